@@ -135,3 +135,12 @@ struct StringArrayEntry {
     uint64_t size;    // bytes of the text including its NUL
 };
 static_assert(sizeof(StringArrayEntry) == 16);
+
+struct WorkspaceInfo_struct;
+
+// Release. A slot owns its data exactly when neither ownership bit is set;
+// releasing sets both bits, so releasing a released slot does nothing.
+void value_free_data(WorkspaceInfo_struct* ws, ValueDescriptor* v, int with_metadata);
+void value_release(WorkspaceInfo_struct* ws, ValueDescriptor* v);
+void value_release_typed(WorkspaceInfo_struct* ws, ValueDescriptor* v, int with_metadata);
+void value_release_typed(WorkspaceInfo_struct* ws, ValueDescriptor* v);
