@@ -125,7 +125,9 @@ void engine_log(int n, const char* text) {
             line += text;
         }
     }
-    line += '\n';
+    // Messages that bring their own line end (the configuration messages)
+    // get no second one.
+    if (n != 0 || line.back() != '\n') line += '\n';
 
     EngineLock lock(log_mutex());
     if (g_log_stream) {

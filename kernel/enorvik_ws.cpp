@@ -232,11 +232,12 @@ void ORVIK_FreeWorkspace(WorkspaceHandle_struct* wh) {
 
 char* get_workspace_name(WorkspaceHandle_struct* wh, char* buffer) {
     EngineLock paths(path_mutex());
-    strcpy(buffer, wh->info->name);
+    strcpy(buffer, wh && wh->info ? wh->info->name : "");
     return buffer;
 }
 
 void set_workspace_name(WorkspaceHandle_struct* wh, const char* name) {
+    if (!wh || !wh->info) return;
     EngineLock paths(path_mutex());
     copy_text(wh->info->name, name ? name : "", NAME_MAX_CHARS);
 }

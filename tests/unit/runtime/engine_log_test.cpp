@@ -56,6 +56,7 @@ TEST_F(EngineLog, LineForms) {
         {30, nullptr, " 0030 Insufficient memory :\n", 0},
         {0, "plain words", " plain words\n", 1},
         {0, nullptr, "\n", 0},
+        {0, "own line end\n", " own line end\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

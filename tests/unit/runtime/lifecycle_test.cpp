@@ -114,6 +114,25 @@ TEST_F(Lifecycle, SeveralThreadsWithSeparateWorkspaces) {
     engine_global_teardown();
 }
 
+TEST_F(Lifecycle, ConsoleHooksOnTheStartingThreadOnly) {
+    std::thread([] {
+        engine_global_init();
+        set_log_stream(nullptr);
+        EXPECT_NE(get_output_hook(), nullptr);
+        EXPECT_NE(get_error_hook(), nullptr);
+        EXPECT_EQ(get_fmt_error_hook(), nullptr);
+        HostHookSet console = get_thread_hooks();
+        EXPECT_NE(console.line_input, nullptr);
+        EXPECT_EQ(console.key, nullptr);
+        std::thread([] { EXPECT_EQ(get_output_hook(), nullptr); }).join();
+        // Removing the console output hook drops output; nothing restores it.
+        set_output_hook(nullptr);
+        engine_write_output("dropped\n");
+        EXPECT_EQ(get_output_hook(), nullptr);
+        engine_global_teardown();
+    }).join();
+}
+
 TEST_F(Lifecycle, SecondInitializeFailsUntilShutdown) {
     std::string log = rt::own("init.log");
     unlink(log.c_str());
