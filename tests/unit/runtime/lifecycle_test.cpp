@@ -256,3 +256,18 @@ TEST(HomeAndSystemValues, TooLongAndNamedValues) {
     EXPECT_STREQ(value, get_home_dir(after));
 }
 } // namespace
+
+namespace {
+TEST(NumericModes, ThreadCountAndVectorMathMode) {
+    int before = mkl::mkl_get_max_threads();
+    mkl::mkl_set_num_threads(2);
+    EXPECT_EQ(mkl::mkl_get_max_threads(), 2);
+    mkl::mkl_set_num_threads(0); // ignored
+    EXPECT_EQ(mkl::mkl_get_max_threads(), 2);
+    mkl::mkl_set_num_threads(before);
+
+    unsigned old = mkl::vmlSetMode(0x3);
+    EXPECT_EQ(mkl::vmlSetMode(old), 0x3u);
+    EXPECT_EQ(mkl::vmlGetMode(), old);
+}
+} // namespace
