@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_errors.h"
@@ -102,6 +103,22 @@ TEST_F(Unwinding, LaterUnwindingOfTheRunSkipsBuffersFreedEarlier) {
     EXPECT_EQ(was_freed(holder, holder, p), 1);
     EXPECT_EQ(raise_error(&ws, second.slots, holder, 1, 30), -30);
     EXPECT_EQ(second.slots[1].data, nullptr);
+}
+
+TEST_F(Unwinding, ThreadsSharingTheRunTableFreeASharedBufferOnce) {
+    for (int round = 0; round < 50; ++round) {
+        Stack a, b;
+        void* shared = a.matrix(1, 16)->data;
+        b.slots[1] = a.slots[1];
+        b.matrix(2, 4);
+        std::thread ta([&] { StackWhack(&ws, a.slots, holder, 1); });
+        std::thread tb([&] { StackWhack(&ws, b.slots, holder, 2); });
+        ta.join();
+        tb.join();
+        EXPECT_EQ(was_freed(holder, holder, shared), 1);
+        EXPECT_EQ(a.slots[1].data, nullptr);
+        EXPECT_EQ(b.slots[1].data, nullptr);
+    }
 }
 
 TEST_F(Unwinding, OnlyOwnedTemporariesAboveTheFloorAreFreed) {
