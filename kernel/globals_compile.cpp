@@ -42,7 +42,7 @@ int64_t compile_global_symbol(GlobalCompileState* cs, const char* name, int mode
                               uint32_t file_id, uint32_t line) {
     WorkspaceInfo* ws = cs->ws;
     GlobalSymbolTable* t = ws ? ws->globals : nullptr;
-    if (!t || !name) {
+    if (!t || !name || !name[0]) {
         count_error(cs);
         return -1;
     }

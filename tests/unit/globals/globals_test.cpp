@@ -97,7 +97,10 @@ TEST_F(Globals, NewTableHoldsOnlyTheSentinel) {
     EXPECT_EQ(t()->count, 1u);
     EXPECT_EQ(t()->names[0].name[0], '\0');
     EXPECT_EQ(t()->names[0].record_offset, 0u);
-    EXPECT_EQ(global_symbol_lookup(&ws, "", 0), 0); // only the empty name finds entry 0
+    // The sentinel's empty name names no symbol, and none can be made with it.
+    EXPECT_EQ(global_symbol_lookup(&ws, "", 0), -1);
+    EXPECT_EQ(global_symbol_lookup(&ws, "", 1), -1);
+    EXPECT_EQ(t()->count, 1u);
 }
 
 TEST_F(Globals, InsertAndFindIgnoringCaseOverThirtyTwoCharacters) {
