@@ -14,7 +14,9 @@
 #include "df_metadata.h"
 #include "engine_errors.h"
 #include "hooks.h"
+#include "kutil.h"
 #include "reset_services.h"
+#include "source_files.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 

@@ -7,6 +7,7 @@
 
 #include "engine_errors.h"
 #include "globals.h"
+#include "kutil.h"
 #include "reset_services.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "engine_errors.h"
 #include "globals.h"
+#include "source_files.h"
 #include "hooks.h"
 
 namespace {
@@ -62,6 +63,7 @@ class Globals : public ::testing::Test {
     void done() {
         EXPECT_EQ(workspace_new(&ws), -1);
         global_symbol_table_free(&ws);
+        source_file_list_free(ws.source_files);
         set_output_hook(nullptr);
         set_error_hook(nullptr);
         set_fmt_error_hook(nullptr);
