@@ -167,7 +167,10 @@ TEST_F(Structs, NestedInstancesToAnyDepthAndTypesWithoutMembers) {
     ValueDescriptor e = instance("none");
     EXPECT_EQ(e.count, 0u);
     EXPECT_EQ(e.inl.st.members, 0);
-    EXPECT_EQ(struct_value_copy(&ws, &e), 0);
+    ValueDescriptor e_copy = e;
+    EXPECT_EQ(struct_value_copy(&ws, &e_copy), 0);
+    EXPECT_NE(e_copy.data, e.data);
+    EXPECT_EQ(struct_value_free(&ws, &e_copy), 0);
     EXPECT_EQ(struct_value_free(&ws, &e), 0);
 }
 
