@@ -8,23 +8,15 @@
 namespace {
 using AddressMap = tbb::concurrent_hash_map<uintptr_t, char>;
 
-AddressMap* as_map(tbbAddressHash h) {
-    return static_cast<AddressMap*>(h);
-}
-uintptr_t key(const void* p) {
-    return reinterpret_cast<uintptr_t>(p);
-}
-} // namespace
+AddressMap* as_map(tbbAddressHash h) { return static_cast<AddressMap*>(h); }
+uintptr_t key(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+}  // namespace
 
 extern "C" {
 
-tbbAddressHash tbbAddressHashCreate(void) {
-    return new (std::nothrow) AddressMap();
-}
+tbbAddressHash tbbAddressHashCreate(void) { return new (std::nothrow) AddressMap(); }
 
-void tbbAddressHashFree(tbbAddressHash h) {
-    delete as_map(h);
-}
+void tbbAddressHashFree(tbbAddressHash h) { delete as_map(h); }
 
 int tbbAddressHashExists(tbbAddressHash h, const void* p) {
     AddressMap::const_accessor acc;
@@ -43,11 +35,7 @@ void tbbAddressHashIterate(tbbAddressHash h, void (*fn)(void* p, void* user), vo
     for (auto& item : *as_map(h)) fn(reinterpret_cast<void*>(item.first), user);
 }
 
-void tbbAddressHashClear(tbbAddressHash h) {
-    as_map(h)->clear();
-}
+void tbbAddressHashClear(tbbAddressHash h) { as_map(h)->clear(); }
 
-long tbbAddressHashSize(tbbAddressHash h) {
-    return static_cast<long>(as_map(h)->size());
-}
+long tbbAddressHashSize(tbbAddressHash h) { return static_cast<long>(as_map(h)->size()); }
 }

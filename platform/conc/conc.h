@@ -10,11 +10,11 @@ extern "C" {
 // the workspace's cleanup-handler set, open spreadsheet books).
 typedef void* tbbAddressHash;
 
-tbbAddressHash tbbAddressHashCreate(void);                 // null when out of memory
-void tbbAddressHashFree(tbbAddressHash h);                 // null is ignored
-int tbbAddressHashExists(tbbAddressHash h, const void* p); // 1 present, 0 absent
-int tbbAddressHashInsert(tbbAddressHash h, const void* p); // 1 added, 0 already there
-int tbbAddressHashRemove(tbbAddressHash h, const void* p); // 1 removed, 0 absent
+tbbAddressHash tbbAddressHashCreate(void);  // null when out of memory
+void tbbAddressHashFree(tbbAddressHash h);  // null is ignored
+int tbbAddressHashExists(tbbAddressHash h, const void* p);  // 1 present, 0 absent
+int tbbAddressHashInsert(tbbAddressHash h, const void* p);  // 1 added, 0 already there
+int tbbAddressHashRemove(tbbAddressHash h, const void* p);  // 1 removed, 0 absent
 // Calls fn for every address in the set; fn must not change the set.
 void tbbAddressHashIterate(tbbAddressHash h, void (*fn)(void* p, void* user), void* user);
 void tbbAddressHashClear(tbbAddressHash h);
@@ -29,14 +29,14 @@ long tbbAddressHashSize(tbbAddressHash h);
 // clearing or freeing it leaves the records to their owner.
 typedef void* tbbUIntPtrHash;
 
-tbbUIntPtrHash tbbUIntPtrHashCreate(void); // null when out of memory
-void tbbUIntPtrHashFree(tbbUIntPtrHash h); // null is ignored
+tbbUIntPtrHash tbbUIntPtrHashCreate(void);  // null when out of memory
+void tbbUIntPtrHashFree(tbbUIntPtrHash h);  // null is ignored
 // 1 added; 0 when the key is present already (the entry is left as it was);
 // -1 when out of memory.
 int tbbUIntPtrHashInsert(tbbUIntPtrHash h, uint32_t key, void* record);
-void* tbbUIntPtrHashValue(tbbUIntPtrHash h, uint32_t key); // null when absent
-int tbbUIntPtrHashTake(tbbUIntPtrHash h, uint32_t key);    // 1 removed, 0 absent
-void tbbUIntPtrHashIncrease(tbbUIntPtrHash h, long n);     // room for n more
+void* tbbUIntPtrHashValue(tbbUIntPtrHash h, uint32_t key);  // null when absent
+int tbbUIntPtrHashTake(tbbUIntPtrHash h, uint32_t key);     // 1 removed, 0 absent
+void tbbUIntPtrHashIncrease(tbbUIntPtrHash h, long n);      // room for n more
 void tbbUIntPtrHashClear(tbbUIntPtrHash h);
 long tbbUIntPtrHashSize(tbbUIntPtrHash h);
 
@@ -44,14 +44,14 @@ long tbbUIntPtrHashSize(tbbUIntPtrHash h);
 // handed over, a replaced or removed one freed.
 typedef void* tbbIntStrHash;
 
-tbbIntStrHash tbbIntStrHashCreate(void);    // null when out of memory
-tbbIntStrHash tbbIntStrHashCreateN(long n); // with room for n entries
-void tbbIntStrHashFree(tbbIntStrHash h);    // frees the texts too; null is ignored
+tbbIntStrHash tbbIntStrHashCreate(void);     // null when out of memory
+tbbIntStrHash tbbIntStrHashCreateN(long n);  // with room for n entries
+void tbbIntStrHashFree(tbbIntStrHash h);     // frees the texts too; null is ignored
 // Takes over text (a malloc block): 1 added, 0 replaced an existing entry
 // (whose text is freed), -1 out of memory (text freed).
 int tbbIntStrHashInsert(tbbIntStrHash h, int32_t key, char* text);
-const char* tbbIntStrHashValue(tbbIntStrHash h, int32_t key); // null when absent
-int tbbIntStrHashExists(tbbIntStrHash h, int32_t key);        // 1 present, 0 absent
+const char* tbbIntStrHashValue(tbbIntStrHash h, int32_t key);  // null when absent
+int tbbIntStrHashExists(tbbIntStrHash h, int32_t key);         // 1 present, 0 absent
 long tbbIntStrHashSize(tbbIntStrHash h);
 void tbbIntStrHashIncrease(tbbIntStrHash h, long n);
 // An independent copy holding its own copies of the texts; null when out of memory.
@@ -62,8 +62,8 @@ tbbIntStrHash tbbIntStrHashClone(tbbIntStrHash h);
 // each text.
 typedef void* tbbStrToUIntIntMapHash;
 
-tbbStrToUIntIntMapHash tbbStrToUIntIntMapHashCreate(void); // null when out of memory
-void tbbStrToUIntIntMapHashFree(tbbStrToUIntIntMapHash h); // null is ignored
+tbbStrToUIntIntMapHash tbbStrToUIntIntMapHashCreate(void);  // null when out of memory
+void tbbStrToUIntIntMapHashFree(tbbStrToUIntIntMapHash h);  // null is ignored
 // Enters the pair with the index, replacing the index of a present pair:
 // 1 added, 0 replaced, -1 out of memory.
 int tbbStrToUIntIntMapHashInsert(tbbStrToUIntIntMapHash h, const char* text, uint32_t key,
