@@ -37,6 +37,8 @@ int tbbUIntPtrHashInsert(tbbUIntPtrHash h, uint32_t key, void* record);
 void* tbbUIntPtrHashValue(tbbUIntPtrHash h, uint32_t key);  // null when absent
 int tbbUIntPtrHashTake(tbbUIntPtrHash h, uint32_t key);     // 1 removed, 0 absent
 void tbbUIntPtrHashIncrease(tbbUIntPtrHash h, long n);      // room for n more
+// Calls fn for every record; fn must not change the table.
+void tbbUIntPtrHashIterate(tbbUIntPtrHash h, void (*fn)(void* record, void* user), void* user);
 void tbbUIntPtrHashClear(tbbUIntPtrHash h);
 long tbbUIntPtrHashSize(tbbUIntPtrHash h);
 

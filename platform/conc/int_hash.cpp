@@ -63,6 +63,10 @@ void tbbUIntPtrHashIncrease(tbbUIntPtrHash h, long n) {
     }
 }
 
+void tbbUIntPtrHashIterate(tbbUIntPtrHash h, void (*fn)(void* record, void* user), void* user) {
+    for (auto& item : *as_ptr_map(h)) fn(item.second, user);
+}
+
 void tbbUIntPtrHashClear(tbbUIntPtrHash h) {
     as_ptr_map(h)->clear();
 }
