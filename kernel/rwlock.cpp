@@ -1,92 +1,77 @@
 #include "rwlock.h"
 
 namespace {
-// Ends a writer's waiting state; the mutex is held on entry and released here.
-// Threads woken here find the lock held and wait again.
-void rwlock_writer_leave(void* arg) {
-    auto* lock = static_cast<RWLock_struct*>(arg);
-    lock->waiting_writers--;
-    if (lock->waiting_writers > 0)
-        pthread_cond_signal(&lock->writers_cond);
-    else
-        pthread_cond_broadcast(&lock->readers_cond);
-    pthread_mutex_unlock(&lock->mutex);
-}
-
-void unlock_mutex(void* arg) {
-    pthread_mutex_unlock(static_cast<pthread_mutex_t*>(arg));
+bool held_by_me(const RWLock_struct* lock) {
+    return lock->writer_depth > 0 && pthread_equal(lock->writer, pthread_self());
 }
 } // namespace
 
 int rwlock_init(RWLock_struct* lock) {
-    pthread_mutex_init(&lock->mutex, nullptr);
-    pthread_cond_init(&lock->readers_cond, nullptr);
-    pthread_cond_init(&lock->writers_cond, nullptr);
     lock->readers = 0;
-    lock->waiting_writers = 0;
+    lock->writers_waiting = 0;
     lock->writer_depth = 0;
     lock->writer = pthread_t{};
-    return 0;
+    int rc = pthread_mutex_init(&lock->mutex, nullptr);
+    if (rc) return rc;
+    rc = pthread_cond_init(&lock->readers_cv, nullptr);
+    if (rc) {
+        pthread_mutex_destroy(&lock->mutex);
+        return rc;
+    }
+    rc = pthread_cond_init(&lock->writers_cv, nullptr);
+    if (rc) {
+        pthread_cond_destroy(&lock->readers_cv);
+        pthread_mutex_destroy(&lock->mutex);
+    }
+    return rc;
 }
 
-int rwlock_destroy(RWLock_struct* lock) {
+void rwlock_destroy(RWLock_struct* lock) {
+    pthread_cond_destroy(&lock->writers_cv);
+    pthread_cond_destroy(&lock->readers_cv);
     pthread_mutex_destroy(&lock->mutex);
-    pthread_cond_destroy(&lock->readers_cond);
-    pthread_cond_destroy(&lock->writers_cond);
-    return 0;
 }
 
-int rwlock_read_lock(RWLock_struct* lock) {
+void rwlock_read_lock(RWLock_struct* lock) {
     pthread_mutex_lock(&lock->mutex);
-    // A cancelled wait leaves with the mutex unlocked and no hold granted.
-    pthread_cleanup_push(unlock_mutex, &lock->mutex);
-    for (;;) {
-        if (lock->readers > 0) {
-            lock->readers++;
-            break;
-        }
-        if (lock->writer_depth == 0 && lock->waiting_writers == 0) {
-            lock->readers = 1;
-            break;
-        }
-        pthread_cond_wait(&lock->readers_cond, &lock->mutex);
-    }
-    pthread_cleanup_pop(1);
-    return 0;
-}
-
-int rwlock_write_lock(RWLock_struct* lock) {
-    pthread_t self = pthread_self();
-    pthread_mutex_lock(&lock->mutex);
-    lock->waiting_writers++;
-    // A cancelled wait leaves through rwlock_writer_leave, so the count of
-    // waiting writers stays right and the next waiter is woken.
-    pthread_cleanup_push(rwlock_writer_leave, lock);
-    for (;;) {
-        while (lock->readers > 0) pthread_cond_wait(&lock->writers_cond, &lock->mutex);
-        if (lock->writer_depth == 0 || pthread_equal(lock->writer, self)) break;
-        pthread_cond_wait(&lock->writers_cond, &lock->mutex);
-    }
-    lock->writer_depth++;
-    lock->writer = self;
-    pthread_cleanup_pop(1);
-    return 0;
-}
-
-int rwlock_unlock(RWLock_struct* lock) {
-    pthread_mutex_lock(&lock->mutex);
-    if (lock->writer_depth > 0) {
-        if (--lock->writer_depth == 0) {
-            lock->writer = pthread_t{};
-            if (lock->waiting_writers > 0)
-                pthread_cond_signal(&lock->writers_cond);
-            else
-                pthread_cond_broadcast(&lock->readers_cond);
-        }
-    } else if (lock->readers > 0) {
-        if (--lock->readers == 0 && lock->waiting_writers > 0)
-            pthread_cond_signal(&lock->writers_cond);
+    if (held_by_me(lock)) {
+        // The writer reading its own table must not wait for itself.
+        ++lock->writer_depth;
+    } else {
+        while (lock->writer_depth > 0 || lock->writers_waiting > 0)
+            pthread_cond_wait(&lock->readers_cv, &lock->mutex);
+        ++lock->readers;
     }
     pthread_mutex_unlock(&lock->mutex);
-    return 0;
+}
+
+void rwlock_write_lock(RWLock_struct* lock) {
+    pthread_mutex_lock(&lock->mutex);
+    if (held_by_me(lock)) {
+        ++lock->writer_depth;
+    } else {
+        ++lock->writers_waiting;
+        while (lock->writer_depth > 0 || lock->readers > 0)
+            pthread_cond_wait(&lock->writers_cv, &lock->mutex);
+        --lock->writers_waiting;
+        lock->writer = pthread_self();
+        lock->writer_depth = 1;
+    }
+    pthread_mutex_unlock(&lock->mutex);
+}
+
+void rwlock_unlock(RWLock_struct* lock) {
+    pthread_mutex_lock(&lock->mutex);
+    if (held_by_me(lock)) {
+        --lock->writer_depth;
+    } else if (lock->readers > 0) {
+        --lock->readers;
+    }
+    if (lock->writer_depth == 0 && lock->readers == 0) {
+        if (lock->writers_waiting > 0)
+            pthread_cond_signal(&lock->writers_cv);
+        else
+            pthread_cond_broadcast(&lock->readers_cv);
+    }
+    pthread_mutex_unlock(&lock->mutex);
 }

@@ -1,25 +1,26 @@
-// The engine's readers-writer lock, carried by every workspace and program
-// handle and by the workspace record: writers are preferred whenever the lock
-// falls free, readers join readers that already hold it, and the writing
-// thread may take it again. All operations return 0.
+// Readers-writer lock of the workspace's shared tables (structure
+// definitions, library list): writers are preferred (readers wait while a
+// writer holds the lock or waits for it) and a writer may lock again, for
+// reading or writing, on its own thread.
 #pragma once
 
 #include <pthread.h>
 
-#include <cstdint>
-
 struct RWLock_struct {
     pthread_mutex_t mutex;
-    pthread_cond_t readers_cond;
-    pthread_cond_t writers_cond;
-    int32_t readers;         // read holds granted now (a thread reading twice counts twice)
-    int32_t waiting_writers; // threads inside rwlock_write_lock without the lock yet
-    int32_t writer_depth;    // holds of the writing thread; 0 without a writer
-    pthread_t writer;        // the writing thread; 0 when none
+    pthread_cond_t readers_cv;
+    pthread_cond_t writers_cv;
+    int readers;         // read holds now
+    int writers_waiting; // threads waiting to write
+    int writer_depth;    // nested holds of the writer; 0 when none
+    pthread_t writer;    // meaningful while writer_depth > 0
 };
 
+// 0, or the pthread error of creating the mutex or a condition variable.
 int rwlock_init(RWLock_struct* lock);
-int rwlock_destroy(RWLock_struct* lock);
-int rwlock_read_lock(RWLock_struct* lock);
-int rwlock_write_lock(RWLock_struct* lock);
-int rwlock_unlock(RWLock_struct* lock);
+void rwlock_destroy(RWLock_struct* lock);
+void rwlock_read_lock(RWLock_struct* lock);
+void rwlock_write_lock(RWLock_struct* lock);
+// Releases the calling thread's innermost hold; when the lock becomes free a
+// waiting writer is woken first, else every waiting reader.
+void rwlock_unlock(RWLock_struct* lock);
