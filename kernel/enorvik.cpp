@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "engine_errors.h"
 #include "enorvik.h"
 #include "enorvik_seams.h"
 #include "interrupt.h"
@@ -192,11 +193,14 @@ int execute(ProgramHandle_struct* ph, FILE* profile) {
     size_t slots = static_cast<size_t>(ws->local_slot_limit > 0 ? ws->local_slot_limit : 0) + 12;
     auto* stack = static_cast<ValueDescriptor*>(calloc(slots, sizeof(ValueDescriptor)));
     if (!stack) return fail(30, false);
-    tbbAddressHash table = tbbAddressHashCreate();
-    if (!table) printf("What me boyo, sgflr = %d, Aye, we canna 'ave that, can we now?\n", 30);
+    // A run without its freed-address table still runs: the unwinding then
+    // makes a table of its own.
+    tbbAddressHash* holder = nullptr;
+    if (int e = create_address_hash(&holder))
+        printf("What me boyo, sgflr = %d, Aye, we canna 'ave that, can we now?\n", e);
     uint32_t top = 0;
-    int r = seam_run_program(ph, stack, &table, &top, profile);
-    tbbAddressHashFree(table);
+    int r = seam_run_program(ph, stack, holder, &top, profile);
+    free_address_hash(&holder);
     free(stack);
     return map_run_result(r);
 }

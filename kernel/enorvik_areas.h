@@ -9,9 +9,10 @@ struct WorkspaceInfo_struct;
 // After the configuration file is read (the table sizes come from it): 0, or
 // 30 when memory runs out, with nothing left allocated.
 int workspace_areas_init(WorkspaceInfo_struct* ws);
-// Releases what workspace_areas_init made, as the `new` statement clears a
-// workspace and then some: every global value, the structure definitions,
-// the file list, the tables themselves. Safe on a partly made workspace.
+// Releases what workspace_areas_init made: first clears the workspace as the
+// `new` statement does (every global value, the structure definitions, the
+// file list), then frees the tables themselves. Safe on a partly made
+// workspace.
 void workspace_areas_free(WorkspaceInfo_struct* ws);
 // Printer output still pending when the workspace goes: a line end and a
 // form feed, so that the last page is complete.

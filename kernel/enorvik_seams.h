@@ -35,8 +35,9 @@ void seam_library_index_clear(WorkspaceInfo_struct* ws);
 
 // The compiler's run_program: the executer's end code (0 ran to its end, 1
 // failed, 2 interrupted, 6 end, 7 stop). profile is the profile stream of the
-// profiling build, null otherwise.
-int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* table,
+// profiling build, null otherwise; holder the holder of the run's
+// freed-address table (null when none could be made).
+int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
                      uint32_t* top, FILE* profile);
 // The run context's pointer to the run's termination word; null when the
 // context has none.
