@@ -11,6 +11,7 @@
 #include "engine_errors.h"
 #include "enorvik.h"
 #include "enorvik_seams.h"
+#include "globals.h"
 #include "interrupt.h"
 #include "kutil.h"
 #include "value.h"
@@ -91,7 +92,7 @@ int compile_into_program(ProgramHandle_struct* ph, int mode, const char* text, c
         if (pi->readonly_compile)
             engine_log(192, ws->name);
         else
-            seam_purge_undefined_symbols(ws, ph);
+            purge_undefined_symbols(ws, 1);
     }
     if (interrupted) {
         remove_thread_interrupt(current_thread_id());

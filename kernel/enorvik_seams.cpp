@@ -14,8 +14,6 @@ int seam_undefined_symbols_left(ProgramHandle_struct*) {
     return 0;
 }
 
-void seam_purge_undefined_symbols(WorkspaceInfo_struct*, ProgramHandle_struct*) {}
-
 int seam_program_record_create(ProgramHandle_struct*) {
     return 0;
 }

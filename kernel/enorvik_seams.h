@@ -23,8 +23,6 @@ int seam_compile_program(ProgramHandle_struct* ph, int mode, const char* text, c
                          int readonly_compile, int readonly_exec, int* interrupted);
 // Nonzero when the failed compilation left symbols declared but never defined.
 int seam_undefined_symbols_left(ProgramHandle_struct* ph);
-// Removes those symbols from the workspace.
-void seam_purge_undefined_symbols(WorkspaceInfo_struct* ws, ProgramHandle_struct* ph);
 // Makes the program's zero-filled compiled program record: 0, or 30.
 int seam_program_record_create(ProgramHandle_struct* ph);
 // Frees the compiled program record and its buffers.
