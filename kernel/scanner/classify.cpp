@@ -38,8 +38,7 @@ bool at_statement_start(const ScanResult* r) {
     return t->kind == TK_KEYWORD && !strcasecmp(t->text, "threadstat");
 }
 
-template <typename T>
-bool grow_half(T*& array, int32_t& capacity) {
+template <typename T> bool grow_half(T*& array, int32_t& capacity) {
     int32_t cap = capacity + capacity / 2;
     if (cap <= capacity) cap = capacity + 8;
     auto* grown = static_cast<T*>(realloc(array, sizeof(T) * cap));
@@ -88,17 +87,20 @@ void apply_macros(const ScanResult* r, const char* text, uint64_t& kind, uint64_
         if (exact ? strcmp(m.text, text) != 0 : strcasecmp(m.text, text) != 0) continue;
         switch (m.kind) {
         case TK_DEFINECS_NAME:
-            if (kind == TK_DEFINE_NAME) error = 561;
-            else if (kind == TK_UNDEF_NAME) kind = TK_UNDEFINEDCS;
+            if (kind == TK_DEFINE_NAME)
+                error = 561;
+            else if (kind == TK_UNDEF_NAME)
+                kind = TK_UNDEFINEDCS;
             else if (kind != TK_DEFINECS_NAME && kind != TK_INCLUDE_FILE &&
                      kind != TK_KERNEL_VERSION)
                 kind = TK_MACROCS_REF;
             return;
         case TK_DEFINE_NAME:
-            if (kind == TK_DEFINECS_NAME) error = 561;
-            else if (kind == TK_UNDEF_NAME) kind = TK_UNDEFINED;
-            else if (kind != TK_DEFINE_NAME && kind != TK_INCLUDE_FILE &&
-                     kind != TK_KERNEL_VERSION)
+            if (kind == TK_DEFINECS_NAME)
+                error = 561;
+            else if (kind == TK_UNDEF_NAME)
+                kind = TK_UNDEFINED;
+            else if (kind != TK_DEFINE_NAME && kind != TK_INCLUDE_FILE && kind != TK_KERNEL_VERSION)
                 kind = TK_MACRO_REF;
             return;
         case TK_UNDEFINEDCS:
@@ -114,7 +116,8 @@ void apply_macros(const ScanResult* r, const char* text, uint64_t& kind, uint64_
             break;
         }
     }
-    if (kind == TK_IFDEF_NAME) kind = TK_MACRO_REF;
+    if (kind == TK_IFDEF_NAME)
+        kind = TK_MACRO_REF;
     else if (kind == TK_UNDEF_NAME) {
         error = 559;
         kind = TK_UNDEFINED;
@@ -148,8 +151,8 @@ bool keyword_call(WorkspaceInfo* ws, ScanResult* r, const char* name, uint64_t& 
     if (!is_keyword && r->library_line_count > 0) {
         char cut[33];
         snprintf(cut, sizeof cut, "%s", name);
-        is_keyword = scan_library_has_keyword(
-            r->library_lines[r->library_line_count - 1].libraries, cut);
+        is_keyword =
+            scan_library_has_keyword(r->library_lines[r->library_line_count - 1].libraries, cut);
     }
     if (!is_keyword) return false;
     int err = 0;
@@ -166,11 +169,25 @@ void clear_trackers() {
 
 bool starts_explicit_statement(uint64_t kind, const char* text) {
     switch (kind) {
-    case TK_KEYWORD: case TK_PREPROC: case TK_BAD: case TK_DEFINE_NAME: case TK_DEFINECS_NAME:
-    case TK_DEFINE_TEXT: case TK_STRING_LITERAL: case TK_IFDEF_NAME: case TK_UNDEF_NAME:
-    case TK_UNDEFINED: case TK_UNDEFINEDCS: case TK_INCLUDE_FILE: case TK_KERNEL_VERSION:
-    case TK_LABEL: case TK_COMMENT: case TK_IMPLICIT_PRINT: case TK_CANCELLED:
-    case TK_USER_KEYWORD: case TK_FILE_LITERAL:
+    case TK_KEYWORD:
+    case TK_PREPROC:
+    case TK_BAD:
+    case TK_DEFINE_NAME:
+    case TK_DEFINECS_NAME:
+    case TK_DEFINE_TEXT:
+    case TK_STRING_LITERAL:
+    case TK_IFDEF_NAME:
+    case TK_UNDEF_NAME:
+    case TK_UNDEFINED:
+    case TK_UNDEFINEDCS:
+    case TK_INCLUDE_FILE:
+    case TK_KERNEL_VERSION:
+    case TK_LABEL:
+    case TK_COMMENT:
+    case TK_IMPLICIT_PRINT:
+    case TK_CANCELLED:
+    case TK_USER_KEYWORD:
+    case TK_FILE_LITERAL:
         return true;
     case TK_OPERATOR:
         return !strcmp(text, "=");
@@ -192,7 +209,7 @@ void insert_token(ScanResult* r, const char* text, uint64_t kind, uint64_t line,
     t.start_column = t.end_column = col;
 }
 
-}  // namespace
+} // namespace
 
 ScanNameRecord* add_defined_name(ScanResult* r, const char* name, uint32_t kind, int* error) {
     ScanNameRecord* rec = push_record(r->defined_names, r->defined_name_count,
@@ -202,9 +219,8 @@ ScanNameRecord* add_defined_name(ScanResult* r, const char* name, uint32_t kind,
 }
 
 uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64_t kind,
-                      uint64_t error, uint64_t start_line, uint64_t start_column,
-                      uint64_t end_line, uint64_t end_column, int* statement_flag,
-                      void* scanner) {
+                      uint64_t error, uint64_t start_line, uint64_t start_column, uint64_t end_line,
+                      uint64_t end_column, int* statement_flag, void* scanner) {
     ScanState& s = scan_state;
     if (statement_flag) *statement_flag = 0;
     bool ends = false;
@@ -234,8 +250,7 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
         r->token_capacity = cap;
     }
     size_t len = strlen(text);
-    if (static_cast<size_t>(r->text_pool + r->text_pool_size - r->text_cursor) < len + 1)
-        return 0;
+    if (static_cast<size_t>(r->text_pool + r->text_pool_size - r->text_cursor) < len + 1) return 0;
     char* pooled = r->text_cursor;
     memcpy(pooled, text, len + 1);
 
@@ -285,10 +300,11 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
                 } else {
                     record = push_record(r->defined_names, r->defined_name_count,
                                          r->defined_name_capacity, pooled,
-                                         static_cast<uint32_t>(kind), 1, start_line,
-                                         start_column);
-                    if (record) made = true;
-                    else error = 30;
+                                         static_cast<uint32_t>(kind), 1, start_line, start_column);
+                    if (record)
+                        made = true;
+                    else
+                        error = 30;
                 }
             }
             if (made) {
@@ -296,11 +312,13 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
                 if (kind != TK_FN_NAME) s.outer_context_name = pooled;
             }
         } else if (kind == TK_THREADFOR_VAR) {
-            record = push_record(r->threadfor_vars, r->threadfor_var_count,
-                                 r->threadfor_var_capacity, pooled, TK_THREADFOR_VAR,
-                                 in_def ? 2 : 1, start_line, start_column);
-            if (record) r->current_threadfor_var = record;
-            else error = 30;
+            record =
+                push_record(r->threadfor_vars, r->threadfor_var_count, r->threadfor_var_capacity,
+                            pooled, TK_THREADFOR_VAR, in_def ? 2 : 1, start_line, start_column);
+            if (record)
+                r->current_threadfor_var = record;
+            else
+                error = 30;
         } else if (kind == TK_NAME) {
             if (s.in_threadfor && r->current_threadfor_var &&
                 !strcasecmp(r->current_threadfor_var->name, pooled)) {
@@ -309,8 +327,10 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
             } else if (in_def && s.declaring_names) {
                 record = push_record(r->all_locals, r->all_local_count, r->all_local_capacity,
                                      pooled, TK_NAME, 2, start_line, start_column);
-                if (!record || !push_visible(r, record)) error = 30;
-                else if (s.in_fn_statement) r->fn_param_count++;
+                if (!record || !push_visible(r, record))
+                    error = 30;
+                else if (s.in_fn_statement)
+                    r->fn_param_count++;
             } else if (in_def) {
                 if (ScanNameRecord* loc =
                         find_name(r->visible_locals, r->visible_local_count, pooled)) {
@@ -333,16 +353,14 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
         if (starts_explicit_statement(kind, pooled)) {
             flag = 1;
             if (kind == TK_KEYWORD)
-                s.statement_state =
-                    (!strcasecmp(pooled, "print") || !strcmp(pooled, "?")) ? 2 : 0;
+                s.statement_state = (!strcasecmp(pooled, "print") || !strcmp(pooled, "?")) ? 2 : 0;
         } else {
             insert_token(r, "P", TK_IMPLICIT_PRINT, start_line, start_column);
             insert_token(r, " ", TK_PRINT_SEPARATOR, start_line, start_column);
-            bool print_value = kind == TK_FUNCTION || kind == TK_OPERATOR ||
-                               kind == TK_NUMBER || kind == TK_STRING || kind == TK_INTEGER ||
+            bool print_value = kind == TK_FUNCTION || kind == TK_OPERATOR || kind == TK_NUMBER ||
+                               kind == TK_STRING || kind == TK_INTEGER ||
                                kind == TK_STRING_LEADER || kind == TK_THREADFOR_VAR ||
-                               (kind == TK_PUNCT && (!strcmp(pooled, "$") ||
-                                                     !strcmp(pooled, "(")));
+                               (kind == TK_PUNCT && (!strcmp(pooled, "$") || !strcmp(pooled, "(")));
             s.statement_state = print_value ? 2 : 1;
         }
     } else if (s.statement_state == 1 && kind == TK_OPERATOR && !strcmp(pooled, "=") &&

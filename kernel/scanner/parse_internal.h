@@ -10,7 +10,7 @@
 
 // An indexed or member reference read or assigned inside a threadfor block.
 struct IndexedRef {
-    std::string text;  // token texts, each followed by one blank
+    std::string text; // token texts, each followed by one blank
     int32_t first, last;
     int32_t start_line, start_column, end_line, end_column;
     int32_t uses_threadfor;

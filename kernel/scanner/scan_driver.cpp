@@ -65,7 +65,7 @@ ScanResult* scan_text_unchecked(WorkspaceInfo* ws, const char* file_name, const 
     return r;
 }
 
-}  // namespace
+} // namespace
 
 ScanResult* scan_text(WorkspaceInfo* ws, const char* file_name, const char* text, int64_t length) {
     try {

@@ -27,8 +27,8 @@ struct ScanState {
     int64_t expect_threadfor_var;
     int64_t expect_struct_type;
     int64_t expect_struct_member;
-    int64_t statement_state;  // 0 none, 1 implicit print, 2 print, 3 assignment
-    char* brackets;           // entry 0 is a NUL sentinel
+    int64_t statement_state; // 0 none, 1 implicit print, 2 print, 3 assignment
+    char* brackets;          // entry 0 is a NUL sentinel
     uint64_t bracket_depth, bracket_capacity;
     uint64_t open_parens, open_brackets, open_braces;
     int32_t library_statement_index;
@@ -44,7 +44,7 @@ extern ScanState scan_state;
 struct ScanContext {
     WorkspaceInfo* ws;
     ScanResult* result;
-    int64_t length;  // input length, to tell the end of the input from a NUL byte
+    int64_t length; // input length, to tell the end of the input from a NUL byte
 };
 
 // Longest word or tail the command readers take; longer ones get error 6.
@@ -52,9 +52,8 @@ constexpr int64_t SCAN_WORK_BUFFER = 81891;
 
 // Token classifier.
 uint64_t append_token(WorkspaceInfo* ws, ScanResult* result, const char* text, uint64_t kind,
-                      uint64_t error, uint64_t start_line, uint64_t start_column,
-                      uint64_t end_line, uint64_t end_column, int* statement_flag,
-                      void* scanner);
+                      uint64_t error, uint64_t start_line, uint64_t start_column, uint64_t end_line,
+                      uint64_t end_column, int* statement_flag, void* scanner);
 ScanNameRecord* add_defined_name(ScanResult* result, const char* name, uint32_t kind, int* error);
 
 // Scanner support.

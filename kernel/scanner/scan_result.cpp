@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename T>
-T* zalloc(size_t n) {
+template <typename T> T* zalloc(size_t n) {
     return static_cast<T*>(calloc(n ? n : 1, sizeof(T)));
 }
 
@@ -18,7 +17,7 @@ void free_records(ScanNameRecord** list, int32_t count) {
     free(list);
 }
 
-}  // namespace
+} // namespace
 
 ScanResult* scan_result_create(const char* file_name, int64_t length, int64_t line_feeds) {
     ScanResult* r = zalloc<ScanResult>(1);
@@ -41,8 +40,8 @@ ScanResult* scan_result_create(const char* file_name, int64_t length, int64_t li
     r->visible_local_capacity = 100;
     r->visible_locals = zalloc<ScanNameRecord*>(100);
     r->source_names = zalloc<ScanSourceName>(3);
-    if (!r->tokens || !r->text_pool || !r->defined_names || !r->threadfor_vars ||
-        !r->all_locals || !r->visible_locals || !r->source_names) {
+    if (!r->tokens || !r->text_pool || !r->defined_names || !r->threadfor_vars || !r->all_locals ||
+        !r->visible_locals || !r->source_names) {
         free_parse_result(r);
         return nullptr;
     }

@@ -14,14 +14,19 @@ int operator_expects(const char* text, bool& is_fact) {
     int opcode = scan_operator_opcode(text);
     if (opcode < 0) return 1;
     switch (scan_operator_class(opcode)) {
-    case SCAN_OP_TRANSPOSE: return 0;
-    case SCAN_OP_ARGLESS: return 0;
-    case SCAN_OP_FACT: is_fact = true; return 0;
-    default: return 1;
+    case SCAN_OP_TRANSPOSE:
+        return 0;
+    case SCAN_OP_ARGLESS:
+        return 0;
+    case SCAN_OP_FACT:
+        is_fact = true;
+        return 0;
+    default:
+        return 1;
     }
 }
 
-}  // namespace
+} // namespace
 
 int last_token_expects_operand(const ScanResult* r) {
     if (!r || r->token_count == 0) return 0;
@@ -40,8 +45,13 @@ int last_token_expects_operand(const ScanResult* r) {
             return e;
         }
         switch (t.kind) {
-        case TK_KEYWORD: case TK_PREPROC: case TK_LABEL: case TK_COMMENT:
-        case TK_IMPLICIT_PRINT: case TK_PRINT_SEPARATOR: case TK_CANCELLED:
+        case TK_KEYWORD:
+        case TK_PREPROC:
+        case TK_LABEL:
+        case TK_COMMENT:
+        case TK_IMPLICIT_PRINT:
+        case TK_PRINT_SEPARATOR:
+        case TK_CANCELLED:
         case TK_INDEX_SEPARATOR:
             return 1;
         default:

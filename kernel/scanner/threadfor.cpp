@@ -16,9 +16,13 @@
 
 namespace {
 
-uint32_t hash32(const char* text) { return XXH32(text, strlen(text), 0); }
+uint32_t hash32(const char* text) {
+    return XXH32(text, strlen(text), 0);
+}
 
-bool skipped(const TokenEntry& t) { return t.kind == TK_COMMENT || t.kind == TK_CANCELLED; }
+bool skipped(const TokenEntry& t) {
+    return t.kind == TK_COMMENT || t.kind == TK_CANCELLED;
+}
 
 bool is_punct(const TokenEntry& t, const char* text) {
     return t.kind == TK_PUNCT && !strcmp(t.text, text);
@@ -48,10 +52,12 @@ IndexedRef make_ref(const ParseContext* ctx, int32_t first, int32_t last) {
         if (skipped(t)) continue;
         ref.text += t.text;
         ref.text += ' ';
-        if (is_punct(t, "[")) depth++;
-        else if (is_punct(t, "]")) depth--;
-        else if (depth == 1 && (t.kind == TK_THREADFOR_VAR ||
-                                is_vfor_of_level(r, i, last, ctx->threadfor_level)))
+        if (is_punct(t, "["))
+            depth++;
+        else if (is_punct(t, "]"))
+            depth--;
+        else if (depth == 1 &&
+                 (t.kind == TK_THREADFOR_VAR || is_vfor_of_level(r, i, last, ctx->threadfor_level)))
             ref.uses_threadfor = 1;
     }
     return ref;
@@ -62,7 +68,9 @@ std::string base_name(const IndexedRef& ref) {
     return at == std::string::npos ? ref.text : ref.text.substr(0, at);
 }
 
-bool same_name(const char* a, const std::string& b) { return !strcasecmp(a, b.c_str()); }
+bool same_name(const char* a, const std::string& b) {
+    return !strcasecmp(a, b.c_str());
+}
 
 struct Signature {
     uint32_t low, high;
@@ -175,8 +183,9 @@ void slice_check(ParseContext* ctx) {
 }
 
 void add_ref(ParseContext* ctx, std::vector<IndexedRef>& list, int first, int last) {
-    if (!ctx->in_threadfor || first < 0 || last < first || last >= ctx->result->token_count)
-        return;
+    if (!ctx->in_threadfor || first < 0 || last >= ctx->result->token_count) return;
+    while (last > first && skipped(ctx->result->tokens[last])) last--;
+    if (last < first) return;
     list.push_back(make_ref(ctx, first, last));
 }
 
@@ -185,9 +194,11 @@ void add_var(ParseContext* ctx, std::vector<int32_t>& list, int token) {
     list.push_back(token);
 }
 
-}  // namespace
+} // namespace
 
-void loop_enter(ParseContext* ctx) { ctx->loop_depth++; }
+void loop_enter(ParseContext* ctx) {
+    ctx->loop_depth++;
+}
 
 void loop_leave(ParseContext* ctx) {
     if (ctx->loop_depth > 0) ctx->loop_depth--;
@@ -212,8 +223,12 @@ void threadfor_end(ParseContext* ctx) {
     ctx->read_refs.clear();
 }
 
-void tf_assigned_var(ParseContext* ctx, int token) { add_var(ctx, ctx->assigned_vars, token); }
-void tf_read_var(ParseContext* ctx, int token) { add_var(ctx, ctx->read_vars, token); }
+void tf_assigned_var(ParseContext* ctx, int token) {
+    add_var(ctx, ctx->assigned_vars, token);
+}
+void tf_read_var(ParseContext* ctx, int token) {
+    add_var(ctx, ctx->read_vars, token);
+}
 void tf_assigned_ref(ParseContext* ctx, int first, int last) {
     add_ref(ctx, ctx->assigned_refs, first, last);
 }
