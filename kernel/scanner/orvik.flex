@@ -615,11 +615,11 @@ stop                    { if (keyword(yyscanner, yytext, 0)) BEGIN(STOP_OPTIONS)
                             yyless(yyleng - 1);
                             TOKEN(TK_INCLUDE_FILE);
                         }
-<SRCFILE_ARG,SRCLINE_ARG,KERNEL_VERSION_ARG>")" { TOKEN(TK_PUNCT); BEGIN(DIRECTIVE_END); }
-<SRCFILE_ARG,SRCLINE_ARG,KERNEL_VERSION_ARG>.|\n { BACK(DIRECTIVE_END); }
 <SRCLINE_ARG,KERNEL_VERSION_ARG>"(" { TOKEN(TK_PUNCT); }
 <SRCLINE_ARG>[0-9]+/")" { TOKEN(TK_INTEGER); }
 <KERNEL_VERSION_ARG>[0-9]+("."[0-9]+){0,2}/")" { TOKEN(TK_KERNEL_VERSION); }
+<SRCFILE_ARG,SRCLINE_ARG,KERNEL_VERSION_ARG>")" { TOKEN(TK_PUNCT); BEGIN(DIRECTIVE_END); }
+<SRCFILE_ARG,SRCLINE_ARG,KERNEL_VERSION_ARG>.|\n { BACK(DIRECTIVE_END); }
 
 <*>"/*"                 { if (!block_comment(yyscanner)) return 0; }
 <*>"*/"                 {
