@@ -19,6 +19,7 @@ struct ParseContext;
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "parse_internal.h"
 
@@ -1819,5 +1820,9 @@ int parse_tokens(ScanResult* result, void* compile_state) {
     ctx.compile_state = compile_state;
     ctx.result = result;
     ctx.last_read = -1;
-    return orvik_yyparse(&ctx);
+    try {
+        return orvik_yyparse(&ctx);
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
 }
