@@ -101,6 +101,9 @@ const StreamCase COMMANDS[] = {
     {"threadfor i(1,2,1);", "threadfor@2|i@41|(@22|1@6|,@22|2@6|,@22|1@6|)@22|;@22"},
     {"sparse matrix s;", "sparse@2|matrix@2|s@5|;@22"},
     {"library a, b;", "library@2|a@31|,@22|b@31|;@22"},
+    // A character that ends a word before it starts is scanned as ordinary text.
+    {"lib a *;", "lib@2|a@31|*@3|;@22"},
+    {"use *x;", "use@2|*@3|x@5|;@22"},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, TokenStream, testing::ValuesIn(COMMANDS));
 
@@ -116,6 +119,7 @@ const StreamCase DIRECTIVES[] = {
     {"#include a.src // x\n", "#include@4|a.src@19|EOPP@22|//@25"},
     {"#srcline(42)\n", "#srcline@4|(@22|42@20|)@22|EOPP@22"},
     {"#foo\n", "#foo@4!1|EOPP@22"},
+    {"#define A\n+1;", "#define@4|A@9|EOPP@22|P@26| @27|+@3|1@6|;@22"},
     {"#define x 1\n#definecs X 2\n",
      "#define@4|x@9|1@11|EOPP@22|#definecs@4|X@10!561|2@11|EOPP@22"},
     {"#undef q\n", "#undef@4|q@17!559|EOPP@22"},
