@@ -9,14 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "globals.h"
 #include "name_tables.h"
 #include "opcodes.h"
 
-// The workspace record carries no global-symbol or library section the
-// scanner can read yet: a workspace then has no globals and no libraries.
-int scan_global_symbol_type(WorkspaceInfo*, const char*) {
-    return -1;
+int scan_global_symbol_type(WorkspaceInfo* ws, const char* name) {
+    if (!ws || !ws->globals || !name || !name[0]) return -1;
+    uint32_t position = 0;
+    if (!global_symbol_search(ws->globals, name, &position)) return -1;
+    const uint64_t offset = ws->globals->names[position].record_offset;
+    return ws->globals->records[offset / sizeof(GlobalSymbolRecord)].kind;
 }
+
+// The workspace record carries no library section the scanner can read yet:
+// a workspace then has no libraries.
 
 pLibd* scan_library_snapshot(WorkspaceInfo*) {
     return nullptr;
