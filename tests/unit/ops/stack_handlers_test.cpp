@@ -163,6 +163,7 @@ TEST_F(StackHandlers, UnaryOperatorErrors) {
         SCOPED_TRACE("case " + std::to_string(i));
         int t = push(cases[i].operand());
         EXPECT_EQ(cases[i].handler(nullptr, &ctx, stack.data(), nullptr, t), cases[i].result);
+        release(&at(t)); // unwinding leaves an assignment target's block to its owner
         top = 0;
     }
     // With nothing above the floor.
