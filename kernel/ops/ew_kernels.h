@@ -28,6 +28,9 @@ inline void rows_loop(double* out, int64_t e_imag, const double* l, int64_t l_ro
         const double l0i = (LC && !LS) ? lp[l_imag] : 0.0;
         const double r0 = RS ? 0.0 : rp[0];
         const double r0i = (RC && !RS) ? rp[r_imag] : 0.0;
+        // No iteration reads what another writes: out is either a block of its
+        // own or exactly the block of an operand walked at the same position.
+#pragma GCC ivdep
         for (int64_t j = 0; j < cols; ++j) {
             const double a = LS ? lp[j] : l0;
             const double b = RS ? rp[j] : r0;
