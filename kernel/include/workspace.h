@@ -46,6 +46,10 @@ struct WorkspaceInfo_struct {
     int32_t local_slot_limit;  // `maxlocals` + 4; the operand-stack capacity
 
     // Print state.
+
+    // Indexing: `policy_scalar_df_indexing` (a one-element row-and-column read
+    // of a dataframe gives a 1x1 dataframe instead of a scalar).
+    int32_t scalar_df_indexing;
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;
