@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine_errors.h"
 #include "globals.h"
 #include "index_internal.h"
 #include "sparse_value.h"
@@ -146,6 +147,49 @@ void set_matrix_result(ValueDescriptor* r, double* data, int64_t rows, int64_t c
     r->rows = rows;
     r->cols = cols;
     r->count = static_cast<uint64_t>(rows * cols) * (complex ? 2 : 1);
+}
+
+int walk_struct_path(WorkspaceInfo* ws, ValueDescriptor* stack, const ValueDescriptor* target,
+                     ValueDescriptor* V, int nind, ValueDescriptor** out) {
+    const int32_t* path = static_cast<const int32_t*>(target->data);
+    const int64_t n = static_cast<int64_t>(target->count);
+    ValueDescriptor* cur = V;
+    int64_t element = 0;
+    bool after_index = false;
+    int next_index = 0;
+    const int64_t first_index_slot = (target - stack) - nind;
+    for (int64_t k = 0; k < n; ++k) {
+        if (path[k] == ix::PATH_INDEX_STEP) {
+            if (next_index >= nind) return 522;
+            const int64_t e = struct_element_index(cur, &stack[first_index_slot + next_index++]);
+            if (e == -204) {
+                internal_executer_error(ws, 204);
+                return -1;
+            }
+            if (e < 0) return static_cast<int>(-e);
+            element = e;
+            after_index = true;
+            continue;
+        }
+        if (!after_index && (cur->rows > 1 || cur->cols > 1)) return 519;
+        const int64_t m = cur->inl.st.members;
+        if (type_code(cur) != GSTRUCT || path[k] < 0 || path[k] >= m || !cur->data) return 165;
+        StructMemberSlot* slots = static_cast<StructMemberSlot*>(cur->data);
+        cur = &slots[element * m + path[k]].value;
+        element = 0;
+        after_index = false;
+    }
+    *out = cur;
+    return 0;
+}
+
+void free_index_operands(ValueDescriptor* target, int nind) {
+    ValueDescriptor* first = target - nind;
+    for (int k = 0; k < nind; ++k) {
+        if (value_owns_data(&first[k])) free(first[k].data);
+        first[k].data = nullptr;
+        first[k].type |= tw::NOT_OWNED;
+    }
 }
 
 } // namespace ixi

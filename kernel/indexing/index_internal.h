@@ -123,4 +123,13 @@ inline bool shared_for_write(uint32_t type, int depth) {
     return own == tw::FRAME_OWNED && owner_depth(type) != depth;
 }
 
+// Walks the member path of a structure-path target (member numbers and index
+// steps, the index operands being the nind slots below the target) from the
+// structure V: 0 and *out, an engine error number, or -1 after posting an
+// internal error.
+int walk_struct_path(WorkspaceInfo* ws, ValueDescriptor* stack, const ValueDescriptor* target,
+                     ValueDescriptor* V, int nind, ValueDescriptor** out);
+// The index operands of a structure path give up their records.
+void free_index_operands(ValueDescriptor* target, int nind);
+
 } // namespace ixi
