@@ -242,6 +242,7 @@ TEST_F(IndexRead, ComplexResultsStayMatrices) {
     const int64_t v = global("v", matrix(1, 3, {1, 2, 3, 4, 5, 6}, true));
     push_reference(1, MAT, v);
     check({0, MAT, 1, 1, {2, 5}, true}, read({val(2)}));
+    value_release(&ws, &stack[1]);
     push_reference(1, MAT, v);
     check({0, MAT, 1, 1, {3, 6}, true}, read({range(3, 3)}, true));
 }
@@ -261,23 +262,19 @@ TEST_F(IndexRead, RecordsOfTheIndexOpcodes) {
     ASSERT_EQ(op_colonop(&ws, stack, holder, &fb, &pc, 3), 2);
     const int64_t down[11] = {11, 1, 9, ix::INDEX_RANGES, 1, 4, 5, ix::INDEX_RANGE_MARK, 5, 1, -1};
     EXPECT_EQ(memcmp(stack[2].data, down, sizeof down), 0);
+    value_release(&ws, &stack[1]);
+    value_release(&ws, &stack[2]);
     // x[1, 2, 3]: one block per subscript.
-    stack[1] = scalar(1);
-    stack[2] = scalar(2);
-    stack[3] = scalar(3);
-    push_reference(0, MAT, 0);
-    set_floor(0);
-    stack[4] = stack[3];
-    stack[3] = stack[2];
-    stack[2] = stack[1];
     push_reference(1, MAT, 0);
+    stack[2] = scalar(1);
+    stack[3] = scalar(2);
     ASSERT_EQ(op_commaop(&ws, stack, holder, &fb, &pc, 3), 2);
-    stack[3] = stack[4];
+    stack[3] = scalar(3);
     ASSERT_EQ(op_commaop(&ws, stack, holder, &fb, &pc, 3), 2);
     const int64_t* rec = static_cast<const int64_t*>(stack[2].data);
-    EXPECT_EQ(rec[0], 2 + 3 * 6);
-    EXPECT_EQ(rec[1], 3);
-    EXPECT_EQ(rec[2 + 12 + 5], 3);
+    const int64_t three[20] = {20, 3, 6, ix::INDEX_LIST, 1, 1, 1, 1, 6, ix::INDEX_LIST, 1, 1,
+                               2,  2, 6, ix::INDEX_LIST, 1, 1, 3, 3};
+    EXPECT_EQ(memcmp(rec, three, sizeof three), 0);
 }
 
 TEST_F(IndexRead, ReadErrorsOfTheOperands) {

@@ -15,6 +15,7 @@
 #include "hooks.h"
 #include "indexing.h"
 #include "opcodes.h"
+#include "strucsup.h"
 
 inline std::string& captured_errors() {
     static std::string text;
@@ -50,6 +51,7 @@ class IndexingTest : public ::testing::Test {
         set_error_hook(nullptr);
         free_address_hash(&holder);
         metadata_tables_free(&ws);
+        if (ws.structs) struct_defs_destroy(&ws);
         global_symbol_table_free(&ws);
     }
 
