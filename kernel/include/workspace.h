@@ -126,3 +126,9 @@ struct WorkspaceInfo_struct {
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;
+
+// `policy_scalar_df_indexing`: a one-element row-and-column read of a
+// dataframe gives a 1x1 dataframe instead of a scalar.
+inline bool policy_scalar_df_indexing(const WorkspaceInfo_struct* ws) {
+    return (ws->policy_word & (1u << 1)) != 0;
+}
