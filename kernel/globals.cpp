@@ -14,7 +14,9 @@
 #include "df_metadata.h"
 #include "engine_errors.h"
 #include "hooks.h"
+#include "kutil.h"
 #include "reset_services.h"
+#include "source_files.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 
@@ -195,7 +197,8 @@ int64_t insert_symbol(GlobalSymbolTable* t, const char name[GLOBAL_NAME_LENGTH],
 
 int64_t global_symbol_lookup(WorkspaceInfo* ws, const char* name, int create) {
     GlobalSymbolTable* t = table_of(ws);
-    if (!t || !name) return -1;
+    // The empty name is the sentinel's: it names no symbol.
+    if (!t || !name || !name[0]) return -1;
     char key[GLOBAL_NAME_LENGTH];
     padded_name(name, key);
     uint32_t position;

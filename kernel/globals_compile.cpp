@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <strings.h>
 
 #include "engine_errors.h"
 #include "globals.h"
+#include "kutil.h"
 #include "reset_services.h"
 
 namespace {
@@ -28,9 +28,13 @@ bool symbol_trace_on(const GlobalCompileState* cs) {
 }
 
 // The directory part of a path, with its slash; "./" for a bare name.
-std::string directory_of(const char* path) {
+void directory_of(const char* path, char* out, size_t size) {
     const char* slash = strrchr(path, '/');
-    return slash ? std::string(path, slash + 1) : std::string("./");
+    if (!slash) {
+        snprintf(out, size, "./");
+        return;
+    }
+    snprintf(out, size, "%.*s", static_cast<int>(slash - path + 1), path);
 }
 
 } // namespace
@@ -39,7 +43,7 @@ int64_t compile_global_symbol(GlobalCompileState* cs, const char* name, int mode
                               uint32_t file_id, uint32_t line) {
     WorkspaceInfo* ws = cs->ws;
     GlobalSymbolTable* t = ws ? ws->globals : nullptr;
-    if (!t || !name) {
+    if (!t || !name || !name[0]) {
         count_error(cs);
         return -1;
     }
@@ -90,11 +94,14 @@ int xref_add(GlobalCompileState* cs, const char* name, uint32_t file_id, uint32_
     snprintf(entry, sizeof entry, "%-*.*s %5d\n", GLOBAL_NAME_LENGTH, GLOBAL_NAME_LENGTH,
              name ? name : "", static_cast<int>(line));
 
-    const std::string dir =
-        temp_dir && temp_dir[0] ? std::string(temp_dir) : directory_of(cs->xref_path);
+    char dir[1024];
+    if (temp_dir && temp_dir[0])
+        snprintf(dir, sizeof dir, "%s", temp_dir);
+    else
+        directory_of(cs->xref_path, dir, sizeof dir);
     char temp[1024];
     FILE* out = nullptr;
-    if (make_temp_file_name(temp, dir.c_str(), "glob2_") == 0) out = fopen(temp, "w");
+    if (make_temp_file_name(temp, dir, "glob2_") == 0) out = fopen(temp, "w");
     if (!out) {
         post_error(cs, 295, name, file_id, line);
         return 295;

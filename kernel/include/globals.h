@@ -55,8 +55,8 @@ void global_symbol_table_free(WorkspaceInfo* ws);
 // Binary search: 1 and the entry's index when found, else 0 and the insertion
 // position.
 int global_symbol_search(const GlobalSymbolTable* table, const char* name, uint32_t* position);
-// Record offset of name, or -1. With create, a missing name becomes a new MAT
-// symbol (all-zero value); -1 when the table is full.
+// Record offset of name, or -1 (also for the empty name). With create, a missing name becomes a new
+// MAT symbol (all-zero value); -1 when the table is full.
 int64_t global_symbol_lookup(WorkspaceInfo* ws, const char* name, int create);
 // The record at a byte offset, or null when the offset names no record in use.
 GlobalSymbolRecord* global_symbol_record(WorkspaceInfo* ws, int64_t offset);

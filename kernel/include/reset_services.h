@@ -6,8 +6,6 @@
 #include "exec_context.h"
 #include "workspace.h"
 
-struct SourceFileList;
-
 // Closes every open file handle slot from 4 up; ctx is null at a reset.
 void close_all_files(WorkspaceInfo* ws, ExecContext* ctx);
 // Resets the workspace's plot layout, and its canvas-size setting.
@@ -17,9 +15,3 @@ void plot_canvas_size_reset(WorkspaceInfo* ws);
 extern "C" int _dbClearAll(void* database, int flags);
 // Frees the workspace's working structure definitions.
 void struct_defs_free(WorkspaceInfo* ws);
-// A new, empty source-file list; and freeing one (null accepted).
-SourceFileList* source_file_list_new();
-void source_file_list_free(SourceFileList* list);
-// Creates a unique file in dir whose name begins with prefix and copies its
-// path into buffer (1024 bytes); non-zero on failure.
-int make_temp_file_name(char* buffer, const char* dir, const char* prefix);

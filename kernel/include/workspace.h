@@ -18,7 +18,8 @@ struct WorkspaceInfo_struct {
     GlobalSymbolTable* globals;
     int32_t maxglobals;  // capacity from `maxglobals`, default 1501
 
-    // Structure definitions.
+    // Structure definitions: the working table, its published copy and the
+    // definitions lock (StructDefTable, strucsup.h).
     StructDefTable* structs;
 
     // Source files named by the compiler and the error messages.
