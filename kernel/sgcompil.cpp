@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "compiler.h"
-#include "hooks.h"
+#include "console.h"
+#include "kutil.h"
 #include "engine_errors.h"
 
 namespace {
@@ -60,13 +61,13 @@ char* program_buffer_grow(cpd* cp, char* pos, int64_t need) {
     uint64_t increment = low32_floor_mib(over) + PROGRAM_BUFFER_STEP;
     int64_t new_capacity = int64_t(cp->capacity) + int64_t(increment);
     if (new_capacity > INT32_MAX) {
-        call_output_hook("Failed to allocate more memory for program\n");
+        print_message("Failed to allocate more memory for program\n");
         cp->status = 1;
         return nullptr;
     }
     char* nb = static_cast<char*>(std::realloc(cp->base, size_t(new_capacity)));
     if (!nb) {
-        call_output_hook("Failed to allocate more memory for program\n");
+        print_message("Failed to allocate more memory for program\n");
         cp->status = 1;
         return nullptr;
     }
@@ -397,10 +398,6 @@ const char* read_literal(WorkspaceInfo* ws, const char* text, double* value, boo
     }
     if (!std::isdigit(static_cast<unsigned char>(text[0])) && text[0] != '.') return nullptr;
     return scan_number_or_chars(ws, text, value);
-}
-
-bool is_int32_value(double v) {
-    return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= 2147483647.0;
 }
 
 }  // namespace

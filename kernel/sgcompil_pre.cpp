@@ -11,7 +11,7 @@
 #include <string>
 
 #include "compiler.h"
-#include "hooks.h"
+#include "console.h"
 #include "source_files.h"
 
 namespace {
@@ -158,7 +158,7 @@ int define_number(cpd* cp, const char* name, uint64_t value) {
     if (e) {
         char message[96];
         std::snprintf(message, sizeof(message), "Couldn't create %s define\n", name);
-        call_output_hook(message);
+        print_message(message);
     }
     return e;
 }

@@ -12,7 +12,7 @@
 #include "compiler.h"
 #include "engine_errors.h"
 #include "globals.h"
-#include "hooks.h"
+#include "console.h"
 #include "name_tables.h"
 
 namespace {
@@ -37,7 +37,7 @@ int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint3
     compiler_post_error(cp, 20, rest, file_id, line);
     char text[32];
     std::snprintf(text, sizeof(text), "Code=%d\n", code);
-    call_output_hook(text);
+    print_message(text);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "compiler/literals.h"
 #include "engine_errors.h"
 #include "globals.h"
+#include "kutil.h"
 #include "name_tables.h"
 
 namespace {
@@ -124,7 +125,7 @@ int read_string_list(const char** cursor, BraceLiteral* out) {
         if (*p == '"') {
             ++p;
             while (*p && *p != '"') {
-                if (*p == '\\' && p[1]) item.push_back(decode_escape_char(p + 1, &p));
+                if (*p == '\\' && p[1]) item.push_back(char(decode_escape_sequence(&p)));
                 else item.push_back(*p++);
             }
             if (*p != '"') return 97;

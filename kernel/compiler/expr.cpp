@@ -13,6 +13,7 @@
 #include "compiler.h"
 #include "compiler/literals.h"
 #include "globals.h"
+#include "kutil.h"
 #include "name_tables.h"
 
 namespace {
@@ -486,7 +487,7 @@ int string_literal(Expr& e) {
     const char* s = e.cur + 1;
     while (*s && *s != '"') {
         if (*s == '\\' && s[1]) {
-            *out++ = decode_escape_char(s + 1, &s);
+            *out++ = char(decode_escape_sequence(&s));
         } else {
             *out++ = *s++;
         }

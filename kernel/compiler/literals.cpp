@@ -5,32 +5,7 @@
 #include <cstring>
 
 #include "compiler.h"
-
-char decode_escape_char(const char* p, const char** next) {
-    char c;
-    switch (*p) {
-    case 'n': case 'l': c = '\n'; break;
-    case 't': c = '\t'; break;
-    case 'r': c = '\r'; break;
-    case 'f': c = '\f'; break;
-    case 'b': c = '\b'; break;
-    case 'a': c = '\a'; break;
-    case 'e': c = 27; break;
-    case 0:
-        *next = p;
-        return '\\';
-    default:
-        if (std::isdigit(static_cast<unsigned char>(*p))) {
-            int v = 0, n = 0;
-            while (n < 3 && std::isdigit(static_cast<unsigned char>(p[n]))) v = v * 10 + (p[n++] - '0');
-            *next = p + n;
-            return char(v);
-        }
-        c = *p;
-    }
-    *next = p + 1;
-    return c;
-}
+#include "kutil.h"
 
 namespace {
 
@@ -46,7 +21,7 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
         ++p;
         while (*p && *p != '"') {
             if (*p == '\\' && p[1]) {
-                out->push_back(decode_escape_char(p + 1, &p));
+                out->push_back(char(decode_escape_sequence(&p)));
             } else {
                 out->push_back(*p++);
             }

@@ -16,10 +16,6 @@ constexpr uint32_t OP_STRING_ARRAY_LITERAL = 2100;
 // carries no `maxdeclet` setting.
 constexpr int64_t DEFAULT_MAXDECLET = 100000;
 
-// Decodes the escape whose first character is at p (just behind the
-// backslash); *next is set behind it.
-char decode_escape_char(const char* p, const char** next);
-
 // A braced list read from text.
 struct BraceLiteral {
     int64_t rows = 0;

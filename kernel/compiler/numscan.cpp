@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "compiler.h"
-#include "compiler/literals.h"
+#include "kutil.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ const char* read_part(WorkspaceInfo* ws, const char* p, double* v) {
         while (*p && *p != '"') {
             char c;
             if (*p == '\\' && p[1]) {
-                c = decode_escape_char(p + 1, &p);
+                c = char(decode_escape_sequence(&p));
             } else {
                 c = *p++;
             }
