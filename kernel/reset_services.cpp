@@ -15,5 +15,3 @@ void plot_canvas_size_reset(WorkspaceInfo*) {}
 extern "C" int _dbClearAll(void*, int) {
     return 0;
 }
-
-void struct_defs_free(WorkspaceInfo*) {}

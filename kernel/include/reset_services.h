@@ -13,5 +13,3 @@ int intrinsic_plotclearlayout(WorkspaceInfo* ws, int top);
 void plot_canvas_size_reset(WorkspaceInfo* ws);
 // Drops all connections and queries of a database handle.
 extern "C" int _dbClearAll(void* database, int flags);
-// Frees the workspace's working structure definitions.
-void struct_defs_free(WorkspaceInfo* ws);

@@ -20,6 +20,63 @@ void tbbAddressHashIterate(tbbAddressHash h, void (*fn)(void* p, void* user), vo
 void tbbAddressHashClear(tbbAddressHash h);
 long tbbAddressHashSize(tbbAddressHash h);
 
+// Integer- and text-keyed tables (the dataframe column metadata of a
+// workspace, label texts of string and category columns).
+
+#include <stdint.h>
+
+// Unsigned 32-bit keys to records. The table holds the record pointers only;
+// clearing or freeing it leaves the records to their owner.
+typedef void* tbbUIntPtrHash;
+
+tbbUIntPtrHash tbbUIntPtrHashCreate(void);  // null when out of memory
+void tbbUIntPtrHashFree(tbbUIntPtrHash h);  // null is ignored
+// 1 added; 0 when the key is present already (the entry is left as it was);
+// -1 when out of memory.
+int tbbUIntPtrHashInsert(tbbUIntPtrHash h, uint32_t key, void* record);
+void* tbbUIntPtrHashValue(tbbUIntPtrHash h, uint32_t key);  // null when absent
+int tbbUIntPtrHashTake(tbbUIntPtrHash h, uint32_t key);     // 1 removed, 0 absent
+void tbbUIntPtrHashIncrease(tbbUIntPtrHash h, long n);      // room for n more
+// Calls fn for every record; fn must not change the table.
+void tbbUIntPtrHashIterate(tbbUIntPtrHash h, void (*fn)(void* record, void* user), void* user);
+void tbbUIntPtrHashClear(tbbUIntPtrHash h);
+long tbbUIntPtrHashSize(tbbUIntPtrHash h);
+
+// Signed 32-bit keys to heap texts that the table owns: an inserted text is
+// handed over, a replaced or removed one freed.
+typedef void* tbbIntStrHash;
+
+tbbIntStrHash tbbIntStrHashCreate(void);     // null when out of memory
+tbbIntStrHash tbbIntStrHashCreateN(long n);  // with room for n entries
+void tbbIntStrHashFree(tbbIntStrHash h);     // frees the texts too; null is ignored
+// Takes over text (a malloc block): 1 added, 0 replaced an existing entry
+// (whose text is freed), -1 out of memory (text freed).
+int tbbIntStrHashInsert(tbbIntStrHash h, int32_t key, char* text);
+const char* tbbIntStrHashValue(tbbIntStrHash h, int32_t key);  // null when absent
+int tbbIntStrHashExists(tbbIntStrHash h, int32_t key);         // 1 present, 0 absent
+long tbbIntStrHashSize(tbbIntStrHash h);
+void tbbIntStrHashIncrease(tbbIntStrHash h, long n);
+// An independent copy holding its own copies of the texts; null when out of memory.
+tbbIntStrHash tbbIntStrHashClone(tbbIntStrHash h);
+
+// Pairs (text, unsigned 32-bit key) to a signed 32-bit index: the column
+// names of every dataframe of a workspace. The table keeps its own copy of
+// each text.
+typedef void* tbbStrToUIntIntMapHash;
+
+tbbStrToUIntIntMapHash tbbStrToUIntIntMapHashCreate(void);  // null when out of memory
+void tbbStrToUIntIntMapHashFree(tbbStrToUIntIntMapHash h);  // null is ignored
+// Enters the pair with the index, replacing the index of a present pair:
+// 1 added, 0 replaced, -1 out of memory.
+int tbbStrToUIntIntMapHashInsert(tbbStrToUIntIntMapHash h, const char* text, uint32_t key,
+                                 int32_t index);
+// The index, or -1 when the pair is absent.
+int32_t tbbStrToUIntIntMapHashValue(tbbStrToUIntIntMapHash h, const char* text, uint32_t key);
+int tbbStrToUIntIntMapHashValueExists(tbbStrToUIntIntMapHash h, const char* text, uint32_t key);
+int tbbStrToUIntIntMapHashRemove(tbbStrToUIntIntMapHash h, const char* text, uint32_t key);
+void tbbStrToUIntIntMapHashClear(tbbStrToUIntIntMapHash h);
+long tbbStrToUIntIntMapHashSize(tbbStrToUIntIntMapHash h);
+
 #ifdef __cplusplus
 }
 #endif

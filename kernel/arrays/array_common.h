@@ -1,0 +1,67 @@
+// Helpers shared by the array operations.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "value.h"
+
+namespace ndarray_detail {
+
+// Engine errors raised by the array operations.
+constexpr int ERR_NO_MEMORY = 30;
+constexpr int ERR_TOO_LARGE = 37;
+constexpr int ERR_NOT_SCALAR = 41;
+constexpr int ERR_INDEX_RANGE = 58;
+constexpr int ERR_TYPE_MISMATCH = 71;
+constexpr int ERR_BAD_EXPRESSION = 105;
+constexpr int ERR_TYPE_OR_ARGS = 165;
+constexpr int ERR_NOT_COLUMN = 167;
+constexpr int ERR_LOCATOR_TOO_LONG = 515;
+constexpr int ERR_TOO_MANY_DIMS_RESULT = 516;
+constexpr int ERR_TOO_MANY_DIMS_ARG = 517;
+constexpr int ERR_BAD_ORDER = 529;
+
+// n words from malloc (at least one, so that a buffer is never null).
+inline double* alloc_words(uint64_t n) {
+    if (n > (SIZE_MAX / sizeof(double))) return nullptr;
+    return static_cast<double*>(malloc(std::max<uint64_t>(n, 1) * sizeof(double)));
+}
+
+// An inline scalar; `keep` are the bits of the old type word that stay.
+inline void set_scalar(ValueDescriptor* v, double x, uint32_t keep) {
+    v->type = tw::SCALAR_WORD | keep;
+    v->inl.d = x;
+    v->data = nullptr;
+    v->count = 0;
+    v->rows = v->cols = 1;
+}
+
+// An owned MAT over buf.
+inline void set_matrix(ValueDescriptor* v, double* buf, int64_t rows, int64_t cols, uint64_t words,
+                       uint32_t flags) {
+    v->type = MAT | flags;
+    v->rows = rows;
+    v->cols = cols;
+    v->count = words;
+    v->data = buf;
+}
+
+// True when the array's buffer holds its orders and at least the elements
+// that the integer parts of its orders call for, so that every access the
+// orders allow stays inside the buffer.
+inline bool array_is_sound(const ValueDescriptor* a) {
+    if (a->rows < 1 || !a->data || a->count < static_cast<uint64_t>(a->rows)) return false;
+    const double* o = static_cast<const double*>(a->data);
+    double n = 1.0;
+    for (int64_t k = 0; k < a->rows; ++k) {
+        if (!(o[k] >= 1.0)) return false;
+        n *= std::trunc(o[k]);
+    }
+    double words = static_cast<double>(a->count - static_cast<uint64_t>(a->rows));
+    return n * ((a->type & tw::COMPLEX) ? 2.0 : 1.0) <= words;
+}
+
+} // namespace ndarray_detail
