@@ -355,6 +355,13 @@ int colon_operator(Expr& e, const char* token) {
     return general_operator(e, opcode, 35, token);
 }
 
+// An operator waits for its right operand where the text ends or a bracket
+// closes.
+bool operand_missing(const Expr& e) {
+    return e.expect == AFTER_OPERATOR && e.last_op != 0 && e.last_op != LBRK &&
+           !is_argless_function_opcode(e.last_op);
+}
+
 int operator_token(Expr& e, int opcode, int prec, const char* token) {
     cpd* cp = e.cp;
     switch (opcode) {
@@ -431,6 +438,7 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         e.expect = AFTER_OPERATOR;
         return GO_ON;
     case RPRN: {
+        if (operand_missing(e)) return post(e, 64, token);
         if (int r = reduce(e, 25); r != GO_ON) return r;
         if (!top(e) || top(e)->opcode != LPRN) return post(e, 29, nullptr);
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
@@ -446,6 +454,7 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         return GO_ON;
     }
     case RBRK: {
+        if (operand_missing(e)) return post(e, 64, token);
         if (int r = reduce(e, 25); r != GO_ON) return r;
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
         const OperatorStackEntry* t = top(e);
@@ -658,6 +667,10 @@ int other_token(Expr& e) {
 
 int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     cpd* cp = e.cp;
+    if (final_reduction && operand_missing(e)) {
+        cp->fail_mark = 2;
+        return post(e, 64, nullptr);
+    }
     if (final_reduction) {
         if (int r = reduce(e, 1); r != GO_ON) return r;
         if (e.targets && e.mode != EXPR_TARGET && !e.multi)
