@@ -271,7 +271,9 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     bool value_empty = rec->value.rows == 0 || rec->value.cols == 0;
     bool mat_and_string = (current == MAT && is_stringish(d.type)) ||
                           (is_stringish(current) && d.type == MAT);
-    bool accepted = current == d.type || current == SCALAR ||
+    // A global that never held a value takes any declared type.
+    bool fresh = current == MAT && value_empty && rec->value.data == nullptr;
+    bool accepted = current == d.type || current == SCALAR || fresh ||
                     (is_stringish(current) && is_stringish(d.type)) ||
                     (mat_and_string && value_empty);
     if (!accepted) {
@@ -343,10 +345,9 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             q = p;
             err = read_string_list(&q, &lit);
         }
-        if (err == -1) {
-            ++cp->errors;
-            return 0;
-        }
+        // A malformed list has no message of its own; it is a syntax error
+        // at the initialiser.
+        if (err == -1) err = 8;
         if (err) return post(cp, err, err == 8 ? p : nullptr, file_id, line);
         if (strings) {
             if (lit.empty) lit.texts = {""};

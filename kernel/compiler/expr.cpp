@@ -49,6 +49,7 @@ struct Expr {
     bool multi = false;
     uint32_t targets = 0;
     char last_name[33] = "";
+    char token_text[40] = "";  // the token being handled, for messages
     int last_token = 0;  // opcode of the last operator token read (for 2055)
 };
 
@@ -204,7 +205,7 @@ int name_operand(Expr& e, const char* name, char* after) {
     return GO_ON;
 }
 
-int general_operator(Expr& e, int opcode, int prec, const char* token);
+int general_operator(Expr& e, int opcode, int prec);
 
 // "&name": the address of a global (its record offset as an integer), or of
 // a global structure.
@@ -282,7 +283,7 @@ uint32_t read_iterval_count(char** cursor) {
     return n;
 }
 
-int general_operator(Expr& e, int opcode, int prec, const char* token) {
+int general_operator(Expr& e, int opcode, int prec) {
     cpd* cp = e.cp;
     bool prefix = opcode == NOT || opcode == DOTNOT;
     if (!prefix)
@@ -296,7 +297,7 @@ int general_operator(Expr& e, int opcode, int prec, const char* token) {
     if (opcode == TRANSPOSE || opcode == DTRANSPOSE || opcode == FACT) {
         if (!(e.expect == AFTER_OPERAND || e.last_op == CALLUDF || e.last_op == CALLPROC ||
               e.last_op == ITERVAL))
-            return post(e, 8, token);
+            return post(e, 8, e.token_text);
         if (int r = push(e, opcode, prec); r != GO_ON) return r;
         e.last_op = opcode;
         e.expect = AFTER_OPERAND;
@@ -352,13 +353,13 @@ int colon_operator(Expr& e, const char* token) {
     }
     int opcode = in_index(e) ? COLONOP : OP_SEQRANGE;
     if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, 64, nullptr);
-    return general_operator(e, opcode, 35, token);
+    return general_operator(e, opcode, 35);
 }
 
 // An operator waits for its right operand where the text ends or a bracket
 // closes.
 bool operand_missing(const Expr& e) {
-    return e.expect == AFTER_OPERATOR && e.last_op != 0 && e.last_op != LBRK &&
+    return e.expect == AFTER_OPERATOR && e.last_op != 0 && e.last_op != LBRK && e.last_op != DOT &&
            !is_argless_function_opcode(e.last_op);
 }
 
@@ -366,12 +367,12 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
     cpd* cp = e.cp;
     switch (opcode) {
     case COMMAOP:
-        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30, token);
+        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30);
         if (e.square > 0 && *skip_blanks(e.cur) == ']') {
             e.cur = skip_blanks(e.cur) + 1;
             return post(e, 64, token);
         }
-        return general_operator(e, opcode, prec, token);
+        return general_operator(e, opcode, prec);
     case ASSIGN:
         if (cp->assign_state == 1) cp->assign_state = 2;
         e.mode = EXPR_PLAIN;
@@ -379,9 +380,9 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
             opcode = MASSIGN;
             e.multi = false;
         }
-        return general_operator(e, opcode, prec, token);
+        return general_operator(e, opcode, prec);
     case MINUS: {
-        if (e.expect == AFTER_OPERAND) return general_operator(e, MINUS, prec, token);
+        if (e.expect == AFTER_OPERAND) return general_operator(e, MINUS, prec);
         char* before = const_cast<char*>(token) - 1;
         char c = 0;
         if (cp->stmt_start && before >= cp->stmt_start) c = *statement_last_nonblank(cp, before);
@@ -391,29 +392,37 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
                 e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE)
                 negate = false;
         }
-        if (!negate) return general_operator(e, MINUS, prec, token);
+        if (!negate) return general_operator(e, MINUS, prec);
         int p = (c != '(' && (e.last_op == POWER || e.last_op == DOTPOWER)) ? 87 : 83;
         e.operand_start = true;
-        return general_operator(e, NEGATE, p, token);
+        return general_operator(e, NEGATE, p);
     }
     case MULT:
-        if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op))
-            return post(e, 550, token);
-        return general_operator(e, opcode, prec, token);
+        if (e.expect != AFTER_OPERAND && !e.operand_start &&
+            !is_argless_function_opcode(e.last_op)) {
+            // A structure-pointer dereference: there are no procedure locals
+            // here, so no pointer can be dereferenced.
+            char* q = skip_blanks(e.cur);
+            char name[33];
+            if (!compiler_read_name(cp, &q, name, 32, e.file_id, e.line))
+                return cp->stmt_errors ? 0 : post(e, 8, token);
+            return post(e, 550, name);
+        }
+        return general_operator(e, opcode, prec);
     case NOT:
     case DOTNOT:
         e.operand_start = true;
-        return general_operator(e, opcode, prec, token);
+        return general_operator(e, opcode, prec);
     case COLONOP:
         return colon_operator(e, token);
     case DOT:
-        if (!in_index(e) || e.square == 0) return post(e, 174, token);
-        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, token);
-        if (e.last_op == COLONOP) return post(e, 53, token);
-        return general_operator(e, opcode, prec, token);
+        if (!in_index(e) || e.square == 0) return post(e, 174, e.token_text);
+        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, e.token_text);
+        if (e.last_op == COLONOP) return post(e, 53, e.token_text);
+        return general_operator(e, opcode, prec);
     case OP_DOTS:
         // No procedure in this compile accepts more arguments than parameters.
-        return post(e, 715, token);
+        return post(e, 715, e.token_text);
     case LPRN:
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
             if (int r = implicit_multiply(e); r != GO_ON) return r;
@@ -459,7 +468,7 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
         const OperatorStackEntry* t = top(e);
         if (t && t->opcode == LBRK) {
-            if (*e.cur == '[') return post(e, 53, token);
+            if (*e.cur == '[') return post(e, 53, e.token_text);
             --cp->opstack_depth;
             if (e.mode == EXPR_STRUCT_INDEX && e.square == 0) {
                 if (emit_code_word(cp, &e.pos, SIRBRK)) return emit_failed(e);
@@ -469,11 +478,11 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
-        if (t && t->opcode == RBRK) return post(e, 53, token);
+        if (t && t->opcode == RBRK) return post(e, 53, e.token_text);
         return post(e, 33, nullptr);
     }
     default:
-        return general_operator(e, opcode, prec, token);
+        return general_operator(e, opcode, prec);
     }
 }
 
@@ -567,6 +576,7 @@ int name_token(Expr& e) {
             return GO_ON;
         }
         std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
+        std::snprintf(e.token_text, sizeof(e.token_text), "%s", name);
         if (prec >= PREC_FUNCTION || opcode == NOT || opcode == DOTNOT) e.operand_start = true;
         e.last_token = opcode;
         return operator_token(e, opcode, prec, start);
@@ -593,7 +603,7 @@ int blanks(Expr& e) {
         if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, p);
         // The last blank is read as the SPACE operator.
         e.last_token = SPACE;
-        return general_operator(e, SPACE, 35, p - 1);
+        return general_operator(e, SPACE, 35);
     }
     if (e.mode == EXPR_LIST_ITEM && e.round == 0) return 1;
     return GO_ON;
@@ -627,6 +637,8 @@ int separator(Expr& e) {
 int open_bracket(Expr& e, char c) {
     cpd* cp = e.cp;
     if (cp->bracket_depth >= BRACKET_STACK_SIZE - 1) return post(e, 107, c == '(' ? "( " : "[ ");
+    e.token_text[0] = c;
+    e.token_text[1] = 0;
     BracketStackEntry& b = cp->brackets[++cp->bracket_depth];
     b.bracket = c;
     b.commas = 0;
@@ -638,6 +650,8 @@ int open_bracket(Expr& e, char c) {
 
 int close_bracket(Expr& e, char c) {
     cpd* cp = e.cp;
+    e.token_text[0] = c;
+    e.token_text[1] = 0;
     if (cp->bracket_depth <= 0) return post(e, c == ')' ? 29 : 108, nullptr);
     char open = innermost(e).bracket;
     if (c == ')' && open == '[') return post(e, 110, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
@@ -658,6 +672,7 @@ int other_token(Expr& e) {
     if (compiler_read_operator(cp, &e.cur, tok, &word, 1, e.file_id, e.line)) return 0;
     int i = find_intrinsic(tok);
     if (i < 0) return post(e, 8, tok);
+    std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
     int opcode = intrinsic_opcode(IntrinsicTable[i]);
     int prec = intrinsic_strength(IntrinsicTable[i]);
     if (word && (opcode == DOT || opcode == OP_DOTS)) e.operand_start = true;
