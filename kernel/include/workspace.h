@@ -123,6 +123,10 @@ struct WorkspaceInfo_struct {
     int32_t max_threads;      // thread settings found at engine start
     int32_t processor_count;
     int32_t thread_limit; // 0: no limit
+
+    // Indexing: `policy_scalar_df_indexing` (a one-element row-and-column read
+    // of a dataframe gives a 1x1 dataframe instead of a scalar).
+    int32_t scalar_df_indexing;
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;
