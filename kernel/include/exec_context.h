@@ -87,8 +87,8 @@ struct ExecContext_struct {
     char src_file[1024];    // name of the #SRCFILE marker
 
     // ---- Indexing and assignment ----
-    int32_t call_depth;        // procedure nesting: 0 at the main level
-    const FrameBounds* bounds; // bounds of the running frame
+    int32_t call_depth;          // procedure nesting: 0 at the main level
+    const FrameBounds* bounds;   // bounds of the running frame
     // Structure definition index of each local of the running procedure, by
     // frame index (-1 for a local that is no structure); null when unknown.
     const int32_t* local_struct_defs;
