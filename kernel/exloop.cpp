@@ -97,6 +97,9 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
     const char* pc = start;
     uint32_t word = 0;
     int r = 0;
+    // Also kept here, so that a failure never reads as success whatever the
+    // run's interrupt word holds.
+    bool failed = false;
     for (;;) {
         word = code_read_u32(pc);
         while (word == T_LINE) {
@@ -410,6 +413,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             goto finished;
         }
     failed:
+        failed = true;
         set_run_interrupt(ctx, RUN_ENDED_ERROR);
         if (r >= -2147483646)
             post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
@@ -425,7 +429,7 @@ finished:
     int result;
     switch (reason) {
     case 0:
-        result = ctx->run_status == 1 ? EXLOOP_FINISHED : EXLOOP_FAILED;
+        result = ctx->run_status == 1 && !failed ? EXLOOP_FINISHED : EXLOOP_FAILED;
         break;
     case RUN_ENDED_ERROR:
         result = EXLOOP_FAILED;
