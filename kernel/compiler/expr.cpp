@@ -1,0 +1,768 @@
+// The expression compiler: one left-to-right pass over an expression text with
+// an operator-precedence algorithm. Operands are emitted at once; operators
+// wait on the operator stack of the record and are emitted when an operator of
+// lower or equal precedence, a closing bracket, a separator or the end arrives.
+#include <strings.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler.h"
+#include "compiler/literals.h"
+#include "globals.h"
+#include "kutil.h"
+#include "name_tables.h"
+
+namespace {
+
+enum Expect { START, AFTER_OPERATOR, AFTER_OPERAND };
+
+// Opcodes above the named range that the expression compiler writes.
+constexpr int OP_SEQRANGE = 2096;         // a:b outside an index
+constexpr int OP_SEQRANGE_STEP = 2097;    // a:s:b outside an index
+constexpr int OP_INDEX_RANGE_STEP = 2098; // a:s:b inside an index
+constexpr int OP_COLUMN_NAME = 2055;      // a string naming a column of an index
+constexpr int OP_DOTS = 1952;             // "..."
+constexpr int PREC_FUNCTION = 90;
+
+// Flow of one step: keep going, or finish with a result.
+constexpr int GO_ON = 0x7FFFFFF0;
+
+struct Expr {
+    cpd* cp;
+    char* cur;
+    char* pos;
+    int mode;
+    uint32_t in_proc;
+    uint32_t file_id;
+    uint32_t line;
+    Expect expect = START;
+    int last_op = 0;
+    bool operand_start = false;
+    int round = 0;
+    int square = 0;
+    int op_base = 0;
+    int br_base = 0;
+    bool multi = false;
+    uint32_t targets = 0;
+    char last_name[33] = "";
+    char token_text[40] = "";  // the token being handled, for messages
+    int last_token = 0;  // opcode of the last operator token read (for 2055)
+};
+
+int post(Expr& e, int number, const char* near, bool counted = true) {
+    compiler_post_error(e.cp, number, near, e.file_id, e.line, counted);
+    return 0;
+}
+
+int emit_failed(Expr& e) {
+    e.cp->fail_mark = 1;
+    return -1;
+}
+
+BracketStackEntry& innermost(Expr& e) { return e.cp->brackets[e.cp->bracket_depth]; }
+bool in_index(Expr& e) { return e.cp->bracket_depth > 0 && innermost(e).bracket == '['; }
+
+// Writes one operator taken from the stack (the operator emitter).
+int emit_operator(Expr& e, const OperatorStackEntry& op) {
+    if (emit_code_word(e.cp, &e.pos, op.opcode)) return emit_failed(e);
+    if ((op.opcode == CALLPROC || op.opcode == CALLUDF) && e.cp->line_markers)
+        if (emit_file_marker(e.cp, e.file_id, e.line, &e.pos)) return emit_failed(e);
+    if (op.opcode == ITERVAL)
+        if (emit_code_word(e.cp, &e.pos, op.extra)) return emit_failed(e);
+    return GO_ON;
+}
+
+// Pops and emits every waiting operator of precedence p or more.
+int reduce(Expr& e, int p) {
+    cpd* cp = e.cp;
+    while (cp->opstack_depth > e.op_base && cp->opstack[cp->opstack_depth].precedence >= p) {
+        OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
+        int r = emit_operator(e, op);
+        if (r != GO_ON) return r;
+    }
+    return GO_ON;
+}
+
+int push(Expr& e, int opcode, int precedence, uint32_t extra = 0) {
+    if (operator_stack_push(e.cp, e.cur, opcode, precedence, extra, e.file_id, e.line)) {
+        e.cp->fail_mark = 1;
+        return -1;
+    }
+    return GO_ON;
+}
+
+const OperatorStackEntry* top(Expr& e) {
+    return e.cp->opstack_depth > e.op_base ? &e.cp->opstack[e.cp->opstack_depth] : nullptr;
+}
+
+bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool truth_valued_word_at(const char* p) {
+    char word[34];
+    int n = 0;
+    while (std::isalpha(static_cast<unsigned char>(p[n])) && n < 33) {
+        word[n] = p[n];
+        ++n;
+    }
+    if (n == 0 || is_word_char(p[n])) return false;
+    word[n] = 0;
+    int i = find_intrinsic(word);
+    return i >= 0 && is_truth_valued_opcode(intrinsic_opcode(IntrinsicTable[i]));
+}
+
+// Implicit multiplication when an operand follows a transpose.
+int implicit_multiply(Expr& e) {
+    cpd* cp = e.cp;
+    if (e.last_op == TRANSPOSE) {
+        if (top(e) && top(e)->opcode == TRANSPOSE) --cp->opstack_depth;
+        const OperatorStackEntry* t = top(e);
+        if (!t || t->precedence != 80 || t->opcode == MULT) {
+            if (int r = push(e, XPRIMEY, 80); r != GO_ON) return r;
+            e.last_op = XPRIMEY;
+        } else {
+            if (emit_code_word(cp, &e.pos, TRANSPOSE)) return emit_failed(e);
+            if (int r = reduce(e, 80); r != GO_ON) return r;
+            if (int r = push(e, MULT, 80); r != GO_ON) return r;
+            e.last_op = MULT;
+        }
+    } else {
+        if (top(e) && top(e)->opcode == DTRANSPOSE) --cp->opstack_depth;
+        if (emit_code_word(cp, &e.pos, DTRANSPOSE)) return emit_failed(e);
+        if (int r = reduce(e, 80); r != GO_ON) return r;
+        if (int r = push(e, MULT, 80); r != GO_ON) return r;
+        e.last_op = MULT;
+    }
+    e.expect = AFTER_OPERATOR;
+    return GO_ON;
+}
+
+// An operand is about to be read: after an operand only a transpose lets it.
+int before_operand(Expr& e, const char* near) {
+    if (e.expect != AFTER_OPERAND) return GO_ON;
+    if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) return implicit_multiply(e);
+    return post(e, 63, near);
+}
+
+GlobalCompileState global_state(cpd* cp) {
+    GlobalCompileState s{};
+    s.ws = cp->ws;
+    s.log_path = cp->ws ? cp->ws->error_log_path : "";
+    s.no_new_globals = cp->no_new_globals;
+    s.collects_references = cp->resolution_started;
+    s.use_src = cp->main_file;
+    s.src_file = cp->srcfile_name;
+    s.src_line = cp->srcline;
+    s.statement_errors = &cp->stmt_errors;
+    s.error_count = &cp->errors;
+    s.status = &cp->status;
+    s.stop_flag = &cp->stop_compile;
+    return s;
+}
+
+// The target bookkeeping after the first operand of an assignment.
+void target_done(Expr& e) {
+    if (e.multi) ++e.targets;
+    e.mode = EXPR_PLAIN;
+    e.expect = AFTER_OPERAND;
+}
+
+int compile_call(Expr& e, const char* name, int64_t offset, bool function);
+
+int name_operand(Expr& e, const char* name, char* after) {
+    cpd* cp = e.cp;
+    bool target = e.mode == EXPR_TARGET;
+    GlobalCompileState gs = global_state(cp);
+    int64_t off =
+        compile_global_symbol(&gs, name, target ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0,
+                              e.file_id, e.line);
+    if (off < 0) {
+        if (cp->status) return emit_failed(e);
+        if (target) return 0;  // the lookup posted and counted its error
+        return post(e, 25, name);
+    }
+    GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
+    if (!rec) return post(e, 25, name);
+    uint32_t kind = rec->kind;
+    if (kind == KEYWORD) return post(e, 22, name);
+    if (kind == PROC || kind == FUN) {
+        if (target) return post(e, kind == FUN ? 115 : 156, name);
+        return compile_call(e, name, off, kind == FUN);
+    }
+    if (int r = before_operand(e, name); r != GO_ON) return r;
+    if (target && cp->no_global_assign && (kind == MAT || kind == STRING || kind == STRARRAY))
+        return post(e, 475, name);
+    if (emit_operand(cp, &e.pos, after, name, target ? 1 : 0, uint64_t(off), kind, e.file_id,
+                     e.line))
+        return emit_failed(e);
+    if (kind == GSTRUCT || kind == PGSTRUCT)
+        if (emit_code_word(cp, &e.pos, 0)) return emit_failed(e);
+    if (target) target_done(e);
+    else e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
+int general_operator(Expr& e, int opcode, int prec);
+
+// "&name": the address of a global (its record offset as an integer), or of
+// a global structure.
+int address_of(Expr& e) {
+    cpd* cp = e.cp;
+    char* amp = e.cur;
+    e.cur = skip_blanks(e.cur + 1);
+    char name[33];
+    if (!compiler_read_name(cp, &e.cur, name, 32, e.file_id, e.line)) {
+        if (cp->stmt_errors) return 0;
+        return post(e, 8, amp);
+    }
+    if (*e.cur == '(' || *e.cur == '[') return post(e, 8, amp);
+    if (int r = before_operand(e, amp); r != GO_ON) return r;
+    GlobalCompileState gs = global_state(cp);
+    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
+    GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+    if (!rec) return post(e, 25, name);
+    if (rec->kind == KEYWORD) return post(e, 22, name);
+    if (rec->kind == GSTRUCT) {
+        if (emit_code_word(cp, &e.pos, AMP_GSTRUCT) ||
+            emit_aligned_word(cp, &e.pos, uint64_t(off)) || emit_code_word(cp, &e.pos, 0))
+            return emit_failed(e);
+    } else if (emit_code_word(cp, &e.pos, INTSCAL) ||
+               emit_code_word(cp, &e.pos, uint32_t(off))) {
+        return emit_failed(e);
+    }
+    e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
+int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
+    cpd* cp = e.cp;
+    if (e.expect == AFTER_OPERAND) {
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
+            if (int r = implicit_multiply(e); r != GO_ON) return r;
+        } else {
+            return post(e, 63, name);
+        }
+    }
+    if (emit_code_word(cp, &e.pos, function ? FUN : PROC) ||
+        emit_aligned_word(cp, &e.pos, uint64_t(offset)))
+        return emit_failed(e);
+    e.operand_start = true;
+    char* q = skip_blanks(e.cur);
+    if (*q == '(') {
+        e.cur = q;
+        int r = compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id,
+                                   e.line);
+        if (r == 0) return 0;
+        if (!e.pos) return emit_failed(e);
+    }
+    std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
+    e.expect = AFTER_OPERAND;
+    int opcode = function ? CALLUDF : CALLPROC;
+    if (int r = reduce(e, PREC_FUNCTION); r != GO_ON) return r;
+    if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
+    e.last_op = opcode;
+    e.expect = AFTER_OPERATOR;
+    e.operand_start = false;
+    return GO_ON;
+}
+
+// Reads "(n)" or "($n)" after vfor: the loop level.
+uint32_t read_iterval_count(char** cursor) {
+    char* p = skip_blanks(*cursor);
+    if (*p != '(') return 0;
+    char* q = skip_blanks(p + 1);
+    if (*q == '$') ++q;
+    uint32_t n = 0;
+    while (std::isdigit(static_cast<unsigned char>(*q))) n = n * 10 + uint32_t(*q++ - '0');
+    q = skip_blanks(q);
+    if (*q != ')') return 0;
+    *cursor = q + 1;
+    return n;
+}
+
+int general_operator(Expr& e, int opcode, int prec) {
+    cpd* cp = e.cp;
+    bool prefix = opcode == NOT || opcode == DOTNOT;
+    if (!prefix)
+        if (int r = reduce(e, prec); r != GO_ON) return r;
+    if ((e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) && e.operand_start &&
+        !is_truth_valued_opcode(opcode)) {
+        if (int r = reduce(e, 80); r != GO_ON) return r;
+        if (int r = push(e, MULT, 80); r != GO_ON) return r;
+        e.last_op = MULT;
+    }
+    if (opcode == TRANSPOSE || opcode == DTRANSPOSE || opcode == FACT) {
+        if (!(e.expect == AFTER_OPERAND || e.last_op == CALLUDF || e.last_op == CALLPROC ||
+              e.last_op == ITERVAL))
+            return post(e, 8, e.token_text);
+        if (int r = push(e, opcode, prec); r != GO_ON) return r;
+        e.last_op = opcode;
+        e.expect = AFTER_OPERAND;
+        e.operand_start = false;
+        return GO_ON;
+    }
+    if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op)) {
+        cp->fail_mark = 2;
+        if (e.last_name[0]) {
+            char near[64];
+            const char* what = e.last_op == CALLPROC   ? "procedure"
+                               : e.last_op == CALLUDF ? "function"
+                                                      : "built-in function";
+            std::snprintf(near, sizeof(near), "%s (%s)", e.last_name, what);
+            return post(e, 64, near);
+        }
+        return post(e, 64, nullptr);
+    }
+    e.expect = AFTER_OPERATOR;
+    e.operand_start = false;
+    uint32_t extra = 0;
+    if (opcode == ITERVAL) extra = read_iterval_count(&e.cur);
+    if (needs_arg_marker(opcode)) {
+        uint64_t marker = (uint64_t(0x7FFFFFFF) << 32) | uint32_t(opcode);
+        if (emit_code_word(cp, &e.pos, MARKER) || emit_aligned_word(cp, &e.pos, marker))
+            return emit_failed(e);
+    }
+    if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
+    e.last_op = opcode;
+    return GO_ON;
+}
+
+// Finds the waiting colon of a range, for a second ':'.
+int colon_operator(Expr& e, const char* token) {
+    cpd* cp = e.cp;
+    if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, token);
+    for (int i = cp->opstack_depth; i > e.op_base; --i) {
+        OperatorStackEntry& op = cp->opstack[i];
+        if (op.opcode == LPRN || op.opcode == LBRK) break;
+        if (op.opcode == OP_SEQRANGE_STEP || op.opcode == OP_INDEX_RANGE_STEP)
+            return post(e, 8, token);
+        if (op.opcode == COLONOP || op.opcode == OP_SEQRANGE) {
+            op.opcode = uint16_t(op.opcode == COLONOP ? OP_INDEX_RANGE_STEP : OP_SEQRANGE_STEP);
+            // Pop what waits above the range, not the range itself.
+            while (cp->opstack_depth > i) {
+                OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
+                if (int r = emit_operator(e, above); r != GO_ON) return r;
+            }
+            e.last_op = op.opcode;
+            e.expect = AFTER_OPERATOR;
+            return GO_ON;
+        }
+    }
+    int opcode = in_index(e) ? COLONOP : OP_SEQRANGE;
+    if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, 64, nullptr);
+    return general_operator(e, opcode, 35);
+}
+
+// An operator waits for its right operand where the text ends or a bracket
+// closes.
+bool operand_missing(const Expr& e) {
+    return e.expect == AFTER_OPERATOR && e.last_op != 0 && e.last_op != LBRK && e.last_op != DOT &&
+           !is_argless_function_opcode(e.last_op);
+}
+
+int operator_token(Expr& e, int opcode, int prec, const char* token) {
+    cpd* cp = e.cp;
+    switch (opcode) {
+    case COMMAOP:
+        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30);
+        if (e.square > 0 && *skip_blanks(e.cur) == ']') {
+            e.cur = skip_blanks(e.cur) + 1;
+            return post(e, 64, token);
+        }
+        return general_operator(e, opcode, prec);
+    case ASSIGN:
+        if (cp->assign_state == 1) cp->assign_state = 2;
+        e.mode = EXPR_PLAIN;
+        if (e.multi) {
+            opcode = MASSIGN;
+            e.multi = false;
+        }
+        return general_operator(e, opcode, prec);
+    case MINUS: {
+        if (e.expect == AFTER_OPERAND) return general_operator(e, MINUS, prec);
+        char* before = const_cast<char*>(token) - 1;
+        char c = 0;
+        if (cp->stmt_start && before >= cp->stmt_start) c = *statement_last_nonblank(cp, before);
+        bool negate = true;
+        if (e.expect == AFTER_OPERATOR && e.last_op != SPACE) {
+            if (c == ')' || c == ']' || is_argless_function_opcode(e.last_op) ||
+                e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE)
+                negate = false;
+        }
+        if (!negate) return general_operator(e, MINUS, prec);
+        int p = (c != '(' && (e.last_op == POWER || e.last_op == DOTPOWER)) ? 87 : 83;
+        e.operand_start = true;
+        return general_operator(e, NEGATE, p);
+    }
+    case MULT:
+        if (e.expect != AFTER_OPERAND && !e.operand_start &&
+            !is_argless_function_opcode(e.last_op)) {
+            // A structure-pointer dereference: there are no procedure locals
+            // here, so no pointer can be dereferenced.
+            char* q = skip_blanks(e.cur);
+            char name[33];
+            if (!compiler_read_name(cp, &q, name, 32, e.file_id, e.line))
+                return cp->stmt_errors ? 0 : post(e, 8, token);
+            return post(e, 550, name);
+        }
+        return general_operator(e, opcode, prec);
+    case NOT:
+    case DOTNOT:
+        e.operand_start = true;
+        return general_operator(e, opcode, prec);
+    case COLONOP:
+        return colon_operator(e, token);
+    case DOT:
+        if (!in_index(e) || e.square == 0) return post(e, 174, e.token_text);
+        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, e.token_text);
+        if (e.last_op == COLONOP) return post(e, 53, e.token_text);
+        return general_operator(e, opcode, prec);
+    case OP_DOTS:
+        // No procedure in this compile accepts more arguments than parameters.
+        return post(e, 715, e.token_text);
+    case LPRN:
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
+            if (int r = implicit_multiply(e); r != GO_ON) return r;
+        }
+        if (e.expect == AFTER_OPERAND) return post(e, 63, token);
+        if (int r = push(e, LPRN, 20); r != GO_ON) return r;
+        e.expect = AFTER_OPERATOR;
+        return GO_ON;
+    case LBRK:
+        if (e.expect != AFTER_OPERAND) {
+            cp->fail_mark = 2;
+            return post(e, 64, nullptr);
+        }
+        if (token > cp->stmt_start && token[-1] == ']') {
+            if (int r = push(e, RBRK, 20); r != GO_ON) return r;
+        } else if (*skip_blanks(e.cur) == ',') {
+            return post(e, 524, nullptr);
+        } else if (int r = push(e, LBRK, 20); r != GO_ON) {
+            return r;
+        }
+        e.last_op = LBRK;
+        e.expect = AFTER_OPERATOR;
+        return GO_ON;
+    case RPRN: {
+        if (operand_missing(e)) return post(e, 64, token);
+        if (int r = reduce(e, 25); r != GO_ON) return r;
+        if (!top(e) || top(e)->opcode != LPRN) return post(e, 29, nullptr);
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
+        --cp->opstack_depth;
+        if (e.mode == EXPR_ARGUMENTS && e.round == 0) {
+            while (cp->opstack_depth > e.op_base && top(e)->opcode != ASSIGN) {
+                OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
+                if (int r = emit_operator(e, op); r != GO_ON) return r;
+            }
+            return 2;  // finish without the final reduction
+        }
+        e.expect = AFTER_OPERAND;
+        return GO_ON;
+    }
+    case RBRK: {
+        if (operand_missing(e)) return post(e, 64, token);
+        if (int r = reduce(e, 25); r != GO_ON) return r;
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
+        const OperatorStackEntry* t = top(e);
+        if (t && t->opcode == LBRK) {
+            if (*e.cur == '[') return post(e, 53, e.token_text);
+            --cp->opstack_depth;
+            if (e.mode == EXPR_STRUCT_INDEX && e.square == 0) {
+                if (emit_code_word(cp, &e.pos, SIRBRK)) return emit_failed(e);
+                return 2;
+            }
+            if (emit_code_word(cp, &e.pos, RBRK)) return emit_failed(e);
+            e.expect = AFTER_OPERAND;
+            return GO_ON;
+        }
+        if (t && t->opcode == RBRK) return post(e, 53, e.token_text);
+        return post(e, 33, nullptr);
+    }
+    default:
+        return general_operator(e, opcode, prec);
+    }
+}
+
+int string_literal(Expr& e) {
+    cpd* cp = e.cp;
+    if (int r = before_operand(e, e.cur); r != GO_ON) return r;
+    const char* end = std::strchr(e.cur + 1, '"');
+    size_t room = (end ? size_t(end - e.cur) : std::strlen(e.cur)) + 32;
+    if (emit_code_word(cp, &e.pos, STRCON_ORVIK)) return emit_failed(e);
+    char* p = program_buffer_grow(cp, e.pos, int64_t(room) + 24);
+    if (!p) return emit_failed(e);
+    e.pos = p;
+    if (!code_aligned8(e.pos)) {
+        std::memset(e.pos, 0, 4);
+        e.pos += 4;
+    }
+    char* words = e.pos;
+    e.pos += 16;
+    char* out = e.pos;
+    const char* s = e.cur + 1;
+    while (*s && *s != '"') {
+        if (*s == '\\' && s[1]) {
+            *out++ = char(decode_escape_sequence(&s));
+        } else {
+            *out++ = *s++;
+        }
+    }
+    if (*s != '"') return post(e, 97, nullptr);
+    *out++ = 0;
+    uint64_t bytes = uint64_t(out - e.pos);
+    uint64_t nwords = (bytes + 7) / 8;
+    std::memcpy(words, &nwords, 8);
+    std::memcpy(words + 8, &bytes, 8);
+    e.pos = out;
+    while (reinterpret_cast<uintptr_t>(e.pos) & 3) *e.pos++ = 0;
+    e.cur = const_cast<char*>(s + 1);
+    if (e.square > 0 && in_index(e) && innermost(e).commas > 0 &&
+        (e.last_token == COMMAOP || e.last_token == COLONOP || e.last_token == SPACE))
+        if (emit_code_word(cp, &e.pos, OP_COLUMN_NAME)) return emit_failed(e);
+    e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
+int number_literal(Expr& e) {
+    cpd* cp = e.cp;
+    if (int r = before_operand(e, e.cur); r != GO_ON) return r;
+    if (e.mode == EXPR_STRUCT_INDEX && e.square == 1 && numeric_literal_is_zero(cp->ws, e.cur))
+        return post(e, 522, e.cur);
+    // A number directly followed by the complex letter is an imaginary literal.
+    double v;
+    const char* end = scan_number_or_chars(cp->ws, e.cur, &v);
+    bool radix = e.cur[0] == '0' && std::isalpha(static_cast<unsigned char>(e.cur[1]));
+    if (!radix && end && (*end == 'i' || *end == 'I') && !is_word_char(end[1])) {
+        e.cur = const_cast<char*>(end + 1);
+        if (emit_complex_scalar(cp, &e.pos, 0.0, v) < 0) return emit_failed(e);
+        e.expect = AFTER_OPERAND;
+        return GO_ON;
+    }
+    int r = emit_numeric_constant(cp->ws, cp, &e.cur, &e.pos);
+    if (r < 0) return emit_failed(e);
+    if (r == 0) return post(e, 8, e.cur);
+    e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
+int matrix_literal(Expr& e) {
+    cpd* cp = e.cp;
+    if (int r = before_operand(e, e.cur); r != GO_ON) return r;
+    int r = compile_brace_literal(cp, &e.cur, &e.pos, e.file_id, e.line);
+    if (r < 0) return emit_failed(e);
+    if (r == 0) return 0;
+    e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
+int name_token(Expr& e) {
+    cpd* cp = e.cp;
+    char name[33];
+    char* start = e.cur;
+    if (!compiler_read_name(cp, &e.cur, name, 32, e.file_id, e.line)) return 0;
+    int i = find_intrinsic(name);
+    if (i >= 0) {
+        int opcode = intrinsic_opcode(IntrinsicTable[i]);
+        int prec = intrinsic_strength(IntrinsicTable[i]);
+        if (e.mode == EXPR_TARGET) return post(e, 276, name);
+        if (opcode == PI) {
+            if (int r = before_operand(e, name); r != GO_ON) return r;
+            if (emit_code_word(cp, &e.pos, SCAL) || emit_aligned_double(cp, &e.pos, 3.141592653589793))
+                return emit_failed(e);
+            e.expect = AFTER_OPERAND;
+            return GO_ON;
+        }
+        std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
+        std::snprintf(e.token_text, sizeof(e.token_text), "%s", name);
+        if (prec >= PREC_FUNCTION || opcode == NOT || opcode == DOTNOT) e.operand_start = true;
+        e.last_token = opcode;
+        return operator_token(e, opcode, prec, start);
+    }
+    if (find_statement_keyword(name) >= 0) return post(e, e.mode == EXPR_TARGET ? 276 : 8, name);
+    char* after = e.cur;
+    if (*after == ' ' && *skip_blanks(after) == '[') return post(e, 8, after);
+    return name_operand(e, name, after);
+}
+
+// Blanks: an operand may have ended; inside an index they can be the SPACE
+// operator (x[1 3 5]).
+int blanks(Expr& e) {
+    char* first = e.cur;
+    char* p = skip_blanks(e.cur);
+    e.cur = p;
+    if (e.expect == START) return GO_ON;
+    if (e.expect == AFTER_OPERATOR && !is_argless_function_opcode(e.last_op)) return GO_ON;
+    if (truth_valued_word_at(p)) return GO_ON;
+    if (in_index(e) && e.square > 0) {
+        char before = first > e.cp->stmt_start ? first[-1] : 0;
+        if (before == ',' || before == '.' || before == '[' || *p == ',' || *p == ']' || !*p)
+            return GO_ON;
+        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, p);
+        // The last blank is read as the SPACE operator.
+        e.last_token = SPACE;
+        return general_operator(e, SPACE, 35);
+    }
+    if (e.mode == EXPR_LIST_ITEM && e.round == 0) return 1;
+    return GO_ON;
+}
+
+int separator(Expr& e) {
+    cpd* cp = e.cp;
+    ++innermost(e).commas;
+    if (in_index(e) && e.square > 0) {
+        e.operand_start = true;
+        char* token = e.cur++;
+        e.last_token = COMMAOP;
+        return operator_token(e, COMMAOP, 30, token);
+    }
+    if (e.expect != AFTER_OPERAND && !is_argless_function_opcode(e.last_op)) {
+        cp->fail_mark = 2;
+        return post(e, 64, nullptr);
+    }
+    if (e.mode == EXPR_LIST_ITEM && e.round == 0) return 1;
+    while (cp->opstack_depth > e.op_base && top(e)->opcode != LPRN) {
+        OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
+        if (int r = emit_operator(e, op); r != GO_ON) return r;
+    }
+    while (*e.cur == ',' || *e.cur == ' ') ++e.cur;
+    e.last_op = 0;
+    e.expect = AFTER_OPERATOR;
+    if (e.multi && e.round == 0 && e.square == 0) e.mode = EXPR_TARGET;
+    return GO_ON;
+}
+
+int open_bracket(Expr& e, char c) {
+    cpd* cp = e.cp;
+    if (cp->bracket_depth >= BRACKET_STACK_SIZE - 1) return post(e, 107, c == '(' ? "( " : "[ ");
+    e.token_text[0] = c;
+    e.token_text[1] = 0;
+    BracketStackEntry& b = cp->brackets[++cp->bracket_depth];
+    b.bracket = c;
+    b.commas = 0;
+    if (c == '(') ++e.round;
+    else ++e.square;
+    char* token = e.cur++;
+    return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
+}
+
+int close_bracket(Expr& e, char c) {
+    cpd* cp = e.cp;
+    e.token_text[0] = c;
+    e.token_text[1] = 0;
+    if (cp->bracket_depth <= 0) return post(e, c == ')' ? 29 : 108, nullptr);
+    char open = innermost(e).bracket;
+    if (c == ')' && open == '[') return post(e, 110, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
+    if (c == ']' && open == '(') return post(e, 111, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
+    if (cp->bracket_depth <= e.br_base) return post(e, c == ')' ? 29 : 108, nullptr);
+    --cp->bracket_depth;
+    if (c == ')') --e.round;
+    else --e.square;
+    char* token = e.cur++;
+    return operator_token(e, c == ')' ? RPRN : RBRK, 25, token);
+}
+
+int other_token(Expr& e) {
+    cpd* cp = e.cp;
+    char tok[40];
+    uint32_t word = 0;
+    char* start = e.cur;
+    if (compiler_read_operator(cp, &e.cur, tok, &word, 1, e.file_id, e.line)) return 0;
+    int i = find_intrinsic(tok);
+    if (i < 0) return post(e, 8, tok);
+    std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
+    int opcode = intrinsic_opcode(IntrinsicTable[i]);
+    int prec = intrinsic_strength(IntrinsicTable[i]);
+    if (word && (opcode == DOT || opcode == OP_DOTS)) e.operand_start = true;
+    e.last_token = opcode;
+    return operator_token(e, opcode, prec, start);
+}
+
+int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
+    cpd* cp = e.cp;
+    if (final_reduction && operand_missing(e)) {
+        cp->fail_mark = 2;
+        return post(e, 64, nullptr);
+    }
+    if (final_reduction) {
+        if (int r = reduce(e, 1); r != GO_ON) return r;
+        if (e.targets && e.mode != EXPR_TARGET && !e.multi)
+            if (emit_code_word(cp, &e.pos, e.targets)) return emit_failed(e);
+    }
+    while (cp->bracket_depth > e.br_base) {
+        char b = cp->brackets[cp->bracket_depth--].bracket;
+        post(e, b == '(' ? 113 : 114, nullptr);
+    }
+    --cp->expr_nesting;
+    *cursor = e.cur;
+    *pos = e.pos;
+    return cp->errors == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in_proc,
+                       uint32_t file_id, uint32_t line) {
+    Expr e;
+    e.cp = cp;
+    e.cur = *cursor;
+    e.pos = *pos;
+    e.mode = mode;
+    e.in_proc = in_proc;
+    e.file_id = file_id;
+    e.line = line;
+    if (!cp->stmt_start || cp->expr_nesting == 0) cp->stmt_start = *cursor;
+    e.op_base = cp->opstack_depth;
+    e.br_base = cp->bracket_depth;
+    ++cp->expr_nesting;
+    if (mode == EXPR_MULTI_TARGET) {
+        e.cur = skip_blanks(e.cur + 1);
+        e.multi = true;
+        e.mode = EXPR_TARGET;
+    }
+    auto stop = [&](int r) {
+        // An error or failure: the cursor and position show where it happened.
+        *cursor = e.cur;
+        if (e.pos) *pos = e.pos;
+        return r;
+    };
+    while (true) {
+        char c = *e.cur;
+        int r;
+        if (c == 0) {
+            return finish(e, cp->expr_nesting == 1, cursor, pos);
+        } else if (c == '}') {
+            e.cur = skip_blanks(e.cur + 1);
+            continue;
+        } else if (c == ' ') {
+            r = blanks(e);
+        } else if (c == '&') {
+            r = address_of(e);
+        } else if (c == '(' || c == '[') {
+            r = open_bracket(e, c);
+        } else if (c == ')' || c == ']') {
+            r = close_bracket(e, c);
+        } else if (c == ',') {
+            r = separator(e);
+        } else if (c == ';' && e.mode == EXPR_LIST_ITEM) {
+            r = 1;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            r = name_token(e);
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   (c == '.' && std::isdigit(static_cast<unsigned char>(e.cur[1])))) {
+            r = number_literal(e);
+        } else if (c == '"') {
+            r = string_literal(e);
+        } else if (c == '{') {
+            r = matrix_literal(e);
+        } else {
+            r = other_token(e);
+        }
+        if (r == GO_ON) continue;
+        if (r == 1) return finish(e, true, cursor, pos);   // the list item ended
+        if (r == 2) return finish(e, false, cursor, pos);  // the closing bracket ended it
+        return stop(r);
+    }
+}

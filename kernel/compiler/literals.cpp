@@ -1,0 +1,177 @@
+// Braced constant lists and their code-word forms.
+#include "compiler/literals.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "compiler.h"
+#include "kutil.h"
+
+namespace {
+
+const char* skip_sp(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// A quoted item (escapes decoded) or a bare word, upper-cased.
+const char* read_string_item(const char* p, std::string* out, int* error) {
+    out->clear();
+    if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') {
+            if (*p == '\\' && p[1]) {
+                out->push_back(char(decode_escape_sequence(&p)));
+            } else {
+                out->push_back(*p++);
+            }
+        }
+        if (*p != '"') {
+            *error = 97;
+            return nullptr;
+        }
+        return p + 1;
+    }
+    while (*p && *p != ' ' && *p != '"' && *p != ',' && *p != '}') {
+        out->push_back(char(std::toupper(static_cast<unsigned char>(*p))));
+        ++p;
+    }
+    return p;
+}
+
+}  // namespace
+
+int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out) {
+    const char* p = *cursor;
+    if (*p != '{') return -1;
+    const char* close = p + 1;
+    bool in_string = false;
+    for (; *close; ++close) {
+        if (*close == '"' && (!in_string || close[-1] != '\\')) in_string = !in_string;
+        if (*close == '"') out->strings = true;
+        if (!in_string && *close == '}') break;
+    }
+    if (*close != '}') return 459;
+    p = skip_sp(p + 1);
+    if (*p == '}') {
+        out->rows = out->cols = 1;
+        out->empty = true;
+        *cursor = p + 1;
+        return 0;
+    }
+    int64_t row_items = 0;
+    while (true) {
+        p = skip_sp(p);
+        if (*p == '}' || *p == ',') {
+            if (row_items == 0) return -1;
+            if (out->cols == 0) out->cols = row_items;
+            else if (row_items != out->cols) return -1;
+            ++out->rows;
+            row_items = 0;
+            if (*p == '}') break;
+            ++p;
+            continue;
+        }
+        if (!*p) return 459;
+        if (out->strings) {
+            std::string item;
+            int error = 0;
+            const char* q = read_string_item(p, &item, &error);
+            if (!q) return error;
+            if (q == p) return -1;
+            out->texts.push_back(item);
+            p = q;
+        } else {
+            double re = 0, im = 0;
+            int cm = 0;
+            const char* q = scan_numeric_literal(nullptr, p, &re, &im, &cm);
+            if (!q || q == p) return -1;
+            if (int64_t(out->re.size()) >= capacity) return 565;
+            out->re.push_back(re);
+            out->im.push_back(cm ? im : 0.0);
+            if (cm) out->complex = true;
+            p = q;
+        }
+        ++row_items;
+    }
+    *cursor = p + 1;
+    return 0;
+}
+
+int emit_complex_scalar(cpd* cp, char** pos, double re, double im) {
+    if (emit_code_word(cp, pos, OP_MATRIX_LITERAL) || emit_code_word(cp, pos, 1) ||
+        emit_code_word(cp, pos, 1) || emit_code_word(cp, pos, 2) ||
+        emit_aligned_double(cp, pos, re) || emit_raw_double(cp, pos, im))
+        return -1;
+    return 1;
+}
+
+int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    BraceLiteral lit;
+    const char* c = *cursor;
+    int error = read_brace_literal(&c, DEFAULT_MAXDECLET, &lit);
+    if (error) {
+        compiler_post_error(cp, error > 0 ? error : 8, *cursor, file_id, line);
+        return 0;
+    }
+    if (lit.strings) {
+        size_t n = lit.texts.size();
+        std::vector<char> bytes;
+        uint32_t type = n == 1 ? STRING : STRARRAY;
+        if (n == 1) {
+            bytes.assign(lit.texts[0].begin(), lit.texts[0].end());
+            bytes.push_back(0);
+        } else {
+            bytes.resize(n * 16);
+            uint64_t off = 0;
+            for (size_t i = 0; i < n; ++i) {
+                uint64_t size = lit.texts[i].size() + 1;
+                std::memcpy(&bytes[i * 16], &off, 8);
+                std::memcpy(&bytes[i * 16 + 8], &size, 8);
+                bytes.insert(bytes.end(), lit.texts[i].begin(), lit.texts[i].end());
+                bytes.push_back(0);
+                off += size;
+            }
+        }
+        bytes.resize((bytes.size() + 7) & ~size_t(7), 0);
+        int64_t rows = n == 1 ? 1 : lit.rows;
+        int64_t cols = n == 1 ? int64_t(lit.texts[0].size() + 1) : lit.cols;
+        char* p = program_buffer_grow(cp, *pos, int64_t(bytes.size()) + 32);
+        if (!p) return -1;
+        *pos = p;
+        if (emit_code_word(cp, pos, OP_STRING_ARRAY_LITERAL) ||
+            emit_code_word(cp, pos, uint32_t(rows)) || emit_code_word(cp, pos, uint32_t(cols)) ||
+            emit_code_word(cp, pos, type) || emit_code_word(cp, pos, uint32_t(bytes.size())))
+            return -1;
+        if (!code_aligned8(*pos)) {
+            std::memset(*pos, 0, 4);
+            *pos += 4;
+        }
+        std::memcpy(*pos, bytes.data(), bytes.size());
+        *pos += bytes.size();
+    } else {
+        uint32_t flags = (lit.empty ? 1u : 0u) | (lit.complex ? 2u : 0u);
+        size_t count = lit.empty ? 0 : lit.re.size();
+        char* p = program_buffer_grow(cp, *pos, int64_t(count) * 16 + 32);
+        if (!p) return -1;
+        *pos = p;
+        if (emit_code_word(cp, pos, OP_MATRIX_LITERAL) ||
+            emit_code_word(cp, pos, uint32_t(lit.rows)) ||
+            emit_code_word(cp, pos, uint32_t(lit.cols)) || emit_code_word(cp, pos, flags))
+            return -1;
+        if (count) {
+            if (!code_aligned8(*pos)) {
+                std::memset(*pos, 0, 4);
+                *pos += 4;
+            }
+            std::memcpy(*pos, lit.re.data(), count * 8);
+            *pos += count * 8;
+            if (lit.complex) {
+                std::memcpy(*pos, lit.im.data(), count * 8);
+                *pos += count * 8;
+            }
+        }
+    }
+    *cursor += c - *cursor;
+    return 1;
+}

@@ -1,0 +1,39 @@
+// Constant literals of expressions and declarations: braced numeric and
+// string lists, escapes in quoted text, and their code-word forms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codeword.h"
+
+// Opcodes of the literal forms (above the named opcode range).
+constexpr uint32_t OP_MATRIX_LITERAL = 2099;
+constexpr uint32_t OP_STRING_ARRAY_LITERAL = 2100;
+
+// The default initialiser capacity (numbers per literal) while the workspace
+// carries no `maxdeclet` setting.
+constexpr int64_t DEFAULT_MAXDECLET = 100000;
+
+// A braced list read from text.
+struct BraceLiteral {
+    int64_t rows = 0;
+    int64_t cols = 0;
+    bool complex = false;
+    bool empty = false;
+    bool strings = false;
+    std::vector<double> re, im;
+    std::vector<std::string> texts;
+};
+
+// Reads "{...}" at *cursor (which points at the "{"). Returns 0 and moves the
+// cursor behind the "}" on success; otherwise an engine error number to post
+// (or -1 for a malformed list that has no message of its own).
+int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out);
+
+// The 2099 form of a 1 x 1 complex constant; -1 when the buffer cannot grow.
+int emit_complex_scalar(cpd* cp, char** pos, double re, double im);
+// Reads a braced literal and emits its 2099 or 2100 form: 1, 0 after a posted
+// error, -1 when the buffer cannot grow.
+int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);

@@ -1,0 +1,220 @@
+// Compiled code: the 32-bit code word stream, the marker words the compiler
+// writes, and the compiled-program record `cpd` that holds the program buffer
+// and every piece of state one compilation shares between its parts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "opcodes.h"
+#include "value.h"
+#include "workspace.h"
+
+using CodeWord = uint32_t;
+
+// Constant-index element: type, zero-based index, aligned 64-bit offset.
+// (Operand bits, markers and the named opcodes are in opcodes.h.)
+constexpr CodeWord CONSTINDEX = 1996;
+
+// Program buffer sizes: the first allocation, the growth step and the margin
+// below the true end that lets an emitter write a small item after one check.
+constexpr int32_t PROGRAM_BUFFER_INITIAL = 1 << 20;
+constexpr int32_t PROGRAM_BUFFER_STEP = 1 << 20;
+constexpr int32_t PROGRAM_BUFFER_MARGIN = 128;
+
+// Statement buffer of a pass and the longest statement it accepts.
+constexpr int32_t STATEMENT_BUFFER_SIZE = 81891;
+constexpr int32_t STATEMENT_MAX_LENGTH = 81871;
+
+struct OperatorStackEntry {
+    uint16_t opcode;
+    uint16_t precedence;
+    uint32_t extra;
+};
+static_assert(sizeof(OperatorStackEntry) == 8, "operator stack entry is 8 bytes");
+
+constexpr int OPERATOR_STACK_SIZE = 200;  // entries 1-199 are used
+constexpr int BRACKET_STACK_SIZE = 201;   // entries 1-200; entry 0 is the outside
+constexpr int CONTROL_STACK_SIZE = 300;   // entries 1-299
+
+// One open block statement: where its jump slot lies and which statement
+// opened it. The position follows the program buffer when it moves.
+struct ControlStackEntry {
+    char* position;
+    uint32_t kind;
+    uint32_t line;
+    char counter[33];
+};
+
+struct BracketStackEntry {
+    char bracket;    // '(' or '['; entry 0 holds neither
+    uint8_t commas;  // commas seen inside it
+};
+
+constexpr int DEFINE_TABLE_SIZE = 300;
+struct DefineEntry {
+    char name[32];
+    char value[1024];
+    uint8_t active;          // 0 when the name and the value are the same text
+    uint8_t case_sensitive;  // #DEFINECS
+};
+
+// A label of the program and a goto/gosub reference to one; both carry code
+// positions that follow the program buffer when it moves.
+struct CompilerLabel {
+    char name[33];
+    char* target;  // all ones while the label is undefined
+};
+struct LabelReference {
+    uint64_t label;  // index into the label table
+    char* position;  // the reference's jump slot
+    uint64_t line;
+};
+static_assert(sizeof(LabelReference) == 24, "a label reference record is 24 bytes");
+inline char* const LABEL_UNDEFINED = reinterpret_cast<char*>(~uintptr_t{0});
+
+// One symbol reference recorded while reference recording is on.
+struct SymbolReference {
+    char name[32];
+    uint64_t offset;
+    uint32_t code_word;
+    uint32_t file_id;
+    uint32_t line;
+    uint32_t extra;
+    uint32_t counter;
+    uint64_t code_position;
+    uint64_t offset_position;
+};
+static_assert(sizeof(SymbolReference) == 80, "a symbol reference record is 80 bytes");
+
+// A statement collected while a thread-for body is open.
+struct ThreadForStatement {
+    char* text;
+    uint32_t file_id;
+    uint32_t line;
+};
+
+// Targets of a multiple assignment reported by the expression compiler.
+struct MultiTargetReport {
+    int32_t scope;  // -1 none, 0 global, otherwise local
+    int64_t symbol;
+    int32_t definition;
+};
+
+// The compiled-program record: one per program handle, zero-filled when the
+// handle is created. It outlives the compile as the holder of the program's
+// code (base, program_size) that the executer runs.
+struct cpd {
+    // Reference recording.
+    uint32_t xref_on;
+    uint32_t xref_error;
+    SymbolReference* xrefs;
+    int32_t xref_count;
+    int32_t xref_capacity;
+    uint32_t xref_counter;
+
+    uint32_t thread_block_open;
+    WorkspaceInfo* ws;
+
+    // Operator stack of the expression compiler.
+    OperatorStackEntry opstack[OPERATOR_STACK_SIZE];
+    int32_t opstack_depth;
+
+    uint32_t proc_open;
+    uint32_t no_new_globals;
+    uint32_t no_global_assign;
+    uint32_t alt_executer;
+    char* proc_position;
+
+    // Control-statement stack.
+    ControlStackEntry ctl[CONTROL_STACK_SIZE];
+    int32_t mstp;
+    int32_t proc_base;
+
+    uint32_t library_usage;
+    char* extfiles;
+    char pending_symbol[36];
+    char pending_file[1024];
+    char proc_name[36];
+    uint32_t subst_in_string;
+    char* stmt_buffer;
+    uint32_t profile;
+
+    // Preprocessor.
+    int32_t cond_depth;
+    uint32_t skip;
+    int32_t define_count;
+    DefineEntry* defines;
+    uint8_t cond_stack[500];
+
+    uint32_t stop;
+    uint32_t resolution_started;
+    uint32_t main_file;
+    uint32_t stmt_errors;
+    uint32_t stop_compile;
+    char* undeftab;
+    int32_t undef_capacity;
+    char srcfile_name[1024];
+    uint32_t srcline;
+    uint32_t srcline_pending;
+    void* lib_index_file;
+    uint32_t errors;
+    uint32_t errors2;
+    uint32_t line_markers;
+
+    // Program buffer.
+    char* base;
+    char* saved_base;
+    char* end_mark;
+    char* saved_end_mark;
+    uint32_t program_size;
+    int32_t capacity;
+    uint32_t status;  // 0 ok, 1 program memory exhausted, 2 undefined list full
+
+    // Labels and goto/gosub references.
+    CompilerLabel* labels;
+    int32_t label_count;
+    LabelReference* label_refs;
+    int32_t label_ref_count;
+
+    char temp_files[2][1024];
+    uint32_t block_report_guard;
+    char* saved_main_position;
+    char* last_tline_position;
+    uint32_t last_tline;
+    uint32_t include_depth;
+    uint32_t file_dir_id;
+    uint32_t option_bits;
+
+    // Expression compiler state shared by nested compilations.
+    BracketStackEntry brackets[BRACKET_STACK_SIZE];
+    int32_t bracket_depth;
+    int32_t expr_nesting;
+    uint32_t assign_state;  // 0 none, 1 target, 2 value side
+    uint32_t fail_mark;     // 1 code not emitted, 2 an operand missing
+    double* matlit_buffer;
+    int32_t matlit_capacity;  // doubles per half of the buffer
+
+    // Statement dispatcher state.
+    uint32_t threadfor_collecting;
+    ThreadForStatement* threadfor_body;
+    int32_t threadfor_count;
+    int32_t threadfor_capacity;
+    uint32_t expect_thread_statement;
+    uint32_t assignment_mode;
+    uint32_t proc_flags;
+    int32_t nesting_errors;
+    uint32_t struct_target_flag;
+    int32_t struct_target_definition;
+    int32_t struct_target_scope;
+    int64_t struct_target_symbol;
+    uint32_t multi_target_count;
+    uint32_t multi_target_flag;
+    MultiTargetReport multi_targets[16];
+    uint32_t label_seen;
+    char* stmt_start;  // start of the statement text being compiled
+};
+
+// Align a code position to the next 8-byte boundary relative to the base
+// (the base itself is 8-byte aligned).
+inline bool code_aligned8(const char* pos) { return (reinterpret_cast<uintptr_t>(pos) & 7) == 0; }

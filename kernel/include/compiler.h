@@ -1,0 +1,135 @@
+// The compiler: source text, statement by statement, into code words.
+// Statement compilers take the record, the address of the text cursor, the
+// address of the code position, the source file id and line; they return 1
+// (compiled), 0 (an error was posted) or -1 (a code word could not be emitted).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "codeword.h"
+
+// ---- Cursor routines: only the space character is a blank here.
+char* skip_blanks(char* pos);
+const char* skip_blanks(const char* pos);
+char* skip_blanks_and_commas(char* pos);
+int skip_blanks_match_char(char** cursor, char c);
+
+// ---- Messages. Posts a compile error for the current statement (at most
+// three reach the host per statement); `counted` raises the error count.
+int compiler_post_error(cpd* cp, int number, const char* name, uint32_t file_id, uint32_t line,
+                        bool counted = true);
+// A message of the given kind (3 note, 2 warning) without number.
+void compiler_note(cpd* cp, int kind, const char* text);
+
+// ---- Program buffer and emitters (0 ok; 1 with status 1 on failure).
+char* program_buffer_grow(cpd* cp, char* pos, int64_t need);
+int emit_code_word(cpd* cp, char** pos, uint32_t word);
+int emit_aligned_word(cpd* cp, char** pos, uint64_t word);
+int emit_byte(cpd* cp, char** pos, uint8_t byte);
+int emit_raw_word(cpd* cp, char** pos, uint64_t word);
+int emit_raw_double(cpd* cp, char** pos, double value);
+int emit_aligned_double(cpd* cp, char** pos, double value);
+int emit_operand(cpd* cp, char** pos, const char* after_name, const char* name, uint32_t flags,
+                 uint64_t offset, uint32_t type, uint32_t file_id, uint32_t line);
+int emit_indexed_constant_operand(cpd* cp, char** pos, const char* name, uint64_t offset,
+                                  uint32_t type, uint32_t index, uint32_t file_id, uint32_t line);
+int record_symbol_reference(cpd* cp, const char* name, uint64_t offset, uint32_t code_word,
+                            uint32_t file_id, uint32_t line, uint32_t extra, uint64_t code_pos,
+                            uint64_t offset_pos);
+// Allocates the program buffer (1 MiB, zero-filled) of a fresh record; 0 ok.
+int program_buffer_init(cpd* cp);
+// Frees everything a record owns, including its code.
+void cpd_release(cpd* cp);
+
+// ---- Operator and literal tokens.
+bool is_truth_valued_opcode(int code);
+bool is_argless_function_opcode(int code);
+int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, int report,
+                           uint32_t file_id, uint32_t line);
+int operator_stack_push(cpd* cp, const char* text, int opcode, int precedence, uint32_t extra,
+                        uint32_t file_id, uint32_t line);
+double parse_hex_bit_pattern(const char* digits, const char** end);
+bool numeric_literal_is_zero(WorkspaceInfo* ws, const char* text);
+int emit_numeric_constant(WorkspaceInfo* ws, cpd* cp, char** cursor, char** pos);
+char* statement_last_nonblank(cpd* cp, char* pos);
+
+// ---- Number and comment scanning.
+const char* skip_comments(const char* text);
+const char* skip_space_and_comments(const char* text);
+const char* skip_blanks_and_comments(const char* text);
+const char* scan_number_or_chars(WorkspaceInfo* ws, const char* text, double* value);
+const char* scan_numeric_literal(WorkspaceInfo* ws, const char* text, double* real, double* imag,
+                                 int* complex_mark);
+
+// ---- Control-statement stack and markers.
+int control_stack_push(cpd* cp, uint32_t kind, char* position, uint32_t line);
+bool control_stack_top_is(cpd* cp, std::initializer_list<uint32_t> kinds);
+int count_open_for_loops(cpd* cp);
+int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uint32_t line,
+                          const char* file_name);
+int emit_line_marker(cpd* cp, uint32_t line, char** pos);
+int emit_file_marker(cpd* cp, uint32_t file_id, uint32_t line, char** pos);
+
+// ---- Statement text readers and small emitters.
+int compiler_read_name(cpd* cp, char** cursor, char* buffer, int max_len, uint32_t file_id,
+                       uint32_t line);
+int read_file_name_token(cpd* cp, char** cursor, char* buffer, uint32_t file_id, uint32_t line);
+int emit_string_operand(cpd* cp, char** pos, uint32_t code, uint64_t reference, const char* text,
+                        uint32_t file_id, uint32_t line);
+bool has_file_extension(const char* path);
+char* find_assignment_operator(char* text);
+bool is_assignment_equals(const char* eq);
+int emit_on_word(cpd* cp, char** pos, uint32_t value);
+int emit_off_word(cpd* cp, char** pos, uint32_t value);
+bool needs_arg_marker(int opcode);
+
+// ---- Preprocessor.
+int define_add(cpd* cp, const char* name, const char* value, bool case_sensitive);
+int define_number(cpd* cp, const char* name, uint64_t value);
+int parse_define_directive(cpd* cp, const char* statement, bool case_sensitive);
+int undefine(cpd* cp, const char* name);
+int is_defined(cpd* cp, const char* statement, int* error);
+void substitute_defines(cpd* cp, char* statement);
+int define_system_memory(cpd* cp);
+void update_file_dir_define(cpd* cp, uint32_t file_id);
+// The string pass's __FILE_DIR: the quoted working directory.
+void set_working_dir_define(cpd* cp);
+int dispatch_directive(cpd* cp, const char* statement);
+int source_marker_directive(cpd* cp, const char* statement, char** pos);
+int includedir_directive(cpd* cp, const char* statement, uint32_t file_id);
+
+// ---- Expression compiler. Modes of compile_expression.
+enum ExpressionMode : int {
+    EXPR_PLAIN = 0,
+    EXPR_TARGET = 1,
+    EXPR_ARGUMENTS = 2,
+    EXPR_LIST_ITEM = 4,
+    EXPR_MULTI_TARGET = 5,
+    EXPR_STRUCT_INDEX = 8,
+};
+int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in_proc,
+                       uint32_t file_id, uint32_t line);
+
+// ---- Constant initialisers and declarations.
+int read_matrix_dims(char** cursor, int64_t* rows, int64_t* cols);
+int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                        uint32_t line);
+
+// ---- Dispatcher, source loop and drivers.
+int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id, uint32_t line,
+                      char** pos, int origin);
+int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                    uint32_t line);
+// Print statements (print, lprint and expression statements): each item, the
+// opcode, the mask and format words; then the line end.
+int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                            uint32_t line);
+const char* read_string_statement(cpd* cp, char* out, const char* text);
+int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
+                    uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted);
+int finish_compile_checks(void* context, cpd* cp, const char* file_name);
+
+// ---- Listing: one line per code item, opcode names from the opcode table.
+std::string list_program(const cpd* cp, const char* begin, const char* end);

@@ -1,0 +1,496 @@
+// Source reading and the compile drivers: statements are cut from a file or
+// a text (comments removed, #include followed), passed through the
+// preprocessor and compiled one by one; the drivers prepare the record, run a
+// pass and make the end-of-compile checks.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "compiler.h"
+#include "console.h"
+#include "engine_errors.h"
+#include "kutil.h"
+#include "source_files.h"
+
+namespace {
+
+// Errors of the statement reader (negative, as the file statement loop
+// reports them).
+constexpr int READ_OPEN_BLOCK_COMMENT = -4;
+constexpr int READ_OPEN_AT_COMMENT = -3;
+constexpr int READ_OPEN_STRING = -97;
+constexpr int READ_TOO_LONG = -8;
+
+// Cuts the next statement from text at *cursor into out (at most
+// STATEMENT_MAX_LENGTH characters): up to a ";" outside strings and braces,
+// comments removed, white space collapsed to single blanks. *line counts the
+// line ends passed; *start_line is the line the statement starts on.
+// Returns 1 with a statement, 0 at the end of the text, or a READ_ error.
+int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line) {
+    const char* p = *cursor;
+    size_t n = 0;
+    int braces = 0;
+    bool in_string = false;
+    bool started = false;
+    auto put = [&](char c) {
+        if (n >= size_t(STATEMENT_MAX_LENGTH)) return false;
+        out[n++] = c;
+        return true;
+    };
+    auto blank = [&]() {
+        if (n > 0 && out[n - 1] != ' ') return put(' ');
+        return true;
+    };
+    // Skip blanks and line ends before the statement.
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f') {
+        if (*p == '\n') ++*line;
+        ++p;
+    }
+    if (!*p) {
+        *cursor = p;
+        out[0] = 0;
+        return 0;
+    }
+    *start_line = *line;
+    while (*p) {
+        char c = *p;
+        if (in_string) {
+            if (c == '\\' && (p[1] == '\\' || p[1] == '"')) {
+                if (!put(c) || !put(p[1])) return READ_TOO_LONG;
+                p += 2;
+                continue;
+            }
+            if (c == '"') in_string = false;
+            if (c == '\n') ++*line;
+            if (!put(c)) return READ_TOO_LONG;
+            ++p;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            started = true;
+            if (!put(c)) return READ_TOO_LONG;
+            ++p;
+            continue;
+        }
+        if (c == '/' && p[1] == '*') {
+            int depth = 0;
+            while (*p) {
+                if (p[0] == '/' && p[1] == '*') {
+                    ++depth;
+                    p += 2;
+                } else if (p[0] == '*' && p[1] == '/') {
+                    p += 2;
+                    if (--depth == 0) break;
+                } else {
+                    if (*p == '\n') ++*line;
+                    ++p;
+                }
+            }
+            if (depth > 0) return READ_OPEN_BLOCK_COMMENT;
+            if (!blank()) return READ_TOO_LONG;
+            continue;
+        }
+        if (c == '/' && p[1] == '/') {
+            while (*p && *p != '\n') ++p;
+            continue;
+        }
+        if (c == '@') {
+            const char* q = p + 1;
+            while (*q && *q != '@') {
+                if (*q == '\n') ++*line;
+                ++q;
+            }
+            if (!*q) return READ_OPEN_AT_COMMENT;
+            p = q + 1;
+            if (!blank()) return READ_TOO_LONG;
+            continue;
+        }
+        if (c == '{') ++braces;
+        if (c == '}' && braces > 0) --braces;
+        if (c == ';' && braces == 0) {
+            ++p;
+            if (*p == ';') {
+                if (!put(';')) return READ_TOO_LONG;
+                ++p;
+            }
+            break;
+        }
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+            if (c == '\n') ++*line;
+            if (!blank()) return READ_TOO_LONG;
+            ++p;
+            continue;
+        }
+        if (c == ' ') {
+            if (!blank()) return READ_TOO_LONG;
+            ++p;
+            continue;
+        }
+        started = true;
+        if (!put(c)) return READ_TOO_LONG;
+        ++p;
+    }
+    if (in_string) return READ_OPEN_STRING;
+    while (n > 0 && out[n - 1] == ' ') --n;
+    out[n] = 0;
+    (void)started;
+    *cursor = p;
+    return 1;
+}
+
+int read_error_number(int r) {
+    switch (r) {
+    case READ_OPEN_BLOCK_COMMENT: return 562;
+    case READ_OPEN_AT_COMMENT: return 563;
+    case READ_OPEN_STRING: return 97;
+    default: return 8;
+    }
+}
+
+bool starts_nocase(const char* s, const char* prefix) {
+    return strncasecmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// A whole source file in memory, with its id.
+struct SourceFile {
+    std::string text;
+    uint32_t id = 0;
+    std::string path;
+};
+
+// Opens a source request (a file name, optionally quoted). 0, or 14 when
+// nothing opens, or 30 when out of memory.
+int open_source_file(cpd* cp, const char* request, SourceFile* out) {
+    std::string name = request;
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    if (name.empty()) return 14;
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return 14;
+    std::string text;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) text.append(chunk, got);
+    std::fclose(f);
+    // A NUL inside the file ends its text, as for any C text.
+    out->text = text.c_str();
+    out->path = name;
+    char path[KPATH_BUFFER];
+    std::snprintf(path, sizeof(path), "%s", name.c_str());
+    if (normalize_path(path) == 0) out->path = path;
+    if (cp->ws && (cp->ws->compiler_trace == 1 || cp->ws->compiler_trace == 2))
+        compile_errorf(cp->ws->error_log_path, 3, "Opening: %s\n", out->path.c_str());
+    out->id = cp->ws ? uint32_t(source_file_id(cp->ws->source_files, out->path.c_str())) : 0;
+    return 0;
+}
+
+void close_source_file(cpd* cp, const SourceFile& f) {
+    if (cp->ws && (cp->ws->compiler_trace == 1 || cp->ws->compiler_trace == 2))
+        compile_errorf(cp->ws->error_log_path, 3, "Closing: %s\n", f.path.c_str());
+}
+
+int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_t first_line,
+                         char** pos);
+
+// One #include statement: -1 while skipping, 0 on success, 1 on failure.
+int include_file(void* context, cpd* cp, uint32_t file_id, const char* statement, uint32_t line,
+                 char** pos) {
+    if (cp->skip) return -1;
+    std::string name = statement + 9;
+    size_t a = name.find_first_not_of(" \t");
+    size_t b = name.find_last_not_of(" \t");
+    name = a == std::string::npos ? "" : name.substr(a, b - a + 1);
+    SourceFile inc;
+    int err = open_source_file(cp, name.c_str(), &inc);
+    if (err == 14) {
+        compiler_post_error(cp, 14, name.c_str(), file_id, line);
+        return 1;
+    }
+    if (err) {
+        compiler_post_error(cp, 30, statement, file_id, line);
+        return 1;
+    }
+    if (cp->line_markers && emit_file_marker(cp, inc.id, 1, pos)) {
+        compiler_post_error(cp, 50, nullptr, file_id, line);
+        return 1;
+    }
+    ++cp->include_depth;
+    int r = read_file_statements(context, cp, inc, 1, pos);
+    close_source_file(cp, inc);
+    --cp->include_depth;
+    if (r) return 1;
+    if (cp->line_markers && emit_file_marker(cp, file_id, line, pos)) {
+        compiler_post_error(cp, 50, nullptr, file_id, line);
+        return 1;
+    }
+    return 0;
+}
+
+// Includes nest only as deep as the machine stack allows; a file that
+// includes itself would recurse without end, so the depth is bounded.
+constexpr uint32_t INCLUDE_DEPTH_LIMIT = 64;
+
+// Compiles one statement that is not a directive; returns the loop's verdict:
+// 0 go on, 1 stop after a reported error, -1 stop.
+int compile_one(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t line, char** pos,
+                int origin) {
+    substitute_defines(cp, stmt);
+    if (cp->line_markers && origin == 2 && line != cp->last_tline) {
+        cp->last_tline_position = *pos;
+        cp->last_tline = line;
+        if (emit_line_marker(cp, line, pos)) {
+            compiler_post_error(cp, 50, nullptr, file_id, line);
+            return 1;
+        }
+    }
+    int r = compile_statement(context, cp, stmt, file_id, line, pos, origin);
+    if (r == -1) return -1;
+    if (r == -3) {
+        compiler_post_error(cp, 9, nullptr, file_id, line);
+        return 1;
+    }
+    return 0;
+}
+
+// Handles a "#" statement of a file or text: 0 go on, 1 stop.
+int directive(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t line, char** pos) {
+    if (stmt[1] == 'S' || stmt[1] == 's') {
+        if (int e = source_marker_directive(cp, stmt, pos)) {
+            compiler_post_error(cp, e, stmt, file_id, line, false);
+            return 1;
+        }
+        return 0;
+    }
+    if (includedir_directive(cp, stmt, file_id)) return 0;
+    if (starts_nocase(stmt, "#include") && (stmt[8] == ' ' || stmt[8] == '\t')) {
+        if (cp->include_depth >= INCLUDE_DEPTH_LIMIT) {
+            compiler_post_error(cp, 107, stmt, file_id, line);
+            return 1;
+        }
+        return include_file(context, cp, file_id, stmt, line, pos) == 1 ? 1 : 0;
+    }
+    if (int e = dispatch_directive(cp, stmt)) {
+        compiler_post_error(cp, e, stmt, file_id, line, false);
+        return 1;
+    }
+    return 0;
+}
+
+int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_t first_line,
+                         char** pos) {
+    const char* cursor = file.text.c_str();
+    uint32_t line = first_line;
+    char* stmt = cp->stmt_buffer;
+    while (true) {
+        uint32_t start = line;
+        int r = cut_statement(&cursor, stmt, &line, &start);
+        if (r == 0) return 0;
+        if (r < 0) {
+            compiler_post_error(cp, read_error_number(r), nullptr, file.id, start);
+            return 0;
+        }
+        if (!*stmt) continue;
+        update_file_dir_define(cp, file.id);
+        int verdict;
+        if (stmt[0] == '#') {
+            verdict = directive(context, cp, stmt, file.id, start, pos);
+            if (verdict) return 1;
+        } else if (cp->skip) {
+            continue;
+        } else {
+            verdict = compile_one(context, cp, stmt, file.id, start, pos, 2);
+            if (verdict == 1) return 1;
+            if (verdict == -1) {
+                compiler_post_error(cp, 8, stmt, file.id, start);
+                return 0;
+            }
+        }
+        if (cp->status) {
+            compiler_post_error(cp, 8, stmt, file.id, start);
+            return 0;
+        }
+    }
+}
+
+uint32_t result_of(cpd* cp) { return cp->errors + cp->status + cp->errors2; }
+
+void finish_program(cpd* cp, char* pos) {
+    if (cp->thread_block_open) {
+        ++cp->errors;
+        compiler_post_error(cp, 577, nullptr, 0, 0, false);
+        cp->thread_block_open = 0;
+    }
+    if (cp->status == 0 && cp->stop_compile == 0 && cp->errors == 0 && cp->errors2 == 0)
+        cp->program_size = uint32_t(pos - cp->base);
+    else
+        cp->program_size = 0;
+}
+
+void end_of_file_checks(cpd* cp, char** pos, bool main_file) {
+    if (main_file && cp->errors == 0 && cp->errors2 == 0 && cp->status == 0)
+        emit_code_word(cp, pos, AUTOSTOP);
+    if (cp->status == 1) compiler_post_error(cp, 50, nullptr, 0, 0, false);
+}
+
+int compile_file_pass(void* context, cpd* cp, const char* file_name) {
+    cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
+    if (!cp->stmt_buffer) return 1;
+    char* pos = cp->base;
+    cp->main_file = 1;
+    cp->errors = cp->errors2 = 0;
+    SourceFile file;
+    int err = open_source_file(cp, file_name, &file);
+    if (err) {
+        compiler_post_error(cp, err, err == 14 ? file_name : nullptr, 0, 0);
+        std::free(cp->stmt_buffer);
+        cp->stmt_buffer = nullptr;
+        return 1;
+    }
+    if (cp->line_markers && emit_file_marker(cp, file.id, 1, &pos))
+        compiler_post_error(cp, 50, nullptr, file.id, 0);
+    else
+        read_file_statements(context, cp, file, 1, &pos);
+    close_source_file(cp, file);
+    if (pos) end_of_file_checks(cp, &pos, true);
+    if (pos) finish_program(cp, pos);
+    std::free(cp->stmt_buffer);
+    cp->stmt_buffer = nullptr;
+    return finish_compile_checks(context, cp, file.path.c_str());
+}
+
+int compile_string_pass(void* context, cpd* cp, const char* text) {
+    cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
+    if (!cp->stmt_buffer) return 1;
+    char* pos = cp->base;
+    cp->main_file = 0;
+    cp->errors = cp->errors2 = 0;
+    set_working_dir_define(cp);
+    const char* cursor = text ? text : "";
+    char* stmt = cp->stmt_buffer;
+    while (!cp->stop) {
+        const char* next = read_string_statement(cp, stmt, cursor);
+        if (!next) break;
+        cursor = next;
+        if (!*stmt) continue;
+        if (stmt[0] == '#' && (starts_nocase(stmt, "#includedir") ||
+                               (starts_nocase(stmt, "#include") && stmt[8] == ' '))) {
+            if (directive(context, cp, stmt, 0, 0, &pos)) break;
+            continue;
+        }
+        if (cp->skip && stmt[0] != '#') continue;
+        if (stmt[0] == '#') {
+            if (directive(context, cp, stmt, 0, 0, &pos)) break;
+            continue;
+        }
+        int verdict = compile_one(context, cp, stmt, 0, 0, &pos, 1);
+        if (verdict) break;
+        if (cp->status) break;
+    }
+    if (pos) end_of_file_checks(cp, &pos, true);
+    if (pos) finish_program(cp, pos);
+    std::free(cp->stmt_buffer);
+    cp->stmt_buffer = nullptr;
+    return finish_compile_checks(context, cp, nullptr);
+}
+
+}  // namespace
+
+const char* read_string_statement(cpd* cp, char* out, const char* text) {
+    out[0] = 0;
+    if (!text || !*text) return nullptr;
+    uint32_t line = 0, start = 0;
+    int r = cut_statement(&text, out, &line, &start);
+    if (r == 0) return nullptr;
+    if (r < 0) {
+        int number = (r == READ_OPEN_BLOCK_COMMENT || r == READ_OPEN_AT_COMMENT) ? 92
+                                                                                  : read_error_number(r);
+        compiler_post_error(cp, number, nullptr, 0, 0, false);
+        ++cp->errors2;
+        return nullptr;
+    }
+    while (*text == ' ' || *text == '\t') ++text;
+    return text;
+}
+
+int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
+    (void)context;
+    for (int i = 0; i < cp->label_count; ++i) {
+        if (cp->labels[i].target == LABEL_UNDEFINED) {
+            ++cp->errors;
+            compiler_post_error(cp, 90, cp->labels[i].name, 0, 0, false);
+        }
+    }
+    const char* log = cp->ws ? cp->ws->error_log_path : "";
+    if (cp->mstp > 0) {
+        cp->block_report_guard = 0;
+        uint32_t saved = cp->stmt_errors;
+        cp->stmt_errors = 0;
+        report_block_mismatch(cp, -1, 0, 0, 0, file_name ? file_name : "");
+        cp->stmt_errors = saved;
+        cp->mstp = 0;
+        ++cp->errors;
+    }
+    if (cp->cond_depth != 0) {
+        ++cp->errors;
+        compile_error_message(log, "#IF without #ENDIF", "", file_name ? file_name : "", 0, 0, 0);
+    }
+    return int(result_of(cp));
+}
+
+int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
+                    uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted) {
+    try {
+        if (interrupted) *interrupted = 0;
+        std::free(cp->base);
+        cp->base = nullptr;
+        cp->include_depth = 0;
+        cp->thread_block_open = 0;
+        if (program_buffer_init(cp)) return 1;
+        cp->extfiles = static_cast<char*>(std::calloc(1, 512));
+        if (!cp->extfiles) print_message("WARNING: Allocate failed for cpd->extfiles.\n");
+        cp->no_new_globals = no_new_globals;
+        cp->no_global_assign = no_global_assign;
+        cp->defines = static_cast<DefineEntry*>(std::calloc(DEFINE_TABLE_SIZE, sizeof(DefineEntry)));
+        if (!cp->defines) {
+            print_message("Allocate failed for DEF_array. Notify Tavmor Systems.\n");
+            return 1;
+        }
+        cp->undeftab = static_cast<char*>(std::calloc(1, 1024));
+        if (!cp->undeftab) {
+            print_message("Allocate failed for undeftab. Notify Tavmor Systems.\n");
+            std::free(cp->extfiles);
+            std::free(cp->defines);
+            cp->extfiles = nullptr;
+            cp->defines = nullptr;
+            return 1;
+        }
+        cp->undef_capacity = 1024;
+        int result = 1;
+        if (define_system_memory(cp) == 0)
+            result = mode == 2 ? compile_file_pass(nullptr, cp, file_name ? file_name : "")
+                               : compile_string_pass(nullptr, cp, text);
+        for (auto& t : cp->temp_files)
+            if (t[0]) {
+                std::remove(t);
+                t[0] = 0;
+            }
+        std::free(cp->undeftab);
+        std::free(cp->extfiles);
+        std::free(cp->defines);
+        std::free(cp->matlit_buffer);
+        cp->undeftab = cp->extfiles = nullptr;
+        cp->defines = nullptr;
+        cp->matlit_buffer = nullptr;
+        cp->define_count = 0;
+        return result;
+    } catch (const std::bad_alloc&) {
+        compiler_post_error(cp, 30, nullptr, 0, 0);
+        return 1;
+    }
+}

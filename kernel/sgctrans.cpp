@@ -1,0 +1,313 @@
+// The statement dispatcher: classifies each statement by its first characters
+// and first name and hands it to its statement compiler; compiles
+// assignments, expression statements, emit-only commands, push, system and
+// expr itself.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler.h"
+#include "engine_errors.h"
+#include "globals.h"
+#include "console.h"
+#include "name_tables.h"
+
+namespace {
+
+GlobalCompileState global_state(cpd* cp) {
+    GlobalCompileState s{};
+    s.ws = cp->ws;
+    s.log_path = cp->ws ? cp->ws->error_log_path : "";
+    s.no_new_globals = cp->no_new_globals;
+    s.collects_references = cp->resolution_started;
+    s.use_src = cp->main_file;
+    s.src_file = cp->srcfile_name;
+    s.src_line = cp->srcline;
+    s.statement_errors = &cp->stmt_errors;
+    s.error_count = &cp->errors;
+    s.status = &cp->status;
+    s.stop_flag = &cp->stop_compile;
+    return s;
+}
+
+int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint32_t line) {
+    compiler_post_error(cp, 20, rest, file_id, line);
+    char text[32];
+    std::snprintf(text, sizeof(text), "Code=%d\n", code);
+    print_message(text);
+    return 0;
+}
+
+void append_threadfor_statement(cpd* cp, const char* text, uint32_t file_id, uint32_t line) {
+    if (cp->threadfor_capacity <= cp->threadfor_count + 1) {
+        int32_t cap = cp->threadfor_capacity + 10 + cp->threadfor_capacity / 5;
+        auto* n = static_cast<ThreadForStatement*>(
+            std::realloc(cp->threadfor_body, size_t(cap) * sizeof(ThreadForStatement)));
+        if (!n) return;
+        cp->threadfor_body = n;
+        cp->threadfor_capacity = cap;
+    }
+    char* copy = strdup(text);
+    if (!copy) return;
+    cp->threadfor_body[cp->threadfor_count++] = {copy, file_id, line};
+}
+
+int compile_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line) {
+    char* cur = text;
+    cp->assignment_mode = 1;
+    cp->assign_state = 1;
+    cp->struct_target_scope = -1;
+    cp->struct_target_flag = 0;
+    int r = compile_expression(cp, &cur, pos, EXPR_TARGET, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    cur = skip_blanks(cur);
+    if (*cur) return compiler_post_error(cp, 8, cur, file_id, line);
+    return r;
+}
+
+int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_id,
+                                uint32_t line) {
+    char* cur = text;
+    cp->assignment_mode = 1;
+    cp->assign_state = 1;
+    cp->multi_target_flag = 0;
+    cp->multi_target_count = 0;
+    int r = compile_expression(cp, &cur, pos, EXPR_MULTI_TARGET, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    cur = skip_blanks(cur);
+    if (*cur) return compiler_post_error(cp, 8, cur, file_id, line);
+    return r;
+}
+
+// Emit-only commands: the code word, the rest of the statement ignored.
+bool is_emit_only(int code) {
+    switch (code) {
+    case CLS: case ENDIT: case MASKON: case MASKOFF: case NDPCLEX: case CHKINTR: case THREADJOIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Commands whose rest is an expression followed by the code word.
+bool is_expression_command(int code) {
+    switch (code) {
+    case 1157: case 1176: case 1186: case 1189: case 1262: case 1263: case 1265: case 1294:
+    case 1295: case 1315: case 1316: case 1317: case 1332: case 1369: case 1371: case 1372:
+    case 1377: case 1378: case 1728: case 2080: case 2081:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* rest, char** pos,
+                     uint32_t file_id, uint32_t line, int origin) {
+    (void)context;
+    (void)origin;
+    switch (code) {
+    case LET: case 1558: case 1559: case 1706: {
+        char* cur = rest;
+        return compile_declaration(cp, &cur, pos, code, file_id, line);
+    }
+    case 1587:  // expr
+        code = 0;
+        [[fallthrough]];
+    default:
+        if (is_emit_only(code)) return emit_code_word(cp, pos, uint32_t(code)) ? -1 : 1;
+        if (code == 0 || is_expression_command(code)) {
+            if (find_assignment_operator(rest))
+                return compiler_post_error(cp, 136, rest, file_id, line);
+            char* cur = rest;
+            return compile_command(cp, &cur, pos, code, file_id, line);
+        }
+        break;
+    case SYSTEM: {
+        char* cur = skip_blanks(rest);
+        if (!*cur) {
+            // The rest is empty; the statement buffer has room for the "0".
+            std::strcpy(cur, "0");
+        }
+        if (emit_code_word(cp, pos, CALL)) return -1;
+        return compile_command(cp, &cur, pos, SYSTEM, file_id, line);
+    }
+    case PUSH: {
+        char* cur = rest;
+        cp->assign_state = 2;
+        int r = compile_expression(cp, &cur, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+        return r == -1 ? -1 : 1;
+    }
+    case PRINT: case LPRINT: {
+        char* cur = rest;
+        return compile_print_statement(cp, &cur, pos, code, file_id, line);
+    }
+    case LOCAL:
+        if (!cp->proc_open) {
+            compiler_post_error(cp, 17, statement, file_id, line, false);
+            return 1;
+        }
+        break;
+    case 1251:
+        return compiler_post_error(cp, 438, nullptr, file_id, line);
+    case 1409:
+        return compiler_post_error(cp, 437, nullptr, file_id, line);
+    case 1376:  // delete: runs at once from a typed command; nothing is compiled
+        return 1;
+    }
+    return not_implemented(cp, code, rest, file_id, line);
+}
+
+int print_whole(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line) {
+    char* cur = text;
+    return compile_print_statement(cp, &cur, pos, PRINT, file_id, line);
+}
+
+}  // namespace
+
+int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                    uint32_t line) {
+    *cursor = skip_blanks(*cursor);
+    if (!**cursor) return compiler_post_error(cp, 34, nullptr, file_id, line);
+    cp->assign_state = 2;
+    int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    if (opcode != 0 && emit_code_word(cp, pos, uint32_t(opcode))) return -1;
+    return 1;
+}
+
+int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                            uint32_t line) {
+    char* cur = skip_blanks(*cursor);
+    if (*cur == '\\') return compiler_post_error(cp, 8, cur, file_id, line);
+    if (*cur == '/') {
+        // Format options belong to the option-statement compiler, which this
+        // compiler does not have yet.
+        return not_implemented(cp, opcode, cur, file_id, line);
+    }
+    uint32_t mask = 0x100;
+    bool ended_by_semicolon = false;
+    while (true) {
+        cur = skip_blanks(cur);
+        if (!*cur) break;
+        if (*cur == ';') {
+            ended_by_semicolon = true;
+            break;
+        }
+        if (*cur == '$' && cur[1] && !std::strchr("+~|<=>!/", cur[1])) {
+            ++cur;
+            mask |= 1;
+        }
+        cp->assign_state = 2;
+        char* before = cur;
+        int r = compile_expression(cp, &cur, pos, EXPR_LIST_ITEM, cp->proc_open, file_id, line);
+        if (r != 1) return r;
+        if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, mask) ||
+            emit_code_word(cp, pos, 0))
+            return -1;
+        if (*cur == ',') ++cur;
+        if (cur == before) return compiler_post_error(cp, 8, cur, file_id, line);
+    }
+    if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, ended_by_semicolon ? "" : "\n", file_id,
+                             line))
+        return -1;
+    if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, 0xA80) ||
+        emit_code_word(cp, pos, 0))
+        return -1;
+    *cursor = cur;
+    return 1;
+}
+
+int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id, uint32_t line,
+                      char** pos, int origin) {
+    if (cp->threadfor_collecting) append_threadfor_statement(cp, statement, file_id, line);
+    cp->stmt_errors = 0;
+    cp->opstack_depth = 0;
+    cp->bracket_depth = 0;
+    cp->expr_nesting = 0;
+    cp->assign_state = 0;
+    cp->assignment_mode = 0;
+    cp->fail_mark = 0;
+    cp->label_seen = 0;
+    cp->stmt_start = statement;
+    if (cp->ws && cp->ws->compiler_trace == 2) {
+        compile_errorf(cp->ws->error_log_path, 3, "%d.  %.220s;\n", int(line), statement);
+    }
+    if (cp->nesting_errors > 1) return -1;
+    char* s = skip_blanks(statement);
+    if (!*s) return 1;
+    if (cp->expect_thread_statement) {
+        cp->expect_thread_statement = 0;
+        if (!(strncasecmp(s, "threadstat ", 11) == 0 || strcasecmp(s, "threadbegin") == 0 ||
+              strcasecmp(s, "threadjoin") == 0))
+            return compiler_post_error(cp, 577, nullptr, file_id, line);
+    }
+    char c = s[0];
+    if (c == '?' && s[1] == '?') {
+        char* cur = s + 2;
+        return compile_print_statement(cp, &cur, pos, LPRINT, file_id, line);
+    }
+    if (c == '?') {
+        char* cur = s + 1;
+        return compile_print_statement(cp, &cur, pos, PRINT, file_id, line);
+    }
+    if ((c == 'L' || c == 'l') && s[1] == '?') {
+        char* cur = s + 2;
+        return compile_print_statement(cp, &cur, pos, LPRINT, file_id, line);
+    }
+    if ((c == 'L' || c == 'l') && s[1] == '$') {
+        char* cur = s + 1;
+        return compile_print_statement(cp, &cur, pos, LPRINT, file_id, line);
+    }
+    if (c && std::strchr("\"$(-./", c)) return print_whole(cp, s, pos, file_id, line);
+    if (std::isdigit(static_cast<unsigned char>(c))) return print_whole(cp, s, pos, file_id, line);
+    if (c == '>') return not_implemented(cp, DOS, s + 1, file_id, line);
+    if (c == '*') {
+        if (find_assignment_operator(s)) return compile_assignment(cp, s, pos, file_id, line);
+        return compiler_post_error(cp, 8, s, file_id, line);
+    }
+    if (c == '{') return compile_multiple_assignment(cp, s, pos, file_id, line);
+
+    char name[33];
+    char* cur = s;
+    if (!compiler_read_name(cp, &cur, name, 32, file_id, line)) {
+        if (cp->stmt_errors) return 0;
+        if (cp->label_seen && !*s) return 0;
+        if (static_cast<unsigned char>(c) == 0xFF) return 0;
+        return compiler_post_error(cp, 8, s, file_id, line);
+    }
+    if (*cur == ':') {
+        // Labels belong to the goto compiler, which this compiler does
+        // not have yet.
+        return not_implemented(cp, GOTO, s, file_id, line);
+    }
+    int code = find_statement_keyword(name);
+    if (code >= 0) return dispatch_keyword(context, cp, code, s, cur, pos, file_id, line, origin);
+    int intrinsic = find_intrinsic(name);
+    if (intrinsic >= 0) {
+        if (strcasecmp(name, "vfor") == 0 && std::strchr(cur, '='))
+            return compiler_post_error(cp, 541, nullptr, file_id, line);
+        char* q = skip_blanks(cur);
+        if (*q == '=' && q[1] != '=') return compiler_post_error(cp, 276, name, file_id, line);
+        return print_whole(cp, s, pos, file_id, line);
+    }
+    GlobalCompileState gs = global_state(cp);
+    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
+    if (off >= 0) {
+        GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
+        if (rec && rec->kind == KEYWORD) {
+            // Keyword calls take their rest as one string argument, which
+            // the option-statement compiler provides.
+            return not_implemented(cp, CALLPROC, s, file_id, line);
+        }
+    }
+    char* eq = find_assignment_operator(s);
+    if (!eq) return print_whole(cp, s, pos, file_id, line);
+    if (*skip_blanks(eq + 1) == '{') {
+        char* dcur = s;
+        return compile_declaration(cp, &dcur, pos, LET, file_id, line);
+    }
+    return compile_assignment(cp, s, pos, file_id, line);
+}
