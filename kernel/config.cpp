@@ -8,12 +8,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "engine_global.h"
 #include "enorvik.h"
 #include "enorvik_seams.h"
+#include "kutil.h"
 #include "workspace.h"
 
 namespace {
@@ -623,15 +623,15 @@ int get_orvikdir(std::string& value, FILE* file) {
 }
 
 void set_temp_dir(char* path) {
-    std::string p = path;
-    std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(p.empty() ? "." : p, ec);
-    if (!ec) p = abs.lexically_normal().string();
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    char p[KPATH_BUFFER];
+    copy_text(p, path[0] ? path : ".", PATH_MAX_CHARS);
+    bool valid = normalize_path(p) == 0;
+    size_t n = strlen(p);
+    while (n > 1 && p[n - 1] == '/') p[--n] = '\0';
     struct stat sb;
-    if (stat(p.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) p = current_dir();
-    if (p.empty() || p.back() != '/') p += '/';
-    copy_text(path, p.c_str(), PATH_MAX_CHARS);
+    std::string dir = valid && stat(p, &sb) == 0 && S_ISDIR(sb.st_mode) ? p : current_dir();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    copy_text(path, dir.c_str(), PATH_MAX_CHARS);
 }
 
 std::string config_file_path() {

@@ -1,17 +1,16 @@
 #include "engine_global.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "error_text.h"
 #include "hooks.h"
+#include "kutil.h"
 
 namespace {
 pthread_mutex_t g_mutexes[ENGINE_MUTEX_COUNT] = {
@@ -50,18 +49,11 @@ pthread_mutex_t* engine_mutex(EngineMutexId id) {
 }
 
 char* process_temp_dir(char* buffer, size_t size) {
-    const char* env = getenv("TMPDIR");
-    std::string dir = env && *env ? env : "/tmp";
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(dir, ec);
-    if (!ec) dir = p.lexically_normal().string();
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        char cwd[4096];
-        dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    }
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    if (size > 0) copy_bounded(buffer, dir.c_str(), size - 1);
+    char dir[KPATH_BUFFER];
+    temp_dir(dir);
+    std::string d = dir;
+    if (d.empty() || d.back() != '/') d += '/';
+    if (size > 0) copy_bounded(buffer, d.c_str(), size - 1);
     return buffer;
 }
 

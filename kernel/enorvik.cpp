@@ -12,6 +12,7 @@
 #include "enorvik.h"
 #include "enorvik_seams.h"
 #include "interrupt.h"
+#include "kutil.h"
 #include "value.h"
 
 namespace {
@@ -272,17 +273,16 @@ ProgramHandle_struct* ORVIK_CompileFileWithPath(WorkspaceHandle_struct* wh, cons
 
 ProgramHandle_struct* ORVIK_CompileStringViaFile(WorkspaceHandle_struct* wh, const char* text,
                                                  int readonly_compile, int readonly_exec) {
-    char name[] = "csafXXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) {
+    char* name = make_temp_file(nullptr, "csaf");
+    if (!name) {
         fail(500, true);
         return nullptr;
     }
-    FILE* f = fdopen(fd, "w");
+    FILE* f = fopen(name, "w");
     if (!f) {
-        close(fd);
         unlink(name);
         fail(83, true, name);
+        free(name);
         return nullptr;
     }
     const char* t = text ? text : "";
@@ -293,10 +293,12 @@ ProgramHandle_struct* ORVIK_CompileStringViaFile(WorkspaceHandle_struct* wh, con
     if (fclose(f) != 0) {
         unlink(name);
         fail(83, true, name);
+        free(name);
         return nullptr;
     }
     ProgramHandle_struct* ph = ORVIK_CompileFile(wh, name, readonly_compile, readonly_exec);
     unlink(name);
+    free(name);
     return ph;
 }
 
