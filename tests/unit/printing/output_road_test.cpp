@@ -112,11 +112,13 @@ class PrinterTest : public PrintTest {
         PrintTest::SetUp();
         dir_ = std::string(ORVIK_TEST_BINARY_DIR) + "/spool dir; $(x)";
         mkdir(dir_.c_str(), 0700);
-        const std::string spool = dir_ + "/it's a page";
+        // Tests may run side by side: each has its own files.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string spool = dir_ + "/it's a page " + test;
         snprintf(ws_->spool_file_name, sizeof ws_->spool_file_name, "%s", spool.c_str());
         ws_->spool_file = fopen(spool.c_str(), "w");
         ASSERT_NE(ws_->spool_file, nullptr);
-        pages_ = std::string(ORVIK_TEST_BINARY_DIR) + "/pages.txt";
+        pages_ = std::string(ORVIK_TEST_BINARY_DIR) + "/pages " + test + ".txt";
         unlink(pages_.c_str());
         snprintf(ws_->spool_command, sizeof ws_->spool_command, "cat $file >> '%s'",
                  pages_.c_str());

@@ -171,6 +171,7 @@ TEST_F(StatementTest, CallThroughALocalPointer) {
             EXPECT_EQ(frames[1].local_base, 2);
             EXPECT_EQ(frames[1].procedure % 64, 0u);
         }
+        value_release(ws_, &stack_[1]);
     }
     // Calls nest up to depth 4096; the next one is too deep.
     ctx_->call_depth = 0;
