@@ -172,11 +172,9 @@ int file_handle_in_use(WorkspaceInfo* ws, ValueDescriptor* stack, const ExecFram
 void output_write_failed(ExecContext* ctx);
 
 // The process-wide output-file state that runs carry over: closed, width 256,
-// name "output.out" at first.
+// name "output.out" at first, with the width of the `outwidth` key.
 void output_state_load(ExecContext* ctx);
 void output_state_store(const ExecContext* ctx);
-// Initial output width for new process state (the `outwidth` key).
-void output_state_set_default_width(int width);
 
 // ---- File-handle table (least form: the file layer replaces it) ----
 
