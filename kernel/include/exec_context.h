@@ -3,8 +3,10 @@
 // its frame stack, output state and handler tables as it grows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "conc.h"
 #include "workspace.h"
 
 // ---- Indexing and assignment: the bounds of the running frame ----
@@ -57,6 +59,10 @@ constexpr int CALL_LEVEL_COUNT = 4098; // call depths 0 .. 4097
 constexpr int GOSUB_RETURN_COUNT = 1000;
 constexpr int FOR_LOOP_TABLE_ENTRIES = 100;
 
+// ---- Printing: the output file's pending line and its name ----
+constexpr int OUTPUT_LINE_MAX = 256;   // characters of the pending line
+constexpr int OUTPUT_NAME_SIZE = 1024;
+
 struct ExecContext_struct {
     // ---- Executer: run state and call frames (a zeroed context starts in
     // the main program's frame) ----
@@ -93,6 +99,18 @@ struct ExecContext_struct {
     // frame index (-1 for a local that is no structure); null when unknown.
     const int32_t* local_struct_defs;
     uint32_t local_struct_def_count;
+
+    // ---- Printing ----
+    // Output file road: copied in from the process-wide state when a run
+    // starts and back when it ends (output_state_load/output_state_store).
+    uint32_t output_handle;                // file-handle slot of the output file; 0: output off
+    int32_t output_pending;                // characters waiting in output_line
+    int32_t output_width;                  // 1-256; 256 inserts no line breaks
+    char output_line[OUTPUT_LINE_MAX + 1]; // the pending line
+    char output_name[OUTPUT_NAME_SIZE];    // "output.out" until a program names another
+    // The run's freed-address table holder that unwinding shares; null:
+    // each unwinding uses a table of its own.
+    tbbAddressHash* freed_holder;
 };
 
 using ExecContext = ExecContext_struct;

@@ -103,6 +103,7 @@ struct WorkspaceInfo_struct {
     char spool_file_name[256];    // "<tmp>lprinttmp.<pid>.<tid>"
     FILE* spool_file;             // open for writing while the workspace lives
     int32_t printer_pending;      // printer output waits to be spooled
+    char printer_line[257];       // the pending printer line (printer_pending characters)
 
     // Handle and runtime state of the embedding interface.
     char name[1024];
