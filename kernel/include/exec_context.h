@@ -16,6 +16,9 @@ struct ExecContext_struct {
     uint32_t error_counter; // run-time messages posted in this run (at most three shown)
     uint32_t src_line;      // line of the #SRCLINE marker of generated code
     char src_file[1024];    // name of the #SRCFILE marker
+
+    // ---- Console statements ----
+    uint32_t ended; // set by the end statement: the run stops, with no error posted
 };
 
 using ExecContext = ExecContext_struct;
