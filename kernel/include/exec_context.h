@@ -111,6 +111,9 @@ struct ExecContext_struct {
     // The run's freed-address table holder that unwinding shares; null:
     // each unwinding uses a table of its own.
     tbbAddressHash* freed_holder;
+
+    // ---- Console statements ----
+    uint32_t ended; // set by the end statement: the run stops, with no error posted
 };
 
 using ExecContext = ExecContext_struct;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "conc.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -55,3 +56,32 @@ int eval_getmatrix(WorkspaceInfo* ws, ValueDescriptor* args);
 int eval_getscalar3d(WorkspaceInfo* ws, ValueDescriptor* args);
 int eval_getscalar4d(WorkspaceInfo* ws, ValueDescriptor* args);
 int eval_getmatrix4d(WorkspaceInfo* ws, ValueDescriptor* args);
+
+// The executer's handlers of the intrinsics above. frame is the current frame
+// record, whose first word is the operand-stack index of the frame's base
+// (null: base 0). The operands are the topmost slots, the first lowest; fewer
+// of them above the base than the intrinsic takes is error 105. The result
+// replaces the first operand and its index is returned; on an error the
+// stack is unwound and the negative error number returned (raise_error).
+int intrinsic_arrayinit(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const uint32_t* frame, int top);
+int intrinsic_arrayalloc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const uint32_t* frame, int top);
+int intrinsic_mattoarray(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const uint32_t* frame, int top);
+int intrinsic_arraytomat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const uint32_t* frame, int top);
+int intrinsic_getdims(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame, int top);
+int intrinsic_getorders(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const uint32_t* frame, int top);
+int intrinsic_getarray(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                       const uint32_t* frame, int top);
+int intrinsic_getmatrix(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const uint32_t* frame, int top);
+int intrinsic_getscalar3d(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const uint32_t* frame, int top);
+int intrinsic_getscalar4d(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const uint32_t* frame, int top);
+int intrinsic_getmatrix4d(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const uint32_t* frame, int top);
