@@ -47,8 +47,8 @@ void matmul_gather_columns(const double* a, const double* b, double* r, uint64_t
                            uint64_t n);
 void matmul_gather_tiles(const double* a, const double* b, double* r, uint64_t m, uint64_t k,
                          uint64_t n, uint64_t tile_width);
-void matmul_blocked(const double* a, const double* b, double* r, uint64_t m, uint64_t k,
-                    uint64_t n, uint64_t column_block, uint64_t depth_block);
+void matmul_blocked(const double* a, const double* b, double* r, uint64_t m, uint64_t k, uint64_t n,
+                    uint64_t column_block, uint64_t depth_block);
 void matmul_kernel_gather(const double* a, const double* b, double* r, uint64_t m, uint64_t k,
                           uint64_t n);
 // matmul_naive over the data of three slots: m = rows of A, k = cols of A,
@@ -66,8 +66,7 @@ int matmul_kernel_gather_gathers(uint64_t m, uint64_t k, uint64_t n);
 void dgemv_small(const double* a, int64_t m, int64_t n, const double* x, double* y);
 // y (n) += A' x for the real MAT in a_slot (m x n) and the m doubles of
 // x_slot's data; callers pass y zero-filled.
-void matrix_vector_product(const ValueDescriptor* a_slot, const ValueDescriptor* x_slot,
-                           double* y);
+void matrix_vector_product(const ValueDescriptor* a_slot, const ValueDescriptor* x_slot, double* y);
 
 // ---- Complex layout for the BLAS ----
 

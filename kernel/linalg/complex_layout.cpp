@@ -22,8 +22,7 @@ void complex_split_to_interleaved(char mode, const double* real, const double* i
     }
 }
 
-void complex_interleaved_to_split(char mode, double* out, const double* src, int64_t p,
-                                  int64_t q) {
+void complex_interleaved_to_split(char mode, double* out, const double* src, int64_t p, int64_t q) {
     if (p < 1 || q < 1) return;
     const int64_t n = p * q;
     double* im = out + n;

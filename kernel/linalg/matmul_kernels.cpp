@@ -60,8 +60,7 @@ void gather_columns_into(const double* a, const double* b, double* r, uint64_t m
 
 } // namespace
 
-void matmul_naive(const double* a, const double* b, double* r, uint64_t m, uint64_t k,
-                  uint64_t n) {
+void matmul_naive(const double* a, const double* b, double* r, uint64_t m, uint64_t k, uint64_t n) {
     if (m == 0 || n == 0) return;
     for (uint64_t i = 0; i < m; ++i) {
         const double* ai = a + i * k;
@@ -76,6 +75,7 @@ void matmul_naive(const double* a, const double* b, double* r, uint64_t m, uint6
 
 void matmul_gather_columns(const double* a, const double* b, double* r, uint64_t m, uint64_t k,
                            uint64_t n) {
+    if (m == 0 || n == 0) return;
     alignas(32) double stack_block[MATMUL_STACK_DOUBLES];
     GatherBuffer buf(stack_block, k);
     if (!buf.data) {
@@ -87,6 +87,7 @@ void matmul_gather_columns(const double* a, const double* b, double* r, uint64_t
 
 void matmul_gather_tiles(const double* a, const double* b, double* r, uint64_t m, uint64_t k,
                          uint64_t n, uint64_t t) {
+    if (m == 0 || n == 0) return;
     if (t < 1) t = 1;
     if (t >= n) {
         matmul_naive(a, b, r, m, k, n);
@@ -111,8 +112,10 @@ void matmul_gather_tiles(const double* a, const double* b, double* r, uint64_t m
     }
 }
 
-void matmul_blocked(const double* a, const double* b, double* r, uint64_t m, uint64_t k,
-                    uint64_t n, uint64_t cb, uint64_t db) {
+void matmul_blocked(const double* a, const double* b, double* r, uint64_t m, uint64_t k, uint64_t n,
+                    uint64_t cb, uint64_t db) {
+    // With no rows or no columns there is nothing to write (and B need not be read).
+    if (m == 0 || n == 0) return;
     if (cb < 1) cb = 1;
     if (db < 1) db = 1;
     // The packed block always comes from the heap.
@@ -121,8 +124,7 @@ void matmul_blocked(const double* a, const double* b, double* r, uint64_t m, uin
         matmul_naive(a, b, r, m, k, n);
         return;
     }
-    if (n == 0) return;
-    if (m > 0) memset(r, 0, m * n * sizeof(double));
+    memset(r, 0, m * n * sizeof(double));
     if (k == 0) return;
     double* g = buf.data;
     for (uint64_t jb = 0; jb < n; jb += cb) {
@@ -146,10 +148,11 @@ void matmul_blocked(const double* a, const double* b, double* r, uint64_t m, uin
 
 int matmul_kernel_gather_gathers(uint64_t m, uint64_t k, uint64_t n) {
     if (k * n <= 2048) return 0;
-    double pages_b = std::ceil((static_cast<double>(k - 1) * static_cast<double>(n) + 1.0) / 2048.0);
-    double pages_gathered = m == 0 ? INFINITY
-                                   : std::ceil(static_cast<double>(k) / 2048.0) +
-                                         pages_b / static_cast<double>(m);
+    double pages_b =
+        std::ceil((static_cast<double>(k - 1) * static_cast<double>(n) + 1.0) / 2048.0);
+    double pages_gathered =
+        m == 0 ? INFINITY
+               : std::ceil(static_cast<double>(k) / 2048.0) + pages_b / static_cast<double>(m);
     return pages_b > pages_gathered ? 1 : 0;
 }
 
@@ -173,22 +176,34 @@ uint32_t matmul_auto_choice(uint64_t m, uint64_t k, uint64_t n) {
 void matmul_auto(WorkspaceInfo* ws, const double* a, const double* b, double* r, uint64_t m,
                  uint64_t k, uint64_t n) {
     switch (matmul_auto_choice(m, k, n)) {
-    case MATMUL_NAIVE: matmul_naive(a, b, r, m, k, n); return;
+    case MATMUL_NAIVE:
+        matmul_naive(a, b, r, m, k, n);
+        return;
     case MATMUL_BLOCKED:
         matmul_blocked(a, b, r, m, k, n, tuning_value(ws, MATMUL_COLUMN_BLOCK, 128),
                        tuning_value(ws, MATMUL_DEPTH_BLOCK, 128));
         return;
-    case MATMUL_GATHER_COLUMNS: matmul_gather_columns(a, b, r, m, k, n); return;
-    default: matmul_gather_tiles(a, b, r, m, k, n, tuning_value(ws, MATMUL_TILE_WIDTH, 5)); return;
+    case MATMUL_GATHER_COLUMNS:
+        matmul_gather_columns(a, b, r, m, k, n);
+        return;
+    default:
+        matmul_gather_tiles(a, b, r, m, k, n, tuning_value(ws, MATMUL_TILE_WIDTH, 5));
+        return;
     }
 }
 
 void matmul_dispatch(WorkspaceInfo* ws, const double* a, const double* b, double* r, uint64_t m,
                      uint64_t k, uint64_t n, uint32_t method) {
     switch (method) {
-    case MATMUL_AUTO: matmul_auto(ws, a, b, r, m, k, n); return;
-    case MATMUL_NAIVE: matmul_naive(a, b, r, m, k, n); return;
-    case MATMUL_GATHER_COLUMNS: matmul_gather_columns(a, b, r, m, k, n); return;
+    case MATMUL_AUTO:
+        matmul_auto(ws, a, b, r, m, k, n);
+        return;
+    case MATMUL_NAIVE:
+        matmul_naive(a, b, r, m, k, n);
+        return;
+    case MATMUL_GATHER_COLUMNS:
+        matmul_gather_columns(a, b, r, m, k, n);
+        return;
     case MATMUL_GATHER_TILES:
         matmul_gather_tiles(a, b, r, m, k, n, tuning_value(ws, MATMUL_TILE_WIDTH, 5));
         return;
@@ -196,7 +211,9 @@ void matmul_dispatch(WorkspaceInfo* ws, const double* a, const double* b, double
         matmul_blocked(a, b, r, m, k, n, tuning_value(ws, MATMUL_COLUMN_BLOCK, 128),
                        tuning_value(ws, MATMUL_DEPTH_BLOCK, 128));
         return;
-    default: matmul_kernel_gather(a, b, r, m, k, n); return;
+    default:
+        matmul_kernel_gather(a, b, r, m, k, n);
+        return;
     }
 }
 

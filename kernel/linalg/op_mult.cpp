@@ -231,7 +231,8 @@ int alloc_zero_product_result(const ValueDescriptor* a, const ValueDescriptor* b
 
 int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
             int top) {
-    if (top - 1 <= stack_floor(stack)) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 1 <= stack_floor(stack))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* a = &stack[top - 1];
     ValueDescriptor* b = &stack[top];
     const uint32_t ta = type_code(a), tb = type_code(b);
@@ -265,7 +266,9 @@ int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
             return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
         if (tb == STRING) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
         return raise_error(ws, stack, holder, top, ERR_ARRAY_DIMENSIONS);
-    case SPARSEMAT: return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
-    default: return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    case SPARSEMAT:
+        return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+    default:
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     }
 }

@@ -127,15 +127,18 @@ int transpose_handler(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
 
     switch (type_code(v)) {
     case SCALAR:
-    case STRING: return top;
+    case STRING:
+        return top;
     case SPARSEMAT: {
         if (v->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
         int err = sparse_transpose(v);
         return err ? raise_error(ws, stack, holder, top, err) : top;
     }
     case MAT:
-    case STRARRAY: break;
-    default: return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    case STRARRAY:
+        break;
+    default:
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     }
 
     const int64_t rows = v->rows, cols = v->cols;

@@ -115,7 +115,8 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
                 return e;
             p->complex |= value_is_complex(v);
             break;
-        default: return ERR_TYPE_OR_ARGS;
+        default:
+            return ERR_TYPE_OR_ARGS;
         }
     }
     return 0;
@@ -139,8 +140,8 @@ void drop_buffer(ValueDescriptor* v) {
 }
 
 void become_matrix(ValueDescriptor* first, double* data, int64_t rows, int64_t cols, bool complex) {
-    first->type = (first->type & ~(tw::TYPE_MASK | tw::COMPLEX | tw::EMPTY | tw::NOT_OWNED)) |
-                  MAT | (complex ? tw::COMPLEX : 0);
+    first->type = (first->type & ~(tw::TYPE_MASK | tw::COMPLEX | tw::EMPTY | tw::NOT_OWNED)) | MAT |
+                  (complex ? tw::COMPLEX : 0);
     first->rows = rows;
     first->cols = cols;
     first->count = static_cast<uint64_t>(rows * cols) * (complex ? 2 : 1);
@@ -197,8 +198,7 @@ int merge_column_metadata(WorkspaceInfo* ws, ValueDescriptor* ops, int n, uint64
     return 0;
 }
 
-int dense_result(WorkspaceInfo* ws, ValueDescriptor* ops, int n, bool vertical,
-                 const CatPlan& p) {
+int dense_result(WorkspaceInfo* ws, ValueDescriptor* ops, int n, bool vertical, const CatPlan& p) {
     if (p.along == 0) {
         for (int i = 0; i < n; ++i) value_release(ws, &ops[i]);
         return value_set_empty(&ops[0]);
@@ -315,8 +315,8 @@ int structure_result(WorkspaceInfo* ws, ValueDescriptor* ops, int n, bool vertic
         drop_buffer(v);
     }
     ValueDescriptor* first = &ops[0];
-    first->type = (first->type & ~(tw::TYPE_MASK | tw::COMPLEX | tw::EMPTY | tw::NOT_OWNED)) |
-                  GSTRUCT;
+    first->type =
+        (first->type & ~(tw::TYPE_MASK | tw::COMPLEX | tw::EMPTY | tw::NOT_OWNED)) | GSTRUCT;
     first->inl.st.def_id = p.def_id;
     first->inl.st.members = p.members;
     first->rows = rows;
@@ -428,14 +428,21 @@ int cat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                            (stack[top].type & tw::TARGET) ? ERR_BAD_EXPRESSION : ERR_TYPE_OR_ARGS);
     ValueDescriptor* ops = &stack[top - n + 1];
     CatPlan plan;
-    if (int err = classify(ops, n, vertical, &plan)) return raise_error(ws, stack, holder, top, err);
+    if (int err = classify(ops, n, vertical, &plan))
+        return raise_error(ws, stack, holder, top, err);
     if (ops[0].type & tw::TARGET) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int err;
     try {
         switch (plan.kind) {
-        case Kind::structure: err = structure_result(ws, ops, n, vertical, plan); break;
-        case Kind::sparse: err = sparse_result(ops, n, vertical, plan); break;
-        default: err = dense_result(ws, ops, n, vertical, plan); break;
+        case Kind::structure:
+            err = structure_result(ws, ops, n, vertical, plan);
+            break;
+        case Kind::sparse:
+            err = sparse_result(ops, n, vertical, plan);
+            break;
+        default:
+            err = dense_result(ws, ops, n, vertical, plan);
+            break;
         }
     } catch (const std::bad_alloc&) {
         err = ERR_NO_MEMORY;

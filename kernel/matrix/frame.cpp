@@ -29,7 +29,9 @@ int64_t truncate_dimension(double x) {
 int dimension_value(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
     double x;
     switch (type_code(v)) {
-    case SCALAR: x = v->inl.d; break;
+    case SCALAR:
+        x = v->inl.d;
+        break;
     case MAT:
         if (v->rows + v->cols != 2) return ERR_NOT_SCALAR;
         x = static_cast<const double*>(v->data)[0];
@@ -42,7 +44,8 @@ int dimension_value(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
         x = d[v->rows];
         break;
     }
-    default: return ERR_TYPE_OR_ARGS;
+    default:
+        return ERR_TYPE_OR_ARGS;
     }
     *out = truncate_dimension(x);
     if (type_code(v) != SCALAR) value_release(ws, v);
@@ -119,10 +122,17 @@ int intrinsic_matinit(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
     if (v->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_EMPTY);
     double value;
     switch (type_code(v)) {
-    case SCALAR: value = v->inl.d; break;
-    case MAT: value = static_cast<const double*>(v->data)[0]; break;
-    case ARRAY: value = static_cast<const double*>(v->data)[v->rows]; break;
-    default: return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    case SCALAR:
+        value = v->inl.d;
+        break;
+    case MAT:
+        value = static_cast<const double*>(v->data)[0];
+        break;
+    case ARRAY:
+        value = static_cast<const double*>(v->data)[v->rows];
+        break;
+    default:
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     }
     if (type_code(v) != SCALAR) value_release(ws, v);
     return fill_matrix_value(ws, stack, holder, top - 2, top - 1, top - 2, value);

@@ -163,8 +163,7 @@ constexpr MKL_INT DGEMMT_BLOCK = 128;
 
 int dgemmt(const char* uplo, const char* transa, const char* transb, const MKL_INT* n,
            const MKL_INT* k, const double* alpha, const double* a, const MKL_INT* lda,
-           const double* b, const MKL_INT* ldb, const double* beta, double* c,
-           const MKL_INT* ldc) {
+           const double* b, const MKL_INT* ldb, const double* beta, double* c, const MKL_INT* ldc) {
     char u = option(uplo), ta = option(transa), tb = option(transb);
     if (ta == 'C') ta = 'T';
     if (tb == 'C') tb = 'T';
@@ -175,7 +174,8 @@ int dgemmt(const char* uplo, const char* transa, const char* transb, const MKL_I
     if (nn == 0) return BLAS_OK;
 
     // op(B) = op(A)' over the same storage: the symmetric rank-k update.
-    if (a == b && *lda == *ldb && ta != tb) return dsyrk(&u, &ta, n, k, alpha, a, lda, beta, c, ldc);
+    if (a == b && *lda == *ldb && ta != tb)
+        return dsyrk(&u, &ta, n, k, alpha, a, lda, beta, c, ldc);
 
     // Otherwise by column blocks: the off-diagonal rectangle of each block
     // straight into C, the diagonal block through a scratch square of which
