@@ -158,6 +158,7 @@ TEST(ConcatenateN, Refusals) {
         Stack s;
         EXPECT_EQ(cat(s, c.op, c.args), c.result);
     }
+    free(target.data); // unwinding leaves an assignment target alone
     // More operands counted than lie above the frame base.
     Stack s;
     s.push(scalar(1));
