@@ -46,8 +46,11 @@ void free_owned(ValueDescriptor* v) {
 // An empty operand gives way to the other: true when the pair was settled.
 // The left takes an empty left's place from the right with the right's
 // complex, empty and ownership bits, keeping its inline word and other bits.
-bool join_empty_dense(ValueDescriptor* left, ValueDescriptor* right) {
+// A right dataframe's column records go with the right slot.
+bool join_empty_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     constexpr uint32_t TAKEN = tw::COMPLEX | tw::EMPTY | tw::NOT_OWNED;
+    if (!((left->type | right->type) & tw::EMPTY)) return false;
+    value_drop_metadata(ws, right);
     if (left->type & tw::EMPTY) {
         free_owned(left);
         left->data = right->data;
@@ -57,11 +60,8 @@ bool join_empty_dense(ValueDescriptor* left, ValueDescriptor* right) {
         left->type = (left->type & ~TAKEN) | (right->type & TAKEN);
         return true;
     }
-    if (right->type & tw::EMPTY) {
-        free_owned(right);
-        return true;
-    }
-    return false;
+    free_owned(right);
+    return true;
 }
 
 // The left slot takes the joined block: it owns it from now on.
@@ -75,8 +75,9 @@ void adopt_block(ValueDescriptor* left, ValueDescriptor* right, double* block, u
     left->count = words;
 }
 
-int vcat_dense(ValueDescriptor* left, ValueDescriptor* right) {
-    if (join_empty_dense(left, right)) return 0;
+// The right contributes only its numbers: its column records are dropped.
+int vcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    if (join_empty_dense(ws, left, right)) return 0;
     if (left->cols != right->cols) return ERR_COLS_DIFFER;
     const int64_t cols = left->cols;
     const uint64_t nl = uint64_t(cols * left->rows), nr = uint64_t(cols * right->rows);
@@ -116,6 +117,7 @@ int vcat_dense(ValueDescriptor* left, ValueDescriptor* right) {
         else
             memset(block + n + nl, 0, nr * sizeof(double));
     }
+    value_drop_metadata(ws, right);
     adopt_block(left, right, block, words, complex);
     left->rows += right->rows;
     return 0;
@@ -152,7 +154,7 @@ int hcat_metadata(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* rig
 }
 
 int hcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    if (join_empty_dense(left, right)) return 0;
+    if (join_empty_dense(ws, left, right)) return 0;
     if (left->rows != right->rows) return ERR_ROWS_DIFFER;
     const int64_t rows = left->rows, cl = left->cols, cr = right->cols, c = cl + cr;
     const uint64_t n = uint64_t(rows * c);
@@ -281,7 +283,7 @@ int concat(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right, boo
     if (int rc = prepare_operands(left, right)) return rc;
     switch (type_code(left)) {
     case MAT:
-        return vertical ? vcat_dense(left, right) : hcat_dense(ws, left, right);
+        return vertical ? vcat_dense(ws, left, right) : hcat_dense(ws, left, right);
     case GSTRUCT:
         return vertical ? vcat_struct(ws, left, right) : hcat_struct(ws, left, right);
     default:
