@@ -28,7 +28,7 @@ namespace {
 constexpr int ERR_BAD_EXPRESSION = 105;
 constexpr int ERR_RUN_IN_THREAD = 579;
 
-// Intrinsics above the named range, known by their table entries.
+// Opcodes above the named range, known by their name-table entries.
 constexpr uint32_t REGISTERCLEANUPHANDLER = 2091;
 constexpr uint32_t COLONVEC = 2096;
 constexpr uint32_t COLONSTEPVEC = 2097;
