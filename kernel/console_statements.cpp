@@ -78,7 +78,7 @@ int op_end(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddre
     close_output_file(ws, ctx);
     close_all_files(ws, ctx);
     if (ws && ws->printer_active) lprint_write(ws, ctx, "\n", 0, 1);
-    if (ctx) ctx->ended = 1;
+    if (ctx) ctx->run_status = 1;
     set_thread_error(ERR_TERMINATED_WITH_END);
     return raise_error(ws, stack, holder, top, 0);
 }

@@ -40,14 +40,15 @@ bool is_code_kind(uint32_t kind) {
 
 // Frees what a global's value holds. Code symbols hold their compiled
 // procedure in the data pointer (their type word carries procedure
-// information, not ownership bits); data symbols are freed by type, and only
-// when they own their data.
+// information, not ownership bits); data symbols are freed by type. A global
+// holds its data with the borrowed bit set (so that pushes of it never free
+// it); only both ownership bits mark data that belongs elsewhere.
 void release_global_value(WorkspaceInfo* ws, GlobalSymbolRecord* rec) {
     ValueDescriptor* v = &rec->value;
     if (!v->data) return;
     if (is_code_kind(rec->kind)) {
         free(v->data);
-    } else if (value_owns_data(v)) {
+    } else if ((v->type & tw::NOT_OWNED) != tw::NOT_OWNED) {
         switch (type_code(v)) {
         case SCALAR:
             return;

@@ -3,6 +3,7 @@
 // interrupt state replace them with the real ones.
 #include "reset_services.h"
 
+#include "interrupt.h"
 #include "print.h"
 
 void close_all_files(WorkspaceInfo*, ExecContext*) {}
@@ -25,4 +26,6 @@ int close_output_file(WorkspaceInfo* ws, ExecContext* ctx) {
     return 0;
 }
 
-void set_workspace_interrupt(ExecContext*, int) {}
+void set_workspace_interrupt(ExecContext* ctx, int value) {
+    set_run_interrupt(ctx, value);
+}

@@ -2,6 +2,7 @@
 // operands lie above the current frame's base, evaluates the intrinsic on
 // them in place and leaves the result in the first operand's slot.
 #include "engine_errors.h"
+#include "exec_context.h"
 #include "ndarray.h"
 
 namespace {
@@ -10,8 +11,8 @@ constexpr int ERR_BAD_EXPRESSION = 105;
 using EvalFn = int (*)(WorkspaceInfo*, ValueDescriptor*);
 
 int run_on_stack(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
-                 const uint32_t* frame, int top, int operands, EvalFn eval) {
-    const int base = frame ? static_cast<int>(*frame) : 0;
+                 const CallFrame* frame, int top, int operands, EvalFn eval) {
+    const int base = frame ? frame->top : 0;
     if (top - base < operands) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const int first = top - operands + 1;
     const int rc = eval(ws, stack + first);
@@ -22,7 +23,7 @@ int run_on_stack(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hold
 
 #define ARRAY_INTRINSIC(NAME, OPERANDS)                                                            \
     int intrinsic_##NAME(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,        \
-                         const uint32_t* frame, int top) {                                         \
+                         const CallFrame* frame, int top) {                                        \
         return run_on_stack(ws, stack, holder, frame, top, OPERANDS, eval_##NAME);                 \
     }
 

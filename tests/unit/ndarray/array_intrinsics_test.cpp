@@ -4,10 +4,11 @@
 
 #include "array_test_util.h"
 #include "engine_errors.h"
+#include "exec_context.h"
 
 namespace {
 
-using Handler = int (*)(WorkspaceInfo*, ValueDescriptor*, tbbAddressHash*, const uint32_t*, int);
+using Handler = int (*)(WorkspaceInfo*, ValueDescriptor*, tbbAddressHash*, const CallFrame*, int);
 
 // An operand stack as the executer lays it out: slot 0 holds the unwinding
 // floor (0), slot 1 a value of the caller's frame, the operands above it.
@@ -23,7 +24,11 @@ struct Stack {
         free_address_hash(&holder);
     }
     int top() const { return static_cast<int>(slots.size()) - 1; }
-    int call(Handler h, uint32_t base) { return h(&ws, slots.data(), holder, &base, top()); }
+    int call(Handler h, int32_t base) {
+        CallFrame frame{};
+        frame.top = base;
+        return h(&ws, slots.data(), holder, &frame, top());
+    }
 
     WorkspaceInfo ws{};
     std::vector<ValueDescriptor> slots;
@@ -52,7 +57,7 @@ TEST(ArrayIntrinsics, FailuresUnwindTheOperandsAndGiveTheNegativeNumber) {
         Handler handler;
         std::vector<double> orders; // the array operand
         int extra_operands;         // scalar indices after it
-        uint32_t base;
+        int32_t base;
         int rc;
     } cases[] = {
         {"operand below the frame's base", intrinsic_getarray, {2, 3}, 1, 2, -105},

@@ -138,11 +138,14 @@ TEST_F(ConsoleStatements, KeysArePushedAsScalars) {
 TEST_F(ConsoleStatements, EndStopsTheRunQuietlyWithTheScreenOn) {
     ExecContext ctx{};
     ctx.ws = &ws;
+    int32_t interrupt_word = 0;
+    ctx.interrupt_flag = &interrupt_word;
     stack[1] = owned_matrix(1, 2, {1, 2});
     set_thread_error(0);
     EXPECT_EQ(op_end(&ws, &ctx, stack.data(), nullptr, 1), -1);
     EXPECT_EQ(ws.screen_on, 1);
-    EXPECT_EQ(ctx.ended, 1u);
+    EXPECT_EQ(ctx.run_status, 1); // ended without an error
+    EXPECT_EQ(interrupt_word, 6); // the executer answers "ended by end"
     EXPECT_EQ(get_thread_error(), 540);
     EXPECT_EQ(stack[1].data, nullptr); // temporaries unwound
     set_thread_error(0);
