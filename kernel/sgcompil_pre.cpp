@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -213,11 +214,16 @@ void substitute_defines(cpd* cp, char* statement) {
         size_t nlen = std::strlen(e.name);
         size_t vlen = std::strlen(e.value);
         if (nlen == 0) return false;
+        // After a replacement the scan starts over. Text before the
+        // replacement that cannot overlap a new match is unchanged, so the
+        // scan resumes just before it when no quote lies in between (the
+        // string state there is then known to be outside).
+        char* from = statement;
         bool restart = true;
         while (restart) {
             restart = false;
             cp->subst_in_string = 0;
-            for (char* p = statement; *p; ++p) {
+            for (char* p = from; *p; ++p) {
                 if (*p == '"') {
                     if (!cp->subst_in_string) cp->subst_in_string = 1;
                     else if (p == statement || p[-1] != '\\') cp->subst_in_string = 0;
@@ -235,6 +241,8 @@ void substitute_defines(cpd* cp, char* statement) {
                 std::memcpy(p, e.value, vlen);
                 changed = true;
                 restart = true;
+                from = p - std::min(size_t(p - statement), nlen);
+                if (std::memchr(from, '"', size_t(p - from))) from = statement;
                 break;
             }
         }
