@@ -23,9 +23,13 @@ bool names_equal(const char* a, const char* b, bool case_sensitive) {
     return case_sensitive ? std::strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
 
-bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Reads the run of non-white characters at p into name (at most 31).
 // Returns the position behind it, or null when it is empty or too long.
@@ -127,7 +131,7 @@ std::string quoted_dir(const std::string& dir) {
     return "\"" + d + "\"";
 }
 
-}  // namespace
+} // namespace
 
 int define_add(cpd* cp, const char* name, const char* value, bool case_sensitive) {
     if (!cp->defines) return 30;
@@ -225,8 +229,10 @@ void substitute_defines(cpd* cp, char* statement) {
             cp->subst_in_string = 0;
             for (char* p = from; *p; ++p) {
                 if (*p == '"') {
-                    if (!cp->subst_in_string) cp->subst_in_string = 1;
-                    else if (p == statement || p[-1] != '\\') cp->subst_in_string = 0;
+                    if (!cp->subst_in_string)
+                        cp->subst_in_string = 1;
+                    else if (p == statement || p[-1] != '\\')
+                        cp->subst_in_string = 0;
                     continue;
                 }
                 if (cp->subst_in_string) continue;
@@ -272,8 +278,7 @@ namespace {
 void set_file_dir(cpd* cp, const std::string& value) {
     for (int i = 0; i < cp->define_count; ++i) {
         if (std::strcmp(cp->defines[i].name, "__FILE_DIR") == 0) {
-            std::snprintf(cp->defines[i].value, sizeof(cp->defines[i].value), "%s",
-                          value.c_str());
+            std::snprintf(cp->defines[i].value, sizeof(cp->defines[i].value), "%s", value.c_str());
             return;
         }
     }
@@ -286,7 +291,7 @@ std::string directory_of(const char* path) {
     return std::string(path, size_t(slash - path + 1));
 }
 
-}  // namespace
+} // namespace
 
 void update_file_dir_define(cpd* cp, uint32_t file_id) {
     if (file_id == cp->file_dir_id || !cp->defines) return;
@@ -350,8 +355,8 @@ int dispatch_directive(cpd* cp, const char* s) {
         const char* word;
         uint8_t skipped;
     } platform_levels[] = {
-        {"#IFCPLX", 0}, {"#IFDOS", 1}, {"#IFOS2WIN", 1}, {"#IFUNIX", 0},
-        {"#IFMAC", 1},  {"#IFDLLCALL", 0}, {"#IFX", 1},  {"#IFREAL", 1},
+        {"#IFCPLX", 0}, {"#IFDOS", 1},     {"#IFOS2WIN", 1}, {"#IFUNIX", 0},
+        {"#IFMAC", 1},  {"#IFDLLCALL", 0}, {"#IFX", 1},      {"#IFREAL", 1},
     };
     for (const auto& lv : platform_levels)
         if (starts_with_nocase(s, lv.word)) return open_level(cp, lv.skipped);

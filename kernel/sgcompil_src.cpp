@@ -146,10 +146,14 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
 
 int read_error_number(int r) {
     switch (r) {
-    case READ_OPEN_BLOCK_COMMENT: return 562;
-    case READ_OPEN_AT_COMMENT: return 563;
-    case READ_OPEN_STRING: return 97;
-    default: return 8;
+    case READ_OPEN_BLOCK_COMMENT:
+        return 562;
+    case READ_OPEN_AT_COMMENT:
+        return 563;
+    case READ_OPEN_STRING:
+        return 97;
+    default:
+        return 8;
     }
 }
 
@@ -318,7 +322,9 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
     }
 }
 
-uint32_t result_of(cpd* cp) { return cp->errors + cp->status + cp->errors2; }
+uint32_t result_of(cpd* cp) {
+    return cp->errors + cp->status + cp->errors2;
+}
 
 void finish_program(cpd* cp, char* pos) {
     if (cp->thread_block_open) {
@@ -399,7 +405,7 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
     return finish_compile_checks(context, cp, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 const char* read_string_statement(cpd* cp, char* out, const char* text) {
     out[0] = 0;
@@ -408,8 +414,8 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
     int r = cut_statement(&text, out, &line, &start);
     if (r == 0) return nullptr;
     if (r < 0) {
-        int number = (r == READ_OPEN_BLOCK_COMMENT || r == READ_OPEN_AT_COMMENT) ? 92
-                                                                                  : read_error_number(r);
+        int number =
+            (r == READ_OPEN_BLOCK_COMMENT || r == READ_OPEN_AT_COMMENT) ? 92 : read_error_number(r);
         compiler_post_error(cp, number, nullptr, 0, 0, false);
         ++cp->errors2;
         return nullptr;
@@ -456,7 +462,8 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         if (!cp->extfiles) print_message("WARNING: Allocate failed for cpd->extfiles.\n");
         cp->no_new_globals = no_new_globals;
         cp->no_global_assign = no_global_assign;
-        cp->defines = static_cast<DefineEntry*>(std::calloc(DEFINE_TABLE_SIZE, sizeof(DefineEntry)));
+        cp->defines =
+            static_cast<DefineEntry*>(std::calloc(DEFINE_TABLE_SIZE, sizeof(DefineEntry)));
         if (!cp->defines) {
             print_message("Allocate failed for DEF_array. Notify Tavmor Systems.\n");
             return 1;

@@ -68,8 +68,7 @@ int compile_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32
     return r;
 }
 
-int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_id,
-                                uint32_t line) {
+int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line) {
     char* cur = text;
     cp->assignment_mode = 1;
     cp->assign_state = 1;
@@ -85,7 +84,13 @@ int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_i
 // Emit-only commands: the code word, the rest of the statement ignored.
 bool is_emit_only(int code) {
     switch (code) {
-    case CLS: case ENDIT: case MASKON: case MASKOFF: case NDPCLEX: case CHKINTR: case THREADJOIN:
+    case CLS:
+    case ENDIT:
+    case MASKON:
+    case MASKOFF:
+    case NDPCLEX:
+    case CHKINTR:
+    case THREADJOIN:
         return true;
     default:
         return false;
@@ -95,9 +100,27 @@ bool is_emit_only(int code) {
 // Commands whose rest is an expression followed by the code word.
 bool is_expression_command(int code) {
     switch (code) {
-    case 1157: case 1176: case 1186: case 1189: case 1262: case 1263: case 1265: case 1294:
-    case 1295: case 1315: case 1316: case 1317: case 1332: case 1369: case 1371: case 1372:
-    case 1377: case 1378: case 1728: case 2080: case 2081:
+    case 1157:
+    case 1176:
+    case 1186:
+    case 1189:
+    case 1262:
+    case 1263:
+    case 1265:
+    case 1294:
+    case 1295:
+    case 1315:
+    case 1316:
+    case 1317:
+    case 1332:
+    case 1369:
+    case 1371:
+    case 1372:
+    case 1377:
+    case 1378:
+    case 1728:
+    case 2080:
+    case 2081:
         return true;
     default:
         return false;
@@ -109,11 +132,14 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
     (void)context;
     (void)origin;
     switch (code) {
-    case LET: case 1558: case 1559: case 1706: {
+    case LET:
+    case 1558:
+    case 1559:
+    case 1706: {
         char* cur = rest;
         return compile_declaration(cp, &cur, pos, code, file_id, line);
     }
-    case 1587:  // expr
+    case 1587: // expr
         code = 0;
         [[fallthrough]];
     default:
@@ -140,7 +166,8 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         int r = compile_expression(cp, &cur, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
         return r == -1 ? -1 : 1;
     }
-    case PRINT: case LPRINT: {
+    case PRINT:
+    case LPRINT: {
         char* cur = rest;
         return compile_print_statement(cp, &cur, pos, code, file_id, line);
     }
@@ -154,7 +181,7 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compiler_post_error(cp, 438, nullptr, file_id, line);
     case 1409:
         return compiler_post_error(cp, 437, nullptr, file_id, line);
-    case 1376:  // delete: runs at once from a typed command; nothing is compiled
+    case 1376: // delete: runs at once from a typed command; nothing is compiled
         return 1;
     }
     return not_implemented(cp, code, rest, file_id, line);
@@ -165,7 +192,7 @@ int print_whole(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line
     return compile_print_statement(cp, &cur, pos, PRINT, file_id, line);
 }
 
-}  // namespace
+} // namespace
 
 int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                     uint32_t line) {

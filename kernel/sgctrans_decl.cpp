@@ -62,20 +62,32 @@ GlobalCompileState global_state(cpd* cp) {
 
 const char* type_name(uint32_t t) {
     switch (t) {
-    case MAT: return "matrix";
-    case STRING: return "string";
-    case STRARRAY: return "string array";
-    case ARRAY: return "array";
-    case SPARSEMAT: return "sparse matrix";
-    case GSTRUCT: return "structure";
-    case PROC: return "procedure";
-    case FUN: return "function";
-    case KEYWORD: return "keyword";
-    default: return "symbol";
+    case MAT:
+        return "matrix";
+    case STRING:
+        return "string";
+    case STRARRAY:
+        return "string array";
+    case ARRAY:
+        return "array";
+    case SPARSEMAT:
+        return "sparse matrix";
+    case GSTRUCT:
+        return "structure";
+    case PROC:
+        return "procedure";
+    case FUN:
+        return "function";
+    case KEYWORD:
+        return "keyword";
+    default:
+        return "symbol";
     }
 }
 
-bool is_stringish(uint32_t t) { return t == STRING || t == STRARRAY; }
+bool is_stringish(uint32_t t) {
+    return t == STRING || t == STRARRAY;
+}
 
 // Numbers without braces: a column, or the declared shape.
 int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out) {
@@ -125,8 +137,10 @@ int read_string_list(const char** cursor, BraceLiteral* out) {
         if (*p == '"') {
             ++p;
             while (*p && *p != '"') {
-                if (*p == '\\' && p[1]) item.push_back(char(decode_escape_sequence(&p)));
-                else item.push_back(*p++);
+                if (*p == '\\' && p[1])
+                    item.push_back(char(decode_escape_sequence(&p)));
+                else
+                    item.push_back(*p++);
             }
             if (*p != '"') return 97;
             ++p;
@@ -199,7 +213,7 @@ bool read_array_dims(char** cursor, std::vector<double>* dims) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int read_matrix_dims(char** cursor, int64_t* rows, int64_t* cols) {
     *rows = *cols = 0;
@@ -229,7 +243,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     char* p = skip_blanks(*cursor);
     Declared d{MAT, opcode};
     if (opcode == LET) {
-        if (word_at(p, "MATRIX ")) p += 7;
+        if (word_at(p, "MATRIX "))
+            p += 7;
         else if (word_at(p, "ARRAY ")) {
             d.type = ARRAY;
             p += 6;
@@ -269,8 +284,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (!rec) return post(cp, 25, name, file_id, line);
     uint32_t current = rec->kind;
     bool value_empty = rec->value.rows == 0 || rec->value.cols == 0;
-    bool mat_and_string = (current == MAT && is_stringish(d.type)) ||
-                          (is_stringish(current) && d.type == MAT);
+    bool mat_and_string =
+        (current == MAT && is_stringish(d.type)) || (is_stringish(current) && d.type == MAT);
     // A global that never held a value takes any declared type.
     bool fresh = current == MAT && value_empty && rec->value.data == nullptr;
     bool accepted = current == d.type || current == SCALAR || fresh ||
@@ -331,8 +346,10 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             err = read_brace_literal(&q, DEFAULT_MAXDECLET, &lit);
             if (err == 0 && !strings && lit.strings) err = 8;
             if (err == 0 && has_dims) {
-                if (!lit.empty && cols && lit.cols != cols) err = 46;
-                else if (!lit.empty && rows && lit.rows != rows) err = 47;
+                if (!lit.empty && cols && lit.cols != cols)
+                    err = 46;
+                else if (!lit.empty && rows && lit.rows != rows)
+                    err = 47;
             }
         } else if (strings) {
             err = read_string_list(&q, &lit);

@@ -49,8 +49,8 @@ struct Expr {
     bool multi = false;
     uint32_t targets = 0;
     char last_name[33] = "";
-    char token_text[40] = "";  // the token being handled, for messages
-    int last_token = 0;  // opcode of the last operator token read (for 2055)
+    char token_text[40] = ""; // the token being handled, for messages
+    int last_token = 0;       // opcode of the last operator token read (for 2055)
 };
 
 int post(Expr& e, int number, const char* near, bool counted = true) {
@@ -63,8 +63,12 @@ int emit_failed(Expr& e) {
     return -1;
 }
 
-BracketStackEntry& innermost(Expr& e) { return e.cp->brackets[e.cp->bracket_depth]; }
-bool in_index(Expr& e) { return e.cp->bracket_depth > 0 && innermost(e).bracket == '['; }
+BracketStackEntry& innermost(Expr& e) {
+    return e.cp->brackets[e.cp->bracket_depth];
+}
+bool in_index(Expr& e) {
+    return e.cp->bracket_depth > 0 && innermost(e).bracket == '[';
+}
 
 // Writes one operator taken from the stack (the operator emitter).
 int emit_operator(Expr& e, const OperatorStackEntry& op) {
@@ -99,7 +103,9 @@ const OperatorStackEntry* top(Expr& e) {
     return e.cp->opstack_depth > e.op_base ? &e.cp->opstack[e.cp->opstack_depth] : nullptr;
 }
 
-bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 bool truth_valued_word_at(const char* p) {
     char word[34];
@@ -176,12 +182,11 @@ int name_operand(Expr& e, const char* name, char* after) {
     cpd* cp = e.cp;
     bool target = e.mode == EXPR_TARGET;
     GlobalCompileState gs = global_state(cp);
-    int64_t off =
-        compile_global_symbol(&gs, name, target ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0,
-                              e.file_id, e.line);
+    int64_t off = compile_global_symbol(
+        &gs, name, target ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
     if (off < 0) {
         if (cp->status) return emit_failed(e);
-        if (target) return 0;  // the lookup posted and counted its error
+        if (target) return 0; // the lookup posted and counted its error
         return post(e, 25, name);
     }
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
@@ -200,8 +205,10 @@ int name_operand(Expr& e, const char* name, char* after) {
         return emit_failed(e);
     if (kind == GSTRUCT || kind == PGSTRUCT)
         if (emit_code_word(cp, &e.pos, 0)) return emit_failed(e);
-    if (target) target_done(e);
-    else e.expect = AFTER_OPERAND;
+    if (target)
+        target_done(e);
+    else
+        e.expect = AFTER_OPERAND;
     return GO_ON;
 }
 
@@ -229,8 +236,7 @@ int address_of(Expr& e) {
         if (emit_code_word(cp, &e.pos, AMP_GSTRUCT) ||
             emit_aligned_word(cp, &e.pos, uint64_t(off)) || emit_code_word(cp, &e.pos, 0))
             return emit_failed(e);
-    } else if (emit_code_word(cp, &e.pos, INTSCAL) ||
-               emit_code_word(cp, &e.pos, uint32_t(off))) {
+    } else if (emit_code_word(cp, &e.pos, INTSCAL) || emit_code_word(cp, &e.pos, uint32_t(off))) {
         return emit_failed(e);
     }
     e.expect = AFTER_OPERAND;
@@ -253,8 +259,8 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
     char* q = skip_blanks(e.cur);
     if (*q == '(') {
         e.cur = q;
-        int r = compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id,
-                                   e.line);
+        int r =
+            compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id, e.line);
         if (r == 0) return 0;
         if (!e.pos) return emit_failed(e);
     }
@@ -308,7 +314,7 @@ int general_operator(Expr& e, int opcode, int prec) {
         cp->fail_mark = 2;
         if (e.last_name[0]) {
             char near[64];
-            const char* what = e.last_op == CALLPROC   ? "procedure"
+            const char* what = e.last_op == CALLPROC  ? "procedure"
                                : e.last_op == CALLUDF ? "function"
                                                       : "built-in function";
             std::snprintf(near, sizeof(near), "%s (%s)", e.last_name, what);
@@ -457,7 +463,7 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
                 OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
                 if (int r = emit_operator(e, op); r != GO_ON) return r;
             }
-            return 2;  // finish without the final reduction
+            return 2; // finish without the final reduction
         }
         e.expect = AFTER_OPERAND;
         return GO_ON;
@@ -570,7 +576,8 @@ int name_token(Expr& e) {
         if (e.mode == EXPR_TARGET) return post(e, 276, name);
         if (opcode == PI) {
             if (int r = before_operand(e, name); r != GO_ON) return r;
-            if (emit_code_word(cp, &e.pos, SCAL) || emit_aligned_double(cp, &e.pos, 3.141592653589793))
+            if (emit_code_word(cp, &e.pos, SCAL) ||
+                emit_aligned_double(cp, &e.pos, 3.141592653589793))
                 return emit_failed(e);
             e.expect = AFTER_OPERAND;
             return GO_ON;
@@ -642,8 +649,10 @@ int open_bracket(Expr& e, char c) {
     BracketStackEntry& b = cp->brackets[++cp->bracket_depth];
     b.bracket = c;
     b.commas = 0;
-    if (c == '(') ++e.round;
-    else ++e.square;
+    if (c == '(')
+        ++e.round;
+    else
+        ++e.square;
     char* token = e.cur++;
     return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
 }
@@ -654,12 +663,16 @@ int close_bracket(Expr& e, char c) {
     e.token_text[1] = 0;
     if (cp->bracket_depth <= 0) return post(e, c == ')' ? 29 : 108, nullptr);
     char open = innermost(e).bracket;
-    if (c == ')' && open == '[') return post(e, 110, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
-    if (c == ']' && open == '(') return post(e, 111, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
+    if (c == ')' && open == '[')
+        return post(e, 110, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
+    if (c == ']' && open == '(')
+        return post(e, 111, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
     if (cp->bracket_depth <= e.br_base) return post(e, c == ')' ? 29 : 108, nullptr);
     --cp->bracket_depth;
-    if (c == ')') --e.round;
-    else --e.square;
+    if (c == ')')
+        --e.round;
+    else
+        --e.square;
     char* token = e.cur++;
     return operator_token(e, c == ')' ? RPRN : RBRK, 25, token);
 }
@@ -701,7 +714,7 @@ int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     return cp->errors == 0 ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in_proc,
                        uint32_t file_id, uint32_t line) {
@@ -761,8 +774,8 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
             r = other_token(e);
         }
         if (r == GO_ON) continue;
-        if (r == 1) return finish(e, true, cursor, pos);   // the list item ended
-        if (r == 2) return finish(e, false, cursor, pos);  // the closing bracket ended it
+        if (r == 1) return finish(e, true, cursor, pos);  // the list item ended
+        if (r == 2) return finish(e, false, cursor, pos); // the closing bracket ended it
         return stop(r);
     }
 }

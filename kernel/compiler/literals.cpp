@@ -39,7 +39,7 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out) {
     const char* p = *cursor;
@@ -64,8 +64,10 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out)
         p = skip_sp(p);
         if (*p == '}' || *p == ',') {
             if (row_items == 0) return -1;
-            if (out->cols == 0) out->cols = row_items;
-            else if (row_items != out->cols) return -1;
+            if (out->cols == 0)
+                out->cols = row_items;
+            else if (row_items != out->cols)
+                return -1;
             ++out->rows;
             row_items = 0;
             if (*p == '}') break;

@@ -5,7 +5,7 @@
 namespace {
 
 class CodeBufferTest : public CompilerTest {
-protected:
+  protected:
     void SetUp() override {
         CompilerTest::SetUp();
         cp_.ws = &ws_;
@@ -20,17 +20,17 @@ protected:
 
 TEST_F(CodeBufferTest, OperandAlignmentAndCodes) {
     struct Case {
-        size_t start;        // byte offset of the operand word
-        const char* after;   // the text behind the name
+        size_t start;      // byte offset of the operand word
+        const char* after; // the text behind the name
         uint32_t flags;
         uint32_t type;
         uint32_t word;
-        size_t offset_at;    // where the 64-bit offset lands
+        size_t offset_at; // where the 64-bit offset lands
     } cases[] = {
-        {0, "", 0, SCALAR, MAT, 8},             // aligned start: a padding word
-        {4, "", 0, MAT, MAT, 8},                // 4 past a boundary: none
+        {0, "", 0, SCALAR, MAT, 8}, // aligned start: a padding word
+        {4, "", 0, MAT, MAT, 8},    // 4 past a boundary: none
         {0, "[1]", 0, MAT, MAT + OP_INDEXED, 8},
-        {0, " [1]", 0, MAT, MAT, 8},            // only the next character counts
+        {0, " [1]", 0, MAT, MAT, 8}, // only the next character counts
         {0, "[", 1, SCALAR, MAT + OP_INDEXED + OP_TARGET, 8},
         {4, "", 1, STRING, STRING + OP_TARGET, 8},
     };
@@ -135,7 +135,8 @@ TEST_F(CodeBufferTest, NumericConstants) {
 }
 
 TEST_F(CodeBufferTest, ZeroLiterals) {
-    for (const char* z : {"0", "0.5", "0x0", "0v0"}) EXPECT_TRUE(numeric_literal_is_zero(&ws_, z)) << z;
+    for (const char* z : {"0", "0.5", "0x0", "0v0"})
+        EXPECT_TRUE(numeric_literal_is_zero(&ws_, z)) << z;
     for (const char* nz : {"1", ". ", "abc"}) EXPECT_FALSE(numeric_literal_is_zero(&ws_, nz)) << nz;
 }
 
@@ -145,10 +146,10 @@ TEST_F(CodeBufferTest, OperatorTokens) {
         const char* token;
         uint32_t word;
     } cases[] = {
-        {"!==", "!", 0},       {"!=", "!=", 0},     {"$==x", "$==", 0},  {"$|a", "$|", 0},
-        {"->x", "->", 0},      {"*~", "*~", 0},     {"<=", "<=", 0},     {"||", "||", 0},
-        {".and x", ".and", 0}, {".*.", ".*.", 0},   {".'x", ".'", 0},    {".5", ".", 0},
-        {"...", "...", 1},     {"and b", "and", 1}, {"eq", "eq", 1},     {"./x", "./", 0},
+        {"!==", "!", 0},       {"!=", "!=", 0},     {"$==x", "$==", 0}, {"$|a", "$|", 0},
+        {"->x", "->", 0},      {"*~", "*~", 0},     {"<=", "<=", 0},    {"||", "||", 0},
+        {".and x", ".and", 0}, {".*.", ".*.", 0},   {".'x", ".'", 0},   {".5", ".", 0},
+        {"...", "...", 1},     {"and b", "and", 1}, {"eq", "eq", 1},    {"./x", "./", 0},
     };
     for (const Case& c : cases) {
         char text[32], token[40];
@@ -171,9 +172,10 @@ TEST_F(CodeBufferTest, OperatorTokens) {
 TEST_F(CodeBufferTest, IndexDotStandsAloneAfterBracketOrComma) {
     struct Case {
         const char* text;
-        size_t dot;  // index of the dot
+        size_t dot; // index of the dot
         bool is_index_dot;
-    } cases[] = {{"[., 2]", 1, true}, {"[1, .]", 4, true}, {"[.]", 1, false}, {"[1,. 3]", 3, false}};
+    } cases[] = {
+        {"[., 2]", 1, true}, {"[1, .]", 4, true}, {"[.]", 1, false}, {"[1,. 3]", 3, false}};
     for (const Case& c : cases) {
         char text[32], token[40];
         std::snprintf(text, sizeof(text), "%s", c.text);
@@ -270,7 +272,7 @@ TEST_F(CodeBufferTest, NamesAndFileNames) {
     EXPECT_STREQ(fname, "a b");
     cur = skip_blanks(cur);
     EXPECT_EQ(read_file_name_token(&cp_, &cur, fname, 0, 0), 1);
-    EXPECT_STREQ(fname, "c");  // a bare token ends at a comma
+    EXPECT_STREQ(fname, "c"); // a bare token ends at a comma
     char quoted_comma[] = "\"x,y\"";
     cur = quoted_comma;
     EXPECT_EQ(read_file_name_token(&cp_, &cur, fname, 0, 0), 1);
@@ -282,11 +284,18 @@ TEST_F(CodeBufferTest, NamesAndFileNames) {
 TEST(AssignmentFinderTest, FindsTheTopLevelAssignment) {
     struct Case {
         const char* text;
-        int at;  // index of the assignment "=", -1 for none
+        int at; // index of the assignment "=", -1 for none
     } cases[] = {
-        {"x[a == 1] = \"p=q\"", 10}, {"a == b", -1},  {"a <= b", -1}, {"a >= b", -1},
-        {"a != b", -1},              {"a /= b", -1},  {"f(a=1)", -1}, {"x = 1", 2},
-        {"s = \"a\\\"=\" ", 2},      {"\"a\\\"=b\"", -1},
+        {"x[a == 1] = \"p=q\"", 10},
+        {"a == b", -1},
+        {"a <= b", -1},
+        {"a >= b", -1},
+        {"a != b", -1},
+        {"a /= b", -1},
+        {"f(a=1)", -1},
+        {"x = 1", 2},
+        {"s = \"a\\\"=\" ", 2},
+        {"\"a\\\"=b\"", -1},
     };
     for (const Case& c : cases) {
         char text[64];
@@ -296,4 +305,4 @@ TEST(AssignmentFinderTest, FindsTheTopLevelAssignment) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -49,4 +49,4 @@ TEST_F(DeclarationTest, RedeclarationRules) {
     EXPECT_EQ(compile_text("string x = \"a\""), 0);
 }
 
-}  // namespace
+} // namespace

@@ -51,7 +51,8 @@ const Golden kGolden[] = {
     {"x = y[1 3 5]",
      "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 3; SPACE; INTSCAL 5; SPACE; RBRK; "
      "ASSIGN"},
-    {"x = y[1,3]", "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 3; COMMAOP; RBRK; ASSIGN"},
+    {"x = y[1,3]",
+     "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 3; COMMAOP; RBRK; ASSIGN"},
     {"x = y[.,2]", "MAT+OP_TARGET x; MAT+OP_INDEXED y; DOT; INTSCAL 2; COMMAOP; RBRK; ASSIGN"},
     {"x = a[1,.]", "MAT+OP_TARGET x; MAT+OP_INDEXED a; INTSCAL 1; DOT; COMMAOP; RBRK; ASSIGN"},
     {"x = y[1, \"col\"]",
@@ -59,7 +60,8 @@ const Golden kGolden[] = {
      "RBRK; ASSIGN"},
     {"y = 1:5", "MAT+OP_TARGET y; INTSCAL 1; INTSCAL 5; SEQRANGE; ASSIGN"},
     {"y = 1:2:9", "MAT+OP_TARGET y; INTSCAL 1; INTSCAL 2; INTSCAL 9; SEQRANGE_STEP; ASSIGN"},
-    {"x = y[2:4]", "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 2; INTSCAL 4; COLONOP; RBRK; ASSIGN"},
+    {"x = y[2:4]",
+     "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 2; INTSCAL 4; COLONOP; RBRK; ASSIGN"},
     {"x = y[1:2:9]",
      "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 2; INTSCAL 9; INDEXRANGE_STEP; RBRK; "
      "ASSIGN"},
@@ -99,7 +101,7 @@ const Golden kGolden[] = {
 };
 
 class ListingTest : public CompilerTest {
-protected:
+  protected:
     void SetUp() override {
         CompilerTest::SetUp();
         define_global("f", PROC);
@@ -141,9 +143,10 @@ TEST_F(ListingTest, SeveralStatementsFollowEachOtherAndEndWithAutostop) {
     ASSERT_EQ(compile_text("x = 1; y = x + 2;\n z = y"), 0);
     std::string full = list_program(&cp_, cp_.base, cp_.base + cp_.program_size);
     EXPECT_NE(full.find("AUTOSTOP"), std::string::npos);
-    EXPECT_EQ(listing(),
-              "MAT+OP_TARGET x; INTSCAL 1; ASSIGN; MAT+OP_TARGET y; MAT x; INTSCAL 2; PLUS; ASSIGN; "
-              "MAT+OP_TARGET z; MAT y; ASSIGN");
+    EXPECT_EQ(
+        listing(),
+        "MAT+OP_TARGET x; INTSCAL 1; ASSIGN; MAT+OP_TARGET y; MAT x; INTSCAL 2; PLUS; ASSIGN; "
+        "MAT+OP_TARGET z; MAT y; ASSIGN");
 }
 
 TEST_F(ListingTest, AFailedCompileHasNoProgramAndReportsFailure) {
@@ -151,4 +154,4 @@ TEST_F(ListingTest, AFailedCompileHasNoProgramAndReportsFailure) {
     EXPECT_EQ(cp_.program_size, 0u);
 }
 
-}  // namespace
+} // namespace

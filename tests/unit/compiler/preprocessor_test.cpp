@@ -7,7 +7,7 @@
 namespace {
 
 class PreprocessorTest : public CompilerTest {
-protected:
+  protected:
     void SetUp() override {
         CompilerTest::SetUp();
         for (const char* n : {"x", "y", "on", "ON", "PIE"}) define_global(n, MAT);
@@ -50,9 +50,9 @@ TEST_F(PreprocessorTest, CaseModesOfDefines) {
 
 TEST_F(PreprocessorTest, DefineTableRules) {
     cpd* cp = table();
-    EXPECT_EQ(undefine(cp, "A"), 559);  // empty table
+    EXPECT_EQ(undefine(cp, "A"), 559); // empty table
     EXPECT_EQ(define_add(cp, "A", "1", false), 0);
-    EXPECT_EQ(define_add(cp, "a", "1", false), 0);  // same value again: accepted
+    EXPECT_EQ(define_add(cp, "a", "1", false), 0); // same value again: accepted
     EXPECT_EQ(define_add(cp, "A", "2", false), 561);
     EXPECT_EQ(undefine(cp, "NEVER"), 0);
     EXPECT_EQ(undefine(cp, "A"), 0);
@@ -81,7 +81,8 @@ TEST_F(PreprocessorTest, ConditionalBranches) {
         const char* text;
         const char* code;
     } cases[] = {
-        {"#define FLAG; #ifdef FLAG; x = 1; #else; x = 2; #endif", "MAT+OP_TARGET x; INTSCAL 1; ASSIGN"},
+        {"#define FLAG; #ifdef FLAG; x = 1; #else; x = 2; #endif",
+         "MAT+OP_TARGET x; INTSCAL 1; ASSIGN"},
         {"#ifdef X; x = 1; #else; x = 2; #endif", "MAT+OP_TARGET x; INTSCAL 2; ASSIGN"},
         {"#ifndef X; x = 1; #endif", "MAT+OP_TARGET x; INTSCAL 1; ASSIGN"},
         // A nested level inside a skipped branch is tracked.
@@ -119,12 +120,9 @@ TEST_F(PreprocessorTest, DirectiveErrors) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"#else", "557 #ELSE without #IF"},
-        {"#endif", "558 #ENDIF without #IF"},
-        {"#foo", "8 Syntax error"},
-        {"#define A 1; #define A 2", "561 Duplicate DEFINE"},
-        {"#define", "8 Syntax error"},
-        {"#ifdef", "8 Syntax error"},
+        {"#else", "557 #ELSE without #IF"}, {"#endif", "558 #ENDIF without #IF"},
+        {"#foo", "8 Syntax error"},         {"#define A 1; #define A 2", "561 Duplicate DEFINE"},
+        {"#define", "8 Syntax error"},      {"#ifdef", "8 Syntax error"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(compile_text(c.text), 0) << c.text;
@@ -155,8 +153,8 @@ TEST_F(PreprocessorTest, LineMarkerSwitchesInSkippedBranches) {
 
 TEST_F(PreprocessorTest, IncludedFileIsCompiledWithMarkers) {
     std::string inc = write_file("inc_a.ov", "y = 2;\n");
-    std::string main = write_file(
-        "main_a.ov", "#lineson;\nx = 1;\n#include " + inc + "\n;\nx = y;\n");
+    std::string main =
+        write_file("main_a.ov", "#lineson;\nx = 1;\n#include " + inc + "\n;\nx = y;\n");
     ASSERT_EQ(compile_file(main), 0) << (errors().empty() ? "" : errors()[0]);
     int main_id = source_file_id_lookup(ws_.source_files, main.c_str());
     int inc_id = source_file_id_lookup(ws_.source_files, inc.c_str());
@@ -217,4 +215,4 @@ TEST_F(PreprocessorTest, StringStatementsSplitOutsideQuotesAndBraces) {
     EXPECT_EQ(captured_messages().at(0).number, 92);
 }
 
-}  // namespace
+} // namespace

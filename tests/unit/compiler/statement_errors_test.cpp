@@ -6,8 +6,8 @@ namespace {
 
 struct Faulty {
     const char* statement;
-    const char* first_error;  // "number text" of the first message
-    const char* near;         // the name or text the message names
+    const char* first_error; // "number text" of the first message
+    const char* near;        // the name or text the message names
 };
 
 const Faulty kFaulty[] = {
@@ -57,7 +57,7 @@ const Faulty kFaulty[] = {
 };
 
 class StatementErrorTest : public CompilerTest {
-protected:
+  protected:
     void SetUp() override {
         CompilerTest::SetUp();
         define_global("f", PROC);
@@ -114,4 +114,4 @@ TEST_F(StatementErrorTest, ForbiddenGlobalAssignmentAndCreation) {
     EXPECT_EQ(errors().at(0), "474 Illegal creation of global");
 }
 
-}  // namespace
+} // namespace
