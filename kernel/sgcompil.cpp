@@ -103,6 +103,7 @@ void cpd_release(cpd* cp) {
     std::free(cp->undeftab);
     std::free(cp->stmt_buffer);
     std::free(cp->matlit_buffer);
+    std::free(cp->chains);
     for (int i = 0; i < cp->threadfor_count; ++i) std::free(cp->threadfor_body[i].text);
     std::free(cp->threadfor_body);
     std::memset(cp, 0, sizeof(*cp));

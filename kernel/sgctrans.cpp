@@ -252,6 +252,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     if (cp->threadfor_collecting) append_threadfor_statement(cp, statement, file_id, line);
     cp->stmt_errors = 0;
     cp->opstack_depth = 0;
+    cp->chain_level = 0;
     cp->bracket_depth = 0;
     cp->expr_nesting = 0;
     cp->assign_state = 0;

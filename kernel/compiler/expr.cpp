@@ -70,9 +70,10 @@ bool in_index(Expr& e) {
     return e.cp->bracket_depth > 0 && innermost(e).bracket == '[';
 }
 
-// Writes one operator taken from the stack (the operator emitter).
-int emit_operator(Expr& e, const OperatorStackEntry& op) {
-    if (emit_code_word(e.cp, &e.pos, op.opcode)) return emit_failed(e);
+// Writes one operator taken from the stack through the operator emitter,
+// with the words that follow a call or a loop-counter read.
+int pop_emit(Expr& e, const OperatorStackEntry& op) {
+    if (emit_operator(e.cp, &e.pos, op.opcode, op.precedence)) return emit_failed(e);
     if ((op.opcode == CALLPROC || op.opcode == CALLUDF) && e.cp->line_markers)
         if (emit_file_marker(e.cp, e.file_id, e.line, &e.pos)) return emit_failed(e);
     if (op.opcode == ITERVAL)
@@ -85,9 +86,17 @@ int reduce(Expr& e, int p) {
     cpd* cp = e.cp;
     while (cp->opstack_depth > e.op_base && cp->opstack[cp->opstack_depth].precedence >= p) {
         OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-        int r = emit_operator(e, op);
+        int r = pop_emit(e, op);
         if (r != GO_ON) return r;
     }
+    // Chains of a higher precedence than the arriving operator are complete.
+    if (emit_operator(cp, &e.pos, 0, p + 1)) return emit_failed(e);
+    return GO_ON;
+}
+
+// Writes every pending chain of the current bracket level.
+int flush_chains(Expr& e) {
+    if (emit_operator(e.cp, &e.pos, 0, 0)) return emit_failed(e);
     return GO_ON;
 }
 
@@ -130,14 +139,14 @@ int implicit_multiply(Expr& e) {
             if (int r = push(e, XPRIMEY, 80); r != GO_ON) return r;
             e.last_op = XPRIMEY;
         } else {
-            if (emit_code_word(cp, &e.pos, TRANSPOSE)) return emit_failed(e);
+            if (emit_operator(cp, &e.pos, TRANSPOSE, 90)) return emit_failed(e);
             if (int r = reduce(e, 80); r != GO_ON) return r;
             if (int r = push(e, MULT, 80); r != GO_ON) return r;
             e.last_op = MULT;
         }
     } else {
         if (top(e) && top(e)->opcode == DTRANSPOSE) --cp->opstack_depth;
-        if (emit_code_word(cp, &e.pos, DTRANSPOSE)) return emit_failed(e);
+        if (emit_operator(cp, &e.pos, DTRANSPOSE, 90)) return emit_failed(e);
         if (int r = reduce(e, 80); r != GO_ON) return r;
         if (int r = push(e, MULT, 80); r != GO_ON) return r;
         e.last_op = MULT;
@@ -327,9 +336,10 @@ int general_operator(Expr& e, int opcode, int prec) {
     uint32_t extra = 0;
     if (opcode == ITERVAL) extra = read_iterval_count(&e.cur);
     if (needs_arg_marker(opcode)) {
-        uint64_t marker = (uint64_t(0x7FFFFFFF) << 32) | uint32_t(opcode);
-        if (emit_code_word(cp, &e.pos, MARKER) || emit_aligned_word(cp, &e.pos, marker))
-            return emit_failed(e);
+        if (emit_code_word(cp, &e.pos, MARKER)) return emit_failed(e);
+        char* room = program_buffer_grow(cp, e.pos, 32);
+        if (!room) return emit_failed(e);
+        e.pos = emit_marker_constant(room, uint32_t(opcode));
     }
     if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
     e.last_op = opcode;
@@ -350,7 +360,7 @@ int colon_operator(Expr& e, const char* token) {
             // Pop what waits above the range, not the range itself.
             while (cp->opstack_depth > i) {
                 OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
-                if (int r = emit_operator(e, above); r != GO_ON) return r;
+                if (int r = pop_emit(e, above); r != GO_ON) return r;
             }
             e.last_op = op.opcode;
             e.expect = AFTER_OPERATOR;
@@ -457,14 +467,20 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (int r = reduce(e, 25); r != GO_ON) return r;
         if (!top(e) || top(e)->opcode != LPRN) return post(e, 29, nullptr);
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
-        --cp->opstack_depth;
         if (e.mode == EXPR_ARGUMENTS && e.round == 0) {
+            --cp->opstack_depth;
+            chain_level_close(cp);
             while (cp->opstack_depth > e.op_base && top(e)->opcode != ASSIGN) {
                 OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-                if (int r = emit_operator(e, op); r != GO_ON) return r;
+                if (int r = pop_emit(e, op); r != GO_ON) return r;
             }
+            if (cp->opstack_depth == 0)
+                if (int r = flush_chains(e); r != GO_ON) return r;
             return 2; // finish without the final reduction
         }
+        if (int r = flush_chains(e); r != GO_ON) return r;
+        chain_level_close(cp);
+        --cp->opstack_depth;
         e.expect = AFTER_OPERAND;
         return GO_ON;
     }
@@ -476,6 +492,8 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (t && t->opcode == LBRK) {
             if (*e.cur == '[') return post(e, 53, e.token_text);
             --cp->opstack_depth;
+            if (int r = flush_chains(e); r != GO_ON) return r;
+            chain_level_close(cp);
             if (e.mode == EXPR_STRUCT_INDEX && e.square == 0) {
                 if (emit_code_word(cp, &e.pos, SIRBRK)) return emit_failed(e);
                 return 2;
@@ -576,9 +594,10 @@ int name_token(Expr& e) {
         if (e.mode == EXPR_TARGET) return post(e, 276, name);
         if (opcode == PI) {
             if (int r = before_operand(e, name); r != GO_ON) return r;
-            if (emit_code_word(cp, &e.pos, SCAL) ||
-                emit_aligned_double(cp, &e.pos, 3.141592653589793))
-                return emit_failed(e);
+            if (emit_code_word(cp, &e.pos, SCAL)) return emit_failed(e);
+            char* room = program_buffer_grow(cp, e.pos, 32);
+            if (!room) return emit_failed(e);
+            e.pos = emit_pi_constant(room);
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
@@ -632,8 +651,9 @@ int separator(Expr& e) {
     if (e.mode == EXPR_LIST_ITEM && e.round == 0) return 1;
     while (cp->opstack_depth > e.op_base && top(e)->opcode != LPRN) {
         OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-        if (int r = emit_operator(e, op); r != GO_ON) return r;
+        if (int r = pop_emit(e, op); r != GO_ON) return r;
     }
+    if (int r = flush_chains(e); r != GO_ON) return r;
     while (*e.cur == ',' || *e.cur == ' ') ++e.cur;
     e.last_op = 0;
     e.expect = AFTER_OPERATOR;
@@ -727,6 +747,10 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
     e.file_id = file_id;
     e.line = line;
     if (!cp->stmt_start || cp->expr_nesting == 0) cp->stmt_start = *cursor;
+    if (cp->expr_nesting == 0) {
+        cp->chain_level = 0;
+        if (cp->chains) std::memset(cp->chains[0].count, 0, sizeof(cp->chains[0].count));
+    }
     e.op_base = cp->opstack_depth;
     e.br_base = cp->bracket_depth;
     ++cp->expr_nesting;

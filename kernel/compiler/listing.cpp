@@ -266,6 +266,13 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
                 line += " [" + std::to_string(words) + " words]";
             }
             r.skip(size_t(words) * 8);
+        } else if (w == 1997 || w == 1998) {
+            line +=
+                std::string(w == 1998 ? "HCAT_CHAIN " : "VCAT_CHAIN ") + std::to_string(r.word());
+        } else if (w == 1999) {
+            uint32_t n = r.word();
+            line += "PLUSMINUS_CHAIN " + std::to_string(n);
+            for (uint32_t i = 1; i < n && r.more(); ++i) line += " " + name_of(r.word());
         } else if (w == MASSIGN) {
             line += "MASSIGN " + std::to_string(r.word());
         } else {

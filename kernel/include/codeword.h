@@ -94,6 +94,14 @@ struct ThreadForStatement {
     uint32_t line;
 };
 
+// Operator chains: pending members of each chain at one bracket level.
+constexpr int CHAIN_COUNT = 3;
+constexpr int CHAIN_PENDING_LIMIT = 1000;
+struct ChainLevel {
+    int32_t count[CHAIN_COUNT];
+    uint16_t members[CHAIN_PENDING_LIMIT]; // of the one chain with several members
+};
+
 // Targets of a multiple assignment reported by the expression compiler.
 struct MultiTargetReport {
     int32_t scope; // -1 none, 0 global, otherwise local
@@ -193,6 +201,8 @@ struct cpd {
     uint32_t assign_state; // 0 none, 1 target, 2 value side
     uint32_t fail_mark;    // 1 code not emitted, 2 an operand missing
     double* matlit_buffer;
+    ChainLevel* chains; // one per bracket level, allocated on first use
+    int32_t chain_level;
     int32_t matlit_capacity; // doubles per half of the buffer
 
     // Statement dispatcher state.

@@ -100,6 +100,23 @@ int dispatch_directive(cpd* cp, const char* statement);
 int source_marker_directive(cpd* cp, const char* statement, char** pos);
 int includedir_directive(cpd* cp, const char* statement, uint32_t file_id);
 
+// ---- Operator emitter and expression-text helpers.
+// Writes a popped operator, or folds it into a pending chain; opcode 0 only
+// flushes the chains whose precedence is at least `precedence`. 0, or 1 when
+// a word could not be emitted.
+int emit_operator(cpd* cp, char** pos, int opcode, int precedence);
+void chain_level_open(cpd* cp);
+void chain_level_close(cpd* cp);
+// The 8-byte aligned constants behind SCAL (pi) and MARKER; they return the
+// position after the constant.
+char* emit_pi_constant(char* pos);
+char* emit_marker_constant(char* pos, uint32_t opcode);
+const char* find_argument_end(const char* text);
+const char* find_closing_paren(const char* text);
+int match_named_argument(const char* text, char* name, const char** value);
+int has_named_argument(const char* text);
+void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_string);
+
 // ---- Expression compiler. Modes of compile_expression.
 enum ExpressionMode : int {
     EXPR_PLAIN = 0,

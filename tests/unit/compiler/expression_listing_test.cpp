@@ -38,7 +38,19 @@ const Golden kGolden[] = {
     {"x = a eqv b xor c", "MAT+OP_TARGET x; MAT a; MAT b; MAT c; XOR; EQV; ASSIGN"},
     {"x = a .and b .or c", "MAT+OP_TARGET x; MAT a; MAT b; DOTAND; MAT c; DOTOR; ASSIGN"},
     {"x = a .not b", "MAT+OP_TARGET x; MAT a; MAT b; DOTNOT; ASSIGN"},
-    {"x = a ~ b | c", "MAT+OP_TARGET x; MAT a; MAT b; HCAT; MAT c; VCAT; ASSIGN"},
+    // Concatenations fold into chains that never cross a bracket.
+    {"x = a ~ b | c", "MAT+OP_TARGET x; MAT a; MAT b; HCAT_CHAIN 2; MAT c; VCAT_CHAIN 2; ASSIGN"},
+    {"x = a | b ~ c", "MAT+OP_TARGET x; MAT a; MAT b; MAT c; HCAT_CHAIN 2; VCAT_CHAIN 2; ASSIGN"},
+    {"x = a ~ b ~ c", "MAT+OP_TARGET x; MAT a; MAT b; MAT c; HCAT_CHAIN 3; ASSIGN"},
+    {"x = (a ~ b) ~ c", "MAT+OP_TARGET x; MAT a; MAT b; HCAT_CHAIN 2; MAT c; HCAT_CHAIN 2; ASSIGN"},
+    {"x = f(a ~ b, c ~ a)",
+     "MAT+OP_TARGET x; PROC f; MAT a; MAT b; HCAT_CHAIN 2; MAT c; MAT a; HCAT_CHAIN 2; "
+     "CALLPROC; ASSIGN"},
+    {"x = y[a~b, 1]",
+     "MAT+OP_TARGET x; MAT+OP_INDEXED y; MAT a; MAT b; HCAT_CHAIN 2; INTSCAL 1; COMMAOP; RBRK; "
+     "ASSIGN"},
+    {"x = a + b + c", "MAT+OP_TARGET x; MAT a; MAT b; PLUS; MAT c; PLUS; ASSIGN"},
+    {"x = pi", "MAT+OP_TARGET x; SCAL 3.1415926535897931; ASSIGN"},
     {"x = a $+ b", "MAT+OP_TARGET x; MAT a; MAT b; STRADD; ASSIGN"},
     // Transposes and the fused product.
     {"x = a'", "MAT+OP_TARGET x; MAT a; TRANSPOSE; ASSIGN"},
