@@ -176,6 +176,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
             compiler_post_error(cp, 17, statement, file_id, line, false);
             return 1;
         }
+        if (cp->locals) {
+            char* cur = rest;
+            return compile_local_statement(cp, &cur, file_id, line);
+        }
         break;
     case 1251:
         return compiler_post_error(cp, 438, nullptr, file_id, line);
@@ -321,8 +325,15 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         if (*q == '=' && q[1] != '=') return compiler_post_error(cp, 276, name, file_id, line);
         return print_whole(cp, s, pos, file_id, line);
     }
+    bool is_local = false;
+    if (cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        is_local = local_symbol_lookup(cp, cp->locals, name, LOCAL_NO_COUNT, &kind, nullptr,
+                                       file_id, line) != LOCAL_NOT_FOUND;
+    }
     GlobalCompileState gs = global_state(cp);
-    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
+    int64_t off =
+        is_local ? -1 : compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
     if (off >= 0) {
         GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
         if (rec && rec->kind == KEYWORD) {

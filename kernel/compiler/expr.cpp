@@ -187,15 +187,54 @@ void target_done(Expr& e) {
 
 int compile_call(Expr& e, const char* name, int64_t offset, bool function);
 
+int local_call(Expr& e, const char* name, uint64_t slot, bool function);
+
+// A local of the procedure being compiled.
+int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_t kind,
+                  int32_t struct_index) {
+    cpd* cp = e.cp;
+    bool target = e.mode == EXPR_TARGET;
+    if (kind == PROC || kind == FUN) {
+        if (cp->assign_state == 1) return post(e, 315, cp->stmt_start);
+        return local_call(e, name, slot, kind == FUN);
+    }
+    if (int r = before_operand(e, name); r != GO_ON) return r;
+    uint32_t type = kind == GSTRUCT     ? uint32_t(LGSTRUCT)
+                    : kind == PGSTRUCT  ? uint32_t(LPGSTRUCT)
+                    : kind == SPARSEMAT ? uint32_t(LSPARSEMAT)
+                                        : uint32_t(LMAT);
+    if (emit_operand(cp, &e.pos, after, name, target ? 1 : 0, slot, type, e.file_id, e.line))
+        return emit_failed(e);
+    if (type == LGSTRUCT || type == LPGSTRUCT)
+        if (emit_code_word(cp, &e.pos, type == LPGSTRUCT ? uint32_t(struct_index) : 0))
+            return emit_failed(e);
+    if (target)
+        target_done(e);
+    else
+        e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
 int name_operand(Expr& e, const char* name, char* after) {
     cpd* cp = e.cp;
     bool target = e.mode == EXPR_TARGET;
+    if (cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t sidx = -1;
+        int flags = (cp->local_star ? LOCAL_CREATE : 0) | (target ? LOCAL_ASSIGN : 0);
+        uint64_t slot =
+            local_symbol_lookup(cp, cp->locals, name, flags, &kind, &sidx, e.file_id, e.line);
+        if (slot != LOCAL_NOT_FOUND) return local_operand(e, name, after, slot, kind, sidx);
+        if (cp->stmt_errors && cp->errors) return 0;
+    }
     GlobalCompileState gs = global_state(cp);
+    // Globals are created only by assignments outside procedures.
+    bool create = target && !cp->proc_open;
     int64_t off = compile_global_symbol(
-        &gs, name, target ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
+        &gs, name, create ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
     if (off < 0) {
         if (cp->status) return emit_failed(e);
-        if (target) return 0; // the lookup posted and counted its error
+        if (create) return 0; // the lookup posted and counted its error
         return post(e, 25, name);
     }
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
@@ -275,6 +314,37 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
     }
     std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
     e.expect = AFTER_OPERAND;
+    int opcode = function ? CALLUDF : CALLPROC;
+    if (int r = reduce(e, PREC_FUNCTION); r != GO_ON) return r;
+    if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
+    e.last_op = opcode;
+    e.expect = AFTER_OPERATOR;
+    e.operand_start = false;
+    return GO_ON;
+}
+
+// A call through a procedure passed as an argument.
+int local_call(Expr& e, const char* name, uint64_t slot, bool function) {
+    cpd* cp = e.cp;
+    if (e.expect == AFTER_OPERAND) {
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
+            if (int r = implicit_multiply(e); r != GO_ON) return r;
+        } else {
+            return post(e, 63, name);
+        }
+    }
+    if (emit_code_word(cp, &e.pos, CALL_LOC) || emit_code_word(cp, &e.pos, uint32_t(slot)))
+        return emit_failed(e);
+    e.operand_start = true;
+    char* q = skip_blanks(e.cur);
+    if (*q == '(') {
+        e.cur = q;
+        int r =
+            compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id, e.line);
+        if (r == 0) return 0;
+        if (!e.pos) return emit_failed(e);
+    }
+    std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
     int opcode = function ? CALLUDF : CALLPROC;
     if (int r = reduce(e, PREC_FUNCTION); r != GO_ON) return r;
     if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;

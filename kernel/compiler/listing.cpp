@@ -273,6 +273,8 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
             uint32_t n = r.word();
             line += "PLUSMINUS_CHAIN " + std::to_string(n);
             for (uint32_t i = 1; i < n && r.more(); ++i) line += " " + name_of(r.word());
+        } else if (w == CALL_LOC) {
+            line += "CALL_LOC " + std::to_string(r.word());
         } else if (w == MASSIGN) {
             line += "MASSIGN " + std::to_string(r.word());
         } else {

@@ -102,6 +102,26 @@ struct ChainLevel {
     uint16_t members[CHAIN_PENDING_LIMIT]; // of the one chain with several members
 };
 
+// One local of the procedure being compiled; stored unchanged inside
+// compiled procedures, so its layout is fixed.
+struct ProcTableEntry {
+    char name[32]; // zero-padded; 32 characters have no terminator
+    uint32_t reserved0;
+    int32_t struct_index; // meaningful for kinds 19 and 23
+    uint32_t kind;        // 0 untyped, else the declared type or symbol kind
+    uint32_t type_declared;
+    uint32_t set_count;
+    uint32_t ref_count;
+    uint32_t reserved1;
+};
+static_assert(sizeof(ProcTableEntry) == 60, "a local table entry is 60 bytes");
+static_assert(offsetof(ProcTableEntry, struct_index) == 36);
+static_assert(offsetof(ProcTableEntry, kind) == 40);
+static_assert(offsetof(ProcTableEntry, set_count) == 48);
+
+// Locals a procedure may have while the workspace sets no other limit.
+constexpr uint32_t DEFAULT_MAX_PROC_LOCALS = 2000;
+
 // Targets of a multiple assignment reported by the expression compiler.
 struct MultiTargetReport {
     int32_t scope; // -1 none, 0 global, otherwise local
@@ -222,6 +242,14 @@ struct cpd {
     uint32_t multi_target_flag;
     MultiTargetReport multi_targets[16];
     uint32_t label_seen;
+
+    // Local symbol table of the procedure being compiled.
+    ProcTableEntry* locals;
+    uint32_t proc_type_word;  // bits 19-28: the parameter count
+    uint32_t other_locals;    // locals after the parameters
+    uint32_t max_proc_locals; // 0: DEFAULT_MAX_PROC_LOCALS
+    uint32_t local_star;      // set by "local *"
+    char local_xref_path[1024];
     char* stmt_start; // start of the statement text being compiled
 };
 
