@@ -130,6 +130,21 @@ int match_named_argument(const char* text, char* name, const char** value);
 int has_named_argument(const char* text);
 void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_string);
 
+// ---- Keyword default expressions: literal values only.
+struct KeywordDefaultCheck {
+    const char* error_start;
+    const char* error_end;
+    uint32_t reason;  // 0 while no error was found
+};
+// 1 when text starts with a valid default. Modes 0 and 1 allow a "," or ")"
+// of the parameter list after it; mode 2 allows nothing but blanks.
+int check_keyword_default(const char* text, int mode, const char** end, const char** error_start,
+                          const char** error_end, uint32_t* reason);
+const char* keyword_default_reason_text(uint32_t code);
+int parse_default_element(KeywordDefaultCheck* st, const char** cursor);
+int parse_default_literal(KeywordDefaultCheck* st, const char** cursor);
+int parse_default_number(KeywordDefaultCheck* st, const char** cursor);
+
 // ---- Expression compiler. Modes of compile_expression.
 enum ExpressionMode : int {
     EXPR_PLAIN = 0,
