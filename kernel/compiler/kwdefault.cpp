@@ -8,14 +8,22 @@
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
 const char* skip(const char* p) {
     while (blank(*p)) ++p;
     return p;
 }
-bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+bool digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 int fail(KeywordDefaultCheck* st, const char* start, const char* end, uint32_t reason) {
     if (st->reason == 0) {
@@ -26,7 +34,7 @@ int fail(KeywordDefaultCheck* st, const char* start, const char* end, uint32_t r
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int parse_default_number(KeywordDefaultCheck* st, const char** cursor) {
     const char* p = *cursor;
@@ -186,17 +194,29 @@ int check_keyword_default(const char* text, int mode, const char** end, const ch
 
 const char* keyword_default_reason_text(uint32_t code) {
     switch (code) {
-    case 0: return "ok";
-    case 1: return "empty default expression";
-    case 2: return "expected a literal, literal container, or literal-only function call";
-    case 3: return "identifier is not allowed unless it is a function-call head";
-    case 4: return "invalid literal-only function call";
-    case 5: return "invalid literal container";
-    case 6: return "invalid literal";
-    case 7: return "operators are not allowed in keyword defaults";
-    case 8: return "unexpected text after keyword default expression";
-    case 9: return "unterminated string literal";
-    case 10: return "keyword default expression exceeds maximum stored length";
-    default: return "invalid keyword default expression";
+    case 0:
+        return "ok";
+    case 1:
+        return "empty default expression";
+    case 2:
+        return "expected a literal, literal container, or literal-only function call";
+    case 3:
+        return "identifier is not allowed unless it is a function-call head";
+    case 4:
+        return "invalid literal-only function call";
+    case 5:
+        return "invalid literal container";
+    case 6:
+        return "invalid literal";
+    case 7:
+        return "operators are not allowed in keyword defaults";
+    case 8:
+        return "unexpected text after keyword default expression";
+    case 9:
+        return "unterminated string literal";
+    case 10:
+        return "keyword default expression exceeds maximum stored length";
+    default:
+        return "invalid keyword default expression";
     }
 }

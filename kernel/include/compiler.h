@@ -134,7 +134,7 @@ void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_st
 struct KeywordDefaultCheck {
     const char* error_start;
     const char* error_end;
-    uint32_t reason;  // 0 while no error was found
+    uint32_t reason; // 0 while no error was found
 };
 // 1 when text starts with a valid default. Modes 0 and 1 allow a "," or ")"
 // of the parameter list after it; mode 2 allows nothing but blanks.
@@ -167,6 +167,8 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
                       char** pos, int origin);
 int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                     uint32_t line);
+// setarray name, arguments: the target operand, then the arguments and SETARRAY.
+int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // Print statements (print, lprint and expression statements): each item, the
 // opcode, the mask and format words; then the line end.
 int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,

@@ -24,17 +24,16 @@ TEST(KeywordDefaultTest, InvalidDefaultsAndTheirReasons) {
     struct Case {
         const char* text;
         uint32_t reason;
-        const char* offending;  // the start of the offending text
+        const char* offending; // the start of the offending text
     } cases[] = {
-        {"x", 3, "x"},         {"1+2", 8, "+2"},    {"{1+2}", 7, "+2}"}, {"", 2, ""},
-        {"\"open", 9, "\"open"}, {"f(1,)", 4, ")"},  {"{1,}", 5, "}"},    {"1e", 6, "1e"},
-        {"+1", 6, "+1"},       {"f(1 2)", 4, "2)"}, {"{a}", 5, "a}"},
+        {"x", 3, "x"},           {"1+2", 8, "+2"},    {"{1+2}", 7, "+2}"}, {"", 2, ""},
+        {"\"open", 9, "\"open"}, {"f(1,)", 4, ")"},   {"{1,}", 5, "}"},    {"1e", 6, "1e"},
+        {"+1", 6, "+1"},         {"f(1 2)", 4, "2)"}, {"{a}", 5, "a}"},
     };
     for (const Case& c : cases) {
         const char* start = nullptr;
         uint32_t reason = 0;
-        EXPECT_EQ(check_keyword_default(c.text, 2, nullptr, &start, nullptr, &reason), 0)
-            << c.text;
+        EXPECT_EQ(check_keyword_default(c.text, 2, nullptr, &start, nullptr, &reason), 0) << c.text;
         EXPECT_EQ(reason, c.reason) << c.text;
         ASSERT_NE(start, nullptr) << c.text;
         EXPECT_EQ(std::string(start), c.offending) << c.text;
@@ -43,4 +42,4 @@ TEST(KeywordDefaultTest, InvalidDefaultsAndTheirReasons) {
     EXPECT_STREQ(keyword_default_reason_text(42), "invalid keyword default expression");
 }
 
-}  // namespace
+} // namespace

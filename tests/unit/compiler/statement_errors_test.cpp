@@ -115,3 +115,34 @@ TEST_F(StatementErrorTest, ForbiddenGlobalAssignmentAndCreation) {
 }
 
 } // namespace
+
+namespace {
+
+class CommandTest : public CompilerTest {};
+
+TEST_F(CommandTest, NewClearsTheWorkspaceOnlyAsTheFirstStatement) {
+    define_global("old", MAT);
+    ASSERT_EQ(compile_text("new; x = 1"), 0);
+    EXPECT_EQ(global_symbol_lookup(&ws_, "old", 0), -1);
+    EXPECT_NE(listing().find("MAT+OP_TARGET x"), std::string::npos);
+    define_global("kept", MAT);
+    ASSERT_EQ(compile_text("x = 2; new"), 0);
+    EXPECT_GE(global_symbol_lookup(&ws_, "kept", 0), 0);
+    EXPECT_EQ(listing(), "MAT+OP_TARGET x; INTSCAL 2; ASSIGN; NEW");
+    EXPECT_NE(compile_text("new 2000000"), 0);
+    EXPECT_EQ(errors().at(0), "26 Too many symbols");
+    ASSERT_EQ(compile_text("new 20"), 0);
+    EXPECT_EQ(ws_.globals->maximum, 21);
+}
+
+TEST_F(CommandTest, SetarrayTakesAMatrixOrArrayTarget) {
+    define_global("m", MAT);
+    define_global("s", STRING);
+    EXPECT_EQ(listing_of("setarray m, 1, 2"), "ARRAY+OP_TARGET m; INTSCAL 1; INTSCAL 2; SETARRAY");
+    EXPECT_NE(compile_text("setarray s, 1"), 0);
+    EXPECT_EQ(errors().at(0), "71 Type mismatch");
+    EXPECT_NE(compile_text("setarray nothere, 1"), 0);
+    EXPECT_EQ(errors().at(0), "25 Undefined symbol");
+}
+
+} // namespace
