@@ -89,75 +89,6 @@ bool is_stringish(uint32_t t) {
     return t == STRING || t == STRARRAY;
 }
 
-// Numbers without braces: a column, or the declared shape.
-int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out) {
-    const char* p = *cursor;
-    int64_t want = rows > 0 ? rows * (cols > 0 ? cols : 1) : -1;
-    while (true) {
-        p = skip_blanks_and_commas(const_cast<char*>(p));
-        if (!*p) break;
-        double re = 0, im = 0;
-        int cm = 0;
-        const char* q = scan_numeric_literal(nullptr, p, &re, &im, &cm);
-        if (!q || q == p) break;
-        if (int64_t(out->re.size()) >= DEFAULT_MAXDECLET) return 291;
-        out->re.push_back(re);
-        out->im.push_back(cm ? im : 0.0);
-        if (cm) out->complex = true;
-        p = q;
-        if (want > 0 && int64_t(out->re.size()) == want) break;
-    }
-    if (out->re.empty()) return -1;
-    if (want > 0) {
-        if (out->re.size() == 1) {
-            if (want > DEFAULT_MAXDECLET) return 291;
-            out->re.assign(size_t(want), out->re[0]);
-            out->im.assign(size_t(want), out->im[0]);
-        } else if (int64_t(out->re.size()) < want) {
-            return 109;
-        }
-        out->rows = rows;
-        out->cols = cols > 0 ? cols : 1;
-    } else {
-        out->rows = int64_t(out->re.size());
-        out->cols = 1;
-    }
-    *cursor = p;
-    return 0;
-}
-
-// Strings without braces: the items up to the end, a column.
-int read_string_list(const char** cursor, BraceLiteral* out) {
-    const char* p = *cursor;
-    while (true) {
-        while (*p == ' ' || *p == ',') ++p;
-        if (!*p) break;
-        if (*p == '}') return -1;
-        std::string item;
-        if (*p == '"') {
-            ++p;
-            while (*p && *p != '"') {
-                if (*p == '\\' && p[1])
-                    item.push_back(char(decode_escape_sequence(&p)));
-                else
-                    item.push_back(*p++);
-            }
-            if (*p != '"') return 97;
-            ++p;
-        } else {
-            while (*p && *p != ' ' && *p != '"' && *p != ',' && *p != '}')
-                item.push_back(char(std::toupper(static_cast<unsigned char>(*p++))));
-        }
-        out->texts.push_back(item);
-    }
-    if (out->texts.empty()) return -1;
-    out->rows = int64_t(out->texts.size());
-    out->cols = 1;
-    out->strings = true;
-    *cursor = p;
-    return 0;
-}
-
 void put_words(std::vector<uint64_t>& data, const std::vector<char>& bytes) {
     size_t n = (bytes.size() + 7) / 8;
     size_t at = data.size();
@@ -194,7 +125,7 @@ void string_block(const std::vector<std::string>& texts, int64_t rows, int64_t c
 }
 
 // "[n1, n2, ...]": the sizes of an array's dimensions.
-bool read_array_dims(char** cursor, std::vector<double>* dims) {
+bool read_dimension_list(char** cursor, std::vector<double>* dims) {
     char* p = *cursor;
     if (*p != '[') return false;
     ++p;
@@ -308,7 +239,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     std::vector<double> dims;
     if (*p == '[') {
         if (d.type == ARRAY) {
-            if (!read_array_dims(&p, &dims)) return post(cp, 8, p, file_id, line);
+            if (!read_dimension_list(&p, &dims)) return post(cp, 8, p, file_id, line);
             rows = 1;
             for (double v : dims) rows *= int64_t(v);
             cols = 1;
@@ -343,7 +274,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         bool braced = *q == '{';
         bool strings = d.type == STRARRAY;
         if (braced) {
-            err = read_brace_literal(&q, DEFAULT_MAXDECLET, &lit);
+            err = read_brace_literal(&q, DEFAULT_MAXDECLET, &lit, strings);
             if (err == 0 && !strings && lit.strings) err = 8;
             if (err == 0 && has_dims) {
                 if (!lit.empty && cols && lit.cols != cols)

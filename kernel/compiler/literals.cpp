@@ -41,7 +41,7 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
 
 } // namespace
 
-int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out) {
+int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out, bool strings) {
     const char* p = *cursor;
     if (*p != '{') return -1;
     const char* close = p + 1;
@@ -52,6 +52,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out)
         if (!in_string && *close == '}') break;
     }
     if (*close != '}') return 459;
+    if (strings) out->strings = true;
     p = skip_sp(p + 1);
     if (*p == '}') {
         out->rows = out->cols = 1;
@@ -97,6 +98,75 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out)
         ++row_items;
     }
     *cursor = p + 1;
+    return 0;
+}
+
+// Numbers without braces: a column, or the declared shape.
+int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out) {
+    const char* p = *cursor;
+    int64_t want = rows > 0 ? rows * (cols > 0 ? cols : 1) : -1;
+    while (true) {
+        p = skip_blanks_and_commas(const_cast<char*>(p));
+        if (!*p) break;
+        double re = 0, im = 0;
+        int cm = 0;
+        const char* q = scan_numeric_literal(nullptr, p, &re, &im, &cm);
+        if (!q || q == p) break;
+        if (int64_t(out->re.size()) >= DEFAULT_MAXDECLET) return 291;
+        out->re.push_back(re);
+        out->im.push_back(cm ? im : 0.0);
+        if (cm) out->complex = true;
+        p = q;
+        if (want > 0 && int64_t(out->re.size()) == want) break;
+    }
+    if (out->re.empty()) return -1;
+    if (want > 0) {
+        if (out->re.size() == 1) {
+            if (want > DEFAULT_MAXDECLET) return 291;
+            out->re.assign(size_t(want), out->re[0]);
+            out->im.assign(size_t(want), out->im[0]);
+        } else if (int64_t(out->re.size()) < want) {
+            return 109;
+        }
+        out->rows = rows;
+        out->cols = cols > 0 ? cols : 1;
+    } else {
+        out->rows = int64_t(out->re.size());
+        out->cols = 1;
+    }
+    *cursor = p;
+    return 0;
+}
+
+// Strings without braces: the items up to the end, a column.
+int read_string_list(const char** cursor, BraceLiteral* out) {
+    const char* p = *cursor;
+    while (true) {
+        while (*p == ' ' || *p == ',') ++p;
+        if (!*p) break;
+        if (*p == '}') return -1;
+        std::string item;
+        if (*p == '"') {
+            ++p;
+            while (*p && *p != '"') {
+                if (*p == '\\' && p[1])
+                    item.push_back(char(decode_escape_sequence(&p)));
+                else
+                    item.push_back(*p++);
+            }
+            if (*p != '"') return 97;
+            ++p;
+        } else {
+            while (*p && *p != ' ' && *p != '"' && *p != ',' && *p != '}')
+                item.push_back(char(std::toupper(static_cast<unsigned char>(*p++))));
+        }
+        out->texts.push_back(item);
+    }
+    if (out->texts.empty()) return -1;
+    out->rows = int64_t(out->texts.size());
+    out->cols = 1;
+    out->strings = true;
+    *cursor = p;
     return 0;
 }
 
