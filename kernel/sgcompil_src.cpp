@@ -36,7 +36,6 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
     size_t n = 0;
     int braces = 0;
     bool in_string = false;
-    bool started = false;
     auto put = [&](char c) {
         if (n >= size_t(STATEMENT_MAX_LENGTH)) return false;
         out[n++] = c;
@@ -73,7 +72,6 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
         }
         if (c == '"') {
             in_string = true;
-            started = true;
             if (!put(c)) return READ_TOO_LONG;
             ++p;
             continue;
@@ -132,14 +130,12 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
             ++p;
             continue;
         }
-        started = true;
         if (!put(c)) return READ_TOO_LONG;
         ++p;
     }
     if (in_string) return READ_OPEN_STRING;
     while (n > 0 && out[n - 1] == ' ') --n;
     out[n] = 0;
-    (void)started;
     *cursor = p;
     return 1;
 }
@@ -406,6 +402,28 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
 }
 
 } // namespace
+
+int compile_run_text_pass(void* context, cpd* cp, const char* text) {
+    cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
+    if (!cp->stmt_buffer) return 1;
+    char* pos = cp->base;
+    cp->main_file = 0;
+    cp->errors = cp->errors2 = 0;
+    const char* cursor = text ? text : "";
+    char* stmt = cp->stmt_buffer;
+    while (!cp->stop) {
+        const char* next = read_string_statement(cp, stmt, cursor);
+        if (!next) break;
+        cursor = next;
+        if (!*stmt || cp->skip) continue;
+        if (compile_one(context, cp, stmt, 0, 0, &pos, 1) || cp->status) break;
+    }
+    if (pos) end_of_file_checks(cp, &pos, true);
+    if (pos) finish_program(cp, pos);
+    std::free(cp->stmt_buffer);
+    cp->stmt_buffer = nullptr;
+    return finish_compile_checks(context, cp, nullptr);
+}
 
 const char* read_string_statement(cpd* cp, char* out, const char* text) {
     out[0] = 0;

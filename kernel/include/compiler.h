@@ -201,6 +201,9 @@ const char* read_string_statement(cpd* cp, char* out, const char* text);
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
                     uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted);
 int finish_compile_checks(void* context, cpd* cp, const char* file_name);
+// The run-text pass: statements of a text compiled without directive
+// handling, on a record prepared as for compile_program (buffer and tables).
+int compile_run_text_pass(void* context, cpd* cp, const char* text);
 
 // ---- Listing: one line per code item, opcode names from the opcode table.
 std::string list_program(const cpd* cp, const char* begin, const char* end);

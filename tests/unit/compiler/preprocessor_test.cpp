@@ -216,3 +216,18 @@ TEST_F(PreprocessorTest, StringStatementsSplitOutsideQuotesAndBraces) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreprocessorTest, RunTextPassTreatsDirectivesAsStatements) {
+    cpd_release(&cp_);
+    cp_.ws = &ws_;
+    ASSERT_EQ(program_buffer_init(&cp_), 0);
+    EXPECT_EQ(compile_run_text_pass(nullptr, &cp_, "x = 1"), 0);
+    EXPECT_EQ(listing(), "MAT+OP_TARGET x; INTSCAL 1; ASSIGN");
+    captured_messages().clear();
+    EXPECT_NE(compile_run_text_pass(nullptr, &cp_, "#define A 1; x = A"), 0);
+    EXPECT_EQ(errors().at(0), "8 Syntax error");
+}
+
+} // namespace
