@@ -48,12 +48,14 @@ void value_release_typed(WorkspaceInfo_struct* ws, ValueDescriptor* v, int with_
     case SPARSEMAT:
         if (value_owns_data(v)) {
             sparse_value_free(v);
+            v->data = nullptr;
             v->type |= tw::NOT_OWNED;
         }
         return;
     case GSTRUCT:
         if (value_owns_data(v)) {
             struct_value_free(ws, v);
+            v->data = nullptr;
             v->type |= tw::NOT_OWNED;
         }
         return;

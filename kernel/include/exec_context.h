@@ -7,7 +7,76 @@
 
 #include "workspace.h"
 
+// ---- Indexing and assignment: the bounds of the running frame ----
+// The handlers of indexing and assignment test their operand counts against
+// `floor` (the last slot below the running statement's operands) and find a
+// local of frame index i at `local_base` + i and a procedure argument at
+// `arg_base` + i. The executer keeps one per frame record.
+struct FrameBounds {
+    uint32_t floor;
+    uint32_t local_base;
+    uint32_t arg_base;
+    uint32_t reserved;
+};
+static_assert(sizeof(FrameBounds) == 16);
+
+// ---- Executer: call frames and the state one call level saves ----
+// One procedure call on the operand stack. Frame 0 is the main program.
+struct CallFrame {
+    int32_t top;            // last slot of the frame (arguments, locals, extra arguments)
+    int32_t base;           // the slot just below the first argument
+    uint32_t call_file;     // file id of this frame's latest call
+    uint32_t call_line;     // line of that call
+    uint64_t record;        // offset of the callee's global symbol record
+    uint64_t return_offset; // resume position in the caller, from the caller's block start
+};
+static_assert(sizeof(CallFrame) == 32);
+
+// One counted for loop of a procedure invocation.
+struct ForLoopEntry {
+    double counter;
+    double stop;
+    double step;
+};
+
+struct CompiledProcedure;
+
+// What a call saves for its caller, indexed by the callee's call depth.
+struct CallLevelSave {
+    CallFrame* caller_frame;
+    const char* caller_block;
+    const CompiledProcedure* caller_procedure;
+    ForLoopEntry* for_table;
+    int32_t gosub_depth;
+    int32_t for_level;
+};
+
+constexpr int MAX_FRAME_INDEX = 4095;  // a frame setup above this index is refused
+constexpr int CALL_FRAME_COUNT = 4097; // frames 0 .. MAX_FRAME_INDEX + 1
+constexpr int CALL_LEVEL_COUNT = 4098; // call depths 0 .. 4097
+constexpr int GOSUB_RETURN_COUNT = 1000;
+constexpr int FOR_LOOP_TABLE_ENTRIES = 100;
+
 struct ExecContext_struct {
+    // ---- Executer: run state and call frames (a zeroed context starts in
+    // the main program's frame) ----
+    int32_t* interrupt_flag; // the run's interrupt word: 5 error, 6 end, 7 stop
+    int32_t run_status;      // 1 once the program has finished normally
+    int32_t frame_index;     // the newest reserved frame
+    CallFrame* frame;        // the running frame
+    const char* block;       // start of the running code block (program code or procedure)
+    const CompiledProcedure* procedure; // the running procedure; null in the main program
+    uint32_t trace_flags; // `trace`: bit 0 calls, 3 screen, 4 printer, 5 output file, 6 messages
+    uint32_t trace_level; // indentation of the call trace
+    uint32_t output_activity; // bit 0 printer written, bit 1 output file written
+    int32_t gosub_depth;
+    uint64_t gosub_returns[GOSUB_RETURN_COUNT];
+    ForLoopEntry* for_table; // null until the invocation's first counted loop
+    int32_t for_level;
+    FrameBounds frame_bounds; // what `bounds` points at while the executer runs
+    CallFrame frames[CALL_FRAME_COUNT];
+    CallLevelSave levels[CALL_LEVEL_COUNT];
+
     void* program;          // the program handle being run
     WorkspaceInfo* ws;      // the workspace of that handle
     uint32_t line;          // current source line (T_LINE, T_FILE markers)
@@ -16,6 +85,14 @@ struct ExecContext_struct {
     uint32_t error_counter; // run-time messages posted in this run (at most three shown)
     uint32_t src_line;      // line of the #SRCLINE marker of generated code
     char src_file[1024];    // name of the #SRCFILE marker
+
+    // ---- Indexing and assignment ----
+    int32_t call_depth;          // procedure nesting: 0 at the main level
+    const FrameBounds* bounds;   // bounds of the running frame
+    // Structure definition index of each local of the running procedure, by
+    // frame index (-1 for a local that is no structure); null when unknown.
+    const int32_t* local_struct_defs;
+    uint32_t local_struct_def_count;
 };
 
 using ExecContext = ExecContext_struct;

@@ -1,22 +1,32 @@
 // The sparse-matrix services that the engine core calls on SPARSEMAT values.
+// A SPARSEMAT slot holds a sparseMatrix handle in its data word, or, with the
+// empty-matrix flag, a plain block of word-count x 8 bytes.
 #pragma once
 
 #include <cstdint>
 
 #include "conc.h"
+#include "sparse_api.h"
 #include "value.h"
 #include "workspace.h"
 
 // 1 when there is no data; else frees it (plain free for an empty-flagged value,
-// else the sparse library's destroy) and returns 0 or the destroy's failure.
+// else the sparse library's destroy) and returns 0, or 1 when the destroy fails.
+// The slot's fields are left as they are.
 int sparse_value_free(ValueDescriptor* v);
-// As sparse_value_free, through the freed-address table of stack unwinding;
-// nothing when the data was freed already.
+// As sparse_value_free during stack unwinding: the address is recorded in the
+// freed-address table *table, and nothing is freed (result 1) when it was
+// recorded already. holder is the run's table holder: when it holds this
+// table, the table is shared with other unwindings.
 int sparse_value_free_tracked(WorkspaceInfo* ws, tbbAddressHash* holder, tbbAddressHash* table,
                               ValueDescriptor* v);
-// Gives the slot its own deep copy; 0, or 1 when there is no data or memory runs out.
+// Gives the slot its own deep copy and clears its not-owned flags; 0, or 1 when
+// there is no data, the record has no row table or memory runs out (the slot
+// is then unchanged).
 int sparse_value_copy(ValueDescriptor* v);
-// Storage estimate of a sparse value in bytes.
+// Storage estimate of a sparse value in bytes: 0 when flagged empty, 100
+// without a row table, else 132 plus 40 (real) or 48 (complex) per row and 16
+// or 24 per stored entry.
 int64_t sparse_value_size(const ValueDescriptor* v);
-// Sparse-library status to engine error number.
+// Sparse-library status to engine error number (declared with the library).
 int sparse_status_to_error(int status);

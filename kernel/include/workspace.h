@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "conc.h"
 
@@ -37,15 +38,97 @@ struct WorkspaceInfo_struct {
     // The database handle of the database intrinsics.
     void* database;
 
-    // Settings read from the configuration file.
-    int32_t screen_on;
-    int32_t printer_active;
-    int32_t autoload;        // 0 off, 1 on with autodelete, 2 on without
-    int32_t compiler_trace;  // 0 off, 1 file, 2 line, 3 symbol
+    // Settings read from the configuration file (defaults set by
+    // ORVIK_CreateWorkspace). Paths hold at most 1023 characters; a path list
+    // is kept as written and as the effective list with relative entries
+    // resolved against the engine directory (malloc'd, null when unset).
+    char engine_dir[1024]; // ORVIKDIR line, else the home directory; ends in '/'
+    char* src_path;
+    char* src_path_effective;
+    char* extra_lib_path;
+    char* extra_lib_path_effective;
+    char lib_path[1024];
+    char err_path[1024];
+    char log_file[1024];
+    char loadexe_path[1024]; // ends in '/' when set
+    char save_path[1024];
+    char loadm_path[1024];
+    char loadp_path[1024];
+    char loads_path[1024];
+    char tmp_path[1024];  // absolute, an existing directory, ends in '/'
+    char dlib_path[1024]; // ends in '/' when set
+    char* package_dir;    // PACKAGEDIR; null when no such line
+    int32_t autoload;     // 0 off, 1 on with autodelete, 2 on without
+    int32_t autoload_on;  // the two keys as read; combined into autoload at the end
+    int32_t autodelete_on;
     int32_t declare_warn;
-    int32_t local_slot_limit;  // `maxlocals` + 4; the operand-stack capacity
+    int32_t compiler_trace; // 0 off, 1 file, 2 line, 3 symbol
+    int32_t user_lib;
+    int32_t orvik_lib;
+    int32_t complex_numbers;
+    int32_t screen_on; // also the `screen` statement
+    int32_t printer_active;
+    int32_t printer_width; // `lpwidth`, 0-256, default 80
+    double crout_tol;
+    double chol_tol;
+    char alt_editor[1024];
+    int32_t translator;
+    int32_t transtrack;
+    int32_t local_slot_limit; // `maxlocals` + 4; the operand stack has 12 slots more
+    char unix_shell[1024];
+    int32_t line_numbers;
+    uint32_t file_permissions; // octal in the file, default 0666
+    int32_t trace_files;
+    int32_t make;             // set on after the file is read
+    int32_t dat_fmt_version;  // 92 or 96
+    int64_t coreleft_bytes;   // `coreleft_val` megabytes x 1048576
+    char spool_command[1024]; // `unix_spooler_cmd`; "$file" names the spool file
+    char printer_device[1024];
+    int64_t maxdeclet; // twice the configured number
+    int32_t maxproclocals;
+    int32_t chained_plus_minus;
+    int32_t atomic_elem_single_numeric_index;
+    uint32_t policy_word; // bits 0-4: fn_iter, scalar_df_indexing, check_df_header_dupes,
+                          // formula_auto_infer, string_literal_type
+    int32_t df_lru_cache_size;
+    char fred_api_key[33];
 
     // Print state.
+    uint32_t matrix_format;       // default 0x08104482
+    uint32_t string_format;       // default 0x101004C2
+    uint32_t string_array_format; // default 0x101004C2
+    char missing_value_text[9];   // default "."
+    char imaginary_unit[2];       // `complex_char`, default "i"
+    int32_t signed_zeros;         // default on
+    char spool_file_name[256];    // "<tmp>lprinttmp.<pid>.<tid>"
+    FILE* spool_file;             // open for writing while the workspace lives
+    int32_t printer_pending;      // printer output waits to be spooled
+
+    // Handle and runtime state of the embedding interface.
+    char name[1024];
+    int32_t handle_interrupt; // set by raise_workspace_handle_interrupt
+    uint64_t serial;          // from 1, one more for every workspace of the process
+    char creation_dir[1024];  // current directory at creation
+    char error_file[1024];    // "<err_path>/orvik.<record address>.err"
+    char error_file_to_delete[1024];
+    char used_files_list[1024];  // "<tmp_path>orvik_used.<pid>.<record address>"
+    char scratch_file[1024];     // deleted at free when set
+    char ca_bundle[1024];        // ORVIK_CA_BUNDLE, else the system bundle when present
+    double comparison_tolerance; // 2.23e-16
+    double missing_equal_result; // 1.0: two missing values compare equal
+    uint64_t lcg_seed;
+    uint64_t lcg_multiplier;  // 1664525
+    uint64_t lcg_increment;   // 1013904223
+    int32_t matmul_tuning[3]; // 5, 128, 128
+    int32_t max_threads;      // thread settings found at engine start
+    int32_t processor_count;
+    int32_t thread_limit; // 0: no limit
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;
+
+// `policy_scalar_df_indexing`: a one-element row-and-column read of a
+// dataframe gives a 1x1 dataframe instead of a scalar.
+inline bool policy_scalar_df_indexing(const WorkspaceInfo_struct* ws) {
+    return (ws->policy_word & (1u << 1)) != 0;
+}

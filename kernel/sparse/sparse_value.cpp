@@ -1,37 +1,60 @@
-// Least form of the sparse-value services: sparse values are released as plain
-// blocks until the sparse library lands.
+// Engine helpers on SPARSEMAT value slots: copy, free, tracked free during
+// unwinding and the storage estimate.
 #include "sparse_value.h"
 
 #include <cstdlib>
 #include <cstring>
 
-int sparse_value_free(ValueDescriptor* v) {
-    if (!v->data) return 1;
-    free(v->data);
-    v->data = nullptr;
-    return 0;
+namespace {
+
+sparseMatrix* handle_of(const ValueDescriptor* v) {
+    return static_cast<sparseMatrix*>(v->data);
 }
 
-int sparse_value_free_tracked(WorkspaceInfo*, tbbAddressHash*, tbbAddressHash* table,
-                              ValueDescriptor* v) {
-    if (!v->data) return 1;
-    if (table && *table && !tbbAddressHashInsert(*table, v->data)) return 0;
-    free(v->data);
-    v->data = nullptr;
-    return 0;
-}
+} // namespace
 
 int sparse_value_copy(ValueDescriptor* v) {
     if (!v->data) return 1;
-    void* copy = malloc(v->count * 8);
-    if (!copy) return 1;
-    memcpy(copy, v->data, v->count * 8);
+    void* copy;
+    if (v->type & tw::EMPTY) {
+        size_t bytes = v->count * 8;
+        copy = malloc(bytes ? bytes : 1);
+        if (!copy) return 1;
+        memcpy(copy, v->data, bytes);
+    } else {
+        copy = sparse_duplicate(handle_of(v));
+        if (!copy) return 1;
+    }
     v->data = copy;
+    v->type &= ~tw::NOT_OWNED;
     return 0;
 }
 
-int64_t sparse_value_size(const ValueDescriptor* v) {
-    return (v->type & tw::EMPTY) ? 0 : 100;
+int sparse_value_free(ValueDescriptor* v) {
+    if (!v->data) return 1;
+    if (v->type & tw::EMPTY) {
+        free(v->data);
+        return 0;
+    }
+    return sparse_destroy(handle_of(v)) == SPARSE_OK ? 0 : 1;
 }
 
-int sparse_status_to_error(int status) { return status == 0 ? 0 : 30; }
+// Recording and testing happen in one step (the set's insert reports whether
+// the address was there), so two unwindings sharing the table never both free
+// the same block.
+int sparse_value_free_tracked(WorkspaceInfo*, tbbAddressHash*, tbbAddressHash* table,
+                              ValueDescriptor* v) {
+    if (!v->data) return 1;
+    if (table && *table && !tbbAddressHashInsert(*table, v->data)) return 1;
+    return sparse_value_free(v);
+}
+
+int64_t sparse_value_size(const ValueDescriptor* v) {
+    if (v->type & tw::EMPTY) return 0;
+    const sparseMatrix* A = handle_of(v);
+    if (!A) return 0;
+    if (!A->table) return 100;
+    bool complex = sparse_is_complex(A);
+    return 132 + int64_t(A->table->rows) * (complex ? 48 : 40) +
+           int64_t(A->table->count) * (complex ? 24 : 16);
+}

@@ -93,13 +93,8 @@ TEST(ArgMarkers, CountErrorNamesTheIntrinsic) {
         EXPECT_EQ(t_events, "");
     }
 
-    int code = -1;
-    for (int c = 1; c < 0x10000 && code < 0; ++c)
-        if (intrinsic_name_by_code(c)) code = c;
-    if (code < 0) {
-        set_error_hook(nullptr);
-        GTEST_SKIP() << "no intrinsic names in this build";
-    }
+    const int code = 1380;  // the error intrinsic
+    ASSERT_STREQ(intrinsic_name_by_code(code), "error");
     std::string name = intrinsic_name_by_code(code);
     struct {
         int min, max;

@@ -1,0 +1,52 @@
+// Where the embedding interface meets the areas that are not built yet: the
+// compiler, the executer, the compiled-file reader and writer and the library
+// index. Each function below stands for one call of that area; until the area
+// exists it refuses with an engine error, so that the interface around it
+// (handles, locks, error mapping) works and can be tested. When the area
+// lands, the body of its seam becomes the call of the real function.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "conc.h"
+
+struct ProgramHandle_struct;
+struct WorkspaceInfo_struct;
+struct ExecContext_struct;
+struct ValueDescriptor;
+
+// The compiler's compile_program: mode 1 compiles text, 2 the file at path.
+// 0 on success, nonzero on failure; *interrupted set when an interrupt
+// stopped the compilation.
+int seam_compile_program(ProgramHandle_struct* ph, int mode, const char* text, const char* path,
+                         int readonly_compile, int readonly_exec, int* interrupted);
+// Nonzero when the failed compilation left symbols declared but never defined.
+int seam_undefined_symbols_left(ProgramHandle_struct* ph);
+// Makes the program's zero-filled compiled program record: 0, or 30.
+int seam_program_record_create(ProgramHandle_struct* ph);
+// Frees the compiled program record and its buffers.
+void seam_program_record_free(ProgramHandle_struct* ph);
+// Empties the library index of the workspace, so that the next compilation
+// reads the libraries again.
+void seam_library_index_clear(WorkspaceInfo_struct* ws);
+
+// The compiler's run_program: the executer's end code (0 ran to its end, 1
+// failed, 2 interrupted, 6 end, 7 stop). profile is the profile stream of the
+// profiling build, null otherwise; holder the holder of the run's
+// freed-address table (null when none could be made).
+int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
+                     uint32_t* top, FILE* profile);
+// The run context's pointer to the run's termination word; null when the
+// context has none.
+int* run_termination_word(ExecContext_struct* ctx);
+
+// Compiled program files: 0 or an engine error number.
+int seam_load_compiled_file(ProgramHandle_struct* ph, const char* path);
+int seam_load_program_image(ProgramHandle_struct* ph, const void* image);
+int seam_save_compiled_file(WorkspaceInfo_struct* ws, ProgramHandle_struct* ph, const char* path);
+int seam_compiled_file_workspace_name(const char* path, char* name);
+
+// The graphics library's GUI_SetColorPalettePath: the directory of colour
+// palette files (configuration key `palette_path`).
+void seam_set_palette_path(const char* path);

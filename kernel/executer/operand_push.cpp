@@ -1,0 +1,188 @@
+// Operand pushes: globals, procedure locals, the locals of the procedure that
+// called a single-line function, their indexed-reference and target forms,
+// the frame setup of a call and the extra arguments of a procedure.
+//
+// A pushed variable is a copy of its ValueDescriptor with the variable's own
+// ownership marks, so whoever consumes the slot never frees the variable's
+// data. Nothing here allocates.
+#include <cstdio>
+
+#include "engine_errors.h"
+#include "executer.h"
+#include "globals.h"
+#include "console.h"
+
+namespace {
+
+constexpr int ERR_NOT_INITIALIZED = 152;
+constexpr int ERR_STACK_FULL = 57;
+constexpr int ERR_CALLS_TOO_DEEP = 70;
+constexpr int ERR_NOT_CALLABLE = 171;
+constexpr int ERR_BAD_OPERAND = 144;
+
+inline bool stack_full(const WorkspaceInfo* ws, int top) {
+    return ws->local_slot_limit <= top;
+}
+
+// The value of the global whose record lies at offset, or null when the
+// offset names no record of the table.
+inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
+    const GlobalSymbolTable* g = ws->globals;
+    if (!g || (offset & 63) || offset >= uint64_t(g->count) * sizeof(GlobalSymbolRecord))
+        return nullptr;
+    return &reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset)
+                ->value;
+}
+
+// Copies src to slot top+1: a scalar by its inline word and type word (never
+// "not initialised"); anything else whole, refused when its size word (rows,
+// or cols for strings) is 0.
+template <bool StringTest, bool ScalarStep>
+inline int push_copy(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                     const ValueDescriptor* src, int top) {
+    ValueDescriptor* dst = &stack[top + 1];
+    if (ScalarStep && type_code(src) == SCALAR) {
+        dst->inl = src->inl;
+        dst->type = src->type;
+        return top + 1;
+    }
+    *dst = *src;
+    if ((StringTest ? src->cols : src->rows) == 0)
+        return raise_error(ws, stack, hash, top, ERR_NOT_INITIALIZED);
+    return top + 1;
+}
+
+int bad_record(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top) {
+    raise_error(ws, stack, hash, top, 0);
+    return internal_executer_error(ws, ERR_BAD_OPERAND);
+}
+
+} // namespace
+
+int op_push_global(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                   const char** code, int top) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    const ValueDescriptor* v = global_value(ws, code_read_aligned_u64(*code));
+    if (!v) return bad_record(ws, stack, hash, top);
+    return push_copy<false, true>(ws, stack, hash, v, top);
+}
+
+int op_push_global_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                          const char** code, int top) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    const ValueDescriptor* v = global_value(ws, code_read_aligned_u64(*code));
+    if (!v) return bad_record(ws, stack, hash, top);
+    return push_copy<true, false>(ws, stack, hash, v, top);
+}
+
+int op_push_local(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                  const CallFrame* frame, const char** code, int top) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    const uint64_t k = code_read_aligned_u64(*code);
+    return push_copy<false, true>(ws, stack, hash, &stack[frame->base + int64_t(k)], top);
+}
+
+int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                         const CallFrame* frame, const char** code, int top) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    const uint64_t k = code_read_aligned_u64(*code);
+    return push_copy<true, false>(ws, stack, hash, &stack[frame->base + int64_t(k)], top);
+}
+
+int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                        const CallFrame* frame, const char** code, int top) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    const uint64_t k = code_read_aligned_u64(*code);
+    // A function body always runs in a frame above its caller's.
+    const CallFrame* caller = frame - 1;
+    return push_copy<false, true>(ws, stack, hash, &stack[caller->base + int64_t(k)], top);
+}
+
+int op_push_reference(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                      const char** code, int top, uint32_t type_word) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    ValueDescriptor* dst = &stack[top + 1];
+    dst->type = type_word;
+    dst->rows = int64_t(code_read_aligned_u64(*code));
+    return top + 1;
+}
+
+int op_push_target(WorkspaceInfo*, ValueDescriptor* stack, tbbAddressHash*, const char** code,
+                   int top, uint32_t type_word) {
+    ValueDescriptor* dst = &stack[top + 1];
+    dst->type = type_word;
+    dst->rows = int64_t(code_read_aligned_u64(*code));
+    return top + 1;
+}
+
+int op_frame_setup(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, const char** code, int top) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    if (ctx->frame_index > MAX_FRAME_INDEX)
+        return raise_error(ws, stack, hash, top, ERR_CALLS_TOO_DEEP);
+    CallFrame* f = &ctx->frames[++ctx->frame_index];
+    f->top = top;
+    f->base = top;
+    f->record = code_read_aligned_u64(*code);
+    return top;
+}
+
+int op_push_extra_args(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack,
+                       tbbAddressHash* hash, const CallFrame* frame, int top) {
+    const CompiledProcedure* p = ctx->procedure;
+    if (!p) return top;
+    const int fixed = int(p->table_entries);
+    const int n = frame->top - frame->base - fixed;
+    for (int i = 1; i <= n; ++i) {
+        if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+        top = push_copy<false, true>(ws, stack, hash, &stack[frame->base + fixed + i], top);
+        if (top < 0) return top;
+    }
+    return top;
+}
+
+int push_statement_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* hash, const char** code, int top, uint32_t operand) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    const char* entry = *code;
+    if (operand & (256 | 512)) {
+        uint32_t word = (operand & tw::TYPE_MASK) | tw::NOT_OWNED;
+        if (operand & 256) word |= tw::REFERENCE;
+        if (operand & 512) word |= tw::TARGET;
+        return op_push_target(ws, stack, hash, code, top, word);
+    }
+    switch (operand) {
+    case LSTRARRAY:
+    case LMAT:
+    case LSTR:
+        return op_push_local(ws, stack, hash, ctx->frame, code, top);
+    case SCAL:
+        return op_push_real(ws, stack, hash, code, top);
+    case INTSCAL:
+        return op_push_integer(ws, stack, hash, code, top);
+    case MAT:
+    case STRING:
+    case STRARRAY:
+        return op_push_global(ws, stack, hash, code, top);
+    case STRCON_ORVIK:
+        return op_push_string_constant(ws, stack, hash, code, top);
+    case PROC:
+    case FUN: {
+        int r = op_frame_setup(ws, ctx, stack, hash, code, top);
+        if (r < 0) return r;
+        const GlobalSymbolRecord* rec =
+            global_symbol_record(ws, int64_t(ctx->frames[ctx->frame_index].record));
+        if (!rec || (rec->kind != PROC && rec->kind != FUN && rec->kind != KEYWORD))
+            return raise_error(ws, stack, hash, top, ERR_NOT_CALLABLE);
+        return r;
+    }
+    default: {
+        char text[48];
+        std::snprintf(text, sizeof text, "OPC error = %i\n", int(operand));
+        print_message(text);
+        internal_executer_error(ws, ERR_BAD_OPERAND);
+        *code = entry;
+        return -1;
+    }
+    }
+}

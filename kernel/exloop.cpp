@@ -1,0 +1,456 @@
+// The executer loop: walks the code words of a compiled program, pushes
+// operands, hands every other word to its handler and ends the run with its
+// result code.
+//
+// Per word the loop does a fetch and one switch; local matrix pushes, runs of
+// line markers and integer constants take paths of their own before the
+// switch. Interrupts are polled only by the opcodes that the language gives
+// that duty (assignments, sleep, checkinterrupt) and at the end of the run.
+#include <cstdio>
+
+#include "codeword.h"
+#include "engine_errors.h"
+#include "engine_global.h"
+#include "enorvik.h"
+#include "executer.h"
+#include "globals.h"
+#include "interrupt.h"
+#include "opcodes.h"
+#include "source_files.h"
+
+namespace {
+
+constexpr int ERR_BAD_EXPRESSION = 105;
+constexpr int ERR_RUN_IN_THREAD = 579;
+
+using BinaryDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+
+// The handler of a word that the vocabulary defines but whose area has not
+// given the executer its handler yet: the run ends as failed, with the word
+// named, and the operand stack released.
+int handler_not_available(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top,
+                          uint32_t word) {
+    raise_error(ws, stack, hash, top, 0);
+    return internal_executer_error(ws, int(word));
+}
+
+// The protocol of the element-wise two-operand operators: the left operand
+// (slot top-1) receives the result.
+int two_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                const CallFrame* frame, int top, uint32_t word, BinaryDriver driver) {
+    if (top <= frame->top + 1) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    if (!driver) return handler_not_available(ws, stack, hash, top, word);
+    const int err = driver(ws, &stack[top - 1], &stack[top]);
+    if (err) return raise_error(ws, stack, hash, top, err);
+    return top - 1;
+}
+
+// No code-word descriptions exist yet, so the short form of the message is
+// the one that applies.
+void log_undefined_word(uint32_t word) {
+    char text[64];
+    std::snprintf(text, sizeof text, "[ %d ] Opcode Not Defined!\n", int(word));
+    engine_log(0, text);
+}
+
+void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, uint32_t word) {
+    char file[1024] = "";
+    source_file_name(ws ? ws->source_files : nullptr, int(ctx->file_id), file);
+    char text[1400];
+    std::snprintf(text, sizeof text,
+                  "Executer terminated with s = %d, r = %d, c = %d, line = %d, file = '%s'\n", top,
+                  result, int(word), int(ctx->line), file);
+    engine_log(0, text);
+}
+
+// 1 after an interrupt was found (the caller ends the run through -1).
+inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext* ctx) {
+    return interrupt_pending(ctx) && check_interrupt(ws, info, ctx, current_thread_id()) != 0;
+}
+
+} // namespace
+
+int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+           cpd* program, const char* code_base, uint32_t code_length, const char* start,
+           ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top_io) {
+    (void)code_length;
+    WorkspaceInfo* ws = workspace ? workspace->info : ctx->ws;
+    int top = *top_io;
+
+    ThreadRunState& keys = thread_run_state();
+    keys.workspace = workspace;
+    keys.program = info;
+    keys.context = ctx;
+    keys.program_record = program;
+
+    // A zeroed context starts in the main program's frame.
+    if (!ctx->frame) {
+        ctx->frame_index = 0;
+        ctx->frames[0].top = top;
+        ctx->frames[0].base = top;
+        ctx->frame = &ctx->frames[0];
+    }
+    if (!ctx->block) ctx->block = code_base;
+    if (!ctx->ws) ctx->ws = ws;
+    sync_frame_bounds(ctx);
+
+    const char* pc = start;
+    uint32_t word = 0;
+    int r = 0;
+    // Also kept here, so that a failure never reads as success whatever the
+    // run's interrupt word holds.
+    bool failed = false;
+    for (;;) {
+        word = code_read_u32(pc);
+        while (word == T_LINE) {
+            ctx->line = code_read_u32(pc);
+            word = code_read_u32(pc);
+        }
+        if (word == LMAT) {
+            do {
+                r = op_push_local(ws, stack, hash, ctx->frame, &pc, top);
+                if (r < 0) goto failed;
+                top = r;
+                word = code_read_u32(pc);
+            } while (word == LMAT);
+        }
+        if (word == INTSCAL) {
+            r = op_push_integer(ws, stack, hash, &pc, top);
+            if (r < 0) goto failed;
+            top = r;
+            continue;
+        }
+
+        switch (word) {
+        // ---- Operands: variables, their references and targets, frames.
+        case MAT:
+        case STRARRAY:
+        case ARRAY:
+        case SPARSEMAT:
+            r = op_push_global(ws, stack, hash, &pc, top);
+            break;
+        case STRING:
+            r = op_push_global_string(ws, stack, hash, &pc, top);
+            break;
+        case LSTRARRAY:
+        case LSPARSEMAT:
+            r = op_push_local(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case LSTR:
+            r = op_push_local_string(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case FARG:
+            r = op_push_fn_argument(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case PROC:
+        case FUN:
+            r = op_frame_setup(ws, ctx, stack, hash, &pc, top);
+            break;
+        case SCAL:
+            r = op_push_real(ws, stack, hash, &pc, top);
+            break;
+        case STRCON_ORVIK:
+            r = op_push_string_constant(ws, stack, hash, &pc, top);
+            break;
+        case MAT + OP_INDEXED:
+        case STRING + OP_INDEXED:
+        case STRARRAY + OP_INDEXED:
+        case ARRAY + OP_INDEXED:
+            r = op_push_reference(ws, stack, hash, &pc, top, 0x18806);
+            break;
+        case LSTRARRAY + OP_INDEXED:
+        case LMAT + OP_INDEXED:
+        case LSTR + OP_INDEXED:
+        case LARRAY + OP_INDEXED:
+            r = op_push_reference(ws, stack, hash, &pc, top, 0x18807);
+            break;
+        case FARG + OP_INDEXED:
+            r = op_push_reference(ws, stack, hash, &pc, top, 0x1880E);
+            break;
+        case SPARSEMAT + OP_INDEXED:
+            r = op_push_reference(ws, stack, hash, &pc, top, 0x18826);
+            break;
+        case LSPARSEMAT + OP_INDEXED:
+            r = op_push_reference(ws, stack, hash, &pc, top, 0x18827);
+            break;
+        case MAT + OP_TARGET:
+        case STRING + OP_TARGET:
+        case STRARRAY + OP_TARGET:
+        case ARRAY + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19006);
+            break;
+        case LSTRARRAY + OP_TARGET:
+        case LMAT + OP_TARGET:
+        case LSTR + OP_TARGET:
+        case LARRAY + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19007);
+            break;
+        case PROC + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19008);
+            break;
+        case SPARSEMAT + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19026);
+            break;
+        case LSPARSEMAT + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19027);
+            break;
+        case MAT + OP_INDEXED + OP_TARGET:
+        case STRING + OP_INDEXED + OP_TARGET:
+        case STRARRAY + OP_INDEXED + OP_TARGET:
+        case ARRAY + OP_INDEXED + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19806);
+            break;
+        case LSTRARRAY + OP_INDEXED + OP_TARGET:
+        case LMAT + OP_INDEXED + OP_TARGET:
+        case LSTR + OP_INDEXED + OP_TARGET:
+        case LARRAY + OP_INDEXED + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19807);
+            break;
+        case SPARSEMAT + OP_INDEXED + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19826);
+            break;
+        case LSPARSEMAT + OP_INDEXED + OP_TARGET:
+            r = op_push_target(ws, stack, hash, &pc, top, 0x19827);
+            break;
+
+        // Structure operands, their references and targets: 19-26, 28-37 and
+        // their indexed, target and indexed-target forms.
+        case 19 ... 26:
+        case 28 ... 37:
+        case 275 ... 278:
+        case 281:
+        case 282:
+        case 284 ... 293:
+        case 531 ... 549:
+        case 787 ... 790:
+        case 793:
+        case 794:
+        case 796 ... 805:
+            r = handler_not_available(ws, stack, hash, top, word);
+            break;
+
+        // ---- Constants and host arguments.
+        case HSEC:
+            r = op_hsec(ws, stack, hash, top);
+            break;
+        case PUSHARGUMENT:
+            r = op_pushargument(ws, stack, hash, &pc, top);
+            break;
+        case PUSHFREEABLEARGUMENT:
+            r = op_pushfreeableargument(ws, stack, hash, &pc, top);
+            break;
+        case MARKER:
+            r = op_marker(ws, stack, hash, &pc, top);
+            break;
+        case CONSTINDEX:
+            r = op_push_constant_index(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case 2099:
+            r = op_push_matrix_literal(ws, stack, hash, &pc, top);
+            break;
+        case 2100:
+            r = op_push_value_literal(ws, stack, hash, &pc, top);
+            break;
+        case 1952:
+            r = op_push_extra_args(ctx, ws, stack, hash, ctx->frame, top);
+            break;
+
+        // ---- Procedure calls.
+        case CALLPROC:
+        case CALLUDF:
+        case CALLKEY:
+            r = op_callproc(ws, ctx, stack, hash, &pc, top);
+            break;
+        case PROCRET:
+        case FRET:
+            r = op_procret(ws, ctx, stack, hash, &pc, top);
+            break;
+        case 2075:
+            r = intrinsic_currentprocname(ws, ctx, stack, hash, top, 2075);
+            break;
+
+        // ---- Carried out by the loop.
+        case T_FILE:
+            ctx->file_id = code_read_u32(pc);
+            ctx->line = code_read_u32(pc);
+            continue;
+        case T_SRCLINE:
+            ctx->src_line = code_read_u32(pc);
+            continue;
+        case T_SRCFILE: {
+            const uint32_t n = code_read_u32(pc);
+            const size_t keep = n < sizeof ctx->src_file ? n : sizeof ctx->src_file - 1;
+            std::memcpy(ctx->src_file, pc, keep);
+            ctx->src_file[keep] = '\0';
+            pc += n + 8;
+            continue;
+        }
+        case GOTO: {
+            pc = code_align8(pc);
+            int64_t offset;
+            std::memcpy(&offset, pc, 8);
+            pc += offset;
+            continue;
+        }
+        case MASKON:
+        case MASKOFF:
+        case NDPCLEX:
+            continue;
+        case AUTOSTOP:
+            ctx->run_status = 1;
+            goto finished;
+        case THREADEND:
+            if (top != ctx->frame->top) {
+                r = raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+                break;
+            }
+            ctx->run_status = 1;
+            goto finished;
+        case CHKINTR:
+            if (interrupted(ws, info, ctx)) {
+                r = raise_error(ws, stack, hash, top, 0);
+                break;
+            }
+            continue;
+        case NEW:
+            workspace_new(ws);
+            StackWhack(ws, stack, hash, top);
+            top = 0;
+            goto finished;
+        case RUN:
+            if (!program) {
+                raise_error(ws, stack, hash, top, 0);
+                post_runtime_error(ctx, nullptr, ERR_RUN_IN_THREAD, nullptr, ctx->file_id,
+                                   ctx->line, ctx->src_file, ctx->src_line, &ctx->error_counter);
+                r = -1;
+                break;
+            }
+            r = handler_not_available(ws, stack, hash, top, word);
+            break;
+
+        // ---- Element-wise two-operand operators.
+        case PLUS:
+        case MINUS:
+        case DOTMULT:
+        case DOTDIV:
+        case NE:
+        case LT:
+        case LTE:
+        case GT:
+        case GTE:
+        case EQ:
+        case DOTAND:
+        case DOTOR:
+        case DOTXOR:
+        case DOTEQV:
+        case DOTEQ:
+        case DOTGT:
+        case DOTLT:
+        case DOTGTE:
+        case DOTLTE:
+        case DOTNE:
+        case DOTNEF:
+        case DOTLTF:
+        case DOTLTEF:
+        case DOTEQF:
+        case DOTGTF:
+        case DOTGTEF:
+        case NEF:
+        case LTF:
+        case LTEF:
+        case EQF:
+        case GTF:
+        case GTEF:
+        case NEC:
+        case DOTNEC:
+        case SPDOTEQF:
+        case SPDOTNEF:
+        case SPDOTLTF:
+        case SPDOTLTEF:
+        case SPDOTGTF:
+        case SPDOTGTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, nullptr);
+            break;
+
+        // ---- Assignments, then the interrupt poll.
+        case ASSIGN:
+        case MASSIGN:
+        case SLEEP:
+            r = handler_not_available(ws, stack, hash, top, word);
+            // The poll runs whatever the handler returned: an interrupt wins.
+            if (interrupted(ws, info, ctx)) r = raise_error(ws, stack, hash, r >= 0 ? r : top, 0);
+            break;
+
+        // ---- Indexing and the other assignment opcodes.
+        case LET:
+        case COLONOP:
+        case COMMAOP:
+        case POP:
+        case RBRK:
+        case MATRIXLET:
+        case STRINGLET:
+        case SIRBRK:
+        case SICOMMAOP:
+        case SPARSEMATLET:
+        case 2096:
+        case 2097:
+        case 2098:
+            r = handler_not_available(ws, stack, hash, top, word);
+            break;
+
+        default:
+            log_undefined_word(word);
+            top = -1;
+            goto finished;
+        }
+
+        if (r >= 0) {
+            top = r;
+            continue;
+        }
+        if (r == -1) {
+            top = -1;
+            goto finished;
+        }
+    failed:
+        failed = true;
+        set_run_interrupt(ctx, RUN_ENDED_ERROR);
+        if (r >= -2147483646)
+            post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
+                               ctx->src_line, &ctx->error_counter);
+        print_traceback(ws, ctx, 0);
+        top = -1;
+        goto finished;
+    }
+
+finished:
+    const uint64_t tid = current_thread_id();
+    const int reason = check_interrupt(ws, info, ctx, tid);
+    int result;
+    switch (reason) {
+    case 0:
+        result = ctx->run_status == 1 && !failed ? EXLOOP_FINISHED : EXLOOP_FAILED;
+        break;
+    case RUN_ENDED_ERROR:
+        result = EXLOOP_FAILED;
+        break;
+    case RUN_ENDED_END:
+        result = EXLOOP_END;
+        break;
+    case RUN_ENDED_STOP:
+        result = EXLOOP_STOP;
+        break;
+    case 4:
+        print_traceback(ws, ctx, 1);
+        remove_thread_interrupt(tid);
+        result = EXLOOP_INTERRUPTED;
+        break;
+    default:
+        print_traceback(ws, ctx, 1);
+        result = EXLOOP_INTERRUPTED;
+        break;
+    }
+    if (process_settings().exitlog && top < 0) log_termination(ctx, ws, top, result, word);
+    *top_io = top;
+    return result;
+}

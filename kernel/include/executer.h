@@ -1,0 +1,194 @@
+// The executer: the loop that runs a stream of code words on the operand
+// stack, the handlers that push operands and constants, and the call protocol
+// of procedures, keywords and single-line functions.
+//
+// Handlers return the new stack top (>= 0), -1 to end the run with nothing
+// more to report, or minus an engine error number (usually from raise_error,
+// which has released the operand stack's temporaries).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "conc.h"
+#include "exec_context.h"
+#include "value.h"
+#include "workspace.h"
+
+struct WorkspaceHandle_struct;
+struct ProgramInfo_struct;
+struct cpd;
+
+// ---- Result codes of exloop.
+enum ExloopResult : int {
+    EXLOOP_FINISHED = 0,
+    EXLOOP_FAILED = 1,
+    EXLOOP_INTERRUPTED = 2,
+    EXLOOP_END = 6,
+    EXLOOP_STOP = 7,
+};
+
+// Runs code from start until the program finishes, stops, is interrupted or
+// fails. *top is the stack top on entry and the final top on return (-1 when
+// a handler ended the run, an interrupt was found or a word was undefined).
+// program may be null (a thread body has no compiled-program record).
+int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+           cpd* program, const char* code_base, uint32_t code_length, const char* start,
+           ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top);
+
+// ---- Reading the code stream. The code base is 8-byte aligned, so aligned
+// items sit at 8-byte aligned addresses.
+inline const char* code_align8(const char* pc) {
+    return reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t{7});
+}
+inline uint32_t code_read_u32(const char*& pc) {
+    uint32_t w;
+    std::memcpy(&w, pc, 4);
+    pc += 4;
+    return w;
+}
+inline uint64_t code_read_aligned_u64(const char*& pc) {
+    pc = code_align8(pc);
+    uint64_t w;
+    std::memcpy(&w, pc, 8);
+    pc += 8;
+    return w;
+}
+
+// ---- Compiled procedures as the call protocol reads them. The block is
+// the data of the procedure's global record; its code starts after the
+// 64-byte header.
+constexpr int32_t COMPILED_PROCEDURE_MAGIC = -3;
+constexpr size_t COMPILED_PROCEDURE_CODE = 64;
+
+struct CompiledProcedure {
+    int32_t magic;
+    uint32_t version_major;
+    uint32_t version_minor;
+    uint32_t version_revision;
+    uint32_t other_locals;  // locals besides the parameters
+    uint32_t table_entries; // parameters + other locals
+    uint64_t table_offset;  // of the ProcTableEntry array
+    uint32_t typed_returns;
+    uint32_t reserved1;
+    uint64_t typed_return_offset;
+    uint32_t keyword_defaults;
+    uint32_t reserved2;
+    uint64_t keyword_default_offset;
+};
+static_assert(sizeof(CompiledProcedure) == 64);
+static_assert(offsetof(CompiledProcedure, table_offset) == 24);
+static_assert(offsetof(CompiledProcedure, keyword_default_offset) == 56);
+
+// One entry of a procedure's local table: the parameters first, then the
+// other locals. Stored inside compiled procedures, so the layout is fixed.
+struct ProcTableEntry {
+    char name[32];
+    uint32_t reserved1;
+    int32_t struct_def;     // structure definition index for kinds 19 and 23
+    uint32_t kind;          // 0 untyped, else the declared TypeCode or symbol kind
+    uint32_t type_declared; // 1: the call checks the argument's type
+    uint32_t set_count;
+    uint32_t ref_count;
+    uint32_t reserved2;
+};
+static_assert(sizeof(ProcTableEntry) == 60);
+static_assert(offsetof(ProcTableEntry, struct_def) == 36);
+static_assert(offsetof(ProcTableEntry, type_declared) == 44);
+
+inline const ProcTableEntry* procedure_local_table(const CompiledProcedure* p) {
+    return reinterpret_cast<const ProcTableEntry*>(reinterpret_cast<const char*>(p) +
+                                                   p->table_offset);
+}
+
+// Procedure type word of a procedure, keyword or function record.
+namespace proctw {
+constexpr uint32_t RETURNS_SHIFT = 9;
+constexpr uint32_t ARGS_SHIFT = 19;
+constexpr uint32_t COUNT_MASK = 0x3FF;
+constexpr uint32_t EXTRA_ARGS = 0x20000000; // more arguments than parameters accepted
+} // namespace proctw
+
+// One argument a host passes to a procedure call.
+struct ArgEntry_s {
+    uint32_t type; // 6 matrix, 13 string, 15 string array, 16 scalar, 17 array
+    uint64_t rows; // array: number of dimensions
+    uint64_t cols;
+    uint32_t complex;
+    uint64_t length; // string bytes including the NUL
+    void* data;
+    double value;   // scalar value; a dataframe's metadata key
+    uint64_t words; // 8-byte words of data
+    uint32_t dataframe;
+    uint32_t owns; // the entry owns its data block
+};
+
+// ---- Operand pushes.
+int op_push_global(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                   const char** code, int top);
+int op_push_global_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                          const char** code, int top);
+int op_push_local(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                  const CallFrame* frame, const char** code, int top);
+int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                         const CallFrame* frame, const char** code, int top);
+// A local of the procedure that called the running single-line function.
+int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                        const CallFrame* frame, const char** code, int top);
+// Indexed references and assignment targets: type_word is the slot's whole
+// type word (for example 0x18806, a global dense reference); the operand
+// goes into the rows word. References test the capacity, targets do not.
+int op_push_reference(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                      const char** code, int top, uint32_t type_word);
+int op_push_target(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                   const char** code, int top, uint32_t type_word);
+// Reserves the callee's frame of a following call; returns top unchanged.
+int op_frame_setup(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, const char** code, int top);
+// The "..." of a procedure that accepts extra arguments: pushes copies of them.
+int op_push_extra_args(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack,
+                       tbbAddressHash* hash, const CallFrame* frame, int top);
+// The operand that follows a statement handler's own operand code.
+int push_statement_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* hash, const char** code, int top, uint32_t operand);
+
+// ---- Constant and argument pushes.
+int op_push_real(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, const char** code,
+                 int top);
+int op_push_integer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                    const char** code, int top);
+int op_push_string_constant(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                            const char** code, int top);
+int op_push_matrix_literal(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                           const char** code, int top);
+int op_push_value_literal(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                          const char** code, int top);
+int op_push_constant_index(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                           const CallFrame* frame, const char** code, int top);
+int op_marker(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, const char** code,
+              int top);
+int op_hsec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top);
+int op_pushargument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                    const char** code, int top);
+int op_pushfreeableargument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                            const char** code, int top);
+
+// ---- Procedure calls and returns.
+int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+                const char** code, int top);
+int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+               const char** code, int top);
+int intrinsic_currentprocname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                              tbbAddressHash* hash, int top, int opcode);
+void trace_procedure_line(WorkspaceInfo* ws, ExecContext* ctx, int entering);
+// Nine characters and the terminator: "MATRIX   ", "STRING   ", "??? (%d)" ...
+char* local_type_name(char* buffer, uint32_t type_code);
+// The name of the global whose record lies at offset (at most 32 characters
+// and the terminator), or the empty text.
+char* global_name_by_record(WorkspaceInfo* ws, uint64_t offset, char* buffer);
+// The traceback of a failed or interrupted run: with flag 1 the break
+// message first; then the active call and one line per active procedure.
+void print_traceback(WorkspaceInfo* ws, ExecContext* ctx, int flag);
+// Keeps the indexing handlers' view of the running frame in step.
+void sync_frame_bounds(ExecContext* ctx);

@@ -1,0 +1,180 @@
+// Indexed assignment into a dense matrix, in place: checks of the subscripts
+// and of the source's shape come before the first write; a complex source
+// turns a real target complex; the matrix never grows or shrinks.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine_errors.h"
+#include "index_internal.h"
+
+using namespace ixi;
+
+namespace {
+
+// Calls f(offset) for each 0-based position of block in a dimension of size
+// dim, in entry order.
+template <class F> void each_position(const int64_t* block, int64_t dim, F f) {
+    for_each_run(block, dim, [&](int64_t first, int64_t len, int64_t step) {
+        for (int64_t k = 0; k < len; ++k) f(first - 1 + step * k);
+    });
+}
+
+// Writes src (row-major, rows of R1 by columns of R2) into dst (c columns).
+void write_block(double* dst, int64_t r, int64_t c, const int64_t* R1, const int64_t* R2,
+                 const double* src) {
+    each_position(R1, r, [&](int64_t i) {
+        double* row = dst + i * c;
+        for_each_run(R2, c, [&](int64_t first, int64_t len, int64_t step) {
+            if (step > 0) {
+                copy_doubles(row + first - 1, src, static_cast<uint64_t>(len));
+                src += len;
+            } else {
+                for (int64_t k = 0; k < len; ++k) row[first - 1 - k] = *src++;
+            }
+        });
+    });
+}
+
+// Writes src into the positions of one block along a vector.
+void write_vector(double* dst, const int64_t* block, int64_t length, const double* src) {
+    each_position(block, length, [&](int64_t i) { dst[i] = *src++; });
+}
+
+} // namespace
+
+int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                          ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,
+                          int top) {
+    auto fail = [&](int e) { return raise_error(ws, stack, holder, top, e); };
+    const int64_t nr = target->rows, nc = target->cols, n = nr * nc;
+
+    if (type_code(source) == MAT && value_is_complex(source) && !value_is_complex(target)) {
+        double* d = static_cast<double*>(realloc(target->data, 2 * n * sizeof(double)));
+        if (!d) return fail(30);
+        memset(d + n, 0, n * sizeof(double));
+        target->data = d;
+        target->type |= tw::COMPLEX;
+        target->count = 2 * n;
+    }
+    int64_t* rec = words(index);
+    const int64_t B = rec[ix::R_BLOCKS];
+    if (B < 1) {
+        internal_executer_error(ws, 204);
+        return fail(0);
+    }
+    switch (type_code(source)) {
+    case MAT:
+    case SCALAR:
+        break;
+    case ARRAY:
+        if (int e = array_to_matrix(source)) return fail(e);
+        break;
+    case STRING:
+        // A dataframe column of labels or dates would turn the text into its
+        // value through the column's metadata, a service of the dataframe
+        // layer not in the engine yet; the text is stored as a character element.
+        if (value_string_to_char_matrix(source)) return fail(30);
+        break;
+    default:
+        return fail(71);
+    }
+    const bool cx = value_is_complex(target);
+    const bool scx = type_code(source) == MAT && value_is_complex(source);
+    const bool scalar = type_code(source) == SCALAR;
+    const int64_t sr = scalar ? 1 : source->rows, sc = scalar ? 1 : source->cols;
+    const bool broadcast = scalar || (sr == 1 && sc == 1 && !scx);
+    const double x = scalar ? source->inl.d : (broadcast ? dbl(source)[0] : 0.0);
+    double* dst = dbl(target);
+
+    int64_t* R1 = index_first_block(rec);
+    if (B == 1) {
+        if (nr != 1 && nc != 1) return fail(3);
+        const int64_t length = nr == 1 ? nc : nr;
+        const int64_t count = block_count(R1, length);
+        const bool column = nc == 1 && nr != 1;
+        if (!broadcast) {
+            if (sr != (column ? count : 1)) return fail(47);
+            if (sc != (column ? 1 : count)) return fail(46);
+        }
+        if (!block_all(R1) && R1[ix::B_LARGEST] > length) return fail(58);
+        if (broadcast) {
+            if (block_all(R1)) {
+                for (int64_t k = 0; k < (cx ? 2 * n : n); ++k) dst[k] = x;
+                if (cx) memset(dst + n, 0, n * sizeof(double));
+            } else {
+                each_position(R1, length, [&](int64_t i) {
+                    dst[i] = x;
+                    if (cx) dst[n + i] = 0;
+                });
+            }
+            return 0;
+        }
+        if (block_all(R1)) {
+            copy_doubles(dst, source->data, scx ? 2 * n : n);
+            if (cx && !scx) memset(dst + n, 0, n * sizeof(double));
+            return 0;
+        }
+        if (source->data == target->data) {
+            double* copy = static_cast<double*>(malloc(source->count * 8));
+            if (!copy) return fail(30);
+            copy_doubles(copy, source->data, source->count);
+            source->data = copy;
+            source->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
+        }
+        const double* src = dbl(source);
+        write_vector(dst, R1, length, src);
+        if (cx) {
+            if (scx) {
+                write_vector(dst + n, R1, length, src + count);
+            } else {
+                each_position(R1, length, [&](int64_t i) { dst[n + i] = 0; });
+            }
+        }
+        return 0;
+    }
+
+    int64_t* R2 = index_next_block(R1);
+    if (!block_all(R1) && R1[ix::B_LARGEST] > nr) return fail(58);
+    if (!block_all(R2) && R2[ix::B_LARGEST] > nc) return fail(58);
+    const int64_t rows = block_count(R1, nr), cols = block_count(R2, nc);
+    if (broadcast) {
+        if (block_all(R1) && block_all(R2)) {
+            for (int64_t k = 0; k < (cx ? 2 * n : n); ++k) dst[k] = x;
+            if (cx) memset(dst + n, 0, n * sizeof(double));
+            return 0;
+        }
+        each_position(R1, nr, [&](int64_t i) {
+            each_position(R2, nc, [&](int64_t j) {
+                dst[i * nc + j] = x;
+                if (cx) dst[n + i * nc + j] = 0;
+            });
+        });
+        return 0;
+    }
+    if (sr != rows) return fail(47);
+    if (sc != cols) return fail(46);
+    if (B == 2 && block_all(R1) && block_all(R2)) {
+        copy_doubles(dst, source->data, scx ? 2 * n : n);
+        if (cx && !scx) memset(dst + n, 0, n * sizeof(double));
+        return 0;
+    }
+    if (source->data == target->data) {
+        double* copy = static_cast<double*>(malloc(source->count * 8));
+        if (!copy) return fail(30);
+        copy_doubles(copy, source->data, source->count);
+        source->data = copy;
+        source->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
+    }
+    const double* src = dbl(source);
+    write_block(dst, nr, nc, R1, R2, src);
+    if (cx) {
+        if (scx) {
+            write_block(dst + n, nr, nc, R1, R2, src + rows * cols);
+        } else {
+            each_position(R1, nr, [&](int64_t i) {
+                each_position(R2, nc, [&](int64_t j) { dst[n + i * nc + j] = 0; });
+            });
+        }
+    }
+    return 0;
+}

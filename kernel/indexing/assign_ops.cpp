@@ -1,0 +1,222 @@
+// The opcodes that end an assignment statement (=, pop, { a, b } =) and the
+// common store entry of whole-value assignment; the texts of code words for
+// the executer's diagnostics.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine_errors.h"
+#include "index_internal.h"
+#include "name_tables.h"
+#include "opcodes.h"
+#include "source_files.h"
+#include "strucsup.h"
+
+using namespace ixi;
+
+namespace {
+
+bool is_index_path_form(uint32_t code) {
+    return (code >= DRIXGSTRUCT && code <= LDRIXGSTRUCTELEM) ||
+           (code >= PRDRIXGSTRUCT && code <= LPRDRIXGSTRUCTELEM);
+}
+
+// The private copy that keeps one of two values sharing a block independent.
+int unshare(WorkspaceInfo* ws, ValueDescriptor* v) {
+    if (type_code(v) == GSTRUCT) return struct_value_copy(ws, v) ? 30 : 0;
+    void* d = malloc(v->count ? v->count * 8 : 8);
+    if (!d) return 30;
+    copy_doubles(d, v->data, v->count);
+    v->data = d;
+    v->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
+    return 0;
+}
+
+} // namespace
+
+int assign_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescriptor* stack,
+                 tbbAddressHash* holder, const FrameBounds* fb, ValueDescriptor* target,
+                 ValueDescriptor* value, int top) {
+    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (!(target->type & tw::TARGET)) return raise_error(ws, stack, holder, top, 136);
+    return assign_whole_value(ws, ctx, call_depth, stack, holder, fb, target, value, top);
+}
+
+int massign_assign_pair(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack,
+                        tbbAddressHash* holder, const FrameBounds* fb, int top) {
+    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (type_code(&stack[top - 1]) != IND)
+        return assign_value(ws, ctx, ctx->call_depth, stack, holder, fb, &stack[top - 1],
+                            &stack[top], top);
+    if (type_code(&stack[top - 2]) == IND) return raise_error(ws, stack, holder, top, 105);
+    return assign_indexed(ws, ctx, stack, holder, &stack[top], &stack[top - 1], &stack[top - 2],
+                          top);
+}
+
+int op_assign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+              const FrameBounds* fb, int top) {
+    return massign_assign_pair(ctx, ws, stack, holder, fb, top);
+}
+
+int op_pop(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+           const FrameBounds* fb, int top) {
+    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (type_code(&stack[top]) != IND)
+        return assign_value(ws, ctx, ctx->call_depth, stack, holder, fb, &stack[top],
+                            &stack[top - 1], top);
+    return assign_indexed(ws, ctx, stack, holder, &stack[top - 2], &stack[top], &stack[top - 1],
+                          top);
+}
+
+int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+               const FrameBounds* fb, const CodeWord** pc, int top) {
+    const int64_t n = **pc;
+    ++*pc;
+    const int64_t floor = fb->floor;
+
+    // Values that share a borrowed block with a value above them get a
+    // private copy, so that storing one cannot disturb the other.
+    if (n >= 2) {
+        for (int64_t i = top - n + 1; i < top; ++i) {
+            ValueDescriptor* v = &stack[i];
+            const uint32_t own = v->type & tw::NOT_OWNED;
+            if (type_code(v) == SCALAR || (own != tw::BORROWED && own != tw::FRAME_OWNED)) continue;
+            for (int64_t j = i + 1; j <= top; ++j) {
+                if (type_code(&stack[j]) == SCALAR || stack[j].data != v->data) continue;
+                if (unshare(ws, v)) return raise_error(ws, stack, holder, top, 30);
+                break;
+            }
+        }
+    }
+    int64_t avail = top - floor;
+    if (2 * n > avail) return raise_error(ws, stack, holder, top, 527);
+    ValueDescriptor* scratch =
+        static_cast<ValueDescriptor*>(malloc((avail ? avail : 1) * sizeof(ValueDescriptor)));
+    if (!scratch) return raise_error(ws, stack, holder, top, 286);
+    if (n <= 0) {
+        free(scratch);
+        if (avail != n) return raise_error(ws, stack, holder, top, 168);
+        return static_cast<int>(floor);
+    }
+
+    int64_t w = avail;
+    int64_t vp = top, tp = top - n;
+    for (int64_t k = 0; k < n; ++k) {
+        scratch[--w] = stack[vp--];
+        if (tp > floor && type_code(&stack[tp]) == IND) {
+            scratch[--w] = stack[tp--];
+            --avail;
+        }
+        if (tp <= floor || !(stack[tp].type & tw::TARGET)) {
+            free(scratch);
+            if (2 * n < avail) return raise_error(ws, stack, holder, top, 528);
+            internal_executer_error(ws, 299);
+            return raise_error(ws, stack, holder, top, 0);
+        }
+        const int64_t group = is_index_path_form(type_code(&stack[tp])) ? stack[tp].pad_ + 1 : 1;
+        if (tp - group < floor || w - group < 0) {
+            free(scratch);
+            return raise_error(ws, stack, holder, top, 168);
+        }
+        w -= group;
+        memcpy(&scratch[w], &stack[tp - group + 1], group * sizeof(ValueDescriptor));
+        tp -= group;
+        avail -= group;
+    }
+    if (avail != n) {
+        free(scratch);
+        return raise_error(ws, stack, holder, top, 168);
+    }
+    memcpy(&stack[floor + 1], &scratch[w], (top - floor) * sizeof(ValueDescriptor));
+    free(scratch);
+
+    int t = top;
+    for (int64_t k = 0; k < n; ++k) {
+        t = massign_assign_pair(ctx, ws, stack, holder, fb, t);
+        if (t < 0) return t;
+    }
+    return static_cast<int>(floor);
+}
+
+char* opcode_text(WorkspaceInfo* ws, uint32_t code, char* text, size_t size, const CodeWord* pc) {
+    static const struct {
+        uint32_t code;
+        const char* text;
+    } named[] = {
+        {3, "push real"},
+        {4, "push integer"},
+        {6, "push global matrix"},
+        {7, "push local matrix"},
+        {8, "procedure frame setup"},
+        {9, "function frame setup"},
+        {10, "push local string"},
+        {12, "push string constant"},
+        {13, "push global string"},
+        {14, "push fn argument"},
+        {19, "push global structure"},
+        {20, "push local structure"},
+        {21, "push global structure element"},
+        {22, "push local structure element"},
+        {23, "push global structure pointer"},
+        {24, "push local structure pointer"},
+        {25, "push structure element using global pointer"},
+        {26, "push structure element using local pointer"},
+        {27, "push structure using local pointer"},
+        {30, "push dereferenced indexed global structure element"},
+        {31, "push dereferenced indexed local structure element"},
+        {32, "push structure using global structure pointer"},
+        {36, "push dereferenced indexed global structure element using global structure pointer"},
+        {1161, "fn return"},
+        {1235, "unary -"},
+        {1373, "call using pointer"},
+        {1393, "{ a, b , ... } ="},
+        {1544, "for loop init"},
+        {1548, "for loop break"},
+        {1639, "structure ]"},
+        {1640, "structure comma"},
+        {1689, "push address of local structure"},
+        {1690, "push address of global structure"},
+        {1691, "push structure using local structure pointer"},
+    };
+    if (!size) return text;
+    text[0] = '\0';
+    for (const auto& e : named)
+        if (e.code == code) {
+            snprintf(text, size, "%s", e.text);
+            return text;
+        }
+    if (code <= 127) {
+        snprintf(text, size, "unknown");
+        return text;
+    }
+    switch (code) {
+    case T_SRCLINE:
+    case T_LINE:
+        snprintf(text, size, "line number record(%u)", pc ? pc[0] : 0u);
+        return text;
+    case T_SRCFILE: {
+        const uint32_t n = pc ? pc[0] : 0;
+        snprintf(text, size, "filename record('%.*s')", static_cast<int>(n),
+                 pc ? reinterpret_cast<const char*>(pc + 1) : "");
+        return text;
+    }
+    case T_FILE: {
+        char name[1024] = "";
+        if (pc && ws) source_file_name(ws->source_files, static_cast<int>(pc[0]), name);
+        snprintf(text, size, "filename record('%s', %u)", name, pc ? pc[1] : 0u);
+        return text;
+    }
+    default:
+        break;
+    }
+    if (const char* name = intrinsic_name_by_code(static_cast<int>(code)))
+        snprintf(text, size, "%s", name);
+    return text;
+}
+
+void print_exec_position(ExecContext* ctx, int level) {
+    char name[1024] = "";
+    if (ctx->ws) source_file_name(ctx->ws->source_files, static_cast<int>(ctx->file_id), name);
+    printf("%d %5d  %s", level, ctx->line, name);
+    if (level == 2) printf(" : ");
+}

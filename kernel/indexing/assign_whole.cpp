@@ -1,0 +1,471 @@
+// Whole-value assignment: values into plain global and local variables,
+// structures into structure variables and structure paths, and structure
+// pointers into pointer variables. Ownership moves with the data: an owned
+// source is taken over, a borrowed one copied, and the target's old value is
+// released exactly when the target owns it.
+#include <cstdlib>
+#include <cstring>
+
+#include "df_metadata.h"
+#include "engine_errors.h"
+#include "globals.h"
+#include "index_internal.h"
+#include "sparse_value.h"
+#include "strucsup.h"
+
+using namespace ixi;
+
+namespace {
+
+struct Store {
+    WorkspaceInfo* ws;
+    ExecContext* ctx;
+    int depth;
+    ValueDescriptor* stack;
+    tbbAddressHash* holder;
+    const FrameBounds* fb;
+    int top;
+    int fail(int e) const { return raise_error(ws, stack, holder, top, e); }
+};
+
+constexpr uint32_t CARRIED_BITS = 0x380 | tw::COMPLEX | tw::EMPTY | tw::TYPE_MASK;
+
+bool is_matrix(const ValueDescriptor* v) {
+    return type_code(v) == MAT;
+}
+bool is_df(const ValueDescriptor* v) {
+    return is_matrix(v) && value_is_dataframe(v);
+}
+uint32_t key_of(const ValueDescriptor* v) {
+    return value_metainfo_key(v);
+}
+
+// The metadata reference a variable holds across the store of source S.
+void transfer_metadata(WorkspaceInfo* ws, ValueDescriptor* V, const ValueDescriptor* S,
+                       bool v_own) {
+    if (v_own && is_matrix(V)) {
+        if (V->data == S->data) {
+            if (is_df(V) && !is_df(S)) metainfo_release(ws, key_of(V));
+        } else if (!is_matrix(S)) {
+            if (is_df(V)) metainfo_release(ws, key_of(V));
+        } else if (is_df(S)) {
+            if (!(is_df(V) && key_of(V) == key_of(S))) {
+                metainfo_retain(ws, key_of(S));
+                if (is_df(V)) metainfo_release(ws, key_of(V));
+            }
+        } else if (is_df(V)) {
+            metainfo_release(ws, key_of(V));
+        }
+    } else if (is_df(S)) {
+        metainfo_retain(ws, key_of(S));
+    }
+}
+
+// The block V is to hold: S's own (taken over), or a copy of S's words in V's
+// block (reused or resized when V owns it) or in a new one. Null when out of memory.
+void* take_or_copy(ValueDescriptor* V, ValueDescriptor* S, bool v_own, bool* freed_old) {
+    *freed_old = false;
+    const bool v_block = v_own && type_code(V) != SCALAR && V->data;
+    if (value_owns_data(S)) {
+        if (v_block && V->data != S->data) {
+            free(V->data);
+            *freed_old = true;
+        }
+        return S->data;
+    }
+    const size_t bytes = (S->count ? S->count : 1) * 8;
+    void* d;
+    if (v_block && V->count == S->count) {
+        d = V->data;
+    } else if (v_block) {
+        d = realloc(V->data, bytes);
+        if (!d) return nullptr;
+        *freed_old = true;
+    } else {
+        d = malloc(bytes);
+        if (!d) return nullptr;
+    }
+    copy_doubles(d, S->data, S->count);
+    return d;
+}
+
+// Matrices, strings, string arrays and arrays into a plain variable V: a
+// global (owner bits 0x8000) or a local of the running frame.
+int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSymbolRecord* rec) {
+    const bool global = rec != nullptr;
+    const bool v_own = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED
+                              : (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
+                                    owner_depth(V->type) == s.depth && V->data;
+    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : v_own;
+    void* d = S->data;
+    if (!(V->data == S->data && type_code(V) != SCALAR)) {
+        bool freed = false;
+        d = take_or_copy(V, S, frees, &freed);
+        if (!d) return s.fail(30);
+    }
+    if (type_code(S) == ARRAY) {
+        if (v_own && is_df(V)) metainfo_release(s.ws, key_of(V));
+    } else {
+        transfer_metadata(s.ws, V, S, v_own);
+    }
+    const bool df = is_df(S);
+    V->data = d;
+    V->rows = S->rows;
+    if (type_code(S) != ARRAY) V->cols = S->cols;
+    V->count = S->count;
+    if (df) V->inl = S->inl;
+    const uint32_t owner =
+        global ? tw::BORROWED
+               : tw::FRAME_OWNED | ((static_cast<uint32_t>(s.depth) << tw::FRAME_LEVEL_SHIFT) &
+                                    tw::FRAME_LEVEL_MASK);
+    V->type = (S->type & CARRIED_BITS) | owner | (df ? tw::DATAFRAME : 0);
+    if (global) rec->kind = static_cast<SymbolKind>(type_code(S));
+    S->type |= tw::NOT_OWNED;
+    return s.top - 2;
+}
+
+int store_scalar(const Store& s, ValueDescriptor* V, const ValueDescriptor* S,
+                 GlobalSymbolRecord* rec) {
+    const bool global = rec != nullptr;
+    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED
+                              : (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
+                                    owner_depth(V->type) == s.depth && V->data;
+    const bool holds_meta = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : frees;
+    if (holds_meta && is_df(V)) metainfo_release(s.ws, key_of(V));
+    if (frees && type_code(V) != SCALAR) free(V->data);
+    set_scalar_result(V, S->inl.d);
+    if (global) rec->kind = SCALAR;
+    return s.top - 2;
+}
+
+int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSymbolRecord* rec) {
+    const bool global = rec != nullptr;
+    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED
+                              : (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
+                                    owner_depth(V->type) == s.depth && V->data;
+    if (V->data != S->data) {
+        if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(30);
+        if (frees && V->data) {
+            if (type_code(V) == SPARSEMAT)
+                sparse_value_free(V);
+            else if (type_code(V) != SCALAR)
+                free(V->data);
+        }
+        V->data = S->data;
+    }
+    V->rows = S->rows;
+    V->cols = S->cols;
+    V->count = S->count;
+    const uint32_t owner =
+        global ? tw::BORROWED
+               : tw::FRAME_OWNED | ((static_cast<uint32_t>(s.depth) << tw::FRAME_LEVEL_SHIFT) &
+                                    tw::FRAME_LEVEL_MASK);
+    V->type = (S->type & CARRIED_BITS) | owner;
+    if (global) rec->kind = SPARSEMAT;
+    S->type |= tw::NOT_OWNED;
+    return s.top - 2;
+}
+
+int store_procedure(const Store& s, GlobalSymbolRecord* rec, ValueDescriptor* S) {
+    ValueDescriptor* G = &rec->value;
+    if (type_code(G) == SCALAR) return s.fail(181);
+    if (G->data) {
+        if (rec->kind != KEYWORD && rec->kind != PROC && rec->kind != FUN) return s.fail(181);
+        if (G->data != S->data) free(G->data);
+    }
+    G->data = S->data;
+    G->type = S->type;
+    G->rows = S->rows;
+    G->cols = S->cols;
+    G->count = S->count;
+    rec->kind = static_cast<SymbolKind>(type_code(S));
+    S->type |= tw::NOT_OWNED;
+    return s.top - 2;
+}
+
+// ---- Structures ----
+
+const StructDefinition* definition(WorkspaceInfo* ws, uint32_t id) {
+    StructDefList* list = struct_defs_working(ws);
+    if (!list || id >= static_cast<uint32_t>(list->count)) return nullptr;
+    return &list->defs[id];
+}
+
+// A declared structure local with no data yet is built from its definition:
+// the one its inline word names, else the one recorded for the local.
+int build_empty_structure(const Store& s, ValueDescriptor* V, int64_t local_index) {
+    const StructDefinition* def = definition(s.ws, V->inl.st.def_id);
+    if (!def && s.ctx && s.ctx->local_struct_defs && local_index >= 0 &&
+        static_cast<uint64_t>(local_index) < s.ctx->local_struct_def_count)
+        def = definition(s.ws, static_cast<uint32_t>(s.ctx->local_struct_defs[local_index]));
+    if (!def) return 152;
+    const uint32_t keep = V->type & tw::FRAME_LEVEL_MASK;
+    if (initialize_strucdesc(s.ws, V, def, def->members)) return 30;
+    V->type = (V->type & ~tw::FRAME_LEVEL_MASK) | keep;
+    return 0;
+}
+
+// Copy on write and lazy construction of a local structure; afterwards it
+// belongs to the running frame.
+int prepare_local_structure(const Store& s, ValueDescriptor* V, int64_t local_index) {
+    if (V->data) {
+        if (shared_for_write(V->type, s.depth) && struct_value_copy(s.ws, V)) return 30;
+    } else if (int e = build_empty_structure(s, V, local_index)) {
+        return e;
+    }
+    V->type = with_frame_owner(V->type, s.depth);
+    return 0;
+}
+
+// The structure a pointer designates: 0 and *out, or an error number.
+int through_pointer(const Store& s, const ValueDescriptor* P, ValueDescriptor** out, int* kind) {
+    if (type_code(P) != PGSTRUCT) return 181;
+    *kind = static_cast<int>(P->inl.u >> 32);
+    if (*kind == 1) {
+        GlobalSymbolRecord* rec = global_symbol_record(s.ws, P->rows);
+        if (!rec) return 152;
+        *out = &rec->value;
+        return 0;
+    }
+    if (*kind == 2) {
+        *out = &s.stack[P->rows];
+        return 0;
+    }
+    return 152;
+}
+
+// Replaces R by structure S (definitions checked first); R's flags are the
+// caller's to set.
+int adopt_structure(const Store& s, ValueDescriptor* R, ValueDescriptor* S, bool copy_borrowed) {
+    if (R->data == S->data) {
+        *R = *S;
+        return 0;
+    }
+    if (copy_borrowed && !value_owns_data(S) && struct_value_copy(s.ws, S)) return 30;
+    if (R->data) struct_value_free(s.ws, R);
+    *R = *S;
+    S->type |= tw::NOT_OWNED;
+    return 0;
+}
+
+int definition_mismatch(const Store& s, const ValueDescriptor* S, const ValueDescriptor* R,
+                        bool with_text) {
+    if (!with_text) return s.fail(506);
+    const StructDefinition* a = definition(s.ws, S->inl.st.def_id);
+    const StructDefinition* b = definition(s.ws, R->inl.st.def_id);
+    char text[256];
+    snprintf(text, sizeof text, "Cannot assign struct '%s' to variable declared as struct '%s'",
+             a ? a->name : "?", b ? b->name : "?");
+    if (s.ctx)
+        post_runtime_error(s.ctx, nullptr, 506, text, s.ctx->file_id, s.ctx->line, s.ctx->src_file,
+                           s.ctx->src_line, &s.ctx->error_counter);
+    return s.fail(0);
+}
+
+int assign_structure(const Store& s, ValueDescriptor* target, ValueDescriptor* S) {
+    const uint32_t form = type_code(target);
+    const bool indexed = form >= DRIXGSTRUCT && form <= LPRDRIXGSTRUCT;
+    const int nind = indexed ? static_cast<int>(target->pad_) : 0;
+    const int result = s.top - 2 - nind;
+
+    if (form == SLPGSTRUCT) {
+        ValueDescriptor* P = &s.stack[target->rows];
+        const int kind = type_code(P) == PGSTRUCT ? static_cast<int>(P->inl.u >> 32) : 0;
+        if (kind == 1) {
+            GlobalSymbolRecord* rec = global_symbol_record(s.ws, P->rows);
+            if (!rec) return s.fail(152);
+            ValueDescriptor* R = &rec->value;
+            if (S->inl.st.def_id != R->inl.st.def_id) return s.fail(506);
+            const bool copy = s.depth >= owner_depth(S->type);
+            if (int e = adopt_structure(s, R, S, copy)) return s.fail(e);
+            R->type = with_global_owner(R->type);
+            return result;
+        }
+        if (kind != 2) return s.fail(152);
+        ValueDescriptor* R = &s.stack[P->rows];
+        if (R->data) {
+            const uint32_t own = R->type & tw::NOT_OWNED;
+            if ((own == tw::BORROWED ||
+                 (own == tw::FRAME_OWNED && owner_depth(R->type) > s.depth)) &&
+                struct_value_copy(s.ws, R))
+                return s.fail(30);
+        } else if (int e = build_empty_structure(s, R, P->rows - s.fb->local_base)) {
+            return s.fail(e);
+        }
+        if (S->inl.st.def_id != R->inl.st.def_id) return s.fail(506);
+        const int depth = owner_depth(R->type);
+        const bool copy = s.depth >= depth;
+        if (int e = adopt_structure(s, R, S, copy)) return s.fail(e);
+        R->type = with_frame_owner(R->type, depth);
+        return result;
+    }
+
+    ValueDescriptor* V = nullptr;
+    int pointer_kind = 0;
+    switch (form) {
+    case GSTRUCT:
+    case DRIXGSTRUCT: {
+        GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
+        if (!rec) return s.fail(181);
+        V = &rec->value;
+        break;
+    }
+    case LGSTRUCT:
+    case LDRIXGSTRUCT:
+        V = &s.stack[s.fb->local_base + target->rows];
+        if (int e = prepare_local_structure(s, V, target->rows)) return s.fail(e);
+        break;
+    default: { // PRGSTRUCT, LPRGSTRUCT, PRDRIXGSTRUCT, LPRDRIXGSTRUCT
+        const bool local = form == LPRGSTRUCT || form == LPRDRIXGSTRUCT;
+        const ValueDescriptor* P = nullptr;
+        if (local) {
+            P = &s.stack[s.fb->local_base + target->rows];
+        } else {
+            GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
+            if (!rec) return s.fail(181);
+            P = &rec->value;
+        }
+        if (int e = through_pointer(s, P, &V, &pointer_kind)) return s.fail(e);
+        if (local && !V->data) {
+            if (int e = build_empty_structure(s, V, target->rows)) return s.fail(e);
+            if (pointer_kind == 2) V->type = with_frame_owner(V->type, s.depth);
+        }
+        break;
+    }
+    }
+
+    ValueDescriptor* R = nullptr;
+    const int walked = walk_struct_path(s.ws, s.stack, target, V, nind, &R);
+    if (indexed) free_index_operands(target, nind);
+    if (walked < 0) return s.fail(0);
+    if (walked) return s.fail(walked);
+    if (type_code(R) != GSTRUCT) return s.fail(181);
+    if (S->inl.st.def_id != R->inl.st.def_id)
+        return definition_mismatch(s, S, R, form == GSTRUCT || form == LGSTRUCT);
+    if (int e = adopt_structure(s, R, S, true)) return s.fail(e);
+    const bool empty_path = target->count == 0;
+    if ((form == LGSTRUCT && empty_path) || (form == LPRGSTRUCT && empty_path && pointer_kind == 2))
+        R->type = with_frame_owner(R->type, s.depth);
+    else
+        R->type = with_global_owner(R->type);
+    return result;
+}
+
+int assign_pointer(const Store& s, ValueDescriptor* target, const ValueDescriptor* S) {
+    const uint32_t def = S->inl.st.def_id;
+    const uint32_t kind = static_cast<uint32_t>(S->inl.u >> 32);
+    if (type_code(target) == PGSTRUCT) {
+        GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
+        if (!rec) return s.fail(181);
+        if (kind == 2) return s.fail(549);
+        ValueDescriptor* G = &rec->value;
+        if (def != G->inl.st.def_id) return s.fail(506);
+        G->rows = S->rows;
+        G->inl.u = (G->inl.u & 0xFFFFFFFFull) | (static_cast<uint64_t>(kind) << 32);
+        return s.top - 2;
+    }
+    if (def != static_cast<uint32_t>(target->count)) return s.fail(506);
+    ValueDescriptor* L = &s.stack[target->rows];
+    L->rows = S->rows;
+    L->inl.u = def | (static_cast<uint64_t>(kind) << 32);
+    L->type = (L->type & ~tw::TYPE_MASK) | PGSTRUCT;
+    return s.top - 2;
+}
+
+bool is_member_form(uint32_t t) {
+    switch (t) {
+    case GSTRUCTELEM:
+    case LGSTRUCTELEM:
+    case PRGSTRUCTELEM:
+    case LPRGSTRUCTELEM:
+    case DRIXGSTRUCTELEM:
+    case LDRIXGSTRUCTELEM:
+    case PRDRIXGSTRUCTELEM:
+    case LPRDRIXGSTRUCTELEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_structure_form(uint32_t t) {
+    switch (t) {
+    case GSTRUCT:
+    case LGSTRUCT:
+    case SLPGSTRUCT:
+    case DRIXGSTRUCT:
+    case LDRIXGSTRUCT:
+    case PRGSTRUCT:
+    case LPRGSTRUCT:
+    case PRDRIXGSTRUCT:
+    case LPRDRIXGSTRUCT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescriptor* stack,
+                       tbbAddressHash* holder, const FrameBounds* fb, ValueDescriptor* target,
+                       ValueDescriptor* value, int top) {
+    const Store s{ws, ctx, call_depth, stack, holder, fb, top};
+    const uint32_t sc = type_code(value);
+    const uint32_t tc = type_code(target);
+
+    if (sc == KEYWORD || sc == PROC || sc == FUN) {
+        GlobalSymbolRecord* rec = global_symbol_record(ws, target->rows);
+        if (!rec) return s.fail(181);
+        return store_procedure(s, rec, value);
+    }
+    // Members take the conversions of their declared types, which the member
+    // store of the structure layer carries out; it is not in the engine yet.
+    if (is_member_form(tc) && sc != GSTRUCT && sc != PGSTRUCT) return s.fail(20);
+
+    auto global_target = [&](GlobalSymbolRecord** rec) -> ValueDescriptor* {
+        *rec = global_symbol_record(ws, target->rows);
+        return *rec ? &(*rec)->value : nullptr;
+    };
+    const bool plain_global = tc == MAT || tc == STRING || tc == STRARRAY;
+    const bool plain_local = tc == LSTRARRAY || tc == LMAT || tc == LSTR;
+
+    switch (sc) {
+    case SCALAR:
+    case MAT:
+    case STRING:
+    case STRARRAY:
+    case ARRAY: {
+        GlobalSymbolRecord* rec = nullptr;
+        ValueDescriptor* V = nullptr;
+        if (plain_global || (tc == ARRAY && sc == ARRAY)) {
+            V = global_target(&rec);
+            if (!V) return s.fail(181);
+        } else if (plain_local) {
+            V = &stack[fb->local_base + target->rows];
+        } else {
+            return s.fail(181);
+        }
+        if (sc == SCALAR) return store_scalar(s, V, value, rec);
+        return store_plain(s, V, value, rec);
+    }
+    case SPARSEMAT:
+        if (tc == SPARSEMAT) {
+            GlobalSymbolRecord* rec = nullptr;
+            ValueDescriptor* V = global_target(&rec);
+            if (!V) return s.fail(181);
+            return store_sparse(s, V, value, rec);
+        }
+        if (tc == LSPARSEMAT)
+            return store_sparse(s, &stack[fb->local_base + target->rows], value, nullptr);
+        return s.fail(181);
+    case GSTRUCT:
+        if (is_structure_form(tc)) return assign_structure(s, target, value);
+        return s.fail(181);
+    case PGSTRUCT:
+        if (tc == PGSTRUCT || tc == LPGSTRUCT) return assign_pointer(s, target, value);
+        return s.fail(181);
+    default:
+        return s.fail(181);
+    }
+}

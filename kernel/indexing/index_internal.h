@@ -1,0 +1,135 @@
+// Helpers shared by the index and assignment handlers: reading subscripts,
+// building and walking index blocks, locating variables and setting results.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "indexing.h"
+
+namespace ixi {
+
+// A SCALAR, or a 1x1 MAT (its real part): true and its value.
+inline bool scalar_like(const ValueDescriptor* v, double* x) {
+    const uint32_t code = type_code(v);
+    if (code == SCALAR) {
+        *x = v->inl.d;
+        return true;
+    }
+    if (code == MAT && v->rows == 1 && v->cols == 1 && v->data) {
+        *x = static_cast<const double*>(v->data)[0];
+        return true;
+    }
+    return false;
+}
+
+// Releases what an operand slot owns (a SCALAR owns nothing whatever its
+// data pointer holds); afterwards the slot owns nothing.
+void drop_operand(WorkspaceInfo* ws, ValueDescriptor* v);
+
+// Makes v an index operand owning record (bit 7 of the type word kept).
+inline void set_index_operand(ValueDescriptor* v, int64_t* record) {
+    v->type = IND | (v->type & tw::KEEP_BIT7);
+    v->data = record;
+    v->count = static_cast<uint64_t>(record[ix::R_LEN]);
+}
+
+// Words of the block a subscript value converts into (SCALAR, MAT or IND;
+// for IND the blocks of its record), or -1 for another type.
+int64_t subscript_block_words(const ValueDescriptor* v);
+// Writes that block at dst: 0, or 58 for a position below 1.
+int write_subscript_block(const ValueDescriptor* v, int64_t* dst);
+// A new one-block record of the subscript: null and *err (58, 165 or 30).
+int64_t* subscript_record(const ValueDescriptor* v, int* err);
+
+// The runs of a block: f(first, length, step) for each entry in order, the
+// whole dimension (1, dim, +1) for INDEX_ALL. Positions are 1-based.
+template <class F> void for_each_run(const int64_t* block, int64_t dim, F f) {
+    if (block[ix::B_KIND] == ix::INDEX_ALL) {
+        if (dim > 0) f(int64_t{1}, dim, int64_t{1});
+        return;
+    }
+    const int64_t len = block[ix::B_LEN];
+    const bool ranges = block[ix::B_KIND] == ix::INDEX_RANGES;
+    for (int64_t k = ix::B_FIRST; k < len;) {
+        if (ranges && block[k] == ix::INDEX_RANGE_MARK && k + 3 < len) {
+            const int64_t first = block[k + 1];
+            const int64_t stop = block[k + 2];
+            const int64_t step = block[k + 3];
+            f(first, step > 0 ? stop - first : first - stop, step);
+            k += 4;
+        } else {
+            f(block[k], int64_t{1}, int64_t{1});
+            ++k;
+        }
+    }
+}
+
+// Number of positions a block selects in a dimension of size dim.
+inline int64_t block_count(const int64_t* block, int64_t dim) {
+    return block[ix::B_KIND] == ix::INDEX_ALL ? dim : block[ix::B_COUNT];
+}
+inline bool block_all(const int64_t* block) {
+    return block[ix::B_KIND] == ix::INDEX_ALL;
+}
+// The first position a block selects (1 for INDEX_ALL).
+int64_t block_first_position(const int64_t* block);
+
+// Where the variable of a reference or target operand lives: the global
+// record's value, the local or argument slot, or the member descriptor whose
+// address the rows word holds. Null for an operand kind that names none, or a
+// global offset that names no record.
+ValueDescriptor* locate_variable(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
+                                 const ValueDescriptor* ref);
+
+// Result setters: the slot's old contents are overwritten, not released.
+inline void set_scalar_result(ValueDescriptor* r, double x) {
+    r->inl.d = x;
+    r->type = tw::SCALAR_WORD;
+    r->count = 0;
+    r->data = nullptr;
+    r->rows = 1;
+    r->cols = 1;
+}
+// An owned MAT of rows x cols over data (words counted from the complex flag),
+// with the dataframe flag and inline word of `like`, which need not be a MAT.
+void set_matrix_result(ValueDescriptor* r, double* data, int64_t rows, int64_t cols, bool complex,
+                       const ValueDescriptor* like);
+
+inline double* dbl(const ValueDescriptor* v) {
+    return static_cast<double*>(v->data);
+}
+inline int64_t* words(const ValueDescriptor* v) {
+    return static_cast<int64_t*>(v->data);
+}
+
+// The owner depth of a type word with the frame bit, and a type word's
+// ownership bits replaced by the frame's own at depth.
+inline int owner_depth(uint32_t type) {
+    return static_cast<int>((type & tw::FRAME_LEVEL_MASK) >> tw::FRAME_LEVEL_SHIFT);
+}
+inline uint32_t with_frame_owner(uint32_t type, int depth) {
+    return (type & ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK)) | tw::FRAME_OWNED |
+           ((static_cast<uint32_t>(depth) << tw::FRAME_LEVEL_SHIFT) & tw::FRAME_LEVEL_MASK);
+}
+inline uint32_t with_global_owner(uint32_t type) {
+    return (type & ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK)) | tw::BORROWED;
+}
+// Data of another holder that a write through this slot must copy first:
+// 0x8000 alone, or 0x10000 alone with an owner depth other than depth.
+inline bool shared_for_write(uint32_t type, int depth) {
+    const uint32_t own = type & tw::NOT_OWNED;
+    if (own == tw::BORROWED) return true;
+    return own == tw::FRAME_OWNED && owner_depth(type) != depth;
+}
+
+// Walks the member path of a structure-path target (member numbers and index
+// steps, the index operands being the nind slots below the target) from the
+// structure V: 0 and *out, an engine error number, or -1 after posting an
+// internal error.
+int walk_struct_path(WorkspaceInfo* ws, ValueDescriptor* stack, const ValueDescriptor* target,
+                     ValueDescriptor* V, int nind, ValueDescriptor** out);
+// The index operands of a structure path give up their records.
+void free_index_operands(ValueDescriptor* target, int nind);
+
+} // namespace ixi

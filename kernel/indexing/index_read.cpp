@@ -1,0 +1,154 @@
+// The "]" of a subscript: the index operand becomes an IND value, and for a
+// read the selection replaces the variable's reference, through the fast
+// paths of one scalar subscript or the read engine of the value's type.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine_errors.h"
+#include "index_internal.h"
+#include "sparse_api.h"
+#include "sparse_value.h"
+
+using namespace ixi;
+
+namespace {
+
+constexpr uint64_t SPARSE_HANDLE_WORDS = 13;
+
+// What the fast path returns for values it does not read.
+constexpr int FAST_NOT_TAKEN = 0x7FFFFFFF;
+
+// One scalar subscript i into a scalar, a vector or a sparse vector.
+int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          int top, ValueDescriptor* var, int64_t i) {
+    ValueDescriptor* res = &stack[top - 1];
+    const uint32_t code = type_code(var);
+    if (code == SCALAR) {
+        if (i != 0 && i != 1) return raise_error(ws, stack, holder, top, 58);
+        set_scalar_result(res, var->inl.d);
+        return top - 1;
+    }
+    if (code == MAT) {
+        const int64_t m = var->rows, n = var->cols;
+        if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, 3);
+        const int64_t length = m == 1 ? n : m;
+        if (i == 0) {
+            *res = *var;
+            res->type &= ~tw::TARGET;
+            return top - 1;
+        }
+        if (i < 1 || i > length) return raise_error(ws, stack, holder, top, 58);
+        const double* src = dbl(var);
+        if (value_is_complex(var)) {
+            double* two = static_cast<double*>(malloc(2 * sizeof(double)));
+            if (!two) return raise_error(ws, stack, holder, top, 30);
+            two[0] = src[i - 1];
+            two[1] = src[m * n + i - 1];
+            set_matrix_result(res, two, 1, 1, true, var);
+            res->type &= ~tw::DATAFRAME;
+            res->inl = ValueInline{};
+            return top - 1;
+        }
+        const ValueDescriptor source = *var;
+        set_scalar_result(res, src[i - 1]);
+        if (value_is_dataframe(&source))
+            if (int err = index_element_metadata(ws, i - 1, res, &source))
+                return raise_error(ws, stack, holder, top, err);
+        return top - 1;
+    }
+    if (code == SPARSEMAT) {
+        const int64_t m = var->rows, n = var->cols;
+        if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, 3);
+        const bool row = m == 1;
+        if (i > (row ? n : m)) return raise_error(ws, stack, holder, top, 58);
+        const bool cx = value_is_complex(var);
+        const uint64_t along = i == 0 ? static_cast<uint64_t>(row ? n : m) : 1;
+        const uint64_t nr = row ? 1 : along, nc = row ? along : 1;
+        sparseMatrix* B = cx ? sp_begin_complex(nr, nc) : sp_begin_real(nr, nc);
+        if (!B) return raise_error(ws, stack, holder, top, 30);
+        const double id = static_cast<double>(i);
+        const double* list = i != 0 ? &id : nullptr;
+        const uint64_t nl = i != 0 ? 1 : 0;
+        sparseMatrix* A = static_cast<sparseMatrix*>(var->data);
+        int status;
+        if (row)
+            status = cx ? sp_submat_complex(A, 222, nullptr, 0, list, nl, B)
+                        : sp_submat_real(A, 222, nullptr, 0, list, nl, B);
+        else
+            status = cx ? sp_submat_complex(A, 222, list, nl, nullptr, 0, B)
+                        : sp_submat_real(A, 222, list, nl, nullptr, 0, B);
+        if (!status) status = sp_end_construction(B);
+        if (status) {
+            sp_destroy(B);
+            return raise_error(ws, stack, holder, top, sparse_status_to_error(status));
+        }
+        res->inl = ValueInline{};
+        res->type = SPARSEMAT | (res->type & tw::KEEP_BIT7) | (cx ? tw::COMPLEX : 0);
+        res->data = B;
+        res->count = SPARSE_HANDLE_WORDS;
+        res->rows = static_cast<int64_t>(nr);
+        res->cols = static_cast<int64_t>(nc);
+        return top - 1;
+    }
+    return FAST_NOT_TAKEN;
+}
+
+} // namespace
+
+int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+            const FrameBounds* fb, int top) {
+    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    ValueDescriptor* index = &stack[top];
+    ValueDescriptor* ref = &stack[top - 1];
+    const bool target = (ref->type & tw::TARGET) != 0;
+    const uint32_t kind = type_code(ref);
+
+    if (type_code(index) == SCALAR && !target &&
+        (kind == LMAT || kind == MAT || kind == SPARSEMAT || kind == GSTRUCTELEM)) {
+        ValueDescriptor* var = locate_variable(ws, stack, fb, ref);
+        if (var) {
+            int r =
+                fast_scalar_subscript(ws, stack, holder, top, var, index_truncate(index->inl.d));
+            if (r != FAST_NOT_TAKEN) return r;
+        }
+    }
+
+    if (type_code(index) != IND) {
+        int err = 0;
+        int64_t* rec = subscript_record(index, &err);
+        if (!rec) return raise_error(ws, stack, holder, top, err);
+        drop_operand(ws, index);
+        set_index_operand(index, rec);
+        if (rec[ix::R_FIRST + ix::B_KIND] == ix::INDEX_ALL) {
+            index->rows = 7;
+            index->cols = 1;
+        }
+    }
+    if (target) return top;
+
+    ValueDescriptor* var = locate_variable(ws, stack, fb, ref);
+    if (!var) {
+        internal_executer_error(ws, 202);
+        return raise_error(ws, stack, holder, top, 100);
+    }
+    // The engines read a copy of the variable's descriptor, which borrows its data.
+    ValueDescriptor value = *var;
+    const uint32_t code = type_code(&value);
+    if (code == SCALAR)
+        return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);
+    if (value.rows == 0) return raise_error(ws, stack, holder, top, 152);
+    switch (code) {
+    case MAT:
+        return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);
+    case STRING:
+    case STRARRAY:
+    case ARRAY:
+    case GSTRUCT:
+    case SPARSEMAT:
+        // The read engines of strings, string arrays, N-dimensional arrays,
+        // structure arrays and sparse matrices are not in the engine yet.
+        return raise_error(ws, stack, holder, top, 20);
+    default:
+        return raise_error(ws, stack, holder, top, 458);
+    }
+}

@@ -1,0 +1,72 @@
+// Element-wise division "./": the element rule and the driver.
+#include "ew_kernels.h"
+#include "ops_common.h"
+
+namespace {
+
+// The quotient forms, each product, sum and quotient rounded on its own, with
+// no scaling and no test of any value: zero divisors, infinities and missing
+// values follow IEEE arithmetic (a complex divisor whose parts square to
+// infinity gives zeros or NaNs, as the forms make it). The denominator is
+// loop-invariant for a one-element divisor and is then formed once per call.
+struct DotdivRule {
+    static double rr(double a, double c) { return a / c; }
+    static void cr(double a, double b, double c, double& re, double& im) {
+        const double den = c * c;
+        re = (a * c) / den;
+        im = (b * c) / den;
+    }
+    static void rc(double a, double c, double d, double& re, double& im) {
+        const double den = c * c + d * d;
+        re = (a * c) / den;
+        im = -(a * d) / den;
+    }
+    static void cc(double a, double b, double c, double d, double& re, double& im) {
+        const double den = c * c + d * d;
+        re = (a * c + b * d) / den;
+        im = (b * c - a * d) / den;
+    }
+};
+
+int dotdiv_sparse_route(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    if (type_code(left) == SPARSEMAT) {
+        switch (type_code(right)) {
+        case SPARSEMAT:
+            return dotdiv_sparse_sparse(left, right);
+        case SCALAR:
+            return dotdiv_sparse_scalar(left, right);
+        default:
+            return dotdiv_sparse_dense(ws, left, right);
+        }
+    }
+    if (type_code(left) == SCALAR) return dotdiv_scalar_sparse(left, right);
+    return dotdiv_dense_sparse(ws, left, right);
+}
+
+} // namespace
+
+ORVIK_DEFINE_ELEMENTWISE_KERNELS(dotdiv, DotdivRule)
+
+namespace {
+
+const ops::ElementwiseFamily dotdiv_family = {
+    DotdivRule::rr,
+    dotdiv_kernel_scalar_matrix,
+    dotdiv_kernel_matrix_scalar,
+    dotdiv_kernel_matrix_vector,
+    dotdiv_kernel_vector_matrix,
+    dotdiv_kernel_same_shape,
+    dotdiv_kernel_column_row,
+    dotdiv_kernel_row_column,
+    dotdiv_array,
+    dotdiv_sparse_route,
+    /*strings_as_numbers=*/false,
+    /*reuse_operand_blocks=*/true,
+    /*drop_right_metadata_first=*/true,
+};
+
+} // namespace
+
+int op_dotdiv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::elementwise_driver(dotdiv_family, ws, left, right);
+}

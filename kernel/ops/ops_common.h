@@ -1,0 +1,62 @@
+// What the operator sources share: their error numbers, the frame floor of
+// the operand stack, and the generic two-operand driver that every dense
+// element-wise family runs.
+#pragma once
+
+#include <cstdint>
+
+#include "operators.h"
+#include "value.h"
+#include "workspace.h"
+
+namespace ops {
+
+constexpr int ERR_NOT_IMPLEMENTED = 20;
+constexpr int ERR_NO_MEMORY = 30;
+constexpr int ERR_INCOMPATIBLE = 36;
+constexpr int ERR_NOT_SCALAR = 41;
+constexpr int ERR_COMPLEX = 43;
+constexpr int ERR_TYPE_MISMATCH = 71;
+constexpr int ERR_NOT_POSITIVE = 104;
+constexpr int ERR_BAD_EXPRESSION = 105;
+constexpr int ERR_NOT_INITIALIZED = 152;
+constexpr int ERR_TYPE_OR_ARGS = 165;
+constexpr int ERR_VECTORS_INCOMPATIBLE = 520;
+constexpr int ERR_SECOND_NOT_SCALAR = 605;
+
+// The floor of the current frame: the executer keeps it, as a signed 32-bit
+// index, in the count field of slot 0.
+inline int stack_floor(const ValueDescriptor* stack) {
+    return static_cast<int32_t>(static_cast<uint32_t>(stack[0].count));
+}
+
+// A zero double: every bit but the sign bit clear.
+inline bool is_zero_bits(uint64_t bits) {
+    return (bits << 1) == 0;
+}
+
+// How one dense family departs from the common driver.
+struct ElementwiseFamily {
+    double (*scalar)(double left, double right); // two SCALARs, inline
+    ElementwiseOneManyKernel scalar_matrix;
+    ElementwiseOneManyKernel matrix_scalar;
+    ElementwiseMatVecKernel matrix_vector;
+    ElementwiseMatVecKernel vector_matrix;
+    ElementwiseOneManyKernel same_shape;
+    ElementwiseOuterKernel column_row;
+    ElementwiseOuterKernel row_column;
+    // The N-dimensional form and the sparse dispatch (called once an
+    // uninitialised sparse operand has been refused).
+    int (*array_form)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+    int (*sparse_form)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+    bool strings_as_numbers;        // a STRING takes part as its one-element matrix
+    bool reuse_operand_blocks;      // an owned operand block of the result's size is written
+    bool drop_right_metadata_first; // the right's metadata goes before any test
+};
+
+// Runs a two-operand element-wise operator on dense operands with the
+// family's rules; see operators.h for the contract.
+int elementwise_driver(const ElementwiseFamily& family, WorkspaceInfo* ws, ValueDescriptor* left,
+                       ValueDescriptor* right);
+
+} // namespace ops

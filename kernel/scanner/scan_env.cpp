@@ -1,0 +1,157 @@
+// The scanner's view of the rest of the engine. The workspace's global symbol
+// table, its library descriptors and the compile state's loop count are read
+// through these calls only, so the scanner does not depend on their layout.
+#include "scan_env.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "globals.h"
+#include "name_tables.h"
+#include "opcodes.h"
+
+int scan_global_symbol_type(WorkspaceInfo* ws, const char* name) {
+    if (!ws || !ws->globals || !name || !name[0]) return -1;
+    uint32_t position = 0;
+    if (!global_symbol_search(ws->globals, name, &position)) return -1;
+    const uint64_t offset = ws->globals->names[position].record_offset;
+    return ws->globals->records[offset / sizeof(GlobalSymbolRecord)].kind;
+}
+
+// The workspace record carries no library section the scanner can read yet:
+// a workspace then has no libraries.
+
+pLibd* scan_library_snapshot(WorkspaceInfo*) {
+    return nullptr;
+}
+pLibd* scan_library_descriptor_new() {
+    return nullptr;
+}
+void scan_library_descriptor_free(pLibd*) {}
+char* scan_library_line_text(const pLibd*) {
+    return strdup("library;");
+}
+void scan_load_active_libraries(WorkspaceInfo*, pLibd*, char**) {}
+int scan_library_has_keyword(const pLibd*, const char*) {
+    return 0;
+}
+
+int scan_compile_open_loops(void*) {
+    return 0;
+}
+
+namespace {
+
+bool in_list(const char* const* list, const char* name) {
+    for (; *list; list++)
+        if (!strcasecmp(*list, name)) return true;
+    return false;
+}
+
+// Intrinsic names that are not offered as built-in functions: the word
+// operators and intrinsics that programs reach only under other names.
+const char* const NOT_BUILTIN[] = {"and",
+                                   "eq",
+                                   "eqv",
+                                   "ge",
+                                   "gt",
+                                   "le",
+                                   "lt",
+                                   "ne",
+                                   "not",
+                                   "or",
+                                   "xor",
+                                   "__httpget",
+                                   "__jsondump",
+                                   "__jsonparse",
+                                   "__lbfgsbsolve",
+                                   "__plotaddhbar",
+                                   "__plotaddhline",
+                                   "__plotaddvbar",
+                                   "__plotaddvline",
+                                   "__reshape",
+                                   "__sniffdata",
+                                   "__strsplit",
+                                   "asdate",
+                                   "asdf",
+                                   "csvguessdialect",
+                                   "csvguessdialectf",
+                                   "currentprocname",
+                                   "dfappend",
+                                   "dfname",
+                                   "dftype",
+                                   "findsequence",
+                                   "guessdateformat",
+                                   "isrowduplicate",
+                                   "isrowunique",
+                                   "isunique",
+                                   "normalizecollabels",
+                                   "outerjoin",
+                                   "prodr",
+                                   "registercleanuphandler",
+                                   "resetsourcepaths",
+                                   "shiftc",
+                                   "urlencode",
+                                   "where",
+                                   nullptr};
+const char* const EXTRA_BUILTIN[] = {"__rsheadertypes", "strsplit", "...", nullptr};
+
+// Statement keywords the scanner does not treat as keywords, and the words it
+// adds: the print mark, the member type words and the data-loop brackets.
+const char* const NOT_KEYWORD[] = {"--",      "mpiBroadcastSym", "mpiGatherSym", "mpiScatterSym",
+                                   "mpiSpmd", "mpiSpmdEnd",      "warninglog",   "warninglogat",
+                                   nullptr};
+const char* const EXTRA_KEYWORD[] = {"?", "array", "dataloop", "endata", "scalar", nullptr};
+
+} // namespace
+
+bool scan_is_builtin_function(const char* name) {
+    if (in_list(EXTRA_BUILTIN, name)) return true;
+    if (!(isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    return find_intrinsic(name) >= 0 && !in_list(NOT_BUILTIN, name);
+}
+
+bool scan_is_statement_keyword(const char* name) {
+    if (in_list(EXTRA_KEYWORD, name)) return true;
+    return find_statement_keyword(name) >= 0 && !in_list(NOT_KEYWORD, name);
+}
+
+int scan_operator_opcode(const char* text) {
+    int i = find_intrinsic(text);
+    return i < 0 ? -1 : intrinsic_opcode(IntrinsicTable[i]);
+}
+
+ScanOperatorClass scan_operator_class(int opcode) {
+    switch (opcode) {
+    case TRANSPOSE:
+    case DTRANSPOSE:
+        return SCAN_OP_TRANSPOSE;
+    case FACT:
+        return SCAN_OP_FACT;
+    // The functions that give a value without an argument list.
+    case CSRLIN:
+    case CSRCOL:
+    case CALLUDF:
+    case DATE:
+    case TIME:
+    case HSEC:
+    case LPOS:
+    case DETL:
+    case INKEY:
+    case CALLPROC:
+    case CLEFT:
+    case CONS:
+    case WINGETACTIVE:
+    case INKEYW:
+    case ITERVAL:
+    case TIMEUTC:
+    case KEYAV:
+    case 1952:
+        return SCAN_OP_ARGLESS;
+    default:
+        return SCAN_OP_OTHER;
+    }
+}

@@ -1,0 +1,497 @@
+// Conversion and extraction: dense and sparse submatrices by index vectors,
+// nonzero lists, scaled and shifted copies, transposition, the complex copy of
+// a real matrix and products of dense by sparse matrices.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "sparse_matrix.h"
+#include "sparse_sort.h"
+
+namespace {
+
+// Extraction treats only 221 as zero-based.
+inline uint64_t extract_offset(int base) {
+    return base == SPARSE_ZERO_BASED ? 0 : 1;
+}
+
+// A selection of rows or columns: the zero-based indices sorted ascending,
+// each with the position it had in the caller's vector. Repeated indices stay
+// adjacent, so a run of equal keys names every position that asked for it.
+struct Selection {
+    std::vector<uint64_t> keys;
+    std::vector<uint64_t> pos;
+    uint64_t given = 0; // length of the caller's vector (the bound when it was null)
+};
+
+int make_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b, Selection& s) {
+    if (!idx) {
+        s.keys.resize(bound);
+        s.pos.resize(bound);
+        for (uint64_t k = 0; k < bound; ++k) s.keys[k] = s.pos[k] = k;
+        s.given = bound;
+        return SPARSE_OK;
+    }
+    s.keys.resize(n);
+    s.pos.resize(n);
+    for (uint64_t k = 0; k < n; ++k) {
+        uint64_t v = idx[k] - b;
+        if (v >= bound) return SPARSE_ERR_INDEX;
+        s.keys[k] = v;
+    }
+    heap_argsort_keys(n, s.keys.data(), s.pos.data(), 1);
+    s.given = n;
+    return SPARSE_OK;
+}
+
+// The run of keys equal to key: [first, last).
+std::pair<size_t, size_t> find_run(const Selection& s, uint64_t key) {
+    auto lo = std::lower_bound(s.keys.begin(), s.keys.end(), key);
+    auto hi = std::upper_bound(lo, s.keys.end(), key);
+    return {size_t(lo - s.keys.begin()), size_t(hi - s.keys.begin())};
+}
+
+inline bool is_zero(double v) {
+    return v == 0.0;
+}
+
+// Walks one sorted row list against a sorted selection and calls
+// emit(entry, run_first, run_last) for every entry whose column is selected.
+template <class Row, class Emit> void match_row(const Row* row, const Selection& s, Emit emit) {
+    size_t a = 0, k = 0, n = s.keys.size();
+    while (a < row->count && k < n) {
+        uint64_t c = row->columns[a];
+        if (c < s.keys[k]) {
+            ++a;
+        } else if (s.keys[k] < c) {
+            ++k;
+        } else {
+            size_t last = k;
+            while (last < n && s.keys[last] == c) ++last;
+            // Unsorted rows may repeat a column; every entry is matched.
+            while (a < row->count && row->columns[a] == c) emit(a++, k, last);
+            k = last;
+        }
+    }
+}
+
+// Calls put(p, q, entry-or-diagonal accessor) over every stored position of
+// the selection. direct: row-list entry (i, j) is position (i, j); mirrored:
+// it is position (j, i); put receives the row list, the entry and a flag for
+// the mirrored form. Diagonal positions come through diag(k, p, q).
+template <class Row, class Put, class Diag>
+void visit_selection(const sparseMatrix* A, const Selection& rs, const Selection& cs, bool direct,
+                     bool mirrored, Put put, Diag diag) {
+    const sparseRowTable* t = A->table;
+    if (A->diag && sparse_is_structured(A)) {
+        for (size_t a = 0; a < rs.keys.size();) {
+            uint64_t k = rs.keys[a];
+            size_t end = a;
+            while (end < rs.keys.size() && rs.keys[end] == k) ++end;
+            if (k < A->diag_length) {
+                auto [q0, q1] = find_run(cs, k);
+                for (size_t p = a; p < end; ++p)
+                    for (size_t q = q0; q < q1; ++q) diag(k, rs.pos[p], cs.pos[q]);
+            }
+            a = end;
+        }
+    }
+    if (direct) {
+        for (size_t a = 0; a < rs.keys.size();) {
+            uint64_t i = rs.keys[a];
+            size_t end = a;
+            while (end < rs.keys.size() && rs.keys[end] == i) ++end;
+            if (i < t->rows) {
+                const Row* row = static_cast<const Row*>(t->row_lists[i]);
+                match_row(row, cs, [&](size_t e, size_t q0, size_t q1) {
+                    for (size_t p = a; p < end; ++p)
+                        for (size_t q = q0; q < q1; ++q) put(row, e, rs.pos[p], cs.pos[q], false);
+                });
+            }
+            a = end;
+        }
+    }
+    if (mirrored) {
+        for (size_t a = 0; a < cs.keys.size();) {
+            uint64_t i = cs.keys[a];
+            size_t end = a;
+            while (end < cs.keys.size() && cs.keys[end] == i) ++end;
+            if (i < t->rows) {
+                const Row* row = static_cast<const Row*>(t->row_lists[i]);
+                match_row(row, rs, [&](size_t e, size_t p0, size_t p1) {
+                    for (size_t p = p0; p < p1; ++p)
+                        for (size_t q = a; q < end; ++q) put(row, e, rs.pos[p], cs.pos[q], true);
+                });
+            }
+            a = end;
+        }
+    }
+}
+
+bool needs_lazy_sort(const sparseMatrix* A) {
+    return (A->flags & spflag::UNSORTED) || A->state != SPARSE_STATE_VALID;
+}
+
+bool readable_state(const sparseMatrix* A) {
+    return A->state == SPARSE_STATE_VALID || A->state == SPARSE_STATE_OPEN;
+}
+
+// Which passes the storage rules of a structure call for.
+void passes_of(const sparseMatrix* A, bool* direct, bool* mirrored) {
+    bool lower = sparse_is_lower(A);
+    *direct = !lower;
+    *mirrored = lower || sparse_is_symmetric(A) || sparse_is_hermitian(A);
+}
+
+} // namespace
+
+int sparse_dense_submat_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                             const uint64_t* cols, uint64_t ncols, double* out) {
+    if (!A || !out) return SPARSE_ERR_NULL;
+    if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
+    if (!readable_state(A)) return SPARSE_ERR_STATE;
+    try {
+        uint64_t b = extract_offset(base);
+        Selection rs, cs;
+        if (int s = make_selection(rows, nrows, A->rows, b, rs)) return s;
+        if (int s = make_selection(cols, ncols, A->cols, b, cs)) return s;
+        if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+        uint64_t nc = cs.given;
+        std::fill(out, out + rs.given * nc, 0.0);
+        bool direct, mirrored;
+        passes_of(A, &direct, &mirrored);
+        visit_selection<sparseRowReal>(
+            A, rs, cs, direct, mirrored,
+            [&](const sparseRowReal* row, size_t e, uint64_t p, uint64_t q, bool) {
+                double v = row->values[e];
+                if (!is_zero(v)) out[p * nc + q] += v;
+            },
+            [&](uint64_t k, uint64_t p, uint64_t q) {
+                double v = A->diag[k];
+                if (!is_zero(v)) out[p * nc + q] += v;
+            });
+        return SPARSE_OK;
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+}
+
+int sparse_dense_submat_complex(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                                const uint64_t* cols, uint64_t ncols, double* out_re,
+                                double* out_im) {
+    if (!A) return SPARSE_ERR_NULL;
+    if (!out_re || !out_im) return SPARSE_ERR_NULL_ARRAY;
+    if (!sparse_is_complex(A)) return SPARSE_ERR_NOT_COMPLEX;
+    if (!readable_state(A)) return SPARSE_ERR_STATE;
+    try {
+        uint64_t b = extract_offset(base);
+        Selection rs, cs;
+        if (int s = make_selection(rows, nrows, A->rows, b, rs)) return s;
+        if (int s = make_selection(cols, ncols, A->cols, b, cs)) return s;
+        if (needs_lazy_sort(A)) sparse_sort_rows_complex(A);
+        uint64_t nc = cs.given;
+        std::fill(out_re, out_re + rs.given * nc, 0.0);
+        std::fill(out_im, out_im + rs.given * nc, 0.0);
+        bool direct, mirrored, herm = sparse_is_hermitian(A);
+        passes_of(A, &direct, &mirrored);
+        visit_selection<sparseRowComplex>(
+            A, rs, cs, direct, mirrored,
+            [&](const sparseRowComplex* row, size_t e, uint64_t p, uint64_t q, bool mirror) {
+                double re = row->re[e], im = row->im[e];
+                if (re == 0.0 && im == 0.0) return;
+                out_re[p * nc + q] += re;
+                out_im[p * nc + q] += (mirror && herm) ? -im : im;
+            },
+            [&](uint64_t k, uint64_t p, uint64_t q) {
+                double re = A->diag[k], im = herm ? 0.0 : A->diag[k + A->diag_length];
+                if (re == 0.0 && im == 0.0) return;
+                out_re[p * nc + q] += re;
+                out_im[p * nc + q] += im;
+            });
+        return SPARSE_OK;
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+}
+
+namespace {
+
+// Sorted selection without repeats; a repeated index is refused with 7, since
+// one position of the target cannot stand for two of the selection.
+int make_unique_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b,
+                          Selection& s) {
+    if (int st = make_selection(idx, n, bound, b, s)) return st;
+    for (size_t k = 1; k < s.keys.size(); ++k)
+        if (s.keys[k] == s.keys[k - 1]) return SPARSE_ERR_DIMENSIONS;
+    return SPARSE_OK;
+}
+
+template <bool Complex>
+int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, const uint64_t* cols,
+           uint64_t ncols, sparseMatrix* B) {
+    if (!A || !B) return SPARSE_ERR_NULL;
+    if (Complex && (!sparse_is_complex(A) || !sparse_is_complex(B))) return SPARSE_ERR_NOT_COMPLEX;
+    if (!Complex && (sparse_is_complex(A) || sparse_is_complex(B))) return SPARSE_ERR_NOT_REAL;
+    if (!readable_state(A)) return SPARSE_ERR_STATE;
+    if (sparse_is_structured(B)) return Complex ? SPARSE_ERR_STRUCTURED : SPARSE_ERR_NOT_GENERAL;
+    // Stores into a finished target would all be refused; say so instead of
+    // reporting an empty success.
+    if (B->state != SPARSE_STATE_NEW && B->state != SPARSE_STATE_OPEN) return SPARSE_ERR_STATE;
+    try {
+        uint64_t b = extract_offset(base);
+        Selection rs, cs;
+        if (int s = make_unique_selection(rows, nrows, A->rows, b, rs)) return s;
+        if (int s = make_unique_selection(cols, ncols, A->cols, b, cs)) return s;
+        if (B->rows != rs.keys.size() || B->cols != cs.keys.size()) return SPARSE_ERR_DIMENSIONS;
+        bool direct, mirrored;
+        passes_of(A, &direct, &mirrored);
+        if constexpr (Complex) {
+            if (needs_lazy_sort(A)) sparse_sort_rows_complex(A);
+            bool herm = sparse_is_hermitian(A);
+            visit_selection<sparseRowComplex>(
+                A, rs, cs, direct, mirrored,
+                [&](const sparseRowComplex* row, size_t e, uint64_t p, uint64_t q, bool mirror) {
+                    double im = (mirror && herm) ? -row->im[e] : row->im[e];
+                    sparse_store_entry_complex(B, p, q, row->re[e], im);
+                },
+                [&](uint64_t k, uint64_t p, uint64_t q) {
+                    double im = herm ? 0.0 : A->diag[k + A->diag_length];
+                    sparse_store_entry_complex(B, p, q, A->diag[k], im);
+                });
+        } else {
+            if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            visit_selection<sparseRowReal>(
+                A, rs, cs, direct, mirrored,
+                [&](const sparseRowReal* row, size_t e, uint64_t p, uint64_t q, bool) {
+                    sparse_store_entry_real(B, p, q, row->values[e]);
+                },
+                [&](uint64_t k, uint64_t p, uint64_t q) {
+                    sparse_store_entry_real(B, p, q, A->diag[k]);
+                });
+        }
+        return SPARSE_OK;
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+}
+
+} // namespace
+
+int sparse_submat_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                       const uint64_t* cols, uint64_t ncols, sparseMatrix* B) {
+    return submat<false>(A, base, rows, nrows, cols, ncols, B);
+}
+
+int sparse_submat_complex(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                          const uint64_t* cols, uint64_t ncols, sparseMatrix* B) {
+    return submat<true>(A, base, rows, nrows, cols, ncols, B);
+}
+
+// ---- Nonzero lists ----
+
+int sparse_get_nonzeros_real(const sparseMatrix* A, int base, double* values, uint64_t* rows,
+                             uint64_t* cols) {
+    if (!A) return SPARSE_ERR_NULL;
+    if (!values || !rows || !cols) return SPARSE_ERR_NULL_ARRAY;
+    if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
+    if (!A->table) return SPARSE_ERR_NULL;
+    uint64_t b = extract_offset(base), n = 0;
+    auto emit = [&](double v, uint64_t i, uint64_t j) {
+        values[n] = v;
+        rows[n] = i + b;
+        cols[n] = j + b;
+        ++n;
+    };
+    if (A->diag_nonzeros != 0 && A->diag)
+        for (uint64_t k = 0; k < A->diag_length; ++k)
+            if (A->diag[k] != 0.0) emit(A->diag[k], k, k);
+    const sparseRowTable* t = A->table;
+    bool direct, mirrored;
+    passes_of(A, &direct, &mirrored);
+    if (direct)
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e) emit(r->values[e], i, r->columns[e]);
+        }
+    if (mirrored)
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e) emit(r->values[e], r->columns[e], i);
+        }
+    return SPARSE_OK;
+}
+
+int sparse_get_nonzeros_complex(const sparseMatrix* A, int base, double* re, double* im,
+                                uint64_t* rows, uint64_t* cols) {
+    if (!A) return SPARSE_ERR_NULL;
+    if (!re || !im || !rows || !cols) return SPARSE_ERR_NULL_ARRAY;
+    if (!sparse_is_complex(A)) return SPARSE_ERR_NOT_COMPLEX;
+    if (!A->table) return SPARSE_ERR_NULL;
+    uint64_t b = extract_offset(base), n = 0;
+    bool herm = sparse_is_hermitian(A);
+    auto emit = [&](double r, double m, uint64_t i, uint64_t j) {
+        re[n] = r;
+        im[n] = m;
+        rows[n] = i + b;
+        cols[n] = j + b;
+        ++n;
+    };
+    if (A->diag_nonzeros != 0 && A->diag)
+        for (uint64_t k = 0; k < A->diag_length; ++k) {
+            double r = A->diag[k], m = herm ? 0.0 : A->diag[k + A->diag_length];
+            if (r != 0.0 || m != 0.0) emit(r, m, k, k);
+        }
+    const sparseRowTable* t = A->table;
+    bool direct, mirrored;
+    passes_of(A, &direct, &mirrored);
+    if (direct)
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const sparseRowComplex* r = complex_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e) emit(r->re[e], r->im[e], i, r->columns[e]);
+        }
+    if (mirrored)
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const sparseRowComplex* r = complex_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e)
+                emit(r->re[e], herm ? -r->im[e] : r->im[e], r->columns[e], i);
+        }
+    return SPARSE_OK;
+}
+
+// ---- Copies and transposition ----
+
+int sparse_add_op_into_real(int op, const sparseMatrix* A, sparseMatrix* B, uint64_t r0,
+                            uint64_t c0, double alpha) {
+    if (!A || !B) return SPARSE_ERR_NULL;
+    if (op != SPARSE_NO_TRANSPOSE && op != SPARSE_TRANSPOSE) return SPARSE_ERR_TRANSPOSE;
+    // The row lists are read and written in their real form.
+    if (sparse_is_complex(A) || sparse_is_complex(B)) return SPARSE_ERR_NOT_REAL;
+    bool tr = op == SPARSE_TRANSPOSE;
+    uint64_t h = tr ? A->cols : A->rows, w = tr ? A->rows : A->cols;
+    if (h > B->rows || r0 > B->rows - h || w > B->cols || c0 > B->cols - w)
+        return SPARSE_ERR_DIMENSIONS;
+    if (A->diag && (sparse_is_symmetric(A) || sparse_is_lower(A) || sparse_is_upper(A))) {
+        uint64_t n = std::min({A->rows, A->cols, A->diag_length});
+        for (uint64_t k = 0; k < n; ++k)
+            sparse_store_entry_real(B, r0 + k, c0 + k, alpha * A->diag[k]);
+    }
+    bool mirror = sparse_is_symmetric(A) && !sparse_is_symmetric(B);
+    const sparseRowTable* t = A->table;
+    for (uint64_t i = 0; t && i < t->rows; ++i) {
+        const sparseRowReal* r = real_row(t, i);
+        for (uint64_t e = 0; e < r->count; ++e) {
+            uint64_t j = r->columns[e];
+            double v = alpha * r->values[e];
+            if (tr)
+                sparse_store_entry_real(B, r0 + j, c0 + i, v);
+            else
+                sparse_store_entry_real(B, r0 + i, c0 + j, v);
+            if (mirror) {
+                if (tr)
+                    sparse_store_entry_real(B, r0 + i, c0 + j, v);
+                else
+                    sparse_store_entry_real(B, r0 + j, c0 + i, v);
+            }
+        }
+    }
+    return SPARSE_OK;
+}
+
+int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A) {
+    if (!A || !B) return SPARSE_ERR_NULL;
+    if (B->state == SPARSE_STATE_NEW) {
+        if (int s = sparse_open_checked_real(B)) return s;
+    }
+    if (B->state == SPARSE_STATE_OPEN && A->state == SPARSE_STATE_VALID)
+        return sparse_add_op_into_real(SPARSE_NO_TRANSPOSE, A, B, 0, 0, 1.0);
+    return SPARSE_ERR_STATE;
+}
+
+sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
+    sparseRowTable* T = sparse_row_table_create_real(t->cols, t->rows);
+    if (!T) return nullptr;
+    // Each new row is sized to its final count first, so the fill never grows a row.
+    std::vector<uint64_t> sizes;
+    try {
+        sizes.assign(t->cols, 0);
+    } catch (const std::bad_alloc&) {
+        sparse_row_table_free_real(T);
+        return nullptr;
+    }
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        const sparseRowReal* r = real_row(t, i);
+        for (uint64_t e = 0; e < r->count; ++e)
+            if (r->columns[e] < t->cols) ++sizes[r->columns[e]];
+    }
+    for (uint64_t j = 0; j < t->cols; ++j) {
+        if (sparse_row_resize_real(real_row(T, j), t->rows, sizes[j])) {
+            sparse_row_table_free_real(T);
+            return nullptr;
+        }
+    }
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        const sparseRowReal* r = real_row(t, i);
+        for (uint64_t e = 0; e < r->count; ++e)
+            sparse_table_append_real(T, r->columns[e], i, r->values[e]);
+    }
+    return T;
+}
+
+int sparse_transpose_real(int op, sparseMatrix* A) {
+    if (!A) return SPARSE_ERR_NULL;
+    if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
+    if (A->state == SPARSE_STATE_VALID) return SPARSE_ERR_STATE;
+    if (op == SPARSE_NO_TRANSPOSE || sparse_is_symmetric(A)) return SPARSE_OK;
+    uint32_t s = sparse_structure(A);
+    if (s == SPARSE_UPPER || s == SPARSE_LOWER) {
+        uint32_t to = s == SPARSE_UPPER ? SPARSE_LOWER : SPARSE_UPPER;
+        A->flags = (A->flags & ~spflag::STRUCTURE_MASK) | (to << spflag::STRUCTURE_SHIFT);
+        return SPARSE_OK;
+    }
+    sparseRowTable* T = sparse_table_transpose_real(A->table);
+    if (!T) return SPARSE_ERR_MEMORY;
+    sparse_row_table_free_real(A->table);
+    A->table = T;
+    std::swap(A->rows, A->cols);
+    return SPARSE_OK;
+}
+
+int sparse_real_to_complex(const sparseMatrix* A, sparseMatrix** out) {
+    if (!out) return sparse_status_to_error(SPARSE_ERR_NULL_ARRAY);
+    uint64_t n = sparse_get_property(A, SPARSE_PROP_NONZEROS);
+    auto* block = static_cast<uint64_t*>(malloc((4 * n + 1) * sizeof(uint64_t)));
+    if (!block) return 30;
+    auto* values = reinterpret_cast<double*>(block);
+    double* imag = values + n;
+    uint64_t* rows = block + 2 * n;
+    uint64_t* cols = block + 3 * n;
+    std::fill(imag, imag + n, 0.0);
+    if (int s = sparse_get_nonzeros_real(A, SPARSE_ZERO_BASED, values, rows, cols)) {
+        free(block);
+        return sparse_status_to_error(s);
+    }
+    sparseMatrix* C = sparse_begin_complex(A->rows, A->cols);
+    if (!C) {
+        free(block);
+        return 30;
+    }
+    int s = sparse_insert_entries_index_complex(C, n, values, imag, rows, cols, SPARSE_ZERO_BASED);
+    if (s == SPARSE_OK) s = sparse_end_complex(C);
+    free(block);
+    if (s != SPARSE_OK) {
+        sparse_destroy(C);
+        return sparse_status_to_error(s);
+    }
+    *out = C;
+    return 0;
+}
+
+double dense_dot(uint64_t n, const double* x, const double* y) {
+    double sum = 0.0;
+    uint64_t i = 0;
+    for (; i + 1 < n; i += 2) sum += x[i] * y[i] + x[i + 1] * y[i + 1];
+    if (i < n) sum += x[i] * y[i];
+    return sum;
+}

@@ -1,0 +1,375 @@
+// The sparse-matrix library: the handle record, its row lists, the codes and
+// status numbers shared by every routine, and the library layer (sparse_...)
+// of construction, conversion and extraction.
+//
+// A handle is a pointer to one sparseMatrix. Its entries live in a row table:
+// one row list per row, each a pair (real) or triple (complex) of parallel
+// arrays. Structured matrices (symmetric, hermitian, triangular) keep their
+// diagonal in a separate block and each off-diagonal position once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Row list of a real matrix.
+struct sparseRowReal {
+    uint64_t length;   // bound on the column indices of this row
+    uint64_t capacity; // entries the arrays can hold
+    uint64_t count;    // entries in use
+    double* values;
+    uint64_t* columns; // zero-based column of each value
+};
+static_assert(sizeof(sparseRowReal) == 40);
+
+// Row list of a complex matrix.
+struct sparseRowComplex {
+    uint64_t length;
+    uint64_t capacity;
+    uint64_t count;
+    double* re;
+    double* im;
+    uint64_t* columns;
+};
+static_assert(sizeof(sparseRowComplex) == 48);
+
+struct sparseRowTable {
+    uint64_t rows;    // number of row lists
+    uint64_t cols;    // bound on column indices
+    uint64_t count;   // entries in all row lists (the diagonal block not counted)
+    void** row_lists; // sparseRowReal* or sparseRowComplex* by the matrix's field
+};
+static_assert(sizeof(sparseRowTable) == 32);
+
+inline sparseRowReal* real_row(const sparseRowTable* t, uint64_t i) {
+    return static_cast<sparseRowReal*>(t->row_lists[i]);
+}
+inline sparseRowComplex* complex_row(const sparseRowTable* t, uint64_t i) {
+    return static_cast<sparseRowComplex*>(t->row_lists[i]);
+}
+
+enum sparseState : uint32_t {
+    SPARSE_STATE_NEW = 1,
+    SPARSE_STATE_OPEN = 2,
+    SPARSE_STATE_VALID = 3,
+    SPARSE_STATE_INVALID = 4,
+};
+
+struct sparseMatrix {
+    uint32_t state; // sparseState
+    uint32_t flags; // low byte: bit 2 row order, bits 3-5 structure, bit 6 complex
+    uint64_t rows;
+    uint64_t cols;
+    uint64_t block_rows;
+    uint64_t block_cols;
+    uint64_t block_row_size;
+    uint64_t block_col_size;
+    uint64_t* row_block_starts; // block_rows + 1 first-row offsets, variable blocks only
+    uint64_t* col_block_starts; // block_cols + 1 first-column offsets
+    uint64_t diag_length;
+    sparseRowTable* table;
+    uint64_t diag_nonzeros;
+    double* diag; // diagonal block of a structured matrix
+};
+static_assert(sizeof(sparseMatrix) == 104, "sparse matrix record is 104 bytes");
+static_assert(offsetof(sparseMatrix, state) == 0);
+static_assert(offsetof(sparseMatrix, flags) == 4);
+static_assert(offsetof(sparseMatrix, rows) == 8);
+static_assert(offsetof(sparseMatrix, cols) == 16);
+static_assert(offsetof(sparseMatrix, block_rows) == 24);
+static_assert(offsetof(sparseMatrix, block_cols) == 32);
+static_assert(offsetof(sparseMatrix, block_row_size) == 40);
+static_assert(offsetof(sparseMatrix, block_col_size) == 48);
+static_assert(offsetof(sparseMatrix, row_block_starts) == 56);
+static_assert(offsetof(sparseMatrix, col_block_starts) == 64);
+static_assert(offsetof(sparseMatrix, diag_length) == 72);
+static_assert(offsetof(sparseMatrix, table) == 80);
+static_assert(offsetof(sparseMatrix, diag_nonzeros) == 88);
+static_assert(offsetof(sparseMatrix, diag) == 96);
+
+// Bits of the flags word.
+namespace spflag {
+constexpr uint32_t UNSORTED = 0x04; // rows keep insertion order (property 282)
+constexpr uint32_t STRUCTURE_MASK = 0x38;
+constexpr uint32_t STRUCTURE_SHIFT = 3;
+constexpr uint32_t COMPLEX = 0x40;
+} // namespace spflag
+
+// Structure numbers (bits 3-5). Readers also take 1 as symmetric and 5 as hermitian.
+enum sparseStructure : uint32_t {
+    SPARSE_GENERAL = 0,
+    SPARSE_SYMMETRIC = 2,
+    SPARSE_LOWER = 3,
+    SPARSE_UPPER = 4,
+    SPARSE_HERMITIAN = 6,
+};
+
+// Codes shared by the whole library.
+constexpr int SPARSE_NO_TRANSPOSE = 111;
+constexpr int SPARSE_TRANSPOSE = 112;
+constexpr int SPARSE_CONJ_TRANSPOSE = 113;
+constexpr int SPARSE_CONJ = 191;
+constexpr int SPARSE_NO_CONJ = 192;
+constexpr int SPARSE_ZERO_BASED = 221;
+constexpr int SPARSE_ONE_BASED = 222;
+
+// Property codes.
+constexpr int SPARSE_PROP_GENERAL = 231;
+constexpr int SPARSE_PROP_SYMMETRIC = 232;
+constexpr int SPARSE_PROP_HERMITIAN = 233;
+constexpr int SPARSE_PROP_TRIANGULAR = 234; // neither reported nor set
+constexpr int SPARSE_PROP_LOWER = 235;
+constexpr int SPARSE_PROP_UPPER = 236;
+constexpr int SPARSE_PROP_COMPLEX = 241;
+constexpr int SPARSE_PROP_REAL = 242;
+constexpr int SPARSE_PROP_ROWS = 251;
+constexpr int SPARSE_PROP_COLS = 252;
+constexpr int SPARSE_PROP_NONZEROS = 253;
+constexpr int SPARSE_PROP_INVALID = 261;
+constexpr int SPARSE_PROP_NEW = 262;
+constexpr int SPARSE_PROP_OPEN = 263;
+constexpr int SPARSE_PROP_VALID = 264;
+constexpr int SPARSE_PROP_SORTED_ROWS = 281;
+constexpr int SPARSE_PROP_UNSORTED_ROWS = 282;
+
+// Library status codes (sparseStatus); sparse_status_to_error maps them to
+// engine errors.
+enum sparseStatus : int {
+    SPARSE_OK = 0,
+    SPARSE_ERR_NULL = 1,        // null handle; allocation inside a row list failed
+    SPARSE_ERR_INDEX = 2,       // index outside the matrix or its triangle
+    SPARSE_ERR_NOT_REAL = 4,    // complex matrix given to a real routine
+    SPARSE_ERR_NOT_GENERAL = 5, // general structure required
+    SPARSE_ERR_STRUCTURE_MIX = 6,
+    SPARSE_ERR_DIMENSIONS = 7,
+    SPARSE_ERR_STRUCTURED = 8, // not defined for a structured matrix
+    SPARSE_ERR_FIELD_MIX = 9,
+    SPARSE_ERR_NOT_COMPLEX = 10,
+    SPARSE_ERR_TRANSPOSE = 11,
+    SPARSE_ERR_NULL_ARRAY = 12,
+    SPARSE_ERR_STATE = 13,
+    SPARSE_ERR_SYMMETRIC = 14,
+    SPARSE_ERR_HERMITIAN = 15,
+    SPARSE_ERR_DIAG_NOT_REAL = 16,
+    SPARSE_ERR_DIAG_ZERO = 17,
+    SPARSE_ERR_DIAG_BLOCK = 19,
+    SPARSE_ERR_ARGUMENT = 20,
+    SPARSE_ERR_NOT_TRIANGULAR = 21,
+    SPARSE_ERR_NOT_VALID = 22,
+    SPARSE_ERR_NOT_SYMMETRIC = 23,
+    SPARSE_ERR_INVALIDATED = 24,
+    SPARSE_ERR_MEMORY = 25,
+    SPARSE_ERR_ZERO_EIGENVALUE = 31,
+    SPARSE_ERR_SINGULAR = 41,
+    SPARSE_ERR_OPERATION = 131,
+    SPARSE_ERR_STAGNATED = 477,
+    SPARSE_ERR_NO_CONVERGENCE = 478,
+    SPARSE_ERR_EIG_COUNT = 479,
+    SPARSE_ERR_EIG_VECTORS = 480,
+    SPARSE_ERR_EIG_SHIFT = 481,
+    SPARSE_ERR_EIG_WHICH = 482,
+    SPARSE_ERR_EIG_LAPACK = 483,
+    SPARSE_ERR_EIG_POST = 484,
+    SPARSE_ERR_EIG_NONE = 485,
+    SPARSE_ERR_COMPLEX_NOT_IMPLEMENTED = 486,
+};
+
+// Engine error number of a library status (0 for 0).
+int sparse_status_to_error(int status);
+
+// Reading the flags word.
+inline uint32_t sparse_structure(const sparseMatrix* A) {
+    return (A->flags & spflag::STRUCTURE_MASK) >> spflag::STRUCTURE_SHIFT;
+}
+inline bool sparse_is_complex(const sparseMatrix* A) {
+    return (A->flags & spflag::COMPLEX) != 0;
+}
+inline bool sparse_is_symmetric(const sparseMatrix* A) {
+    uint32_t s = sparse_structure(A);
+    return s == 1 || s == 2;
+}
+// Hermitian storage applies to complex matrices only; the real routines treat
+// a real hermitian matrix as general.
+inline bool sparse_is_hermitian(const sparseMatrix* A) {
+    uint32_t s = sparse_structure(A);
+    return sparse_is_complex(A) && (s == 5 || s == 6);
+}
+inline bool sparse_is_lower(const sparseMatrix* A) {
+    return sparse_structure(A) == SPARSE_LOWER;
+}
+inline bool sparse_is_upper(const sparseMatrix* A) {
+    return sparse_structure(A) == SPARSE_UPPER;
+}
+// Symmetric, hermitian (complex) or triangular: the diagonal lives in the diagonal block.
+inline bool sparse_is_structured(const sparseMatrix* A) {
+    return sparse_is_symmetric(A) || sparse_is_hermitian(A) || sparse_is_lower(A) ||
+           sparse_is_upper(A);
+}
+// Values in the diagonal block: real parts only for real and hermitian matrices.
+inline uint64_t sparse_diag_values(const sparseMatrix* A) {
+    return (sparse_is_complex(A) && !sparse_is_hermitian(A)) ? 2 * A->diag_length : A->diag_length;
+}
+
+// ---- Record, allocation and destruction ----
+
+sparseMatrix* sparse_alloc_real(uint64_t rows, uint64_t cols, uint32_t flags);
+sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags);
+// Tables and rows of zero rows or columns are allowed: a table of zero rows
+// has no row lists, and a row of length zero refuses every entry.
+sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols);
+sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols);
+sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity);
+sparseRowComplex* sparse_row_create_complex(uint64_t length, uint64_t capacity);
+void sparse_row_table_free_real(sparseRowTable* t);
+void sparse_row_table_free_complex(sparseRowTable* t);
+int sparse_destroy(sparseMatrix* A);
+int sparse_free_real(sparseMatrix* A);
+int sparse_free_complex(sparseMatrix* A);
+// A deep copy of the record with its table, rows (at full capacity), diagonal
+// block and block starts; null when A has no table or memory runs out.
+sparseMatrix* sparse_duplicate(const sparseMatrix* A);
+
+uint32_t sparse_get_state(const sparseMatrix* A);
+void sparse_set_state(sparseMatrix* A, uint32_t state);
+uint32_t sparse_get_flags(const sparseMatrix* A);
+void sparse_set_flags(sparseMatrix* A, uint32_t flags);
+// Marks the handle invalid; returns 24 (1 for a null handle).
+int sparse_invalidate(sparseMatrix* A);
+
+uint64_t sparse_get_property(const sparseMatrix* A, int code);
+int sparse_set_property(sparseMatrix* A, int code);
+
+// ---- Construction ----
+
+sparseMatrix* sparse_begin_real(uint64_t rows, uint64_t cols);
+sparseMatrix* sparse_begin_complex(uint64_t rows, uint64_t cols);
+sparseMatrix* sparse_alloc_block_real(uint64_t mb, uint64_t nb, uint64_t k, uint64_t l);
+sparseMatrix* sparse_alloc_block_complex(uint64_t mb, uint64_t nb, uint64_t k, uint64_t l);
+sparseMatrix* sparse_alloc_varblock_real(uint64_t mb, uint64_t nb, const uint64_t* K,
+                                         const uint64_t* L);
+sparseMatrix* sparse_alloc_varblock_complex(uint64_t mb, uint64_t nb, const uint64_t* K,
+                                            const uint64_t* L);
+sparseMatrix* sparse_begin_block_real(uint64_t mb, uint64_t nb, uint64_t k, uint64_t l);
+sparseMatrix* sparse_begin_block_complex(uint64_t mb, uint64_t nb, uint64_t k, uint64_t l);
+sparseMatrix* sparse_begin_varblock_real(uint64_t mb, uint64_t nb, const uint64_t* K,
+                                         const uint64_t* L);
+sparseMatrix* sparse_begin_varblock_complex(uint64_t mb, uint64_t nb, const uint64_t* K,
+                                            const uint64_t* L);
+
+int sparse_open_real(sparseMatrix* A);
+int sparse_open_complex(sparseMatrix* A);
+int sparse_open_checked_real(sparseMatrix* A);
+int sparse_open_checked_complex(sparseMatrix* A);
+int sparse_open_plain(sparseMatrix* A);
+int sparse_make_diagonal_real(sparseMatrix* A, uint64_t length);
+int sparse_make_diagonal_complex(sparseMatrix* A, uint64_t length);
+int sparse_diag_add_real(sparseMatrix* A, uint64_t k, double v);
+int sparse_diag_add_complex(sparseMatrix* A, uint64_t k, double re, double im);
+
+int sparse_row_append_real(sparseRowReal* r, uint64_t col, double v);
+int sparse_row_append_complex(sparseRowComplex* r, uint64_t col, double re, double im);
+int sparse_row_append_many_real(sparseRowReal* r, uint64_t n, const double* values,
+                                const uint64_t* cols, uint64_t col_offset);
+int sparse_row_append_many_complex(sparseRowComplex* r, uint64_t n, const double* re,
+                                   const double* im, const uint64_t* cols, uint64_t col_offset);
+int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity);
+int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t capacity);
+int sparse_row_shrink_real(sparseRowReal* r);
+int sparse_row_shrink_complex(sparseRowComplex* r);
+int sparse_table_shrink_real(sparseRowTable* t);
+int sparse_table_shrink_complex(sparseRowTable* t);
+void sparse_row_sort_real(sparseRowReal* r);
+void sparse_row_sort_complex(sparseRowComplex* r);
+void sparse_table_sort_real(sparseRowTable* t);
+void sparse_table_sort_complex(sparseRowTable* t);
+int sparse_sort_rows_real(sparseMatrix* A);
+int sparse_sort_rows_complex(sparseMatrix* A);
+int sparse_table_append_real(sparseRowTable* t, uint64_t row, uint64_t col, double v);
+int sparse_table_append_complex(sparseRowTable* t, uint64_t row, uint64_t col, double re,
+                                double im);
+
+int sparse_store_entry_real(sparseMatrix* A, uint64_t i, uint64_t j, double v);
+int sparse_store_entry_complex(sparseMatrix* A, uint64_t i, uint64_t j, double re, double im);
+int sparse_insert_entry_real(sparseMatrix* A, uint64_t i, uint64_t j, double v);
+int sparse_insert_entry_complex(sparseMatrix* A, uint64_t i, uint64_t j, double re, double im);
+int sparse_insert_entries_index_real(sparseMatrix* A, uint64_t n, const double* values,
+                                     const uint64_t* rows, const uint64_t* cols, int base);
+int sparse_insert_entries_real(sparseMatrix* A, uint64_t n, const double* values,
+                               const double* rows, const double* cols, int base);
+int sparse_insert_entries_index_presized_real(sparseMatrix* A, uint64_t n, const double* values,
+                                              const uint64_t* rows, const uint64_t* cols, int base);
+int sparse_insert_entries_presized_real(sparseMatrix* A, uint64_t n, const double* values,
+                                        const double* rows, const double* cols, int base);
+int sparse_insert_entries_index_complex(sparseMatrix* A, uint64_t n, const double* re,
+                                        const double* im, const uint64_t* rows,
+                                        const uint64_t* cols, int base);
+int sparse_insert_entries_complex(sparseMatrix* A, uint64_t n, const double* re, const double* im,
+                                  const double* rows, const double* cols, int base);
+int sparse_insert_col_real(sparseMatrix* A, uint64_t j, uint64_t nz, const double* values,
+                           const uint64_t* rows, int base);
+int sparse_insert_col_complex(sparseMatrix* A, uint64_t j, uint64_t nz, const double* re,
+                              const double* im, const uint64_t* rows, int base);
+int sparse_insert_row_real(sparseMatrix* A, uint64_t i, uint64_t nz, const double* values,
+                           const uint64_t* cols, int base);
+int sparse_insert_row_complex(sparseMatrix* A, uint64_t i, uint64_t nz, const double* re,
+                              const double* im, const uint64_t* cols, int base);
+int sparse_insert_block_real(sparseMatrix* A, const double* values, uint64_t rs, uint64_t cs,
+                             uint64_t bi, uint64_t bj, int base);
+int sparse_insert_block_complex(sparseMatrix* A, const double* re, const double* im, uint64_t rs,
+                                uint64_t cs, uint64_t bi, uint64_t bj, int base);
+
+int sparse_table_insert_entries_real(sparseRowTable* t, uint64_t n, const double* values,
+                                     const uint64_t* rows, const uint64_t* cols, int base);
+int sparse_table_insert_entries_complex(sparseRowTable* t, uint64_t n, const double* re,
+                                        const double* im, const uint64_t* rows,
+                                        const uint64_t* cols, int base);
+int sparse_table_insert_row_real(sparseRowTable* t, uint64_t row, uint64_t nz, const double* values,
+                                 const uint64_t* cols, int base);
+int sparse_table_insert_row_complex(sparseRowTable* t, uint64_t row, uint64_t nz, const double* re,
+                                    const double* im, const uint64_t* cols, int base);
+int sparse_table_insert_col_real(sparseRowTable* t, uint64_t col, uint64_t nz, const double* values,
+                                 const uint64_t* rows, int base);
+int sparse_table_insert_col_complex(sparseRowTable* t, uint64_t col, uint64_t nz, const double* re,
+                                    const double* im, const uint64_t* rows, int base);
+int sparse_table_insert_block_real(sparseRowTable* t, uint64_t r0, uint64_t c0, uint64_t h,
+                                   uint64_t w, const double* values, uint64_t rs, uint64_t cs);
+int sparse_table_insert_block_complex(sparseRowTable* t, uint64_t r0, uint64_t c0, uint64_t h,
+                                      uint64_t w, const double* re, const double* im, uint64_t rs,
+                                      uint64_t cs);
+int sparse_table_insert_clique_real(sparseRowTable* t, uint64_t k, uint64_t l, const double* values,
+                                    uint64_t rs, uint64_t cs, const uint64_t* rows,
+                                    const uint64_t* cols, int base);
+int sparse_table_insert_clique_complex(sparseRowTable* t, uint64_t k, uint64_t l, const double* re,
+                                       const double* im, uint64_t rs, uint64_t cs,
+                                       const uint64_t* rows, const uint64_t* cols, int base);
+
+void sparse_finish_real(sparseMatrix* A);
+void sparse_finish_complex(sparseMatrix* A);
+int sparse_end_real(sparseMatrix* A);
+int sparse_end_complex(sparseMatrix* A);
+
+// ---- Conversion, extraction and copies ----
+// Index vectors may be null (every row or column in order); extraction treats
+// only 221 as zero-based. The caller's index vectors are never changed.
+
+int sparse_dense_submat_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                             const uint64_t* cols, uint64_t ncols, double* out);
+int sparse_dense_submat_complex(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                                const uint64_t* cols, uint64_t ncols, double* out_re,
+                                double* out_im);
+int sparse_submat_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                       const uint64_t* cols, uint64_t ncols, sparseMatrix* B);
+int sparse_submat_complex(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                          const uint64_t* cols, uint64_t ncols, sparseMatrix* B);
+int sparse_get_nonzeros_real(const sparseMatrix* A, int base, double* values, uint64_t* rows,
+                             uint64_t* cols);
+int sparse_get_nonzeros_complex(const sparseMatrix* A, int base, double* re, double* im,
+                                uint64_t* rows, uint64_t* cols);
+int sparse_add_op_into_real(int op, const sparseMatrix* A, sparseMatrix* B, uint64_t r0,
+                            uint64_t c0, double alpha);
+int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A);
+int sparse_transpose_real(int op, sparseMatrix* A);
+sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t);
+// Returns an engine error number (0 on success), never a half-built matrix.
+int sparse_real_to_complex(const sparseMatrix* A, sparseMatrix** out);
+
+double dense_dot(uint64_t n, const double* x, const double* y);

@@ -1,0 +1,190 @@
+// Row-list primitives: append with one-entry growth, resize, shrink, sort and
+// merge, for real and complex row lists and whole row tables.
+#include <cstdlib>
+#include <cstring>
+
+#include "sparse_matrix.h"
+#include "sparse_sort.h"
+
+namespace {
+
+// Reallocates one array to n entries; false (the array unchanged) on failure.
+template <class T> bool realloc_array(T*& a, uint64_t n) {
+    if (n > SIZE_MAX / sizeof(T)) return false;
+    void* p = realloc(a, n * sizeof(T));
+    if (!p) return false;
+    a = static_cast<T*>(p);
+    return true;
+}
+
+template <class T> void drop_array(T*& a) {
+    free(a);
+    a = nullptr;
+}
+
+} // namespace
+
+int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity) {
+    if (capacity == r->capacity) return SPARSE_OK;
+    if (capacity == 0) {
+        drop_array(r->values);
+        drop_array(r->columns);
+    } else {
+        // A failed shrink leaves an array larger than needed, which is harmless;
+        // a failed growth leaves the row as it was.
+        bool ok = realloc_array(r->values, capacity) && realloc_array(r->columns, capacity);
+        if (!ok && capacity > r->capacity) return SPARSE_ERR_NULL;
+    }
+    r->length = length;
+    r->capacity = capacity;
+    if (r->count > capacity) r->count = capacity;
+    return SPARSE_OK;
+}
+
+int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t capacity) {
+    if (capacity == r->capacity) return SPARSE_OK;
+    if (capacity == 0) {
+        drop_array(r->re);
+        drop_array(r->im);
+        drop_array(r->columns);
+    } else {
+        bool ok = realloc_array(r->re, capacity) && realloc_array(r->im, capacity) &&
+                  realloc_array(r->columns, capacity);
+        if (!ok && capacity > r->capacity) return SPARSE_ERR_NULL;
+    }
+    r->length = length;
+    r->capacity = capacity;
+    if (r->count > capacity) r->count = capacity;
+    return SPARSE_OK;
+}
+
+int sparse_row_shrink_real(sparseRowReal* r) {
+    return sparse_row_resize_real(r, r->length, r->count);
+}
+
+int sparse_row_shrink_complex(sparseRowComplex* r) {
+    return sparse_row_resize_complex(r, r->length, r->count);
+}
+
+int sparse_table_shrink_real(sparseRowTable* t) {
+    int status = SPARSE_OK;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        int s = sparse_row_shrink_real(real_row(t, i));
+        if (s) status = s;
+    }
+    return status;
+}
+
+int sparse_table_shrink_complex(sparseRowTable* t) {
+    int status = SPARSE_OK;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        int s = sparse_row_shrink_complex(complex_row(t, i));
+        if (s) status = s;
+    }
+    return status;
+}
+
+int sparse_row_append_real(sparseRowReal* r, uint64_t col, double v) {
+    if (col >= r->length) return SPARSE_ERR_INDEX;
+    if (r->count == r->capacity &&
+        sparse_row_resize_real(r, r->length, r->capacity + 1) != SPARSE_OK)
+        return SPARSE_ERR_NULL;
+    r->values[r->count] = v;
+    r->columns[r->count] = col;
+    ++r->count;
+    return SPARSE_OK;
+}
+
+int sparse_row_append_complex(sparseRowComplex* r, uint64_t col, double re, double im) {
+    if (col >= r->length) return SPARSE_ERR_INDEX;
+    if (r->count == r->capacity &&
+        sparse_row_resize_complex(r, r->length, r->capacity + 1) != SPARSE_OK)
+        return SPARSE_ERR_NULL;
+    r->re[r->count] = re;
+    r->im[r->count] = im;
+    r->columns[r->count] = col;
+    ++r->count;
+    return SPARSE_OK;
+}
+
+int sparse_row_append_many_real(sparseRowReal* r, uint64_t n, const double* values,
+                                const uint64_t* cols, uint64_t col_offset) {
+    if (n == 0) return SPARSE_OK;
+    if (r->count + n > r->capacity &&
+        sparse_row_resize_real(r, r->length, r->count + n) != SPARSE_OK)
+        return SPARSE_ERR_NULL;
+    memcpy(r->values + r->count, values, n * sizeof(double));
+    for (uint64_t k = 0; k < n; ++k) r->columns[r->count + k] = cols[k] - col_offset;
+    r->count += n;
+    return SPARSE_OK;
+}
+
+int sparse_row_append_many_complex(sparseRowComplex* r, uint64_t n, const double* re,
+                                   const double* im, const uint64_t* cols, uint64_t col_offset) {
+    if (n == 0) return SPARSE_OK;
+    if (r->count + n > r->capacity &&
+        sparse_row_resize_complex(r, r->length, r->count + n) != SPARSE_OK)
+        return SPARSE_ERR_NULL;
+    memcpy(r->re + r->count, re, n * sizeof(double));
+    memcpy(r->im + r->count, im, n * sizeof(double));
+    for (uint64_t k = 0; k < n; ++k) r->columns[r->count + k] = cols[k] - col_offset;
+    r->count += n;
+    return SPARSE_OK;
+}
+
+int sparse_table_append_real(sparseRowTable* t, uint64_t row, uint64_t col, double v) {
+    if (row >= t->rows || col >= t->cols) return SPARSE_ERR_INDEX;
+    int s = sparse_row_append_real(real_row(t, row), col, v);
+    if (s == SPARSE_OK) ++t->count;
+    return s;
+}
+
+int sparse_table_append_complex(sparseRowTable* t, uint64_t row, uint64_t col, double re,
+                                double im) {
+    if (row >= t->rows || col >= t->cols) return SPARSE_ERR_INDEX;
+    int s = sparse_row_append_complex(complex_row(t, row), col, re, im);
+    if (s == SPARSE_OK) ++t->count;
+    return s;
+}
+
+void sparse_row_sort_real(sparseRowReal* r) {
+    if (r->count < 2) return;
+    sort_merge_real_list(&r->count, r->values, r->columns, 1);
+}
+
+void sparse_row_sort_complex(sparseRowComplex* r) {
+    if (r->count < 2) return;
+    sort_merge_complex_list(&r->count, r->re, r->im, r->columns, 1);
+}
+
+void sparse_table_sort_real(sparseRowTable* t) {
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        sparseRowReal* r = real_row(t, i);
+        sparse_row_sort_real(r);
+        total += r->count;
+    }
+    t->count = total;
+}
+
+void sparse_table_sort_complex(sparseRowTable* t) {
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        sparseRowComplex* r = complex_row(t, i);
+        sparse_row_sort_complex(r);
+        total += r->count;
+    }
+    t->count = total;
+}
+
+int sparse_sort_rows_real(sparseMatrix* A) {
+    if (!A || !A->table) return SPARSE_ERR_NULL;
+    sparse_table_sort_real(A->table);
+    return SPARSE_OK;
+}
+
+int sparse_sort_rows_complex(sparseMatrix* A) {
+    if (!A || !A->table) return SPARSE_ERR_NULL;
+    sparse_table_sort_complex(A->table);
+    return SPARSE_OK;
+}

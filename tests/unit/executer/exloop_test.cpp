@@ -1,0 +1,166 @@
+// The executer loop: end codes, undefined words, markers and jumps, the
+// failure path with its unwinding, interrupts and the words that end a run.
+#include "executer_fixture.h"
+#include "interrupt.h"
+
+namespace {
+
+using Loop = ExecuterTest;
+
+TEST_F(Loop, AutostopAloneFinishesWithTheTopUnchanged) {
+    Code c;
+    c.u32(AUTOSTOP);
+    top_ = 0;
+    EXPECT_EQ(run(c), EXLOOP_FINISHED);
+    EXPECT_EQ(top_, 0);
+    EXPECT_EQ(ctx_->run_status, 1);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Loop, UndefinedWordsAreLoggedAndFailTheRun) {
+    for (uint32_t word : {0u, 1u, 5u, 11u, 16u, 18u, 27u, 40u, 257u, 279u, 552u, 769u, 791u, 808u,
+                          1127u, 1165u, 1359u, 2101u}) {
+        Code c;
+        c.integer(3).u32(word).u32(AUTOSTOP);
+        EXPECT_EQ(run(c), EXLOOP_FAILED) << word;
+        EXPECT_EQ(top_, -1) << word;
+        EXPECT_NE(error_text().find("[ " + std::to_string(word) + " ] Opcode Not Defined!\n"),
+                  std::string::npos)
+            << word << ": " << error_text();
+        top_ = 0;
+        reset();
+    }
+}
+
+TEST_F(Loop, HandlerEndingTheRunWithoutStatusFailsQuietly) {
+    // A compact push of an unknown operand would be -1; a RUN inside a
+    // worker is the loop's own -1 path with its error posted.
+    Code c;
+    c.u32(RUN).u32(AUTOSTOP);
+    EXPECT_EQ(run(c), EXLOOP_FAILED);
+    EXPECT_EQ(top_, -1);
+    EXPECT_EQ(message_numbers(), std::vector<int>{579});
+}
+
+TEST_F(Loop, LineAndFileMarkersPlaceTheReportedError) {
+    int id = source_file_id(ws_.source_files, "prog.ov");
+    Code c;
+    c.u32(T_FILE).u32(uint32_t(id)).u32(7).line(8).line(9);
+    c.string("left").u32(PLUS).u32(AUTOSTOP);
+    EXPECT_EQ(run(c), EXLOOP_FAILED);
+    EXPECT_EQ(top_, -1);
+    ASSERT_EQ(message_numbers(), std::vector<int>{105});
+    EXPECT_EQ(messages()[0].line, 9u);
+    EXPECT_EQ(messages()[0].text, "Bad expression or missing arguments");
+    EXPECT_EQ(ctx_->file_id, uint32_t(id));
+}
+
+TEST_F(Loop, SourceMarkersAreCopiedIntoTheContext) {
+    const char name[12] = "gen/src.ov";
+    Code c;
+    c.u32(T_SRCLINE).u32(41).u32(T_SRCFILE).u32(12).raw(name, 12).u32(12).u32(T_SRCFILE);
+    c.u32(AUTOSTOP);
+    EXPECT_EQ(run(c), EXLOOP_FINISHED);
+    EXPECT_EQ(ctx_->src_line, 41u);
+    EXPECT_STREQ(ctx_->src_file, "gen/src.ov");
+}
+
+TEST_F(Loop, GotoReadsItsOffsetAtTheNextBoundary) {
+    // One GOTO ends on a boundary, one 4 bytes past one; both skip a word
+    // that would fail the run.
+    for (int pad : {0, 1}) {
+        Code c;
+        if (pad) c.u32(MASKON);
+        c.u32(GOTO);
+        c.align();
+        const size_t at = c.size();
+        const size_t target = at + 8 + 4; // past the offset and one bad word
+        c.u64(uint64_t(target - at)).u32(5).integer(1).u32(AUTOSTOP);
+        EXPECT_EQ(run(c), EXLOOP_FINISHED) << pad;
+        EXPECT_EQ(top_, 1) << pad;
+        top_ = 0;
+        reset();
+    }
+}
+
+TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
+    // Owned strings below and above the statement base: all are freed once
+    // (the sanitizer build checks no leak and no double free).
+    Code c;
+    c.string("below").string("operand").u32(PLUS).u32(AUTOSTOP);
+    ctx_->frame = &ctx_->frames[0];
+    ctx_->frames[0].top = 1; // the statement's operands begin above slot 1
+    EXPECT_EQ(run(c), EXLOOP_FAILED);
+    EXPECT_EQ(top_, -1);
+    EXPECT_EQ(message_numbers(), std::vector<int>{105});
+    EXPECT_EQ(stack_[1].data, nullptr);
+    EXPECT_EQ(stack_[2].data, nullptr);
+}
+
+TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
+    Code c;
+    c.string("a").string("b").u32(PLUS).u32(AUTOSTOP);
+    EXPECT_EQ(run(c), EXLOOP_FAILED);
+    EXPECT_EQ(top_, -1);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_NE(messages()[0].text.find("Internal executer error 1131"), std::string::npos)
+        << messages()[0].text;
+}
+
+TEST_F(Loop, ThreadEndNeedsABalancedStack) {
+    Code ok;
+    ok.u32(THREADEND);
+    EXPECT_EQ(run(ok), EXLOOP_FINISHED);
+    Code left;
+    left.integer(1).u32(THREADEND);
+    top_ = 0;
+    ctx_->run_status = 0;
+    EXPECT_EQ(run(left), EXLOOP_FAILED);
+    EXPECT_EQ(message_numbers(), std::vector<int>{105});
+}
+
+TEST_F(Loop, NewEndsTheRunWithAnEmptyStackAndTheStatusAsItWas) {
+    global("gone");
+    Code c;
+    c.string("temporary").u32(NEW).u32(AUTOSTOP);
+    EXPECT_EQ(run(c), EXLOOP_FAILED);
+    EXPECT_EQ(top_, 0);
+    EXPECT_EQ(stack_[1].data, nullptr);
+    EXPECT_EQ(global_symbol_lookup(&ws_, "gone", 0), -1);
+}
+
+TEST_F(Loop, CheckInterruptEndsTheRunAsInterruptedWithTheBreakMessage) {
+    Code c;
+    c.integer(1).u32(CHKINTR).u32(AUTOSTOP);
+    raise_global_interrupt();
+    const int result = run(c);
+    clear_interrupt_flags();
+    EXPECT_EQ(result, EXLOOP_INTERRUPTED);
+    EXPECT_EQ(top_, -1);
+    EXPECT_NE(error_text().find("<Break"), std::string::npos) << error_text();
+    top_ = 0;
+    // Without an interrupt the word does nothing.
+    EXPECT_EQ(run(c), EXLOOP_FINISHED);
+    EXPECT_EQ(top_, 1);
+}
+
+TEST_F(Loop, TerminationIsLoggedWhenExitlogIsOn) {
+    process_settings().exitlog = 1;
+    Code c;
+    c.line(12).u32(1165);
+    run(c);
+    process_settings().exitlog = 0;
+    EXPECT_NE(error_text().find("Executer terminated with s = -1, r = 1, c = 1165, line = 12"),
+              std::string::npos)
+        << error_text();
+    top_ = 0;
+    error_text().clear();
+    Code fine;
+    fine.u32(AUTOSTOP);
+    process_settings().exitlog = 1;
+    run(fine);
+    process_settings().exitlog = 0;
+    EXPECT_EQ(error_text(), "");
+}
+
+} // namespace
