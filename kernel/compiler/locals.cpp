@@ -43,7 +43,7 @@ uint64_t local_symbol_lookup(cpd* cp, ProcTableEntry* table, const char* name, i
         if (!same_name(e, name)) continue;
         if (kind) *kind = e.kind;
         if (struct_index && (e.kind == GSTRUCT || e.kind == PGSTRUCT))
-            *struct_index = e.struct_index;
+            *struct_index = e.struct_def;
         if (flags & LOCAL_ASSIGN)
             ++e.set_count;
         else if (!(flags & LOCAL_NO_COUNT))
@@ -183,7 +183,7 @@ int compile_local_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t l
         }
         e.kind = declared;
         if (declared == GSTRUCT) {
-            e.struct_index = struct_index;
+            e.struct_def = struct_index;
             e.type_declared = 1;
         }
         p = skip_blanks(p);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "executer.h"
 #include "opcodes.h"
 #include "value.h"
 #include "workspace.h"
@@ -101,23 +102,6 @@ struct ChainLevel {
     int32_t count[CHAIN_COUNT];
     uint16_t members[CHAIN_PENDING_LIMIT]; // of the one chain with several members
 };
-
-// One local of the procedure being compiled; stored unchanged inside
-// compiled procedures, so its layout is fixed.
-struct ProcTableEntry {
-    char name[32]; // zero-padded; 32 characters have no terminator
-    uint32_t reserved0;
-    int32_t struct_index; // meaningful for kinds 19 and 23
-    uint32_t kind;        // 0 untyped, else the declared type or symbol kind
-    uint32_t type_declared;
-    uint32_t set_count;
-    uint32_t ref_count;
-    uint32_t reserved1;
-};
-static_assert(sizeof(ProcTableEntry) == 60, "a local table entry is 60 bytes");
-static_assert(offsetof(ProcTableEntry, struct_index) == 36);
-static_assert(offsetof(ProcTableEntry, kind) == 40);
-static_assert(offsetof(ProcTableEntry, set_count) == 48);
 
 // Locals a procedure may have while the workspace sets no other limit.
 constexpr uint32_t DEFAULT_MAX_PROC_LOCALS = 2000;
