@@ -205,5 +205,13 @@ int finish_compile_checks(void* context, cpd* cp, const char* file_name);
 // handling, on a record prepared as for compile_program (buffer and tables).
 int compile_run_text_pass(void* context, cpd* cp, const char* text);
 
+// ---- Program run: the executer over the program's code in a fresh
+// execution context. The caller makes the operand stack (its first slot's
+// word count 0) and the freed-address holder; *top is 0 on entry and the
+// final stack top on return. Returns the executer's end code.
+struct ProgramHandle_struct;
+int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
+                uint32_t* top);
+
 // ---- Listing: one line per code item, opcode names from the opcode table.
 std::string list_program(const cpd* cp, const char* begin, const char* end);
