@@ -315,7 +315,9 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
     std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
     e.expect = AFTER_OPERAND;
     int opcode = function ? CALLUDF : CALLPROC;
-    if (int r = reduce(e, PREC_FUNCTION); r != GO_ON) return r;
+    // The call belongs to its own argument list: operators waiting below it
+    // (a function name before the call) apply to its result, so nothing is
+    // reduced first.
     if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
     e.last_op = opcode;
     e.expect = AFTER_OPERATOR;
@@ -346,7 +348,9 @@ int local_call(Expr& e, const char* name, uint64_t slot, bool function) {
     }
     std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
     int opcode = function ? CALLUDF : CALLPROC;
-    if (int r = reduce(e, PREC_FUNCTION); r != GO_ON) return r;
+    // The call belongs to its own argument list: operators waiting below it
+    // (a function name before the call) apply to its result, so nothing is
+    // reduced first.
     if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
     e.last_op = opcode;
     e.expect = AFTER_OPERATOR;
@@ -370,7 +374,12 @@ uint32_t read_iterval_count(char** cursor) {
 
 int general_operator(Expr& e, int opcode, int prec) {
     cpd* cp = e.cp;
-    bool prefix = opcode == NOT || opcode == DOTNOT;
+    // A prefix operator (a function name, not, a unary minus) arriving where
+    // an operand is expected waits for that operand: reducing here would
+    // write a waiting prefix operator before its own operand (- - x).
+    bool prefix = opcode == NOT || opcode == DOTNOT ||
+                  ((opcode == NEGATE || prec >= PREC_FUNCTION) && e.operand_start &&
+                   e.expect != AFTER_OPERAND);
     if (!prefix)
         if (int r = reduce(e, prec); r != GO_ON) return r;
     if ((e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) && e.operand_start &&
@@ -453,6 +462,13 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
     cpd* cp = e.cp;
     switch (opcode) {
     case COMMAOP:
+        // An index element may not be empty: the comma would take one
+        // operand only.
+        if (e.expect != AFTER_OPERAND && e.last_op != DOT &&
+            !is_argless_function_opcode(e.last_op)) {
+            cp->fail_mark = 2;
+            return post(e, 64, token);
+        }
         if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30);
         if (e.square > 0 && *skip_blanks(e.cur) == ']') {
             e.cur = skip_blanks(e.cur) + 1;
@@ -785,6 +801,8 @@ int other_token(Expr& e) {
 
 int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     cpd* cp = e.cp;
+    // A target list that never reached its "=" assigns nothing.
+    if (final_reduction && e.multi) return post(e, 8, cp->stmt_start);
     if (final_reduction && operand_missing(e)) {
         cp->fail_mark = 2;
         return post(e, 64, nullptr);

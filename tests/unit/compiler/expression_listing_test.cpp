@@ -28,6 +28,12 @@ const Golden kGolden[] = {
     {"x = 2^-x", "MAT+OP_TARGET x; INTSCAL 2; MAT x; NEGATE; POWER; ASSIGN"},
     {"x=-a*b", "MAT+OP_TARGET x; MAT a; NEGATE; MAT b; MULT; ASSIGN"},
     {"x = a - -b", "MAT+OP_TARGET x; MAT a; MAT b; NEGATE; MINUS; ASSIGN"},
+    // Prefix operators wait for their operand.
+    {"x = - - a", "MAT+OP_TARGET x; MAT a; NEGATE; NEGATE; ASSIGN"},
+    {"x = sqrt -a", "MAT+OP_TARGET x; MAT a; NEGATE; SQRT; ASSIGN"},
+    {"x = -sqrt(a)", "MAT+OP_TARGET x; MAT a; SQRT; NEGATE; ASSIGN"},
+    {"x = sqrt f(a)", "MAT+OP_TARGET x; PROC f; MAT a; CALLPROC; SQRT; ASSIGN"},
+    {"x = y'sqrt(a)", "MAT+OP_TARGET x; MAT y; TRANSPOSE; MAT a; SQRT; MULT; ASSIGN"},
     {"x = (a+b)*c", "MAT+OP_TARGET x; MAT a; MAT b; PLUS; MAT c; MULT; ASSIGN"},
     {"x = a % b", "MAT+OP_TARGET x; MAT a; MAT b; MODOP; ASSIGN"},
     {"x = 5!", "MAT+OP_TARGET x; INTSCAL 5; FACT; ASSIGN"},

@@ -25,6 +25,8 @@ const Faulty kFaulty[] = {
     {"x = (a *)", "64 Operand missing", ")"},
     {"x = a[1,]", "64 Operand missing", ",]"},
     {"x = a[,1]", "524 Found comma, expecting index", ""},
+    {"x = a[1,,2]", "64 Operand missing", ",2]"},
+    {"{a, b}", "8 Syntax error", "{a, b}"},
     {"sqrt = 1", "276 Illegal use of reserved word", "sqrt"},
     {"let sqrt = 1", "276 Illegal use of reserved word", "sqrt"},
     {"let proc p", "8 Syntax error", "proc p"},
