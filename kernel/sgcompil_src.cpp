@@ -14,6 +14,7 @@
 #include "compiler.h"
 #include "console.h"
 #include "engine_errors.h"
+#include "interrupt.h"
 #include "kutil.h"
 #include "source_files.h"
 
@@ -138,6 +139,17 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
     out[n] = 0;
     *cursor = p;
     return 1;
+}
+
+// An interrupt of the compiling thread or workspace stops the statement
+// loops; the break message names the line when there is one.
+bool interrupt_stops(cpd* cp, uint32_t line, bool with_line) {
+    if (!global_interrupt_pending() ||
+        !check_interrupt(cp->ws, nullptr, nullptr, current_thread_id()))
+        return false;
+    cp->interrupted = 1;
+    print_break_line(with_line ? int(line) : 0);
+    return true;
 }
 
 int read_error_number(int r) {
@@ -296,6 +308,10 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
             return 0;
         }
         if (!*stmt) continue;
+        if (interrupt_stops(cp, start, true)) {
+            compiler_post_error(cp, 8, stmt, file.id, start);
+            return 0;
+        }
         update_file_dir_define(cp, file.id);
         int verdict;
         if (stmt[0] == '#') {
@@ -328,7 +344,8 @@ void finish_program(cpd* cp, char* pos) {
         compiler_post_error(cp, 577, nullptr, 0, 0, false);
         cp->thread_block_open = 0;
     }
-    if (cp->status == 0 && cp->stop_compile == 0 && cp->errors == 0 && cp->errors2 == 0)
+    if (cp->status == 0 && cp->stop_compile == 0 && cp->errors == 0 && cp->errors2 == 0 &&
+        !cp->interrupted)
         cp->program_size = uint32_t(pos - cp->base);
     else
         cp->program_size = 0;
@@ -380,6 +397,7 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
         if (!next) break;
         cursor = next;
         if (!*stmt) continue;
+        if (interrupt_stops(cp, 0, false)) break;
         if (stmt[0] == '#' && (starts_nocase(stmt, "#includedir") ||
                                (starts_nocase(stmt, "#include") && stmt[8] == ' '))) {
             if (directive(context, cp, stmt, 0, 0, &pos)) break;
@@ -416,6 +434,7 @@ int compile_run_text_pass(void* context, cpd* cp, const char* text) {
         if (!next) break;
         cursor = next;
         if (!*stmt || cp->skip) continue;
+        if (interrupt_stops(cp, 0, false)) break;
         if (compile_one(context, cp, stmt, 0, 0, &pos, 1) || cp->status) break;
     }
     if (pos) end_of_file_checks(cp, &pos, true);
@@ -444,6 +463,7 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
 
 int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
     (void)context;
+    if (cp->interrupted) return 1;
     for (int i = 0; i < cp->label_count; ++i) {
         if (cp->labels[i].target == LABEL_UNDEFINED) {
             ++cp->errors;
@@ -474,6 +494,7 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         std::free(cp->base);
         cp->base = nullptr;
         cp->include_depth = 0;
+        cp->interrupted = 0;
         cp->thread_block_open = 0;
         if (program_buffer_init(cp)) return 1;
         cp->extfiles = static_cast<char*>(std::calloc(1, 512));
@@ -500,6 +521,7 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         if (define_system_memory(cp) == 0)
             result = mode == 2 ? compile_file_pass(nullptr, cp, file_name ? file_name : "")
                                : compile_string_pass(nullptr, cp, text);
+        if (interrupted && cp->interrupted) *interrupted = 1;
         for (auto& t : cp->temp_files)
             if (t[0]) {
                 std::remove(t);

@@ -234,7 +234,8 @@ struct cpd {
     uint32_t max_proc_locals; // 0: DEFAULT_MAX_PROC_LOCALS
     uint32_t local_star;      // set by "local *"
     char local_xref_path[1024];
-    char* stmt_start; // start of the statement text being compiled
+    char* stmt_start;     // start of the statement text being compiled
+    uint32_t interrupted; // an interrupt stopped the compilation
 };
 
 // Align a code position to the next 8-byte boundary relative to the base

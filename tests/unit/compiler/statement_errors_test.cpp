@@ -1,6 +1,7 @@
 // Faulty statements: each posts its error number and text, the compile fails
 // and no program is kept.
 #include "compiler_fixture.h"
+#include "interrupt.h"
 
 namespace {
 
@@ -145,6 +146,21 @@ TEST_F(CommandTest, SetarrayTakesAMatrixOrArrayTarget) {
     EXPECT_EQ(errors().at(0), "71 Type mismatch");
     EXPECT_NE(compile_text("setarray nothere, 1"), 0);
     EXPECT_EQ(errors().at(0), "25 Undefined symbol");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandTest, AnInterruptStopsTheCompilation) {
+    cpd_release(&cp_);
+    cp_.ws = &ws_;
+    int interrupted = 0;
+    raise_global_interrupt();
+    EXPECT_NE(compile_program(&cp_, 1, "x = 1; y = 2", nullptr, 0, 0, &interrupted), 0);
+    clear_interrupt_flags();
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(cp_.program_size, 0u);
 }
 
 } // namespace
