@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler.h"
 #include "console.h"
@@ -213,44 +214,45 @@ int is_defined(cpd* cp, const char* statement, int* error) {
 
 void substitute_defines(cpd* cp, char* statement) {
     if (cp->define_count == 0 || !cp->defines) return;
+    // The string state (inside or outside a literal) at every position the
+    // scans have passed. Text before a replacement never changes, so after a
+    // replacement the scan resumes just before it, where a new match could
+    // begin, with the state recorded there; the result is that of scanning
+    // again from the start, without the cost.
+    std::vector<uint8_t> state(SUBSTITUTION_LIMIT + 2, 0);
     auto sweep = [&](const DefineEntry& e) {
         bool changed = false;
         size_t nlen = std::strlen(e.name);
         size_t vlen = std::strlen(e.value);
         if (nlen == 0) return false;
-        // After a replacement the scan starts over. Text before the
-        // replacement that cannot overlap a new match is unchanged, so the
-        // scan resumes just before it when no quote lies in between (the
-        // string state there is then known to be outside).
-        char* from = statement;
-        bool restart = true;
-        while (restart) {
-            restart = false;
-            cp->subst_in_string = 0;
-            for (char* p = from; *p; ++p) {
-                if (*p == '"') {
-                    if (!cp->subst_in_string)
-                        cp->subst_in_string = 1;
-                    else if (p == statement || p[-1] != '\\')
-                        cp->subst_in_string = 0;
-                    continue;
-                }
-                if (cp->subst_in_string) continue;
-                bool match = e.case_sensitive ? std::strncmp(p, e.name, nlen) == 0
-                                              : strncasecmp(p, e.name, nlen) == 0;
-                if (!match) continue;
-                if (p > statement && is_word_char(p[-1])) continue;
-                if (is_word_char(p[nlen])) continue;
-                size_t old_len = std::strlen(statement);
-                if (old_len + vlen + 1 - nlen > SUBSTITUTION_LIMIT) return true;
-                std::memmove(p + vlen, p + nlen, old_len - size_t(p - statement) - nlen + 1);
-                std::memcpy(p, e.value, vlen);
-                changed = true;
-                restart = true;
-                from = p - std::min(size_t(p - statement), nlen);
-                if (std::memchr(from, '"', size_t(p - from))) from = statement;
-                break;
+        size_t len = std::strlen(statement);
+        size_t i = 0;
+        uint8_t in_string = 0;
+        for (; statement[i]; ++i) {
+            state[i] = in_string;
+            char c = statement[i];
+            if (c == '"') {
+                if (!in_string)
+                    in_string = 1;
+                else if (i == 0 || statement[i - 1] != '\\')
+                    in_string = 0;
+                continue;
             }
+            if (in_string) continue;
+            char* p = statement + i;
+            bool match = e.case_sensitive ? std::strncmp(p, e.name, nlen) == 0
+                                          : strncasecmp(p, e.name, nlen) == 0;
+            if (!match) continue;
+            if (i > 0 && is_word_char(p[-1])) continue;
+            if (is_word_char(p[nlen])) continue;
+            if (len + vlen + 1 - nlen > SUBSTITUTION_LIMIT) return true;
+            std::memmove(p + vlen, p + nlen, len - i - nlen + 1);
+            std::memcpy(p, e.value, vlen);
+            len = len + vlen - nlen;
+            changed = true;
+            size_t from = i - std::min(i, nlen - 1);
+            in_string = state[from];
+            i = from - 1; // the loop's step brings it back to `from` (wrapping at 0)
         }
         return changed;
     };

@@ -95,6 +95,14 @@ TEST_F(BadInputTest, StrayCharactersAndFragments) {
     for (const char* c : cases) expect_failure(c);
 }
 
+TEST_F(BadInputTest, SelfGrowingDefinesStopAtTheLengthLimitQuickly) {
+    // Found by the fuzzer: a value holding its own name behind a quoted text
+    // made every growth step rescan the whole statement.
+    expect_failure("#define PI 1\"a\"PI;  define PI 1\"a\"\xff\xff\xad\xff\xff"
+                   "B\xff 2};");
+    expect_failure("#define X (X+1); y = X");
+}
+
 TEST_F(BadInputTest, EmbeddedZeroEndsTheText) {
     std::string text("x = 1;", 6);
     text += '\0';
