@@ -184,6 +184,27 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
         name = name.substr(1, name.size() - 2);
     if (name.empty()) return 14;
     FILE* f = std::fopen(name.c_str(), "rb");
+    // A relative name not found as given is looked for in each directory of
+    // the workspace's source path, by its base name.
+    const char* list =
+        cp->ws ? (cp->ws->src_path_effective ? cp->ws->src_path_effective : cp->ws->src_path)
+               : nullptr;
+    if (!f && name[0] != '/' && list) {
+        size_t slash = name.rfind('/');
+        std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+        std::string dirs = list;
+        size_t start = 0;
+        while (!f && start <= dirs.size()) {
+            size_t end = dirs.find(';', start);
+            if (end == std::string::npos) end = dirs.size();
+            std::string dir = dirs.substr(start, end - start);
+            start = end + 1;
+            if (dir.empty()) continue;
+            std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
+            f = std::fopen(candidate.c_str(), "rb");
+            if (f) name = candidate;
+        }
+    }
     if (!f) return 14;
     std::string text;
     char chunk[65536];
@@ -495,6 +516,7 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         cp->base = nullptr;
         cp->include_depth = 0;
         cp->interrupted = 0;
+        cp->line_markers = cp->ws && cp->ws->line_numbers ? 1 : 0;
         cp->thread_block_open = 0;
         if (program_buffer_init(cp)) return 1;
         cp->extfiles = static_cast<char*>(std::calloc(1, 512));

@@ -272,9 +272,16 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     } else if (init) {
         int err;
         bool braced = *q == '{';
+        // With the `policy_string_literal_type` setting a matrix declared
+        // from a brace list holding a quoted text becomes a string array.
+        if (braced && d.type == MAT && cp->ws && (cp->ws->policy_word & 16)) {
+            const char* close = std::strchr(q, '}');
+            const char* quote = std::strchr(q, '"');
+            if (quote && close && quote < close) d.type = STRARRAY;
+        }
         bool strings = d.type == STRARRAY;
         if (braced) {
-            err = read_brace_literal(&q, DEFAULT_MAXDECLET, &lit, strings);
+            err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws);
             if (err == 0 && !strings && lit.strings) err = 8;
             if (err == 0 && has_dims) {
                 if (!lit.empty && cols && lit.cols != cols)
@@ -285,7 +292,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         } else if (strings) {
             err = read_string_list(&q, &lit);
         } else {
-            err = read_number_list(&q, rows, cols, &lit);
+            err = read_number_list(&q, rows, cols, &lit, cp->ws);
         }
         if (err == 0 && strings && !lit.strings && !lit.empty) {
             // A numeric list for a string declaration: the items are words.
@@ -335,7 +342,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             if (r * c == 1) {
                 string_block({""}, 1, 1, &h, data);
             } else {
-                if (r * c > DEFAULT_MAXDECLET) return post(cp, 291, nullptr, file_id, line);
+                if (r * c > literal_capacity(cp)) return post(cp, 291, nullptr, file_id, line);
                 // Empty elements: offset i and size 1, each text a single NUL.
                 std::vector<char> bytes(size_t(r * c) * 17, 0);
                 for (int64_t i = 0; i < r * c; ++i) {
@@ -347,7 +354,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                 h = {r, c, 0, 0, STRARRAY, 0, 0};
             }
         } else {
-            if (r * c > DEFAULT_MAXDECLET) return post(cp, 291, nullptr, file_id, line);
+            if (r * c > literal_capacity(cp)) return post(cp, 291, nullptr, file_id, line);
             if (d.type == ARRAY) {
                 if (dims.empty()) dims.push_back(1.0);
                 h = {int64_t(dims.size()), 1, 0, 0, ARRAY, 0, 0};

@@ -18,10 +18,10 @@ int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line)
 }
 
 // A braced numeric list checked against a declared shape.
-int read_numbers(const char** cursor, int64_t capacity, int64_t rows, int64_t cols,
-                 BraceLiteral* lit) {
-    if (**cursor != '{') return read_number_list(cursor, rows, cols, lit);
-    int err = read_brace_literal(cursor, capacity, lit);
+int read_numbers(WorkspaceInfo* ws, const char** cursor, int64_t capacity, int64_t rows,
+                 int64_t cols, BraceLiteral* lit) {
+    if (**cursor != '{') return read_number_list(cursor, rows, cols, lit, ws);
+    int err = read_brace_literal(cursor, capacity, lit, false, ws);
     if (err == 0 && lit->strings) return -1;
     if (err == 565 || err) return err;
     if (lit->empty) return 0;
@@ -38,7 +38,7 @@ int parse_numeric_constant(cpd* cp, char** cursor, double* work, GlobalSymbolRec
                            uint32_t line) {
     BraceLiteral lit;
     const char* c = *cursor;
-    int err = read_numbers(&c, capacity, *rows, *cols, &lit);
+    int err = read_numbers(cp->ws, &c, capacity, *rows, *cols, &lit);
     if (err == 0 && int64_t(lit.re.size()) > capacity) err = **cursor == '{' ? 565 : 291;
     if (err) return post(cp, err > 0 ? err : 8, err > 0 ? nullptr : *cursor, file_id, line);
     ValueDescriptor& v = target->value;
@@ -102,8 +102,8 @@ int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* targ
                                 uint32_t line) {
     BraceLiteral lit;
     const char* c = *cursor;
-    int err =
-        **cursor == '{' ? read_brace_literal(&c, capacity, &lit, true) : read_string_list(&c, &lit);
+    int err = **cursor == '{' ? read_brace_literal(&c, capacity, &lit, true, cp->ws)
+                              : read_string_list(&c, &lit);
     if (err == 0 && lit.empty) {
         lit.texts = {""};
         lit.rows = lit.cols = 1;

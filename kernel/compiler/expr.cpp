@@ -248,6 +248,25 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (int r = before_operand(e, name); r != GO_ON) return r;
     if (target && cp->no_global_assign && (kind == MAT || kind == STRING || kind == STRARRAY))
         return post(e, 475, name);
+    if (!target && (kind == MAT || kind == SCALAR) && *after == '[' && cp->ws &&
+        cp->ws->atomic_elem_single_numeric_index) {
+        // x[3]: one constant-element operand instead of an index expression.
+        char* q = skip_blanks(after + 1);
+        if (*q >= '1' && *q <= '9') {
+            uint64_t index = 0;
+            while (std::isdigit(static_cast<unsigned char>(*q)) && index < 0x100000000ull)
+                index = index * 10 + uint64_t(*q++ - '0');
+            q = skip_blanks(q);
+            if (*q == ']' && index <= 0xFFFFFFFFull) {
+                if (emit_indexed_constant_operand(cp, &e.pos, name, uint64_t(off), kind,
+                                                  uint32_t(index - 1), e.file_id, e.line))
+                    return emit_failed(e);
+                e.cur = q + 1;
+                e.expect = AFTER_OPERAND;
+                return GO_ON;
+            }
+        }
+    }
     if (emit_operand(cp, &e.pos, after, name, target ? 1 : 0, uint64_t(off), kind, e.file_id,
                      e.line))
         return emit_failed(e);

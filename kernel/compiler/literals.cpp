@@ -41,7 +41,8 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
 
 } // namespace
 
-int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out, bool strings) {
+int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out, bool strings,
+                       WorkspaceInfo* ws) {
     const char* p = *cursor;
     if (*p != '{') return -1;
     const char* close = p + 1;
@@ -87,7 +88,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
         } else {
             double re = 0, im = 0;
             int cm = 0;
-            const char* q = scan_numeric_literal(nullptr, p, &re, &im, &cm);
+            const char* q = scan_numeric_literal(ws, p, &re, &im, &cm);
             if (!q || q == p) return -1;
             if (int64_t(out->re.size()) >= capacity) return 565;
             out->re.push_back(re);
@@ -102,7 +103,8 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
 }
 
 // Numbers without braces: a column, or the declared shape.
-int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out) {
+int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out,
+                     WorkspaceInfo* ws) {
     const char* p = *cursor;
     int64_t want = rows > 0 ? rows * (cols > 0 ? cols : 1) : -1;
     while (true) {
@@ -110,7 +112,7 @@ int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiter
         if (!*p) break;
         double re = 0, im = 0;
         int cm = 0;
-        const char* q = scan_numeric_literal(nullptr, p, &re, &im, &cm);
+        const char* q = scan_numeric_literal(ws, p, &re, &im, &cm);
         if (!q || q == p) break;
         if (int64_t(out->re.size()) >= DEFAULT_MAXDECLET) return 291;
         out->re.push_back(re);
@@ -181,7 +183,7 @@ int emit_complex_scalar(cpd* cp, char** pos, double re, double im) {
 int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     BraceLiteral lit;
     const char* c = *cursor;
-    int error = read_brace_literal(&c, DEFAULT_MAXDECLET, &lit);
+    int error = read_brace_literal(&c, literal_capacity(cp), &lit, false, cp->ws);
     if (error) {
         compiler_post_error(cp, error > 0 ? error : 8, *cursor, file_id, line);
         return 0;

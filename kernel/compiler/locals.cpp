@@ -20,7 +20,9 @@ uint32_t parameter_count(const cpd* cp) {
 }
 
 uint32_t max_locals(const cpd* cp) {
-    return cp->max_proc_locals ? cp->max_proc_locals : DEFAULT_MAX_PROC_LOCALS;
+    if (cp->max_proc_locals) return cp->max_proc_locals;
+    if (cp->ws && cp->ws->maxproclocals > 0) return uint32_t(cp->ws->maxproclocals);
+    return DEFAULT_MAX_PROC_LOCALS;
 }
 
 bool same_name(const ProcTableEntry& e, const char* name) {
@@ -42,8 +44,7 @@ uint64_t local_symbol_lookup(cpd* cp, ProcTableEntry* table, const char* name, i
         ProcTableEntry& e = table[i];
         if (!same_name(e, name)) continue;
         if (kind) *kind = e.kind;
-        if (struct_index && (e.kind == GSTRUCT || e.kind == PGSTRUCT))
-            *struct_index = e.struct_def;
+        if (struct_index && (e.kind == GSTRUCT || e.kind == PGSTRUCT)) *struct_index = e.struct_def;
         if (flags & LOCAL_ASSIGN)
             ++e.set_count;
         else if (!(flags & LOCAL_NO_COUNT))
@@ -70,7 +71,8 @@ void xref_write_line(cpd* cp, const char* name, uint32_t kind, uint32_t file_id,
     if (!cp->local_xref_path[0]) return;
     char dir[KPATH_BUFFER];
     char tmp[1024];
-    if (make_temp_file_name(tmp, temp_dir(dir), "loc2_") != 0) {
+    const char* where = cp->ws && cp->ws->tmp_path[0] ? cp->ws->tmp_path : temp_dir(dir);
+    if (make_temp_file_name(tmp, where, "loc2_") != 0) {
         // Without a temporary file the line cannot be merged; the old file
         // stays as it was.
         compiler_post_error(cp, 295, nullptr, file_id, line);

@@ -10,14 +10,14 @@
 
 namespace {
 
-// The workspace's missing-value text and complex letter; the workspace
-// record carries neither setting yet, so the defaults of a new workspace
-// apply.
-char missing_char(WorkspaceInfo*) {
-    return '.';
+// The first characters of the workspace's missing-value text and complex
+// letter; without a workspace (or with an empty setting), those of a new
+// workspace.
+char missing_char(WorkspaceInfo* ws) {
+    return ws && ws->missing_value_text[0] ? ws->missing_value_text[0] : '.';
 }
-char complex_letter(WorkspaceInfo*) {
-    return 'i';
+char complex_letter(WorkspaceInfo* ws) {
+    return ws && ws->imaginary_unit[0] ? ws->imaginary_unit[0] : 'i';
 }
 
 constexpr uint64_t MISSING_VALUE_BITS = 0x7FFFFFFF00000000ull;

@@ -17,9 +17,8 @@ struct OperatorChain {
     uint32_t active;
 };
 
-// The chains in order of falling precedence. Chaining of + and - is the
-// `chained_plus_minus` setting, off unless configured; the workspace carries
-// no such setting yet, so it stays off.
+// The chains in order of falling precedence; the first is active only with
+// the workspace's `chained_plus_minus` setting.
 const OperatorChain kChains[CHAIN_COUNT] = {
     {1999, 70, 2, {PLUS, MINUS}, 0},
     {1998, 68, 1, {HCAT}, 1},
@@ -74,7 +73,9 @@ int emit_operator(cpd* cp, char** pos, int opcode, int precedence) {
     }
     for (int i = 0; i < CHAIN_COUNT; ++i) {
         const OperatorChain& c = kChains[i];
-        if (!c.active) continue;
+        // Chaining + and - is the workspace's `chained_plus_minus` setting.
+        bool active = i == 0 ? cp->ws && cp->ws->chained_plus_minus : c.active != 0;
+        if (!active) continue;
         if (c.precedence < precedence) break;
         if (opcode && is_member(c, opcode)) {
             if (c.member_count > 1 && lv->count[i] >= CHAIN_PENDING_LIMIT) {
