@@ -33,6 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             rec->kind = name[0] == 'f' ? PROC : name[0] == 'g' ? FUN : KEYWORD;
         }
     }
+    // The first byte picks the settings that change what the compiler writes.
+    if (size > 0) {
+        uint8_t flags = data[0];
+        ws.chained_plus_minus = flags & 1;
+        ws.atomic_elem_single_numeric_index = (flags >> 1) & 1;
+        ws.policy_word = (flags & 4) ? 16 : 0;
+        ws.line_numbers = (flags >> 3) & 1;
+        ++data;
+        --size;
+    }
     std::string text(reinterpret_cast<const char*>(data), size);
     cpd cp{};
     cp.ws = &ws;
