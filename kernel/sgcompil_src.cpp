@@ -14,6 +14,7 @@
 #include "compiler.h"
 #include "console.h"
 #include "engine_errors.h"
+#include "enorvik.h"
 #include "interrupt.h"
 #include "kutil.h"
 #include "source_files.h"
@@ -506,6 +507,28 @@ int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
         compile_error_message(log, "#IF without #ENDIF", "", file_name ? file_name : "", 0, 0, 0);
     }
     return int(result_of(cp));
+}
+
+cpd* cpd_create() {
+    return static_cast<cpd*>(std::calloc(1, sizeof(cpd)));
+}
+
+void cpd_free(cpd* cp) {
+    if (!cp) return;
+    cpd_release(cp);
+    std::free(cp);
+}
+
+int compile_program(ProgramHandle_struct* ph, int mode, const char* text, const char* file_name,
+                    uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted) {
+    ProgramInfo_struct* info = ph ? ph->info : nullptr;
+    if (interrupted) *interrupted = 0;
+    if (!info || !info->cpd || !info->workspace) return 1;
+    // The program information keeps this compiler's record under an opaque name.
+    cpd* cp = reinterpret_cast<cpd*>(info->cpd);
+    cp->ws = info->workspace->info;
+    return compile_program(cp, mode, text, file_name, no_new_globals, no_global_assign,
+                           interrupted);
 }
 
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,

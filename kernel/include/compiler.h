@@ -10,6 +10,8 @@
 
 #include "codeword.h"
 
+struct ProgramHandle_struct;
+
 // ---- Cursor routines: only the space character is a blank here.
 char* skip_blanks(char* pos);
 const char* skip_blanks(const char* pos);
@@ -200,6 +202,14 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
 const char* read_string_statement(cpd* cp, char* out, const char* text);
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
                     uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted);
+// The same for a program handle: its compiled-program record (made by
+// cpd_create) and its workspace. 1 when the handle has no record.
+int compile_program(ProgramHandle_struct* ph, int mode, const char* text, const char* file_name,
+                    uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted);
+// A zero-filled compiled-program record, or null; cpd_free releases one with
+// everything it owns.
+cpd* cpd_create();
+void cpd_free(cpd* cp);
 int finish_compile_checks(void* context, cpd* cp, const char* file_name);
 // The run-text pass: statements of a text compiled without directive
 // handling, on a record prepared as for compile_program (buffer and tables).
@@ -209,7 +219,6 @@ int compile_run_text_pass(void* context, cpd* cp, const char* text);
 // execution context. The caller makes the operand stack (its first slot's
 // word count 0) and the freed-address holder; *top is 0 on entry and the
 // final stack top on return. Returns the executer's end code.
-struct ProgramHandle_struct;
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
                 uint32_t* top);
 

@@ -47,3 +47,21 @@ TEST_F(RunProgramTest, AProgramWithoutCodeFails) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunProgramTest, CompileAndRunThroughTheProgramHandle) {
+    cpd* record = cpd_create();
+    ASSERT_NE(record, nullptr);
+    info_.cpd = reinterpret_cast<CompiledProgram*>(record);
+    int interrupted = 0;
+    ASSERT_EQ(compile_program(&ph_, 1, "push 1; push 2", nullptr, 0, 0, &interrupted), 0);
+    EXPECT_EQ(record->ws, &ws_);
+    EXPECT_EQ(run_program(&ph_, stack_.data(), hash_, &top_), EXLOOP_FINISHED);
+    EXPECT_EQ(top_, 2u);
+    info_.cpd = nullptr;
+    EXPECT_EQ(compile_program(&ph_, 1, "push 1", nullptr, 0, 0, &interrupted), 1);
+    cpd_free(record);
+}
+
+} // namespace
