@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console_input.h"
 #include "engine_errors.h"
 #include "hooks.h"
 
@@ -14,11 +15,6 @@ bool key_is(int key, char lower) {
     if (key < -128 || key > 255) return key == upper;
     const char c = static_cast<char>(key);
     return c == lower || c == upper;
-}
-
-int wait_for_key() {
-    call_flush_hook();
-    return call_wait_key_hook();
 }
 } // namespace
 
@@ -68,15 +64,15 @@ void print_break_line(int line) {
 }
 
 int answer_is_yes() {
-    return key_is(wait_for_key(), 'y') ? 1 : 0;
+    return key_is(read_wait_key(), 'y') ? 1 : 0;
 }
 
 int answer_is_no() {
-    return key_is(wait_for_key(), 'n') ? 1 : 0;
+    return key_is(read_wait_key(), 'n') ? 1 : 0;
 }
 
 int answer_continue() {
-    const int key = wait_for_key();
+    const int key = read_wait_key();
     if (key < -128 || key > 255) return 1;
     return key_is(key, 'n') || key_is(key, 'q') ? 0 : 1;
 }

@@ -1,9 +1,13 @@
-// Least form of the output-file road of outf. The output file's handle and
-// pending line live in the run's execution context, which the output-file line
-// writer reads; until that writer exists no output file can be open, so there
-// is nothing to write.
+// The output-file road of outf: the text goes through the output file's line
+// writer with the wrap check on; a failed write closes the output file and
+// posts the disk-full error, so that later output does not fail silently.
 #include "console.h"
+#include "print.h"
 
-int outf_output_file_write(WorkspaceInfo*, ExecContext_struct*, const char*, int) {
-    return 1;
+int outf_output_file_write(WorkspaceInfo* ws, ExecContext_struct* ctx, const char* text,
+                           int length) {
+    if (!ctx || !ctx->output_handle) return 1;
+    if (output_file_write(ws, ctx, ctx->output_handle, text, 1, length)) return 1;
+    output_write_failed(ctx);
+    return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "df_metadata.h"
 #include "globals.h"
+#include "print.h"
 #include "reset_services.h"
 #include "source_files.h"
 #include "strucsup.h"
@@ -37,6 +38,5 @@ void workspace_areas_free(WorkspaceInfo_struct* ws) {
 }
 
 void workspace_printer_finish(WorkspaceInfo_struct* ws) {
-    if (ws->printer_pending && ws->spool_file) fputs("\n\f", ws->spool_file);
-    ws->printer_pending = 0;
+    printer_finish(ws);
 }

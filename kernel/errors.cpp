@@ -267,17 +267,6 @@ int report_arg_va(ExecContext* ctx, int code, const ValueDescriptor* slot, int n
     return ERROR_ALREADY_POSTED;
 }
 
-// report_arg_error has no format; a variadic shim gives it a va_list.
-int report_arg_plain(ExecContext* ctx, int code, const ValueDescriptor* slot, int nargs,
-                     ValueDescriptor* stack, tbbAddressHash* holder, int top, int number,
-                     const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    int rc = report_arg_va(ctx, code, slot, nargs, stack, holder, top, number, format, ap);
-    va_end(ap);
-    return rc;
-}
-
 } // namespace
 
 int report_arg_errorf(ExecContext* ctx, int code, const ValueDescriptor* slot, int nargs, int,
@@ -292,7 +281,7 @@ int report_arg_errorf(ExecContext* ctx, int code, const ValueDescriptor* slot, i
 
 int report_arg_error(ExecContext* ctx, int code, const ValueDescriptor* slot, int nargs, int,
                      ValueDescriptor* stack, tbbAddressHash* holder, int top, int number) {
-    return report_arg_plain(ctx, code, slot, nargs, stack, holder, top, number, nullptr);
+    return report_arg_errorf(ctx, code, slot, nargs, 0, stack, holder, top, number, nullptr);
 }
 
 int intrinsic_error(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {

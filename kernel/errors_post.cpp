@@ -272,24 +272,30 @@ void compile_error_post(SourceFileList* files, const char* path, int number, con
     compile_log_error(path, &r);
 }
 
-int post_compile_error(SourceFileList* files, const char* path, int number, const char* name,
-                       uint32_t file_id, uint32_t line, const char* src_file, uint32_t src_line,
-                       uint32_t* counter, int use_src) {
+namespace {
+int post_counted(SourceFileList* files, const char* path, int number, const char* name,
+                 uint32_t file_id, uint32_t line, const char* src_file, uint32_t src_line,
+                 uint32_t* counter, int use_src, uint32_t kind) {
     if (number == 0) return 0;
     if (count_message(counter))
         compile_error_post(files, path, number, name, file_id, line, src_file, src_line, use_src,
-                           ERROR_KIND_ERROR);
+                           kind);
     return 0;
+}
+} // namespace
+
+int post_compile_error(SourceFileList* files, const char* path, int number, const char* name,
+                       uint32_t file_id, uint32_t line, const char* src_file, uint32_t src_line,
+                       uint32_t* counter, int use_src) {
+    return post_counted(files, path, number, name, file_id, line, src_file, src_line, counter,
+                        use_src, ERROR_KIND_ERROR);
 }
 
 int post_compile_warning(SourceFileList* files, const char* path, int number, const char* name,
                          uint32_t file_id, uint32_t line, const char* src_file, uint32_t src_line,
                          uint32_t* counter, int use_src) {
-    if (number == 0) return 0;
-    if (count_message(counter))
-        compile_error_post(files, path, number, name, file_id, line, src_file, src_line, use_src,
-                           ERROR_KIND_WARNING);
-    return 0;
+    return post_counted(files, path, number, name, file_id, line, src_file, src_line, counter,
+                        use_src, ERROR_KIND_WARNING);
 }
 
 void compile_errorf(const char* path, uint32_t kind, const char* format, ...) {

@@ -9,13 +9,18 @@
 #include <cstdio>
 
 #include "codeword.h"
+#include "console.h"
 #include "engine_errors.h"
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"
 #include "globals.h"
+#include "indexing.h"
 #include "interrupt.h"
+#include "ndarray.h"
 #include "opcodes.h"
+#include "operators.h"
+#include "print.h"
 #include "source_files.h"
 
 namespace {
@@ -23,7 +28,15 @@ namespace {
 constexpr int ERR_BAD_EXPRESSION = 105;
 constexpr int ERR_RUN_IN_THREAD = 579;
 
+// Opcodes above the named range, known by their name-table entries.
+constexpr uint32_t REGISTERCLEANUPHANDLER = 2091;
+constexpr uint32_t COLONVEC = 2096;
+constexpr uint32_t COLONSTEPVEC = 2097;
+constexpr uint32_t COLONSTEPOP = 2098;
+
 using BinaryDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+using StackHandler = int (*)(WorkspaceInfo*, ExecContext*, ValueDescriptor*, tbbAddressHash*, int);
+using PlainHandler = int (*)(WorkspaceInfo*, ValueDescriptor*, tbbAddressHash*, int);
 
 // The handler of a word that the vocabulary defines but whose area has not
 // given the executer its handler yet: the run ends as failed, with the word
@@ -43,6 +56,30 @@ int two_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
     const int err = driver(ws, &stack[top - 1], &stack[top]);
     if (err) return raise_error(ws, stack, hash, top, err);
     return top - 1;
+}
+
+// The indexing handlers walk the code as 32-bit words; the loop's cursor is
+// a byte pointer to the same 4-byte aligned position.
+template <class Handler> inline int on_words(const char** pc, Handler&& handler) {
+    const CodeWord* words = reinterpret_cast<const CodeWord*>(*pc);
+    const int r = handler(&words);
+    *pc = reinterpret_cast<const char*>(words);
+    return r;
+}
+
+// Handlers that see only the unwinding floor of slot 0 (the operators and
+// the intrinsics of one operand) get their operand count checked against
+// the running statement's base here.
+inline int with_operands(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top, int operands, StackHandler handler) {
+    if (top - ctx->frame->top < operands)
+        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    return handler(ws, ctx, stack, hash, top);
+}
+inline int with_operand(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top, PlainHandler handler) {
+    if (top <= ctx->frame->top) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    return handler(ws, stack, hash, top);
 }
 
 // No code-word descriptions exist yet, so the short form of the message is
@@ -93,6 +130,14 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
     if (!ctx->block) ctx->block = code_base;
     if (!ctx->ws) ctx->ws = ws;
     sync_frame_bounds(ctx);
+    // What the handlers of other areas read: the interrupt word that error
+    // and end statements set, the table that unwinding shares, and the output
+    // file state (carried over between runs, not between nested runs).
+    if (!ctx->interrupt_flag) ctx->interrupt_flag = &ctx->own_interrupt;
+    tbbAddressHash* const outer_holder = ctx->freed_holder;
+    ctx->freed_holder = hash;
+    if (ctx->run_depth++ == 0) output_state_load(ctx);
+    const FrameBounds* const& bounds = ctx->bounds;
 
     const char* pc = start;
     uint32_t word = 0;
@@ -330,9 +375,17 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 
         // ---- Element-wise two-operand operators.
         case PLUS:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_plus);
+            break;
         case MINUS:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_minus);
+            break;
         case DOTMULT:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotmult);
+            break;
         case DOTDIV:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotdiv);
+            break;
         case NE:
         case LT:
         case LTE:
@@ -372,30 +425,172 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = two_operand(ws, stack, hash, ctx->frame, top, word, nullptr);
             break;
 
+        // ---- Unary operators and power.
+        case NEGATE:
+            r = with_operands(ws, ctx, stack, hash, top, 1, op_negate);
+            break;
+        case FACT:
+            r = with_operands(ws, ctx, stack, hash, top, 1, op_fact);
+            break;
+        case DOTNOT:
+            r = with_operands(ws, ctx, stack, hash, top, 1, op_dotnot);
+            break;
+        case NOT:
+            r = with_operands(ws, ctx, stack, hash, top, 1, op_not);
+            break;
+        case DOTPOWER:
+        case POWER:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_dotpower);
+            break;
+
         // ---- Assignments, then the interrupt poll.
         case ASSIGN:
+            r = op_assign(ctx, ws, stack, hash, bounds, top);
+            goto poll;
         case MASSIGN:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_massign(ctx, ws, stack, hash, bounds, w, top);
+            });
+            goto poll;
         case SLEEP:
             r = handler_not_available(ws, stack, hash, top, word);
+        poll:
             // The poll runs whatever the handler returned: an interrupt wins.
             if (interrupted(ws, info, ctx)) r = raise_error(ws, stack, hash, r >= 0 ? r : top, 0);
             break;
 
-        // ---- Indexing and the other assignment opcodes.
+        // ---- Indexing, inline constants and the other assignment opcodes.
         case LET:
-        case COLONOP:
-        case COMMAOP:
-        case POP:
-        case RBRK:
         case MATRIXLET:
         case STRINGLET:
-        case SIRBRK:
-        case SICOMMAOP:
+            r = on_words(&pc, [&](const CodeWord** w) { return op_let(ws, stack, hash, w, top); });
+            break;
         case SPARSEMATLET:
-        case 2096:
-        case 2097:
-        case 2098:
-            r = handler_not_available(ws, stack, hash, top, word);
+            r = on_words(
+                &pc, [&](const CodeWord** w) { return op_sparsematlet(ws, stack, hash, w, top); });
+            break;
+        case COLONOP:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_colonop(ws, stack, hash, bounds, w, top);
+            });
+            break;
+        case COLONSTEPOP:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_colonstepop(ws, stack, hash, bounds, w, top);
+            });
+            break;
+        case COMMAOP:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_commaop(ws, stack, hash, bounds, w, top);
+            });
+            break;
+        case SICOMMAOP:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_sicommaop(ws, stack, hash, bounds, w, top);
+            });
+            break;
+        case SIRBRK:
+            r = op_sirbrk(ws, stack, hash, bounds, top);
+            break;
+        case RBRK:
+            r = op_rbrk(ws, stack, hash, bounds, top);
+            break;
+        case COLONVEC:
+            r = op_colonvec(ws, stack, hash, bounds, top);
+            break;
+        case COLONSTEPVEC:
+            r = op_colonstepvec(ws, stack, hash, bounds, top);
+            break;
+        case POP:
+            r = op_pop(ctx, ws, stack, hash, bounds, top);
+            break;
+
+        // ---- Printing, formats and calls whose results are discarded.
+        case PRINT:
+            r = op_print(ws, ctx, stack, top, &pc);
+            break;
+        case LPRINT:
+            r = op_lprint(ws, ctx, stack, top, &pc);
+            break;
+        case FORMAT:
+            r = op_format(ws, ctx, stack, top, &pc);
+            break;
+        case OTWIDTH:
+            r = op_otwidth(ws, ctx, stack, top);
+            break;
+        case LPWIDTH:
+            r = op_lpwidth(ws, ctx, stack, top);
+            break;
+        case PRECSET:
+            r = op_precset(ws, ctx, stack, top);
+            break;
+        case CALL:
+            r = op_call(ws, stack, ctx->frame, top);
+            break;
+        case CALL_LOC:
+            r = op_call_loc(ws, ctx, stack, ctx->frame->base, &pc, top);
+            break;
+
+        // ---- Console statements.
+        case GSCROLL:
+            // The handler reads the statement's base as the frame's first word.
+            r = op_scroll(ws, stack, hash, reinterpret_cast<const uint32_t*>(&ctx->frame->top),
+                          top);
+            break;
+        case INKEY:
+            r = op_key(ws, stack, hash, top);
+            break;
+        case INKEYW:
+            r = op_keyw(ws, stack, hash, top);
+            break;
+        case KEYAV:
+            r = op_keyav(ws, stack, hash, top);
+            break;
+        case ENDIT:
+            r = op_end(ws, ctx, stack, hash, top);
+            break;
+
+        // ---- Engine intrinsics.
+        case GERROR:
+            r = with_operand(ws, ctx, stack, hash, top, intrinsic_error);
+            break;
+        case REGISTERCLEANUPHANDLER:
+            r = with_operand(ws, ctx, stack, hash, top, intrinsic_registercleanuphandler);
+            break;
+
+        // ---- N-dimensional arrays.
+        case ARRAYINIT:
+            r = intrinsic_arrayinit(ws, stack, hash, ctx->frame, top);
+            break;
+        case ARRAYALLOC:
+            r = intrinsic_arrayalloc(ws, stack, hash, ctx->frame, top);
+            break;
+        case MATTOARRAY:
+            r = intrinsic_mattoarray(ws, stack, hash, ctx->frame, top);
+            break;
+        case ARRAYTOMAT:
+            r = intrinsic_arraytomat(ws, stack, hash, ctx->frame, top);
+            break;
+        case GETDIMS:
+            r = intrinsic_getdims(ws, stack, hash, ctx->frame, top);
+            break;
+        case GETORDERS:
+            r = intrinsic_getorders(ws, stack, hash, ctx->frame, top);
+            break;
+        case GETARRAY:
+            r = intrinsic_getarray(ws, stack, hash, ctx->frame, top);
+            break;
+        case GETMATRIX:
+            r = intrinsic_getmatrix(ws, stack, hash, ctx->frame, top);
+            break;
+        case GETSCALAR3D:
+            r = intrinsic_getscalar3d(ws, stack, hash, ctx->frame, top);
+            break;
+        case GETSCALAR4D:
+            r = intrinsic_getscalar4d(ws, stack, hash, ctx->frame, top);
+            break;
+        case GETMATRIX4D:
+            r = intrinsic_getmatrix4d(ws, stack, hash, ctx->frame, top);
             break;
 
         default:
@@ -451,6 +646,8 @@ finished:
         break;
     }
     if (process_settings().exitlog && top < 0) log_termination(ctx, ws, top, result, word);
+    ctx->freed_holder = outer_holder;
+    if (--ctx->run_depth == 0) output_state_store(ctx);
     *top_io = top;
     return result;
 }

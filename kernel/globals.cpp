@@ -13,7 +13,7 @@
 
 #include "df_metadata.h"
 #include "engine_errors.h"
-#include "hooks.h"
+#include "console.h"
 #include "kutil.h"
 #include "reset_services.h"
 #include "source_files.h"
@@ -40,14 +40,15 @@ bool is_code_kind(uint32_t kind) {
 
 // Frees what a global's value holds. Code symbols hold their compiled
 // procedure in the data pointer (their type word carries procedure
-// information, not ownership bits); data symbols are freed by type, and only
-// when they own their data.
+// information, not ownership bits); data symbols are freed by type. A global
+// holds its data with the borrowed bit set (so that pushes of it never free
+// it); only both ownership bits mark data that belongs elsewhere.
 void release_global_value(WorkspaceInfo* ws, GlobalSymbolRecord* rec) {
     ValueDescriptor* v = &rec->value;
     if (!v->data) return;
     if (is_code_kind(rec->kind)) {
         free(v->data);
-    } else if (value_owns_data(v)) {
+    } else if ((v->type & tw::NOT_OWNED) != tw::NOT_OWNED) {
         switch (type_code(v)) {
         case SCALAR:
             return;
@@ -104,19 +105,6 @@ void collect_address(void* p, void* user) {
 // A registered handler is called as a function of one pointer-sized argument.
 void run_cleanup_handler(void* address) {
     reinterpret_cast<void (*)(void*)>(address)(nullptr);
-}
-
-// The number a value holds: a scalar, or a matrix of one element.
-bool value_number(const ValueDescriptor* v, double* out) {
-    if (type_code(v) == SCALAR) {
-        *out = v->inl.d;
-        return true;
-    }
-    if (type_code(v) == MAT && v->count == 1 && v->data && !(v->type & tw::EMPTY)) {
-        memcpy(out, v->data, sizeof *out);
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -236,7 +224,7 @@ int purge_undefined_symbols(WorkspaceInfo* ws, int remove) {
             if (!is_code_kind(rec->kind) || rec->value.data) continue;
             char line[GLOBAL_NAME_LENGTH + 40];
             snprintf(line, sizeof line, "Procedure has no definition: %.32s\n", e->name);
-            call_output_hook(line);
+            print_message(line);
             ++n;
         }
         return n;
@@ -270,7 +258,7 @@ void workspace_clear_state(WorkspaceInfo* ws) {
         handlers.reserve(static_cast<size_t>(tbbAddressHashSize(ws->cleanup_handlers)));
         tbbAddressHashIterate(ws->cleanup_handlers, collect_address, &handlers);
     } catch (const std::bad_alloc&) {
-        call_error_hook("Out of memory in workspace_clear_state(), cleanup handlers skipped\n");
+        print_error_message("Out of memory in workspace_clear_state(), cleanup handlers skipped\n");
     }
     tbbAddressHashClear(ws->cleanup_handlers);
     for (void* address : handlers)
@@ -299,9 +287,9 @@ int intrinsic_registercleanuphandler(WorkspaceInfo* ws, ValueDescriptor* stack,
     if (top <= floor) return raise_error(ws, stack, holder, top, 105);
     ValueDescriptor* slot = &stack[top];
     if (slot->type & tw::TARGET) return raise_error(ws, stack, holder, top, 105);
-    double x;
-    if (!value_number(slot, &x) || !std::isfinite(x))
-        return raise_error(ws, stack, holder, top, 71);
+    int not_number = 0;
+    const double x = value_get_scalar(slot, &not_number);
+    if (not_number || !std::isfinite(x)) return raise_error(ws, stack, holder, top, 71);
     const double rounded = std::round(x);
     if (rounded < 0 || rounded >= 18446744073709551616.0)
         return raise_error(ws, stack, holder, top, 71);

@@ -9,6 +9,7 @@
 #include "engine_global.h"
 #include "enorvik.h"
 #include "enorvik_seams.h"
+#include "exec_context.h"
 #include "workspace.h"
 
 namespace {
@@ -69,8 +70,15 @@ ProgramInfo_struct* live_info(ProgramHandle_struct* ph) {
     return ph && ph->magic == PROGRAM_MAGIC ? ph->info : nullptr;
 }
 
+// The run's termination word: the one its context points at (the executer
+// gives every context it runs one), else the embedding interface's.
+int* termination_word(ExecContext_struct* ctx) {
+    if (!ctx) return nullptr;
+    return ctx->interrupt_flag ? ctx->interrupt_flag : run_termination_word(ctx);
+}
+
 int run_word(ExecContext_struct* ctx) {
-    int* word = ctx ? run_termination_word(ctx) : nullptr;
+    int* word = termination_word(ctx);
     return word ? *word : 0;
 }
 } // namespace
@@ -121,7 +129,7 @@ void clear_program_interrupt(ProgramHandle_struct* ph, int clear_global) {
 
 void set_run_interrupt(ExecContext_struct* ctx, int reason) {
     EngineLock lock(interrupt_mutex());
-    if (int* word = ctx ? run_termination_word(ctx) : nullptr) *word = reason;
+    if (int* word = termination_word(ctx)) *word = reason;
 }
 
 int get_run_interrupt(ExecContext_struct* ctx) {

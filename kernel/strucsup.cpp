@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine_errors.h"
+
 namespace {
 constexpr int ERR_OUT_OF_MEMORY = 30;
 constexpr int ERR_REDEF_COUNT = 465;
@@ -18,6 +20,41 @@ StructMemberDef* copy_members(const StructMemberDef* members, uint32_t n) {
     auto* copy = static_cast<StructMemberDef*>(malloc(n ? n * sizeof(StructMemberDef) : 1));
     if (copy && n) memcpy(copy, members, n * sizeof(StructMemberDef));
     return copy;
+}
+
+// Adds the definition, or checks it against the one of the same name. On
+// 466 and 467, *mismatch is the index of the first member that differs.
+int define_or_check(StructDefList* table, const char* name, uint32_t count,
+                    const StructMemberDef* members, uint32_t* mismatch) {
+    int found = struct_def_find(table, name);
+    if (found >= 0) {
+        const StructDefinition& def = table->defs[found];
+        if (def.count != count) return ERR_REDEF_COUNT;
+        for (uint32_t m = 0; m < count; ++m) {
+            *mismatch = m;
+            if (def.members[m].type != members[m].type) return ERR_REDEF_TYPE;
+            if (strcmp(def.members[m].name, members[m].name) != 0) return ERR_REDEF_MEMBER;
+        }
+        return 0;
+    }
+    // Copy the members first so that running out of memory leaves the table as it was.
+    StructMemberDef* copy = copy_members(members, count);
+    if (!copy) return ERR_OUT_OF_MEMORY;
+    auto* grown = static_cast<StructDefinition*>(
+        realloc(table->defs, size_t(table->count + 1) * sizeof(StructDefinition)));
+    if (!grown) {
+        free(copy);
+        return ERR_OUT_OF_MEMORY;
+    }
+    StructDefinition& entry = grown[table->count];
+    memset(&entry, 0, sizeof entry);
+    entry.count = count;
+    entry.id = uint32_t(table->count);
+    strncpy(entry.name, name, sizeof entry.name - 1);
+    entry.members = copy;
+    table->defs = grown;
+    ++table->count;
+    return 0;
 }
 
 // Nested definitions reached from one definition form a chain at most as long
@@ -92,34 +129,24 @@ int struct_member_find(const StructDefinition* def, const char* name) {
 
 int struct_def_define_quiet(StructDefList* table, const char* name, uint32_t count,
                             const StructMemberDef* members) {
-    int found = struct_def_find(table, name);
-    if (found >= 0) {
-        const StructDefinition& def = table->defs[found];
-        if (def.count != count) return ERR_REDEF_COUNT;
-        for (uint32_t m = 0; m < count; ++m) {
-            if (def.members[m].type != members[m].type) return ERR_REDEF_TYPE;
-            if (strcmp(def.members[m].name, members[m].name) != 0) return ERR_REDEF_MEMBER;
-        }
-        return 0;
-    }
-    // Copy the members first so that running out of memory leaves the table as it was.
-    StructMemberDef* copy = copy_members(members, count);
-    if (!copy) return ERR_OUT_OF_MEMORY;
-    auto* grown = static_cast<StructDefinition*>(
-        realloc(table->defs, size_t(table->count + 1) * sizeof(StructDefinition)));
-    if (!grown) {
-        free(copy);
-        return ERR_OUT_OF_MEMORY;
-    }
-    StructDefinition& entry = grown[table->count];
-    memset(&entry, 0, sizeof entry);
-    entry.count = count;
-    entry.id = uint32_t(table->count);
-    strncpy(entry.name, name, sizeof entry.name - 1);
-    entry.members = copy;
-    table->defs = grown;
-    ++table->count;
-    return 0;
+    uint32_t mismatch;
+    return define_or_check(table, name, count, members, &mismatch);
+}
+
+int struct_def_define(SourceFileList* files, const char* log_path, int* statement_errors,
+                      StructDefList* table, const char* name, uint32_t count,
+                      const StructMemberDef* members, uint32_t line, uint32_t file_id) {
+    uint32_t mismatch = 0;
+    const int number = define_or_check(table, name, count, members, &mismatch);
+    if (number == 0) return 0;
+    // A changed member is named by its new name; a changed count by the type.
+    const char* near =
+        number == ERR_REDEF_TYPE || number == ERR_REDEF_MEMBER ? members[mismatch].name : name;
+    // The counter is the compiler's signed statement count; the signed and
+    // unsigned forms of one integer type may alias.
+    post_compile_error(files, log_path, number, near, file_id, line, nullptr, 0,
+                       reinterpret_cast<uint32_t*>(statement_errors), 0);
+    return 1;
 }
 
 int struct_defs_match(const StructDefList* A, const StructDefinition* a, StructDefList* B,

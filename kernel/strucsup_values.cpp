@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "df_metadata.h"
+#include "engine_errors.h"
 #include "hooks.h"
 #include "sparse_value.h"
 #include "strucsup.h"
@@ -203,13 +204,6 @@ int free_value(WorkspaceInfo* ws, ValueDescriptor* v, bool release_metadata) {
     v->data = nullptr;
     return 0;
 }
-
-// Frees p unless the unwinding's table says it was freed already; true when freed now.
-bool free_once(tbbAddressHash* table, void* p) {
-    if (table && *table && !tbbAddressHashInsert(*table, p)) return false;
-    free(p);
-    return true;
-}
 } // namespace
 
 int gstructCreateEmptyMatrix(StructMemberSlot* slot, const StructMemberDef* member) {
@@ -294,7 +288,7 @@ int struct_members_free(WorkspaceInfo* ws, StructMemberSlot* slots, int64_t n) {
 int struct_value_free_tracked(WorkspaceInfo* ws, tbbAddressHash* holder, tbbAddressHash* table,
                               ValueDescriptor* v) {
     if (!v->data) return 1;
-    if (table && *table && tbbAddressHashExists(*table, v->data)) return 0;
+    if (was_freed(holder, table, v->data)) return 0;
     StructMemberSlot* slots = slots_of(v);
     uint64_t n = slot_count(v);
     for (uint64_t i = 0; i < n; ++i) {
@@ -311,12 +305,12 @@ int struct_value_free_tracked(WorkspaceInfo* ws, tbbAddressHash* holder, tbbAddr
             break;
         default:
             if (!m.data) break;
-            if (free_once(table, m.data) && is_dataframe_matrix(&m))
+            if (free_once(ws, holder, table, m.data) == 0 && is_dataframe_matrix(&m))
                 metainfo_release(ws, metadata_key(&m));
             m.data = nullptr;
         }
     }
-    free_once(table, slots);
+    free_once(ws, holder, table, slots);
     v->data = nullptr;
     return 0;
 }

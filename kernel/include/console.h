@@ -3,6 +3,10 @@
 // error output and formatted errors, and reads yes/no answers.
 #pragma once
 
+#include <cstdint>
+
+#include "conc.h"
+#include "value.h"
 #include "workspace.h"
 
 struct ExecContext_struct;
@@ -48,3 +52,21 @@ int text_window_open();                   // -1
 // is open; 1, or 0 after a short write.
 int outf_output_file_write(WorkspaceInfo* ws, ExecContext_struct* ctx, const char* text,
                            int length);
+
+// Executer handlers of the console statements and intrinsics. Each returns
+// the new stack top, or a negative engine error after unwinding the stack.
+// scroll: one operand above the frame's base (whose index is frame's first
+// word; null: 0), a MAT of six elements, written as the terminal's escape
+// sequence "ESC[a;b;c;d;e;fZ"; errors 159, 71 and 446.
+int op_scroll(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+              const uint32_t* frame, int top);
+// key, keyw, keyav push a scalar above the top: the pending key (0 for none),
+// the next key (waiting for it), the input check (1 pending, 0 none, -1 no
+// hook). Error 31 when the slot would reach the operand stack's capacity.
+int op_key(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
+int op_keyw(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
+int op_keyav(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
+// end: the run stops quietly (-1) with error 540 as the thread's error, the
+// screen on, the output file and all files closed and the printer line ended.
+int op_end(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+           tbbAddressHash* holder, int top);

@@ -1,10 +1,13 @@
 // The executer's per-run context: the record every opcode handler receives.
-// This holds the fields that error raising and posting read; the executer adds
-// its frame stack, output state and handler tables as it grows.
+// The executer owns it for the run: it sets up the frame bounds, the freed-
+// address holder, the interrupt word and the output state that the indexing,
+// printing and console handlers read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "conc.h"
 #include "workspace.h"
 
 // ---- Indexing and assignment: the bounds of the running frame ----
@@ -57,14 +60,24 @@ constexpr int CALL_LEVEL_COUNT = 4098; // call depths 0 .. 4097
 constexpr int GOSUB_RETURN_COUNT = 1000;
 constexpr int FOR_LOOP_TABLE_ENTRIES = 100;
 
+// ---- Printing: the output file's pending line and its name ----
+constexpr int OUTPUT_LINE_MAX = 256; // characters of the pending line
+constexpr int OUTPUT_NAME_SIZE = 1024;
+
 struct ExecContext_struct {
     // ---- Executer: run state and call frames (a zeroed context starts in
     // the main program's frame) ----
-    int32_t* interrupt_flag; // the run's interrupt word: 5 error, 6 end, 7 stop
-    int32_t run_status;      // 1 once the program has finished normally
-    int32_t frame_index;     // the newest reserved frame
-    CallFrame* frame;        // the running frame
-    const char* block;       // start of the running code block (program code or procedure)
+    // The run's interrupt word: 5 error, 6 end, 7 stop. Context copies of
+    // thread bodies share it; a run started without one uses own_interrupt.
+    int32_t* interrupt_flag;
+    int32_t own_interrupt;
+    // 1 once the run has ended without an error: the program's end, a stop,
+    // a system statement or the end statement (which also sets the word 6).
+    int32_t run_status;
+    int32_t run_depth;   // exloop calls active on this context (nested runs share it)
+    int32_t frame_index; // the newest reserved frame
+    CallFrame* frame;    // the running frame
+    const char* block;   // start of the running code block (program code or procedure)
     const CompiledProcedure* procedure; // the running procedure; null in the main program
     uint32_t trace_flags; // `trace`: bit 0 calls, 3 screen, 4 printer, 5 output file, 6 messages
     uint32_t trace_level; // indentation of the call trace
@@ -87,12 +100,24 @@ struct ExecContext_struct {
     char src_file[1024];    // name of the #SRCFILE marker
 
     // ---- Indexing and assignment ----
-    int32_t call_depth;          // procedure nesting: 0 at the main level
-    const FrameBounds* bounds;   // bounds of the running frame
+    int32_t call_depth;        // procedure nesting: 0 at the main level
+    const FrameBounds* bounds; // bounds of the running frame
     // Structure definition index of each local of the running procedure, by
     // frame index (-1 for a local that is no structure); null when unknown.
     const int32_t* local_struct_defs;
     uint32_t local_struct_def_count;
+
+    // ---- Printing ----
+    // Output file road: copied in from the process-wide state when a run
+    // starts and back when it ends (output_state_load/output_state_store).
+    uint32_t output_handle;                // file-handle slot of the output file; 0: output off
+    int32_t output_pending;                // characters waiting in output_line
+    int32_t output_width;                  // 1-256; 256 inserts no line breaks
+    char output_line[OUTPUT_LINE_MAX + 1]; // the pending line
+    char output_name[OUTPUT_NAME_SIZE];    // "output.out" until a program names another
+    // The run's freed-address table holder that unwinding shares (set by the
+    // executer for the run); null: each unwinding uses a table of its own.
+    tbbAddressHash* freed_holder;
 };
 
 using ExecContext = ExecContext_struct;

@@ -17,8 +17,11 @@
 
 #include <cstdint>
 
+#include "conc.h"
 #include "value.h"
 #include "workspace.h"
+
+struct CallFrame;
 
 // The largest word count of an array buffer.
 constexpr double ARRAY_WORD_LIMIT = 9007199254740992.0; // 2^53
@@ -55,3 +58,32 @@ int eval_getmatrix(WorkspaceInfo* ws, ValueDescriptor* args);
 int eval_getscalar3d(WorkspaceInfo* ws, ValueDescriptor* args);
 int eval_getscalar4d(WorkspaceInfo* ws, ValueDescriptor* args);
 int eval_getmatrix4d(WorkspaceInfo* ws, ValueDescriptor* args);
+
+// The executer's handlers of the intrinsics above. frame is the running call
+// frame, whose top is the last slot below the statement's operands (null:
+// slot 0). The operands are the topmost slots, the first lowest; fewer
+// of them above the base than the intrinsic takes is error 105. The result
+// replaces the first operand and its index is returned; on an error the
+// stack is unwound and the negative error number returned (raise_error).
+int intrinsic_arrayinit(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const CallFrame* frame, int top);
+int intrinsic_arrayalloc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const CallFrame* frame, int top);
+int intrinsic_mattoarray(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const CallFrame* frame, int top);
+int intrinsic_arraytomat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const CallFrame* frame, int top);
+int intrinsic_getdims(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const CallFrame* frame, int top);
+int intrinsic_getorders(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const CallFrame* frame, int top);
+int intrinsic_getarray(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                       const CallFrame* frame, int top);
+int intrinsic_getmatrix(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const CallFrame* frame, int top);
+int intrinsic_getscalar3d(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const CallFrame* frame, int top);
+int intrinsic_getscalar4d(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const CallFrame* frame, int top);
+int intrinsic_getmatrix4d(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const CallFrame* frame, int top);

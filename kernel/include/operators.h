@@ -176,3 +176,206 @@ int dotpower_kernel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 // up: 0, or 1 at the first element below zero (the elements before it already
 // replaced). NaN and missing elements are left as they are.
 int factorial_inplace(double* x, int64_t n);
+
+// ---- Comparisons ----
+//
+// Every comparison first drops the dataframe metadata of both operands, so no
+// result is a dataframe. An element is compared by its real part; the
+// equality and inequality families also look at imaginary parts. A pair of
+// missing elements is decided by the workspace's settings missing_equal_result
+// (equality and the non-strict orderings) and missing_unequal_value (/=).
+//
+// Dot forms (.==, .<, .<=, .>, .>=) are two-operand drivers in the manner of
+// op_plus: the result is a real 1.0/0.0 MAT of the broadcast shape (two
+// SCALARs give a SCALAR), written into an owned operand block of exactly the
+// result's size when the shape allows it.
+//
+// Whole forms (==, <, <=, >, >=, /=) are two-operand drivers that leave one
+// inline SCALAR in the left slot: 1.0 when the relation holds for every pair
+// the shapes bring together, else 0.0, found at the first failing pair. On
+// success both operands' owned blocks are freed.
+
+// Relational kernels: the arithmetic kernels' arguments after the workspace
+// (read for the missing-pair settings). Dot kernels write one real double per
+// result element into out, which may be the block of the operand walked in
+// step with the result; whole kernels return 1.0 or 0.0.
+using RelationalOneManyKernel = void (*)(const WorkspaceInfo* ws, double* out, const double* left,
+                                         const double* right, int64_t n, int64_t left_imag,
+                                         int64_t right_imag);
+using RelationalMatVecKernel = void (*)(const WorkspaceInfo* ws, double* out, const double* left,
+                                        const double* right, int64_t rows, int64_t cols,
+                                        int row_flag, int64_t left_imag, int64_t right_imag);
+using RelationalOuterKernel = void (*)(const WorkspaceInfo* ws, double* out, const double* left,
+                                       const double* right, int64_t left_len, int64_t right_len,
+                                       int64_t left_imag, int64_t right_imag);
+
+int op_doteq(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // DOTEQ, DOTEQF
+int op_dotlt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // DOTLT, DOTLTF
+int op_dotlte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // DOTLTE, DOTLTEF
+int op_dotgt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // DOTGT, DOTGTF
+int op_dotgte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // DOTGTE, DOTGTEF
+
+int op_eq(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // EQ, EQF
+int op_ne(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // NE, NEF, NEC
+int op_lt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // LT, LTF
+int op_lte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // LTE, LTEF
+int op_gt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // GT, GTF
+int op_gte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // GTE, GTEF
+
+// Dot-form kernels: the seven of .== (with imaginary offsets); those of .<=
+// and the row and column kernels of .< and .>= read real parts only.
+void doteq_kernel_scalar_matrix(const WorkspaceInfo* ws, double* out, const double* one,
+                                const double* many, int64_t n, int64_t one_imag, int64_t many_imag);
+void doteq_kernel_matrix_scalar(const WorkspaceInfo* ws, double* out, const double* many,
+                                const double* one, int64_t n, int64_t many_imag, int64_t one_imag);
+void doteq_kernel_matrix_vector(const WorkspaceInfo* ws, double* out, const double* matrix,
+                                const double* vector, int64_t rows, int64_t cols, int right_is_row,
+                                int64_t matrix_imag, int64_t vector_imag);
+void doteq_kernel_vector_matrix(const WorkspaceInfo* ws, double* out, const double* vector,
+                                const double* matrix, int64_t rows, int64_t cols, int left_is_row,
+                                int64_t vector_imag, int64_t matrix_imag);
+void doteq_kernel_same_shape(const WorkspaceInfo* ws, double* out, const double* left,
+                             const double* right, int64_t n, int64_t left_imag, int64_t right_imag);
+void doteq_kernel_column_row(const WorkspaceInfo* ws, double* out, const double* column,
+                             const double* row, int64_t column_len, int64_t row_len,
+                             int64_t left_imag, int64_t right_imag);
+void doteq_kernel_row_column(const WorkspaceInfo* ws, double* out, const double* row,
+                             const double* column, int64_t row_len, int64_t column_len,
+                             int64_t left_imag, int64_t right_imag);
+
+void dotlte_kernel_scalar_matrix(const WorkspaceInfo* ws, double* out, const double* one,
+                                 const double* many, int64_t n);
+void dotlte_kernel_matrix_scalar(const WorkspaceInfo* ws, double* out, const double* many,
+                                 const double* one, int64_t n);
+void dotlte_kernel_matrix_vector(const WorkspaceInfo* ws, double* out, const double* matrix,
+                                 const double* vector, int64_t rows, int64_t cols,
+                                 int right_is_row);
+void dotlte_kernel_vector_matrix(const WorkspaceInfo* ws, double* out, const double* vector,
+                                 const double* matrix, int64_t rows, int64_t cols, int left_is_row);
+void dotlte_kernel_same_shape(const WorkspaceInfo* ws, double* out, const double* left,
+                              const double* right, int64_t n);
+void dotlte_kernel_column_row(const WorkspaceInfo* ws, double* out, const double* column,
+                              const double* row, int64_t column_len, int64_t row_len);
+void dotlte_kernel_row_column(const WorkspaceInfo* ws, double* out, const double* row,
+                              const double* column, int64_t row_len, int64_t column_len);
+void dotlt_kernel_matrix_vector(double* out, const double* matrix, const double* vector,
+                                int64_t rows, int64_t cols, int right_is_row);
+void dotlt_kernel_vector_matrix(double* out, const double* vector, const double* matrix,
+                                int64_t rows, int64_t cols, int left_is_row);
+void dotgte_kernel_matrix_vector(const WorkspaceInfo* ws, double* out, const double* matrix,
+                                 const double* vector, int64_t rows, int64_t cols,
+                                 int right_is_row);
+void dotgte_kernel_vector_matrix(const WorkspaceInfo* ws, double* out, const double* vector,
+                                 const double* matrix, int64_t rows, int64_t cols, int left_is_row);
+
+// Whole-form kernels: 1.0 when every pair of the shape holds, else 0.0; no
+// pair at all gives 1.0. Those of == and /= take imaginary offsets.
+double eq_kernel_scalar_matrix(const WorkspaceInfo* ws, const double* one, const double* many,
+                               int64_t n, int64_t one_imag, int64_t many_imag);
+double eq_kernel_matrix_scalar(const WorkspaceInfo* ws, const double* many, const double* one,
+                               int64_t n, int64_t many_imag, int64_t one_imag);
+double eq_kernel_matrix_vector(const WorkspaceInfo* ws, const double* matrix, const double* vector,
+                               int64_t rows, int64_t cols, int right_is_row, int64_t matrix_imag,
+                               int64_t vector_imag);
+double eq_kernel_vector_matrix(const WorkspaceInfo* ws, const double* vector, const double* matrix,
+                               int64_t rows, int64_t cols, int left_is_row, int64_t vector_imag,
+                               int64_t matrix_imag);
+double eq_kernel_same_shape(const WorkspaceInfo* ws, const double* left, const double* right,
+                            int64_t n, int64_t left_imag, int64_t right_imag);
+double eq_kernel_column_row(const WorkspaceInfo* ws, const double* column, const double* row,
+                            int64_t column_len, int64_t row_len, int64_t left_imag,
+                            int64_t right_imag);
+double eq_kernel_row_column(const WorkspaceInfo* ws, const double* row, const double* column,
+                            int64_t row_len, int64_t column_len, int64_t left_imag,
+                            int64_t right_imag);
+
+double ne_kernel_scalar_matrix(const WorkspaceInfo* ws, const double* one, const double* many,
+                               int64_t n, int64_t one_imag, int64_t many_imag);
+double ne_kernel_matrix_scalar(const WorkspaceInfo* ws, const double* many, const double* one,
+                               int64_t n, int64_t many_imag, int64_t one_imag);
+double ne_kernel_matrix_vector(const WorkspaceInfo* ws, const double* matrix, const double* vector,
+                               int64_t rows, int64_t cols, int right_is_row, int64_t matrix_imag,
+                               int64_t vector_imag);
+double ne_kernel_vector_matrix(const WorkspaceInfo* ws, const double* vector, const double* matrix,
+                               int64_t rows, int64_t cols, int left_is_row, int64_t vector_imag,
+                               int64_t matrix_imag);
+double ne_kernel_same_shape(const WorkspaceInfo* ws, const double* left, const double* right,
+                            int64_t n, int64_t left_imag, int64_t right_imag);
+double ne_kernel_column_row(const WorkspaceInfo* ws, const double* column, const double* row,
+                            int64_t column_len, int64_t row_len, int64_t left_imag,
+                            int64_t right_imag);
+double ne_kernel_row_column(const WorkspaceInfo* ws, const double* row, const double* column,
+                            int64_t row_len, int64_t column_len, int64_t left_imag,
+                            int64_t right_imag);
+
+double lte_kernel_same_shape(const WorkspaceInfo* ws, const double* left, const double* right,
+                             int64_t n);
+double lte_kernel_matrix_vector(const WorkspaceInfo* ws, const double* matrix, const double* vector,
+                                int64_t rows, int64_t cols, int right_is_row);
+double lte_kernel_vector_matrix(const WorkspaceInfo* ws, const double* vector, const double* matrix,
+                                int64_t rows, int64_t cols, int left_is_row);
+double lte_kernel_column_row(const WorkspaceInfo* ws, const double* column, const double* row,
+                             int64_t column_len, int64_t row_len);
+double lte_kernel_row_column(const WorkspaceInfo* ws, const double* row, const double* column,
+                             int64_t row_len, int64_t column_len);
+double lt_kernel_matrix_vector(const double* matrix, const double* vector, int64_t rows,
+                               int64_t cols, int right_is_row);
+double lt_kernel_vector_matrix(const double* vector, const double* matrix, int64_t rows,
+                               int64_t cols, int left_is_row);
+double gte_kernel_matrix_vector(const WorkspaceInfo* ws, const double* matrix, const double* vector,
+                                uint64_t rows, uint64_t cols, int right_is_row);
+double gte_kernel_vector_matrix(const WorkspaceInfo* ws, const double* vector, const double* matrix,
+                                uint64_t rows, uint64_t cols, int left_is_row);
+
+// The N-dimensional and sparse forms of the comparisons, reached from the
+// drivers once the dense tests have routed the pair there. Not built yet:
+// each returns 20 ("Not implemented yet") and leaves both operands as they
+// are (a SCALAR facing a sparse operand has become its 1 x 1 MAT by then).
+int doteq_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int dotlte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int dotlt_array(ValueDescriptor* left, ValueDescriptor* right);
+int dotgte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int dotgt_array(ValueDescriptor* left, ValueDescriptor* right);
+int eq_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int ne_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int lte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int lt_array(ValueDescriptor* left, ValueDescriptor* right);
+int gte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int gt_array(ValueDescriptor* left, ValueDescriptor* right);
+
+// Sparse forms: _sparse_dense takes a sparse left, _dense_sparse a sparse
+// right, _sparse_sparse two sparse operands (neither flagged empty).
+#define ORVIK_SPARSE_COMPARE_FORMS(name)                                                           \
+    int name##_sparse_dense(ValueDescriptor* left, ValueDescriptor* right);                        \
+    int name##_dense_sparse(ValueDescriptor* left, ValueDescriptor* right);                        \
+    int name##_sparse_sparse(ValueDescriptor* left, ValueDescriptor* right);
+
+ORVIK_SPARSE_COMPARE_FORMS(doteq)
+ORVIK_SPARSE_COMPARE_FORMS(dotlte)
+ORVIK_SPARSE_COMPARE_FORMS(dotlt)
+ORVIK_SPARSE_COMPARE_FORMS(dotgte)
+ORVIK_SPARSE_COMPARE_FORMS(dotgt)
+ORVIK_SPARSE_COMPARE_FORMS(eq)
+ORVIK_SPARSE_COMPARE_FORMS(ne)
+ORVIK_SPARSE_COMPARE_FORMS(lte)
+ORVIK_SPARSE_COMPARE_FORMS(lt)
+ORVIK_SPARSE_COMPARE_FORMS(gte)
+ORVIK_SPARSE_COMPARE_FORMS(gt)
+
+// ---- Concatenation ----
+//
+// Stack handlers in the manner of op_negate: "|" stacks the right operand
+// under the left, "~" places it beside the left. Dense matrices (real or
+// complex), numbers and strings (as 8-byte character elements) and
+// structures of one definition are joined; "~" carries dataframe column
+// metadata into the result. The result takes the left slot.
+int op_vcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+            int top); // VCAT, "|"
+int op_hcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+            int top); // HCAT, "~"
+
+// The sparse joins of two non-empty sparse operands, each returning 0 or an
+// engine error number with the result in the left slot. Not built yet: each
+// returns 20 and leaves both operands as they are.
+int vcat_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int hcat_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);

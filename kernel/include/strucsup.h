@@ -83,6 +83,13 @@ int struct_member_find(const StructDefinition* def, const char* name); // index 
 // out of memory. The table is unchanged on every failure.
 int struct_def_define_quiet(StructDefList* table, const char* name, uint32_t count,
                             const StructMemberDef* members);
+// The compiler's form: a failure is posted as a compile error (text: the type
+// name for 465 and 30, the new member's name for 466 and 467) at line of
+// file_id, counted in *statement_errors; then 1. 0 when the definition was
+// added or equals the existing one.
+int struct_def_define(SourceFileList* files, const char* log_path, int* statement_errors,
+                      StructDefList* table, const char* name, uint32_t count,
+                      const StructMemberDef* members, uint32_t line, uint32_t file_id);
 // 0 when b (in table B) describes the same type as a (in table A); b and
 // every definition it reaches then carry A's ids. 1 otherwise.
 int struct_defs_match(const StructDefList* A, const StructDefinition* a, StructDefList* B,

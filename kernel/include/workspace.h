@@ -103,6 +103,7 @@ struct WorkspaceInfo_struct {
     char spool_file_name[256];    // "<tmp>lprinttmp.<pid>.<tid>"
     FILE* spool_file;             // open for writing while the workspace lives
     int32_t printer_pending;      // printer output waits to be spooled
+    char printer_line[257];       // the pending printer line (printer_pending characters)
 
     // Handle and runtime state of the embedding interface.
     char name[1024];
@@ -123,6 +124,11 @@ struct WorkspaceInfo_struct {
     int32_t max_threads;      // thread settings found at engine start
     int32_t processor_count;
     int32_t thread_limit; // 0: no limit
+
+    // Comparison settings. The equality-type result for a pair of missing
+    // elements is missing_equal_result above; this is its counterpart for
+    // /= and ./=, 0.0 in a new (zero-filled) workspace.
+    double missing_unequal_value;
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;

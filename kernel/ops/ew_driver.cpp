@@ -69,6 +69,41 @@ int sparse_route(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor*
     return f.sparse_form(ws, left, right);
 }
 
+// A STRING operand as the family takes it: its one-element matrix, or 71.
+int string_operand(const ElementwiseFamily& f, ValueDescriptor* v) {
+    if (!f.strings_as_numbers) return ERR_TYPE_MISMATCH;
+    if (f.relational && v->cols > f.relational->max_string_cols) return ERR_TYPE_MISMATCH;
+    return value_string_to_char_matrix(v);
+}
+
+void run_relational(const RelationalKernels& k, const WorkspaceInfo* ws, ElementwiseShape shape,
+                    int row_flag, double* out, const DenseView& l, const DenseView& r, int64_t li,
+                    int64_t ri) {
+    switch (shape) {
+    case SHAPE_SCALAR_MATRIX:
+        k.scalar_matrix(ws, out, l.data, r.data, r.n, li, ri);
+        break;
+    case SHAPE_MATRIX_SCALAR:
+        k.matrix_scalar(ws, out, l.data, r.data, l.n, li, ri);
+        break;
+    case SHAPE_MATRIX_VECTOR:
+        k.matrix_vector(ws, out, l.data, r.data, l.rows, l.cols, row_flag, li, ri);
+        break;
+    case SHAPE_VECTOR_MATRIX:
+        k.vector_matrix(ws, out, l.data, r.data, r.rows, r.cols, row_flag, li, ri);
+        break;
+    case SHAPE_SAME_SHAPE:
+        k.same_shape(ws, out, l.data, r.data, l.n, li, ri);
+        break;
+    case SHAPE_COLUMN_ROW:
+        k.column_row(ws, out, l.data, r.data, l.rows, r.cols, li, ri);
+        break;
+    case SHAPE_ROW_COLUMN:
+        k.row_column(ws, out, l.data, r.data, l.cols, r.rows, li, ri);
+        break;
+    }
+}
+
 } // namespace
 
 int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
@@ -78,7 +113,8 @@ int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescr
     const bool left_scalar = type_code(left) == SCALAR;
     if (left_scalar) {
         if (type_code(right) == SCALAR) {
-            left->inl.d = f.scalar(left->inl.d, right->inl.d);
+            left->inl.d = f.relational ? f.relational->scalar(ws, left->inl.d, right->inl.d)
+                                       : f.scalar(left->inl.d, right->inl.d);
             return 0;
         }
     } else {
@@ -91,8 +127,7 @@ int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescr
         case SPARSEMAT:
             return sparse_route(f, ws, left, right);
         case STRING:
-            if (!f.strings_as_numbers) return ERR_TYPE_MISMATCH;
-            if (int rc = value_string_to_char_matrix(left)) return rc;
+            if (int rc = string_operand(f, left)) return rc;
             break;
         default:
             return ERR_TYPE_MISMATCH;
@@ -110,8 +145,7 @@ int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescr
     case SPARSEMAT:
         return sparse_route(f, ws, left, right);
     case STRING:
-        if (!f.strings_as_numbers) return ERR_TYPE_MISMATCH;
-        if (int rc = value_string_to_char_matrix(right)) return rc;
+        if (int rc = string_operand(f, right)) return rc;
         break;
     default:
         return ERR_TYPE_MISMATCH;
@@ -126,36 +160,39 @@ int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescr
 
     const int64_t rows = l.rows > r.rows ? l.rows : r.rows;
     const int64_t cols = l.cols > r.cols ? l.cols : r.cols;
-    const bool complex = l.complex || r.complex;
+    const bool complex = (l.complex || r.complex) && !f.relational;
     const uint64_t words = static_cast<uint64_t>(rows * cols) * (complex ? 2 : 1);
     double* out = result_block(shape, f.reuse_operand_blocks, left, right, words);
     if (!out) return ERR_NO_MEMORY;
 
     const int64_t li = l.complex ? l.n : 0;
     const int64_t ri = r.complex ? r.n : 0;
-    switch (shape) {
-    case SHAPE_SCALAR_MATRIX:
-        f.scalar_matrix(out, l.data, r.data, r.n, li, ri);
-        break;
-    case SHAPE_MATRIX_SCALAR:
-        f.matrix_scalar(out, l.data, r.data, l.n, li, ri);
-        break;
-    case SHAPE_MATRIX_VECTOR:
-        f.matrix_vector(out, l.data, r.data, l.rows, l.cols, row_flag, li, ri);
-        break;
-    case SHAPE_VECTOR_MATRIX:
-        f.vector_matrix(out, l.data, r.data, r.rows, r.cols, row_flag, li, ri);
-        break;
-    case SHAPE_SAME_SHAPE:
-        f.same_shape(out, l.data, r.data, l.n, li, ri);
-        break;
-    case SHAPE_COLUMN_ROW:
-        f.column_row(out, l.data, r.data, l.rows, r.cols, li, ri);
-        break;
-    case SHAPE_ROW_COLUMN:
-        f.row_column(out, l.data, r.data, l.cols, r.rows, li, ri);
-        break;
-    }
+    if (f.relational)
+        run_relational(*f.relational, ws, shape, row_flag, out, l, r, li, ri);
+    else
+        switch (shape) {
+        case SHAPE_SCALAR_MATRIX:
+            f.scalar_matrix(out, l.data, r.data, r.n, li, ri);
+            break;
+        case SHAPE_MATRIX_SCALAR:
+            f.matrix_scalar(out, l.data, r.data, l.n, li, ri);
+            break;
+        case SHAPE_MATRIX_VECTOR:
+            f.matrix_vector(out, l.data, r.data, l.rows, l.cols, row_flag, li, ri);
+            break;
+        case SHAPE_VECTOR_MATRIX:
+            f.vector_matrix(out, l.data, r.data, r.rows, r.cols, row_flag, li, ri);
+            break;
+        case SHAPE_SAME_SHAPE:
+            f.same_shape(out, l.data, r.data, l.n, li, ri);
+            break;
+        case SHAPE_COLUMN_ROW:
+            f.column_row(out, l.data, r.data, l.rows, r.cols, li, ri);
+            break;
+        case SHAPE_ROW_COLUMN:
+            f.row_column(out, l.data, r.data, l.cols, r.rows, li, ri);
+            break;
+        }
 
     // The left slot takes the result; a dataframe keeps its column metadata
     // only while its column count does not grow.
@@ -165,8 +202,9 @@ int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescr
         if (cols > l.cols) value_drop_metadata(ws, left);
         if (value_owns_data(left) && left->data != out) free(left->data);
         left->type &= ~tw::NOT_OWNED;
+        if (f.relational) left->type &= ~tw::COMPLEX;
     }
-    if (r.complex) left->type |= tw::COMPLEX;
+    if (r.complex && !f.relational) left->type |= tw::COMPLEX;
     left->data = out;
     left->count = words;
     left->rows = rows;

@@ -35,6 +35,23 @@ inline bool is_zero_bits(uint64_t bits) {
     return (bits << 1) == 0;
 }
 
+// The kernels of a comparison family. Their results are real whatever the
+// operands' complex flags: one double per result element, read from the
+// workspace's missing-pair settings where the family's rule says so.
+struct RelationalKernels {
+    double (*scalar)(const WorkspaceInfo* ws, double left, double right); // two SCALARs, inline
+    RelationalOneManyKernel scalar_matrix;
+    RelationalOneManyKernel matrix_scalar;
+    RelationalMatVecKernel matrix_vector;
+    RelationalMatVecKernel vector_matrix;
+    RelationalOneManyKernel same_shape;
+    RelationalOuterKernel column_row;
+    RelationalOuterKernel row_column;
+    // A STRING operand takes part only while its byte length with the NUL is
+    // at most this; a longer one is refused with 71.
+    int64_t max_string_cols;
+};
+
 // How one dense family departs from the common driver.
 struct ElementwiseFamily {
     double (*scalar)(double left, double right); // two SCALARs, inline
@@ -52,6 +69,9 @@ struct ElementwiseFamily {
     bool strings_as_numbers;        // a STRING takes part as its one-element matrix
     bool reuse_operand_blocks;      // an owned operand block of the result's size is written
     bool drop_right_metadata_first; // the right's metadata goes before any test
+    // A comparison family: its kernels replace the seven above and the
+    // result is a real block of one double per element.
+    const RelationalKernels* relational = nullptr;
 };
 
 // Runs a two-operand element-wise operator on dense operands with the

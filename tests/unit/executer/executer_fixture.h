@@ -166,7 +166,8 @@ class ExecuterTest : public ::testing::Test {
         return global_symbol_record(&ws_, int64_t(off))->value;
     }
     // A global matrix whose data the workspace holds (the data belongs to
-    // the test and outlives the run).
+    // the test and outlives the run, so a test using it never resets the
+    // workspace: the reset frees what globals hold).
     uint64_t global_matrix(const char* name, std::vector<double>& data, int64_t rows,
                            int64_t cols) {
         uint64_t off = global(name);

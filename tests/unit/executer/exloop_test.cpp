@@ -99,11 +99,11 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
 
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
     Code c;
-    c.string("a").string("b").u32(PLUS).u32(AUTOSTOP);
+    c.integer(2).u32(SLEEP).u32(AUTOSTOP);
     EXPECT_EQ(run(c), EXLOOP_FAILED);
     EXPECT_EQ(top_, -1);
     ASSERT_FALSE(messages().empty());
-    EXPECT_NE(messages()[0].text.find("Internal executer error 1131"), std::string::npos)
+    EXPECT_NE(messages()[0].text.find("Internal executer error 1530"), std::string::npos)
         << messages()[0].text;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_errors.h"
 #include "hooks.h"
 #include "strucsup.h"
 
@@ -80,6 +81,50 @@ TEST_F(Structs, DefineAddsOnceAndRejectsChangedRedefinitions) {
     // The table keeps its own copy of the members.
     point[0].name[0] = 'z';
     EXPECT_STREQ(def("point")->members[0].name, "x");
+}
+
+namespace {
+std::vector<formatted_error> g_posted;
+void keep_posted(const formatted_error* r) {
+    g_posted.push_back(*r);
+}
+} // namespace
+
+TEST_F(Structs, CompilerFormPostsRedefinitionsNamingTheCulprit) {
+    set_fmt_error_hook(keep_posted);
+    std::vector<StructMemberDef> point = {member(SCALAR, "x"), member(MAT, "y")};
+    struct {
+        const char* what;
+        std::vector<StructMemberDef> members;
+        int number; // posted error, 0 for none
+        const char* near;
+    } cases[] = {
+        {"first definition", point, 0, ""},
+        {"identical", point, 0, ""},
+        {"more members", {member(SCALAR, "x"), member(MAT, "y"), member(MAT, "z")}, 465, "Point"},
+        {"second member's type", {member(SCALAR, "x"), member(STRING, "label")}, 466, "label"},
+        {"second member's name case", {member(SCALAR, "x"), member(MAT, "Y")}, 467, "Y"},
+    };
+    int statement_errors = 0;
+    int expected_errors = 0;
+    for (const auto& c : cases) {
+        g_posted.clear();
+        int rc = struct_def_define(nullptr, nullptr, &statement_errors, table(), "Point",
+                                   uint32_t(c.members.size()), c.members.data(), 7, 0);
+        EXPECT_EQ(rc, c.number ? 1 : 0) << c.what;
+        if (c.number) {
+            ++expected_errors;
+            ASSERT_EQ(g_posted.size(), 1u) << c.what;
+            EXPECT_EQ(g_posted[0].number, c.number) << c.what;
+            EXPECT_STREQ(g_posted[0].name, c.near) << c.what;
+        } else {
+            EXPECT_TRUE(g_posted.empty()) << c.what;
+        }
+        EXPECT_EQ(statement_errors, expected_errors) << c.what;
+        EXPECT_EQ(table()->count, 1) << c.what;
+        EXPECT_EQ(table()->defs[0].count, 2u) << c.what;
+    }
+    set_fmt_error_hook(nullptr);
 }
 
 TEST_F(Structs, FindIgnoresCaseAndTheFirstMatchWins) {

@@ -1,0 +1,40 @@
+// The executer's handlers of the array intrinsics: each checks that its
+// operands lie above the current frame's base, evaluates the intrinsic on
+// them in place and leaves the result in the first operand's slot.
+#include "engine_errors.h"
+#include "exec_context.h"
+#include "ndarray.h"
+
+namespace {
+constexpr int ERR_BAD_EXPRESSION = 105;
+
+using EvalFn = int (*)(WorkspaceInfo*, ValueDescriptor*);
+
+int run_on_stack(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                 const CallFrame* frame, int top, int operands, EvalFn eval) {
+    const int base = frame ? frame->top : 0;
+    if (top - base < operands) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    const int first = top - operands + 1;
+    const int rc = eval(ws, stack + first);
+    if (rc != 0) return raise_error(ws, stack, holder, top, rc);
+    return first;
+}
+} // namespace
+
+#define ARRAY_INTRINSIC(NAME, OPERANDS)                                                            \
+    int intrinsic_##NAME(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,        \
+                         const CallFrame* frame, int top) {                                        \
+        return run_on_stack(ws, stack, holder, frame, top, OPERANDS, eval_##NAME);                 \
+    }
+
+ARRAY_INTRINSIC(arrayinit, 2)
+ARRAY_INTRINSIC(arrayalloc, 2)
+ARRAY_INTRINSIC(mattoarray, 1)
+ARRAY_INTRINSIC(arraytomat, 1)
+ARRAY_INTRINSIC(getdims, 1)
+ARRAY_INTRINSIC(getorders, 1)
+ARRAY_INTRINSIC(getarray, 2)
+ARRAY_INTRINSIC(getmatrix, 2)
+ARRAY_INTRINSIC(getscalar3d, 4)
+ARRAY_INTRINSIC(getscalar4d, 5)
+ARRAY_INTRINSIC(getmatrix4d, 3)

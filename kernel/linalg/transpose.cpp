@@ -1,0 +1,207 @@
+// The transpose operators "'" (conjugating) and ".'" on matrices, string
+// arrays and sparse matrices, with the copy helpers they stand on.
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "df_metadata.h"
+#include "engine_errors.h"
+#include "linalg.h"
+#include "sparse_value.h"
+
+namespace {
+constexpr int ERR_NO_MEMORY = 30;
+constexpr int ERR_BAD_EXPRESSION = 105;
+constexpr int ERR_NOT_INITIALIZED = 152;
+constexpr int ERR_TYPE_OR_ARGS = 165;
+
+// Large matrices are walked in bands of this many source rows, so that the
+// band's rows stay in cache while every column of it is written.
+constexpr int64_t BAND_ROWS = 50;
+constexpr int64_t BAND_FROM_ELEMENTS = 160000;
+} // namespace
+
+void transpose_real(const double* source, int64_t rows, int64_t cols, double* target) {
+    if (rows < 1 || cols < 1) return;
+    if (rows == 1 || cols == 1) {
+        memcpy(target, source, static_cast<size_t>(rows * cols) * sizeof(double));
+        return;
+    }
+    if (rows * cols < BAND_FROM_ELEMENTS) {
+        for (int64_t i = 0; i < rows; ++i)
+            for (int64_t j = 0; j < cols; ++j) target[j * rows + i] = source[i * cols + j];
+        return;
+    }
+    for (int64_t r0 = 0; r0 < rows; r0 += BAND_ROWS) {
+        const int64_t r1 = r0 + BAND_ROWS < rows ? r0 + BAND_ROWS : rows;
+        for (int64_t j = 0; j < cols; ++j)
+            for (int64_t i = r0; i < r1; ++i) target[j * rows + i] = source[i * cols + j];
+    }
+}
+
+void transpose_entries(const StringArrayEntry* source, int64_t rows, int64_t cols,
+                       StringArrayEntry* target) {
+    if (rows < 1 || cols < 1) return;
+    if (rows == 1 || cols == 1) {
+        memmove(target, source, static_cast<size_t>(rows * cols) * sizeof(StringArrayEntry));
+        return;
+    }
+    for (int64_t i = 0; i < rows; ++i)
+        for (int64_t j = 0; j < cols; ++j) target[j * rows + i] = source[i * cols + j];
+}
+
+void negate_nonzero(double* data, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+        uint64_t bits;
+        memcpy(&bits, &data[i], 8);
+        if (bits << 1) bits ^= uint64_t{1} << 63;
+        memcpy(&data[i], &bits, 8);
+    }
+}
+
+namespace {
+
+// A complex sparse matrix transposed and conjugated through its stored
+// entries: each (i, j, z) becomes (j, i, conj z) of a new cols x rows matrix.
+int sparse_conjugate_transpose(const sparseMatrix* a, sparseMatrix** out) {
+    const uint64_t rows = sparse_get_property(a, 251), cols = sparse_get_property(a, 252);
+    const uint64_t n = sparse_get_property(a, 253);
+    std::vector<double> values(2 * n), ri(n), ci(n);
+    int st = sp_get_nonzeros_complex(a, SPARSE_ONE_BASED, n, values.data(), ri.data(), ci.data());
+    if (st) return sparse_status_to_error(st);
+    for (uint64_t e = 0; e < n; ++e) values[n + e] = -values[n + e];
+    sparseMatrix* t = sparse_begin_complex(cols, rows);
+    if (!t) return ERR_NO_MEMORY;
+    st = n ? sp_insert_entries_complex(t, n, values.data(), ci.data(), ri.data(), SPARSE_ONE_BASED)
+           : 0;
+    if (!st) st = sp_end_construction(t);
+    if (st) {
+        sparse_destroy(t);
+        return sparse_status_to_error(st);
+    }
+    *out = t;
+    return 0;
+}
+
+} // namespace
+
+int sparse_transpose(ValueDescriptor* slot) {
+    try {
+        const sparseMatrix* a = static_cast<const sparseMatrix*>(slot->data);
+        sparseMatrix* t = nullptr;
+        if (value_is_complex(slot)) {
+            int err = sparse_conjugate_transpose(a, &t);
+            if (err) return err;
+        } else {
+            t = sparse_begin_real(slot->rows, slot->cols);
+            if (!t) return ERR_NO_MEMORY;
+            int st = sp_copy_op_real(SPARSE_TRANSPOSE, a, t);
+            if (!st) st = sp_end_construction(t);
+            if (st) {
+                sparse_destroy(t);
+                return sparse_status_to_error(st);
+            }
+        }
+        if (value_owns_data(slot))
+            sparse_value_free(slot);
+        else
+            slot->type &= ~tw::NOT_OWNED;
+        slot->data = t;
+        std::swap(slot->rows, slot->cols);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+}
+
+namespace {
+
+// The common body of both operators; conjugate is set for "'".
+int transpose_handler(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame_base, int top, bool conjugate) {
+    if (top <= static_cast<int>(*frame_base))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* v = &stack[top];
+    if (v->type & tw::TARGET) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+
+    switch (type_code(v)) {
+    case SCALAR:
+    case STRING:
+        return top;
+    case SPARSEMAT: {
+        if (v->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
+        int err = sparse_transpose(v);
+        return err ? raise_error(ws, stack, holder, top, err) : top;
+    }
+    case MAT:
+    case STRARRAY:
+        break;
+    default:
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    }
+
+    const int64_t rows = v->rows, cols = v->cols;
+    const bool complex = type_code(v) == MAT && value_is_complex(v);
+    const uint64_t half = v->count / 2;
+
+    if (rows == 1 || cols == 1) {
+        if (complex && conjugate) {
+            if (!value_owns_data(v)) {
+                void* copy = memdup(v->data, v->count * 8);
+                if (!copy) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+                v->data = copy;
+                v->type &= ~tw::NOT_OWNED;
+            }
+            negate_nonzero(static_cast<double*>(v->data) + half, rows * cols);
+        }
+    } else {
+        void* fresh = malloc(v->count * 8);
+        if (!fresh) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        if (type_code(v) == MAT) {
+            const double* src = static_cast<const double*>(v->data);
+            double* dst = static_cast<double*>(fresh);
+            transpose_real(src, rows, cols, dst);
+            if (complex) {
+                transpose_real(src + half, rows, cols, dst + half);
+                if (conjugate) negate_nonzero(dst + half, rows * cols);
+            }
+        } else {
+            const int64_t n = rows * cols;
+            const auto* old_entries = static_cast<const StringArrayEntry*>(v->data);
+            auto* entries = static_cast<StringArrayEntry*>(fresh);
+            const char* old_text = reinterpret_cast<const char*>(old_entries + n);
+            char* text = reinterpret_cast<char*>(entries + n);
+            transpose_entries(old_entries, rows, cols, entries);
+            uint64_t at = 0;
+            for (int64_t e = 0; e < n; ++e) {
+                memcpy(text + at, old_text + entries[e].offset, entries[e].size);
+                entries[e].offset = at;
+                at += entries[e].size;
+            }
+        }
+        // The old columns are gone: so are the column names of a dataframe.
+        value_drop_metadata(ws, v);
+        if (value_owns_data(v))
+            free(v->data);
+        else
+            v->type &= ~tw::NOT_OWNED;
+        v->data = fresh;
+    }
+    value_drop_metadata(ws, v);
+    v->rows = cols;
+    v->cols = rows;
+    return top;
+}
+
+} // namespace
+
+int intrinsic_transpose(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const uint32_t* frame_base, int top) {
+    return transpose_handler(ws, stack, holder, frame_base, top, true);
+}
+
+int intrinsic_dtranspose(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const uint32_t* frame_base, int top) {
+    return transpose_handler(ws, stack, holder, frame_base, top, false);
+}
