@@ -13,6 +13,7 @@
 #include "engine_errors.h"
 #include "globals.h"
 #include "console.h"
+#include "flow.h"
 #include "name_tables.h"
 
 namespace {
@@ -191,6 +192,33 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return 1;
     case NEW:
         return compile_new(cp, rest, pos, file_id, line);
+    case IF:
+        return compile_if_statement(cp, &rest, pos, file_id, line);
+    case ELSEIF:
+        return compile_elseif_statement(cp, &rest, pos, file_id, line);
+    case ELSE:
+        return compile_else_statement(cp, &rest, pos, file_id, line);
+    case ENDIF:
+        return compile_endif_statement(cp, &rest, pos, file_id, line);
+    case DO:
+        return compile_do_statement(cp, &rest, pos, file_id, line);
+    case ENDO:
+        return compile_endo_statement(cp, &rest, pos, file_id, line);
+    case ITERINIT:
+        return compile_for_statement(cp, &rest, pos, code, file_id, line);
+    case ITERATE:
+        return compile_endfor_statement(cp, &rest, pos, code, file_id, line);
+    case BREAK:
+        return compile_break_statement(cp, &rest, pos, file_id, line);
+    case CONTINUE:
+        return compile_continue_statement(cp, &rest, pos, file_id, line);
+    case RET:
+    case PROCRET:
+        return compile_return_statement(cp, &rest, pos, code, file_id, line);
+    case POP:
+        return compile_pop_statement(cp, &rest, pos, file_id, line);
+    case STOP:
+        return compile_stop_statement(cp, &rest, pos, file_id, line);
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);
