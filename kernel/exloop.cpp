@@ -14,9 +14,11 @@
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "flow.h"
 #include "globals.h"
 #include "indexing.h"
 #include "interrupt.h"
+#include "linalg.h"
 #include "ndarray.h"
 #include "opcodes.h"
 #include "operators.h"
@@ -314,6 +316,41 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = intrinsic_currentprocname(ws, ctx, stack, hash, top, 2075);
             break;
 
+        // ---- Branches, loops, gosub and stop.
+        case IF:
+            r = branch_if(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case WHILE:
+            r = branch_while(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case UNTIL:
+            r = branch_until(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case ITERINIT:
+            r = op_iterinit(ws, ctx, stack, hash, top, &pc);
+            break;
+        case ITERATE:
+            pc = op_iterate(ctx, pc);
+            continue;
+        case ENDITER:
+            pc = op_enditer(ctx, pc);
+            continue;
+        case ITERBREAK:
+            pc = op_iterbreak(ctx, pc);
+            continue;
+        case ITERVAL:
+            r = op_iterval(ws, ctx, stack, &pc, top);
+            break;
+        case GOSUB:
+            r = op_gosub(ws, ctx, &pc) ? -1 : top;
+            break;
+        case RET:
+            r = op_return(ws, ctx, &pc) ? -1 : top;
+            break;
+        case STOP:
+            r = op_stop(ws, ctx, stack, hash, &pc, top);
+            break;
+
         // ---- Carried out by the loop.
         case T_FILE:
             ctx->file_id = code_read_u32(pc);
@@ -386,35 +423,84 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case DOTDIV:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotdiv);
             break;
+        case MULT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
+            break;
         case NE:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
+            break;
+        case NEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
+            break;
+        case NEC:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
+            break;
         case LT:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lt);
+            break;
+        case LTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lt);
+            break;
         case LTE:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lte);
+            break;
+        case LTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lte);
+            break;
         case GT:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gt);
+            break;
+        case GTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gt);
+            break;
         case GTE:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
+            break;
+        case GTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
+            break;
         case EQ:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_eq);
+            break;
+        case EQF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_eq);
+            break;
+        case DOTEQ:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_doteq);
+            break;
+        case DOTEQF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_doteq);
+            break;
+        case DOTLT:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlt);
+            break;
+        case DOTLTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlt);
+            break;
+        case DOTLTE:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlte);
+            break;
+        case DOTLTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlte);
+            break;
+        case DOTGT:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgt);
+            break;
+        case DOTGTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgt);
+            break;
+        case DOTGTE:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgte);
+            break;
+        case DOTGTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgte);
+            break;
         case DOTAND:
         case DOTOR:
         case DOTXOR:
         case DOTEQV:
-        case DOTEQ:
-        case DOTGT:
-        case DOTLT:
-        case DOTGTE:
-        case DOTLTE:
         case DOTNE:
         case DOTNEF:
-        case DOTLTF:
-        case DOTLTEF:
-        case DOTEQF:
-        case DOTGTF:
-        case DOTGTEF:
-        case NEF:
-        case LTF:
-        case LTEF:
-        case EQF:
-        case GTF:
-        case GTEF:
-        case NEC:
         case DOTNEC:
         case SPDOTEQF:
         case SPDOTNEF:
