@@ -46,6 +46,9 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                         uint32_t line);
 int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line);
 int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line);
+// A statement that calls the keyword of the global record at offset record.
+int compile_keyword_call(cpd* cp, char** cursor, char** pos, int64_t record, uint32_t file_id,
+                         uint32_t line);
 // Drops a procedure whose endp never came (the end of a text): its body,
 // tables and the program's code buffer come back. Posts the open-procedure
 // report when `report` is set.
