@@ -219,6 +219,13 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_pop_statement(cp, &rest, pos, file_id, line);
     case STOP:
         return compile_stop_statement(cp, &rest, pos, file_id, line);
+    case CALLPROC:
+    case CALLKEY:
+        return compile_proc_header(cp, &rest, pos, code, file_id, line);
+    case ENDPROC:
+        return compile_endp(cp, pos, file_id, line);
+    case CALLUDF:
+        return compile_fn_statement(cp, &rest, file_id, line);
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);
@@ -457,9 +464,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     if (off >= 0) {
         GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
         if (rec && rec->kind == KEYWORD) {
-            // Keyword calls take their rest as one string argument, which
-            // the option-statement compiler provides.
-            return not_implemented(cp, CALLPROC, s, file_id, line);
+            return compile_keyword_call(cp, &cur, pos, off, file_id, line);
         }
     }
     char* eq = find_assignment_operator(s);
