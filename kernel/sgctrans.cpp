@@ -226,6 +226,9 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_endp(cp, pos, file_id, line);
     case CALLUDF:
         return compile_fn_statement(cp, &rest, file_id, line);
+    case GOTO:
+    case GOSUB:
+        return compile_goto_ref(cp, &rest, pos, code, 1, file_id, line);
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);
@@ -438,9 +441,10 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         return compiler_post_error(cp, 8, s, file_id, line);
     }
     if (*cur == ':') {
-        // Labels belong to the goto compiler, which this compiler does
-        // not have yet.
-        return not_implemented(cp, GOTO, s, file_id, line);
+        cp->label_seen = 1;
+        char* after = cur + 1;
+        if (compile_label(cp, &after, pos, name, 1, file_id, line) != 1) return 0;
+        return compile_statement(context, cp, after, file_id, line, pos, origin);
     }
     int code = find_statement_keyword(name);
     if (code >= 0) return dispatch_keyword(context, cp, code, s, cur, pos, file_id, line, origin);
