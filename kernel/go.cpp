@@ -3,6 +3,7 @@
 // definition fills. Jump distances are counted from the slot itself.
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +41,7 @@ int find_label(const cpd* cp, const char* name) {
 int add_label(cpd* cp, const char* name, char* target) {
     CompilerLabel& l = cp->labels[cp->label_count];
     std::memset(&l, 0, sizeof l);
-    std::strncpy(l.name, name, 32);
+    std::snprintf(l.name, sizeof l.name, "%.32s", name);
     l.target = target;
     return cp->label_count++;
 }

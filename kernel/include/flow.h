@@ -64,30 +64,12 @@ int bind_keyword_arguments(cpd* cp, uint32_t file_id, uint32_t line, const char*
                            const void* block, uint32_t type_word, uint64_t block_length,
                            char** text, const char** end);
 
-// ---- Procedure pre-scan of source files.
-struct ProcDeclaration {
-    char name[32]; // lower case, zero-padded
-    uint32_t reserved;
-    uint32_t assignment; // the argument list holds a default "="
-    uint32_t returns_struct;
-};
-static_assert(sizeof(ProcDeclaration) == 44);
-struct ProcDeclarationList {
-    ProcDeclaration* entries;
-    int32_t count;
-    int32_t capacity;
-};
-static_assert(sizeof(ProcDeclarationList) == 16);
-void prescan_procedures(const char* path, ProcDeclarationList* list);
-const ProcDeclaration* find_proc_declaration(const ProcDeclarationList* list, const char* name);
-void proc_declaration_list_free(ProcDeclarationList* list);
-
-// ---- Undefined-symbol list and library autoloading.
-void add_undefined_symbol(cpd* cp, const char* name, uint32_t file_id, uint32_t line);
-// The name of the next source file to compile for a symbol still undefined
-// (its name with ".g" found along the source path), or the empty text; every
-// symbol left when nothing more can be found is reported as undefined.
-int resolve_next_undefined(cpd* cp, char* request, size_t size);
+// The argument list at *cursor (on its "(") of a call of the procedure at
+// record, bound to its keyword parameters and compiled: 1 (the cursor is
+// behind the call), 0 (an error was posted), -1 (a code word was not
+// emitted) or 2 (the list is to be compiled as written).
+int compile_bound_arguments(cpd* cp, int64_t record, char** cursor, char** pos, uint32_t in_proc,
+                            uint32_t file_id, uint32_t line);
 
 // ---- Executer handlers. Branches and loops move the code position
 // themselves; they return the new stack top or a negative value.
