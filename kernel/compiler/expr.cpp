@@ -553,7 +553,8 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         e.expect = AFTER_OPERATOR;
         return GO_ON;
     case LBRK:
-        if (e.expect != AFTER_OPERAND) {
+        // An index follows its operand; only a structure index stands alone.
+        if (e.expect == AFTER_OPERATOR || (e.expect == START && e.mode != EXPR_STRUCT_INDEX)) {
             cp->fail_mark = 2;
             return post(e, 64, nullptr);
         }
