@@ -124,6 +124,12 @@ struct WorkspaceInfo_struct {
     int32_t max_threads;      // thread settings found at engine start
     int32_t processor_count;
     int32_t thread_limit; // 0: no limit
+
+    // Exit request of a run: set by the `system` statement (its code, 0
+    // without one) and by the terminal's exit codes; the host reads both
+    // after a run and ends the process with the code.
+    int32_t exit_requested;
+    int32_t exit_code;
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;
