@@ -302,6 +302,8 @@ int prompt_input(PromptContext* ctx) {
         } while (prompt_input_available(ctx));
         trace(2, "\n\tEntering subcase: !moreinput");
         if (overlong) return leave(PROMPT_KEY + KEY_UNKNOWN_SEQUENCE);
+        // Only the end of input followed: a lone ESC.
+        if (n == 0) return leave(ESC);
         return leave(match_sequence(seq, n));
     }
     if (b == 0xc2 || b == 0xc3 || b == 0xcb) {
@@ -490,7 +492,7 @@ int prompt_edit_line(PromptContext* ctx, PromptBuffer* out) {
             prompt_apply_action(ctx, PROMPT_INSERT + static_cast<int>(n), cursor, &line, &echo);
     };
     for (;;) {
-        int key = prompt_input(ctx);
+        int key = ctx->next_key ? ctx->next_key(ctx) : prompt_input(ctx);
         bool done = false;
         if (key < 0) {
             end_of_input = true;

@@ -30,6 +30,10 @@ struct PromptContext {
     PromptHistory history;
     PromptBuffer cut;         // the text last cut with Ctrl-k, Ctrl-u or Ctrl-x
     int64_t sequence_timeout; // microseconds to wait for the next byte of a key
+    // Where the editor takes its keys from: prompt_input when null. A test
+    // hands the editor a script of keys this way.
+    int (*next_key)(PromptContext* context);
+    void* key_script;
 };
 
 constexpr int PROMPT_UTF8 = 2;
