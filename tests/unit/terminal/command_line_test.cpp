@@ -133,6 +133,12 @@ TEST(TerminalCommandLine, OptionsExitCodesAndOutputs) {
     }
 }
 
+TEST(TerminalCommandLine, InteractiveAtEndOfInputQuits) {
+    Outcome r = run({"-nb"}, {"HOME=" + std::string(ORVIK_TEST_BINARY_DIR)});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, "(orvik) \n");
+}
+
 TEST(TerminalCommandLine, UsageAndHelpTextsInFull) {
     Outcome r = run({"-nb", "-q"});
     EXPECT_EQ(r.rc, 1);
