@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "hooks.h"
 #include "interrupt.h"
@@ -126,13 +127,13 @@ void terminal_error_writer(const char* text) {
     TerminalState& st = terminal_state();
     if (!st.batch_log_path[0]) {
         // Without `err_path` the log lies in the current directory.
-        const char* dir = st.error_log_dir;
-        size_t n = strlen(dir);
-        if (n == 0)
-            snprintf(st.batch_log_path, sizeof st.batch_log_path, "orvik.log.%d", getpid());
-        else
-            snprintf(st.batch_log_path, sizeof st.batch_log_path, "%s%sorvik.log.%d", dir,
-                     dir[n - 1] == '/' ? "" : "/", getpid());
+        std::string path = st.error_log_dir;
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += "orvik.log." + std::to_string(getpid());
+        // A path that does not fit stays unset: the text still reaches
+        // standard error, and no truncated name is written to.
+        if (path.size() < sizeof st.batch_log_path)
+            memcpy(st.batch_log_path, path.c_str(), path.size() + 1);
     }
     fputs(text, stderr);
     if (FILE* log = fopen(st.batch_log_path, "a")) {

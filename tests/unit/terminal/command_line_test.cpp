@@ -36,7 +36,8 @@ std::string scratch(const std::string& name) {
 // from /dev/null; standard output and error are captured through files.
 Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
             const char* program = TORVIK_PROGRAM, const char* argv0 = nullptr) {
-    std::string out = scratch("cl.out"), err = scratch("cl.err");
+    std::string tag = std::to_string(getpid());
+    std::string out = scratch("cl." + tag + ".out"), err = scratch("cl." + tag + ".err");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -128,7 +129,9 @@ TEST(TerminalCommandLine, OptionsExitCodesAndOutputs) {
             EXPECT_TRUE(has(r.out, c.out_has)) << name << "\n" << r.out;
         else
             EXPECT_EQ(r.out, "") << name;
-        if (*c.err_has) EXPECT_TRUE(has(r.err, c.err_has)) << name << "\n" << r.err;
+        if (*c.err_has) {
+            EXPECT_TRUE(has(r.err, c.err_has)) << name << "\n" << r.err;
+        }
         EXPECT_EQ(has(r.err, BANNER), c.banner) << name << "\n" << r.err;
     }
 }
