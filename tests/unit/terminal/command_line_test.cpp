@@ -187,7 +187,7 @@ TEST(TerminalStartUp, HomeDirectoryAndConfiguration) {
 
     // An ORVIKDIR line overrides ORVIKHOME26: the engine then looks for its
     // run-time library there, and does not start without it.
-    std::ofstream(cfg) << "ORVIKDIR = " << dir << "\n";
+    std::ofstream(cfg) << "ORVIKDIR = " << dir << "\nerr_path = " << dir << "\n";
     r = run({"-nb", "-b"},
             {"ORVIK26_CFG=" + dir,
              "ORVIKHOME26=" +

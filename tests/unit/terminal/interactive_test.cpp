@@ -39,8 +39,8 @@ class Session {
         ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
     }
     // Reads until the output since the last expect holds text (or 10 s pass).
-    bool expect(const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool expect(const std::string& text, int timeout_ms = 10000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
             size_t at = seen_.find(text, mark_);
             if (at != std::string::npos) {
@@ -217,8 +217,14 @@ TEST(TerminalInteractive, RunFileAndInterruptWhileTyping) {
     s.send("discarded");
     ASSERT_TRUE(s.expect("discarded"));
     s.send("\x03");
-    s.send("\r");
-    ASSERT_TRUE(s.expect("> "));
+    // The terminal discards input still queued when it turns Ctrl-C into
+    // the signal: an Enter lost that way is typed again.
+    bool prompted = false;
+    for (int i = 0; i < 5 && !prompted; ++i) {
+        s.send("\r");
+        prompted = s.expect("> ", 2000);
+    }
+    ASSERT_TRUE(prompted);
     ASSERT_TRUE(s.command("b\r"));
     EXPECT_NE(s.output().find(compile_error("a = 1,b")), std::string::npos) << s.output();
     EXPECT_EQ(s.output().find("discarded\""), std::string::npos);
