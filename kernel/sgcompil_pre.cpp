@@ -14,6 +14,7 @@
 
 #include "compiler.h"
 #include "console.h"
+#include "kutil.h"
 #include "source_files.h"
 
 namespace {
@@ -420,11 +421,55 @@ int source_marker_directive(cpd* cp, const char* s, char** pos) {
     return 0;
 }
 
+namespace {
+
+// Puts dir at the front of a ';'-separated list (a malloc'd text), unless an
+// entry equal to it (ignoring case) is there already.
+void prepend_path(char** list, const std::string& dir) {
+    std::string old = *list ? *list : "";
+    size_t start = 0;
+    while (start <= old.size()) {
+        size_t end = old.find(';', start);
+        if (end == std::string::npos) end = old.size();
+        if (end - start == dir.size() &&
+            strncasecmp(old.c_str() + start, dir.c_str(), dir.size()) == 0)
+            return;
+        start = end + 1;
+    }
+    std::string joined = old.empty() ? dir : dir + ";" + old;
+    char* copy = static_cast<char*>(std::malloc(joined.size() + 1));
+    if (!copy) return;
+    std::memcpy(copy, joined.c_str(), joined.size() + 1);
+    std::free(*list);
+    *list = copy;
+}
+
+} // namespace
+
 int includedir_directive(cpd* cp, const char* s, uint32_t file_id) {
     if (!starts_with_nocase(s, "#includedir")) return 0;
-    // The workspace keeps no source-path list yet, so the directory has
-    // nowhere to go; the directive is accepted.
-    (void)cp;
-    (void)file_id;
+    if (cp->skip || !cp->ws) return 1;
+    // The base: the directory of the file being read, else the current
+    // directory.
+    char base[KPATH_BUFFER] = "";
+    char name[1024] = "";
+    if (file_id && source_file_name(cp->ws->source_files, int(file_id), name) == 0 && name[0]) {
+        std::string dir = directory_of(name);
+        std::snprintf(base, sizeof(base), "%s", dir.c_str());
+    } else {
+        get_current_dir(base, sizeof(base));
+    }
+    const char* arg = std::strlen(s) > 11 ? s + 11 : "";
+    while (*arg == ' ' || *arg == '\t') ++arg;
+    char dir[KPATH_BUFFER];
+    std::snprintf(dir, sizeof(dir), "%s", *arg ? arg : base);
+    size_t n = std::strlen(dir);
+    if (n >= 2 && dir[0] == '"' && dir[n - 1] == '"') {
+        std::memmove(dir, dir + 1, n - 2);
+        dir[n - 2] = 0;
+    }
+    if (normalize_path_from(dir, base) != 0) return 1;
+    prepend_path(&cp->ws->src_path, dir);
+    prepend_path(&cp->ws->src_path_effective, dir);
     return 1;
 }

@@ -405,6 +405,17 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
     return finish_compile_checks(context, cp, file.path.c_str());
 }
 
+// Appends a statement read from a text to the workspace's log file, when
+// one is set; a file that cannot be opened is passed over.
+void log_string_statement(cpd* cp, const char* stmt) {
+    if (!cp->ws || !cp->ws->log_file[0]) return;
+    FILE* f = std::fopen(cp->ws->log_file, "a");
+    if (!f) return;
+    while (*stmt == ' ') ++stmt;
+    std::fprintf(f, "%s;\n", stmt);
+    std::fclose(f);
+}
+
 int compile_string_pass(void* context, cpd* cp, const char* text) {
     cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
     if (!cp->stmt_buffer) return 1;
@@ -419,6 +430,7 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
         if (!next) break;
         cursor = next;
         if (!*stmt) continue;
+        log_string_statement(cp, stmt);
         if (interrupt_stops(cp, 0, false)) break;
         if (stmt[0] == '#' && (starts_nocase(stmt, "#includedir") ||
                                (starts_nocase(stmt, "#include") && stmt[8] == ' '))) {

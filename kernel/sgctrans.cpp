@@ -55,14 +55,78 @@ void append_threadfor_statement(cpd* cp, const char* text, uint32_t file_id, uin
     cp->threadfor_body[cp->threadfor_count++] = {copy, file_id, line};
 }
 
+// Gives an assignment target the structure type the expression compiler
+// reported; returns a restorer of the previous type.
+struct Retype {
+    GlobalSymbolRecord* rec = nullptr;
+    ProcTableEntry* local = nullptr;
+    uint16_t kind = 0;
+    uint32_t type = 0;
+    ValueInline inl{};
+    uint32_t local_kind = 0;
+    int32_t local_def = 0;
+    void restore() {
+        if (rec) {
+            rec->kind = kind;
+            rec->value.type = type;
+            rec->value.inl = inl;
+        }
+        if (local) {
+            local->kind = local_kind;
+            local->struct_def = local_def;
+        }
+    }
+};
+
+Retype retype_target(cpd* cp, int32_t scope, int64_t symbol, int32_t definition) {
+    Retype r;
+    if (scope == 0) {
+        r.rec = global_symbol_record(cp->ws, symbol);
+        if (!r.rec) return r;
+        r.kind = r.rec->kind;
+        r.type = r.rec->value.type;
+        r.inl = r.rec->value.inl;
+        r.rec->kind = GSTRUCT;
+        r.rec->value.type = (r.rec->value.type & ~tw::TYPE_MASK) | GSTRUCT;
+        r.rec->value.inl.st.def_id = uint32_t(definition);
+    } else if (cp->locals && symbol > 0) {
+        r.local = &cp->locals[symbol - 1];
+        r.local_kind = r.local->kind;
+        r.local_def = r.local->struct_def;
+        r.local->kind = GSTRUCT;
+        r.local->struct_def = definition;
+    }
+    return r;
+}
+
 int compile_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line) {
     char* cur = text;
+    char* start = *pos;
+    char* base = cp->base;
     cp->assignment_mode = 1;
     cp->assign_state = 1;
     cp->struct_target_scope = -1;
     cp->struct_target_flag = 0;
+    cp->target_kind = -1;
+    cp->multi_target_count = 0;
     int r = compile_expression(cp, &cur, pos, EXPR_TARGET, cp->proc_open, file_id, line);
     if (r != 1) return r;
+    if (cp->struct_target_flag && cp->struct_target_scope >= 0) {
+        // The value is a structure: compile the statement again with the
+        // target typed as that structure.
+        Retype previous = retype_target(cp, cp->struct_target_scope, cp->struct_target_symbol,
+                                        cp->struct_target_definition);
+        *pos = start + (cp->base - base);
+        cur = text;
+        cp->assign_state = 1;
+        cp->struct_target_flag = 0;
+        cp->opstack_depth = cp->bracket_depth = cp->expr_nesting = 0;
+        r = compile_expression(cp, &cur, pos, EXPR_TARGET, cp->proc_open, file_id, line);
+        if (r != 1) {
+            previous.restore();
+            return r;
+        }
+    }
     cur = skip_blanks(cur);
     if (*cur) return compiler_post_error(cp, 8, cur, file_id, line);
     return r;
@@ -74,8 +138,30 @@ int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_i
     cp->assign_state = 1;
     cp->multi_target_flag = 0;
     cp->multi_target_count = 0;
+    char* start = *pos;
+    char* base = cp->base;
     int r = compile_expression(cp, &cur, pos, EXPR_MULTI_TARGET, cp->proc_open, file_id, line);
     if (r != 1) return r;
+    if (cp->multi_target_flag) {
+        Retype previous[16];
+        uint32_t n = cp->multi_target_count;
+        for (uint32_t i = 0; i < n; ++i) {
+            const MultiTargetReport& t = cp->multi_targets[i];
+            if (t.scope >= 0 && t.definition >= 0)
+                previous[i] = retype_target(cp, t.scope, t.symbol, t.definition);
+        }
+        *pos = start + (cp->base - base);
+        cur = text;
+        cp->assign_state = 1;
+        cp->multi_target_flag = 0;
+        cp->multi_target_count = 0;
+        cp->opstack_depth = cp->bracket_depth = cp->expr_nesting = 0;
+        r = compile_expression(cp, &cur, pos, EXPR_MULTI_TARGET, cp->proc_open, file_id, line);
+        if (r != 1) {
+            for (uint32_t i = 0; i < n; ++i) previous[i].restore();
+            return r;
+        }
+    }
     cur = skip_blanks(cur);
     if (*cur) return compiler_post_error(cp, 8, cur, file_id, line);
     return r;

@@ -179,10 +179,58 @@ GlobalCompileState global_state(cpd* cp) {
 }
 
 // The target bookkeeping after the first operand of an assignment.
-void target_done(Expr& e) {
-    if (e.multi) ++e.targets;
+// kind: 0 a global matrix, 1 a local of no type or of type matrix, -1 any
+// other target (it cannot take a structure type).
+void target_done(Expr& e, int32_t kind = -1, uint64_t offset = 0) {
+    cpd* cp = e.cp;
+    cp->target_kind = kind;
+    cp->target_offset = offset;
+    if (e.multi) {
+        ++e.targets;
+        if (cp->multi_target_count < 16) {
+            MultiTargetReport& t = cp->multi_targets[cp->multi_target_count++];
+            t.scope = kind;
+            t.symbol = int64_t(offset);
+            t.definition = -1;
+        }
+    }
     e.mode = EXPR_PLAIN;
     e.expect = AFTER_OPERAND;
+}
+
+// The typed returns of a compiled procedure give the assignment's targets
+// their structure types.
+void typed_returns(Expr& e, const GlobalSymbolRecord* rec) {
+    cpd* cp = e.cp;
+    const auto* block = static_cast<const char*>(rec->value.data);
+    if (!block || rec->value.rows < int64_t(sizeof(CompiledProcedure))) return;
+    CompiledProcedure head;
+    std::memcpy(&head, block, sizeof(head));
+    uint64_t n = head.typed_returns, at = head.typed_return_offset;
+    if (n < 1 || n > 64 || at < 64 || at + 8 * n > uint64_t(rec->value.rows)) return;
+    auto entry = [&](uint64_t i, uint32_t* type, int32_t* def) {
+        std::memcpy(type, block + at + 8 * i, 4);
+        std::memcpy(def, block + at + 8 * i + 4, 4);
+    };
+    uint32_t type;
+    int32_t def;
+    if (cp->multi_target_count == 0 && cp->target_kind >= 0) {
+        entry(0, &type, &def);
+        if (type == GSTRUCT && def >= 0) {
+            cp->struct_target_flag = 1;
+            cp->struct_target_definition = def;
+            cp->struct_target_scope = cp->target_kind;
+            cp->struct_target_symbol = int64_t(cp->target_offset);
+        }
+    } else if (cp->multi_target_count > 0 && cp->multi_target_count <= n) {
+        for (uint32_t i = 0; i < cp->multi_target_count; ++i) {
+            entry(i, &type, &def);
+            if (cp->multi_targets[i].scope >= 0 && type == GSTRUCT && def >= 0) {
+                cp->multi_targets[i].definition = def;
+                cp->multi_target_flag = 1;
+            }
+        }
+    }
 }
 
 int compile_call(Expr& e, const char* name, int64_t offset, bool function);
@@ -209,7 +257,7 @@ int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_
         if (emit_code_word(cp, &e.pos, type == LPGSTRUCT ? uint32_t(struct_index) : 0))
             return emit_failed(e);
     if (target)
-        target_done(e);
+        target_done(e, type == LMAT && (kind == 0 || kind == MAT) ? 1 : -1, slot);
     else
         e.expect = AFTER_OPERAND;
     return GO_ON;
@@ -243,7 +291,9 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (kind == KEYWORD) return post(e, 22, name);
     if (kind == PROC || kind == FUN) {
         if (target) return post(e, kind == FUN ? 115 : 156, name);
-        return compile_call(e, name, off, kind == FUN);
+        int r = compile_call(e, name, off, kind == FUN);
+        if (r == GO_ON && kind == PROC) typed_returns(e, rec);
+        return r;
     }
     if (int r = before_operand(e, name); r != GO_ON) return r;
     if (target && cp->no_global_assign && (kind == MAT || kind == STRING || kind == STRARRAY))
@@ -273,7 +323,7 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (kind == GSTRUCT || kind == PGSTRUCT)
         if (emit_code_word(cp, &e.pos, 0)) return emit_failed(e);
     if (target)
-        target_done(e);
+        target_done(e, !cp->proc_open && kind == MAT ? 0 : -1, uint64_t(off));
     else
         e.expect = AFTER_OPERAND;
     return GO_ON;
@@ -553,7 +603,8 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         e.expect = AFTER_OPERATOR;
         return GO_ON;
     case LBRK:
-        if (e.expect != AFTER_OPERAND) {
+        // An index follows its operand; only a structure index stands alone.
+        if (e.expect == AFTER_OPERATOR || (e.expect == START && e.mode != EXPR_STRUCT_INDEX)) {
             cp->fail_mark = 2;
             return post(e, 64, nullptr);
         }

@@ -153,6 +153,9 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
         } else if (w < 1024 && type >= 2 && type <= 39 && type != SCAL && type != INTSCAL &&
                    type != STRCON_ORVIK) {
             line += name_of(w) + " " + symbol_name(cp, r.aligned64());
+            // Structure operands carry one more word: 0, or a definition.
+            if (type == GSTRUCT || type == PGSTRUCT || type == LGSTRUCT || type == LPGSTRUCT)
+                line += " " + std::to_string(r.word());
         } else if (w == INTSCAL) {
             line += "INTSCAL " + std::to_string(int32_t(r.word()));
         } else if (w == SCAL) {

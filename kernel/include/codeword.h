@@ -1,6 +1,6 @@
 // Compiled code: the 32-bit code word stream, the marker words the compiler
 // writes, and the compiled-program record `cpd` that holds the program buffer
-// and every piece of state one compilation shares between its parts.
+// and all the state that the stages of one compilation share.
 #pragma once
 
 #include <cstddef>
@@ -218,6 +218,8 @@ struct cpd {
     uint32_t assignment_mode;
     uint32_t proc_flags;
     int32_t nesting_errors;
+    int32_t target_kind;    // -1 none, 0 a global matrix, 1 an untyped or matrix local
+    uint64_t target_offset; // its record offset or local slot
     uint32_t struct_target_flag;
     int32_t struct_target_definition;
     int32_t struct_target_scope;

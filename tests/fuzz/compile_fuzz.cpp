@@ -1,6 +1,7 @@
 // libFuzzer target: any text given to the compiler compiles or fails with
 // compile errors; it never crashes, hangs or leaks.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compile_program(&cp, 1, text.c_str(), nullptr, 0, 0, &interrupted);
     if (cp.program_size) list_program(&cp, cp.base, cp.base + cp.program_size);
     cpd_release(&cp);
+    // #includedir extends the source path lists, which the workspace owns.
+    std::free(ws.src_path);
+    std::free(ws.src_path_effective);
     source_file_list_free(ws.source_files);
     global_symbol_table_free(&ws);
     return 0;

@@ -1,5 +1,6 @@
 // Workspace settings that change what the compiler writes.
 #include <fstream>
+#include <sstream>
 
 #include "compiler_fixture.h"
 
@@ -63,6 +64,42 @@ TEST_F(SettingsTest, LineNumbersAndSourcePath) {
     EXPECT_EQ(code.substr(0, 9), "T_FILE 1 ");
     EXPECT_NE(code.find("T_LINE 1; MAT+OP_TARGET x"), std::string::npos);
     EXPECT_NE(code.find("MAT+OP_TARGET y; INTSCAL 2"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsTest, IncludedirAddsADirectoryBesideTheFile) {
+    std::string dir = std::string(ORVIK_TEST_BINARY_DIR) + "/incdir";
+    std::string mkdir = "mkdir -p " + dir + "/sub";
+    ASSERT_EQ(std::system(mkdir.c_str()), 0);
+    std::ofstream(dir + "/sub/lib_b.ov") << "y = 3;\n";
+    std::string main = dir + "/main_inc.ov";
+    std::ofstream(main) << "#includedir sub;\n#include lib_b.ov;\nx = y;\n";
+    ASSERT_EQ(compile_file(main), 0) << (errors().empty() ? "" : errors()[0]);
+    EXPECT_EQ(listing(), "MAT+OP_TARGET y; INTSCAL 3; ASSIGN; MAT+OP_TARGET x; MAT y; ASSIGN");
+    ASSERT_NE(ws_.src_path, nullptr);
+    EXPECT_EQ(std::string(ws_.src_path), dir + "/sub");
+    std::free(ws_.src_path);
+    std::free(ws_.src_path_effective);
+    ws_.src_path = ws_.src_path_effective = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsTest, StatementsOfATextGoToTheLogFile) {
+    std::string log = std::string(ORVIK_TEST_BINARY_DIR) + "/statements.log";
+    std::remove(log.c_str());
+    std::snprintf(ws_.log_file, sizeof(ws_.log_file), "%s", log.c_str());
+    ASSERT_EQ(compile_text("x = 1;   y = 2"), 0);
+    ws_.log_file[0] = 0;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "x = 1;\ny = 2;\n");
 }
 
 } // namespace
