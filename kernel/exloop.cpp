@@ -17,6 +17,8 @@
 #include "globals.h"
 #include "indexing.h"
 #include "interrupt.h"
+#include "linalg.h"
+#include "matrix_intrinsics.h"
 #include "ndarray.h"
 #include "opcodes.h"
 #include "operators.h"
@@ -33,6 +35,8 @@ constexpr uint32_t REGISTERCLEANUPHANDLER = 2091;
 constexpr uint32_t COLONVEC = 2096;
 constexpr uint32_t COLONSTEPVEC = 2097;
 constexpr uint32_t COLONSTEPOP = 2098;
+constexpr uint32_t VCAT_CHAIN = 1997;
+constexpr uint32_t HCAT_CHAIN = 1998;
 
 using BinaryDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
 using StackHandler = int (*)(WorkspaceInfo*, ExecContext*, ValueDescriptor*, tbbAddressHash*, int);
@@ -80,6 +84,12 @@ inline int with_operand(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescript
                         tbbAddressHash* hash, int top, PlainHandler handler) {
     if (top <= ctx->frame->top) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     return handler(ws, stack, hash, top);
+}
+
+// The matrix intrinsics find the running statement's base as the first
+// word of the frame record (its top: the last slot below the operands).
+inline const uint32_t* statement_base(const CallFrame* frame) {
+    return reinterpret_cast<const uint32_t*>(&frame->top);
 }
 
 // No code-word descriptions exist yet, so the short form of the message is
@@ -386,35 +396,60 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case DOTDIV:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotdiv);
             break;
-        case NE:
-        case LT:
-        case LTE:
-        case GT:
-        case GTE:
+
+        // ---- Comparisons: the suffixed spellings share their base form's
+        // driver.
+        case DOTEQ:
+        case DOTEQF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_doteq);
+            break;
+        case DOTLT:
+        case DOTLTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlt);
+            break;
+        case DOTLTE:
+        case DOTLTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlte);
+            break;
+        case DOTGT:
+        case DOTGTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgt);
+            break;
+        case DOTGTE:
+        case DOTGTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgte);
+            break;
         case EQ:
+        case EQF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_eq);
+            break;
+        case NE:
+        case NEF:
+        case NEC:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
+            break;
+        case LT:
+        case LTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lt);
+            break;
+        case LTE:
+        case LTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lte);
+            break;
+        case GT:
+        case GTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gt);
+            break;
+        case GTE:
+        case GTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
+            break;
         case DOTAND:
         case DOTOR:
         case DOTXOR:
         case DOTEQV:
-        case DOTEQ:
-        case DOTGT:
-        case DOTLT:
-        case DOTGTE:
-        case DOTLTE:
         case DOTNE:
         case DOTNEF:
-        case DOTLTF:
-        case DOTLTEF:
-        case DOTEQF:
-        case DOTGTF:
-        case DOTGTEF:
-        case NEF:
-        case LTF:
-        case LTEF:
-        case EQF:
-        case GTF:
-        case GTEF:
-        case NEC:
         case DOTNEC:
         case SPDOTEQF:
         case SPDOTNEF:
@@ -423,6 +458,33 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case SPDOTGTF:
         case SPDOTGTEF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, nullptr);
+            break;
+
+        // ---- Matrix product, transposes and concatenation.
+        case MULT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
+            break;
+        case TRANSPOSE:
+            r = intrinsic_transpose(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case DTRANSPOSE:
+            r = intrinsic_dtranspose(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case VCAT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_vcat);
+            break;
+        case HCAT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_hcat);
+            break;
+        case VCAT_CHAIN:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_vcat_multi(ws, stack, hash, statement_base(ctx->frame), w, top);
+            });
+            break;
+        case HCAT_CHAIN:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_hcat_multi(ws, stack, hash, statement_base(ctx->frame), w, top);
+            });
             break;
 
         // ---- Unary operators and power.
@@ -534,8 +596,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         // ---- Console statements.
         case GSCROLL:
             // The handler reads the statement's base as the frame's first word.
-            r = op_scroll(ws, stack, hash, reinterpret_cast<const uint32_t*>(&ctx->frame->top),
-                          top);
+            r = op_scroll(ws, stack, hash, statement_base(ctx->frame), top);
             break;
         case INKEY:
             r = op_key(ws, stack, hash, top);
@@ -556,6 +617,23 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             break;
         case REGISTERCLEANUPHANDLER:
             r = with_operand(ws, ctx, stack, hash, top, intrinsic_registercleanuphandler);
+            break;
+
+        // ---- Matrix construction and the product by a chosen kernel.
+        case ONES:
+            r = intrinsic_ones(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case ZEROS:
+            r = intrinsic_zeros(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MATALLOC:
+            r = intrinsic_matalloc(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MATINIT:
+            r = intrinsic_matinit(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MULMETHOD:
+            r = intrinsic_mulmethod(ws, stack, hash, statement_base(ctx->frame), top);
             break;
 
         // ---- N-dimensional arrays.
