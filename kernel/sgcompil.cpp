@@ -13,7 +13,9 @@
 
 namespace {
 
-uint64_t low32_floor_mib(uint64_t over) { return (over & 0xFFFFFFFFu) & ~uint64_t(0xFFFFF); }
+uint64_t low32_floor_mib(uint64_t over) {
+    return (over & 0xFFFFFFFFu) & ~uint64_t(0xFFFFF);
+}
 
 char* align8(cpd* cp, char* pos) {
     if (!code_aligned8(pos)) {
@@ -53,7 +55,7 @@ int fail(cpd* cp, char** pos) {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 char* program_buffer_grow(cpd* cp, char* pos, int64_t need) {
     if (pos + need <= cp->end_mark) return pos;
@@ -101,6 +103,7 @@ void cpd_release(cpd* cp) {
     std::free(cp->undeftab);
     std::free(cp->stmt_buffer);
     std::free(cp->matlit_buffer);
+    std::free(cp->chains);
     for (int i = 0; i < cp->threadfor_count; ++i) std::free(cp->threadfor_body[i].text);
     std::free(cp->threadfor_body);
     std::memset(cp, 0, sizeof(*cp));
@@ -225,8 +228,16 @@ int record_symbol_reference(cpd* cp, const char* name, uint64_t offset, uint32_t
 
 bool is_truth_valued_opcode(int code) {
     switch (code) {
-    case 1136: case 1152: case 1199: case 1203: case 1347:
-    case 1348: case 1349: case 1350: case 1351: case 1352:
+    case 1136:
+    case 1152:
+    case 1199:
+    case 1203:
+    case 1347:
+    case 1348:
+    case 1349:
+    case 1350:
+    case 1351:
+    case 1352:
         return true;
     default:
         return false;
@@ -235,9 +246,24 @@ bool is_truth_valued_opcode(int code) {
 
 bool is_argless_function_opcode(int code) {
     switch (code) {
-    case 1138: case 1139: case 1173: case 1211: case 1213: case 1214:
-    case 1264: case 1272: case 1334: case 1357: case 1362: case 1366:
-    case 1490: case 1529: case 1546: case 1550: case 1607: case 1952:
+    case 1138:
+    case 1139:
+    case 1173:
+    case 1211:
+    case 1213:
+    case 1214:
+    case 1264:
+    case 1272:
+    case 1334:
+    case 1357:
+    case 1362:
+    case 1366:
+    case 1490:
+    case 1529:
+    case 1546:
+    case 1550:
+    case 1607:
+    case 1952:
         return true;
     default:
         return false;
@@ -246,7 +272,9 @@ bool is_argless_function_opcode(int code) {
 
 namespace {
 
-bool in_set(char c, const char* set) { return c && std::strchr(set, c); }
+bool in_set(char c, const char* set) {
+    return c && std::strchr(set, c);
+}
 
 // Reads a dotted operator at p (p points at the dot); returns its length.
 size_t dotted_operator(const char* p) {
@@ -262,7 +290,7 @@ size_t dotted_operator(const char* p) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, int report,
                            uint32_t file_id, uint32_t line) {
@@ -278,16 +306,44 @@ int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, 
         n = 1;
         while (n < 5 && in_set(p[n], "!+/<=>|~")) ++n;
         break;
-    case '-': n = next == '>' ? 2 : 1; break;
-    case '*': n = next == '~' ? 2 : 1; break;
-    case ' ': case '#': case '%': case '&': case '\'': case '(': case ')':
-    case '+': case ',': case '"': case ':':
-    case '[': case '\\': case ']': case '^': case '{': case '}': case '~':
+    case '-':
+        n = next == '>' ? 2 : 1;
+        break;
+    case '*':
+        n = next == '~' ? 2 : 1;
+        break;
+    case ' ':
+    case '#':
+    case '%':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '+':
+    case ',':
+    case '"':
+    case ':':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '{':
+    case '}':
+    case '~':
         n = 1;
         break;
-    case '<': case '=': case '>': case '/': n = next == '=' ? 2 : 1; break;
-    case '!': n = (next == '=' && p[2] != '=') ? 2 : 1; break;
-    case '|': n = next == '|' ? 2 : 1; break;
+    case '<':
+    case '=':
+    case '>':
+    case '/':
+        n = next == '=' ? 2 : 1;
+        break;
+    case '!':
+        n = (next == '=' && p[2] != '=') ? 2 : 1;
+        break;
+    case '|':
+        n = next == '|' ? 2 : 1;
+        break;
     case '.': {
         if (p[1] == '.' && p[2] == '.') {
             n = 3;
@@ -379,8 +435,10 @@ const char* read_literal(WorkspaceInfo* ws, const char* text, double* value, boo
         while (true) {
             int c = std::tolower(static_cast<unsigned char>(*p));
             int d = -1;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
             if (d < 0 || d >= base) break;
             v = v * uint64_t(base) + uint64_t(d);
             any = true;
@@ -400,7 +458,7 @@ const char* read_literal(WorkspaceInfo* ws, const char* text, double* value, boo
     return scan_number_or_chars(ws, text, value);
 }
 
-}  // namespace
+} // namespace
 
 bool numeric_literal_is_zero(WorkspaceInfo* ws, const char* text) {
     double v;
@@ -439,8 +497,8 @@ char* statement_last_nonblank(cpd* cp, char* pos) {
 int compiler_post_error(cpd* cp, int number, const char* name, uint32_t file_id, uint32_t line,
                         bool counted) {
     WorkspaceInfo* ws = cp->ws;
-    post_compile_error(ws ? ws->source_files : nullptr, ws ? ws->error_log_path : "", number,
-                       name, file_id, line, cp->srcfile_name, cp->srcline, &cp->stmt_errors,
+    post_compile_error(ws ? ws->source_files : nullptr, ws ? ws->error_log_path : "", number, name,
+                       file_id, line, cp->srcfile_name, cp->srcline, &cp->stmt_errors,
                        int(cp->main_file));
     if (counted) ++cp->errors;
     return 0;

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler.h"
 #include "console.h"
@@ -22,9 +24,13 @@ bool names_equal(const char* a, const char* b, bool case_sensitive) {
     return case_sensitive ? std::strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
 
-bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Reads the run of non-white characters at p into name (at most 31).
 // Returns the position behind it, or null when it is empty or too long.
@@ -126,7 +132,7 @@ std::string quoted_dir(const std::string& dir) {
     return "\"" + d + "\"";
 }
 
-}  // namespace
+} // namespace
 
 int define_add(cpd* cp, const char* name, const char* value, bool case_sensitive) {
     if (!cp->defines) return 30;
@@ -208,35 +214,45 @@ int is_defined(cpd* cp, const char* statement, int* error) {
 
 void substitute_defines(cpd* cp, char* statement) {
     if (cp->define_count == 0 || !cp->defines) return;
+    // The string state (inside or outside a literal) at every position the
+    // scans have passed. Text before a replacement never changes, so after a
+    // replacement the scan resumes just before it, where a new match could
+    // begin, with the state recorded there; the result is that of scanning
+    // again from the start, without the cost.
+    std::vector<uint8_t> state(SUBSTITUTION_LIMIT + 2, 0);
     auto sweep = [&](const DefineEntry& e) {
         bool changed = false;
         size_t nlen = std::strlen(e.name);
         size_t vlen = std::strlen(e.value);
         if (nlen == 0) return false;
-        bool restart = true;
-        while (restart) {
-            restart = false;
-            cp->subst_in_string = 0;
-            for (char* p = statement; *p; ++p) {
-                if (*p == '"') {
-                    if (!cp->subst_in_string) cp->subst_in_string = 1;
-                    else if (p == statement || p[-1] != '\\') cp->subst_in_string = 0;
-                    continue;
-                }
-                if (cp->subst_in_string) continue;
-                bool match = e.case_sensitive ? std::strncmp(p, e.name, nlen) == 0
-                                              : strncasecmp(p, e.name, nlen) == 0;
-                if (!match) continue;
-                if (p > statement && is_word_char(p[-1])) continue;
-                if (is_word_char(p[nlen])) continue;
-                size_t old_len = std::strlen(statement);
-                if (old_len + vlen + 1 - nlen > SUBSTITUTION_LIMIT) return true;
-                std::memmove(p + vlen, p + nlen, old_len - size_t(p - statement) - nlen + 1);
-                std::memcpy(p, e.value, vlen);
-                changed = true;
-                restart = true;
-                break;
+        size_t len = std::strlen(statement);
+        size_t i = 0;
+        uint8_t in_string = 0;
+        for (; statement[i]; ++i) {
+            state[i] = in_string;
+            char c = statement[i];
+            if (c == '"') {
+                if (!in_string)
+                    in_string = 1;
+                else if (i == 0 || statement[i - 1] != '\\')
+                    in_string = 0;
+                continue;
             }
+            if (in_string) continue;
+            char* p = statement + i;
+            bool match = e.case_sensitive ? std::strncmp(p, e.name, nlen) == 0
+                                          : strncasecmp(p, e.name, nlen) == 0;
+            if (!match) continue;
+            if (i > 0 && is_word_char(p[-1])) continue;
+            if (is_word_char(p[nlen])) continue;
+            if (len + vlen + 1 - nlen > SUBSTITUTION_LIMIT) return true;
+            std::memmove(p + vlen, p + nlen, len - i - nlen + 1);
+            std::memcpy(p, e.value, vlen);
+            len = len + vlen - nlen;
+            changed = true;
+            size_t from = i - std::min(i, nlen - 1);
+            in_string = state[from];
+            i = from - 1; // the loop's step brings it back to `from` (wrapping at 0)
         }
         return changed;
     };
@@ -264,8 +280,7 @@ namespace {
 void set_file_dir(cpd* cp, const std::string& value) {
     for (int i = 0; i < cp->define_count; ++i) {
         if (std::strcmp(cp->defines[i].name, "__FILE_DIR") == 0) {
-            std::snprintf(cp->defines[i].value, sizeof(cp->defines[i].value), "%s",
-                          value.c_str());
+            std::snprintf(cp->defines[i].value, sizeof(cp->defines[i].value), "%s", value.c_str());
             return;
         }
     }
@@ -278,7 +293,7 @@ std::string directory_of(const char* path) {
     return std::string(path, size_t(slash - path + 1));
 }
 
-}  // namespace
+} // namespace
 
 void update_file_dir_define(cpd* cp, uint32_t file_id) {
     if (file_id == cp->file_dir_id || !cp->defines) return;
@@ -342,8 +357,8 @@ int dispatch_directive(cpd* cp, const char* s) {
         const char* word;
         uint8_t skipped;
     } platform_levels[] = {
-        {"#IFCPLX", 0}, {"#IFDOS", 1}, {"#IFOS2WIN", 1}, {"#IFUNIX", 0},
-        {"#IFMAC", 1},  {"#IFDLLCALL", 0}, {"#IFX", 1},  {"#IFREAL", 1},
+        {"#IFCPLX", 0}, {"#IFDOS", 1},     {"#IFOS2WIN", 1}, {"#IFUNIX", 0},
+        {"#IFMAC", 1},  {"#IFDLLCALL", 0}, {"#IFX", 1},      {"#IFREAL", 1},
     };
     for (const auto& lv : platform_levels)
         if (starts_with_nocase(s, lv.word)) return open_level(cp, lv.skipped);

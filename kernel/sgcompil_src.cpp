@@ -14,6 +14,8 @@
 #include "compiler.h"
 #include "console.h"
 #include "engine_errors.h"
+#include "enorvik.h"
+#include "interrupt.h"
 #include "kutil.h"
 #include "source_files.h"
 
@@ -36,7 +38,6 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
     size_t n = 0;
     int braces = 0;
     bool in_string = false;
-    bool started = false;
     auto put = [&](char c) {
         if (n >= size_t(STATEMENT_MAX_LENGTH)) return false;
         out[n++] = c;
@@ -73,7 +74,6 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
         }
         if (c == '"') {
             in_string = true;
-            started = true;
             if (!put(c)) return READ_TOO_LONG;
             ++p;
             continue;
@@ -132,24 +132,37 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
             ++p;
             continue;
         }
-        started = true;
         if (!put(c)) return READ_TOO_LONG;
         ++p;
     }
     if (in_string) return READ_OPEN_STRING;
     while (n > 0 && out[n - 1] == ' ') --n;
     out[n] = 0;
-    (void)started;
     *cursor = p;
     return 1;
 }
 
+// An interrupt of the compiling thread or workspace stops the statement
+// loops; the break message names the line when there is one.
+bool interrupt_stops(cpd* cp, uint32_t line, bool with_line) {
+    if (!global_interrupt_pending() ||
+        !check_interrupt(cp->ws, nullptr, nullptr, current_thread_id()))
+        return false;
+    cp->interrupted = 1;
+    print_break_line(with_line ? int(line) : 0);
+    return true;
+}
+
 int read_error_number(int r) {
     switch (r) {
-    case READ_OPEN_BLOCK_COMMENT: return 562;
-    case READ_OPEN_AT_COMMENT: return 563;
-    case READ_OPEN_STRING: return 97;
-    default: return 8;
+    case READ_OPEN_BLOCK_COMMENT:
+        return 562;
+    case READ_OPEN_AT_COMMENT:
+        return 563;
+    case READ_OPEN_STRING:
+        return 97;
+    default:
+        return 8;
     }
 }
 
@@ -172,6 +185,27 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
         name = name.substr(1, name.size() - 2);
     if (name.empty()) return 14;
     FILE* f = std::fopen(name.c_str(), "rb");
+    // A relative name not found as given is looked for in each directory of
+    // the workspace's source path, by its base name.
+    const char* list =
+        cp->ws ? (cp->ws->src_path_effective ? cp->ws->src_path_effective : cp->ws->src_path)
+               : nullptr;
+    if (!f && name[0] != '/' && list) {
+        size_t slash = name.rfind('/');
+        std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+        std::string dirs = list;
+        size_t start = 0;
+        while (!f && start <= dirs.size()) {
+            size_t end = dirs.find(';', start);
+            if (end == std::string::npos) end = dirs.size();
+            std::string dir = dirs.substr(start, end - start);
+            start = end + 1;
+            if (dir.empty()) continue;
+            std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
+            f = std::fopen(candidate.c_str(), "rb");
+            if (f) name = candidate;
+        }
+    }
     if (!f) return 14;
     std::string text;
     char chunk[65536];
@@ -296,6 +330,10 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
             return 0;
         }
         if (!*stmt) continue;
+        if (interrupt_stops(cp, start, true)) {
+            compiler_post_error(cp, 8, stmt, file.id, start);
+            return 0;
+        }
         update_file_dir_define(cp, file.id);
         int verdict;
         if (stmt[0] == '#') {
@@ -318,7 +356,9 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
     }
 }
 
-uint32_t result_of(cpd* cp) { return cp->errors + cp->status + cp->errors2; }
+uint32_t result_of(cpd* cp) {
+    return cp->errors + cp->status + cp->errors2;
+}
 
 void finish_program(cpd* cp, char* pos) {
     if (cp->thread_block_open) {
@@ -326,7 +366,8 @@ void finish_program(cpd* cp, char* pos) {
         compiler_post_error(cp, 577, nullptr, 0, 0, false);
         cp->thread_block_open = 0;
     }
-    if (cp->status == 0 && cp->stop_compile == 0 && cp->errors == 0 && cp->errors2 == 0)
+    if (cp->status == 0 && cp->stop_compile == 0 && cp->errors == 0 && cp->errors2 == 0 &&
+        !cp->interrupted)
         cp->program_size = uint32_t(pos - cp->base);
     else
         cp->program_size = 0;
@@ -378,6 +419,7 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
         if (!next) break;
         cursor = next;
         if (!*stmt) continue;
+        if (interrupt_stops(cp, 0, false)) break;
         if (stmt[0] == '#' && (starts_nocase(stmt, "#includedir") ||
                                (starts_nocase(stmt, "#include") && stmt[8] == ' '))) {
             if (directive(context, cp, stmt, 0, 0, &pos)) break;
@@ -399,7 +441,30 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
     return finish_compile_checks(context, cp, nullptr);
 }
 
-}  // namespace
+} // namespace
+
+int compile_run_text_pass(void* context, cpd* cp, const char* text) {
+    cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
+    if (!cp->stmt_buffer) return 1;
+    char* pos = cp->base;
+    cp->main_file = 0;
+    cp->errors = cp->errors2 = 0;
+    const char* cursor = text ? text : "";
+    char* stmt = cp->stmt_buffer;
+    while (!cp->stop) {
+        const char* next = read_string_statement(cp, stmt, cursor);
+        if (!next) break;
+        cursor = next;
+        if (!*stmt || cp->skip) continue;
+        if (interrupt_stops(cp, 0, false)) break;
+        if (compile_one(context, cp, stmt, 0, 0, &pos, 1) || cp->status) break;
+    }
+    if (pos) end_of_file_checks(cp, &pos, true);
+    if (pos) finish_program(cp, pos);
+    std::free(cp->stmt_buffer);
+    cp->stmt_buffer = nullptr;
+    return finish_compile_checks(context, cp, nullptr);
+}
 
 const char* read_string_statement(cpd* cp, char* out, const char* text) {
     out[0] = 0;
@@ -408,8 +473,8 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
     int r = cut_statement(&text, out, &line, &start);
     if (r == 0) return nullptr;
     if (r < 0) {
-        int number = (r == READ_OPEN_BLOCK_COMMENT || r == READ_OPEN_AT_COMMENT) ? 92
-                                                                                  : read_error_number(r);
+        int number =
+            (r == READ_OPEN_BLOCK_COMMENT || r == READ_OPEN_AT_COMMENT) ? 92 : read_error_number(r);
         compiler_post_error(cp, number, nullptr, 0, 0, false);
         ++cp->errors2;
         return nullptr;
@@ -420,6 +485,7 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
 
 int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
     (void)context;
+    if (cp->interrupted) return 1;
     for (int i = 0; i < cp->label_count; ++i) {
         if (cp->labels[i].target == LABEL_UNDEFINED) {
             ++cp->errors;
@@ -443,6 +509,28 @@ int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
     return int(result_of(cp));
 }
 
+cpd* cpd_create() {
+    return static_cast<cpd*>(std::calloc(1, sizeof(cpd)));
+}
+
+void cpd_free(cpd* cp) {
+    if (!cp) return;
+    cpd_release(cp);
+    std::free(cp);
+}
+
+int compile_program(ProgramHandle_struct* ph, int mode, const char* text, const char* file_name,
+                    uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted) {
+    ProgramInfo_struct* info = ph ? ph->info : nullptr;
+    if (interrupted) *interrupted = 0;
+    if (!info || !info->cpd || !info->workspace) return 1;
+    // The program information keeps this compiler's record under an opaque name.
+    cpd* cp = reinterpret_cast<cpd*>(info->cpd);
+    cp->ws = info->workspace->info;
+    return compile_program(cp, mode, text, file_name, no_new_globals, no_global_assign,
+                           interrupted);
+}
+
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
                     uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted) {
     try {
@@ -450,13 +538,16 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         std::free(cp->base);
         cp->base = nullptr;
         cp->include_depth = 0;
+        cp->interrupted = 0;
+        cp->line_markers = cp->ws && cp->ws->line_numbers ? 1 : 0;
         cp->thread_block_open = 0;
         if (program_buffer_init(cp)) return 1;
         cp->extfiles = static_cast<char*>(std::calloc(1, 512));
         if (!cp->extfiles) print_message("WARNING: Allocate failed for cpd->extfiles.\n");
         cp->no_new_globals = no_new_globals;
         cp->no_global_assign = no_global_assign;
-        cp->defines = static_cast<DefineEntry*>(std::calloc(DEFINE_TABLE_SIZE, sizeof(DefineEntry)));
+        cp->defines =
+            static_cast<DefineEntry*>(std::calloc(DEFINE_TABLE_SIZE, sizeof(DefineEntry)));
         if (!cp->defines) {
             print_message("Allocate failed for DEF_array. Notify Tavmor Systems.\n");
             return 1;
@@ -475,6 +566,7 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         if (define_system_memory(cp) == 0)
             result = mode == 2 ? compile_file_pass(nullptr, cp, file_name ? file_name : "")
                                : compile_string_pass(nullptr, cp, text);
+        if (interrupted && cp->interrupted) *interrupted = 1;
         for (auto& t : cp->temp_files)
             if (t[0]) {
                 std::remove(t);

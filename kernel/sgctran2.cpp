@@ -39,20 +39,30 @@ namespace {
 
 const char* found_part(int found) {
     switch (found) {
-    case ELSE: return "keyword 'ELSE' :";
-    case ELSEIF: return "keyword 'ELSEIF' :";
-    case ENDIF: return "keyword 'ENDIF' :";
-    case ENDO: return "keyword 'ENDO' :";
-    case ITERATE: return "keyword 'ENDFOR' :";
-    case THREADEND: return "keyword 'THREADEND' :";
-    case 1943: return "'THREADENDFOR' :";
-    case -2: return "End of Procedure :";
-    case -1: return "'End of File' :";
-    default: return "Internal ERROR ";
+    case ELSE:
+        return "keyword 'ELSE' :";
+    case ELSEIF:
+        return "keyword 'ELSEIF' :";
+    case ENDIF:
+        return "keyword 'ENDIF' :";
+    case ENDO:
+        return "keyword 'ENDO' :";
+    case ITERATE:
+        return "keyword 'ENDFOR' :";
+    case THREADEND:
+        return "keyword 'THREADEND' :";
+    case 1943:
+        return "'THREADENDFOR' :";
+    case -2:
+        return "End of Procedure :";
+    case -1:
+        return "'End of File' :";
+    default:
+        return "Internal ERROR ";
     }
 }
 
-}  // namespace
+} // namespace
 
 int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uint32_t line,
                           const char* file_name) {
@@ -70,11 +80,24 @@ int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uin
         const ControlStackEntry& e = cp->ctl[cp->mstp];
         top_line = e.line;
         switch (e.kind) {
-        case WHILE: case UNTIL: case DO: std::strcpy(expected, "keyword 'ENDO' "); break;
-        case IF: case ELSEIF: std::strcpy(expected, "keyword 'ENDIF' "); break;
-        case ITERINIT: std::strcpy(expected, "keyword 'ENDFOR' "); break;
-        case 1942: std::strcpy(expected, "THREADENDFOR "); break;
-        case THREADBEGIN: std::strcpy(expected, "keyword 'THREADEND' "); break;
+        case WHILE:
+        case UNTIL:
+        case DO:
+            std::strcpy(expected, "keyword 'ENDO' ");
+            break;
+        case IF:
+        case ELSEIF:
+            std::strcpy(expected, "keyword 'ENDIF' ");
+            break;
+        case ITERINIT:
+            std::strcpy(expected, "keyword 'ENDFOR' ");
+            break;
+        case 1942:
+            std::strcpy(expected, "THREADENDFOR ");
+            break;
+        case THREADBEGIN:
+            std::strcpy(expected, "keyword 'THREADEND' ");
+            break;
         default:
             std::snprintf(expected, sizeof(expected), "[%x] cpd->mstp=%d Internal ERROR ", e.kind,
                           cp->mstp);
@@ -199,14 +222,23 @@ char* find_assignment_operator(char* text) {
             continue;
         }
         switch (*p) {
-        case '"': in_string = true; break;
-        case '(': case '[': ++depth; break;
-        case ')': case ']': if (depth > 0) --depth; break;
+        case '"':
+            in_string = true;
+            break;
+        case '(':
+        case '[':
+            ++depth;
+            break;
+        case ')':
+        case ']':
+            if (depth > 0) --depth;
+            break;
         case '=':
             // The first character has nothing before it to look at.
             if (depth == 0 && (p == text ? p[1] != '=' : is_assignment_equals(p))) return p;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return nullptr;
@@ -223,32 +255,148 @@ int emit_off_word(cpd* cp, char** pos, uint32_t value) {
 namespace {
 
 const char* const kArgMarkerNames[] = {
-    "miss", "pdfn", "counts", "cdfn", "reshape", "strindx", "strsect", "indnv", "schur",
-    "strrindx", "unique", "rndi", "__strsplit", "olsqr", "lapgschur", "rndn", "rndgamma",
-    "rndpoisson", "rndgeo", "rndweibull", "rndexp", "rndmvn", "rndlaplace", "rndcauchy",
-    "rndgumbel", "rndrayleigh", "rndbeta", "rndlognorm", "rndbinomial", "rndnegbinomial",
-    "rndbernoulli", "rndmvt", "plotsurface", "__plotxy", "__plotbar", "plothist", "plothistf",
-    "plothistp", "plotpolar", "plotcontour", "plotloglog", "plotlogx", "plotlogy",
-    "__plotscatter", "rndwishart", "rndu", "__plotbox", "plotsave", "plotsetlegend", "plotaddxy",
-    "plotaddbar", "plotaddbox", "plotaddhist", "plotaddhistf", "plotaddhistp", "plotaddpolar",
-    "plotaddscatter", "plotts", "plotaddts", "dbcreatequery", "dbopen", "dbexecquery",
-    "dbqueryfetchallm", "dbqueryfetchallsa", "dbgettables", "plotarea", "dbqueryseek",
-    "dbqueryfetchonem", "dbqueryfetchonesa", "ntos", "plotaddshape", "plotaddarrow",
-    "plotaddtextbox", "rndchisquare", "plotaddarea", "sampledata", "rescale", "rndhypergeo",
-    "qz", "plotaddsurface", "ploterrorbar", "plotadderrorbar", "h5create", "h5read", "eval",
-    "plotcanvassize", "getcolorpalette", "listcolorpalettes", "gethslpalette",
-    "gethsluvpalette", "pdflognorm", "plottslog", "plotaddtslog", "plottshf", "plotaddtshf",
-    "strctoposix", "strctodt", "posixtostrc", "dttostrc", "norm", "__aggregate", "dynargsget",
-    "plotxyfill", "sprintf", "__formatstr", "plotbarh", "plotaddbarh", "dbexecqueries",
-    "setcolnames", "getcolnames", "setcoltypes", "__getcoltypes", "setcollabels",
-    "getcollabelvalues", "setcolmetadata", "setcoldateformats", "copymetadata",
-    "getcoldateformats", "plotaddxyfill", "asdf", "__plotaddvbar", "__plotaddhbar",
-    "normalizecollabels", "dfname", "dftype", "asdate", "isunique", "isrowunique",
-    "isrowduplicate", "currentprocname", "findsequence", "__plotaddvline", "__plotaddhline",
-    "outerjoin", "__httpget", "csvguessdialectf", "__sniffdata", "__jsonparse", "__jsondump",
+    "miss",
+    "pdfn",
+    "counts",
+    "cdfn",
+    "reshape",
+    "strindx",
+    "strsect",
+    "indnv",
+    "schur",
+    "strrindx",
+    "unique",
+    "rndi",
+    "__strsplit",
+    "olsqr",
+    "lapgschur",
+    "rndn",
+    "rndgamma",
+    "rndpoisson",
+    "rndgeo",
+    "rndweibull",
+    "rndexp",
+    "rndmvn",
+    "rndlaplace",
+    "rndcauchy",
+    "rndgumbel",
+    "rndrayleigh",
+    "rndbeta",
+    "rndlognorm",
+    "rndbinomial",
+    "rndnegbinomial",
+    "rndbernoulli",
+    "rndmvt",
+    "plotsurface",
+    "__plotxy",
+    "__plotbar",
+    "plothist",
+    "plothistf",
+    "plothistp",
+    "plotpolar",
+    "plotcontour",
+    "plotloglog",
+    "plotlogx",
+    "plotlogy",
+    "__plotscatter",
+    "rndwishart",
+    "rndu",
+    "__plotbox",
+    "plotsave",
+    "plotsetlegend",
+    "plotaddxy",
+    "plotaddbar",
+    "plotaddbox",
+    "plotaddhist",
+    "plotaddhistf",
+    "plotaddhistp",
+    "plotaddpolar",
+    "plotaddscatter",
+    "plotts",
+    "plotaddts",
+    "dbcreatequery",
+    "dbopen",
+    "dbexecquery",
+    "dbqueryfetchallm",
+    "dbqueryfetchallsa",
+    "dbgettables",
+    "plotarea",
+    "dbqueryseek",
+    "dbqueryfetchonem",
+    "dbqueryfetchonesa",
+    "ntos",
+    "plotaddshape",
+    "plotaddarrow",
+    "plotaddtextbox",
+    "rndchisquare",
+    "plotaddarea",
+    "sampledata",
+    "rescale",
+    "rndhypergeo",
+    "qz",
+    "plotaddsurface",
+    "ploterrorbar",
+    "plotadderrorbar",
+    "h5create",
+    "h5read",
+    "eval",
+    "plotcanvassize",
+    "getcolorpalette",
+    "listcolorpalettes",
+    "gethslpalette",
+    "gethsluvpalette",
+    "pdflognorm",
+    "plottslog",
+    "plotaddtslog",
+    "plottshf",
+    "plotaddtshf",
+    "strctoposix",
+    "strctodt",
+    "posixtostrc",
+    "dttostrc",
+    "norm",
+    "__aggregate",
+    "dynargsget",
+    "plotxyfill",
+    "sprintf",
+    "__formatstr",
+    "plotbarh",
+    "plotaddbarh",
+    "dbexecqueries",
+    "setcolnames",
+    "getcolnames",
+    "setcoltypes",
+    "__getcoltypes",
+    "setcollabels",
+    "getcollabelvalues",
+    "setcolmetadata",
+    "setcoldateformats",
+    "copymetadata",
+    "getcoldateformats",
+    "plotaddxyfill",
+    "asdf",
+    "__plotaddvbar",
+    "__plotaddhbar",
+    "normalizecollabels",
+    "dfname",
+    "dftype",
+    "asdate",
+    "isunique",
+    "isrowunique",
+    "isrowduplicate",
+    "currentprocname",
+    "findsequence",
+    "__plotaddvline",
+    "__plotaddhline",
+    "outerjoin",
+    "__httpget",
+    "csvguessdialectf",
+    "__sniffdata",
+    "__jsonparse",
+    "__jsondump",
 };
 
-}  // namespace
+} // namespace
 
 bool needs_arg_marker(int opcode) {
     // The table is named by intrinsic names; their opcodes come from the

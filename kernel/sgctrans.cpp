@@ -68,8 +68,7 @@ int compile_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32
     return r;
 }
 
-int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_id,
-                                uint32_t line) {
+int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line) {
     char* cur = text;
     cp->assignment_mode = 1;
     cp->assign_state = 1;
@@ -85,7 +84,13 @@ int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_i
 // Emit-only commands: the code word, the rest of the statement ignored.
 bool is_emit_only(int code) {
     switch (code) {
-    case CLS: case ENDIT: case MASKON: case MASKOFF: case NDPCLEX: case CHKINTR: case THREADJOIN:
+    case CLS:
+    case ENDIT:
+    case MASKON:
+    case MASKOFF:
+    case NDPCLEX:
+    case CHKINTR:
+    case THREADJOIN:
         return true;
     default:
         return false;
@@ -95,25 +100,48 @@ bool is_emit_only(int code) {
 // Commands whose rest is an expression followed by the code word.
 bool is_expression_command(int code) {
     switch (code) {
-    case 1157: case 1176: case 1186: case 1189: case 1262: case 1263: case 1265: case 1294:
-    case 1295: case 1315: case 1316: case 1317: case 1332: case 1369: case 1371: case 1372:
-    case 1377: case 1378: case 1728: case 2080: case 2081:
+    case 1157:
+    case 1176:
+    case 1186:
+    case 1189:
+    case 1262:
+    case 1263:
+    case 1265:
+    case 1294:
+    case 1295:
+    case 1315:
+    case 1316:
+    case 1317:
+    case 1332:
+    case 1369:
+    case 1371:
+    case 1372:
+    case 1377:
+    case 1378:
+    case 1728:
+    case 2080:
+    case 2081:
         return true;
     default:
         return false;
     }
 }
 
+int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line);
+
 int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* rest, char** pos,
                      uint32_t file_id, uint32_t line, int origin) {
     (void)context;
     (void)origin;
     switch (code) {
-    case LET: case 1558: case 1559: case 1706: {
+    case LET:
+    case 1558:
+    case 1559:
+    case 1706: {
         char* cur = rest;
         return compile_declaration(cp, &cur, pos, code, file_id, line);
     }
-    case 1587:  // expr
+    case 1587: // expr
         code = 0;
         [[fallthrough]];
     default:
@@ -140,7 +168,8 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         int r = compile_expression(cp, &cur, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
         return r == -1 ? -1 : 1;
     }
-    case PRINT: case LPRINT: {
+    case PRINT:
+    case LPRINT: {
         char* cur = rest;
         return compile_print_statement(cp, &cur, pos, code, file_id, line);
     }
@@ -149,15 +178,72 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
             compiler_post_error(cp, 17, statement, file_id, line, false);
             return 1;
         }
+        if (cp->locals) {
+            char* cur = rest;
+            return compile_local_statement(cp, &cur, file_id, line);
+        }
         break;
     case 1251:
         return compiler_post_error(cp, 438, nullptr, file_id, line);
     case 1409:
         return compiler_post_error(cp, 437, nullptr, file_id, line);
-    case 1376:  // delete: runs at once from a typed command; nothing is compiled
+    case 1376: // delete: runs at once from a typed command; nothing is compiled
         return 1;
+    case NEW:
+        return compile_new(cp, rest, pos, file_id, line);
+    case SETARRAY: {
+        char* cur = skip_blanks(rest);
+        return compile_setarray(cp, &cur, pos, file_id, line);
+    }
     }
     return not_implemented(cp, code, rest, file_id, line);
+}
+
+// True when the code compiled so far holds nothing but source markers.
+bool only_markers_so_far(const cpd* cp, const char* pos) {
+    const char* p = cp->base;
+    while (p + 4 <= pos) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        if (w == T_SRCLINE || w == T_LINE) {
+            p += 8;
+        } else if (w == T_FILE) {
+            p += 12;
+        } else if (w == T_SRCFILE) {
+            uint32_t n = 0;
+            if (p + 8 <= pos) std::memcpy(&n, p + 4, 4);
+            p += 16 + n;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `new` as the first statement clears the workspace while compiling;
+// anywhere else it compiles into the NEW code word.
+int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line) {
+    if (!only_markers_so_far(cp, *pos)) return emit_code_word(cp, pos, NEW) ? 0 : 1;
+    WorkspaceInfo* ws = cp->ws;
+    char* p = skip_blanks(rest);
+    long long n = -1;
+    if (std::isdigit(static_cast<unsigned char>(*p))) {
+        char* end;
+        n = std::strtoll(p, &end, 10);
+        if (n + 1 > 1000001 || n < 0) return compiler_post_error(cp, 26, p, file_id, line);
+    }
+    workspace_new(ws);
+    if (n >= 0 && ws->globals && int32_t(n + 1) != ws->globals->maximum) {
+        int32_t old = ws->globals->maximum;
+        global_symbol_table_free(ws);
+        ws->maxglobals = int32_t(n + 1);
+        if (global_symbol_table_init(ws) != 0) {
+            ws->maxglobals = old;
+            global_symbol_table_init(ws);
+            return compiler_post_error(cp, 30, nullptr, file_id, line);
+        }
+    }
+    return 1;
 }
 
 int print_whole(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line) {
@@ -165,7 +251,44 @@ int print_whole(cpd* cp, char* text, char** pos, uint32_t file_id, uint32_t line
     return compile_print_statement(cp, &cur, pos, PRINT, file_id, line);
 }
 
-}  // namespace
+} // namespace
+
+int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    char name[33];
+    char* p = *cursor;
+    if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
+        if (cp->stmt_errors) {
+            ++cp->errors;
+            return 0;
+        }
+        return compiler_post_error(cp, 8, p, file_id, line);
+    }
+    uint64_t reference;
+    uint32_t operand;
+    uint32_t kind = 0;
+    uint64_t slot = cp->proc_open && cp->locals ? local_symbol_lookup(cp, cp->locals, name, 0,
+                                                                      &kind, nullptr, file_id, line)
+                                                : LOCAL_NOT_FOUND;
+    if (slot != LOCAL_NOT_FOUND) {
+        if (kind != 0 && kind != SCALAR && kind != ARRAY && kind != MAT)
+            return compiler_post_error(cp, 71, name, file_id, line);
+        reference = slot;
+        operand = LARRAY;
+    } else {
+        GlobalCompileState gs = global_state(cp);
+        int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
+        GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+        if (!rec) return compiler_post_error(cp, 25, name, file_id, line);
+        if (rec->kind != SCALAR && rec->kind != ARRAY && rec->kind != MAT)
+            return compiler_post_error(cp, 71, name, file_id, line);
+        reference = uint64_t(off);
+        operand = ARRAY;
+    }
+    if (emit_operand(cp, pos, p, name, 1, reference, operand, file_id, line)) return 0;
+    p = skip_blanks_and_commas(p);
+    *cursor = p;
+    return compile_command(cp, cursor, pos, SETARRAY, file_id, line);
+}
 
 int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                     uint32_t line) {
@@ -225,6 +348,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     if (cp->threadfor_collecting) append_threadfor_statement(cp, statement, file_id, line);
     cp->stmt_errors = 0;
     cp->opstack_depth = 0;
+    cp->chain_level = 0;
     cp->bracket_depth = 0;
     cp->expr_nesting = 0;
     cp->assign_state = 0;
@@ -293,8 +417,15 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         if (*q == '=' && q[1] != '=') return compiler_post_error(cp, 276, name, file_id, line);
         return print_whole(cp, s, pos, file_id, line);
     }
+    bool is_local = false;
+    if (cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        is_local = local_symbol_lookup(cp, cp->locals, name, LOCAL_NO_COUNT, &kind, nullptr,
+                                       file_id, line) != LOCAL_NOT_FOUND;
+    }
     GlobalCompileState gs = global_state(cp);
-    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
+    int64_t off =
+        is_local ? -1 : compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
     if (off >= 0) {
         GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
         if (rec && rec->kind == KEYWORD) {

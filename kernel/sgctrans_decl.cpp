@@ -62,86 +62,31 @@ GlobalCompileState global_state(cpd* cp) {
 
 const char* type_name(uint32_t t) {
     switch (t) {
-    case MAT: return "matrix";
-    case STRING: return "string";
-    case STRARRAY: return "string array";
-    case ARRAY: return "array";
-    case SPARSEMAT: return "sparse matrix";
-    case GSTRUCT: return "structure";
-    case PROC: return "procedure";
-    case FUN: return "function";
-    case KEYWORD: return "keyword";
-    default: return "symbol";
+    case MAT:
+        return "matrix";
+    case STRING:
+        return "string";
+    case STRARRAY:
+        return "string array";
+    case ARRAY:
+        return "array";
+    case SPARSEMAT:
+        return "sparse matrix";
+    case GSTRUCT:
+        return "structure";
+    case PROC:
+        return "procedure";
+    case FUN:
+        return "function";
+    case KEYWORD:
+        return "keyword";
+    default:
+        return "symbol";
     }
 }
 
-bool is_stringish(uint32_t t) { return t == STRING || t == STRARRAY; }
-
-// Numbers without braces: a column, or the declared shape.
-int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out) {
-    const char* p = *cursor;
-    int64_t want = rows > 0 ? rows * (cols > 0 ? cols : 1) : -1;
-    while (true) {
-        p = skip_blanks_and_commas(const_cast<char*>(p));
-        if (!*p) break;
-        double re = 0, im = 0;
-        int cm = 0;
-        const char* q = scan_numeric_literal(nullptr, p, &re, &im, &cm);
-        if (!q || q == p) break;
-        if (int64_t(out->re.size()) >= DEFAULT_MAXDECLET) return 291;
-        out->re.push_back(re);
-        out->im.push_back(cm ? im : 0.0);
-        if (cm) out->complex = true;
-        p = q;
-        if (want > 0 && int64_t(out->re.size()) == want) break;
-    }
-    if (out->re.empty()) return -1;
-    if (want > 0) {
-        if (out->re.size() == 1) {
-            if (want > DEFAULT_MAXDECLET) return 291;
-            out->re.assign(size_t(want), out->re[0]);
-            out->im.assign(size_t(want), out->im[0]);
-        } else if (int64_t(out->re.size()) < want) {
-            return 109;
-        }
-        out->rows = rows;
-        out->cols = cols > 0 ? cols : 1;
-    } else {
-        out->rows = int64_t(out->re.size());
-        out->cols = 1;
-    }
-    *cursor = p;
-    return 0;
-}
-
-// Strings without braces: the items up to the end, a column.
-int read_string_list(const char** cursor, BraceLiteral* out) {
-    const char* p = *cursor;
-    while (true) {
-        while (*p == ' ' || *p == ',') ++p;
-        if (!*p) break;
-        if (*p == '}') return -1;
-        std::string item;
-        if (*p == '"') {
-            ++p;
-            while (*p && *p != '"') {
-                if (*p == '\\' && p[1]) item.push_back(char(decode_escape_sequence(&p)));
-                else item.push_back(*p++);
-            }
-            if (*p != '"') return 97;
-            ++p;
-        } else {
-            while (*p && *p != ' ' && *p != '"' && *p != ',' && *p != '}')
-                item.push_back(char(std::toupper(static_cast<unsigned char>(*p++))));
-        }
-        out->texts.push_back(item);
-    }
-    if (out->texts.empty()) return -1;
-    out->rows = int64_t(out->texts.size());
-    out->cols = 1;
-    out->strings = true;
-    *cursor = p;
-    return 0;
+bool is_stringish(uint32_t t) {
+    return t == STRING || t == STRARRAY;
 }
 
 void put_words(std::vector<uint64_t>& data, const std::vector<char>& bytes) {
@@ -180,7 +125,7 @@ void string_block(const std::vector<std::string>& texts, int64_t rows, int64_t c
 }
 
 // "[n1, n2, ...]": the sizes of an array's dimensions.
-bool read_array_dims(char** cursor, std::vector<double>* dims) {
+bool read_dimension_list(char** cursor, std::vector<double>* dims) {
     char* p = *cursor;
     if (*p != '[') return false;
     ++p;
@@ -199,7 +144,7 @@ bool read_array_dims(char** cursor, std::vector<double>* dims) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int read_matrix_dims(char** cursor, int64_t* rows, int64_t* cols) {
     *rows = *cols = 0;
@@ -229,7 +174,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     char* p = skip_blanks(*cursor);
     Declared d{MAT, opcode};
     if (opcode == LET) {
-        if (word_at(p, "MATRIX ")) p += 7;
+        if (word_at(p, "MATRIX "))
+            p += 7;
         else if (word_at(p, "ARRAY ")) {
             d.type = ARRAY;
             p += 6;
@@ -269,8 +215,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (!rec) return post(cp, 25, name, file_id, line);
     uint32_t current = rec->kind;
     bool value_empty = rec->value.rows == 0 || rec->value.cols == 0;
-    bool mat_and_string = (current == MAT && is_stringish(d.type)) ||
-                          (is_stringish(current) && d.type == MAT);
+    bool mat_and_string =
+        (current == MAT && is_stringish(d.type)) || (is_stringish(current) && d.type == MAT);
     // A global that never held a value takes any declared type.
     bool fresh = current == MAT && value_empty && rec->value.data == nullptr;
     bool accepted = current == d.type || current == SCALAR || fresh ||
@@ -293,7 +239,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     std::vector<double> dims;
     if (*p == '[') {
         if (d.type == ARRAY) {
-            if (!read_array_dims(&p, &dims)) return post(cp, 8, p, file_id, line);
+            if (!read_dimension_list(&p, &dims)) return post(cp, 8, p, file_id, line);
             rows = 1;
             for (double v : dims) rows *= int64_t(v);
             cols = 1;
@@ -326,18 +272,27 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     } else if (init) {
         int err;
         bool braced = *q == '{';
+        // With the `policy_string_literal_type` setting a matrix declared
+        // from a brace list holding a quoted text becomes a string array.
+        if (braced && d.type == MAT && cp->ws && (cp->ws->policy_word & 16)) {
+            const char* close = std::strchr(q, '}');
+            const char* quote = std::strchr(q, '"');
+            if (quote && close && quote < close) d.type = STRARRAY;
+        }
         bool strings = d.type == STRARRAY;
         if (braced) {
-            err = read_brace_literal(&q, DEFAULT_MAXDECLET, &lit);
+            err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws);
             if (err == 0 && !strings && lit.strings) err = 8;
             if (err == 0 && has_dims) {
-                if (!lit.empty && cols && lit.cols != cols) err = 46;
-                else if (!lit.empty && rows && lit.rows != rows) err = 47;
+                if (!lit.empty && cols && lit.cols != cols)
+                    err = 46;
+                else if (!lit.empty && rows && lit.rows != rows)
+                    err = 47;
             }
         } else if (strings) {
             err = read_string_list(&q, &lit);
         } else {
-            err = read_number_list(&q, rows, cols, &lit);
+            err = read_number_list(&q, rows, cols, &lit, cp->ws);
         }
         if (err == 0 && strings && !lit.strings && !lit.empty) {
             // A numeric list for a string declaration: the items are words.
@@ -387,7 +342,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             if (r * c == 1) {
                 string_block({""}, 1, 1, &h, data);
             } else {
-                if (r * c > DEFAULT_MAXDECLET) return post(cp, 291, nullptr, file_id, line);
+                if (r * c > literal_capacity(cp)) return post(cp, 291, nullptr, file_id, line);
                 // Empty elements: offset i and size 1, each text a single NUL.
                 std::vector<char> bytes(size_t(r * c) * 17, 0);
                 for (int64_t i = 0; i < r * c; ++i) {
@@ -399,7 +354,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                 h = {r, c, 0, 0, STRARRAY, 0, 0};
             }
         } else {
-            if (r * c > DEFAULT_MAXDECLET) return post(cp, 291, nullptr, file_id, line);
+            if (r * c > literal_capacity(cp)) return post(cp, 291, nullptr, file_id, line);
             if (d.type == ARRAY) {
                 if (dims.empty()) dims.push_back(1.0);
                 h = {int64_t(dims.size()), 1, 0, 0, ARRAY, 0, 0};

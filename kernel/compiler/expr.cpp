@@ -49,8 +49,8 @@ struct Expr {
     bool multi = false;
     uint32_t targets = 0;
     char last_name[33] = "";
-    char token_text[40] = "";  // the token being handled, for messages
-    int last_token = 0;  // opcode of the last operator token read (for 2055)
+    char token_text[40] = ""; // the token being handled, for messages
+    int last_token = 0;       // opcode of the last operator token read (for 2055)
 };
 
 int post(Expr& e, int number, const char* near, bool counted = true) {
@@ -63,12 +63,17 @@ int emit_failed(Expr& e) {
     return -1;
 }
 
-BracketStackEntry& innermost(Expr& e) { return e.cp->brackets[e.cp->bracket_depth]; }
-bool in_index(Expr& e) { return e.cp->bracket_depth > 0 && innermost(e).bracket == '['; }
+BracketStackEntry& innermost(Expr& e) {
+    return e.cp->brackets[e.cp->bracket_depth];
+}
+bool in_index(Expr& e) {
+    return e.cp->bracket_depth > 0 && innermost(e).bracket == '[';
+}
 
-// Writes one operator taken from the stack (the operator emitter).
-int emit_operator(Expr& e, const OperatorStackEntry& op) {
-    if (emit_code_word(e.cp, &e.pos, op.opcode)) return emit_failed(e);
+// Writes one operator taken from the stack through the operator emitter,
+// with the words that follow a call or a loop-counter read.
+int pop_emit(Expr& e, const OperatorStackEntry& op) {
+    if (emit_operator(e.cp, &e.pos, op.opcode, op.precedence)) return emit_failed(e);
     if ((op.opcode == CALLPROC || op.opcode == CALLUDF) && e.cp->line_markers)
         if (emit_file_marker(e.cp, e.file_id, e.line, &e.pos)) return emit_failed(e);
     if (op.opcode == ITERVAL)
@@ -81,9 +86,17 @@ int reduce(Expr& e, int p) {
     cpd* cp = e.cp;
     while (cp->opstack_depth > e.op_base && cp->opstack[cp->opstack_depth].precedence >= p) {
         OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-        int r = emit_operator(e, op);
+        int r = pop_emit(e, op);
         if (r != GO_ON) return r;
     }
+    // Chains of a higher precedence than the arriving operator are complete.
+    if (emit_operator(cp, &e.pos, 0, p + 1)) return emit_failed(e);
+    return GO_ON;
+}
+
+// Writes every pending chain of the current bracket level.
+int flush_chains(Expr& e) {
+    if (emit_operator(e.cp, &e.pos, 0, 0)) return emit_failed(e);
     return GO_ON;
 }
 
@@ -99,7 +112,9 @@ const OperatorStackEntry* top(Expr& e) {
     return e.cp->opstack_depth > e.op_base ? &e.cp->opstack[e.cp->opstack_depth] : nullptr;
 }
 
-bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 bool truth_valued_word_at(const char* p) {
     char word[34];
@@ -124,14 +139,14 @@ int implicit_multiply(Expr& e) {
             if (int r = push(e, XPRIMEY, 80); r != GO_ON) return r;
             e.last_op = XPRIMEY;
         } else {
-            if (emit_code_word(cp, &e.pos, TRANSPOSE)) return emit_failed(e);
+            if (emit_operator(cp, &e.pos, TRANSPOSE, 90)) return emit_failed(e);
             if (int r = reduce(e, 80); r != GO_ON) return r;
             if (int r = push(e, MULT, 80); r != GO_ON) return r;
             e.last_op = MULT;
         }
     } else {
         if (top(e) && top(e)->opcode == DTRANSPOSE) --cp->opstack_depth;
-        if (emit_code_word(cp, &e.pos, DTRANSPOSE)) return emit_failed(e);
+        if (emit_operator(cp, &e.pos, DTRANSPOSE, 90)) return emit_failed(e);
         if (int r = reduce(e, 80); r != GO_ON) return r;
         if (int r = push(e, MULT, 80); r != GO_ON) return r;
         e.last_op = MULT;
@@ -172,16 +187,54 @@ void target_done(Expr& e) {
 
 int compile_call(Expr& e, const char* name, int64_t offset, bool function);
 
+int local_call(Expr& e, const char* name, uint64_t slot, bool function);
+
+// A local of the procedure being compiled.
+int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_t kind,
+                  int32_t struct_index) {
+    cpd* cp = e.cp;
+    bool target = e.mode == EXPR_TARGET;
+    if (kind == PROC || kind == FUN) {
+        if (cp->assign_state == 1) return post(e, 315, cp->stmt_start);
+        return local_call(e, name, slot, kind == FUN);
+    }
+    if (int r = before_operand(e, name); r != GO_ON) return r;
+    uint32_t type = kind == GSTRUCT     ? uint32_t(LGSTRUCT)
+                    : kind == PGSTRUCT  ? uint32_t(LPGSTRUCT)
+                    : kind == SPARSEMAT ? uint32_t(LSPARSEMAT)
+                                        : uint32_t(LMAT);
+    if (emit_operand(cp, &e.pos, after, name, target ? 1 : 0, slot, type, e.file_id, e.line))
+        return emit_failed(e);
+    if (type == LGSTRUCT || type == LPGSTRUCT)
+        if (emit_code_word(cp, &e.pos, type == LPGSTRUCT ? uint32_t(struct_index) : 0))
+            return emit_failed(e);
+    if (target)
+        target_done(e);
+    else
+        e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
 int name_operand(Expr& e, const char* name, char* after) {
     cpd* cp = e.cp;
     bool target = e.mode == EXPR_TARGET;
+    if (cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t sidx = -1;
+        int flags = (cp->local_star ? LOCAL_CREATE : 0) | (target ? LOCAL_ASSIGN : 0);
+        uint64_t slot =
+            local_symbol_lookup(cp, cp->locals, name, flags, &kind, &sidx, e.file_id, e.line);
+        if (slot != LOCAL_NOT_FOUND) return local_operand(e, name, after, slot, kind, sidx);
+        if (cp->stmt_errors && cp->errors) return 0;
+    }
     GlobalCompileState gs = global_state(cp);
-    int64_t off =
-        compile_global_symbol(&gs, name, target ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0,
-                              e.file_id, e.line);
+    // Globals are created only by assignments outside procedures.
+    bool create = target && !cp->proc_open;
+    int64_t off = compile_global_symbol(
+        &gs, name, create ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
     if (off < 0) {
         if (cp->status) return emit_failed(e);
-        if (target) return 0;  // the lookup posted and counted its error
+        if (create) return 0; // the lookup posted and counted its error
         return post(e, 25, name);
     }
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
@@ -195,13 +248,34 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (int r = before_operand(e, name); r != GO_ON) return r;
     if (target && cp->no_global_assign && (kind == MAT || kind == STRING || kind == STRARRAY))
         return post(e, 475, name);
+    if (!target && (kind == MAT || kind == SCALAR) && *after == '[' && cp->ws &&
+        cp->ws->atomic_elem_single_numeric_index) {
+        // x[3]: one constant-element operand instead of an index expression.
+        char* q = skip_blanks(after + 1);
+        if (*q >= '1' && *q <= '9') {
+            uint64_t index = 0;
+            while (std::isdigit(static_cast<unsigned char>(*q)) && index < 0x100000000ull)
+                index = index * 10 + uint64_t(*q++ - '0');
+            q = skip_blanks(q);
+            if (*q == ']' && index <= 0xFFFFFFFFull) {
+                if (emit_indexed_constant_operand(cp, &e.pos, name, uint64_t(off), kind,
+                                                  uint32_t(index - 1), e.file_id, e.line))
+                    return emit_failed(e);
+                e.cur = q + 1;
+                e.expect = AFTER_OPERAND;
+                return GO_ON;
+            }
+        }
+    }
     if (emit_operand(cp, &e.pos, after, name, target ? 1 : 0, uint64_t(off), kind, e.file_id,
                      e.line))
         return emit_failed(e);
     if (kind == GSTRUCT || kind == PGSTRUCT)
         if (emit_code_word(cp, &e.pos, 0)) return emit_failed(e);
-    if (target) target_done(e);
-    else e.expect = AFTER_OPERAND;
+    if (target)
+        target_done(e);
+    else
+        e.expect = AFTER_OPERAND;
     return GO_ON;
 }
 
@@ -229,8 +303,7 @@ int address_of(Expr& e) {
         if (emit_code_word(cp, &e.pos, AMP_GSTRUCT) ||
             emit_aligned_word(cp, &e.pos, uint64_t(off)) || emit_code_word(cp, &e.pos, 0))
             return emit_failed(e);
-    } else if (emit_code_word(cp, &e.pos, INTSCAL) ||
-               emit_code_word(cp, &e.pos, uint32_t(off))) {
+    } else if (emit_code_word(cp, &e.pos, INTSCAL) || emit_code_word(cp, &e.pos, uint32_t(off))) {
         return emit_failed(e);
     }
     e.expect = AFTER_OPERAND;
@@ -253,15 +326,50 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
     char* q = skip_blanks(e.cur);
     if (*q == '(') {
         e.cur = q;
-        int r = compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id,
-                                   e.line);
+        int r =
+            compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id, e.line);
         if (r == 0) return 0;
         if (!e.pos) return emit_failed(e);
     }
     std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
     e.expect = AFTER_OPERAND;
     int opcode = function ? CALLUDF : CALLPROC;
-    if (int r = reduce(e, PREC_FUNCTION); r != GO_ON) return r;
+    // The call belongs to its own argument list: operators waiting below it
+    // (a function name before the call) apply to its result, so nothing is
+    // reduced first.
+    if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
+    e.last_op = opcode;
+    e.expect = AFTER_OPERATOR;
+    e.operand_start = false;
+    return GO_ON;
+}
+
+// A call through a procedure passed as an argument.
+int local_call(Expr& e, const char* name, uint64_t slot, bool function) {
+    cpd* cp = e.cp;
+    if (e.expect == AFTER_OPERAND) {
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
+            if (int r = implicit_multiply(e); r != GO_ON) return r;
+        } else {
+            return post(e, 63, name);
+        }
+    }
+    if (emit_code_word(cp, &e.pos, CALL_LOC) || emit_code_word(cp, &e.pos, uint32_t(slot)))
+        return emit_failed(e);
+    e.operand_start = true;
+    char* q = skip_blanks(e.cur);
+    if (*q == '(') {
+        e.cur = q;
+        int r =
+            compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id, e.line);
+        if (r == 0) return 0;
+        if (!e.pos) return emit_failed(e);
+    }
+    std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
+    int opcode = function ? CALLUDF : CALLPROC;
+    // The call belongs to its own argument list: operators waiting below it
+    // (a function name before the call) apply to its result, so nothing is
+    // reduced first.
     if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
     e.last_op = opcode;
     e.expect = AFTER_OPERATOR;
@@ -285,7 +393,12 @@ uint32_t read_iterval_count(char** cursor) {
 
 int general_operator(Expr& e, int opcode, int prec) {
     cpd* cp = e.cp;
-    bool prefix = opcode == NOT || opcode == DOTNOT;
+    // A prefix operator (a function name, not, a unary minus) arriving where
+    // an operand is expected waits for that operand: reducing here would
+    // write a waiting prefix operator before its own operand (- - x).
+    bool prefix = opcode == NOT || opcode == DOTNOT ||
+                  ((opcode == NEGATE || prec >= PREC_FUNCTION) && e.operand_start &&
+                   e.expect != AFTER_OPERAND);
     if (!prefix)
         if (int r = reduce(e, prec); r != GO_ON) return r;
     if ((e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) && e.operand_start &&
@@ -308,7 +421,7 @@ int general_operator(Expr& e, int opcode, int prec) {
         cp->fail_mark = 2;
         if (e.last_name[0]) {
             char near[64];
-            const char* what = e.last_op == CALLPROC   ? "procedure"
+            const char* what = e.last_op == CALLPROC  ? "procedure"
                                : e.last_op == CALLUDF ? "function"
                                                       : "built-in function";
             std::snprintf(near, sizeof(near), "%s (%s)", e.last_name, what);
@@ -321,9 +434,10 @@ int general_operator(Expr& e, int opcode, int prec) {
     uint32_t extra = 0;
     if (opcode == ITERVAL) extra = read_iterval_count(&e.cur);
     if (needs_arg_marker(opcode)) {
-        uint64_t marker = (uint64_t(0x7FFFFFFF) << 32) | uint32_t(opcode);
-        if (emit_code_word(cp, &e.pos, MARKER) || emit_aligned_word(cp, &e.pos, marker))
-            return emit_failed(e);
+        if (emit_code_word(cp, &e.pos, MARKER)) return emit_failed(e);
+        char* room = program_buffer_grow(cp, e.pos, 32);
+        if (!room) return emit_failed(e);
+        e.pos = emit_marker_constant(room, uint32_t(opcode));
     }
     if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
     e.last_op = opcode;
@@ -344,7 +458,7 @@ int colon_operator(Expr& e, const char* token) {
             // Pop what waits above the range, not the range itself.
             while (cp->opstack_depth > i) {
                 OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
-                if (int r = emit_operator(e, above); r != GO_ON) return r;
+                if (int r = pop_emit(e, above); r != GO_ON) return r;
             }
             e.last_op = op.opcode;
             e.expect = AFTER_OPERATOR;
@@ -367,6 +481,13 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
     cpd* cp = e.cp;
     switch (opcode) {
     case COMMAOP:
+        // An index element may not be empty: the comma would take one
+        // operand only.
+        if (e.expect != AFTER_OPERAND && e.last_op != DOT &&
+            !is_argless_function_opcode(e.last_op)) {
+            cp->fail_mark = 2;
+            return post(e, 64, token);
+        }
         if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30);
         if (e.square > 0 && *skip_blanks(e.cur) == ']') {
             e.cur = skip_blanks(e.cur) + 1;
@@ -451,14 +572,20 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (int r = reduce(e, 25); r != GO_ON) return r;
         if (!top(e) || top(e)->opcode != LPRN) return post(e, 29, nullptr);
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
-        --cp->opstack_depth;
         if (e.mode == EXPR_ARGUMENTS && e.round == 0) {
+            --cp->opstack_depth;
+            chain_level_close(cp);
             while (cp->opstack_depth > e.op_base && top(e)->opcode != ASSIGN) {
                 OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-                if (int r = emit_operator(e, op); r != GO_ON) return r;
+                if (int r = pop_emit(e, op); r != GO_ON) return r;
             }
-            return 2;  // finish without the final reduction
+            if (cp->opstack_depth == 0)
+                if (int r = flush_chains(e); r != GO_ON) return r;
+            return 2; // finish without the final reduction
         }
+        if (int r = flush_chains(e); r != GO_ON) return r;
+        chain_level_close(cp);
+        --cp->opstack_depth;
         e.expect = AFTER_OPERAND;
         return GO_ON;
     }
@@ -470,6 +597,8 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (t && t->opcode == LBRK) {
             if (*e.cur == '[') return post(e, 53, e.token_text);
             --cp->opstack_depth;
+            if (int r = flush_chains(e); r != GO_ON) return r;
+            chain_level_close(cp);
             if (e.mode == EXPR_STRUCT_INDEX && e.square == 0) {
                 if (emit_code_word(cp, &e.pos, SIRBRK)) return emit_failed(e);
                 return 2;
@@ -570,8 +699,10 @@ int name_token(Expr& e) {
         if (e.mode == EXPR_TARGET) return post(e, 276, name);
         if (opcode == PI) {
             if (int r = before_operand(e, name); r != GO_ON) return r;
-            if (emit_code_word(cp, &e.pos, SCAL) || emit_aligned_double(cp, &e.pos, 3.141592653589793))
-                return emit_failed(e);
+            if (emit_code_word(cp, &e.pos, SCAL)) return emit_failed(e);
+            char* room = program_buffer_grow(cp, e.pos, 32);
+            if (!room) return emit_failed(e);
+            e.pos = emit_pi_constant(room);
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
@@ -625,8 +756,9 @@ int separator(Expr& e) {
     if (e.mode == EXPR_LIST_ITEM && e.round == 0) return 1;
     while (cp->opstack_depth > e.op_base && top(e)->opcode != LPRN) {
         OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-        if (int r = emit_operator(e, op); r != GO_ON) return r;
+        if (int r = pop_emit(e, op); r != GO_ON) return r;
     }
+    if (int r = flush_chains(e); r != GO_ON) return r;
     while (*e.cur == ',' || *e.cur == ' ') ++e.cur;
     e.last_op = 0;
     e.expect = AFTER_OPERATOR;
@@ -642,8 +774,10 @@ int open_bracket(Expr& e, char c) {
     BracketStackEntry& b = cp->brackets[++cp->bracket_depth];
     b.bracket = c;
     b.commas = 0;
-    if (c == '(') ++e.round;
-    else ++e.square;
+    if (c == '(')
+        ++e.round;
+    else
+        ++e.square;
     char* token = e.cur++;
     return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
 }
@@ -654,12 +788,16 @@ int close_bracket(Expr& e, char c) {
     e.token_text[1] = 0;
     if (cp->bracket_depth <= 0) return post(e, c == ')' ? 29 : 108, nullptr);
     char open = innermost(e).bracket;
-    if (c == ')' && open == '[') return post(e, 110, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
-    if (c == ']' && open == '(') return post(e, 111, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
+    if (c == ')' && open == '[')
+        return post(e, 110, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
+    if (c == ']' && open == '(')
+        return post(e, 111, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
     if (cp->bracket_depth <= e.br_base) return post(e, c == ')' ? 29 : 108, nullptr);
     --cp->bracket_depth;
-    if (c == ')') --e.round;
-    else --e.square;
+    if (c == ')')
+        --e.round;
+    else
+        --e.square;
     char* token = e.cur++;
     return operator_token(e, c == ')' ? RPRN : RBRK, 25, token);
 }
@@ -682,6 +820,8 @@ int other_token(Expr& e) {
 
 int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     cpd* cp = e.cp;
+    // A target list that never reached its "=" assigns nothing.
+    if (final_reduction && e.multi) return post(e, 8, cp->stmt_start);
     if (final_reduction && operand_missing(e)) {
         cp->fail_mark = 2;
         return post(e, 64, nullptr);
@@ -701,7 +841,7 @@ int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     return cp->errors == 0 ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in_proc,
                        uint32_t file_id, uint32_t line) {
@@ -714,6 +854,10 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
     e.file_id = file_id;
     e.line = line;
     if (!cp->stmt_start || cp->expr_nesting == 0) cp->stmt_start = *cursor;
+    if (cp->expr_nesting == 0) {
+        cp->chain_level = 0;
+        if (cp->chains) std::memset(cp->chains[0].count, 0, sizeof(cp->chains[0].count));
+    }
     e.op_base = cp->opstack_depth;
     e.br_base = cp->bracket_depth;
     ++cp->expr_nesting;
@@ -761,8 +905,8 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
             r = other_token(e);
         }
         if (r == GO_ON) continue;
-        if (r == 1) return finish(e, true, cursor, pos);   // the list item ended
-        if (r == 2) return finish(e, false, cursor, pos);  // the closing bracket ended it
+        if (r == 1) return finish(e, true, cursor, pos);  // the list item ended
+        if (r == 2) return finish(e, false, cursor, pos); // the closing bracket ended it
         return stop(r);
     }
 }

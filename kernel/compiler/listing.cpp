@@ -15,7 +15,7 @@
 namespace {
 
 class Reader {
-public:
+  public:
     Reader(const char* base, const char* begin, const char* end)
         : base_(base), p_(begin), end_(end) {}
     bool more(size_t n = 4) const { return p_ + n <= end_; }
@@ -39,7 +39,7 @@ public:
     void skip(size_t n) { p_ += n; }
     size_t offset() const { return size_t(p_ - base_); }
 
-private:
+  private:
     const char* base_;
     const char* p_;
     const char* end_;
@@ -65,8 +65,10 @@ std::string number(double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
     char text[64];
-    if (v != v) std::snprintf(text, sizeof(text), "0v%016" PRIx64, bits);
-    else std::snprintf(text, sizeof(text), "%.17g", v);
+    if (v != v)
+        std::snprintf(text, sizeof(text), "0v%016" PRIx64, bits);
+    else
+        std::snprintf(text, sizeof(text), "%.17g", v);
     return text;
 }
 
@@ -80,32 +82,48 @@ std::string quoted(const char* s, size_t n) {
     std::string out = "\"";
     for (size_t i = 0; i < n && s[i]; ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\n') out += "\\n";
-        else if (c == '"' || c == '\\') (out += '\\') += char(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"' || c == '\\')
+            (out += '\\') += char(c);
         else if (c < 32 || c > 126) {
             char esc[8];
             std::snprintf(esc, sizeof(esc), "\\x%02x", c);
             out += esc;
-        } else out += char(c);
+        } else
+            out += char(c);
     }
     return out + "\"";
 }
 
-bool is_jump(uint32_t w) { return w == IF || w == GOTO || w == GOSUB || w == ITERATE; }
+bool is_jump(uint32_t w) {
+    return w == IF || w == GOTO || w == GOSUB || w == ITERATE;
+}
 
-bool is_declaration(uint32_t w) { return w == LET || w == 1558 || w == 1559 || w == 1706; }
+bool is_declaration(uint32_t w) {
+    return w == LET || w == 1558 || w == 1559 || w == 1706;
+}
 
 std::string name_of(uint32_t w) {
     switch (w) {
-    case CONSTINDEX: return "CONSTINDEX";
-    case OP_MATRIX_LITERAL: return "MATLIT";
-    case OP_STRING_ARRAY_LITERAL: return "STRLIT";
-    case 2096: return "SEQRANGE";
-    case 2097: return "SEQRANGE_STEP";
-    case 2098: return "INDEXRANGE_STEP";
-    case 2055: return "COLNAME";
-    case 1952: return "DOTS";
-    default: break;
+    case CONSTINDEX:
+        return "CONSTINDEX";
+    case OP_MATRIX_LITERAL:
+        return "MATLIT";
+    case OP_STRING_ARRAY_LITERAL:
+        return "STRLIT";
+    case 2096:
+        return "SEQRANGE";
+    case 2097:
+        return "SEQRANGE_STEP";
+    case 2098:
+        return "INDEXRANGE_STEP";
+    case 2055:
+        return "COLNAME";
+    case 1952:
+        return "DOTS";
+    default:
+        break;
     }
     const char* n = opcode_name(int(w));
     if (std::strcmp(n, "UNKNOWN !?!") == 0) {
@@ -118,7 +136,7 @@ std::string name_of(uint32_t w) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 std::string list_program(const cpd* cp, const char* begin, const char* end) {
     std::string out;
@@ -174,8 +192,8 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
         } else if (is_jump(w)) {
             size_t slot = (r.offset() + 7) & ~size_t(7);
             int64_t d = int64_t(r.aligned64());
-            line += name_of(w) + " " + std::to_string(d) + " -> " +
-                    std::to_string(int64_t(slot) + d);
+            line +=
+                name_of(w) + " " + std::to_string(d) + " -> " + std::to_string(int64_t(slot) + d);
         } else if (w == OP_MATRIX_LITERAL) {
             uint32_t rows = r.word(), cols = r.word(), flags = r.word();
             line += "MATLIT " + std::to_string(rows) + "x" + std::to_string(cols);
@@ -206,8 +224,8 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
         } else if (w == OP_STRING_ARRAY_LITERAL) {
             uint32_t rows = r.word(), cols = r.word(), t = r.word(), bytes = r.word();
             r.align8();
-            line += "STRLIT " + name_of(t) + " " + std::to_string(rows) + "x" +
-                    std::to_string(cols);
+            line +=
+                "STRLIT " + name_of(t) + " " + std::to_string(rows) + "x" + std::to_string(cols);
             const char* data = r.at();
             if (r.more(bytes)) {
                 if (t == STRING) {
@@ -248,6 +266,15 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
                 line += " [" + std::to_string(words) + " words]";
             }
             r.skip(size_t(words) * 8);
+        } else if (w == 1997 || w == 1998) {
+            line +=
+                std::string(w == 1998 ? "HCAT_CHAIN " : "VCAT_CHAIN ") + std::to_string(r.word());
+        } else if (w == 1999) {
+            uint32_t n = r.word();
+            line += "PLUSMINUS_CHAIN " + std::to_string(n);
+            for (uint32_t i = 1; i < n && r.more(); ++i) line += " " + name_of(r.word());
+        } else if (w == CALL_LOC) {
+            line += "CALL_LOC " + std::to_string(r.word());
         } else if (w == MASSIGN) {
             line += "MASSIGN " + std::to_string(r.word());
         } else {

@@ -39,9 +39,10 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
-int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out) {
+int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out, bool strings,
+                       WorkspaceInfo* ws) {
     const char* p = *cursor;
     if (*p != '{') return -1;
     const char* close = p + 1;
@@ -52,6 +53,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out)
         if (!in_string && *close == '}') break;
     }
     if (*close != '}') return 459;
+    if (strings) out->strings = true;
     p = skip_sp(p + 1);
     if (*p == '}') {
         out->rows = out->cols = 1;
@@ -64,8 +66,10 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out)
         p = skip_sp(p);
         if (*p == '}' || *p == ',') {
             if (row_items == 0) return -1;
-            if (out->cols == 0) out->cols = row_items;
-            else if (row_items != out->cols) return -1;
+            if (out->cols == 0)
+                out->cols = row_items;
+            else if (row_items != out->cols)
+                return -1;
             ++out->rows;
             row_items = 0;
             if (*p == '}') break;
@@ -84,7 +88,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out)
         } else {
             double re = 0, im = 0;
             int cm = 0;
-            const char* q = scan_numeric_literal(nullptr, p, &re, &im, &cm);
+            const char* q = scan_numeric_literal(ws, p, &re, &im, &cm);
             if (!q || q == p) return -1;
             if (int64_t(out->re.size()) >= capacity) return 565;
             out->re.push_back(re);
@@ -95,6 +99,76 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out)
         ++row_items;
     }
     *cursor = p + 1;
+    return 0;
+}
+
+// Numbers without braces: a column, or the declared shape.
+int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out,
+                     WorkspaceInfo* ws) {
+    const char* p = *cursor;
+    int64_t want = rows > 0 ? rows * (cols > 0 ? cols : 1) : -1;
+    while (true) {
+        p = skip_blanks_and_commas(const_cast<char*>(p));
+        if (!*p) break;
+        double re = 0, im = 0;
+        int cm = 0;
+        const char* q = scan_numeric_literal(ws, p, &re, &im, &cm);
+        if (!q || q == p) break;
+        if (int64_t(out->re.size()) >= DEFAULT_MAXDECLET) return 291;
+        out->re.push_back(re);
+        out->im.push_back(cm ? im : 0.0);
+        if (cm) out->complex = true;
+        p = q;
+        if (want > 0 && int64_t(out->re.size()) == want) break;
+    }
+    if (out->re.empty()) return -1;
+    if (want > 0) {
+        if (out->re.size() == 1) {
+            if (want > DEFAULT_MAXDECLET) return 291;
+            out->re.assign(size_t(want), out->re[0]);
+            out->im.assign(size_t(want), out->im[0]);
+        } else if (int64_t(out->re.size()) < want) {
+            return 109;
+        }
+        out->rows = rows;
+        out->cols = cols > 0 ? cols : 1;
+    } else {
+        out->rows = int64_t(out->re.size());
+        out->cols = 1;
+    }
+    *cursor = p;
+    return 0;
+}
+
+// Strings without braces: the items up to the end, a column.
+int read_string_list(const char** cursor, BraceLiteral* out) {
+    const char* p = *cursor;
+    while (true) {
+        while (*p == ' ' || *p == ',') ++p;
+        if (!*p) break;
+        if (*p == '}') return -1;
+        std::string item;
+        if (*p == '"') {
+            ++p;
+            while (*p && *p != '"') {
+                if (*p == '\\' && p[1])
+                    item.push_back(char(decode_escape_sequence(&p)));
+                else
+                    item.push_back(*p++);
+            }
+            if (*p != '"') return 97;
+            ++p;
+        } else {
+            while (*p && *p != ' ' && *p != '"' && *p != ',' && *p != '}')
+                item.push_back(char(std::toupper(static_cast<unsigned char>(*p++))));
+        }
+        out->texts.push_back(item);
+    }
+    if (out->texts.empty()) return -1;
+    out->rows = int64_t(out->texts.size());
+    out->cols = 1;
+    out->strings = true;
+    *cursor = p;
     return 0;
 }
 
@@ -109,7 +183,7 @@ int emit_complex_scalar(cpd* cp, char** pos, double re, double im) {
 int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     BraceLiteral lit;
     const char* c = *cursor;
-    int error = read_brace_literal(&c, DEFAULT_MAXDECLET, &lit);
+    int error = read_brace_literal(&c, literal_capacity(cp), &lit, false, cp->ws);
     if (error) {
         compiler_post_error(cp, error > 0 ? error : 8, *cursor, file_id, line);
         return 0;

@@ -30,7 +30,24 @@ struct BraceLiteral {
 // Reads "{...}" at *cursor (which points at the "{"). Returns 0 and moves the
 // cursor behind the "}" on success; otherwise an engine error number to post
 // (or -1 for a malformed list that has no message of its own).
-int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out);
+// With strings set the items are strings even when none is quoted.
+int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
+                       bool strings = false, WorkspaceInfo* ws = nullptr);
+
+// Numbers without braces (blanks and commas between them): a column, or the
+// declared shape (rows > 0), where a single number fills every element.
+// 0, an engine error number (109, 291), or -1 when no number starts there.
+int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out,
+                     WorkspaceInfo* ws = nullptr);
+// Strings without braces, quoted or bare (upper-cased), up to the end: a
+// column. 0, 97 for an open quote, or -1 when there is no item.
+int read_string_list(const char** cursor, BraceLiteral* out);
+
+// Numbers a literal may hold: half the workspace's `maxdeclet` count of
+// doubles (real and imaginary halves), or the default without a setting.
+inline int64_t literal_capacity(const cpd* cp) {
+    return cp->ws && cp->ws->maxdeclet > 0 ? cp->ws->maxdeclet / 2 : DEFAULT_MAXDECLET;
+}
 
 // The 2099 form of a 1 x 1 complex constant; -1 when the buffer cannot grow.
 int emit_complex_scalar(cpd* cp, char** pos, double re, double im);

@@ -10,11 +10,15 @@
 
 namespace {
 
-// The workspace's missing-value text and complex letter; the workspace
-// record carries neither setting yet, so the defaults of a new workspace
-// apply.
-char missing_char(WorkspaceInfo*) { return '.'; }
-char complex_letter(WorkspaceInfo*) { return 'i'; }
+// The first characters of the workspace's missing-value text and complex
+// letter; without a workspace (or with an empty setting), those of a new
+// workspace.
+char missing_char(WorkspaceInfo* ws) {
+    return ws && ws->missing_value_text[0] ? ws->missing_value_text[0] : '.';
+}
+char complex_letter(WorkspaceInfo* ws) {
+    return ws && ws->imaginary_unit[0] ? ws->imaginary_unit[0] : 'i';
+}
 
 constexpr uint64_t MISSING_VALUE_BITS = 0x7FFFFFFF00000000ull;
 constexpr int COMMENT_DEPTH_LIMIT = 500;
@@ -67,7 +71,8 @@ double bits_to_double(uint64_t bits) {
 }
 
 bool lower_eq(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
 }
 
 // One part of a numeric literal (step 4 of the forms).
@@ -106,10 +111,14 @@ const char* read_part(WorkspaceInfo* ws, const char* p, double* v) {
     return scan_number_or_chars(ws, p, v);
 }
 
-}  // namespace
+} // namespace
 
-const char* skip_comments(const char* text) { return skip_loop(text, SKIP_COMMENTS); }
-const char* skip_space_and_comments(const char* text) { return skip_loop(text, SKIP_SPACE); }
+const char* skip_comments(const char* text) {
+    return skip_loop(text, SKIP_COMMENTS);
+}
+const char* skip_space_and_comments(const char* text) {
+    return skip_loop(text, SKIP_SPACE);
+}
 const char* skip_blanks_and_comments(const char* text) {
     return skip_loop(text, SKIP_SPACE_COMMAS);
 }

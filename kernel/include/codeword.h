@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "executer.h"
 #include "opcodes.h"
 #include "value.h"
 #include "workspace.h"
@@ -33,9 +34,9 @@ struct OperatorStackEntry {
 };
 static_assert(sizeof(OperatorStackEntry) == 8, "operator stack entry is 8 bytes");
 
-constexpr int OPERATOR_STACK_SIZE = 200;  // entries 1-199 are used
-constexpr int BRACKET_STACK_SIZE = 201;   // entries 1-200; entry 0 is the outside
-constexpr int CONTROL_STACK_SIZE = 300;   // entries 1-299
+constexpr int OPERATOR_STACK_SIZE = 200; // entries 1-199 are used
+constexpr int BRACKET_STACK_SIZE = 201;  // entries 1-200; entry 0 is the outside
+constexpr int CONTROL_STACK_SIZE = 300;  // entries 1-299
 
 // One open block statement: where its jump slot lies and which statement
 // opened it. The position follows the program buffer when it moves.
@@ -47,27 +48,27 @@ struct ControlStackEntry {
 };
 
 struct BracketStackEntry {
-    char bracket;    // '(' or '['; entry 0 holds neither
-    uint8_t commas;  // commas seen inside it
+    char bracket;   // '(' or '['; entry 0 holds neither
+    uint8_t commas; // commas seen inside it
 };
 
 constexpr int DEFINE_TABLE_SIZE = 300;
 struct DefineEntry {
     char name[32];
     char value[1024];
-    uint8_t active;          // 0 when the name and the value are the same text
-    uint8_t case_sensitive;  // #DEFINECS
+    uint8_t active;         // 0 when the name and the value are the same text
+    uint8_t case_sensitive; // #DEFINECS
 };
 
 // A label of the program and a goto/gosub reference to one; both carry code
 // positions that follow the program buffer when it moves.
 struct CompilerLabel {
     char name[33];
-    char* target;  // all ones while the label is undefined
+    char* target; // all ones while the label is undefined
 };
 struct LabelReference {
-    uint64_t label;  // index into the label table
-    char* position;  // the reference's jump slot
+    uint64_t label; // index into the label table
+    char* position; // the reference's jump slot
     uint64_t line;
 };
 static_assert(sizeof(LabelReference) == 24, "a label reference record is 24 bytes");
@@ -94,9 +95,20 @@ struct ThreadForStatement {
     uint32_t line;
 };
 
+// Operator chains: pending members of each chain at one bracket level.
+constexpr int CHAIN_COUNT = 3;
+constexpr int CHAIN_PENDING_LIMIT = 1000;
+struct ChainLevel {
+    int32_t count[CHAIN_COUNT];
+    uint16_t members[CHAIN_PENDING_LIMIT]; // of the one chain with several members
+};
+
+// Locals a procedure may have while the workspace sets no other limit.
+constexpr uint32_t DEFAULT_MAX_PROC_LOCALS = 2000;
+
 // Targets of a multiple assignment reported by the expression compiler.
 struct MultiTargetReport {
-    int32_t scope;  // -1 none, 0 global, otherwise local
+    int32_t scope; // -1 none, 0 global, otherwise local
     int64_t symbol;
     int32_t definition;
 };
@@ -169,7 +181,7 @@ struct cpd {
     char* saved_end_mark;
     uint32_t program_size;
     int32_t capacity;
-    uint32_t status;  // 0 ok, 1 program memory exhausted, 2 undefined list full
+    uint32_t status; // 0 ok, 1 program memory exhausted, 2 undefined list full
 
     // Labels and goto/gosub references.
     CompilerLabel* labels;
@@ -190,10 +202,12 @@ struct cpd {
     BracketStackEntry brackets[BRACKET_STACK_SIZE];
     int32_t bracket_depth;
     int32_t expr_nesting;
-    uint32_t assign_state;  // 0 none, 1 target, 2 value side
-    uint32_t fail_mark;     // 1 code not emitted, 2 an operand missing
+    uint32_t assign_state; // 0 none, 1 target, 2 value side
+    uint32_t fail_mark;    // 1 code not emitted, 2 an operand missing
     double* matlit_buffer;
-    int32_t matlit_capacity;  // doubles per half of the buffer
+    ChainLevel* chains; // one per bracket level, allocated on first use
+    int32_t chain_level;
+    int32_t matlit_capacity; // doubles per half of the buffer
 
     // Statement dispatcher state.
     uint32_t threadfor_collecting;
@@ -212,9 +226,20 @@ struct cpd {
     uint32_t multi_target_flag;
     MultiTargetReport multi_targets[16];
     uint32_t label_seen;
-    char* stmt_start;  // start of the statement text being compiled
+
+    // Local symbol table of the procedure being compiled.
+    ProcTableEntry* locals;
+    uint32_t proc_type_word;  // bits 19-28: the parameter count
+    uint32_t other_locals;    // locals after the parameters
+    uint32_t max_proc_locals; // 0: DEFAULT_MAX_PROC_LOCALS
+    uint32_t local_star;      // set by "local *"
+    char local_xref_path[1024];
+    char* stmt_start;     // start of the statement text being compiled
+    uint32_t interrupted; // an interrupt stopped the compilation
 };
 
 // Align a code position to the next 8-byte boundary relative to the base
 // (the base itself is 8-byte aligned).
-inline bool code_aligned8(const char* pos) { return (reinterpret_cast<uintptr_t>(pos) & 7) == 0; }
+inline bool code_aligned8(const char* pos) {
+    return (reinterpret_cast<uintptr_t>(pos) & 7) == 0;
+}

@@ -10,6 +10,8 @@
 
 #include "codeword.h"
 
+struct ProgramHandle_struct;
+
 // ---- Cursor routines: only the space character is a blank here.
 char* skip_blanks(char* pos);
 const char* skip_blanks(const char* pos);
@@ -100,6 +102,51 @@ int dispatch_directive(cpd* cp, const char* statement);
 int source_marker_directive(cpd* cp, const char* statement, char** pos);
 int includedir_directive(cpd* cp, const char* statement, uint32_t file_id);
 
+// ---- Local symbol table of the procedure being compiled.
+// Flags: 1 create a missing name, 2 count an assignment, 4 count nothing.
+constexpr int LOCAL_CREATE = 1;
+constexpr int LOCAL_ASSIGN = 2;
+constexpr int LOCAL_NO_COUNT = 4;
+constexpr uint64_t LOCAL_NOT_FOUND = ~uint64_t(0);
+// The 1-based slot of name, or LOCAL_NOT_FOUND.
+uint64_t local_symbol_lookup(cpd* cp, ProcTableEntry* table, const char* name, int flags,
+                             uint32_t* kind, int32_t* struct_index, uint32_t file_id,
+                             uint32_t line);
+void xref_write_line(cpd* cp, const char* name, uint32_t kind, uint32_t file_id, uint32_t line);
+int compile_local_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line);
+
+// ---- Operator emitter and expression-text helpers.
+// Writes a popped operator, or folds it into a pending chain; opcode 0 only
+// flushes the chains whose precedence is at least `precedence`. 0, or 1 when
+// a word could not be emitted.
+int emit_operator(cpd* cp, char** pos, int opcode, int precedence);
+void chain_level_open(cpd* cp);
+void chain_level_close(cpd* cp);
+// The 8-byte aligned constants behind SCAL (pi) and MARKER; they return the
+// position after the constant.
+char* emit_pi_constant(char* pos);
+char* emit_marker_constant(char* pos, uint32_t opcode);
+const char* find_argument_end(const char* text);
+const char* find_closing_paren(const char* text);
+int match_named_argument(const char* text, char* name, const char** value);
+int has_named_argument(const char* text);
+void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_string);
+
+// ---- Keyword default expressions: literal values only.
+struct KeywordDefaultCheck {
+    const char* error_start;
+    const char* error_end;
+    uint32_t reason; // 0 while no error was found
+};
+// 1 when text starts with a valid default. Modes 0 and 1 allow a "," or ")"
+// of the parameter list after it; mode 2 allows nothing but blanks.
+int check_keyword_default(const char* text, int mode, const char** end, const char** error_start,
+                          const char** error_end, uint32_t* reason);
+const char* keyword_default_reason_text(uint32_t code);
+int parse_default_element(KeywordDefaultCheck* st, const char** cursor);
+int parse_default_literal(KeywordDefaultCheck* st, const char** cursor);
+int parse_default_number(KeywordDefaultCheck* st, const char** cursor);
+
 // ---- Expression compiler. Modes of compile_expression.
 enum ExpressionMode : int {
     EXPR_PLAIN = 0,
@@ -113,7 +160,31 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
                        uint32_t file_id, uint32_t line);
 
 // ---- Constant initialisers and declarations.
+struct GlobalSymbolRecord;
+// "[r,c]", "[n]" (one column) or no bracket (both 0): 1; 0 when a number or
+// the "]" is missing.
 int read_matrix_dims(char** cursor, int64_t* rows, int64_t* cols);
+// A bracketed list of dimension sizes into a new malloc'd array: the count, or
+// -1 (nothing posted).
+int read_array_dims(char** cursor, double** array);
+// Numbers (with an optional declared shape in *rows, *cols) into work: real
+// parts from work[0], imaginary parts from work[capacity]; the target record
+// gets type, shape and word count. 1, or 0 after a posted and counted error.
+int parse_numeric_constant(cpd* cp, char** cursor, double* work, GlobalSymbolRecord* target,
+                           int64_t capacity, int64_t* rows, int64_t* cols, uint32_t file_id,
+                           uint32_t line);
+// Strings into work (capacity bytes): a STRING for one item, else the element
+// table and the texts of a STRARRAY.
+int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* target, char* work,
+                                int64_t capacity, int64_t* rows, int64_t* cols, uint32_t file_id,
+                                uint32_t line);
+int read_quoted_string_item(cpd* cp, char** cursor, int64_t* length, char* dest, int64_t room,
+                            uint32_t file_id, uint32_t line);
+int read_bare_string_item(cpd* cp, char** cursor, int64_t* length, char* dest, int64_t room,
+                          uint32_t file_id, uint32_t line);
+// Moves a finished constant from source into target (the target's own data
+// is freed unless it owns none); returns 1.
+int move_constant_value(GlobalSymbolRecord* target, GlobalSymbolRecord* source);
 int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                         uint32_t line);
 
@@ -122,6 +193,8 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
                       char** pos, int origin);
 int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                     uint32_t line);
+// setarray name, arguments: the target operand, then the arguments and SETARRAY.
+int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // Print statements (print, lprint and expression statements): each item, the
 // opcode, the mask and format words; then the line end.
 int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
@@ -129,7 +202,25 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
 const char* read_string_statement(cpd* cp, char* out, const char* text);
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
                     uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted);
+// The same for a program handle: its compiled-program record (made by
+// cpd_create) and its workspace. 1 when the handle has no record.
+int compile_program(ProgramHandle_struct* ph, int mode, const char* text, const char* file_name,
+                    uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted);
+// A zero-filled compiled-program record, or null; cpd_free releases one with
+// everything it owns.
+cpd* cpd_create();
+void cpd_free(cpd* cp);
 int finish_compile_checks(void* context, cpd* cp, const char* file_name);
+// The run-text pass: statements of a text compiled without directive
+// handling, on a record prepared as for compile_program (buffer and tables).
+int compile_run_text_pass(void* context, cpd* cp, const char* text);
+
+// ---- Program run: the executer over the program's code in a fresh
+// execution context. The caller makes the operand stack (its first slot's
+// word count 0) and the freed-address holder; *top is 0 on entry and the
+// final stack top on return. Returns the executer's end code.
+int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
+                uint32_t* top);
 
 // ---- Listing: one line per code item, opcode names from the opcode table.
 std::string list_program(const cpd* cp, const char* begin, const char* end);

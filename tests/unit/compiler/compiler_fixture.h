@@ -29,7 +29,7 @@ inline std::vector<CapturedMessage>& captured_messages() {
 }
 
 class CompilerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::memset(&ws_, 0, sizeof(ws_));
         ws_.maxglobals = 1501;

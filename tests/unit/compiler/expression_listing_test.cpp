@@ -28,6 +28,12 @@ const Golden kGolden[] = {
     {"x = 2^-x", "MAT+OP_TARGET x; INTSCAL 2; MAT x; NEGATE; POWER; ASSIGN"},
     {"x=-a*b", "MAT+OP_TARGET x; MAT a; NEGATE; MAT b; MULT; ASSIGN"},
     {"x = a - -b", "MAT+OP_TARGET x; MAT a; MAT b; NEGATE; MINUS; ASSIGN"},
+    // Prefix operators wait for their operand.
+    {"x = - - a", "MAT+OP_TARGET x; MAT a; NEGATE; NEGATE; ASSIGN"},
+    {"x = sqrt -a", "MAT+OP_TARGET x; MAT a; NEGATE; SQRT; ASSIGN"},
+    {"x = -sqrt(a)", "MAT+OP_TARGET x; MAT a; SQRT; NEGATE; ASSIGN"},
+    {"x = sqrt f(a)", "MAT+OP_TARGET x; PROC f; MAT a; CALLPROC; SQRT; ASSIGN"},
+    {"x = y'sqrt(a)", "MAT+OP_TARGET x; MAT y; TRANSPOSE; MAT a; SQRT; MULT; ASSIGN"},
     {"x = (a+b)*c", "MAT+OP_TARGET x; MAT a; MAT b; PLUS; MAT c; MULT; ASSIGN"},
     {"x = a % b", "MAT+OP_TARGET x; MAT a; MAT b; MODOP; ASSIGN"},
     {"x = 5!", "MAT+OP_TARGET x; INTSCAL 5; FACT; ASSIGN"},
@@ -38,7 +44,19 @@ const Golden kGolden[] = {
     {"x = a eqv b xor c", "MAT+OP_TARGET x; MAT a; MAT b; MAT c; XOR; EQV; ASSIGN"},
     {"x = a .and b .or c", "MAT+OP_TARGET x; MAT a; MAT b; DOTAND; MAT c; DOTOR; ASSIGN"},
     {"x = a .not b", "MAT+OP_TARGET x; MAT a; MAT b; DOTNOT; ASSIGN"},
-    {"x = a ~ b | c", "MAT+OP_TARGET x; MAT a; MAT b; HCAT; MAT c; VCAT; ASSIGN"},
+    // Concatenations fold into chains that never cross a bracket.
+    {"x = a ~ b | c", "MAT+OP_TARGET x; MAT a; MAT b; HCAT_CHAIN 2; MAT c; VCAT_CHAIN 2; ASSIGN"},
+    {"x = a | b ~ c", "MAT+OP_TARGET x; MAT a; MAT b; MAT c; HCAT_CHAIN 2; VCAT_CHAIN 2; ASSIGN"},
+    {"x = a ~ b ~ c", "MAT+OP_TARGET x; MAT a; MAT b; MAT c; HCAT_CHAIN 3; ASSIGN"},
+    {"x = (a ~ b) ~ c", "MAT+OP_TARGET x; MAT a; MAT b; HCAT_CHAIN 2; MAT c; HCAT_CHAIN 2; ASSIGN"},
+    {"x = f(a ~ b, c ~ a)",
+     "MAT+OP_TARGET x; PROC f; MAT a; MAT b; HCAT_CHAIN 2; MAT c; MAT a; HCAT_CHAIN 2; "
+     "CALLPROC; ASSIGN"},
+    {"x = y[a~b, 1]",
+     "MAT+OP_TARGET x; MAT+OP_INDEXED y; MAT a; MAT b; HCAT_CHAIN 2; INTSCAL 1; COMMAOP; RBRK; "
+     "ASSIGN"},
+    {"x = a + b + c", "MAT+OP_TARGET x; MAT a; MAT b; PLUS; MAT c; PLUS; ASSIGN"},
+    {"x = pi", "MAT+OP_TARGET x; SCAL 3.1415926535897931; ASSIGN"},
     {"x = a $+ b", "MAT+OP_TARGET x; MAT a; MAT b; STRADD; ASSIGN"},
     // Transposes and the fused product.
     {"x = a'", "MAT+OP_TARGET x; MAT a; TRANSPOSE; ASSIGN"},
@@ -51,7 +69,8 @@ const Golden kGolden[] = {
     {"x = y[1 3 5]",
      "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 3; SPACE; INTSCAL 5; SPACE; RBRK; "
      "ASSIGN"},
-    {"x = y[1,3]", "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 3; COMMAOP; RBRK; ASSIGN"},
+    {"x = y[1,3]",
+     "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 3; COMMAOP; RBRK; ASSIGN"},
     {"x = y[.,2]", "MAT+OP_TARGET x; MAT+OP_INDEXED y; DOT; INTSCAL 2; COMMAOP; RBRK; ASSIGN"},
     {"x = a[1,.]", "MAT+OP_TARGET x; MAT+OP_INDEXED a; INTSCAL 1; DOT; COMMAOP; RBRK; ASSIGN"},
     {"x = y[1, \"col\"]",
@@ -59,7 +78,8 @@ const Golden kGolden[] = {
      "RBRK; ASSIGN"},
     {"y = 1:5", "MAT+OP_TARGET y; INTSCAL 1; INTSCAL 5; SEQRANGE; ASSIGN"},
     {"y = 1:2:9", "MAT+OP_TARGET y; INTSCAL 1; INTSCAL 2; INTSCAL 9; SEQRANGE_STEP; ASSIGN"},
-    {"x = y[2:4]", "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 2; INTSCAL 4; COLONOP; RBRK; ASSIGN"},
+    {"x = y[2:4]",
+     "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 2; INTSCAL 4; COLONOP; RBRK; ASSIGN"},
     {"x = y[1:2:9]",
      "MAT+OP_TARGET x; MAT+OP_INDEXED y; INTSCAL 1; INTSCAL 2; INTSCAL 9; INDEXRANGE_STEP; RBRK; "
      "ASSIGN"},
@@ -99,7 +119,7 @@ const Golden kGolden[] = {
 };
 
 class ListingTest : public CompilerTest {
-protected:
+  protected:
     void SetUp() override {
         CompilerTest::SetUp();
         define_global("f", PROC);
@@ -141,9 +161,10 @@ TEST_F(ListingTest, SeveralStatementsFollowEachOtherAndEndWithAutostop) {
     ASSERT_EQ(compile_text("x = 1; y = x + 2;\n z = y"), 0);
     std::string full = list_program(&cp_, cp_.base, cp_.base + cp_.program_size);
     EXPECT_NE(full.find("AUTOSTOP"), std::string::npos);
-    EXPECT_EQ(listing(),
-              "MAT+OP_TARGET x; INTSCAL 1; ASSIGN; MAT+OP_TARGET y; MAT x; INTSCAL 2; PLUS; ASSIGN; "
-              "MAT+OP_TARGET z; MAT y; ASSIGN");
+    EXPECT_EQ(
+        listing(),
+        "MAT+OP_TARGET x; INTSCAL 1; ASSIGN; MAT+OP_TARGET y; MAT x; INTSCAL 2; PLUS; ASSIGN; "
+        "MAT+OP_TARGET z; MAT y; ASSIGN");
 }
 
 TEST_F(ListingTest, AFailedCompileHasNoProgramAndReportsFailure) {
@@ -151,4 +172,4 @@ TEST_F(ListingTest, AFailedCompileHasNoProgramAndReportsFailure) {
     EXPECT_EQ(cp_.program_size, 0u);
 }
 
-}  // namespace
+} // namespace

@@ -1,13 +1,14 @@
 // Faulty statements: each posts its error number and text, the compile fails
 // and no program is kept.
 #include "compiler_fixture.h"
+#include "interrupt.h"
 
 namespace {
 
 struct Faulty {
     const char* statement;
-    const char* first_error;  // "number text" of the first message
-    const char* near;         // the name or text the message names
+    const char* first_error; // "number text" of the first message
+    const char* near;        // the name or text the message names
 };
 
 const Faulty kFaulty[] = {
@@ -25,6 +26,8 @@ const Faulty kFaulty[] = {
     {"x = (a *)", "64 Operand missing", ")"},
     {"x = a[1,]", "64 Operand missing", ",]"},
     {"x = a[,1]", "524 Found comma, expecting index", ""},
+    {"x = a[1,,2]", "64 Operand missing", ",2]"},
+    {"{a, b}", "8 Syntax error", "{a, b}"},
     {"sqrt = 1", "276 Illegal use of reserved word", "sqrt"},
     {"let sqrt = 1", "276 Illegal use of reserved word", "sqrt"},
     {"let proc p", "8 Syntax error", "proc p"},
@@ -57,7 +60,7 @@ const Faulty kFaulty[] = {
 };
 
 class StatementErrorTest : public CompilerTest {
-protected:
+  protected:
     void SetUp() override {
         CompilerTest::SetUp();
         define_global("f", PROC);
@@ -114,4 +117,50 @@ TEST_F(StatementErrorTest, ForbiddenGlobalAssignmentAndCreation) {
     EXPECT_EQ(errors().at(0), "474 Illegal creation of global");
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+class CommandTest : public CompilerTest {};
+
+TEST_F(CommandTest, NewClearsTheWorkspaceOnlyAsTheFirstStatement) {
+    define_global("old", MAT);
+    ASSERT_EQ(compile_text("new; x = 1"), 0);
+    EXPECT_EQ(global_symbol_lookup(&ws_, "old", 0), -1);
+    EXPECT_NE(listing().find("MAT+OP_TARGET x"), std::string::npos);
+    define_global("kept", MAT);
+    ASSERT_EQ(compile_text("x = 2; new"), 0);
+    EXPECT_GE(global_symbol_lookup(&ws_, "kept", 0), 0);
+    EXPECT_EQ(listing(), "MAT+OP_TARGET x; INTSCAL 2; ASSIGN; NEW");
+    EXPECT_NE(compile_text("new 2000000"), 0);
+    EXPECT_EQ(errors().at(0), "26 Too many symbols");
+    ASSERT_EQ(compile_text("new 20"), 0);
+    EXPECT_EQ(ws_.globals->maximum, 21);
+}
+
+TEST_F(CommandTest, SetarrayTakesAMatrixOrArrayTarget) {
+    define_global("m", MAT);
+    define_global("s", STRING);
+    EXPECT_EQ(listing_of("setarray m, 1, 2"), "ARRAY+OP_TARGET m; INTSCAL 1; INTSCAL 2; SETARRAY");
+    EXPECT_NE(compile_text("setarray s, 1"), 0);
+    EXPECT_EQ(errors().at(0), "71 Type mismatch");
+    EXPECT_NE(compile_text("setarray nothere, 1"), 0);
+    EXPECT_EQ(errors().at(0), "25 Undefined symbol");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandTest, AnInterruptStopsTheCompilation) {
+    cpd_release(&cp_);
+    cp_.ws = &ws_;
+    int interrupted = 0;
+    raise_global_interrupt();
+    EXPECT_NE(compile_program(&cp_, 1, "x = 1; y = 2", nullptr, 0, 0, &interrupted), 0);
+    clear_interrupt_flags();
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(cp_.program_size, 0u);
+}
+
+} // namespace
