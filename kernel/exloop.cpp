@@ -92,6 +92,24 @@ inline const uint32_t* statement_base(const CallFrame* frame) {
     return reinterpret_cast<const uint32_t*>(&frame->top);
 }
 
+// x'y, which the compiler fuses into one word: the left operand is
+// transposed in its slot (the right kept out of the transpose's reach), then
+// multiplied by the right.
+int transpose_then_multiply(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                            tbbAddressHash* hash, int top) {
+    if (top - ctx->frame->top < 2) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    const ValueDescriptor right = stack[top];
+    stack[top] = ValueDescriptor{};
+    const int r = intrinsic_transpose(ws, stack, hash, statement_base(ctx->frame), top - 1);
+    stack[top] = right;
+    if (r < 0) {
+        // The transpose released the left and everything below it.
+        raise_error(ws, stack, hash, top, 0);
+        return r;
+    }
+    return op_mult(ws, ctx, stack, hash, top);
+}
+
 // No code-word descriptions exist yet, so the short form of the message is
 // the one that applies.
 void log_undefined_word(uint32_t word) {
@@ -463,6 +481,9 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         // ---- Matrix product, transposes and concatenation.
         case MULT:
             r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
+            break;
+        case XPRIMEY:
+            r = transpose_then_multiply(ws, ctx, stack, hash, top);
             break;
         case TRANSPOSE:
             r = intrinsic_transpose(ws, stack, hash, statement_base(ctx->frame), top);

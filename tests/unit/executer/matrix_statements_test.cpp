@@ -58,6 +58,13 @@ TEST_F(MatrixStatements, AssignmentsOfMatrixExpressions) {
          1,
          1,
          {32}},
+        {"x = [1 2]'[3 4]",
+         [](Code& c) {
+             row(row(c, {1, 2}), {3, 4}).u32(XPRIMEY);
+         },
+         2,
+         2,
+         {3, 4, 6, 8}},
         {"x = [1 2 3; 4 5 6]'",
          [](Code& c) {
              constant(c, 2, 3, {1, 2, 3, 4, 5, 6}).u32(TRANSPOSE);
@@ -286,6 +293,11 @@ TEST_F(MatrixStatements, NonconformableOperandsFailAtTheirLine) {
              row(row(c, {1, 2}), {3, 4}).u32(MULT);
          },
          36},
+        {"[1 2]'[1; 2]",
+         [](Code& c) {
+             column(row(c, {1, 2}), {1, 2}).u32(XPRIMEY);
+         },
+         36},
         {"[1 2] | [1 2 3]",
          [](Code& c) {
              row(row(c, {1, 2}), {1, 2, 3}).u32(VCAT);
@@ -350,6 +362,7 @@ TEST_F(MatrixStatements, OperandsBelowTheStatementBaseAreNotTaken) {
         Build operands;
     } cases[] = {
         {"MULT", [](Code& c) { c.integer(2).u32(MULT); }},
+        {"XPRIMEY", [](Code& c) { c.integer(2).u32(XPRIMEY); }},
         {"VCAT", [](Code& c) { c.integer(2).u32(VCAT); }},
         {"HCAT", [](Code& c) { c.integer(2).u32(HCAT); }},
         {"EQ", [](Code& c) { c.integer(2).u32(EQ); }},
