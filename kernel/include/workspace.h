@@ -129,6 +129,12 @@ struct WorkspaceInfo_struct {
     // elements is missing_equal_result above; this is its counterpart for
     // /= and ./=, 0.0 in a new (zero-filled) workspace.
     double missing_unequal_value;
+
+    // Exit request of a run: set by the `system` statement (its code, 0
+    // without one) and by the terminal's exit codes; the host reads both
+    // after a run and ends the process with the code.
+    int32_t exit_requested;
+    int32_t exit_code;
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;

@@ -1,0 +1,30 @@
+// Services the terminal needs from engine areas that do not provide them
+// yet: the session and job banners, the search of a file along a path list,
+// the data-loop translation of a file and the profiler collector's stream.
+// Each keeps the behaviour the terminal relies on; when the area provides
+// its own function, the call here becomes a call of that function.
+#pragma once
+
+#include <cstdio>
+
+struct WorkspaceInfo_struct;
+
+// Appends the session line to the workspace's `log_file` when one is set.
+void terminal_session_banner(WorkspaceInfo_struct* ws);
+// The job line written before each program file of a batch run (through the
+// error output, so that it reaches the error log and not the program output).
+void terminal_job_banner(WorkspaceInfo_struct* ws, const char* program_file);
+// The file's modification time (non-zero) when name, or name in one of the
+// semicolon-separated directories, is a regular file; name (a buffer of at
+// least 1035 bytes) then holds its normalised path. 0 when not found.
+long terminal_find_file(const char* directories, char* name);
+// Translates the data-loop blocks of source into output: 0, or non-zero when
+// the translation failed. A program without data-loop blocks translates to
+// itself.
+int terminal_translate_file(const char* output, const char* source);
+
+// The profiler collector (profrun): the JSON profile path, and the stream
+// that one run's records go to (null when it cannot be opened).
+void collector_set_json_path(const char* path);
+FILE* collector_open(WorkspaceInfo_struct* ws);
+void collector_close(WorkspaceInfo_struct* ws);

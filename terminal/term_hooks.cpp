@@ -1,0 +1,207 @@
+// The terminal's host hooks (output, flush, error output with its log, keys
+// and line input), the SIGINT and SIGUSR1 handlers, and the error log.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "hooks.h"
+#include "interrupt.h"
+#include "terminal.h"
+
+namespace {
+// What is left of the last line read for the wait-key and line-input hooks.
+struct PendingInputLine {
+    char text[2048];
+    int32_t count;
+};
+PendingInputLine g_pending;
+
+// SIGINT reaches the engine through a watcher thread: the engine's
+// interrupt flags are guarded by a mutex that the interrupted thread itself
+// may hold, so the handler only counts the signal and wakes the watcher,
+// which raises the interrupt outside the signal context.
+int g_wake[2] = {-1, -1};
+std::atomic<uint32_t> g_signals_received{0};
+std::atomic<uint32_t> g_signals_raised{0};
+
+void* interrupt_watcher(void*) {
+    for (;;) {
+        char b;
+        ssize_t r = read(g_wake[0], &b, 1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return nullptr;
+        raise_global_interrupt();
+        g_signals_raised.fetch_add(1);
+    }
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+void terminal_interrupt_handler(int) {
+    int saved = errno;
+    g_signals_received.fetch_add(1);
+    char b = 1;
+    if (g_wake[1] < 0 || write(g_wake[1], &b, 1) != 1) g_signals_raised.fetch_add(1);
+    terminal_state().interrupted.store(1);
+    errno = saved;
+}
+
+void terminal_usr1_handler(int) {}
+
+void refill() {
+    if (g_pending.count != 0) return;
+    if (!fgets(g_pending.text, sizeof g_pending.text, stdin)) {
+        g_pending.text[0] = '\0';
+        return;
+    }
+    size_t n = strlen(g_pending.text);
+    if (n > 1 && g_pending.text[n - 1] == '\n') g_pending.text[--n] = '\0';
+    g_pending.count = static_cast<int32_t>(n);
+}
+
+// Drops the first n characters of the pending line.
+void consume(int32_t n) {
+    memmove(g_pending.text, g_pending.text + n, static_cast<size_t>(g_pending.count - n) + 1);
+    g_pending.count -= n;
+}
+} // namespace
+
+void install_signal_handlers() {
+    if (pipe2(g_wake, O_CLOEXEC) == 0) {
+        pthread_t t;
+        if (pthread_create(&t, nullptr, interrupt_watcher, nullptr) == 0)
+            pthread_detach(t);
+        else {
+            close(g_wake[0]);
+            close(g_wake[1]);
+            g_wake[0] = g_wake[1] = -1;
+        }
+    }
+    install(SIGINT, terminal_interrupt_handler);
+    install(SIGUSR1, terminal_usr1_handler);
+}
+
+void settle_interrupts() {
+    // The watcher needs microseconds; the bound keeps a wedged watcher from
+    // hanging the prompt.
+    for (int i = 0; i < 2000 && g_signals_raised.load() != g_signals_received.load(); ++i) {
+        timespec ts{0, 50000};
+        nanosleep(&ts, nullptr);
+    }
+}
+
+void install_terminal_hooks() {
+    set_output_hook(terminal_output_hook);
+    set_flush_hook(terminal_flush_hook);
+    set_error_hook(terminal_error_writer);
+    set_key_hook(terminal_key_hook);
+    set_wait_key_hook(terminal_wait_key_hook);
+    set_line_input_hook(terminal_line_input_hook);
+}
+
+void terminal_output_hook(const char* text) {
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+void terminal_flush_hook() {
+    fflush(stdout);
+}
+
+void terminal_error_writer(const char* text) {
+    TerminalState& st = terminal_state();
+    if (!st.batch_log_path[0]) {
+        // Without `err_path` the log lies in the current directory.
+        std::string path = st.error_log_dir;
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += "orvik.log." + std::to_string(getpid());
+        // A path that does not fit stays unset: the text still reaches
+        // standard error, and no truncated name is written to.
+        if (path.size() < sizeof st.batch_log_path)
+            memcpy(st.batch_log_path, path.c_str(), path.size() + 1);
+    }
+    fputs(text, stderr);
+    if (FILE* log = fopen(st.batch_log_path, "a")) {
+        fputs(text, log);
+        fclose(log);
+    }
+}
+
+int read_key_nonblocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return 0;
+    if (fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return 0;
+    termios saved{};
+    bool tty = tcgetattr(fd, &saved) == 0;
+    if (tty) {
+        termios t = saved;
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tty = tcsetattr(fd, TCSANOW, &t) == 0;
+    }
+    unsigned char c = 0;
+    int result = 0;
+    // Through the stream when fd is standard input, so that bytes it has
+    // buffered already are seen first.
+    if (fd == 0) {
+        bool had_error = ferror(stdin);
+        int got = getc(stdin);
+        if (got != EOF)
+            result = got;
+        else if (errno == EAGAIN && !had_error)
+            clearerr(stdin);
+        if (got == EOF) errno = EAGAIN;
+    } else if (read(fd, &c, 1) == 1) {
+        result = c;
+    }
+    if (tty) tcsetattr(fd, TCSANOW, &saved);
+    fcntl(fd, F_SETFL, flags);
+    return result;
+}
+
+int terminal_key_hook() {
+    return read_key_nonblocking(0);
+}
+
+int terminal_wait_key_hook() {
+    refill();
+    int c = static_cast<unsigned char>(g_pending.text[0]);
+    if (g_pending.count < 2) {
+        g_pending.text[0] = '\0';
+        g_pending.count = 0;
+    } else {
+        consume(1);
+    }
+    return c;
+}
+
+int terminal_line_input_hook(char* buffer, int size) {
+    if (size <= 0) return 0;
+    refill();
+    int32_t n = std::min(size - 1, g_pending.count);
+    memcpy(buffer, g_pending.text, static_cast<size_t>(n));
+    buffer[n] = '\0';
+    consume(n);
+    return n;
+}
+
+void reset_pending_input() {
+    g_pending.text[0] = '\0';
+    g_pending.count = 0;
+}

@@ -1,0 +1,5 @@
+#include "terminal.h"
+
+int main(int argc, char** argv) {
+    return terminal_main(argc, argv, false);
+}

@@ -1,0 +1,241 @@
+// The terminal program run as a process: start-up, the command-line options
+// with their exit codes and outputs, and the error log.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+struct Outcome {
+    int rc;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string scratch(const std::string& name) {
+    return std::string(ORVIK_TEST_BINARY_DIR) + "/" + name;
+}
+
+// Runs program with args (and extra environment entries) with standard input
+// from /dev/null; standard output and error are captured through files.
+Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+            const char* program = TORVIK_PROGRAM, const char* argv0 = nullptr) {
+    std::string tag = std::to_string(getpid());
+    std::string out = scratch("cl." + tag + ".out"), err = scratch("cl." + tag + ".err");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{argv0 ? argv0 : program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        bool replaced = false;
+        for (const auto& x : env)
+            if (s.substr(0, s.find('=') + 1) == x.substr(0, x.find('=') + 1)) replaced = true;
+        if (!replaced) envs.push_back(s);
+    }
+    for (const auto& x : env)
+        if (x.back() != '=') envs.push_back(x); // "NAME=" unsets NAME
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    EXPECT_EQ(posix_spawn(&pid, program, &fa, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+const char* const USAGE = "\nCommand line syntax:\n\n   torvik flags program...\n";
+const char* const HELP =
+    "\nInteractive commands:\n\n   config             # Display configuration menu.\n";
+const char* const BANNER = "ORVIK 26.1.4 (Aug 21 2026, 5614) 64-bit\n";
+
+TEST(TerminalCommandLine, OptionsExitCodesAndOutputs) {
+    std::string prog = scratch("prog.ov");
+    std::ofstream(prog) << "print 1;\n";
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        const char* out_has; // empty: standard output must be empty
+        const char* err_has;
+        bool banner;
+    };
+    const Case cases[] = {
+        {{"-nb", "-b"}, 0, "", "", false},
+        {{"-o", "-b"}, 0, "", "", false},
+        {{"-b", "-nb"}, 0, "", "", true},
+        {{"-bv"}, 0, "", "", true},
+        {{"-nb", "-b", "-T", "-t", "-nj"}, 0, "", "", false},
+        // Letters after one dash are separate options.
+        {{"-nb", "-bx", prog}, 7, "", "", false},
+        {{"-nb", "-b", prog}, 0, "", "\nJob: ", false},
+        {{"-nb", "-b", "-nj", prog}, 0, "", "", false},
+        // "-x" ends the run right after the failing file.
+        {{"-nb", "-b", "-x", prog, "-q"}, 7, "", "", false},
+        {{"-nb", "-b", "-x", "-e", "x = 1;"}, 7, "", "", false},
+        {{"-nb", "-b", "-e", "x = 1;"}, 0, "", "", false},
+        {{"-nb", "-b", "-x", "-T", prog}, 7, "", "", false},
+        {{"-nb", "-b", "-x", "-T", scratch("missing.ov")},
+         3,
+         "",
+         "File translation error: ",
+         false},
+        {{"-nb", "-b", "-T", scratch("missing.ov")}, 0, "", "File translation error: ", false},
+        {{"-nb", "-b", "-x", scratch("missing.ocg")}, 0, "", "File not found: ", false},
+        {{"-nb", "-b", scratch("LIB.OCG")}, 0, "", "File not found: ", false},
+        {{"-nb", "-"}, 1, USAGE, "", false},
+        {{"-nb", "-q"}, 1, HELP, "", false},
+        {{"-nb", "-n"}, 1, USAGE, "", false},
+        {{"-nb", "-nq"}, 1, USAGE, "", false},
+        {{"-profile-json", "p.json"}, 1, USAGE, "", false},
+        // A letter without its argument does nothing.
+        {{"-nb", "-b", "-e"}, 0, "", "", false},
+        {{"-nb", "-b", "-l"}, 0, "", "", false},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const auto& a : c.args) name += a + " ";
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.rc, c.rc) << name << "\n" << r.out << r.err;
+        if (*c.out_has)
+            EXPECT_TRUE(has(r.out, c.out_has)) << name << "\n" << r.out;
+        else
+            EXPECT_EQ(r.out, "") << name;
+        if (*c.err_has) {
+            EXPECT_TRUE(has(r.err, c.err_has)) << name << "\n" << r.err;
+        }
+        EXPECT_EQ(has(r.err, BANNER), c.banner) << name << "\n" << r.err;
+    }
+}
+
+TEST(TerminalCommandLine, InteractiveAtEndOfInputQuits) {
+    Outcome r = run({"-nb"}, {"HOME=" + std::string(ORVIK_TEST_BINARY_DIR)});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, "(orvik) \n");
+}
+
+TEST(TerminalCommandLine, UsageAndHelpTextsInFull) {
+    Outcome r = run({"-nb", "-q"});
+    EXPECT_EQ(r.rc, 1);
+    std::string help =
+        std::string(HELP) +
+        "\n   run program        # Execute program in file.\n"
+        "\n   compile program    # Compile program to .ocg file.\n"
+        "\n   debug program      # Execute program under debugger.\n"
+        "\n   browse symbol      # Locate symbol in source and load file into editor.\n"
+        "                      # Wildcards are supported for symbol name.\n"
+        "\n   quit               # Exit ORVIK.\n\n";
+    ASSERT_EQ(r.out.substr(0, help.size()), help);
+    std::string usage = r.out.substr(help.size());
+    EXPECT_EQ(usage.substr(0, strlen(USAGE)), USAGE);
+    EXPECT_TRUE(has(usage, "\n   -x                 # If -b or -e is set, return exit code if\n"
+                           "                      # translator, compiler or executer fail.\n"
+                           "                      #    (3)        (7)         (15)\n"));
+    const std::string tail = "\n   -o                 # Deprecated, same as -nb.\n\n";
+    EXPECT_EQ(usage.substr(usage.size() - tail.size()), tail);
+}
+
+TEST(TerminalCommandLine, ProfrunBannerAndProfileJsonOption) {
+    Outcome r = run({"-b"}, {}, PROFRUN_PROGRAM);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_TRUE(has(r.err, "ORVIK Profiler Collector 26.1.4 (Aug 21 2026, 5614) 64-bit\n"))
+        << r.err;
+    // "-profile-json" as first argument suppresses the banner (it holds an "o").
+    r = run({"-profile-json", scratch("p.json"), "-b"}, {}, PROFRUN_PROGRAM);
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(TerminalStartUp, HomeDirectoryAndConfiguration) {
+    std::string dir = scratch("cfgdir");
+    mkdir(dir.c_str(), 0755);
+    std::string cfg = dir + "/orvik.cfg";
+    unlink(cfg.c_str());
+    Outcome r = run({"-nb", "-b"}, {"ORVIK26_CFG=" + dir});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(
+        has(r.err, "Error reading configuration file " + cfg + ": Can't open configuration file\n"))
+        << r.err;
+
+    // An ORVIKDIR line overrides ORVIKHOME26: the engine then looks for its
+    // run-time library there, and does not start without it.
+    std::ofstream(cfg) << "ORVIKDIR = " << dir << "\nerr_path = " << dir << "\n";
+    r = run({"-nb", "-b"},
+            {"ORVIK26_CFG=" + dir,
+             "ORVIKHOME26=" +
+                 std::string(TORVIK_PROGRAM).substr(0, std::string(TORVIK_PROGRAM).rfind('/'))});
+    EXPECT_EQ(r.rc, 1) << r.err;
+
+    // Started by a bare name, the program finds its home on PATH; the walk
+    // ends at an empty entry.
+    std::string bin = std::string(TORVIK_PROGRAM).substr(0, std::string(TORVIK_PROGRAM).rfind('/'));
+    r = run({"-nb", "-b"}, {"ORVIKHOME26=", "PATH=/nonexistent:" + bin}, TORVIK_PROGRAM, "torvik");
+    EXPECT_EQ(r.rc, 0) << r.err;
+    r = run({"-nb", "-b"}, {"ORVIKHOME26=", "PATH=/nonexistent::" + bin}, TORVIK_PROGRAM, "torvik");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Cannot determine home directory\n");
+}
+
+TEST(TerminalErrorLog, ErrorsGoToStandardErrorAndTheLog) {
+    std::string log = scratch("errors.log");
+    std::ofstream(log) << "old\n";
+    Outcome r = run({"-nb", "-b", "-nj", "-L", log, scratch("gone.ocg")});
+    EXPECT_EQ(r.rc, 0);
+    std::string line = "File not found: " + scratch("gone.ocg") + "\n";
+    EXPECT_EQ(r.err, line);
+    EXPECT_EQ(slurp(log), line); // -L removed the old log first
+    r = run({"-nb", "-b", "-nj", "-l", log, scratch("gone.ocg")});
+    EXPECT_EQ(slurp(log), line + line);
+
+    // Without -l the log is orvik.log.<pid> in the err_path directory.
+    std::string dir = scratch("errdir");
+    mkdir(dir.c_str(), 0755);
+    std::string bin = std::string(TORVIK_PROGRAM).substr(0, std::string(TORVIK_PROGRAM).rfind('/'));
+    std::ofstream(dir + "/orvik.cfg") << "ORVIKDIR = " << bin << "\nerr_path = " << dir << "\n";
+    r = run({"-nb", "-b", "-nj", scratch("gone.ocg")}, {"ORVIK26_CFG=" + dir});
+    EXPECT_EQ(r.err, line);
+    bool found = false;
+    std::string cmd = "ls " + dir;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char name[256];
+        while (fgets(name, sizeof name, p)) {
+            std::string n = name;
+            n.pop_back();
+            if (n.rfind("orvik.log.", 0) == 0) {
+                found = slurp(dir + "/" + n) == line;
+                unlink((dir + "/" + n).c_str());
+            }
+        }
+        pclose(p);
+    }
+    EXPECT_TRUE(found);
+}
+} // namespace
