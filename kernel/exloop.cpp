@@ -19,6 +19,7 @@
 #include "indexing.h"
 #include "interrupt.h"
 #include "linalg.h"
+#include "matrix_intrinsics.h"
 #include "ndarray.h"
 #include "opcodes.h"
 #include "operators.h"
@@ -35,6 +36,8 @@ constexpr uint32_t REGISTERCLEANUPHANDLER = 2091;
 constexpr uint32_t COLONVEC = 2096;
 constexpr uint32_t COLONSTEPVEC = 2097;
 constexpr uint32_t COLONSTEPOP = 2098;
+constexpr uint32_t VCAT_CHAIN = 1997;
+constexpr uint32_t HCAT_CHAIN = 1998;
 
 using BinaryDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
 using StackHandler = int (*)(WorkspaceInfo*, ExecContext*, ValueDescriptor*, tbbAddressHash*, int);
@@ -82,6 +85,30 @@ inline int with_operand(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescript
                         tbbAddressHash* hash, int top, PlainHandler handler) {
     if (top <= ctx->frame->top) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     return handler(ws, stack, hash, top);
+}
+
+// The matrix intrinsics find the running statement's base as the first
+// word of the frame record (its top: the last slot below the operands).
+inline const uint32_t* statement_base(const CallFrame* frame) {
+    return reinterpret_cast<const uint32_t*>(&frame->top);
+}
+
+// x'y, which the compiler fuses into one word: the left operand is
+// transposed in its slot (the right kept out of the transpose's reach), then
+// multiplied by the right.
+int transpose_then_multiply(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                            tbbAddressHash* hash, int top) {
+    if (top - ctx->frame->top < 2) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    const ValueDescriptor right = stack[top];
+    stack[top] = ValueDescriptor{};
+    const int r = intrinsic_transpose(ws, stack, hash, statement_base(ctx->frame), top - 1);
+    stack[top] = right;
+    if (r < 0) {
+        // The transpose released the left and everything below it.
+        raise_error(ws, stack, hash, top, 0);
+        return r;
+    }
+    return op_mult(ws, ctx, stack, hash, top);
 }
 
 // No code-word descriptions exist yet, so the short form of the message is
@@ -423,77 +450,53 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case DOTDIV:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotdiv);
             break;
-        case MULT:
-            r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
-            break;
-        case NE:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
-            break;
-        case NEF:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
-            break;
-        case NEC:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
-            break;
-        case LT:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lt);
-            break;
-        case LTF:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lt);
-            break;
-        case LTE:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lte);
-            break;
-        case LTEF:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lte);
-            break;
-        case GT:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gt);
-            break;
-        case GTF:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gt);
-            break;
-        case GTE:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
-            break;
-        case GTEF:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
-            break;
-        case EQ:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_eq);
-            break;
-        case EQF:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_eq);
-            break;
+
+        // ---- Comparisons: the suffixed spellings share their base form's
+        // driver.
         case DOTEQ:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_doteq);
-            break;
         case DOTEQF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_doteq);
             break;
         case DOTLT:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlt);
-            break;
         case DOTLTF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlt);
             break;
         case DOTLTE:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlte);
-            break;
         case DOTLTEF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlte);
             break;
         case DOTGT:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgt);
-            break;
         case DOTGTF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgt);
             break;
         case DOTGTE:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgte);
-            break;
         case DOTGTEF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgte);
+            break;
+        case EQ:
+        case EQF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_eq);
+            break;
+        case NE:
+        case NEF:
+        case NEC:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
+            break;
+        case LT:
+        case LTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lt);
+            break;
+        case LTE:
+        case LTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lte);
+            break;
+        case GT:
+        case GTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gt);
+            break;
+        case GTE:
+        case GTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
             break;
         case DOTAND:
         case DOTOR:
@@ -509,6 +512,36 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case SPDOTGTF:
         case SPDOTGTEF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, nullptr);
+            break;
+
+        // ---- Matrix product, transposes and concatenation.
+        case MULT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
+            break;
+        case XPRIMEY:
+            r = transpose_then_multiply(ws, ctx, stack, hash, top);
+            break;
+        case TRANSPOSE:
+            r = intrinsic_transpose(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case DTRANSPOSE:
+            r = intrinsic_dtranspose(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case VCAT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_vcat);
+            break;
+        case HCAT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_hcat);
+            break;
+        case VCAT_CHAIN:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_vcat_multi(ws, stack, hash, statement_base(ctx->frame), w, top);
+            });
+            break;
+        case HCAT_CHAIN:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_hcat_multi(ws, stack, hash, statement_base(ctx->frame), w, top);
+            });
             break;
 
         // ---- Unary operators and power.
@@ -620,8 +653,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         // ---- Console statements.
         case GSCROLL:
             // The handler reads the statement's base as the frame's first word.
-            r = op_scroll(ws, stack, hash, reinterpret_cast<const uint32_t*>(&ctx->frame->top),
-                          top);
+            r = op_scroll(ws, stack, hash, statement_base(ctx->frame), top);
             break;
         case INKEY:
             r = op_key(ws, stack, hash, top);
@@ -642,6 +674,23 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             break;
         case REGISTERCLEANUPHANDLER:
             r = with_operand(ws, ctx, stack, hash, top, intrinsic_registercleanuphandler);
+            break;
+
+        // ---- Matrix construction and the product by a chosen kernel.
+        case ONES:
+            r = intrinsic_ones(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case ZEROS:
+            r = intrinsic_zeros(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MATALLOC:
+            r = intrinsic_matalloc(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MATINIT:
+            r = intrinsic_matinit(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MULMETHOD:
+            r = intrinsic_mulmethod(ws, stack, hash, statement_base(ctx->frame), top);
             break;
 
         // ---- N-dimensional arrays.
