@@ -114,13 +114,7 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
             if (cx && !scx) memset(dst + n, 0, n * sizeof(double));
             return 0;
         }
-        if (source->data == target->data) {
-            double* copy = static_cast<double*>(malloc(source->count * 8));
-            if (!copy) return fail(30);
-            copy_doubles(copy, source->data, source->count);
-            source->data = copy;
-            source->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
-        }
+        if (source->data == target->data && unshare(ws, source)) return fail(30);
         const double* src = dbl(source);
         write_vector(dst, R1, length, src);
         if (cx) {
@@ -158,13 +152,7 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         if (cx && !scx) memset(dst + n, 0, n * sizeof(double));
         return 0;
     }
-    if (source->data == target->data) {
-        double* copy = static_cast<double*>(malloc(source->count * 8));
-        if (!copy) return fail(30);
-        copy_doubles(copy, source->data, source->count);
-        source->data = copy;
-        source->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
-    }
+    if (source->data == target->data && unshare(ws, source)) return fail(30);
     const double* src = dbl(source);
     write_block(dst, nr, nc, R1, R2, src);
     if (cx) {

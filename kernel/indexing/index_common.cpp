@@ -18,6 +18,16 @@ int64_t index_truncate(double x) {
 
 namespace ixi {
 
+int unshare(WorkspaceInfo* ws, ValueDescriptor* v) {
+    if (type_code(v) == GSTRUCT) return struct_value_copy(ws, v) ? 30 : 0;
+    void* d = malloc(v->count ? v->count * 8 : 8);
+    if (!d) return 30;
+    copy_doubles(d, v->data, v->count);
+    v->data = d;
+    v->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
+    return 0;
+}
+
 void drop_operand(WorkspaceInfo* ws, ValueDescriptor* v) {
     if (type_code(v) == SCALAR) {
         v->type |= tw::NOT_OWNED;

@@ -23,6 +23,10 @@ inline bool scalar_like(const ValueDescriptor* v, double* x) {
     return false;
 }
 
+// The private copy that keeps one of two values sharing a block independent:
+// 0, or 30 when out of memory.
+int unshare(WorkspaceInfo* ws, ValueDescriptor* v);
+
 // Releases what an operand slot owns (a SCALAR owns nothing whatever its
 // data pointer holds); afterwards the slot owns nothing.
 void drop_operand(WorkspaceInfo* ws, ValueDescriptor* v);
