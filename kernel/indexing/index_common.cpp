@@ -10,10 +10,7 @@
 #include "strucsup.h"
 
 int64_t index_truncate(double x) {
-    // The 64-bit range: anything outside it, and NaN, truncates to the most
-    // negative integer as the hardware conversion does.
-    if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(x);
+    return truncate_to_int64(x);
 }
 
 namespace ixi {
