@@ -11,6 +11,7 @@
 #include "sparse_value.h"
 
 using namespace la;
+using opt::chars;
 
 namespace {
 
@@ -37,14 +38,6 @@ ValueDescriptor empty_matrix() {
     ValueDescriptor v{};
     EXPECT_EQ(value_set_empty(&v), 0);
     return v;
-}
-
-double chars(const char* t) {
-    char b[8] = {};
-    memcpy(b, t, strnlen(t, 8));
-    double x;
-    memcpy(&x, b, 8);
-    return x;
 }
 
 } // namespace

@@ -26,6 +26,15 @@ inline double missing(uint32_t code) {
     return from_bits(missing_with_code(code));
 }
 
+// Bytes of a character element: the text padded with zero bytes.
+inline double chars(const char* text) {
+    char b[8] = {};
+    memcpy(b, text, strnlen(text, 8));
+    double x;
+    memcpy(&x, b, 8);
+    return x;
+}
+
 inline ValueDescriptor scalar(double x) {
     ValueDescriptor v{};
     value_set_scalar(&v, x);
