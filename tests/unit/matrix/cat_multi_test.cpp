@@ -12,6 +12,7 @@
 
 using namespace la;
 using opt::chars;
+using opt::string_value;
 
 namespace {
 
@@ -26,12 +27,6 @@ int cat(Stack& s, Cat op, std::vector<ValueDescriptor> args) {
     EXPECT_EQ(cursor, code + 1) << "the count word is consumed";
     s.top = r > 0 ? r : 0;
     return r;
-}
-
-ValueDescriptor text(const char* t) {
-    ValueDescriptor v{};
-    EXPECT_EQ(value_set_string_copy(&v, t), 0);
-    return v;
 }
 
 ValueDescriptor empty_matrix() {
@@ -81,7 +76,7 @@ TEST(ConcatenateN, DenseTables) {
          {1, 2, 3, 4, 5, 6}},
         {"strings are 8-byte elements",
          op_vcat_multi,
-         {scalar(1), text("abc"), text("abcdefghij")},
+         {scalar(1), string_value("abc"), string_value("abcdefghij")},
          3,
          1,
          false,
