@@ -60,6 +60,20 @@ inline ValueDescriptor string_value(const char* text) {
     return v;
 }
 
+// A pair of operand shapes for the element-wise drivers and the status they
+// give; left_scalar: the left is an inline SCALAR (lr = lc = 1).
+struct ShapeCase {
+    int64_t lr, lc, rr, rc;
+    bool left_scalar;
+    int status;
+};
+
+// The flat position that result element (i, j) reads in an r x c operand
+// stretched along its single dimensions.
+inline int64_t broadcast_flat(int64_t r, int64_t c, int64_t i, int64_t j) {
+    return (r == 1 ? 0 : i) * c + (c == 1 ? 0 : j);
+}
+
 inline std::vector<double> words(const ValueDescriptor& v) {
     if (type_code(&v) == SCALAR) return {v.inl.d};
     const double* d = static_cast<const double*>(v.data);
