@@ -51,6 +51,13 @@ bool struct_is_empty(const ValueDescriptor* v) {
     return (v->type & tw::EMPTY) || v->rows * v->cols == 0 || !v->data;
 }
 
+// The plan takes operands of kind k: false when it holds operands of another.
+bool join_kind(CatPlan* p, Kind k) {
+    if (p->kind != Kind::none && p->kind != k) return false;
+    p->kind = k;
+    return true;
+}
+
 // Adds one operand of rows x cols (in the join's terms) to the plan.
 int add_extent(CatPlan* p, int64_t along, int64_t across, int mismatch) {
     if (p->across && p->across != across) return mismatch;
@@ -68,15 +75,13 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
         switch (type_code(v)) {
         case SCALAR:
         case STRING:
-            if (p->kind != Kind::none && p->kind != Kind::dense) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::dense;
+            if (!join_kind(p, Kind::dense)) return ERR_TYPE_OR_ARGS;
             if (p->across > 1) return mismatch;
             p->along += 1;
             p->across = 1;
             break;
         case MAT:
-            if (p->kind != Kind::none && p->kind != Kind::dense) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::dense;
+            if (!join_kind(p, Kind::dense)) return ERR_TYPE_OR_ARGS;
             if (v->type & tw::EMPTY) break;
             if (int e = add_extent(p, along_of(v, vertical), across_of(v, vertical), mismatch))
                 return e;
@@ -84,8 +89,7 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
             if (!vertical) p->dataframe |= value_is_dataframe(v);
             break;
         case GSTRUCT: {
-            if (p->kind != Kind::none && p->kind != Kind::structure) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::structure;
+            if (!join_kind(p, Kind::structure)) return ERR_TYPE_OR_ARGS;
             if (!p->have_def) {
                 p->have_def = true;
                 p->def_id = v->inl.st.def_id;
@@ -108,8 +112,7 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
             break;
         }
         case SPARSEMAT:
-            if (p->kind != Kind::none && p->kind != Kind::sparse) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::sparse;
+            if (!join_kind(p, Kind::sparse)) return ERR_TYPE_OR_ARGS;
             if (v->type & tw::EMPTY) break;
             if (int e = add_extent(p, along_of(v, vertical), across_of(v, vertical), mismatch))
                 return e;
