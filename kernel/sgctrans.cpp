@@ -259,6 +259,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         char* cur = rest;
         return compile_print_statement(cp, &cur, pos, code, file_id, line);
     }
+    case FORMAT: {
+        char* cur = rest;
+        return compile_format_statement(cp, &cur, pos, file_id, line);
+    }
     case LOCAL:
         if (!cp->proc_open) {
             compiler_post_error(cp, 17, statement, file_id, line, false);
