@@ -1,33 +1,53 @@
-// The compiler, the executer and the compiled-file layer are not part of the
-// engine yet: their seams refuse. Compilation reports 511 through the caller's
-// failure path, a run ends as a failed run (493), file operations report
-// 85 "Invalid file type".
+// Where the embedding interface calls the compiler and the executer. The
+// compiled-file layer and the library index are not part of the engine yet:
+// their seams refuse (file operations report 85 "Invalid file type") or do
+// nothing.
 #include "enorvik_seams.h"
 
-int seam_compile_program(ProgramHandle_struct*, int, const char*, const char*, int, int,
-                         int* interrupted) {
-    *interrupted = 0;
-    return 1;
+#include "compiler.h"
+#include "enorvik.h"
+
+namespace {
+// The program information keeps the compiled-program record under an opaque
+// name; it is the compiler's record.
+cpd* record_of(ProgramHandle_struct* ph) {
+    return ph && ph->info ? reinterpret_cast<cpd*>(ph->info->cpd) : nullptr;
+}
+} // namespace
+
+int seam_compile_program(ProgramHandle_struct* ph, int mode, const char* text, const char* path,
+                         int readonly_compile, int readonly_exec, int* interrupted) {
+    return compile_program(ph, mode, text, path, uint32_t(readonly_compile),
+                           uint32_t(readonly_exec), interrupted);
 }
 
+// The compiler keeps no list of symbols left undefined that the interface
+// could read, so a failed compilation never purges any.
 int seam_undefined_symbols_left(ProgramHandle_struct*) {
     return 0;
 }
 
-int seam_program_record_create(ProgramHandle_struct*) {
+int seam_program_record_create(ProgramHandle_struct* ph) {
+    if (!ph || !ph->info) return 30;
+    cpd* cp = cpd_create();
+    if (!cp) return 30;
+    ph->info->cpd = reinterpret_cast<CompiledProgram*>(cp);
     return 0;
 }
 
-void seam_program_record_free(ProgramHandle_struct*) {}
+void seam_program_record_free(ProgramHandle_struct* ph) {
+    if (!ph || !ph->info) return;
+    cpd_free(record_of(ph));
+    ph->info->cpd = nullptr;
+}
 
 void seam_library_index_clear(WorkspaceInfo_struct*) {}
 
-int seam_run_program(ProgramHandle_struct*, ValueDescriptor*, tbbAddressHash*, uint32_t*, FILE*) {
-    return 1;
-}
-
-int* run_termination_word(ExecContext_struct*) {
-    return nullptr;
+// profile belongs to the profiling build, which this engine is not: runs
+// write no profile.
+int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
+                     uint32_t* top, FILE*) {
+    return run_program(ph, stack, holder, top);
 }
 
 int seam_load_compiled_file(ProgramHandle_struct*, const char*) {

@@ -1,9 +1,8 @@
-// Where the embedding interface meets the areas that are not built yet: the
-// compiler, the executer, the compiled-file reader and writer and the library
-// index. Each function below stands for one call of that area; until the area
-// exists it refuses with an engine error, so that the interface around it
-// (handles, locks, error mapping) works and can be tested. When the area
-// lands, the body of its seam becomes the call of the real function.
+// Where the embedding interface meets the other areas: the compiler, the
+// executer, the compiled-file reader and writer and the library index. Each
+// function below stands for one call of that area; where the area is not
+// built yet its seam refuses with an engine error, so that the interface
+// around it (handles, locks, error mapping) works and can be tested.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,6 @@
 
 struct ProgramHandle_struct;
 struct WorkspaceInfo_struct;
-struct ExecContext_struct;
 struct ValueDescriptor;
 
 // The compiler's compile_program: mode 1 compiles text, 2 the file at path.
@@ -37,9 +35,6 @@ void seam_library_index_clear(WorkspaceInfo_struct* ws);
 // freed-address table (null when none could be made).
 int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
                      uint32_t* top, FILE* profile);
-// The run context's pointer to the run's termination word; null when the
-// context has none.
-int* run_termination_word(ExecContext_struct* ctx);
 
 // Compiled program files: 0 or an engine error number.
 int seam_load_compiled_file(ProgramHandle_struct* ph, const char* path);

@@ -14,9 +14,12 @@
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "flow.h"
 #include "globals.h"
 #include "indexing.h"
 #include "interrupt.h"
+#include "linalg.h"
+#include "matrix_intrinsics.h"
 #include "ndarray.h"
 #include "opcodes.h"
 #include "operators.h"
@@ -33,6 +36,8 @@ constexpr uint32_t REGISTERCLEANUPHANDLER = 2091;
 constexpr uint32_t COLONVEC = 2096;
 constexpr uint32_t COLONSTEPVEC = 2097;
 constexpr uint32_t COLONSTEPOP = 2098;
+constexpr uint32_t VCAT_CHAIN = 1997;
+constexpr uint32_t HCAT_CHAIN = 1998;
 
 using BinaryDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
 using StackHandler = int (*)(WorkspaceInfo*, ExecContext*, ValueDescriptor*, tbbAddressHash*, int);
@@ -80,6 +85,30 @@ inline int with_operand(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescript
                         tbbAddressHash* hash, int top, PlainHandler handler) {
     if (top <= ctx->frame->top) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     return handler(ws, stack, hash, top);
+}
+
+// The matrix intrinsics find the running statement's base as the first
+// word of the frame record (its top: the last slot below the operands).
+inline const uint32_t* statement_base(const CallFrame* frame) {
+    return reinterpret_cast<const uint32_t*>(&frame->top);
+}
+
+// x'y, which the compiler fuses into one word: the left operand is
+// transposed in its slot (the right kept out of the transpose's reach), then
+// multiplied by the right.
+int transpose_then_multiply(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                            tbbAddressHash* hash, int top) {
+    if (top - ctx->frame->top < 2) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    const ValueDescriptor right = stack[top];
+    stack[top] = ValueDescriptor{};
+    const int r = intrinsic_transpose(ws, stack, hash, statement_base(ctx->frame), top - 1);
+    stack[top] = right;
+    if (r < 0) {
+        // The transpose released the left and everything below it.
+        raise_error(ws, stack, hash, top, 0);
+        return r;
+    }
+    return op_mult(ws, ctx, stack, hash, top);
 }
 
 // No code-word descriptions exist yet, so the short form of the message is
@@ -314,6 +343,41 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = intrinsic_currentprocname(ws, ctx, stack, hash, top, 2075);
             break;
 
+        // ---- Branches, loops, gosub and stop.
+        case IF:
+            r = branch_if(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case WHILE:
+            r = branch_while(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case UNTIL:
+            r = branch_until(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case ITERINIT:
+            r = op_iterinit(ws, ctx, stack, hash, top, &pc);
+            break;
+        case ITERATE:
+            pc = op_iterate(ctx, pc);
+            continue;
+        case ENDITER:
+            pc = op_enditer(ctx, pc);
+            continue;
+        case ITERBREAK:
+            pc = op_iterbreak(ctx, pc);
+            continue;
+        case ITERVAL:
+            r = op_iterval(ws, ctx, stack, &pc, top);
+            break;
+        case GOSUB:
+            r = op_gosub(ws, ctx, &pc) ? -1 : top;
+            break;
+        case RET:
+            r = op_return(ws, ctx, &pc) ? -1 : top;
+            break;
+        case STOP:
+            r = op_stop(ws, ctx, stack, hash, &pc, top);
+            break;
+
         // ---- Carried out by the loop.
         case T_FILE:
             ctx->file_id = code_read_u32(pc);
@@ -386,35 +450,60 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case DOTDIV:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotdiv);
             break;
-        case NE:
-        case LT:
-        case LTE:
-        case GT:
-        case GTE:
+
+        // ---- Comparisons: the suffixed spellings share their base form's
+        // driver.
+        case DOTEQ:
+        case DOTEQF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_doteq);
+            break;
+        case DOTLT:
+        case DOTLTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlt);
+            break;
+        case DOTLTE:
+        case DOTLTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotlte);
+            break;
+        case DOTGT:
+        case DOTGTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgt);
+            break;
+        case DOTGTE:
+        case DOTGTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotgte);
+            break;
         case EQ:
+        case EQF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_eq);
+            break;
+        case NE:
+        case NEF:
+        case NEC:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_ne);
+            break;
+        case LT:
+        case LTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lt);
+            break;
+        case LTE:
+        case LTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_lte);
+            break;
+        case GT:
+        case GTF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gt);
+            break;
+        case GTE:
+        case GTEF:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
+            break;
         case DOTAND:
         case DOTOR:
         case DOTXOR:
         case DOTEQV:
-        case DOTEQ:
-        case DOTGT:
-        case DOTLT:
-        case DOTGTE:
-        case DOTLTE:
         case DOTNE:
         case DOTNEF:
-        case DOTLTF:
-        case DOTLTEF:
-        case DOTEQF:
-        case DOTGTF:
-        case DOTGTEF:
-        case NEF:
-        case LTF:
-        case LTEF:
-        case EQF:
-        case GTF:
-        case GTEF:
-        case NEC:
         case DOTNEC:
         case SPDOTEQF:
         case SPDOTNEF:
@@ -423,6 +512,36 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case SPDOTGTF:
         case SPDOTGTEF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, nullptr);
+            break;
+
+        // ---- Matrix product, transposes and concatenation.
+        case MULT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
+            break;
+        case XPRIMEY:
+            r = transpose_then_multiply(ws, ctx, stack, hash, top);
+            break;
+        case TRANSPOSE:
+            r = intrinsic_transpose(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case DTRANSPOSE:
+            r = intrinsic_dtranspose(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case VCAT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_vcat);
+            break;
+        case HCAT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_hcat);
+            break;
+        case VCAT_CHAIN:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_vcat_multi(ws, stack, hash, statement_base(ctx->frame), w, top);
+            });
+            break;
+        case HCAT_CHAIN:
+            r = on_words(&pc, [&](const CodeWord** w) {
+                return op_hcat_multi(ws, stack, hash, statement_base(ctx->frame), w, top);
+            });
             break;
 
         // ---- Unary operators and power.
@@ -534,8 +653,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         // ---- Console statements.
         case GSCROLL:
             // The handler reads the statement's base as the frame's first word.
-            r = op_scroll(ws, stack, hash, reinterpret_cast<const uint32_t*>(&ctx->frame->top),
-                          top);
+            r = op_scroll(ws, stack, hash, statement_base(ctx->frame), top);
             break;
         case INKEY:
             r = op_key(ws, stack, hash, top);
@@ -556,6 +674,23 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             break;
         case REGISTERCLEANUPHANDLER:
             r = with_operand(ws, ctx, stack, hash, top, intrinsic_registercleanuphandler);
+            break;
+
+        // ---- Matrix construction and the product by a chosen kernel.
+        case ONES:
+            r = intrinsic_ones(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case ZEROS:
+            r = intrinsic_zeros(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MATALLOC:
+            r = intrinsic_matalloc(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MATINIT:
+            r = intrinsic_matinit(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case MULMETHOD:
+            r = intrinsic_mulmethod(ws, stack, hash, statement_base(ctx->frame), top);
             break;
 
         // ---- N-dimensional arrays.

@@ -8,7 +8,6 @@
 
 #include "engine_global.h"
 #include "enorvik.h"
-#include "enorvik_seams.h"
 #include "exec_context.h"
 #include "workspace.h"
 
@@ -71,10 +70,9 @@ ProgramInfo_struct* live_info(ProgramHandle_struct* ph) {
 }
 
 // The run's termination word: the one its context points at (the executer
-// gives every context it runs one), else the embedding interface's.
+// gives every context it runs one; a context that never ran has none).
 int* termination_word(ExecContext_struct* ctx) {
-    if (!ctx) return nullptr;
-    return ctx->interrupt_flag ? ctx->interrupt_flag : run_termination_word(ctx);
+    return ctx ? ctx->interrupt_flag : nullptr;
 }
 
 int run_word(ExecContext_struct* ctx) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compiler.h"
+#include "flow.h"
 #include "console.h"
 #include "engine_errors.h"
 #include "enorvik.h"
@@ -497,6 +498,7 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
 
 int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
     (void)context;
+    abandon_procedure(cp, !cp->interrupted);
     if (cp->interrupted) return 1;
     for (int i = 0; i < cp->label_count; ++i) {
         if (cp->labels[i].target == LABEL_UNDEFINED) {

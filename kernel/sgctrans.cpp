@@ -13,6 +13,7 @@
 #include "engine_errors.h"
 #include "globals.h"
 #include "console.h"
+#include "flow.h"
 #include "name_tables.h"
 
 namespace {
@@ -281,6 +282,43 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return 1;
     case NEW:
         return compile_new(cp, rest, pos, file_id, line);
+    case IF:
+        return compile_if_statement(cp, &rest, pos, file_id, line);
+    case ELSEIF:
+        return compile_elseif_statement(cp, &rest, pos, file_id, line);
+    case ELSE:
+        return compile_else_statement(cp, &rest, pos, file_id, line);
+    case ENDIF:
+        return compile_endif_statement(cp, &rest, pos, file_id, line);
+    case DO:
+        return compile_do_statement(cp, &rest, pos, file_id, line);
+    case ENDO:
+        return compile_endo_statement(cp, &rest, pos, file_id, line);
+    case ITERINIT:
+        return compile_for_statement(cp, &rest, pos, code, file_id, line);
+    case ITERATE:
+        return compile_endfor_statement(cp, &rest, pos, code, file_id, line);
+    case BREAK:
+        return compile_break_statement(cp, &rest, pos, file_id, line);
+    case CONTINUE:
+        return compile_continue_statement(cp, &rest, pos, file_id, line);
+    case RET:
+    case PROCRET:
+        return compile_return_statement(cp, &rest, pos, code, file_id, line);
+    case POP:
+        return compile_pop_statement(cp, &rest, pos, file_id, line);
+    case STOP:
+        return compile_stop_statement(cp, &rest, pos, file_id, line);
+    case CALLPROC:
+    case CALLKEY:
+        return compile_proc_header(cp, &rest, pos, code, file_id, line);
+    case ENDPROC:
+        return compile_endp(cp, pos, file_id, line);
+    case CALLUDF:
+        return compile_fn_statement(cp, &rest, file_id, line);
+    case GOTO:
+    case GOSUB:
+        return compile_goto_ref(cp, &rest, pos, code, 1, file_id, line);
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);
@@ -451,9 +489,10 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         return compiler_post_error(cp, 8, s, file_id, line);
     }
     if (*cur == ':') {
-        // Labels belong to the goto compiler, which this compiler does
-        // not have yet.
-        return not_implemented(cp, GOTO, s, file_id, line);
+        cp->label_seen = 1;
+        char* after = cur + 1;
+        if (compile_label(cp, &after, pos, name, 1, file_id, line) != 1) return 0;
+        return compile_statement(context, cp, after, file_id, line, pos, origin);
     }
     int code = find_statement_keyword(name);
     if (code >= 0) return dispatch_keyword(context, cp, code, s, cur, pos, file_id, line, origin);
@@ -477,9 +516,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     if (off >= 0) {
         GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
         if (rec && rec->kind == KEYWORD) {
-            // Keyword calls take their rest as one string argument, which
-            // the option-statement compiler provides.
-            return not_implemented(cp, CALLPROC, s, file_id, line);
+            return compile_keyword_call(cp, &cur, pos, off, file_id, line);
         }
     }
     char* eq = find_assignment_operator(s);

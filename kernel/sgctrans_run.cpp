@@ -7,6 +7,7 @@
 #include "compiler.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "flow.h"
 #include "strucsup.h"
 
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -34,6 +35,7 @@ int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash
     int32_t t = int32_t(*top);
     int result =
         exloop(wh, info, ctx.get(), cp, cp->base, cp->program_size, cp->base, stack, holder, &t);
+    release_loop_tables(ctx.get());
 
     // Structures the program defined become visible to the host.
     if (ws && ws->structs)

@@ -14,13 +14,6 @@ bool is_mat_with_data(const ValueDescriptor* v) {
     return type_code(v) == MAT && v->data && v->count > 0;
 }
 
-// Truncation towards zero as the processor's conversion does it: NaN and
-// values outside the 32-bit range give INT32_MIN instead of undefined behaviour.
-int32_t truncate_to_int32(double x) {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-    return int32_t(x);
-}
-
 const StringArrayEntry* strarray_entries(const ValueDescriptor* v) {
     return static_cast<const StringArrayEntry*>(v->data);
 }

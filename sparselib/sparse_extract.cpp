@@ -77,6 +77,17 @@ template <class Row, class Emit> void match_row(const Row* row, const Selection&
     }
 }
 
+// Calls f(key, first, last) once for every run of equal keys of a selection.
+template <class F> void for_each_run(const Selection& s, F f) {
+    for (size_t a = 0; a < s.keys.size();) {
+        const uint64_t key = s.keys[a];
+        size_t end = a;
+        while (end < s.keys.size() && s.keys[end] == key) ++end;
+        f(key, a, end);
+        a = end;
+    }
+}
+
 // Calls put(p, q, entry-or-diagonal accessor) over every stored position of
 // the selection. direct: row-list entry (i, j) is position (i, j); mirrored:
 // it is position (j, i); put receives the row list, the entry and a flag for
@@ -86,47 +97,32 @@ void visit_selection(const sparseMatrix* A, const Selection& rs, const Selection
                      bool mirrored, Put put, Diag diag) {
     const sparseRowTable* t = A->table;
     if (A->diag && sparse_is_structured(A)) {
-        for (size_t a = 0; a < rs.keys.size();) {
-            uint64_t k = rs.keys[a];
-            size_t end = a;
-            while (end < rs.keys.size() && rs.keys[end] == k) ++end;
-            if (k < A->diag_length) {
-                auto [q0, q1] = find_run(cs, k);
-                for (size_t p = a; p < end; ++p)
-                    for (size_t q = q0; q < q1; ++q) diag(k, rs.pos[p], cs.pos[q]);
-            }
-            a = end;
-        }
+        for_each_run(rs, [&](uint64_t k, size_t a, size_t end) {
+            if (k >= A->diag_length) return;
+            auto [q0, q1] = find_run(cs, k);
+            for (size_t p = a; p < end; ++p)
+                for (size_t q = q0; q < q1; ++q) diag(k, rs.pos[p], cs.pos[q]);
+        });
     }
     if (direct) {
-        for (size_t a = 0; a < rs.keys.size();) {
-            uint64_t i = rs.keys[a];
-            size_t end = a;
-            while (end < rs.keys.size() && rs.keys[end] == i) ++end;
-            if (i < t->rows) {
-                const Row* row = static_cast<const Row*>(t->row_lists[i]);
-                match_row(row, cs, [&](size_t e, size_t q0, size_t q1) {
-                    for (size_t p = a; p < end; ++p)
-                        for (size_t q = q0; q < q1; ++q) put(row, e, rs.pos[p], cs.pos[q], false);
-                });
-            }
-            a = end;
-        }
+        for_each_run(rs, [&](uint64_t i, size_t a, size_t end) {
+            if (i >= t->rows) return;
+            const Row* row = static_cast<const Row*>(t->row_lists[i]);
+            match_row(row, cs, [&](size_t e, size_t q0, size_t q1) {
+                for (size_t p = a; p < end; ++p)
+                    for (size_t q = q0; q < q1; ++q) put(row, e, rs.pos[p], cs.pos[q], false);
+            });
+        });
     }
     if (mirrored) {
-        for (size_t a = 0; a < cs.keys.size();) {
-            uint64_t i = cs.keys[a];
-            size_t end = a;
-            while (end < cs.keys.size() && cs.keys[end] == i) ++end;
-            if (i < t->rows) {
-                const Row* row = static_cast<const Row*>(t->row_lists[i]);
-                match_row(row, rs, [&](size_t e, size_t p0, size_t p1) {
-                    for (size_t p = p0; p < p1; ++p)
-                        for (size_t q = a; q < end; ++q) put(row, e, rs.pos[p], cs.pos[q], true);
-                });
-            }
-            a = end;
-        }
+        for_each_run(cs, [&](uint64_t i, size_t a, size_t end) {
+            if (i >= t->rows) return;
+            const Row* row = static_cast<const Row*>(t->row_lists[i]);
+            match_row(row, rs, [&](size_t e, size_t p0, size_t p1) {
+                for (size_t p = p0; p < p1; ++p)
+                    for (size_t q = a; q < end; ++q) put(row, e, rs.pos[p], cs.pos[q], true);
+            });
+        });
     }
 }
 

@@ -39,6 +39,16 @@ struct Orders {
     const double* values = nullptr;
 };
 
+// A new block of words led by the orders of o, the orders operand released
+// once they are copied: null when out of memory (the operand kept).
+double* take_orders(WorkspaceInfo* ws, ValueDescriptor* orders, const Orders& o, uint64_t words) {
+    double* buf = alloc_words(words);
+    if (!buf) return nullptr;
+    memcpy(buf, o.values, static_cast<size_t>(o.d) * sizeof(double));
+    value_release(ws, orders);
+    return buf;
+}
+
 int orders_shape(const ValueDescriptor* v, Orders* out) {
     if (type_code(v) == SCALAR) {
         out->d = 1;
@@ -109,11 +119,9 @@ int eval_arrayinit(WorkspaceInfo* ws, ValueDescriptor* args) {
     if (int e = scalar_argument(ws, &args[1], &re, &im, &cplx)) return e;
     uint64_t words = static_cast<uint64_t>(o.d) + (cplx ? 2 * n : n);
     if (cplx && static_cast<double>(words) > ARRAY_WORD_LIMIT) return ERR_TOO_LARGE;
-    double* buf = alloc_words(words);
+    double* buf = take_orders(ws, orders, o, words);
     if (!buf) return ERR_NO_MEMORY;
-    memcpy(buf, o.values, static_cast<size_t>(o.d) * sizeof(double));
-    int64_t d = o.d;
-    value_release(ws, orders);
+    const int64_t d = o.d;
     std::fill(buf + d, buf + d + n, re);
     if (cplx) std::fill(buf + d + n, buf + d + 2 * n, im);
     set_array(orders, buf, d, words, cplx ? tw::COMPLEX : 0);
@@ -137,11 +145,9 @@ int eval_arrayalloc(WorkspaceInfo* ws, ValueDescriptor* args) {
     uint64_t n = 0;
     if (int e = orders_check(o, 1.0 + cf, &n)) return e;
     uint64_t words = static_cast<uint64_t>(o.d) + (cf ? 2 * n : n);
-    double* buf = alloc_words(words);
+    double* buf = take_orders(ws, orders, o, words);
     if (!buf) return ERR_NO_MEMORY;
-    memcpy(buf, o.values, static_cast<size_t>(o.d) * sizeof(double));
-    int64_t d = o.d;
-    value_release(ws, orders);
+    const int64_t d = o.d;
     set_array(orders, buf, d, words, cf ? tw::COMPLEX : 0);
     return 0;
 }

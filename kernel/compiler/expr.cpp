@@ -12,6 +12,7 @@
 
 #include "compiler.h"
 #include "compiler/literals.h"
+#include "flow.h"
 #include "globals.h"
 #include "kutil.h"
 #include "name_tables.h"
@@ -376,8 +377,14 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
     char* q = skip_blanks(e.cur);
     if (*q == '(') {
         e.cur = q;
-        int r =
-            compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id, e.line);
+        int bound = function ? 2
+                             : compile_bound_arguments(cp, offset, &e.cur, &e.pos, e.in_proc,
+                                                       e.file_id, e.line);
+        if (bound == 0) return 0;
+        if (bound == -1) return emit_failed(e);
+        int r = bound == 1 ? 1
+                           : compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc,
+                                                e.file_id, e.line);
         if (r == 0) return 0;
         if (!e.pos) return emit_failed(e);
     }

@@ -118,6 +118,18 @@ inline bool value_is_dataframe(const ValueDescriptor* v) {
     return (v->type & tw::DATAFRAME) != 0;
 }
 
+// Truncations toward zero as the processor's conversion does them: NaN and
+// values outside the range give INT64_MIN (INT32_MIN) instead of undefined
+// behaviour.
+inline int64_t truncate_to_int64(double x) {
+    if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
+    return static_cast<int64_t>(x);
+}
+inline int32_t truncate_to_int32(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(x);
+}
+
 // Missing values: NaNs whose upper 32 bits are 0x7FFFFFFF and whose lower 32
 // bits carry a code.
 constexpr uint64_t MISSING_DEFAULT_BITS = 0x7FFFFFFF0000FFFFull;  // the ordinary missing value

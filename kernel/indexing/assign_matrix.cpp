@@ -40,6 +40,19 @@ void write_vector(double* dst, const int64_t* block, int64_t length, const doubl
     each_position(block, length, [&](int64_t i) { dst[i] = *src++; });
 }
 
+// Every one of the n elements set to x, imaginary parts (cx) to 0.
+void fill_all(double* dst, int64_t n, bool cx, double x) {
+    for (int64_t k = 0; k < (cx ? 2 * n : n); ++k) dst[k] = x;
+    if (cx) memset(dst + n, 0, n * sizeof(double));
+}
+
+// The source's n elements (scx: with their imaginary parts) over the whole
+// target; a real source leaves a complex target's imaginary parts 0.
+void copy_all(double* dst, const ValueDescriptor* source, int64_t n, bool cx, bool scx) {
+    copy_doubles(dst, source->data, scx ? 2 * n : n);
+    if (cx && !scx) memset(dst + n, 0, n * sizeof(double));
+}
+
 } // namespace
 
 int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
@@ -99,8 +112,7 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         if (!block_all(R1) && R1[ix::B_LARGEST] > length) return fail(58);
         if (broadcast) {
             if (block_all(R1)) {
-                for (int64_t k = 0; k < (cx ? 2 * n : n); ++k) dst[k] = x;
-                if (cx) memset(dst + n, 0, n * sizeof(double));
+                fill_all(dst, n, cx, x);
             } else {
                 each_position(R1, length, [&](int64_t i) {
                     dst[i] = x;
@@ -110,17 +122,10 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
             return 0;
         }
         if (block_all(R1)) {
-            copy_doubles(dst, source->data, scx ? 2 * n : n);
-            if (cx && !scx) memset(dst + n, 0, n * sizeof(double));
+            copy_all(dst, source, n, cx, scx);
             return 0;
         }
-        if (source->data == target->data) {
-            double* copy = static_cast<double*>(malloc(source->count * 8));
-            if (!copy) return fail(30);
-            copy_doubles(copy, source->data, source->count);
-            source->data = copy;
-            source->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
-        }
+        if (source->data == target->data && unshare(ws, source)) return fail(30);
         const double* src = dbl(source);
         write_vector(dst, R1, length, src);
         if (cx) {
@@ -139,8 +144,7 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     const int64_t rows = block_count(R1, nr), cols = block_count(R2, nc);
     if (broadcast) {
         if (block_all(R1) && block_all(R2)) {
-            for (int64_t k = 0; k < (cx ? 2 * n : n); ++k) dst[k] = x;
-            if (cx) memset(dst + n, 0, n * sizeof(double));
+            fill_all(dst, n, cx, x);
             return 0;
         }
         each_position(R1, nr, [&](int64_t i) {
@@ -154,17 +158,10 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     if (sr != rows) return fail(47);
     if (sc != cols) return fail(46);
     if (B == 2 && block_all(R1) && block_all(R2)) {
-        copy_doubles(dst, source->data, scx ? 2 * n : n);
-        if (cx && !scx) memset(dst + n, 0, n * sizeof(double));
+        copy_all(dst, source, n, cx, scx);
         return 0;
     }
-    if (source->data == target->data) {
-        double* copy = static_cast<double*>(malloc(source->count * 8));
-        if (!copy) return fail(30);
-        copy_doubles(copy, source->data, source->count);
-        source->data = copy;
-        source->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
-    }
+    if (source->data == target->data && unshare(ws, source)) return fail(30);
     const double* src = dbl(source);
     write_block(dst, nr, nc, R1, R2, src);
     if (cx) {

@@ -21,17 +21,6 @@ bool is_index_path_form(uint32_t code) {
            (code >= PRDRIXGSTRUCT && code <= LPRDRIXGSTRUCTELEM);
 }
 
-// The private copy that keeps one of two values sharing a block independent.
-int unshare(WorkspaceInfo* ws, ValueDescriptor* v) {
-    if (type_code(v) == GSTRUCT) return struct_value_copy(ws, v) ? 30 : 0;
-    void* d = malloc(v->count ? v->count * 8 : 8);
-    if (!d) return 30;
-    copy_doubles(d, v->data, v->count);
-    v->data = d;
-    v->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
-    return 0;
-}
-
 } // namespace
 
 int assign_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescriptor* stack,

@@ -26,6 +26,15 @@ struct Store {
     const FrameBounds* fb;
     int top;
     int fail(int e) const { return raise_error(ws, stack, holder, top, e); }
+    // A local of the running frame owns its block.
+    bool frame_owns(const ValueDescriptor* V) const {
+        return (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED && owner_depth(V->type) == depth &&
+               V->data;
+    }
+    // The ownership bits of a stored value: a global's, or this frame's.
+    uint32_t owner_bits(bool global) const {
+        return global ? with_global_owner(0) : with_frame_owner(0, depth);
+    }
 };
 
 constexpr uint32_t CARRIED_BITS = 0x380 | tw::COMPLEX | tw::EMPTY | tw::TYPE_MASK;
@@ -93,9 +102,7 @@ void* take_or_copy(ValueDescriptor* V, ValueDescriptor* S, bool v_own, bool* fre
 // global (owner bits 0x8000) or a local of the running frame.
 int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSymbolRecord* rec) {
     const bool global = rec != nullptr;
-    const bool v_own = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED
-                              : (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
-                                    owner_depth(V->type) == s.depth && V->data;
+    const bool v_own = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : s.frame_owns(V);
     const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : v_own;
     void* d = S->data;
     if (!(V->data == S->data && type_code(V) != SCALAR)) {
@@ -114,10 +121,7 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
     if (type_code(S) != ARRAY) V->cols = S->cols;
     V->count = S->count;
     if (df) V->inl = S->inl;
-    const uint32_t owner =
-        global ? tw::BORROWED
-               : tw::FRAME_OWNED | ((static_cast<uint32_t>(s.depth) << tw::FRAME_LEVEL_SHIFT) &
-                                    tw::FRAME_LEVEL_MASK);
+    const uint32_t owner = s.owner_bits(global);
     V->type = (S->type & CARRIED_BITS) | owner | (df ? tw::DATAFRAME : 0);
     if (global) rec->kind = static_cast<SymbolKind>(type_code(S));
     S->type |= tw::NOT_OWNED;
@@ -127,9 +131,7 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
 int store_scalar(const Store& s, ValueDescriptor* V, const ValueDescriptor* S,
                  GlobalSymbolRecord* rec) {
     const bool global = rec != nullptr;
-    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED
-                              : (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
-                                    owner_depth(V->type) == s.depth && V->data;
+    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : s.frame_owns(V);
     const bool holds_meta = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : frees;
     if (holds_meta && is_df(V)) metainfo_release(s.ws, key_of(V));
     if (frees && type_code(V) != SCALAR) free(V->data);
@@ -140,9 +142,7 @@ int store_scalar(const Store& s, ValueDescriptor* V, const ValueDescriptor* S,
 
 int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSymbolRecord* rec) {
     const bool global = rec != nullptr;
-    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED
-                              : (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
-                                    owner_depth(V->type) == s.depth && V->data;
+    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : s.frame_owns(V);
     if (V->data != S->data) {
         if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(30);
         if (frees && V->data) {
@@ -156,10 +156,7 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
     V->rows = S->rows;
     V->cols = S->cols;
     V->count = S->count;
-    const uint32_t owner =
-        global ? tw::BORROWED
-               : tw::FRAME_OWNED | ((static_cast<uint32_t>(s.depth) << tw::FRAME_LEVEL_SHIFT) &
-                                    tw::FRAME_LEVEL_MASK);
+    const uint32_t owner = s.owner_bits(global);
     V->type = (S->type & CARRIED_BITS) | owner;
     if (global) rec->kind = SPARSEMAT;
     S->type |= tw::NOT_OWNED;

@@ -6,17 +6,48 @@
 #include "engine_errors.h"
 #include "globals.h"
 #include "index_internal.h"
+#include "sparse_api.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 
 int64_t index_truncate(double x) {
-    // The 64-bit range: anything outside it, and NaN, truncates to the most
-    // negative integer as the hardware conversion does.
-    if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(x);
+    return truncate_to_int64(x);
 }
 
 namespace ixi {
+
+int unshare(WorkspaceInfo* ws, ValueDescriptor* v) {
+    if (type_code(v) == GSTRUCT) return struct_value_copy(ws, v) ? 30 : 0;
+    void* d = malloc(v->count ? v->count * 8 : 8);
+    if (!d) return 30;
+    copy_doubles(d, v->data, v->count);
+    v->data = d;
+    v->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
+    return 0;
+}
+
+int set_sparse_submatrix_result(ValueDescriptor* r, sparseMatrix* A, bool cx, const double* rows,
+                                uint64_t nrows, const double* cols, uint64_t ncols, uint64_t nr,
+                                uint64_t nc) {
+    // The words of a sparse value's handle record.
+    constexpr uint64_t SPARSE_HANDLE_WORDS = 13;
+    sparseMatrix* B = cx ? sp_begin_complex(nr, nc) : sp_begin_real(nr, nc);
+    if (!B) return 30;
+    int status = cx ? sp_submat_complex(A, 222, rows, nrows, cols, ncols, B)
+                    : sp_submat_real(A, 222, rows, nrows, cols, ncols, B);
+    if (!status) status = sp_end_construction(B);
+    if (status) {
+        sp_destroy(B);
+        return sparse_status_to_error(status);
+    }
+    r->inl = ValueInline{};
+    r->type = SPARSEMAT | (r->type & tw::KEEP_BIT7) | (cx ? tw::COMPLEX : 0);
+    r->data = B;
+    r->count = SPARSE_HANDLE_WORDS;
+    r->rows = static_cast<int64_t>(nr);
+    r->cols = static_cast<int64_t>(nc);
+    return 0;
+}
 
 void drop_operand(WorkspaceInfo* ws, ValueDescriptor* v) {
     if (type_code(v) == SCALAR) {

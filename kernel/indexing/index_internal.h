@@ -7,6 +7,8 @@
 
 #include "indexing.h"
 
+struct sparseMatrix;
+
 namespace ixi {
 
 // A SCALAR, or a 1x1 MAT (its real part): true and its value.
@@ -22,6 +24,10 @@ inline bool scalar_like(const ValueDescriptor* v, double* x) {
     }
     return false;
 }
+
+// The private copy that keeps one of two values sharing a block independent:
+// 0, or 30 when out of memory.
+int unshare(WorkspaceInfo* ws, ValueDescriptor* v);
 
 // Releases what an operand slot owns (a SCALAR owns nothing whatever its
 // data pointer holds); afterwards the slot owns nothing.
@@ -91,6 +97,13 @@ inline void set_scalar_result(ValueDescriptor* r, double x) {
     r->rows = 1;
     r->cols = 1;
 }
+// Slot r becomes the nr x nc sparse submatrix of A (complex: cx) at the
+// 1-based positions rows[0..nrows) by cols[0..ncols), a null list taking the
+// whole dimension; the slot's old contents are overwritten. 0, or the engine
+// error number.
+int set_sparse_submatrix_result(ValueDescriptor* r, sparseMatrix* A, bool cx, const double* rows,
+                                uint64_t nrows, const double* cols, uint64_t ncols, uint64_t nr,
+                                uint64_t nc);
 // An owned MAT of rows x cols over data (words counted from the complex flag),
 // with the dataframe flag and inline word of `like`, which need not be a MAT.
 void set_matrix_result(ValueDescriptor* r, double* data, int64_t rows, int64_t cols, bool complex,

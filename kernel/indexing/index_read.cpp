@@ -6,14 +6,11 @@
 
 #include "engine_errors.h"
 #include "index_internal.h"
-#include "sparse_api.h"
 #include "sparse_value.h"
 
 using namespace ixi;
 
 namespace {
-
-constexpr uint64_t SPARSE_HANDLE_WORDS = 13;
 
 // What the fast path returns for values it does not read.
 constexpr int FAST_NOT_TAKEN = 0x7FFFFFFF;
@@ -64,30 +61,13 @@ int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
         const bool cx = value_is_complex(var);
         const uint64_t along = i == 0 ? static_cast<uint64_t>(row ? n : m) : 1;
         const uint64_t nr = row ? 1 : along, nc = row ? along : 1;
-        sparseMatrix* B = cx ? sp_begin_complex(nr, nc) : sp_begin_real(nr, nc);
-        if (!B) return raise_error(ws, stack, holder, top, 30);
         const double id = static_cast<double>(i);
         const double* list = i != 0 ? &id : nullptr;
         const uint64_t nl = i != 0 ? 1 : 0;
         sparseMatrix* A = static_cast<sparseMatrix*>(var->data);
-        int status;
-        if (row)
-            status = cx ? sp_submat_complex(A, 222, nullptr, 0, list, nl, B)
-                        : sp_submat_real(A, 222, nullptr, 0, list, nl, B);
-        else
-            status = cx ? sp_submat_complex(A, 222, list, nl, nullptr, 0, B)
-                        : sp_submat_real(A, 222, list, nl, nullptr, 0, B);
-        if (!status) status = sp_end_construction(B);
-        if (status) {
-            sp_destroy(B);
-            return raise_error(ws, stack, holder, top, sparse_status_to_error(status));
-        }
-        res->inl = ValueInline{};
-        res->type = SPARSEMAT | (res->type & tw::KEEP_BIT7) | (cx ? tw::COMPLEX : 0);
-        res->data = B;
-        res->count = SPARSE_HANDLE_WORDS;
-        res->rows = static_cast<int64_t>(nr);
-        res->cols = static_cast<int64_t>(nc);
+        const int e = row ? set_sparse_submatrix_result(res, A, cx, nullptr, 0, list, nl, nr, nc)
+                          : set_sparse_submatrix_result(res, A, cx, list, nl, nullptr, 0, nr, nc);
+        if (e) return raise_error(ws, stack, holder, top, e);
         return top - 1;
     }
     return FAST_NOT_TAKEN;

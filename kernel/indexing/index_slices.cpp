@@ -9,14 +9,11 @@
 #include "engine_errors.h"
 #include "index_internal.h"
 #include "index_slices.h"
-#include "sparse_api.h"
 #include "sparse_value.h"
 
 using namespace ixi;
 
 namespace {
-
-constexpr uint64_t SPARSE_HANDLE_WORDS = 13;
 
 // The direct forms read plain readable variables only.
 ValueDescriptor* direct_variable(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
@@ -135,25 +132,11 @@ int direct_comma_element(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
         const bool cx = value_is_complex(var);
         const uint64_t nr = r != 0 ? 1 : static_cast<uint64_t>(m);
         const uint64_t nc = c != 0 ? 1 : static_cast<uint64_t>(n);
-        sparseMatrix* B = cx ? sp_begin_complex(nr, nc) : sp_begin_real(nr, nc);
-        if (!B) return raise_error(ws, stack, holder, top, 30);
         const double rd = static_cast<double>(r), cd = static_cast<double>(c);
         sparseMatrix* A = static_cast<sparseMatrix*>(var->data);
-        int status = cx ? sp_submat_complex(A, 222, r ? &rd : nullptr, r ? 1 : 0, c ? &cd : nullptr,
-                                            c ? 1 : 0, B)
-                        : sp_submat_real(A, 222, r ? &rd : nullptr, r ? 1 : 0, c ? &cd : nullptr,
-                                         c ? 1 : 0, B);
-        if (!status) status = sp_end_construction(B);
-        if (status) {
-            sp_destroy(B);
-            return raise_error(ws, stack, holder, top, sparse_status_to_error(status));
-        }
-        ref->inl = ValueInline{};
-        ref->type = SPARSEMAT | (ref->type & tw::KEEP_BIT7) | (cx ? tw::COMPLEX : 0);
-        ref->data = B;
-        ref->count = SPARSE_HANDLE_WORDS;
-        ref->rows = static_cast<int64_t>(nr);
-        ref->cols = static_cast<int64_t>(nc);
+        if (int e = set_sparse_submatrix_result(ref, A, cx, r ? &rd : nullptr, r ? 1 : 0,
+                                                c ? &cd : nullptr, c ? 1 : 0, nr, nc))
+            return raise_error(ws, stack, holder, top, e);
         return top - 2;
     }
     if (code != MAT) return DIRECT_NOT_TAKEN;

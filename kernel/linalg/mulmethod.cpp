@@ -14,12 +14,6 @@ constexpr int ERR_TOO_LARGE = 37;
 constexpr int ERR_COMPLEX = 43;
 constexpr int ERR_BAD_EXPRESSION = 105;
 constexpr int ERR_TYPE_OR_ARGS = 165;
-
-// Truncation toward zero to 32 bits; NaN and values outside give INT32_MIN.
-int32_t method_code(double x) {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
 } // namespace
 
 int intrinsic_mulmethod(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -51,7 +45,7 @@ int intrinsic_mulmethod(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHas
     } else {
         return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     }
-    const uint32_t method = static_cast<uint32_t>(method_code(md));
+    const uint32_t method = static_cast<uint32_t>(truncate_to_int32(md));
 
     if (value_is_complex(a) || value_is_complex(b))
         return raise_error(ws, stack, holder, top, ERR_COMPLEX);

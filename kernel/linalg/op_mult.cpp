@@ -9,6 +9,7 @@
 #include "linalg.h"
 #include "mkl_blas.h"
 #include "operators.h"
+#include "ops/ops_common.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ constexpr int ERR_ARRAY_DIMENSIONS = 520;
 constexpr uint64_t OWN_LOOP_LEFT_ELEMENTS = 144;
 // A dense result may hold at most 2^53 words.
 constexpr uint64_t MAX_RESULT_WORDS = uint64_t{1} << 53;
-
-int stack_floor(const ValueDescriptor* stack) {
-    return static_cast<int32_t>(static_cast<uint32_t>(stack[0].count));
-}
 
 void post(ExecContext* ctx, int number) {
     if (ctx)
@@ -231,7 +228,7 @@ int alloc_zero_product_result(const ValueDescriptor* a, const ValueDescriptor* b
 
 int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
             int top) {
-    if (top - 1 <= stack_floor(stack))
+    if (top - 1 <= ops::stack_floor(stack))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* a = &stack[top - 1];
     ValueDescriptor* b = &stack[top];

@@ -51,12 +51,20 @@ bool struct_is_empty(const ValueDescriptor* v) {
     return (v->type & tw::EMPTY) || v->rows * v->cols == 0 || !v->data;
 }
 
-// Adds one operand of rows x cols (in the join's terms) to the plan.
-int add_extent(CatPlan* p, int64_t along, int64_t across, int mismatch) {
+// Adds the extent of operand v (in the join's terms) to the plan.
+int add_operand_extent(CatPlan* p, const ValueDescriptor* v, bool vertical, int mismatch) {
+    const int64_t along = along_of(v, vertical), across = across_of(v, vertical);
     if (p->across && p->across != across) return mismatch;
     p->along += along;
     p->across = across;
     return 0;
+}
+
+// The plan takes operands of kind k: false when it holds operands of another.
+bool join_kind(CatPlan* p, Kind k) {
+    if (p->kind != Kind::none && p->kind != k) return false;
+    p->kind = k;
+    return true;
 }
 
 // The classification pass, from the last operand to the first, so that an
@@ -68,24 +76,20 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
         switch (type_code(v)) {
         case SCALAR:
         case STRING:
-            if (p->kind != Kind::none && p->kind != Kind::dense) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::dense;
+            if (!join_kind(p, Kind::dense)) return ERR_TYPE_OR_ARGS;
             if (p->across > 1) return mismatch;
             p->along += 1;
             p->across = 1;
             break;
         case MAT:
-            if (p->kind != Kind::none && p->kind != Kind::dense) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::dense;
+            if (!join_kind(p, Kind::dense)) return ERR_TYPE_OR_ARGS;
             if (v->type & tw::EMPTY) break;
-            if (int e = add_extent(p, along_of(v, vertical), across_of(v, vertical), mismatch))
-                return e;
+            if (int e = add_operand_extent(p, v, vertical, mismatch)) return e;
             p->complex |= value_is_complex(v);
             if (!vertical) p->dataframe |= value_is_dataframe(v);
             break;
         case GSTRUCT: {
-            if (p->kind != Kind::none && p->kind != Kind::structure) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::structure;
+            if (!join_kind(p, Kind::structure)) return ERR_TYPE_OR_ARGS;
             if (!p->have_def) {
                 p->have_def = true;
                 p->def_id = v->inl.st.def_id;
@@ -99,8 +103,7 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
                 return ERR_STRUCT_MISMATCH;
             }
             if (struct_is_empty(v)) break;
-            if (int e = add_extent(p, along_of(v, vertical), across_of(v, vertical), mismatch))
-                return e;
+            if (int e = add_operand_extent(p, v, vertical, mismatch)) return e;
             if (!p->have_members) {
                 p->have_members = true;
                 p->members = v->inl.st.members;
@@ -108,11 +111,9 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
             break;
         }
         case SPARSEMAT:
-            if (p->kind != Kind::none && p->kind != Kind::sparse) return ERR_TYPE_OR_ARGS;
-            p->kind = Kind::sparse;
+            if (!join_kind(p, Kind::sparse)) return ERR_TYPE_OR_ARGS;
             if (v->type & tw::EMPTY) break;
-            if (int e = add_extent(p, along_of(v, vertical), across_of(v, vertical), mismatch))
-                return e;
+            if (int e = add_operand_extent(p, v, vertical, mismatch)) return e;
             p->complex |= value_is_complex(v);
             break;
         default:

@@ -19,12 +19,6 @@ constexpr int ERR_EMPTY = 436;
 
 constexpr uint64_t MAX_ELEMENTS = uint64_t{1} << 53;
 
-// Truncation toward zero to 64 bits; NaN and values outside give INT64_MIN.
-int64_t truncate_dimension(double x) {
-    if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(x);
-}
-
 // One dimension operand as an integer; 0 or an engine error number.
 int dimension_value(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
     double x;
@@ -47,7 +41,7 @@ int dimension_value(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
     default:
         return ERR_TYPE_OR_ARGS;
     }
-    *out = truncate_dimension(x);
+    *out = truncate_to_int64(x);
     if (type_code(v) != SCALAR) value_release(ws, v);
     return 0;
 }

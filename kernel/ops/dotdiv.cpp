@@ -28,21 +28,6 @@ struct DotdivRule {
     }
 };
 
-int dotdiv_sparse_route(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    if (type_code(left) == SPARSEMAT) {
-        switch (type_code(right)) {
-        case SPARSEMAT:
-            return dotdiv_sparse_sparse(left, right);
-        case SCALAR:
-            return dotdiv_sparse_scalar(left, right);
-        default:
-            return dotdiv_sparse_dense(ws, left, right);
-        }
-    }
-    if (type_code(left) == SCALAR) return dotdiv_scalar_sparse(left, right);
-    return dotdiv_dense_sparse(ws, left, right);
-}
-
 } // namespace
 
 ORVIK_DEFINE_ELEMENTWISE_KERNELS(dotdiv, DotdivRule)
@@ -59,7 +44,8 @@ const ops::ElementwiseFamily dotdiv_family = {
     dotdiv_kernel_column_row,
     dotdiv_kernel_row_column,
     dotdiv_array,
-    dotdiv_sparse_route,
+    ops::sparse_product_route<dotdiv_sparse_sparse, dotdiv_sparse_scalar, dotdiv_scalar_sparse,
+                              dotdiv_sparse_dense, dotdiv_dense_sparse>,
     /*strings_as_numbers=*/false,
     /*reuse_operand_blocks=*/true,
     /*drop_right_metadata_first=*/true,

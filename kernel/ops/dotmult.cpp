@@ -23,21 +23,6 @@ struct DotmultRule {
     }
 };
 
-int dotmult_sparse_route(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    if (type_code(left) == SPARSEMAT) {
-        switch (type_code(right)) {
-        case SPARSEMAT:
-            return dotmult_sparse_sparse(left, right);
-        case SCALAR:
-            return dotmult_sparse_scalar(left, right);
-        default:
-            return dotmult_sparse_dense(ws, left, right);
-        }
-    }
-    if (type_code(left) == SCALAR) return dotmult_scalar_sparse(left, right);
-    return dotmult_dense_sparse(ws, left, right);
-}
-
 } // namespace
 
 ORVIK_DEFINE_ELEMENTWISE_KERNELS(dotmult, DotmultRule)
@@ -54,7 +39,8 @@ const ops::ElementwiseFamily dotmult_family = {
     dotmult_kernel_column_row,
     dotmult_kernel_row_column,
     dotmult_array,
-    dotmult_sparse_route,
+    ops::sparse_product_route<dotmult_sparse_sparse, dotmult_sparse_scalar, dotmult_scalar_sparse,
+                              dotmult_sparse_dense, dotmult_dense_sparse>,
     /*strings_as_numbers=*/false,
     /*reuse_operand_blocks=*/true,
     /*drop_right_metadata_first=*/false,

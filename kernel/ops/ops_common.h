@@ -35,6 +35,29 @@ inline bool is_zero_bits(uint64_t bits) {
     return (bits << 1) == 0;
 }
 
+// The sparse hand-off of the product and quotient families, by the operand
+// types: two sparse operands, a sparse one with a SCALAR on either side, or a
+// sparse one with a dense matrix on either side.
+template <int (*SparseSparse)(ValueDescriptor*, ValueDescriptor*),
+          int (*SparseScalar)(ValueDescriptor*, ValueDescriptor*),
+          int (*ScalarSparse)(ValueDescriptor*, ValueDescriptor*),
+          int (*SparseDense)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*),
+          int (*DenseSparse)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*)>
+int sparse_product_route(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    if (type_code(left) == SPARSEMAT) {
+        switch (type_code(right)) {
+        case SPARSEMAT:
+            return SparseSparse(left, right);
+        case SCALAR:
+            return SparseScalar(left, right);
+        default:
+            return SparseDense(ws, left, right);
+        }
+    }
+    if (type_code(left) == SCALAR) return ScalarSparse(left, right);
+    return DenseSparse(ws, left, right);
+}
+
 // The kernels of a comparison family. Their results are real whatever the
 // operands' complex flags: one double per result element, read from the
 // workspace's missing-pair settings where the family's rule says so.

@@ -24,6 +24,16 @@ TextMap* as_text_map(tbbIntStrHash h) {
 void free_texts(TextMap* m) {
     for (auto& item : *m) free(item.second);
 }
+
+// Room for n more entries. Room is only a hint: when it cannot be had,
+// inserts still grow the table one by one.
+template <class Map> void make_room(Map* m, long n) {
+    if (n <= 0) return;
+    try {
+        m->rehash(m->size() + static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+    }
+}
 } // namespace
 
 extern "C" {
@@ -54,13 +64,7 @@ int tbbUIntPtrHashTake(tbbUIntPtrHash h, uint32_t key) {
 }
 
 void tbbUIntPtrHashIncrease(tbbUIntPtrHash h, long n) {
-    if (n <= 0) return;
-    try {
-        PtrMap* m = as_ptr_map(h);
-        m->rehash(m->size() + static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-        // Room is only a hint; inserts still grow the table one by one.
-    }
+    make_room(as_ptr_map(h), n);
 }
 
 void tbbUIntPtrHashIterate(tbbUIntPtrHash h, void (*fn)(void* record, void* user), void* user) {
@@ -124,13 +128,7 @@ long tbbIntStrHashSize(tbbIntStrHash h) {
 }
 
 void tbbIntStrHashIncrease(tbbIntStrHash h, long n) {
-    if (n <= 0) return;
-    try {
-        TextMap* m = as_text_map(h);
-        m->rehash(m->size() + static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-        // A hint only, as above.
-    }
+    make_room(as_text_map(h), n);
 }
 
 tbbIntStrHash tbbIntStrHashClone(tbbIntStrHash h) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "../ops/ops_fixture.h"
 #include "value.h"
 
 namespace la {
@@ -63,28 +64,9 @@ inline void expect_close(const double* got, const std::vector<double>& want, dou
     for (size_t i = 0; i < want.size(); ++i) ASSERT_NEAR(got[i], want[i], tol) << "element " << i;
 }
 
-inline uint64_t bits_of(double x) {
-    uint64_t b;
-    memcpy(&b, &x, 8);
-    return b;
-}
-
-inline ValueDescriptor matrix(int64_t rows, int64_t cols, const std::vector<double>& words,
-                              bool complex = false) {
-    auto* data = static_cast<double*>(malloc((words.empty() ? 1 : words.size()) * 8));
-    if (!words.empty()) memcpy(data, words.data(), words.size() * 8);
-    ValueDescriptor v{};
-    value_set_matrix(&v, data, rows, cols);
-    v.count = words.size();
-    if (complex) v.type |= tw::COMPLEX;
-    return v;
-}
-
-inline ValueDescriptor scalar(double x) {
-    ValueDescriptor v{};
-    value_set_scalar(&v, x);
-    return v;
-}
+using opt::bits_of;
+using opt::matrix;
+using opt::scalar;
 
 inline const double* data_of(const ValueDescriptor& v) {
     return static_cast<const double*>(v.data);

@@ -11,6 +11,8 @@
 #include "sparse_value.h"
 
 using namespace la;
+using opt::chars;
+using opt::string_value;
 
 namespace {
 
@@ -27,24 +29,10 @@ int cat(Stack& s, Cat op, std::vector<ValueDescriptor> args) {
     return r;
 }
 
-ValueDescriptor text(const char* t) {
-    ValueDescriptor v{};
-    EXPECT_EQ(value_set_string_copy(&v, t), 0);
-    return v;
-}
-
 ValueDescriptor empty_matrix() {
     ValueDescriptor v{};
     EXPECT_EQ(value_set_empty(&v), 0);
     return v;
-}
-
-double chars(const char* t) {
-    char b[8] = {};
-    memcpy(b, t, strnlen(t, 8));
-    double x;
-    memcpy(&x, b, 8);
-    return x;
 }
 
 } // namespace
@@ -88,7 +76,7 @@ TEST(ConcatenateN, DenseTables) {
          {1, 2, 3, 4, 5, 6}},
         {"strings are 8-byte elements",
          op_vcat_multi,
-         {scalar(1), text("abc"), text("abcdefghij")},
+         {scalar(1), string_value("abc"), string_value("abcdefghij")},
          3,
          1,
          false,

@@ -25,12 +25,6 @@ const DotOp dot_ops[] = {
     {".>=", op_dotgte, [](double a, double, double b, double) { return a >= b ? 1.0 : 0.0; }},
 };
 
-struct ShapeCase {
-    int64_t lr, lc, rr, rc;
-    bool left_scalar;
-    int status;
-};
-
 // The seven shape classes with their boundaries, and both mismatch numbers.
 const ShapeCase shape_cases[] = {
     {1, 1, 1, 1, true, 0},    {1, 1, 3, 4, true, 0},   {1, 1, 1, 1, false, 0},
@@ -98,8 +92,8 @@ TEST_F(CompareTest, DotShapeClassesGiveRealResultsOfTheBroadcastShape) {
                 std::vector<double> expected;
                 for (int64_t i = 0; i < rows; ++i)
                     for (int64_t j = 0; j < cols; ++j) {
-                        const int64_t lk = (c.lr == 1 ? 0 : i) * c.lc + (c.lc == 1 ? 0 : j);
-                        const int64_t rk = (c.rr == 1 ? 0 : i) * c.rc + (c.rc == 1 ? 0 : j);
+                        const int64_t lk = broadcast_flat(c.lr, c.lc, i, j);
+                        const int64_t rk = broadcast_flat(c.rr, c.rc, i, j);
                         expected.push_back(op.ref(left_value(lk), lcx ? imag_value(lk) : 0.0,
                                                   right_value(rk), rcx ? imag_value(rk) : 0.0));
                     }
@@ -169,10 +163,6 @@ TEST_F(CompareTest, DotElementRulesAndMissingPairs) {
 
 TEST_F(CompareTest, DotComplexOperands) {
     // 1 x 1 operands as {real, imaginary}; a real one has no imaginary part.
-    struct Side {
-        double re, im;
-        bool complex;
-    };
     const struct {
         Driver driver;
         const char* name;
@@ -193,10 +183,7 @@ TEST_F(CompareTest, DotComplexOperands) {
         for (int mode = 0; mode < 3; ++mode) {
             SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
             set_mode(mode);
-            auto make = [](const Side& s) {
-                return s.complex ? matrix(1, 1, {s.re, s.im}, true) : matrix(1, 1, {s.re});
-            };
-            ValueDescriptor l = make(c.a), r = make(c.b);
+            ValueDescriptor l = cell(c.a), r = cell(c.b);
             ASSERT_EQ(c.driver(&ws, &l, &r), 0);
             EXPECT_FALSE(value_is_complex(&l));
             expect_words(l, {c.expected[mode]});
@@ -261,20 +248,8 @@ TEST_F(CompareTest, DotStringsAndTypeRoutes) {
              return v;
          },
          [] { return string_value("a"); }, 105},
-        {"N-dimensional left", op_dotlte,
-         [] {
-             ValueDescriptor v = matrix(1, 3, {1, 1, 1});
-             v.type = (v.type & ~tw::TYPE_MASK) | ARRAY;
-             return v;
-         },
-         [] { return scalar(1); }, 20},
-        {"N-dimensional right", op_doteq, [] { return scalar(1); },
-         [] {
-             ValueDescriptor v = matrix(1, 3, {1, 1, 1});
-             v.type = (v.type & ~tw::TYPE_MASK) | ARRAY;
-             return v;
-         },
-         20},
+        {"N-dimensional left", op_dotlte, nd_operand, [] { return scalar(1); }, 20},
+        {"N-dimensional right", op_doteq, [] { return scalar(1); }, nd_operand, 20},
         {"uninitialised sparse", op_dotgt, [] { return scalar(1); },
          [] {
              ValueDescriptor v = matrix(1, 1, {0});

@@ -49,6 +49,22 @@ class CompareTest : public ::testing::Test {
     WorkspaceInfo ws{};
 };
 
+// A 1 x 1 operand {real, imaginary}; a real one has no imaginary part.
+struct Side {
+    double re, im;
+    bool complex;
+};
+inline ValueDescriptor cell(const Side& s) {
+    return s.complex ? opt::matrix(1, 1, {s.re, s.im}, true) : opt::matrix(1, 1, {s.re});
+}
+
+// A three-element N-dimensional array operand.
+inline ValueDescriptor nd_operand() {
+    ValueDescriptor v = opt::matrix(1, 3, {1, 1, 1});
+    v.type = (v.type & ~tw::TYPE_MASK) | ARRAY;
+    return v;
+}
+
 inline std::string shape_text(int64_t r1, int64_t c1, int64_t r2, int64_t c2) {
     return std::to_string(r1) + "x" + std::to_string(c1) + " with " + std::to_string(r2) + "x" +
            std::to_string(c2);

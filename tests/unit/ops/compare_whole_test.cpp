@@ -27,12 +27,6 @@ const WholeOp whole_ops[] = {
     {">=", op_gte, [](double a, double, double b, double) { return a >= b; }},
 };
 
-struct ShapeCase {
-    int64_t lr, lc, rr, rc;
-    bool left_scalar;
-    int status;
-};
-
 const ShapeCase shape_cases[] = {
     {1, 1, 1, 1, true, 0},    {1, 1, 2, 3, true, 0},    {1, 1, 1, 1, false, 0},
     {2, 3, 1, 1, false, 0},   {2, 3, 2, 3, false, 0},   {1, 3, 1, 3, false, 0},
@@ -94,8 +88,8 @@ TEST_F(CompareTest, WholeShapeClassesAgainstAllPairs) {
                         const int64_t rows = std::max(c.lr, c.rr), cols = std::max(c.lc, c.rc);
                         for (int64_t i = 0; i < rows; ++i)
                             for (int64_t j = 0; j < cols; ++j) {
-                                const int64_t lk = (c.lr == 1 ? 0 : i) * c.lc + (c.lc == 1 ? 0 : j);
-                                const int64_t rk = (c.rr == 1 ? 0 : i) * c.rc + (c.rc == 1 ? 0 : j);
+                                const int64_t lk = broadcast_flat(c.lr, c.lc, i, j);
+                                const int64_t rk = broadcast_flat(c.rr, c.rc, i, j);
                                 all_hold = all_hold && op.pair(lw[size_t(lk)], li[size_t(lk)],
                                                                rw[size_t(rk)], 0.0);
                             }
@@ -162,10 +156,6 @@ TEST_F(CompareTest, WholeElementRulesAndMissingPairs) {
 }
 
 TEST_F(CompareTest, WholeComplexOperandsAndResultTypeWord) {
-    struct Side {
-        double re, im;
-        bool complex;
-    };
     const struct {
         Driver driver;
         const char* name;
@@ -188,10 +178,7 @@ TEST_F(CompareTest, WholeComplexOperandsAndResultTypeWord) {
         for (int mode = 0; mode < 3; ++mode) {
             SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
             set_mode(mode);
-            auto make = [](const Side& s) {
-                return s.complex ? matrix(1, 1, {s.re, s.im}, true) : matrix(1, 1, {s.re});
-            };
-            ValueDescriptor l = make(c.a), r = make(c.b);
+            ValueDescriptor l = cell(c.a), r = cell(c.b);
             ASSERT_EQ(c.driver(&ws, &l, &r), 0);
             EXPECT_EQ(l.inl.d, c.expected[mode]);
         }
@@ -261,11 +248,6 @@ TEST_F(CompareTest, WholeStringsAndTypeRoutes) {
         v.type = (v.type & tw::EMPTY) | SPARSEMAT;
         return v;
     };
-    auto nd = [] {
-        ValueDescriptor v = matrix(1, 3, {1, 1, 1});
-        v.type = (v.type & ~tw::TYPE_MASK) | ARRAY;
-        return v;
-    };
     const struct {
         const char* name;
         Driver driver;
@@ -288,13 +270,13 @@ TEST_F(CompareTest, WholeStringsAndTypeRoutes) {
              return v;
          },
          [] { return string_value("a"); }, 105, 0},
-        {"N-dimensional left", op_gte, nd, [] { return scalar(1); }, 20, 0},
-        {"N-dimensional right", op_eq, [] { return matrix(1, 1, {1}); }, nd, 20, 0},
+        {"N-dimensional left", op_gte, nd_operand, [] { return scalar(1); }, 20, 0},
+        {"N-dimensional right", op_eq, [] { return matrix(1, 1, {1}); }, nd_operand, 20, 0},
         {"empty sparse left", op_gt, [&] { return sparse(true); }, [] { return scalar(1); }, 152,
          0},
         {"empty sparse right", op_ne, [] { return scalar(1); }, [&] { return sparse(true); }, 152,
          0},
-        {"sparse with N-dimensional", op_gte, [&] { return sparse(false); }, nd, 71, 0},
+        {"sparse with N-dimensional", op_gte, [&] { return sparse(false); }, nd_operand, 71, 0},
         {"sparse with a string", op_eq, [&] { return sparse(false); },
          [] { return string_value("a"); }, 71, 0},
         {"scalar with sparse", op_lt, [] { return scalar(1); }, [&] { return sparse(false); }, 20,

@@ -68,15 +68,6 @@ class Concat : public ::testing::Test {
     std::vector<ValueDescriptor> stack;
 };
 
-// Bytes of a character element: the text padded with zero bytes.
-double chars(const char* text) {
-    char b[8] = {};
-    memcpy(b, text, strnlen(text, 8));
-    double x;
-    memcpy(&x, b, 8);
-    return x;
-}
-
 ValueDescriptor complex_row(std::vector<double> re, std::vector<double> im) {
     std::vector<double> w = re;
     w.insert(w.end(), im.begin(), im.end());

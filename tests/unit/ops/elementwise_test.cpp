@@ -65,12 +65,6 @@ const Family families[] = {
     {"dotdiv", op_dotdiv, div_rule},
 };
 
-struct ShapeCase {
-    int64_t lr, lc, rr, rc;
-    bool left_scalar; // the left is an inline SCALAR (lr = lc = 1)
-    int status;
-};
-
 // The seven shape classes, their boundaries and the two mismatch numbers.
 const ShapeCase shape_cases[] = {
     {1, 1, 1, 1, true, 0},    {1, 1, 3, 4, true, 0},    {1, 1, 1, 4, true, 0},
@@ -145,8 +139,8 @@ TEST(ElementwiseDrivers, ShapeClassesAndComplexPartsAgainstBroadcastReference) {
                 std::vector<double> expected(size_t(rows * cols * (complex ? 2 : 1)));
                 for (int64_t i = 0; i < rows; ++i)
                     for (int64_t j = 0; j < cols; ++j) {
-                        const int64_t lk = (c.lr == 1 ? 0 : i) * c.lc + (c.lc == 1 ? 0 : j);
-                        const int64_t rk = (c.rr == 1 ? 0 : i) * c.rc + (c.rc == 1 ? 0 : j);
+                        const int64_t lk = broadcast_flat(c.lr, c.lc, i, j);
+                        const int64_t rk = broadcast_flat(c.rr, c.rc, i, j);
                         double re, im;
                         f.rule(left_value(lk), left_imag(lk), lcx, right_value(rk), right_imag(rk),
                                rcx, &re, &im);

@@ -26,6 +26,15 @@ inline double missing(uint32_t code) {
     return from_bits(missing_with_code(code));
 }
 
+// Bytes of a character element: the text padded with zero bytes.
+inline double chars(const char* text) {
+    char b[8] = {};
+    memcpy(b, text, strnlen(text, 8));
+    double x;
+    memcpy(&x, b, 8);
+    return x;
+}
+
 inline ValueDescriptor scalar(double x) {
     ValueDescriptor v{};
     value_set_scalar(&v, x);
@@ -49,6 +58,20 @@ inline ValueDescriptor string_value(const char* text) {
     ValueDescriptor v{};
     EXPECT_EQ(value_set_string_copy(&v, text), 0);
     return v;
+}
+
+// A pair of operand shapes for the element-wise drivers and the status they
+// give; left_scalar: the left is an inline SCALAR (lr = lc = 1).
+struct ShapeCase {
+    int64_t lr, lc, rr, rc;
+    bool left_scalar;
+    int status;
+};
+
+// The flat position that result element (i, j) reads in an r x c operand
+// stretched along its single dimensions.
+inline int64_t broadcast_flat(int64_t r, int64_t c, int64_t i, int64_t j) {
+    return (r == 1 ? 0 : i) * c + (c == 1 ? 0 : j);
 }
 
 inline std::vector<double> words(const ValueDescriptor& v) {

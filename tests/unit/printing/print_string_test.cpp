@@ -1,5 +1,6 @@
 // Strings, string arrays and sparse matrices as the printer shows them.
 #include "print_fixture.h"
+#include "../sparse/sparse_test_util.h"
 #include "sparse_api.h"
 
 namespace {
@@ -45,35 +46,25 @@ TEST_F(PrintTest, StringArrayFields) {
     }
 }
 
-ValueDescriptor sparse_value(sparseMatrix* A) {
-    ValueDescriptor v{};
-    v.type = SPARSEMAT | (sparse_is_complex(A) ? tw::COMPLEX : 0);
-    v.data = A;
-    v.rows = int64_t(A->rows);
-    v.cols = int64_t(A->cols);
-    v.count = sizeof(sparseMatrix) / 8;
-    return v;
-}
-
 TEST_F(PrintTest, SparseMatricesListTheirNonZeros) {
     sparseMatrix* A = sp_begin_real(3, 3);
     ASSERT_NE(A, nullptr);
     ASSERT_EQ(sp_insert_entry_real(A, 0, 1, 5.0), 0);
     ASSERT_EQ(sp_insert_entry_real(A, 2, 0, -7.0), 0);
     ASSERT_EQ(sp_end_real(A), 0);
-    EXPECT_EQ(print({sparse_value(A)}),
+    EXPECT_EQ(print({sparse_slot(A)}),
               "\n       5.0000000        1        2 \n      -7.0000000        3        1 ");
 
     sparseMatrix* none = sp_begin_real(2, 2);
     ASSERT_EQ(sp_end_real(none), 0);
-    EXPECT_EQ(print({sparse_value(none)}), "No non-zero values");
+    EXPECT_EQ(print({sparse_slot(none)}), "No non-zero values");
 
     sparseMatrix* one = sp_begin_complex(2, 2);
     ASSERT_EQ(sp_insert_entry_complex(one, 1, 1, 1.5, -2.0), 0);
     ASSERT_EQ(sp_end_complex(one), 0);
     ws_->matrix_format = pf_make(4, 2, 3, 6, 2, pf::ON);
     // One non-zero: no header; index fields are width - precision wide.
-    EXPECT_EQ(print({sparse_value(one)}), "  1.50 -   2.00i,   2,   2,");
+    EXPECT_EQ(print({sparse_slot(one)}), "  1.50 -   2.00i,   2,   2,");
 }
 
 } // namespace

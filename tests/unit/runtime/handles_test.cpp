@@ -155,40 +155,67 @@ TEST_F(Handles, NamesAndSerials) {
     ORVIK_FreeWorkspace(b);
 }
 
-TEST_F(Handles, CompileAndRunWithoutCompiler) {
-    // The compile operations reach the compiler through its seam, which
-    // refuses today: every compile fails cleanly with 511 and leaves nothing.
+TEST_F(Handles, FailedCompilesLeaveNothing) {
+    // Every failed compile reports its error and leaves no program, no held
+    // lock and no temporary file.
     struct {
         const char* what;
         std::function<ProgramHandle_struct*()> call;
         int error;
     } cases[] = {
-        {"string", [&] { return ORVIK_CompileString(wh_, "x = 1;", 0, 0); }, 511},
-        {"empty", [&] { return ORVIK_CompileEmpty(wh_, 1); }, 511},
+        {"string", [&] { return ORVIK_CompileString(wh_, "x = ;", 0, 0); }, 511},
         {"file", [&] { return ORVIK_CompileFile(wh_, "none.ov", 1, 0); }, 511},
-        {"via file", [&] { return ORVIK_CompileStringViaFile(wh_, "x = 1", 0, 0); }, 511},
-        {"expression", [&] { return ORVIK_CompileExpression(wh_, "1+2", 0, 0); }, 511},
+        {"via file", [&] { return ORVIK_CompileStringViaFile(wh_, "x = 1 +", 0, 0); }, 511},
+        {"expression", [&] { return ORVIK_CompileExpression(wh_, "1+", 0, 0); }, 511},
         {"expression too long",
          [&] { return ORVIK_CompileExpression(wh_, std::string(81871, '1').c_str(), 0, 0); }, 6},
         {"path too long",
          [&] { return ORVIK_CompileFile(wh_, std::string(1080, 'p').c_str(), 0, 0); }, 486},
         {"with path", [&] { return ORVIK_CompileFileWithPath(wh_, "a.ov", 0, 0, "/src"); }, 511},
     };
+    set_error_hook(capture);
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         set_thread_error(0);
         EXPECT_EQ(c.call(), nullptr);
         EXPECT_EQ(get_thread_error(), c.error);
     }
+    set_error_hook(nullptr);
+    t_errors.clear();
     EXPECT_TRUE(lock_free(&wh_->lock));
     // The temporary source file of the via-file compile is gone again.
     for (const auto& entry : std::filesystem::directory_iterator("."))
         EXPECT_NE(entry.path().filename().string().rfind("csaf", 0), 0u) << entry.path();
 
-    // A run ends as a failed run until the executer is part of the engine.
+    // A handle without a compiled program runs as a failed run.
     ProgramHandle_struct* ph = fake_program();
     EXPECT_EQ(ORVIK_Execute(ph), 493);
     EXPECT_EQ(get_thread_error(), 493);
     ORVIK_FreeProgram(ph);
+}
+
+TEST_F(Handles, CompiledProgramsRunAndAreFreed) {
+    // The empty program and a one-statement program, by string, via a file
+    // and as an expression statement, each run to their end.
+    const struct {
+        const char* what;
+        std::function<ProgramHandle_struct*()> call;
+    } cases[] = {
+        {"empty", [&] { return ORVIK_CompileEmpty(wh_, 1); }},
+        {"string", [&] { return ORVIK_CompileString(wh_, "x = 1;", 0, 0); }},
+        {"via file", [&] { return ORVIK_CompileStringViaFile(wh_, "x = 2", 0, 0); }},
+        {"expression", [&] { return ORVIK_CompileExpression(wh_, "x + 1", 0, 0); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_thread_error(0);
+        ProgramHandle_struct* ph = c.call();
+        ASSERT_NE(ph, nullptr) << get_thread_error();
+        EXPECT_NE(ph->info->cpd, nullptr);
+        EXPECT_EQ(ORVIK_Execute(ph), 0);
+        EXPECT_EQ(get_thread_error(), 0);
+        ORVIK_FreeProgram(ph);
+    }
+    EXPECT_TRUE(lock_free(&wh_->lock));
 }
 } // namespace

@@ -97,9 +97,13 @@ TEST_F(Lifecycle, SeveralThreadsWithSeparateWorkspaces) {
                 serials[i] = wh->info->serial;
                 char name[1024];
                 EXPECT_STREQ(get_workspace_name(wh, name), ("w" + std::to_string(i)).c_str());
-                // A compile fails on this thread only.
-                EXPECT_EQ(ORVIK_CompileString(wh, "x = 1;", 0, 0), nullptr);
-                EXPECT_EQ(get_thread_error(), 511);
+                // Each thread compiles and runs in its own workspace; what a
+                // run prints reaches its own thread's hook.
+                const std::string text = "x = " + std::to_string(i) + "; print x;";
+                ProgramHandle_struct* ph = ORVIK_CompileString(wh, text.c_str(), 0, 0);
+                ASSERT_NE(ph, nullptr) << get_thread_error();
+                EXPECT_EQ(ORVIK_Execute(ph), 0);
+                ORVIK_FreeProgram(ph);
                 ORVIK_FreeWorkspace(wh);
             }
             call_output_hook("done");
@@ -107,7 +111,12 @@ TEST_F(Lifecycle, SeveralThreadsWithSeparateWorkspaces) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<uint64_t>(serials.begin(), serials.end()).size(), size_t(THREADS));
-    for (const auto& out : outputs) EXPECT_EQ(out, "done");
+    for (int i = 0; i < THREADS; ++i) {
+        std::string expected;
+        for (int round = 0; round < 5; ++round)
+            expected += "       " + std::to_string(i) + ".0000000 \n";
+        EXPECT_EQ(outputs[i], expected + "done");
+    }
     EXPECT_EQ(get_thread_error(), 0);
 
     engine_shutdown();

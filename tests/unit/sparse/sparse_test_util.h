@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sparse_api.h"
+#include "value.h"
 
 struct SparseDeleter {
     void operator()(sparseMatrix* A) const { sparse_destroy(A); }
@@ -50,4 +51,15 @@ struct RowView {
 inline RowView row_of(const sparseMatrix* A, uint64_t i) {
     const sparseRowReal* r = real_row(A->table, i);
     return {{r->columns, r->columns + r->count}, {r->values, r->values + r->count}};
+}
+
+// A value slot owning the handle A, with A's shape and complex flag.
+inline ValueDescriptor sparse_slot(sparseMatrix* A) {
+    ValueDescriptor v{};
+    v.type = SPARSEMAT | (sparse_is_complex(A) ? tw::COMPLEX : 0);
+    v.data = A;
+    v.rows = int64_t(A->rows);
+    v.cols = int64_t(A->cols);
+    v.count = sizeof(sparseMatrix) / 8;
+    return v;
 }

@@ -8,16 +8,6 @@
 
 namespace {
 
-ValueDescriptor sparse_slot(sparseMatrix* A) {
-    ValueDescriptor v{};
-    v.type = SPARSEMAT | (sparse_is_complex(A) ? tw::COMPLEX : 0);
-    v.data = A;
-    v.rows = int64_t(A->rows);
-    v.cols = int64_t(A->cols);
-    v.count = sizeof(sparseMatrix) / 8;
-    return v;
-}
-
 sparseMatrix* sample_symmetric() {
     sparseMatrix* A = sp_begin_real(3, 3);
     sp_set_property(A, SPARSE_PROP_SYMMETRIC);

@@ -80,7 +80,7 @@ const char* const BANNER = "ORVIK 26.1.4 (Aug 21 2026, 5614) 64-bit\n";
 
 TEST(TerminalCommandLine, OptionsExitCodesAndOutputs) {
     std::string prog = scratch("prog.ov");
-    std::ofstream(prog) << "print 1;\n";
+    std::ofstream(prog) << "print 1 +;\n"; // fails to compile
     struct Case {
         std::vector<std::string> args;
         int rc;
@@ -100,7 +100,7 @@ TEST(TerminalCommandLine, OptionsExitCodesAndOutputs) {
         {{"-nb", "-b", "-nj", prog}, 0, "", "", false},
         // "-x" ends the run right after the failing file.
         {{"-nb", "-b", "-x", prog, "-q"}, 7, "", "", false},
-        {{"-nb", "-b", "-x", "-e", "x = 1;"}, 7, "", "", false},
+        {{"-nb", "-b", "-x", "-e", "x = ;"}, 7, "", "", false},
         {{"-nb", "-b", "-e", "x = 1;"}, 0, "", "", false},
         {{"-nb", "-b", "-x", "-T", prog}, 7, "", "", false},
         {{"-nb", "-b", "-x", "-T", scratch("missing.ov")},

@@ -107,8 +107,8 @@ TEST(TerminalInteractive, EditingKeysShapeTheCommand) {
         const char* command;
     };
     const Case cases[] = {
-        {{{"x = 2\r", "\n"}}, "x = 2"},
-        {{{"y = 1", "1"}, {"\x1b[D", "\b"}, {"\x1b[D", "\b"}, {"+\r", "\n"}}, "y =+ 1"},
+        {{{"x = 2)\r", "\n"}}, "x = 2)"},
+        {{{"y = 1", "1"}, {"\x1b[D", "\b"}, {"\x1b[D", "\b"}, {"+)\r", "\n"}}, "y =+) 1"},
         {{{"abc\x7f\x7f"
            "d\r",
            "\n"}},
@@ -116,7 +116,7 @@ TEST(TerminalInteractive, EditingKeysShapeTheCommand) {
         {{{"world\x01hello \r", "\n"}}, "hello world"},
         {{{"ab\x14\r", "\n"}}, "ba"},
         {{{"one two", "two"}, {"\x1b[1;5D", "\b\b\b"}, {"\x0b\x01\x16\r", "\n"}}, "twoone "},
-        {{{"junk\x18print 3\r", "\n"}}, "print 3"},
+        {{{"junk\x18print 3)\r", "\n"}}, "print 3)"},
         {{{"\xc3\xa9\r", "\n"}}, "\\u00E9"},
         {{{"ab", "b"}, {"\x1b[H", "\b\b"}, {"\x1b[3~", " "}, {"\x1b[F", "b"}, {"\r", "\n"}}, "b"},
     };
@@ -142,9 +142,9 @@ TEST(TerminalInteractive, ContinuedLinesJoinWithoutSeparator) {
     ASSERT_TRUE(s.command("first \\\r", "> "));
     EXPECT_TRUE(s.command("second\r"));
     EXPECT_NE(s.output().find(compile_error("first second")), std::string::npos);
-    // A lone ";" is too short to continue.
+    // A lone ";" is too short to continue: it runs as the empty program and
+    // the main prompt follows.
     EXPECT_TRUE(s.command(";\r"));
-    EXPECT_NE(s.output().find(compile_error(";")), std::string::npos);
     // "quit" with more text is Orvik code.
     EXPECT_TRUE(s.command("quit now\r"));
     EXPECT_NE(s.output().find(compile_error("quit now")), std::string::npos);
@@ -158,7 +158,7 @@ TEST(TerminalInteractive, HistoryRecallSearchAndBangRecallThenQuitSavesIt) {
     Session s(home);
     ASSERT_TRUE(s.expect("(orvik) "));
     ASSERT_TRUE(s.command("print a\r"));
-    ASSERT_TRUE(s.command("x = 5\r"));
+    ASSERT_TRUE(s.command("x = )\r"));
     ASSERT_TRUE(s.command("print b\r"));
     // Each key sequence waits for its echo, so that the next one is not taken
     // for part of it.
@@ -169,12 +169,12 @@ TEST(TerminalInteractive, HistoryRecallSearchAndBangRecallThenQuitSavesIt) {
         }
     };
     keys({{"\x1b[A", "print b"},
-          {"\x1b[A", "x = 5"},
-          {"\r", compile_error("x = 5").c_str()},
+          {"\x1b[A", "x = )"},
+          {"\r", compile_error("x = )").c_str()},
           {"", "(orvik) "}});
-    keys({{"\x1b[A", "x = 5"},
+    keys({{"\x1b[A", "x = )"},
           {"\x1b[B", "\b"},
-          {"new\r", compile_error("new").c_str()},
+          {"fresh\r", compile_error("fresh").c_str()},
           {"", "(orvik) "}});
     keys({{"pr", "pr"},
           {"\x1b[5~", "print b"},
@@ -182,7 +182,7 @@ TEST(TerminalInteractive, HistoryRecallSearchAndBangRecallThenQuitSavesIt) {
           {"\r", compile_error("print a").c_str()},
           {"", "(orvik) "}});
     const std::pair<const char*, const char*> bang[] = {
-        {"!1\r", "print saved"}, {"!x\r", "x = 5"}, {"!-3\r", "print a"}};
+        {"!1\r", "print saved"}, {"!x\r", "x = )"}, {"!-3\r", "print a"}};
     for (auto [typed, command] : bang) {
         s.send(typed);
         EXPECT_TRUE(s.expect(compile_error(command))) << typed << "\n" << s.output();
@@ -195,7 +195,7 @@ TEST(TerminalInteractive, HistoryRecallSearchAndBangRecallThenQuitSavesIt) {
     s.send("quit\r");
     EXPECT_EQ(s.exit_status(), 0);
     std::string saved = slurp(home + "/.orvik_prompt_history");
-    EXPECT_EQ(saved.substr(0, 33), "print saved\nprint a\nx = 5\nprint b") << saved;
+    EXPECT_EQ(saved.substr(0, 33), "print saved\nprint a\nx = )\nprint b") << saved;
     EXPECT_NE(saved.find("\nquit\n"), std::string::npos) << saved;
 }
 

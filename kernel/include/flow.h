@@ -1,0 +1,94 @@
+// Control flow, procedures, single-line functions and keywords: the
+// statement compilers of the block statements, jumps and procedure headers,
+// and the executer handlers of branches, counted loops, gosub and stop.
+#pragma once
+
+#include <cstdint>
+
+#include "codeword.h"
+#include "conc.h"
+#include "exec_context.h"
+#include "value.h"
+#include "workspace.h"
+
+// ---- Statement compilers (results as every statement compiler: 1 compiled,
+// 0 an error was posted, -1 a code word could not be emitted).
+int compile_if_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_elseif_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_else_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_endif_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_do_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_endo_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_for_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                          uint32_t line);
+int compile_endfor_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line);
+int compile_break_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_continue_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+// The level written in the argument of vfor: "(n)" or "($n)"; 0 after error 8.
+int read_vfor_level(cpd* cp, char** cursor, uint32_t file_id, uint32_t line);
+// return (opcode RET) and retp (opcode PROCRET), with an optional value list.
+int compile_return_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line);
+int compile_pop_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_stop_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+
+// Labels, goto and gosub. A label is defined at the current code position;
+// jumps to labels not yet defined wait in the reference list.
+int compile_label(cpd* cp, char** cursor, char** pos, const char* name, int xref, uint32_t file_id,
+                  uint32_t line);
+int compile_goto_ref(cpd* cp, char** cursor, char** pos, int opcode, int xref, uint32_t file_id,
+                     uint32_t line);
+
+// Procedure headers (proc, opcode CALLPROC; keyword, opcode CALLKEY), their
+// end and single-line function definitions.
+int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                        uint32_t line);
+int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line);
+int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line);
+// A statement that calls the keyword of the global record at offset record.
+int compile_keyword_call(cpd* cp, char** cursor, char** pos, int64_t record, uint32_t file_id,
+                         uint32_t line);
+// Drops a procedure whose endp never came (the end of a text): its body,
+// tables and the program's code buffer come back. Posts the open-procedure
+// report when `report` is set.
+void abandon_procedure(cpd* cp, int report);
+// Frees the procedure compilation state a record may still hold.
+void procedure_state_free(cpd* cp);
+
+// Keyword-argument binding: the argument list of a call of a procedure whose
+// last parameters have defaults, rewritten into parameter order. Results: 1
+// (*text is the new list, or null; *end is behind the call's ")"), 0 (an
+// error was posted and counted), -1 (compile the list as written).
+int bind_keyword_arguments(cpd* cp, uint32_t file_id, uint32_t line, const char* cursor,
+                           const void* block, uint32_t type_word, uint64_t block_length,
+                           char** text, const char** end);
+
+// The argument list at *cursor (on its "(") of a call of the procedure at
+// record, bound to its keyword parameters and compiled: 1 (the cursor is
+// behind the call), 0 (an error was posted), -1 (a code word was not
+// emitted) or 2 (the list is to be compiled as written).
+int compile_bound_arguments(cpd* cp, int64_t record, char** cursor, char** pos, uint32_t in_proc,
+                            uint32_t file_id, uint32_t line);
+
+// ---- Executer handlers. Branches and loops move the code position
+// themselves; they return the new stack top or a negative value.
+int branch_if(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+              const CallFrame* frame, const char** code, int top);
+int branch_while(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                 const CallFrame* frame, const char** code, int top);
+int branch_until(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                 const CallFrame* frame, const char** code, int top);
+int op_gosub(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
+int op_return(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
+int op_stop(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+            const char** code, int top);
+int op_iterinit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+                int top, const char** code);
+const char* op_iterate(ExecContext* ctx, const char* code);
+const char* op_enditer(ExecContext* ctx, const char* code);
+const char* op_iterbreak(ExecContext* ctx, const char* code);
+int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char** code,
+               int top);
+// Frees the loop tables a finished run leaves in its context.
+void release_loop_tables(ExecContext* ctx);

@@ -1,0 +1,382 @@
+// Block statements and the short statements that end or unwind execution:
+// if/elseif/else/endif, do while/until ... endo, for ... endfor, break,
+// continue, return, retp, pop and stop.
+//
+// An opening statement leaves an entry on the control stack with the address
+// of the 8-byte jump slot that its closing statement fills; every jump
+// distance is counted from its own slot.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "compiler.h"
+#include "engine_errors.h"
+#include "flow.h"
+#include "globals.h"
+
+namespace {
+
+constexpr int ERR_STACK_OVERFLOW = 4;
+constexpr int ERR_SYNTAX = 8;
+constexpr int ERR_UNDEFINED = 25;
+constexpr int ERR_RETP_OUTSIDE = 55;
+constexpr int ERR_BREAK_OUTSIDE = 288;
+constexpr int ERR_CONTINUE_OUTSIDE = 289;
+constexpr int ERR_END_OF_STATEMENT = 460;
+constexpr int ERR_DUPLICATE_COUNTER = 736;
+
+// Writes the distance from slot to target into slot.
+void patch(char* slot, const char* target) {
+    const int64_t d = target - slot;
+    std::memcpy(slot, &d, 8);
+}
+
+// Emits word, then reserves the aligned slot behind it; *slot is its
+// address (valid until the buffer next grows). 0, or -1.
+int emit_with_slot(cpd* cp, char** pos, uint32_t word, char** slot) {
+    if (emit_code_word(cp, pos, word) || emit_aligned_word(cp, pos, 0)) return -1;
+    *slot = *pos - 8;
+    return 0;
+}
+
+// Emits word and the distance from its slot to target (an address in the
+// buffer, given as an offset from the base so that growth cannot stale it).
+int emit_jump_to(cpd* cp, char** pos, uint32_t word, int64_t target_offset) {
+    char* slot;
+    if (emit_with_slot(cp, pos, word, &slot)) return -1;
+    patch(slot, cp->base + target_offset);
+    return 0;
+}
+
+int count_error(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
+    compiler_post_error(cp, number, near, file_id, line);
+    return 0;
+}
+
+int mismatch(cpd* cp, int found, uint32_t file_id, uint32_t line) {
+    report_block_mismatch(cp, found, 1, file_id, line, nullptr);
+    ++cp->errors;
+    return 0;
+}
+
+// Text after a statement that takes none: error 8.
+int rest_must_be_empty(cpd* cp, char* rest, uint32_t file_id, uint32_t line) {
+    char* p = skip_blanks(rest);
+    if (*p) return count_error(cp, ERR_SYNTAX, p, file_id, line);
+    return 1;
+}
+
+int push_entry(cpd* cp, uint32_t kind, char* position, uint32_t line, const char* text,
+               uint32_t file_id) {
+    if (control_stack_push(cp, kind, position, line)) {
+        count_error(cp, ERR_STACK_OVERFLOW, text, file_id, line);
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+// ---- if, elseif, else, endif.
+
+int compile_if_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    cp->assign_state = 2;
+    int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    char* slot;
+    if (emit_with_slot(cp, pos, IF, &slot)) return -1;
+    if (push_entry(cp, IF, slot, line, *cursor, file_id)) return 0;
+    return r;
+}
+
+namespace {
+
+// The common step of elseif and else: the branch before them ends with a
+// jump to the end of the chain, and the false condition continues behind it.
+int close_branch(cpd* cp, char** pos, int found, uint32_t file_id, uint32_t line) {
+    if (!control_stack_top_is(cp, {IF, ELSEIF})) return mismatch(cp, found, file_id, line);
+    char* slot;
+    if (emit_with_slot(cp, pos, GOTO, &slot)) return -1;
+    ControlStackEntry& e = cp->ctl[cp->mstp];
+    patch(e.position, slot + 8);
+    e.position = slot;
+    return 1;
+}
+
+} // namespace
+
+int compile_elseif_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    int r = close_branch(cp, pos, ELSEIF, file_id, line);
+    if (r != 1) return r;
+    char* p = skip_blanks(*cursor);
+    if (!*p) return count_error(cp, ERR_END_OF_STATEMENT, nullptr, file_id, line);
+    if (cp->line_markers && emit_line_marker(cp, line, pos)) return 0;
+    cp->assign_state = 2;
+    *cursor = p;
+    r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    char* slot;
+    if (emit_with_slot(cp, pos, IF, &slot)) return -1;
+    if (push_entry(cp, ELSEIF, slot, line, *cursor, file_id)) return 0;
+    return r;
+}
+
+int compile_else_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    int r = close_branch(cp, pos, ELSE, file_id, line);
+    if (r != 1) return r;
+    if (cp->line_markers && emit_line_marker(cp, line, pos)) return 0;
+    return rest_must_be_empty(cp, *cursor, file_id, line);
+}
+
+int compile_endif_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    while (control_stack_top_is(cp, {ELSEIF})) {
+        patch(cp->ctl[cp->mstp].position, *pos);
+        --cp->mstp;
+        if (cp->mstp <= cp->proc_base) {
+            // An elseif entry always stands on its if entry.
+            return count_error(cp, 155, nullptr, file_id, line);
+        }
+    }
+    if (!control_stack_top_is(cp, {IF})) return mismatch(cp, ENDIF, file_id, line);
+    patch(cp->ctl[cp->mstp].position, *pos);
+    --cp->mstp;
+    return rest_must_be_empty(cp, *cursor, file_id, line);
+}
+
+// ---- do while / do until ... endo.
+
+int compile_do_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    char word[8];
+    char* p = skip_blanks(*cursor);
+    if (!compiler_read_name(cp, &p, word, 5, file_id, line) ||
+        (strcasecmp(word, "while") != 0 && strcasecmp(word, "until") != 0))
+        return count_error(cp, ERR_SYNTAX, word[0] ? word : *cursor, file_id, line);
+    const uint32_t kind = strcasecmp(word, "while") == 0 ? WHILE : UNTIL;
+    // The head is where the condition's code begins (after the line marker
+    // emitted below, which a continue need not pass again).
+    if (push_entry(cp, DO, *pos, line, p, file_id)) return 0;
+    if (cp->line_markers && emit_line_marker(cp, line, pos)) return 0;
+    *cursor = p;
+    int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    // Room for the test word, the exit GOTO and the aligned exit slot.
+    const int64_t reserve = code_aligned8(*pos) ? 16 : 20;
+    char* grown = program_buffer_grow(cp, *pos, reserve + 8);
+    if (!grown) {
+        *pos = nullptr;
+        return -1;
+    }
+    *pos = grown;
+    if (push_entry(cp, kind, *pos, line, *cursor, file_id)) return 0;
+    *pos += reserve;
+    return r;
+}
+
+int compile_endo_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    char* grown = program_buffer_grow(cp, *pos, 24);
+    if (!grown) {
+        *pos = nullptr;
+        return -1;
+    }
+    *pos = grown;
+    if (!control_stack_top_is(cp, {WHILE, UNTIL}) || cp->mstp - 1 <= cp->proc_base ||
+        cp->ctl[cp->mstp - 1].kind != DO)
+        return mismatch(cp, ENDO, file_id, line);
+    char* p = cp->ctl[cp->mstp].position;
+    const uint32_t kind = cp->ctl[cp->mstp].kind;
+    const int64_t head = cp->ctl[cp->mstp - 1].position - cp->base;
+    const int64_t test = p - cp->base;
+    cp->mstp -= 2;
+    std::memcpy(p, &kind, 4);
+    const uint32_t go = GOTO;
+    std::memcpy(p + 4, &go, 4);
+    if (emit_jump_to(cp, pos, GOTO, head)) return -1;
+    char* t = cp->base + test;
+    char* exit_slot = code_aligned8(t) ? t + 8 : t + 12;
+    patch(exit_slot, *pos);
+    return rest_must_be_empty(cp, *cursor, file_id, line);
+}
+
+// ---- for ... endfor.
+
+int compile_for_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                          uint32_t line) {
+    char name[33] = "";
+    char* p = skip_blanks(*cursor);
+    if (*p != '(') {
+        if (!compiler_read_name(cp, &p, name, 32, file_id, line))
+            return count_error(cp, ERR_SYNTAX, p, file_id, line);
+        if (strncasecmp(name, "vfor", 4) == 0)
+            return count_error(cp, ERR_DUPLICATE_COUNTER, nullptr, file_id, line);
+        undefine(cp, name);
+        p = skip_blanks(p);
+        if (*p != '(') return count_error(cp, ERR_SYNTAX, p, file_id, line);
+    }
+    *cursor = p;
+    int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    const int level = count_open_for_loops(cp) + 1;
+    char* slot;
+    if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, uint32_t(level)) ||
+        emit_aligned_word(cp, pos, 0))
+        return -1;
+    slot = *pos - 8;
+    if (push_entry(cp, uint32_t(opcode), slot, line, *cursor, file_id)) return 0;
+    if (name[0]) {
+        char value[32];
+        std::snprintf(value, sizeof value, "vfor($%d)", level);
+        if (int e = define_add(cp, name, value, false)) {
+            compiler_post_error(cp, e, name, file_id, line);
+            return 0;
+        }
+        std::snprintf(cp->ctl[cp->mstp].counter, sizeof cp->ctl[cp->mstp].counter, "%s", name);
+    } else {
+        cp->ctl[cp->mstp].counter[0] = 0;
+    }
+    if (cp->line_markers && emit_line_marker(cp, line, pos)) return 0;
+    return r;
+}
+
+int compile_endfor_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line) {
+    const uint32_t want = opcode == ITERATE ? uint32_t(ITERINIT) : 1942u;
+    if (!control_stack_top_is(cp, {want})) return mismatch(cp, opcode, file_id, line);
+    ControlStackEntry& e = cp->ctl[cp->mstp];
+    if (e.counter[0]) undefine(cp, e.counter);
+    const int64_t head = e.position - cp->base;
+    if (emit_jump_to(cp, pos, ITERATE, head)) return -1;
+    if (opcode != ITERATE) return 1;
+    patch(cp->base + head, *pos);
+    --cp->mstp;
+    return rest_must_be_empty(cp, *cursor, file_id, line);
+}
+
+// ---- break and continue.
+
+int compile_break_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    for (int i = cp->mstp; i > cp->proc_base; --i) {
+        const ControlStackEntry& e = cp->ctl[i];
+        if (e.kind == ITERINIT) {
+            if (emit_jump_to(cp, pos, ITERBREAK, cp->ctl[i].position - cp->base)) return -1;
+            return rest_must_be_empty(cp, *cursor, file_id, line);
+        }
+        if (e.kind == WHILE || e.kind == UNTIL) {
+            // Onto the loop's exit GOTO, which leaves through the exit slot.
+            if (emit_jump_to(cp, pos, GOTO, cp->ctl[i].position + 4 - cp->base)) return -1;
+            return rest_must_be_empty(cp, *cursor, file_id, line);
+        }
+    }
+    return count_error(cp, ERR_BREAK_OUTSIDE, nullptr, file_id, line);
+}
+
+int compile_continue_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id,
+                               uint32_t line) {
+    char* grown = program_buffer_grow(cp, *pos, 96);
+    if (!grown) {
+        *pos = nullptr;
+        return -1;
+    }
+    *pos = grown;
+    for (int i = cp->mstp; i > cp->proc_base; --i) {
+        const ControlStackEntry& e = cp->ctl[i];
+        if (e.kind == ITERINIT || e.kind == DO) {
+            if (emit_jump_to(cp, pos, e.kind == ITERINIT ? ENDITER : GOTO,
+                             cp->ctl[i].position - cp->base))
+                return -1;
+            return rest_must_be_empty(cp, *cursor, file_id, line);
+        }
+    }
+    return count_error(cp, ERR_CONTINUE_OUTSIDE, nullptr, file_id, line);
+}
+
+int read_vfor_level(cpd* cp, char** cursor, uint32_t file_id, uint32_t line) {
+    char* p = skip_blanks(*cursor);
+    if (*p == '(') {
+        p = skip_blanks(p + 1);
+        if (*p == '$') p = skip_blanks(p + 1);
+        if (std::isdigit(static_cast<unsigned char>(*p))) {
+            int n = 0;
+            while (std::isdigit(static_cast<unsigned char>(*p)) && n < 100000)
+                n = n * 10 + (*p++ - '0');
+            p = skip_blanks(p);
+            if (*p == ')') {
+                *cursor = p + 1;
+                return n;
+            }
+        }
+    }
+    return count_error(cp, ERR_SYNTAX, p, file_id, line);
+}
+
+// ---- return, retp, pop, stop.
+
+int compile_return_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line) {
+    if (opcode == PROCRET && !cp->proc_open)
+        return count_error(cp, ERR_RETP_OUTSIDE, nullptr, file_id, line);
+    char* p = skip_blanks(*cursor);
+    if (*p) {
+        if (*p != '(') return count_error(cp, ERR_SYNTAX, p, file_id, line);
+        *cursor = p;
+        int r = compile_expression(cp, cursor, pos, EXPR_ARGUMENTS, cp->proc_open, file_id, line);
+        p = skip_blanks(*cursor);
+        if (r == 1 && *p) return count_error(cp, ERR_SYNTAX, p, file_id, line);
+        if (r != 1) return r;
+    }
+    *cursor = p;
+    return emit_code_word(cp, pos, uint32_t(opcode)) ? -1 : 1;
+}
+
+int compile_pop_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    char* start = skip_blanks(*cursor);
+    char* p = start;
+    char name[33];
+    if (!compiler_read_name(cp, &p, name, 32, file_id, line))
+        return count_error(cp, ERR_SYNTAX, start, file_id, line);
+    bool found = false;
+    if (cp->proc_open && cp->locals)
+        found = local_symbol_lookup(cp, cp->locals, name, LOCAL_NO_COUNT, nullptr, nullptr, file_id,
+                                    line) != LOCAL_NOT_FOUND;
+    if (!found) {
+        GlobalCompileState gs{};
+        gs.ws = cp->ws;
+        gs.log_path = cp->ws ? cp->ws->error_log_path : "";
+        gs.statement_errors = &cp->stmt_errors;
+        gs.error_count = &cp->errors;
+        gs.status = &cp->status;
+        gs.stop_flag = &cp->stop_compile;
+        const int64_t off = compile_global_symbol(
+            &gs, name, cp->proc_open ? GLOBAL_FIND_ONLY : GLOBAL_FIND_OR_CREATE, 0, file_id, line);
+        if (off < 0) {
+            if (cp->stmt_errors) return 0;
+            return count_error(cp, ERR_UNDEFINED, name, file_id, line);
+        }
+        if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
+    }
+    *cursor = start;
+    cp->assign_state = 1;
+    int r = compile_expression(cp, cursor, pos, EXPR_TARGET, cp->proc_open, file_id, line);
+    if (r != 1) return r;
+    p = skip_blanks(*cursor);
+    if (*p) return count_error(cp, ERR_SYNTAX, p, file_id, line);
+    return emit_code_word(cp, pos, POP) ? -1 : 1;
+}
+
+int compile_stop_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    if (emit_code_word(cp, pos, STOP) || emit_code_word(cp, pos, 0)) return -1;
+    uint32_t mask = 3;
+    char* p = skip_blanks(*cursor);
+    while (*p == '-' || *p == '/') {
+        if (p[1] == 'L')
+            mask &= ~1u;
+        else if (p[1] == 'C')
+            mask &= ~2u;
+        else
+            return count_error(cp, ERR_SYNTAX, p, file_id, line);
+        p = skip_blanks(p + 2);
+    }
+    if (emit_code_word(cp, pos, mask)) return -1;
+    *cursor = p;
+    return rest_must_be_empty(cp, p, file_id, line);
+}

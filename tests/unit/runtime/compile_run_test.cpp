@@ -1,0 +1,128 @@
+// Programs compiled and run through the embedding interface: what a run
+// prints through the output hook, the globals it leaves in its workspace, and
+// the errors of a failed compile and of a failed run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine_errors.h"
+#include "enorvik.h"
+#include "runtime_env.h"
+
+namespace {
+
+thread_local std::string t_out;
+thread_local std::string t_err;
+thread_local std::vector<std::pair<int, std::string>> t_messages;
+
+class CompileRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        rt::quiet_process();
+        rt::use_config("");
+        wh_ = ORVIK_NewWorkspace("run");
+        ASSERT_NE(wh_, nullptr);
+        set_output_hook([](const char* t) { t_out += t; });
+        set_error_hook([](const char* t) { t_err += t; });
+        set_fmt_error_hook(
+            [](const formatted_error* r) { t_messages.emplace_back(r->number, r->text); });
+        clear();
+    }
+    void TearDown() override {
+        ORVIK_FreeWorkspace(wh_);
+        set_output_hook(nullptr);
+        set_error_hook(nullptr);
+        set_fmt_error_hook(nullptr);
+    }
+    static void clear() {
+        t_out.clear();
+        t_err.clear();
+        t_messages.clear();
+        set_thread_error(0);
+    }
+    // Compiles and runs text: the run's result, or -1 when it did not compile.
+    int compile_and_run(const char* text) {
+        ProgramHandle_struct* ph = ORVIK_CompileString(wh_, text, 0, 0);
+        if (!ph) return -1;
+        const int r = ORVIK_Execute(ph);
+        ORVIK_FreeProgram(ph);
+        return r;
+    }
+    WorkspaceHandle_struct* wh_ = nullptr;
+};
+
+TEST_F(CompileRun, ProgramsPrintTheirResults) {
+    const struct {
+        const char* program;
+        const char* output;
+    } cases[] = {
+        {"x = 1 + 2; print x;", "       3.0000000 \n"},
+        {"print (2*3 - 10 ./ 4);", "       3.5000000 \n"},
+        {"a = { 1 2 3 }; a[2] = 9; print a; print a[2:3];",
+         "       1.0000000        9.0000000        3.0000000 \n"
+         "       9.0000000        3.0000000 \n"},
+        {"a = { 1 2, 3 4 }; print a*a;",
+         "\n       7.0000000        10.000000 \n       15.000000        22.000000 \n"},
+        {"a = { 1 2 }; print a'a; print a*a';",
+         "\n       1.0000000        2.0000000 \n       2.0000000        4.0000000 \n"
+         "       5.0000000 \n"},
+        {"x = (1 ~ 2) | (3 ~ 4); print x';",
+         "\n       1.0000000        3.0000000 \n       2.0000000        4.0000000 \n"},
+        {"a = { 1 2, 3 4 }; b = a .<= 2; print b; print (a == a) (a > 2);",
+         "\n       1.0000000        1.0000000 \n       0.0000000        0.0000000 \n"
+         "       1.0000000        0.0000000 \n"},
+        {"print \"ones\" ones(1, 2);", "ones       1.0000000        1.0000000 \n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.program);
+        clear();
+        EXPECT_EQ(compile_and_run(k.program), 0) << t_err;
+        EXPECT_EQ(t_out, k.output);
+        EXPECT_EQ(t_err, "");
+        EXPECT_TRUE(t_messages.empty());
+    }
+}
+
+TEST_F(CompileRun, GlobalsOutliveTheProgramAndAProgramRunsAgain) {
+    ASSERT_EQ(compile_and_run("x = 5;"), 0);
+    ProgramHandle_struct* ph = ORVIK_CompileString(wh_, "x = x * 2; print x;", 0, 0);
+    ASSERT_NE(ph, nullptr) << t_err;
+    EXPECT_EQ(ORVIK_Execute(ph), 0);
+    EXPECT_EQ(ORVIK_Execute(ph), 0);
+    ORVIK_FreeProgram(ph);
+    EXPECT_EQ(t_out, "       10.000000 \n       20.000000 \n");
+}
+
+TEST_F(CompileRun, ACompileErrorGivesNoProgram) {
+    EXPECT_EQ(ORVIK_CompileString(wh_, "print 1; x = 1 +; print x;", 0, 0), nullptr);
+    EXPECT_EQ(get_thread_error(), 511);
+    EXPECT_EQ(t_messages, (std::vector<std::pair<int, std::string>>{{64, "Operand missing"}}));
+    EXPECT_EQ(t_err, "error G0064 : Operand missing\n");
+    EXPECT_EQ(t_out, "");
+}
+
+TEST_F(CompileRun, ARunTimeErrorEndsTheRunAsFailed) {
+    const struct {
+        const char* program;
+        int number;
+        const char* text;
+    } cases[] = {
+        {"print \"before\"; a = { 1 2, 3 4 }; b = { 1 2 3 }; print a*b; print \"after\";", 36,
+         "Matrix dimensions are incompatible"},
+        {"print \"before\"; a = { 1 2 3 }; b = { 1 2 }; c = a | b; print \"after\";", 46,
+         "Columns don't match"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.program);
+        clear();
+        EXPECT_EQ(compile_and_run(k.program), 493);
+        EXPECT_EQ(get_thread_error(), 493);
+        EXPECT_EQ(t_out, "before\n");
+        EXPECT_EQ(t_messages, (std::vector<std::pair<int, std::string>>{{k.number, k.text}}));
+        EXPECT_EQ(t_err, "error G00" + std::to_string(k.number) + " : " + k.text + "\n");
+    }
+}
+
+} // namespace
