@@ -260,6 +260,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         char* cur = rest;
         return compile_print_statement(cp, &cur, pos, code, file_id, line);
     }
+    case FORMAT: {
+        char* cur = rest;
+        return compile_format_statement(cp, &cur, pos, file_id, line);
+    }
     case LOCAL:
         if (!cp->proc_open) {
             compiler_post_error(cp, 17, statement, file_id, line, false);
@@ -422,48 +426,6 @@ int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t fil
     int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
     if (r != 1) return r;
     if (opcode != 0 && emit_code_word(cp, pos, uint32_t(opcode))) return -1;
-    return 1;
-}
-
-int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
-                            uint32_t line) {
-    char* cur = skip_blanks(*cursor);
-    if (*cur == '\\') return compiler_post_error(cp, 8, cur, file_id, line);
-    if (*cur == '/') {
-        // Format options belong to the option-statement compiler, which this
-        // compiler does not have yet.
-        return not_implemented(cp, opcode, cur, file_id, line);
-    }
-    uint32_t mask = 0x100;
-    bool ended_by_semicolon = false;
-    while (true) {
-        cur = skip_blanks(cur);
-        if (!*cur) break;
-        if (*cur == ';') {
-            ended_by_semicolon = true;
-            break;
-        }
-        if (*cur == '$' && cur[1] && !std::strchr("+~|<=>!/", cur[1])) {
-            ++cur;
-            mask |= 1;
-        }
-        cp->assign_state = 2;
-        char* before = cur;
-        int r = compile_expression(cp, &cur, pos, EXPR_LIST_ITEM, cp->proc_open, file_id, line);
-        if (r != 1) return r;
-        if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, mask) ||
-            emit_code_word(cp, pos, 0))
-            return -1;
-        if (*cur == ',') ++cur;
-        if (cur == before) return compiler_post_error(cp, 8, cur, file_id, line);
-    }
-    if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, ended_by_semicolon ? "" : "\n", file_id,
-                             line))
-        return -1;
-    if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, 0xA80) ||
-        emit_code_word(cp, pos, 0))
-        return -1;
-    *cursor = cur;
     return 1;
 }
 

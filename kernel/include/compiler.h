@@ -195,10 +195,19 @@ int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t fil
                     uint32_t line);
 // setarray name, arguments: the target operand, then the arguments and SETARRAY.
 int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
-// Print statements (print, lprint and expression statements): each item, the
-// opcode, the mask and format words; then the line end.
+// Print statements (print, lprint and expression statements): the "/"
+// options, then per item its code, the opcode and the mask and value words;
+// then the closing text (a newline, none after a ";") and its words.
 int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                             uint32_t line);
+// One option ("/" and a word) at the cursor into the mask and value words of
+// a format override; *form_feed tells whether the flush option added a form
+// feed. 1, or 0 after posting error 444 for an unknown option.
+int compile_format_option(cpd* cp, char** cursor, uint32_t* mask, uint32_t* value, int* form_feed,
+                          uint32_t file_id, uint32_t line);
+// format: options (matrices unless a target is named), then optional width
+// and precision expressions, then FORMAT with its two words.
+int compile_format_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 const char* read_string_statement(cpd* cp, char* out, const char* text);
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
                     uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted);
