@@ -406,6 +406,13 @@ int resolve_next_undefined(void* context, cpd* cp, char* request, size_t request
             kept.push_back(e);
             continue;
         }
+        // Other references to the same symbol wait for the report: the file
+        // opened now either defines it or is not opened for it again.
+        std::string symbol = entry_symbol(e);
+        for (size_t j = i + 1; j < entries.size(); ++j)
+            if (entries[j][0] != '*' && entries[j][0] != '@' && entries[j][0] != '#' &&
+                strcasecmp(entry_symbol(entries[j]).c_str(), symbol.c_str()) == 0)
+                entries[j] = "*" + entries[j];
         give(e);
         store(i + 1, true);
         return 1;
