@@ -21,10 +21,10 @@ int seam_compile_program(ProgramHandle_struct* ph, int mode, const char* text, c
                            uint32_t(readonly_exec), interrupted);
 }
 
-// The compiler keeps no list of symbols left undefined that the interface
-// could read, so a failed compilation never purges any.
-int seam_undefined_symbols_left(ProgramHandle_struct*) {
-    return 0;
+// Whether the compilation reported names that no file defined.
+int seam_undefined_symbols_left(ProgramHandle_struct* ph) {
+    cpd* cp = record_of(ph);
+    return cp && cp->unresolved_count > 0 ? 1 : 0;
 }
 
 int seam_program_record_create(ProgramHandle_struct* ph) {

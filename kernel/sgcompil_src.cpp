@@ -178,36 +178,78 @@ struct SourceFile {
     std::string path;
 };
 
-// Opens a source request (a file name, optionally quoted). 0, or 14 when
-// nothing opens, or 30 when out of memory.
+const char* source_path_of(const cpd* cp) {
+    if (!cp->ws) return nullptr;
+    return cp->ws->src_path_effective ? cp->ws->src_path_effective : cp->ws->src_path;
+}
+
+// Opens name as given, else by its base name in each directory of the
+// source path (relative names only); name becomes the path opened.
+FILE* open_on_source_path(const cpd* cp, std::string* name) {
+    FILE* f = std::fopen(name->c_str(), "rb");
+    const char* list = source_path_of(cp);
+    if (f || (*name)[0] == '/' || !list) return f;
+    size_t slash = name->rfind('/');
+    std::string base = slash == std::string::npos ? *name : name->substr(slash + 1);
+    std::string dirs = list;
+    size_t start = 0;
+    while (!f && start <= dirs.size()) {
+        size_t end = dirs.find(';', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty()) continue;
+        std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
+        f = std::fopen(candidate.c_str(), "rb");
+        if (f) *name = candidate;
+    }
+    return f;
+}
+
+// Opens a source request: a file name (optionally quoted), "name|file(line)"
+// (the file that defines symbol name: the one the library index gives, else
+// name.g) or "#libfile|name|file(line)". 0; 2 when the file of a symbol's
+// request is not found (the symbol waits for the undefined report); 14 when
+// nothing opens; 30 when out of memory.
 int open_source_file(cpd* cp, const char* request, SourceFile* out) {
     std::string name = request;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
     if (name.empty()) return 14;
-    FILE* f = std::fopen(name.c_str(), "rb");
-    // A relative name not found as given is looked for in each directory of
-    // the workspace's source path, by its base name.
-    const char* list =
-        cp->ws ? (cp->ws->src_path_effective ? cp->ws->src_path_effective : cp->ws->src_path)
-               : nullptr;
-    if (!f && name[0] != '/' && list) {
-        size_t slash = name.rfind('/');
-        std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-        std::string dirs = list;
-        size_t start = 0;
-        while (!f && start <= dirs.size()) {
-            size_t end = dirs.find(';', start);
-            if (end == std::string::npos) end = dirs.size();
-            std::string dir = dirs.substr(start, end - start);
-            start = end + 1;
-            if (dir.empty()) continue;
-            std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
-            f = std::fopen(candidate.c_str(), "rb");
-            if (f) name = candidate;
+    cp->library_request = 0;
+    size_t mark = name.find_first_of("|#");
+    if (mark != std::string::npos) {
+        std::string symbol, referencing;
+        if (name[mark] == '#' && mark == 0) {
+            size_t bar1 = name.find('|');
+            size_t bar2 = bar1 == std::string::npos ? bar1 : name.find('|', bar1 + 1);
+            if (bar2 != std::string::npos) {
+                symbol = name.substr(bar1 + 1, bar2 - bar1 - 1);
+                referencing = name.substr(bar2 + 1);
+                name = name.substr(1, bar1 - 1);
+                cp->library_request = 1;
+            }
+        } else if (name[mark] == '|') {
+            symbol = name.substr(0, mark);
+            referencing = name.substr(mark + 1);
+            char file[1024] = "";
+            name = library_symbol_file(cp, symbol.c_str(), file, nullptr) > 0 && file[0]
+                       ? std::string(file)
+                       : symbol + ".g";
+            cp->library_request = 1;
+        }
+        if (cp->library_request) {
+            std::snprintf(cp->pending_symbol, sizeof cp->pending_symbol, "%s", symbol.c_str());
+            std::snprintf(cp->pending_file, sizeof cp->pending_file, "%s", referencing.c_str());
         }
     }
-    if (!f) return 14;
+    FILE* f = open_on_source_path(cp, &name);
+    if (!f) {
+        if (!cp->library_request) return 14;
+        add_unresolved_symbol(cp, cp->pending_symbol, cp->pending_file);
+        cp->pending_symbol[0] = cp->pending_file[0] = 0;
+        return 2;
+    }
     std::string text;
     char chunk[65536];
     size_t got;
@@ -219,8 +261,13 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
     char path[KPATH_BUFFER];
     std::snprintf(path, sizeof(path), "%s", name.c_str());
     if (normalize_path(path) == 0) out->path = path;
-    if (cp->ws && (cp->ws->compiler_trace == 1 || cp->ws->compiler_trace == 2))
-        compile_errorf(cp->ws->error_log_path, 3, "Opening: %s\n", out->path.c_str());
+    if (cp->ws && (cp->ws->compiler_trace == 1 || cp->ws->compiler_trace == 2)) {
+        if (cp->library_request)
+            compile_errorf(cp->ws->error_log_path, 3, "Opening: %s for %s from %s\n",
+                           out->path.c_str(), cp->pending_symbol, cp->pending_file);
+        else
+            compile_errorf(cp->ws->error_log_path, 3, "Opening: %s\n", out->path.c_str());
+    }
     out->id = cp->ws ? uint32_t(source_file_id(cp->ws->source_files, out->path.c_str())) : 0;
     return 0;
 }
@@ -247,10 +294,12 @@ int include_file(void* context, cpd* cp, uint32_t file_id, const char* statement
         compiler_post_error(cp, 14, name.c_str(), file_id, line);
         return 1;
     }
+    if (err == 2) return 1;
     if (err) {
         compiler_post_error(cp, 30, statement, file_id, line);
         return 1;
     }
+    if (cp->proc_declarations) prescan_procedures(inc.path.c_str(), cp->proc_declarations);
     if (cp->line_markers && emit_file_marker(cp, inc.id, 1, pos)) {
         compiler_post_error(cp, 50, nullptr, file_id, line);
         return 1;
@@ -374,10 +423,34 @@ void finish_program(cpd* cp, char* pos) {
         cp->program_size = 0;
 }
 
-void end_of_file_checks(cpd* cp, char** pos, bool main_file) {
-    if (main_file && cp->errors == 0 && cp->errors2 == 0 && cp->status == 0)
+// The end of one file or text of a pass: AUTOSTOP closes the code that runs
+// when nothing failed so far, a procedure left open is dropped. 0 go on, 1
+// the pass stops.
+int end_of_source(cpd* cp, char** pos, bool autostop) {
+    if (autostop && cp->errors == 0 && cp->errors2 == 0 && cp->status == 0)
         emit_code_word(cp, pos, AUTOSTOP);
     if (cp->status == 1) compiler_post_error(cp, 50, nullptr, 0, 0, false);
+    abandon_procedure(cp, !cp->interrupted && cp->stmt_errors == 0);
+    return cp->stop_compile || cp->status || cp->interrupted || !*pos ? 1 : 0;
+}
+
+// Queues the undefined procedures of earlier compilations that this one
+// referenced, when the workspace autoloads without autodelete.
+void queue_referenced_globals(cpd* cp, bool after_main) {
+    if (!cp->ws || cp->ws->autoload != 2) return;
+    if (after_main) {
+        if (scan_undefined_globals(cp, 16)) scan_undefined_globals(cp, 8);
+    } else if (!cp->block_report_guard) {
+        scan_undefined_globals(cp, 1);
+    }
+}
+
+// Frees what a pass allocated for itself.
+void end_pass(cpd* cp) {
+    proc_declarations_free(cp->proc_declarations);
+    cp->proc_declarations = nullptr;
+    std::free(cp->stmt_buffer);
+    cp->stmt_buffer = nullptr;
 }
 
 int compile_file_pass(void* context, cpd* cp, const char* file_name) {
@@ -386,24 +459,68 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
     char* pos = cp->base;
     cp->main_file = 1;
     cp->errors = cp->errors2 = 0;
-    SourceFile file;
-    int err = open_source_file(cp, file_name, &file);
-    if (err) {
-        compiler_post_error(cp, err, err == 14 ? file_name : nullptr, 0, 0);
-        std::free(cp->stmt_buffer);
-        cp->stmt_buffer = nullptr;
-        return 1;
+    proc_declarations_free(cp->proc_declarations);
+    cp->proc_declarations = nullptr;
+    std::string request = file_name, last_name = file_name;
+    char next[2048];
+    while (true) {
+        SourceFile file;
+        int err = open_source_file(cp, request.c_str(), &file);
+        if (err == 14 || err == 30) {
+            compiler_post_error(cp, err, err == 14 ? request.c_str() : nullptr, 0, 0);
+            end_pass(cp);
+            return 1;
+        }
+        if (err == 0) {
+            // Calls may come before the procedures they call: the main file's
+            // headers are known from the start.
+            if (!cp->proc_declarations) {
+                cp->proc_declarations =
+                    static_cast<ProcDeclarationList*>(std::calloc(1, sizeof(ProcDeclarationList)));
+                prescan_procedures(file.path.c_str(), cp->proc_declarations);
+            }
+            if (cp->main_file && cp->line_markers && emit_file_marker(cp, file.id, 1, &pos))
+                compiler_post_error(cp, 50, nullptr, file.id, 0);
+            else
+                read_file_statements(context, cp, file, 1, &pos);
+            last_name = file.path;
+            close_source_file(cp, file);
+        }
+        if (end_of_source(cp, &pos, cp->main_file)) break;
+        queue_referenced_globals(cp, cp->main_file);
+        if (!resolve_next_undefined(context, cp, next, sizeof next, file.id, 0)) break;
+        if (cp->main_file) {
+            if (emit_code_word(cp, &pos, T_SRCLINE) || emit_code_word(cp, &pos, 0)) {
+                end_pass(cp);
+                return 1;
+            }
+            cp->main_file = 0;
+        }
+        request = next;
     }
-    if (cp->line_markers && emit_file_marker(cp, file.id, 1, &pos))
-        compiler_post_error(cp, 50, nullptr, file.id, 0);
-    else
-        read_file_statements(context, cp, file, 1, &pos);
-    close_source_file(cp, file);
-    if (pos) end_of_file_checks(cp, &pos, true);
     if (pos) finish_program(cp, pos);
-    std::free(cp->stmt_buffer);
-    cp->stmt_buffer = nullptr;
-    return finish_compile_checks(context, cp, file.path.c_str());
+    end_pass(cp);
+    return finish_compile_checks(context, cp, last_name.c_str());
+}
+
+// After the text of a string pass: the files its undefined names ask for.
+// 0, or 1 when a file could not be opened.
+int compile_requested_files(void* context, cpd* cp, char** pos) {
+    char next[2048];
+    bool after_text = true;
+    while (true) {
+        if (end_of_source(cp, pos, true)) return 0;
+        queue_referenced_globals(cp, after_text);
+        if (after_text) queue_referenced_globals(cp, false);
+        after_text = false;
+        if (!resolve_next_undefined(context, cp, next, sizeof next, 0, 0)) return 0;
+        SourceFile file;
+        int err = open_source_file(cp, next, &file);
+        if (err == 2) continue;
+        if (err) return 1;
+        read_file_statements(context, cp, file, 1, pos);
+        close_source_file(cp, file);
+    }
 }
 
 // Appends a statement read from a text to the workspace's log file, when
@@ -447,10 +564,12 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
         if (verdict) break;
         if (cp->status) break;
     }
-    if (pos) end_of_file_checks(cp, &pos, true);
+    if (pos && compile_requested_files(context, cp, &pos)) {
+        end_pass(cp);
+        return 1;
+    }
     if (pos) finish_program(cp, pos);
-    std::free(cp->stmt_buffer);
-    cp->stmt_buffer = nullptr;
+    end_pass(cp);
     return finish_compile_checks(context, cp, nullptr);
 }
 
@@ -472,11 +591,25 @@ int compile_run_text_pass(void* context, cpd* cp, const char* text) {
         if (interrupt_stops(cp, 0, false)) break;
         if (compile_one(context, cp, stmt, 0, 0, &pos, 1) || cp->status) break;
     }
-    if (pos) end_of_file_checks(cp, &pos, true);
+    if (pos && compile_requested_files(context, cp, &pos)) {
+        end_pass(cp);
+        return 1;
+    }
     if (pos) finish_program(cp, pos);
-    std::free(cp->stmt_buffer);
-    cp->stmt_buffer = nullptr;
+    end_pass(cp);
     return finish_compile_checks(context, cp, nullptr);
+}
+
+bool find_source_file(cpd* cp, char* path, size_t size) {
+    std::string name = path;
+    FILE* f = name.empty() ? nullptr : open_on_source_path(cp, &name);
+    if (!f) return false;
+    std::fclose(f);
+    char full[KPATH_BUFFER];
+    std::snprintf(full, sizeof full, "%s", name.c_str());
+    if (normalize_path(full) == 0) name = full;
+    std::snprintf(path, size, "%s", name.c_str());
+    return true;
 }
 
 const char* read_string_statement(cpd* cp, char* out, const char* text) {
@@ -576,6 +709,13 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
             return 1;
         }
         cp->undef_capacity = 1024;
+        cp->resolution_started = 0;
+        cp->unresolved_count = 0;
+        cp->pending_symbol[0] = cp->pending_file[0] = 0;
+        if (cp->ws && cp->ws->autoload) {
+            scan_undefined_globals(cp, 4);
+            if (cp->ws->autoload == 1) scan_undefined_globals(cp, 1);
+        }
         int result = 1;
         if (define_system_memory(cp) == 0)
             result = mode == 2 ? compile_file_pass(nullptr, cp, file_name ? file_name : "")

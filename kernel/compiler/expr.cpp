@@ -264,6 +264,38 @@ int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_
     return GO_ON;
 }
 
+// A name that nothing defines yet. With autoloading on and autodelete on it
+// becomes a procedure without code that a later text or a source file named
+// after it is to define; the pre-scanned header of the file, when there is
+// one, gives its two marks. Autoloading without autodelete loads only what
+// the library index lists. No index is kept in this build, so no name is
+// listed in one.
+int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset) {
+    cpd* cp = e.cp;
+    const int mode = cp->ws ? cp->ws->autoload : 0;
+    if (mode == 0 || *after == '[') return post(e, 25, name);
+    if (library_symbol_file(cp, name, nullptr, nullptr) == 0 && mode == 2) {
+        ++cp->unresolved_count;
+        return post(e, 25, name);
+    }
+    GlobalCompileState gs = global_state(cp);
+    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, e.file_id, e.line);
+    GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+    if (!rec) {
+        if (cp->status) return emit_failed(e);
+        return post(e, 25, name);
+    }
+    rec->kind = PROC;
+    rec->value.type = (rec->value.type & tw::KEEP_BIT7) | PROC;
+    if (const ProcDeclaration* d = find_proc_declaration(cp->proc_declarations, name)) {
+        if (d->assignment) rec->value.type |= PROC_KEYWORD_MARK;
+        if (d->returns_struct) rec->value.type |= PROC_TYPED_RETURNS_MARK;
+    }
+    if (register_undefined_procedure(cp, name, e.file_id, e.line)) return emit_failed(e);
+    *offset = off;
+    return GO_ON;
+}
+
 int name_operand(Expr& e, const char* name, char* after) {
     cpd* cp = e.cp;
     bool target = e.mode == EXPR_TARGET;
@@ -284,7 +316,8 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (off < 0) {
         if (cp->status) return emit_failed(e);
         if (create) return 0; // the lookup posted and counted its error
-        return post(e, 25, name);
+        if (target) return post(e, 25, name);
+        if (int r = undefined_name(e, name, after, &off); r != GO_ON) return r;
     }
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
     if (!rec) return post(e, 25, name);

@@ -113,6 +113,23 @@ struct MultiTargetReport {
     int32_t definition;
 };
 
+// One procedure header found by the pre-scan of a source file: what a call
+// compiled before the procedure itself needs to know of it.
+struct ProcDeclaration {
+    char name[32]; // lower case, zero-padded, not terminated at 32 characters
+    uint32_t reserved;
+    uint32_t assignment;     // the argument list holds a default "="
+    uint32_t returns_struct; // the return list holds a "struct " item
+};
+static_assert(sizeof(ProcDeclaration) == 44, "procedure declaration is 44 bytes");
+
+struct ProcDeclarationList {
+    ProcDeclaration* entries;
+    int32_t count;
+    int32_t capacity;
+};
+static_assert(sizeof(ProcDeclarationList) == 16, "procedure declaration list is 16 bytes");
+
 // The compiled-program record: one per program handle, zero-filled when the
 // handle is created. It outlives the compile as the holder of the program's
 // code (base, program_size) that the executer runs.
@@ -236,8 +253,11 @@ struct cpd {
     uint32_t max_proc_locals; // 0: DEFAULT_MAX_PROC_LOCALS
     uint32_t local_star;      // set by "local *"
     char local_xref_path[1024];
-    char* stmt_start;     // start of the statement text being compiled
-    uint32_t interrupted; // an interrupt stopped the compilation
+    char* stmt_start;                       // start of the statement text being compiled
+    uint32_t interrupted;                   // an interrupt stopped the compilation
+    ProcDeclarationList* proc_declarations; // headers pre-scanned in the file pass
+    uint32_t library_request;               // the file opened last was asked for a symbol
+    uint32_t unresolved_count;              // names left undefined without autoloading
 };
 
 // Align a code position to the next 8-byte boundary relative to the base

@@ -224,6 +224,43 @@ int finish_compile_checks(void* context, cpd* cp, const char* file_name);
 // handling, on a record prepared as for compile_program (buffer and tables).
 int compile_run_text_pass(void* context, cpd* cp, const char* text);
 
+// Marks in the type word of a procedure record: its header has keyword
+// defaults; it returns structures.
+constexpr uint32_t PROC_KEYWORD_MARK = 0x40000000u;
+constexpr uint32_t PROC_TYPED_RETURNS_MARK = 0x80000000u;
+
+// ---- Autoloading. The pre-scan records the procedure headers of a source
+// file; a later header of the same name wins.
+void prescan_procedures(const char* path, ProcDeclarationList* list);
+const ProcDeclaration* find_proc_declaration(const ProcDeclarationList* list, const char* name);
+void proc_declarations_free(ProcDeclarationList* list);
+// The undefined-reference text of a compilation: entries "name|file(line)?"
+// (load the source file named after the symbol), "#libfile|name|file(line)?"
+// (the file that defines it is known), "*name|file(line)?" (a request that
+// failed, kept for the report) and "@file?" (compile that file next). 0, or 1
+// when the text could not grow (status 2).
+int add_undefined_symbol(cpd* cp, const char* name, uint32_t file_id, uint32_t line);
+int register_undefined_procedure(cpd* cp, const char* name, uint32_t file_id, uint32_t line);
+int add_undefined_reference(cpd* cp, const char* name, const char* library_file, uint32_t file_id,
+                            uint32_t line);
+int add_unresolved_symbol(cpd* cp, const char* name, const char* referencing);
+int add_library_file_request(cpd* cp, const char* file);
+// The kind under which the library index lists name (0: not listed), with
+// its file and structure type name.
+int library_symbol_file(cpd* cp, const char* name, char* file_out, char* type_out);
+// 1 with the next source request in request, or 0 when nothing is left to
+// compile; the names no file defined are then reported as undefined.
+int resolve_next_undefined(void* context, cpd* cp, char* request, size_t request_size,
+                           uint32_t file_id, uint32_t line);
+// The scan of the global table: mode 0 asks whether an undefined symbol is
+// waiting, 1 queues those, 4 clears the reference marks, 8 queues every
+// undefined procedure, 16 asks whether a library symbol was referenced.
+int scan_undefined_globals(cpd* cp, int mode);
+// Completes a file name along the workspace's source path (as given first,
+// then by its base name in each directory) and normalises it; false when no
+// file is found.
+bool find_source_file(cpd* cp, char* path, size_t size);
+
 // ---- Program run: the executer over the program's code in a fresh
 // execution context. The caller makes the operand stack (its first slot's
 // word count 0) and the freed-address holder; *top is 0 on entry and the

@@ -1,0 +1,3 @@
+proc (1) = helper(x);
+    retp(x + 1);
+endp;
