@@ -80,7 +80,10 @@ class Autoload : public FlowTest {
   protected:
     void SetUp() override {
         FlowTest::SetUp();
-        src_ = fs::path(ORVIK_TEST_BINARY_DIR) / "autoload_src";
+        // Each test has a folder of its own: the tests may run at the same time.
+        src_ = fs::path(ORVIK_TEST_BINARY_DIR) /
+               (std::string("autoload_src_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(src_);
         write_file(src_ / "twice.g", "proc (1) = twice(x);\n    retp(helper(x) * 2);\nendp;\n");
         write_file(src_ / "helper.g", "proc (1) = helper(x);\n    retp(x + 1);\nendp;\n");
