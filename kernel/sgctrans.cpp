@@ -319,6 +319,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
     case GOTO:
     case GOSUB:
         return compile_goto_ref(cp, &rest, pos, code, 1, file_id, line);
+    case SCREEN:
+        return compile_screen_statement(cp, &rest, pos, file_id, line);
+    case CLOSEA:
+        return compile_closeall_statement(cp, &rest, pos, file_id, line);
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);

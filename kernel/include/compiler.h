@@ -193,6 +193,11 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
                       char** pos, int origin);
 int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                     uint32_t line);
+// screen [on | off | out]: SCREEN and its mode word (the query without an
+// option). closeall: CLOSEA; handle variables after it are not compiled yet
+// (error 20).
+int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // setarray name, arguments: the target operand, then the arguments and SETARRAY.
 int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // Print statements (print, lprint and expression statements): the "/"

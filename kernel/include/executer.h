@@ -192,3 +192,33 @@ char* global_name_by_record(WorkspaceInfo* ws, uint64_t offset, char* buffer);
 void print_traceback(WorkspaceInfo* ws, ExecContext* ctx, int flag);
 // Keeps the indexing handlers' view of the running frame in step.
 void sync_frame_bounds(ExecContext* ctx);
+
+// ---- Statement handlers: screen, locate, printdos and the single-step
+// executer's line and file markers.
+// The mode word behind SCREEN, stored as the workspace's screen state; output
+// treats every mode but off as on.
+enum ScreenMode : uint32_t {
+    SCREEN_MODE_OFF = 0,
+    SCREEN_MODE_ON = 1,
+    SCREEN_MODE_QUERY = 2, // `screen` alone: reports the state, then counts as on
+    SCREEN_MODE_OUT = 3,
+};
+// screen: reads the mode word; the query prints "Screen is off" or "Screen is
+// on" first.
+void op_screen(WorkspaceInfo* ws, const char** code);
+// locate row, column: the two operands above the frame, each a scalar or a
+// real 1x1 matrix, truncated; the terminal's cursor sequence "ESC[row;colH".
+// Errors 159, 41, 165, 105 and 94 ("ROW" or "COLUMN"); returns top - 2.
+int op_locate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+              int top);
+// printdos text: the top operand's text to the output hook in pieces of at
+// most PRINTDOS_PIECE bytes; the operands above the frame are released and
+// frame->top returned. Errors 105 and 165.
+constexpr size_t PRINTDOS_PIECE = 1023;
+int op_printdos(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                const CallFrame* frame, int top);
+// The markers as the single-step executer runs them: they store the line (and
+// file id) and, when the trace asks for lines, write "[line]" or the file's
+// name to each trace sink.
+void op_t_line(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
+void op_t_file(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
