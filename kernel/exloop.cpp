@@ -24,6 +24,7 @@
 #include "opcodes.h"
 #include "operators.h"
 #include "print.h"
+#include "reset_services.h"
 #include "source_files.h"
 
 namespace {
@@ -376,6 +377,18 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             break;
         case STOP:
             r = op_stop(ws, ctx, stack, hash, &pc, top);
+            break;
+        case SCREEN:
+            op_screen(ws, &pc);
+            continue;
+        case CLOSEA:
+            close_all_files(ws, ctx);
+            continue;
+        case LOCATE:
+            r = op_locate(ws, ctx, stack, hash, top);
+            break;
+        case PRINTDOS:
+            r = op_printdos(ws, stack, hash, ctx->frame, top);
             break;
 
         // ---- Carried out by the loop.
