@@ -146,6 +146,9 @@ class ExecuterTest : public ::testing::Test {
     void reset() {
         TearDown();
         procedures_.clear();
+        // A failed run leaves -1 here; the next case starts from an empty
+        // stack, not below slot 0.
+        top_ = 0;
         SetUp();
     }
 
