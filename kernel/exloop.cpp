@@ -63,6 +63,28 @@ int two_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
     return top - 1;
 }
 
+// The operators' scalar-by-scalar case, taken before their drivers: the
+// result replaces the left operand's inline word, as the drivers do it.
+inline bool both_scalar(const ValueDescriptor* stack, int top) {
+    return type_code(&stack[top - 1]) == SCALAR && type_code(&stack[top]) == SCALAR;
+}
+template <class Rule>
+inline int scalar_two_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                              const CallFrame* frame, int top, uint32_t word, BinaryDriver driver,
+                              Rule rule) {
+    if (top > frame->top + 1 && both_scalar(stack, top)) {
+        stack[top - 1].inl.d = rule(stack[top - 1].inl.d, stack[top].inl.d);
+        return top - 1;
+    }
+    return two_operand(ws, stack, hash, frame, top, word, driver);
+}
+
+// The floor that the product checks its operands against: the executer
+// keeps it in the count field of slot 0.
+inline int unwinding_floor(const ValueDescriptor* stack) {
+    return static_cast<int32_t>(static_cast<uint32_t>(stack[0].count));
+}
+
 // The indexing handlers walk the code as 32-bit words; the loop's cursor is
 // a byte pointer to the same 4-byte aligned position.
 template <class Handler> inline int on_words(const char** pc, Handler&& handler) {
@@ -439,13 +461,16 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 
         // ---- Element-wise two-operand operators.
         case PLUS:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_plus);
+            r = scalar_two_operand(ws, stack, hash, ctx->frame, top, word, op_plus,
+                                   [](double a, double b) { return a + b; });
             break;
         case MINUS:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_minus);
+            r = scalar_two_operand(ws, stack, hash, ctx->frame, top, word, op_minus,
+                                   [](double a, double b) { return a - b; });
             break;
         case DOTMULT:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotmult);
+            r = scalar_two_operand(ws, stack, hash, ctx->frame, top, word, op_dotmult,
+                                   [](double a, double b) { return a * b; });
             break;
         case DOTDIV:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotdiv);
@@ -516,6 +541,12 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 
         // ---- Matrix product, transposes and concatenation.
         case MULT:
+            if (top - ctx->frame->top >= 2 && top - 1 > unwinding_floor(stack) &&
+                both_scalar(stack, top)) {
+                stack[top - 1].inl.d *= stack[top].inl.d;
+                top -= 1;
+                continue;
+            }
             r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
             break;
         case XPRIMEY:
