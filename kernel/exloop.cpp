@@ -14,6 +14,7 @@
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "executer/hot_words.h"
 #include "flow.h"
 #include "globals.h"
 #include "indexing.h"
@@ -220,6 +221,12 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         switch (word) {
         // ---- Operands: variables, their references and targets, frames.
         case MAT:
+            if (hot::push_global_scalar(ws, stack, &pc, top)) {
+                ++top;
+                continue;
+            }
+            r = op_push_global(ws, stack, hash, &pc, top);
+            break;
         case STRARRAY:
         case ARRAY:
         case SPARSEMAT:
@@ -243,6 +250,10 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = op_frame_setup(ws, ctx, stack, hash, &pc, top);
             break;
         case SCAL:
+            if (!hot::stack_full(ws, top)) {
+                top = hot::push_real(stack, &pc, top);
+                continue;
+            }
             r = op_push_real(ws, stack, hash, &pc, top);
             break;
         case STRCON_ORVIK:
@@ -273,13 +284,15 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case STRING + OP_TARGET:
         case STRARRAY + OP_TARGET:
         case ARRAY + OP_TARGET:
-            r = op_push_target(ws, stack, hash, &pc, top, 0x19006);
+            top = hot::push_target(stack, &pc, top, 0x19006);
+            continue;
             break;
         case LSTRARRAY + OP_TARGET:
         case LMAT + OP_TARGET:
         case LSTR + OP_TARGET:
         case LARRAY + OP_TARGET:
-            r = op_push_target(ws, stack, hash, &pc, top, 0x19007);
+            top = hot::push_target(stack, &pc, top, 0x19007);
+            continue;
             break;
         case PROC + OP_TARGET:
             r = op_push_target(ws, stack, hash, &pc, top, 0x19008);
@@ -379,7 +392,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = op_iterinit(ws, ctx, stack, hash, top, &pc);
             break;
         case ITERATE:
-            pc = op_iterate(ctx, pc);
+            pc = hot::iterate(ctx, pc);
             continue;
         case ENDITER:
             pc = op_enditer(ctx, pc);
@@ -388,8 +401,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             pc = op_iterbreak(ctx, pc);
             continue;
         case ITERVAL:
-            r = op_iterval(ws, ctx, stack, &pc, top);
-            break;
+            top = hot::iterval(ctx, stack, &pc, top);
+            continue;
         case GOSUB:
             r = op_gosub(ws, ctx, &pc) ? -1 : top;
             break;
