@@ -359,6 +359,19 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
         return sp;
     }
 
+    // Scalar results, and arguments and locals that hold no data of this
+    // level: the usual return of a small procedure, with nothing to hand
+    // over, free or count (scalars carry no metadata).
+    bool plain = true;
+    for (int j = f->top + 1; j <= sp && plain; ++j) plain = type_code(&stack[j]) == SCALAR;
+    for (int i = base + 1; i <= f->top && plain; ++i)
+        plain = !(owned_by_depth(&stack[i], d) && stack[i].data);
+    if (plain) {
+        for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
+        leave_level(ctx, code);
+        return base + r;
+    }
+
     // Locals and arguments whose data a result carries hand it over; the
     // rest of the level's data goes.
     for (int i = base + 1; i <= f->top; ++i) {
