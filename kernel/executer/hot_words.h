@@ -26,6 +26,25 @@ inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
                 ->value;
 }
 
+// The global symbol record at offset, or null: global_symbol_record's
+// lookup, inline for the calls and returns of procedures.
+inline GlobalSymbolRecord* global_record(WorkspaceInfo* ws, int64_t offset) {
+    GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+    constexpr int64_t size = int64_t(sizeof(GlobalSymbolRecord));
+    if (!g || offset < 0 || offset % size) return nullptr;
+    const uint64_t index = uint64_t(offset / size);
+    return index < g->count ? &g->records[index] : nullptr;
+}
+
+// The bounds that the indexing handlers read, from the running frame.
+inline void sync_bounds(ExecContext* ctx) {
+    const CallFrame* f = ctx->frame;
+    ctx->frame_bounds.floor = uint32_t(f->top);
+    ctx->frame_bounds.local_base = uint32_t(f->base);
+    ctx->frame_bounds.arg_base = uint32_t(f->base);
+    ctx->bounds = &ctx->frame_bounds;
+}
+
 // A real constant; the caller has checked the capacity.
 inline int push_real(ValueDescriptor* stack, const char** code, int top) {
     ValueDescriptor* v = &stack[top + 1];
