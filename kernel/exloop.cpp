@@ -205,9 +205,13 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         }
         if (word == LMAT) {
             do {
-                r = op_push_local(ws, stack, hash, ctx->frame, &pc, top);
-                if (r < 0) goto failed;
-                top = r;
+                if (hot::push_local_scalar(ws, stack, ctx->frame, &pc, top)) {
+                    ++top;
+                } else {
+                    r = op_push_local(ws, stack, hash, ctx->frame, &pc, top);
+                    if (r < 0) goto failed;
+                    top = r;
+                }
                 word = code_read_u32(pc);
             } while (word == LMAT);
         }

@@ -69,6 +69,20 @@ inline bool push_global_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const 
     return true;
 }
 
+// A procedure local that holds a scalar, as push_global_scalar.
+inline bool push_local_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const CallFrame* frame,
+                              const char** code, int top) {
+    if (stack_full(ws, top)) return false;
+    const char* pc = *code;
+    const ValueDescriptor* v = &stack[frame->base + int64_t(code_read_aligned_u64(pc))];
+    if (type_code(v) != SCALAR) return false;
+    ValueDescriptor* dst = &stack[top + 1];
+    dst->inl = v->inl;
+    dst->type = v->type;
+    *code = pc;
+    return true;
+}
+
 inline int push_target(ValueDescriptor* stack, const char** code, int top, uint32_t type_word) {
     ValueDescriptor* dst = &stack[top + 1];
     dst->type = type_word;
