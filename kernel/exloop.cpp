@@ -2,10 +2,11 @@
 // operands, hands every other word to its handler and ends the run with its
 // result code.
 //
-// Per word the loop does a fetch and one switch; local matrix pushes, runs of
-// line markers and integer constants take paths of their own before the
-// switch. Interrupts are polled only by the opcodes that the language gives
-// that duty (assignments, sleep, checkinterrupt) and at the end of the run.
+// Per word the loop does a fetch and one switch; runs of line markers and
+// the plain operand words (locals, globals, constants) take paths of their
+// own before it. Interrupts are polled only by the opcodes that the language
+// gives that duty (assignments, sleep, checkinterrupt) and at the end of the
+// run.
 #include <cstdio>
 
 #include "codeword.h"
@@ -203,34 +204,45 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             ctx->line = code_read_u32(pc);
             word = code_read_u32(pc);
         }
-        if (word == LMAT) {
-            do {
+        // The operand words that every expression is made of (codes 2 to 7)
+        // take one table jump; what their fast forms leave goes on to the
+        // general handlers below.
+        if (word <= LMAT) {
+            switch (word) {
+            case LMAT:
                 if (hot::push_local_scalar(ws, stack, ctx->frame, &pc, top)) {
                     ++top;
-                } else {
-                    r = op_push_local(ws, stack, hash, ctx->frame, &pc, top);
-                    if (r < 0) goto failed;
-                    top = r;
+                    continue;
                 }
-                word = code_read_u32(pc);
-            } while (word == LMAT);
-        }
-        if (word == INTSCAL) {
-            r = op_push_integer(ws, stack, hash, &pc, top);
-            if (r < 0) goto failed;
-            top = r;
-            continue;
+                r = op_push_local(ws, stack, hash, ctx->frame, &pc, top);
+                if (r < 0) goto failed;
+                top = r;
+                continue;
+            case INTSCAL:
+                r = op_push_integer(ws, stack, hash, &pc, top);
+                if (r < 0) goto failed;
+                top = r;
+                continue;
+            case MAT:
+                if (hot::push_global_scalar(ws, stack, &pc, top)) {
+                    ++top;
+                    continue;
+                }
+                break;
+            case SCAL:
+                if (!hot::stack_full(ws, top)) {
+                    top = hot::push_real(stack, &pc, top);
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
         }
 
         switch (word) {
         // ---- Operands: variables, their references and targets, frames.
         case MAT:
-            if (hot::push_global_scalar(ws, stack, &pc, top)) {
-                ++top;
-                continue;
-            }
-            r = op_push_global(ws, stack, hash, &pc, top);
-            break;
         case STRARRAY:
         case ARRAY:
         case SPARSEMAT:
@@ -254,10 +266,6 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = op_frame_setup(ws, ctx, stack, hash, &pc, top);
             break;
         case SCAL:
-            if (!hot::stack_full(ws, top)) {
-                top = hot::push_real(stack, &pc, top);
-                continue;
-            }
             r = op_push_real(ws, stack, hash, &pc, top);
             break;
         case STRCON_ORVIK:
