@@ -67,10 +67,10 @@ int op_assign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAd
         if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
             // global_symbol_record's lookup, inline.
             const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
-            const int64_t offset = target->rows;
-            if (g && offset >= 0 && offset % int64_t(sizeof(GlobalSymbolRecord)) == 0 &&
-                uint64_t(offset) / sizeof(GlobalSymbolRecord) < g->count)
-                rec = &g->records[offset / int64_t(sizeof(GlobalSymbolRecord))];
+            const uint64_t offset = uint64_t(target->rows); // negative: too large
+            if (g && offset % sizeof(GlobalSymbolRecord) == 0 &&
+                offset / sizeof(GlobalSymbolRecord) < g->count)
+                rec = &g->records[offset / sizeof(GlobalSymbolRecord)];
             if (rec) V = &rec->value;
         } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
             V = &stack[fb->local_base + target->rows];
