@@ -2,10 +2,11 @@
 // operands, hands every other word to its handler and ends the run with its
 // result code.
 //
-// Per word the loop does a fetch and one switch; local matrix pushes, runs of
-// line markers and integer constants take paths of their own before the
-// switch. Interrupts are polled only by the opcodes that the language gives
-// that duty (assignments, sleep, checkinterrupt) and at the end of the run.
+// Per word the loop does a fetch and one switch; runs of line markers and
+// the plain operand words (locals, globals, constants) take paths of their
+// own before it. Interrupts are polled only by the opcodes that the language
+// gives that duty (assignments, sleep, checkinterrupt) and at the end of the
+// run.
 #include <cstdio>
 
 #include "codeword.h"
@@ -14,6 +15,7 @@
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "executer/hot_words.h"
 #include "flow.h"
 #include "globals.h"
 #include "indexing.h"
@@ -62,6 +64,28 @@ int two_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
     const int err = driver(ws, &stack[top - 1], &stack[top]);
     if (err) return raise_error(ws, stack, hash, top, err);
     return top - 1;
+}
+
+// The operators' scalar-by-scalar case, taken before their drivers: the
+// result replaces the left operand's inline word, as the drivers do it.
+inline bool both_scalar(const ValueDescriptor* stack, int top) {
+    return type_code(&stack[top - 1]) == SCALAR && type_code(&stack[top]) == SCALAR;
+}
+template <class Rule>
+inline int scalar_two_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                              const CallFrame* frame, int top, uint32_t word, BinaryDriver driver,
+                              Rule rule) {
+    if (top > frame->top + 1 && both_scalar(stack, top)) {
+        stack[top - 1].inl.d = rule(stack[top - 1].inl.d, stack[top].inl.d);
+        return top - 1;
+    }
+    return two_operand(ws, stack, hash, frame, top, word, driver);
+}
+
+// The floor that the product checks its operands against: the executer
+// keeps it in the count field of slot 0.
+inline int unwinding_floor(const ValueDescriptor* stack) {
+    return static_cast<int32_t>(static_cast<uint32_t>(stack[0].count));
 }
 
 // The indexing handlers walk the code as 32-bit words; the loop's cursor is
@@ -181,19 +205,40 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             ctx->line = code_read_u32(pc);
             word = code_read_u32(pc);
         }
-        if (word == LMAT) {
-            do {
+        // The operand words that every expression is made of (codes 2 to 7)
+        // take one table jump; what their fast forms leave goes on to the
+        // general handlers below.
+        if (word <= LMAT) {
+            switch (word) {
+            case LMAT:
+                if (hot::push_local_scalar(ws, stack, ctx->frame, &pc, top)) {
+                    ++top;
+                    continue;
+                }
                 r = op_push_local(ws, stack, hash, ctx->frame, &pc, top);
                 if (r < 0) goto failed;
                 top = r;
-                word = code_read_u32(pc);
-            } while (word == LMAT);
-        }
-        if (word == INTSCAL) {
-            r = op_push_integer(ws, stack, hash, &pc, top);
-            if (r < 0) goto failed;
-            top = r;
-            continue;
+                continue;
+            case INTSCAL:
+                r = op_push_integer(ws, stack, hash, &pc, top);
+                if (r < 0) goto failed;
+                top = r;
+                continue;
+            case MAT:
+                if (hot::push_global_scalar(ws, stack, &pc, top)) {
+                    ++top;
+                    continue;
+                }
+                break;
+            case SCAL:
+                if (!hot::stack_full(ws, top)) {
+                    top = hot::push_real(stack, &pc, top);
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
         }
 
         switch (word) {
@@ -252,13 +297,15 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case STRING + OP_TARGET:
         case STRARRAY + OP_TARGET:
         case ARRAY + OP_TARGET:
-            r = op_push_target(ws, stack, hash, &pc, top, 0x19006);
+            top = hot::push_target(stack, &pc, top, 0x19006);
+            continue;
             break;
         case LSTRARRAY + OP_TARGET:
         case LMAT + OP_TARGET:
         case LSTR + OP_TARGET:
         case LARRAY + OP_TARGET:
-            r = op_push_target(ws, stack, hash, &pc, top, 0x19007);
+            top = hot::push_target(stack, &pc, top, 0x19007);
+            continue;
             break;
         case PROC + OP_TARGET:
             r = op_push_target(ws, stack, hash, &pc, top, 0x19008);
@@ -358,7 +405,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = op_iterinit(ws, ctx, stack, hash, top, &pc);
             break;
         case ITERATE:
-            pc = op_iterate(ctx, pc);
+            pc = hot::iterate(ctx, pc);
             continue;
         case ENDITER:
             pc = op_enditer(ctx, pc);
@@ -367,8 +414,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             pc = op_iterbreak(ctx, pc);
             continue;
         case ITERVAL:
-            r = op_iterval(ws, ctx, stack, &pc, top);
-            break;
+            top = hot::iterval(ctx, stack, &pc, top);
+            continue;
         case GOSUB:
             r = op_gosub(ws, ctx, &pc) ? -1 : top;
             break;
@@ -452,13 +499,16 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 
         // ---- Element-wise two-operand operators.
         case PLUS:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_plus);
+            r = scalar_two_operand(ws, stack, hash, ctx->frame, top, word, op_plus,
+                                   [](double a, double b) { return a + b; });
             break;
         case MINUS:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_minus);
+            r = scalar_two_operand(ws, stack, hash, ctx->frame, top, word, op_minus,
+                                   [](double a, double b) { return a - b; });
             break;
         case DOTMULT:
-            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotmult);
+            r = scalar_two_operand(ws, stack, hash, ctx->frame, top, word, op_dotmult,
+                                   [](double a, double b) { return a * b; });
             break;
         case DOTDIV:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotdiv);
@@ -529,6 +579,12 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 
         // ---- Matrix product, transposes and concatenation.
         case MULT:
+            if (top - ctx->frame->top >= 2 && top - 1 > unwinding_floor(stack) &&
+                both_scalar(stack, top)) {
+                stack[top - 1].inl.d *= stack[top].inl.d;
+                top -= 1;
+                continue;
+            }
             r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
             break;
         case XPRIMEY:

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -12,8 +13,9 @@
 #include "workspace.h"
 
 namespace {
-// Guarded by the interrupt mutex.
-int g_pending = 0;
+// Changed under the interrupt mutex; the pending flag is atomic as well, so
+// that the executer's poll reads it without taking the mutex.
+std::atomic<int> g_pending{0};
 int g_stop = 0;
 InterruptRecord_struct* g_records = nullptr;
 
@@ -127,7 +129,7 @@ void clear_program_interrupt(ProgramHandle_struct* ph, int clear_global) {
 
 void set_run_interrupt(ExecContext_struct* ctx, int reason) {
     EngineLock lock(interrupt_mutex());
-    if (int* word = termination_word(ctx)) *word = reason;
+    if (int* word = termination_word(ctx)) std::atomic_ref<int>(*word).store(reason);
 }
 
 int get_run_interrupt(ExecContext_struct* ctx) {
@@ -172,9 +174,12 @@ int clear_interrupt_records() {
     return 0;
 }
 
+// The poll of every assignment: two atomic reads, no mutex. A set word is
+// then examined under the mutex by check_interrupt.
 int interrupt_pending(ExecContext_struct* ctx) {
-    EngineLock lock(interrupt_mutex());
-    return run_word(ctx) | g_pending;
+    int* word = termination_word(ctx);
+    const int run = word ? std::atomic_ref<int>(*word).load(std::memory_order_acquire) : 0;
+    return run | g_pending.load(std::memory_order_acquire);
 }
 
 int global_interrupt_pending() {

@@ -10,6 +10,7 @@
 #include "engine_errors.h"
 #include "executer.h"
 #include "globals.h"
+#include "hot_words.h"
 
 namespace {
 
@@ -88,10 +89,7 @@ bool set_string_copy(ValueDescriptor* v, const char* text, uint64_t size) {
 int op_push_real(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, const char** code,
                  int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    ValueDescriptor* v = &stack[top + 1];
-    v->type = tw::SCALAR_WORD;
-    v->inl.u = code_read_aligned_u64(*code);
-    return top + 1;
+    return hot::push_real(stack, code, top);
 }
 
 int op_push_integer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,

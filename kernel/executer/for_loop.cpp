@@ -7,6 +7,7 @@
 #include "engine_errors.h"
 #include "executer.h"
 #include "flow.h"
+#include "hot_words.h"
 
 namespace {
 
@@ -15,10 +16,9 @@ constexpr int ERR_BAD_EXPRESSION = 105;
 constexpr int ERR_FOR_TOO_DEEP = 477;
 constexpr int ERR_ZERO_STEP = 538;
 
+using hot::loop_ended;
 inline int64_t distance_at(const char* slot) {
-    int64_t d;
-    std::memcpy(&d, slot, 8);
-    return d;
+    return hot::loop_distance_at(slot);
 }
 
 // A loop operand's value: a scalar's inline double, else the first data word.
@@ -28,10 +28,6 @@ double loop_operand(WorkspaceInfo* ws, ValueDescriptor* v) {
     if (v->data) std::memcpy(&x, v->data, 8);
     if (value_owns_data(v) && v->data) value_release_typed(ws, v);
     return x;
-}
-
-inline bool loop_ended(const ForLoopEntry& e) {
-    return e.step > 0 ? e.counter > e.stop : e.stop > e.counter;
 }
 
 } // namespace
@@ -69,14 +65,7 @@ int op_iterinit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
 }
 
 const char* op_iterate(ExecContext* ctx, const char* code) {
-    ForLoopEntry& e = ctx->for_table[ctx->for_level];
-    e.counter += e.step;
-    const char* slot = code_align8(code);
-    if (loop_ended(e)) {
-        --ctx->for_level;
-        return slot + 8;
-    }
-    return code_align8(slot + distance_at(slot) + 8);
+    return hot::iterate(ctx, code);
 }
 
 const char* op_enditer(ExecContext* ctx, const char* code) {
@@ -101,13 +90,7 @@ const char* op_iterbreak(ExecContext* ctx, const char* code) {
 int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char** code,
                int top) {
     (void)ws;
-    const uint32_t level = code_read_u32(*code);
-    ValueDescriptor& v = stack[top + 1];
-    v.type = tw::SCALAR_WORD;
-    v.inl.d = ctx->for_table && level < uint32_t(FOR_LOOP_TABLE_ENTRIES)
-                  ? ctx->for_table[level].counter
-                  : -1.0;
-    return top + 1;
+    return hot::iterval(ctx, stack, code, top);
 }
 
 void release_loop_tables(ExecContext* ctx) {

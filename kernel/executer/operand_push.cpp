@@ -10,6 +10,7 @@
 #include "engine_errors.h"
 #include "executer.h"
 #include "globals.h"
+#include "hot_words.h"
 #include "console.h"
 
 namespace {
@@ -20,19 +21,8 @@ constexpr int ERR_CALLS_TOO_DEEP = 70;
 constexpr int ERR_NOT_CALLABLE = 171;
 constexpr int ERR_BAD_OPERAND = 144;
 
-inline bool stack_full(const WorkspaceInfo* ws, int top) {
-    return ws->local_slot_limit <= top;
-}
-
-// The value of the global whose record lies at offset, or null when the
-// offset names no record of the table.
-inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
-    const GlobalSymbolTable* g = ws->globals;
-    if (!g || (offset & 63) || offset >= uint64_t(g->count) * sizeof(GlobalSymbolRecord))
-        return nullptr;
-    return &reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset)
-                ->value;
-}
+using hot::global_value;
+using hot::stack_full;
 
 // Copies src to slot top+1: a scalar by its inline word and type word (never
 // "not initialised"); anything else whole, refused when its size word (rows,
@@ -109,10 +99,7 @@ int op_push_reference(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
 
 int op_push_target(WorkspaceInfo*, ValueDescriptor* stack, tbbAddressHash*, const char** code,
                    int top, uint32_t type_word) {
-    ValueDescriptor* dst = &stack[top + 1];
-    dst->type = type_word;
-    dst->rows = int64_t(code_read_aligned_u64(*code));
-    return top + 1;
+    return hot::push_target(stack, code, top, type_word);
 }
 
 int op_frame_setup(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

@@ -16,6 +16,7 @@
 #include "engine_errors.h"
 #include "executer.h"
 #include "globals.h"
+#include "hot_words.h"
 #include "source_files.h"
 #include "sparse_value.h"
 #include "strucsup.h"
@@ -112,7 +113,7 @@ void leave_level(ExecContext* ctx, const char** code) {
     ctx->frame_index -= 1;
     *code = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(ctx->block) +
                                           returning->return_offset);
-    sync_frame_bounds(ctx);
+    hot::sync_bounds(ctx);
 }
 
 void write_trace(WorkspaceInfo* ws, ExecContext* ctx, const char* text) {
@@ -124,11 +125,7 @@ void write_trace(WorkspaceInfo* ws, ExecContext* ctx, const char* text) {
 } // namespace
 
 void sync_frame_bounds(ExecContext* ctx) {
-    const CallFrame* f = ctx->frame;
-    ctx->frame_bounds.floor = uint32_t(f->top);
-    ctx->frame_bounds.local_base = uint32_t(f->base);
-    ctx->frame_bounds.arg_base = uint32_t(f->base);
-    ctx->bounds = &ctx->frame_bounds;
+    hot::sync_bounds(ctx);
 }
 
 char* global_name_by_record(WorkspaceInfo* ws, uint64_t offset, char* buffer) {
@@ -216,7 +213,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     if (ctx->trace_flags & 1) trace_procedure_line(ws, ctx, 1);
 
     char name[GLOBAL_NAME_LENGTH + 1];
-    const GlobalSymbolRecord* rec = global_symbol_record(ws, int64_t(f->record));
+    const GlobalSymbolRecord* rec = hot::global_record(ws, int64_t(f->record));
     const auto* block = rec ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
     if (!block) {
         global_name_by_record(ws, f->record, name);
@@ -291,7 +288,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     if (locals == 0) {
         f->top = sp;
         *code = ctx->block + COMPILED_PROCEDURE_CODE;
-        sync_frame_bounds(ctx);
+        hot::sync_bounds(ctx);
         return sp;
     }
     if (int64_t(sp) + locals >= ws->local_slot_limit)
@@ -313,7 +310,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     }
     f->top = sp + int(locals);
     *code = ctx->block + COMPILED_PROCEDURE_CODE;
-    sync_frame_bounds(ctx);
+    hot::sync_bounds(ctx);
     return f->top;
 }
 
@@ -334,7 +331,7 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     save.for_table = nullptr;
     if (ctx->trace_flags & 1) trace_procedure_line(ws, ctx, 0);
 
-    const GlobalSymbolRecord* rec = global_symbol_record(ws, int64_t(f->record));
+    const GlobalSymbolRecord* rec = hot::global_record(ws, int64_t(f->record));
     const int r = rec ? int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK) : 0;
     if (sp - f->top != r) return raise_error(ws, stack, hash, top, ERR_WRONG_RETURNS);
     const int base = f->base;
@@ -357,6 +354,19 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
         }
         leave_level(ctx, code);
         return sp;
+    }
+
+    // Scalar results, and arguments and locals that hold no data of this
+    // level: the usual return of a small procedure, with nothing to hand
+    // over, free or count (scalars carry no metadata).
+    bool plain = true;
+    for (int j = f->top + 1; j <= sp && plain; ++j) plain = type_code(&stack[j]) == SCALAR;
+    for (int i = base + 1; i <= f->top && plain; ++i)
+        plain = !(owned_by_depth(&stack[i], d) && stack[i].data);
+    if (plain) {
+        for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
+        leave_level(ctx, code);
+        return base + r;
     }
 
     // Locals and arguments whose data a result carries hand it over; the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine_errors.h"
+#include "globals.h"
 #include "index_internal.h"
 #include "name_tables.h"
 #include "opcodes.h"
@@ -44,6 +45,31 @@ int massign_assign_pair(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* st
 
 int op_assign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
               const FrameBounds* fb, int top) {
+    // A scalar into a plain variable that holds a scalar, the commonest
+    // statement of a loop: no data to free, no metadata, no conversion. It is
+    // the scalar store of assign_whole_value without the dispatch.
+    const ValueDescriptor* value = &stack[top];
+    const ValueDescriptor* target = &stack[top - 1];
+    if (type_code(value) == SCALAR && static_cast<int64_t>(fb->floor) + 1 < top) {
+        GlobalSymbolRecord* rec = nullptr;
+        ValueDescriptor* V = nullptr;
+        if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
+            // global_symbol_record's lookup, inline.
+            const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+            const uint64_t offset = uint64_t(target->rows); // negative: too large
+            if (g && offset % sizeof(GlobalSymbolRecord) == 0 &&
+                offset / sizeof(GlobalSymbolRecord) < g->count)
+                rec = &g->records[offset / sizeof(GlobalSymbolRecord)];
+            if (rec) V = &rec->value;
+        } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
+            V = &stack[fb->local_base + target->rows];
+        }
+        if (V && type_code(V) == SCALAR) {
+            set_scalar_result(V, value->inl.d);
+            if (rec) rec->kind = SCALAR;
+            return top - 2;
+        }
+    }
     return massign_assign_pair(ctx, ws, stack, holder, fb, top);
 }
 
