@@ -507,3 +507,19 @@ int compiler_post_error(cpd* cp, int number, const char* name, uint32_t file_id,
 void compiler_note(cpd* cp, int kind, const char* text) {
     compile_errorf(cp->ws ? cp->ws->error_log_path : "", uint32_t(kind), "%s", text);
 }
+
+GlobalCompileState compile_global_state(cpd* cp) {
+    GlobalCompileState s{};
+    s.ws = cp->ws;
+    s.log_path = cp->ws ? cp->ws->error_log_path : "";
+    s.no_new_globals = cp->no_new_globals;
+    s.collects_references = cp->resolution_started;
+    s.use_src = cp->main_file;
+    s.src_file = cp->srcfile_name;
+    s.src_line = cp->srcline;
+    s.statement_errors = &cp->stmt_errors;
+    s.error_count = &cp->errors;
+    s.status = &cp->status;
+    s.stop_flag = &cp->stop_compile;
+    return s;
+}

@@ -18,22 +18,6 @@
 
 namespace {
 
-GlobalCompileState global_state(cpd* cp) {
-    GlobalCompileState s{};
-    s.ws = cp->ws;
-    s.log_path = cp->ws ? cp->ws->error_log_path : "";
-    s.no_new_globals = cp->no_new_globals;
-    s.collects_references = cp->resolution_started;
-    s.use_src = cp->main_file;
-    s.src_file = cp->srcfile_name;
-    s.src_line = cp->srcline;
-    s.statement_errors = &cp->stmt_errors;
-    s.error_count = &cp->errors;
-    s.status = &cp->status;
-    s.stop_flag = &cp->stop_compile;
-    return s;
-}
-
 int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint32_t line) {
     compiler_post_error(cp, 20, rest, file_id, line);
     char text[32];
@@ -407,7 +391,7 @@ int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint3
         reference = slot;
         operand = LARRAY;
     } else {
-        GlobalCompileState gs = global_state(cp);
+        GlobalCompileState gs = compile_global_state(cp);
         int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
         GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
         if (!rec) return compiler_post_error(cp, 25, name, file_id, line);
@@ -514,7 +498,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         is_local = local_symbol_lookup(cp, cp->locals, name, LOCAL_NO_COUNT, &kind, nullptr,
                                        file_id, line) != LOCAL_NOT_FOUND;
     }
-    GlobalCompileState gs = global_state(cp);
+    GlobalCompileState gs = compile_global_state(cp);
     int64_t off =
         is_local ? -1 : compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
     if (off >= 0) {

@@ -44,22 +44,6 @@ int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line)
     return compiler_post_error(cp, number, near, file_id, line);
 }
 
-GlobalCompileState global_state(cpd* cp) {
-    GlobalCompileState s{};
-    s.ws = cp->ws;
-    s.log_path = cp->ws ? cp->ws->error_log_path : "";
-    s.no_new_globals = cp->no_new_globals;
-    s.collects_references = cp->resolution_started;
-    s.use_src = cp->main_file;
-    s.src_file = cp->srcfile_name;
-    s.src_line = cp->srcline;
-    s.statement_errors = &cp->stmt_errors;
-    s.error_count = &cp->errors;
-    s.status = &cp->status;
-    s.stop_flag = &cp->stop_compile;
-    return s;
-}
-
 const char* type_name(uint32_t t) {
     switch (t) {
     case MAT:
@@ -208,7 +192,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
         return post(cp, 276, name, file_id, line);
 
-    GlobalCompileState gs = global_state(cp);
+    GlobalCompileState gs = compile_global_state(cp);
     int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
     if (off < 0) return cp->status ? -1 : 0;
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);

@@ -163,22 +163,6 @@ int before_operand(Expr& e, const char* near) {
     return post(e, 63, near);
 }
 
-GlobalCompileState global_state(cpd* cp) {
-    GlobalCompileState s{};
-    s.ws = cp->ws;
-    s.log_path = cp->ws ? cp->ws->error_log_path : "";
-    s.no_new_globals = cp->no_new_globals;
-    s.collects_references = cp->resolution_started;
-    s.use_src = cp->main_file;
-    s.src_file = cp->srcfile_name;
-    s.src_line = cp->srcline;
-    s.statement_errors = &cp->stmt_errors;
-    s.error_count = &cp->errors;
-    s.status = &cp->status;
-    s.stop_flag = &cp->stop_compile;
-    return s;
-}
-
 // The target bookkeeping after the first operand of an assignment.
 // kind: 0 a global matrix, 1 a local of no type or of type matrix, -1 any
 // other target (it cannot take a structure type).
@@ -278,7 +262,7 @@ int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset
         ++cp->unresolved_count;
         return post(e, 25, name);
     }
-    GlobalCompileState gs = global_state(cp);
+    GlobalCompileState gs = compile_global_state(cp);
     int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, e.file_id, e.line);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
     if (!rec) {
@@ -308,7 +292,7 @@ int name_operand(Expr& e, const char* name, char* after) {
         if (slot != LOCAL_NOT_FOUND) return local_operand(e, name, after, slot, kind, sidx);
         if (cp->stmt_errors && cp->errors) return 0;
     }
-    GlobalCompileState gs = global_state(cp);
+    GlobalCompileState gs = compile_global_state(cp);
     // Globals are created only by assignments outside procedures.
     bool create = target && !cp->proc_open;
     int64_t off = compile_global_symbol(
@@ -378,7 +362,7 @@ int address_of(Expr& e) {
     }
     if (*e.cur == '(' || *e.cur == '[') return post(e, 8, amp);
     if (int r = before_operand(e, amp); r != GO_ON) return r;
-    GlobalCompileState gs = global_state(cp);
+    GlobalCompileState gs = compile_global_state(cp);
     int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
     if (!rec) return post(e, 25, name);

@@ -90,22 +90,6 @@ void drop_state(const cpd* cp) {
     open_states.erase(cp);
 }
 
-GlobalCompileState global_state(cpd* cp) {
-    GlobalCompileState s{};
-    s.ws = cp->ws;
-    s.log_path = cp->ws ? cp->ws->error_log_path : "";
-    s.no_new_globals = cp->no_new_globals;
-    s.collects_references = cp->resolution_started;
-    s.use_src = cp->main_file;
-    s.src_file = cp->srcfile_name;
-    s.src_line = cp->srcline;
-    s.statement_errors = &cp->stmt_errors;
-    s.error_count = &cp->errors;
-    s.status = &cp->status;
-    s.stop_flag = &cp->stop_compile;
-    return s;
-}
-
 const char* log_path(const cpd* cp) {
     return cp->ws ? cp->ws->error_log_path : "";
 }
@@ -150,7 +134,7 @@ void redefinition_warning(cpd* cp, uint32_t old_kind, uint32_t new_kind, uint32_
 // or created, of a kind that may be redefined as kind. Its offset, or -1
 // after a posted error.
 int64_t take_record(cpd* cp, const char* name, uint32_t kind, uint32_t file_id, uint32_t line) {
-    GlobalCompileState gs = global_state(cp);
+    GlobalCompileState gs = compile_global_state(cp);
     int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
     GlobalSymbolRecord* rec = nullptr;
     if (off < 0) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codeword.h"
+#include "globals.h"
 
 struct ProgramHandle_struct;
 
@@ -275,3 +276,7 @@ int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash
 
 // ---- Listing: one line per code item, opcode names from the opcode table.
 std::string list_program(const cpd* cp, const char* begin, const char* end);
+
+// What the global symbol table's compile-time lookup reads and changes of this
+// compilation: its workspace, log, error counters, status and settings.
+GlobalCompileState compile_global_state(cpd* cp);
