@@ -397,6 +397,14 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
         int bound = function ? 2
                              : compile_bound_arguments(cp, offset, &e.cur, &e.pos, e.in_proc,
                                                        e.file_id, e.line);
+        if (bound == 2 && !function) {
+            // Not compiled yet: its source header may still give the defaults.
+            const GlobalSymbolRecord* rec = global_symbol_record(cp->ws, offset);
+            if (rec && !rec->value.data &&
+                ((rec->value.type & PROC_KEYWORD_MARK) || has_named_argument(e.cur)))
+                bound = scan_keyword_defaults(cp, name, rec->value.type, &e.cur, &e.pos,
+                                              e.in_proc, e.file_id, e.line);
+        }
         if (bound == 0) return 0;
         if (bound == -1) return emit_failed(e);
         int r = bound == 1 ? 1

@@ -71,6 +71,12 @@ int bind_keyword_arguments(cpd* cp, uint32_t file_id, uint32_t line, const char*
 int compile_bound_arguments(cpd* cp, int64_t record, char** cursor, char** pos, uint32_t in_proc,
                             uint32_t file_id, uint32_t line);
 
+// The argument list at *cursor of a call of a procedure not compiled yet,
+// bound to the keyword defaults read from the procedure's source header.
+// Results as compile_bound_arguments.
+int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** cursor,
+                          char** pos, uint32_t in_proc, uint32_t file_id, uint32_t line);
+
 // ---- Executer handlers. Branches and loops move the code position
 // themselves; they return the new stack top or a negative value.
 int branch_if(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,

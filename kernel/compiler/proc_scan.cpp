@@ -1,0 +1,260 @@
+// Keyword defaults of a procedure that is called before it is compiled: the
+// call site reads the procedure's header from its source file (the library
+// index's file, or the file being compiled when it is defined further down)
+// so that name = value arguments and left-out trailing arguments can still
+// be bound. The reader is a plain line scanner of the header; it changes
+// nothing and reports nothing it cannot find: the call is then compiled as
+// written.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler.h"
+#include "engine_errors.h"
+#include "executer.h"
+#include "flow.h"
+#include "globals.h"
+#include "kutil.h"
+#include "source_files.h"
+#include "workspace.h"
+
+namespace {
+
+constexpr size_t LINE_SIZE = 4096;
+constexpr size_t RECORD_SIZE = 296;
+constexpr int MAX_RECORDS = 64;
+constexpr int MAX_PARAMETERS = 1023;
+
+bool word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+const char* skip_space(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// After leading blanks, "proc" in any case not followed by a name character;
+// the text after "proc", or null.
+const char* header_start(const char* line) {
+    const char* p = skip_space(line);
+    if (p[0] == '/' && p[1] == '/') return nullptr;
+    if (strncasecmp(p, "proc", 4) != 0 || word_char(p[4])) return nullptr;
+    return p + 4;
+}
+
+void strip_line_end(char* s) {
+    size_t n = std::strlen(s);
+    while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) s[--n] = 0;
+}
+
+// Whether the statement in text (after "proc") has its ';' yet, quoted texts
+// passed over.
+bool statement_complete(const char* text) {
+    bool quoted = false;
+    for (const char* p = text; *p; ++p) {
+        if (quoted) {
+            if (*p == '\\' && p[1]) ++p;
+            else if (*p == '"') quoted = false;
+        } else if (*p == '"') {
+            quoted = true;
+        } else if (*p == ';') {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Reader {
+    FILE* file = nullptr;
+    int block = 0, in_at = 0, in_string = 0;
+    explicit Reader(const char* path) {
+        file = std::fopen(path, "rb");
+        if (!file) return;
+        unsigned char bom[3];
+        if (std::fread(bom, 1, 3, file) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
+            std::rewind(file);
+    }
+    ~Reader() {
+        if (file) std::fclose(file);
+    }
+    // The next line with its comments blanked; false at the end of the file.
+    // skip is set for a line that began inside an open string.
+    bool next(char* line, size_t size, bool* skip) {
+        if (!std::fgets(line, int(size), file)) return false;
+        *skip = in_string != 0;
+        blank_comments_in_line(line, &block, &in_at, &in_string);
+        return true;
+    }
+};
+
+struct Found {
+    std::string name;
+    std::string text;
+};
+
+// The header of name in text (after "proc"): the position after the '(' of
+// its parameter list, or null when the header is another procedure's.
+const char* parameters_of(const char* text, const char* name) {
+    const char* p = skip_space(text);
+    if (*p == '(') {
+        p = find_closing_paren(p);
+        if (!p || *p != ')') return nullptr;
+        p = skip_space(p + 1);
+        if (*p != '=') return nullptr;
+        p = skip_space(p + 1);
+    }
+    size_t n = std::strlen(name);
+    if (strncasecmp(p, name, n) != 0 || word_char(p[n])) return nullptr;
+    p = skip_space(p + n);
+    if (*p != '(') return nullptr;
+    const char* close = find_closing_paren(p);
+    if (!close || *close != ')') return nullptr;
+    return p + 1;
+}
+
+enum class Read { NOTHING, ERROR, FOUND };
+
+// The defaults of the parameter list at p; count is the number of
+// parameters read.
+Read read_parameters(cpd* cp, const char* p, std::vector<Found>* found, int* count,
+                     uint32_t line) {
+    p = skip_space(p);
+    if (*p == ')') return Read::NOTHING;
+    *count = 0;
+    while (*p && *p != ')' && *count < MAX_PARAMETERS) {
+        while (*p == ' ' || *p == '\t' || *p == '&') ++p;
+        if (strncasecmp(p, "struct ", 7) == 0) {
+            p = skip_space(p + 7);
+            while (word_char(*p)) ++p;
+            p = skip_space(p);
+            if (*p == '*') ++p;
+            p = skip_space(p);
+        }
+        if (std::strncmp(p, "...", 3) == 0) return Read::NOTHING;
+        char name[33] = {};
+        size_t n = 0;
+        while (word_char(*p)) {
+            if (n < 32) name[n++] = *p;
+            ++p;
+        }
+        ++*count;
+        p = skip_space(p);
+        if (*p == '=' && p[1] != '=') {
+            p = skip_space(p + 1);
+            const char *end = nullptr, *es = nullptr, *ee = nullptr;
+            uint32_t reason = 0;
+            const bool empty = *p == ',' || *p == ')' || *p == 0;
+            int ok = empty ? 1 : check_keyword_default(p, 1, &end, &es, &ee, &reason);
+            size_t len = ok && end ? size_t(end - p) : 0;
+            while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t')) --len;
+            if (!ok || len == 0 || len > 255) {
+                if (ok) reason = len == 0 ? 1 : 10;
+                std::string near = es && ee && es < ee ? std::string(es, size_t(ee - es)) : "";
+                if (near.size() > 95) near.resize(95);
+                char text[256];
+                std::snprintf(text, sizeof text, "Invalid keyword default for '%s': %s near '%s'",
+                              name, keyword_default_reason_text(reason), near.c_str());
+                ++cp->stmt_errors;
+                ++cp->errors;
+                compile_error_message(cp->ws ? cp->ws->error_log_path : "", text, "", "", line,
+                                      0, 0);
+                return Read::ERROR;
+            }
+            if (found->size() < size_t(MAX_RECORDS)) found->push_back({name, std::string(p, len)});
+            p = skip_space(end);
+        } else if (!word_char(*p) && *p != ',' && *p != ')' && *p) {
+            ++p; // something the reader does not know: pass it over
+        }
+        if (*p == ',') ++p;
+    }
+    return found->empty() ? Read::NOTHING : Read::FOUND;
+}
+
+// The source file that defines name: the library index's, else the file of
+// the statement being compiled.
+std::string defining_file(cpd* cp, const char* name, uint32_t file_id) {
+    char path[KPATH_BUFFER] = {};
+    if (library_symbol_file(cp, name, path, nullptr) == 0 || !path[0]) {
+        path[0] = 0;
+        if (!cp->ws || !cp->ws->source_files ||
+            source_file_name(cp->ws->source_files, int(file_id), path) != 0 || !path[0])
+            return "";
+    }
+    path[1023] = 0;
+    normalize_path(path);
+    return path;
+}
+
+} // namespace
+
+int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** cursor,
+                          char** pos, uint32_t in_proc, uint32_t file_id, uint32_t line) {
+    std::string path = defining_file(cp, name, file_id);
+    if (path.empty()) return 2;
+    std::vector<Found> found;
+    int count = 0;
+    {
+        Reader in(path.c_str());
+        if (!in.file) return 2;
+        std::vector<char> buffer(LINE_SIZE), more(LINE_SIZE);
+        char* line_text = buffer.data();
+        bool skip = false;
+        bool matched = false;
+        while (!matched && in.next(line_text, LINE_SIZE, &skip)) {
+            if (skip) continue;
+            const char* after = header_start(line_text);
+            if (!after) continue;
+            // Join the following lines until the statement's ';'.
+            while (!statement_complete(after)) {
+                strip_line_end(line_text);
+                size_t used = std::strlen(line_text);
+                bool more_skip = false;
+                if (!in.next(more.data(), LINE_SIZE, &more_skip)) return 2;
+                if (used + 1 + std::strlen(more.data()) + 1 > LINE_SIZE) return 2;
+                line_text[used] = ' ';
+                std::strcpy(line_text + used + 1, more.data());
+            }
+            const char* params = parameters_of(after, name);
+            if (!params) continue;
+            matched = true;
+            Read r = read_parameters(cp, params, &found, &count, line);
+            if (r == Read::ERROR) return 0;
+            if (r == Read::NOTHING) return 2;
+        }
+        if (!matched) return 2;
+    }
+    const size_t length = 64 + RECORD_SIZE * found.size();
+    char* block = static_cast<char*>(std::calloc(1, length));
+    if (!block) return 2;
+    const uint32_t defaults = uint32_t(found.size());
+    const uint64_t offset = 64;
+    std::memcpy(block + 48, &defaults, 4);
+    std::memcpy(block + 56, &offset, 8);
+    for (size_t i = 0; i < found.size(); ++i) {
+        char* r = block + 64 + RECORD_SIZE * i;
+        std::memcpy(r, found[i].name.data(), std::min<size_t>(found[i].name.size(), 32));
+        const uint32_t len = uint32_t(found[i].text.size());
+        std::memcpy(r + 36, &len, 4);
+        std::memcpy(r + 40, found[i].text.data(), len);
+    }
+    const uint32_t word = (type_word & ~(proctw::COUNT_MASK << proctw::ARGS_SHIFT)) |
+                          ((uint32_t(count) & proctw::COUNT_MASK) << proctw::ARGS_SHIFT);
+    char* text = nullptr;
+    const char* end = nullptr;
+    int r = bind_keyword_arguments(cp, file_id, line, *cursor, block, word, length, &text, &end);
+    std::free(block);
+    if (r == 0) return 0;
+    if (r != 1 || !text) return 2;
+    char* c = text;
+    r = compile_expression(cp, &c, pos, EXPR_ARGUMENTS, in_proc, file_id, line);
+    std::free(text);
+    if (r != 1) return r == 0 ? 0 : -1;
+    *cursor = const_cast<char*>(end);
+    return 1;
+}
