@@ -310,7 +310,10 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (kind == PROC || kind == FUN) {
         if (target) return post(e, kind == FUN ? 115 : 156, name);
         int r = compile_call(e, name, off, kind == FUN);
-        if (r == GO_ON && kind == PROC) typed_returns(e, rec);
+        if (r == GO_ON && kind == PROC) {
+            if (rec->value.data) typed_returns(e, rec);
+            else apply_scanned_return_types(cp, name);
+        }
         return r;
     }
     if (int r = before_operand(e, name); r != GO_ON) return r;

@@ -21,6 +21,7 @@
 #include "globals.h"
 #include "kutil.h"
 #include "source_files.h"
+#include "strucsup.h"
 #include "workspace.h"
 
 namespace {
@@ -257,4 +258,203 @@ int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** 
     if (r != 1) return r == 0 ? 0 : -1;
     *cursor = const_cast<char*>(end);
     return 1;
+}
+
+// ---- Return types of a procedure not compiled yet, from its source: the
+// return declaration "(struct T, matrix)" or, with a return count, the
+// structure declarations of the variables its retp statements return.
+namespace {
+
+std::string read_word(const char** p) {
+    std::string w;
+    while (word_char(**p)) {
+        if (w.size() < 32) w += **p;
+        ++*p;
+    }
+    return w;
+}
+
+int definition_of(WorkspaceInfo* ws, const std::string& type) {
+    const StructDefList* table = ws ? struct_defs_working(ws) : nullptr;
+    return table ? struct_def_find(table, type.c_str()) : -1;
+}
+
+// A line that ends inside an @ comment is passed over; "//" ends the line.
+bool at_comment_line(const char* line, bool* in_at) {
+    bool quoted = false;
+    for (const char* p = line; *p; ++p) {
+        if (quoted) {
+            if (*p == '"') quoted = false;
+        } else if (*p == '"') {
+            quoted = true;
+        } else if (p[0] == '/' && p[1] == '/') {
+            break;
+        } else if (*p == '@') {
+            *in_at = !*in_at;
+        }
+    }
+    return *in_at;
+}
+
+bool open_file(FILE** f, const char* path) {
+    *f = std::fopen(path, "rb");
+    if (!*f) return false;
+    unsigned char bom[3];
+    if (std::fread(bom, 1, 3, *f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
+        std::rewind(*f);
+    return true;
+}
+
+int body_types(WorkspaceInfo* ws, const char* path, const char* name, ReturnTypeEntry* out) {
+    FILE* f = nullptr;
+    if (!open_file(&f, path)) return 0;
+    std::vector<char> buf(LINE_SIZE);
+    bool in_at = false, inside = false;
+    std::vector<std::pair<std::string, std::string>> decls; // type, variable
+    std::vector<std::string> names;
+    const size_t n = std::strlen(name);
+    int result = 0;
+    while (std::fgets(buf.data(), int(LINE_SIZE), f)) {
+        if (at_comment_line(buf.data(), &in_at)) continue;
+        const char* p = skip_space(buf.data());
+        if (!inside) {
+            if (!header_start(p)) continue;
+            const char* eq = std::strchr(p, '=');
+            if (!eq) continue;
+            eq = skip_space(eq + 1);
+            if (strncasecmp(eq, name, n) == 0 && !word_char(eq[n])) inside = true;
+            continue;
+        }
+        if (strncasecmp(p, "endp", 4) == 0 && !word_char(p[4])) {
+            if (!names.empty() && !decls.empty()) {
+                for (size_t i = 0; i < names.size(); ++i) {
+                    out[i] = {6, -1};
+                    for (auto& d : decls)
+                        if (strcasecmp(d.second.c_str(), names[i].c_str()) == 0) {
+                            int def = definition_of(ws, d.first);
+                            if (def >= 0) out[i] = {19, def};
+                        }
+                    if (out[i].type != out[0].type || out[i].definition != out[0].definition) {
+                        std::fclose(f);
+                        return 0;
+                    }
+                }
+                result = int(names.size());
+            }
+            break;
+        }
+        if (strncasecmp(p, "struct ", 7) == 0 && decls.size() < 16) {
+            const char* q = skip_space(p + 7);
+            std::string type = read_word(&q);
+            q = skip_space(q);
+            while (*q == '*') ++q;
+            q = skip_space(q);
+            std::string var = read_word(&q);
+            if (!type.empty() && !var.empty()) decls.push_back({type, var});
+        } else if (strncasecmp(p, "retp", 4) == 0 && !word_char(p[4])) {
+            const char* q = skip_space(p + 4);
+            if (*q != '(') continue;
+            ++q;
+            for (;;) {
+                q = skip_space(q);
+                std::string w = read_word(&q);
+                if (*q == '(' || *q == '.' || *q == '[') {
+                    names.clear();
+                    break;
+                }
+                if (!w.empty() && names.size() < 64) names.push_back(w);
+                q = skip_space(q);
+                if (*q != ',') break;
+                ++q;
+            }
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+} // namespace
+
+int scan_return_types(WorkspaceInfo* ws, const char* path, const char* name,
+                      ReturnTypeEntry* entries) {
+    FILE* f = nullptr;
+    if (!open_file(&f, path)) return 0;
+    std::vector<char> buf(LINE_SIZE), more(LINE_SIZE);
+    bool in_at = false;
+    const size_t n = std::strlen(name);
+    int count = -1; // -1: not found yet
+    bool by_body = false;
+    while (count < 0 && std::fgets(buf.data(), int(LINE_SIZE), f)) {
+        if (at_comment_line(buf.data(), &in_at)) continue;
+        const char* after = header_start(buf.data());
+        if (!after) continue;
+        after = skip_space(after);
+        if (*after != '(') continue;
+        while (!std::strchr(after, ')')) {
+            strip_line_end(buf.data());
+            size_t used = std::strlen(buf.data());
+            if (!std::fgets(more.data(), int(LINE_SIZE), f) ||
+                used + 1 + std::strlen(more.data()) + 1 > LINE_SIZE) {
+                std::fclose(f);
+                return 0;
+            }
+            buf[used] = ' ';
+            std::strcpy(buf.data() + used + 1, more.data());
+        }
+        const char* close = std::strchr(after, ')');
+        const char* q = skip_space(close + 1);
+        if (*q != '=') continue;
+        q = skip_space(q + 1);
+        if (strncasecmp(q, name, n) != 0 || word_char(q[n])) continue;
+        count = 0;
+        for (const char* p = after + 1; p < close && count < 64;) {
+            p = skip_space(p);
+            if (strncasecmp(p, "struct ", 7) == 0) {
+                p = skip_space(p + 7);
+                int def = definition_of(ws, read_word(&p));
+                entries[count++] = def >= 0 ? ReturnTypeEntry{19, def} : ReturnTypeEntry{-1, -1};
+            } else if (strncasecmp(p, "matrix", 6) == 0 && !word_char(p[6])) {
+                p += 6;
+                entries[count++] = {6, -1};
+            } else if (std::isdigit(static_cast<unsigned char>(*p))) {
+                by_body = true;
+                break;
+            } else {
+                count = 0;
+                break;
+            }
+            p = skip_space(p);
+            if (*p != ',') break;
+            ++p;
+        }
+    }
+    std::fclose(f);
+    if (by_body) return body_types(ws, path, name, entries);
+    return count > 0 ? count : 0;
+}
+
+void apply_scanned_return_types(cpd* cp, const char* name) {
+    if (cp->target_kind < 0 && cp->multi_target_count == 0) return;
+    char path[KPATH_BUFFER] = {};
+    if (library_symbol_file(cp, name, path, nullptr) == 0 || !path[0]) return;
+    path[1023] = 0;
+    normalize_path(path);
+    ReturnTypeEntry entries[64];
+    const int n = scan_return_types(cp->ws, path, name, entries);
+    if (n <= 0) return;
+    if (cp->multi_target_count == 0) {
+        if (entries[0].type == GSTRUCT && entries[0].definition >= 0) {
+            cp->struct_target_flag = 1;
+            cp->struct_target_definition = entries[0].definition;
+            cp->struct_target_scope = cp->target_kind;
+            cp->struct_target_symbol = int64_t(cp->target_offset);
+        }
+    } else if (cp->multi_target_count <= uint32_t(n)) {
+        for (uint32_t i = 0; i < cp->multi_target_count; ++i)
+            if (cp->multi_targets[i].scope >= 0 && entries[i].type == GSTRUCT &&
+                entries[i].definition >= 0) {
+                cp->multi_targets[i].definition = entries[i].definition;
+                cp->multi_target_flag = 1;
+            }
+    }
 }

@@ -77,6 +77,21 @@ int compile_bound_arguments(cpd* cp, int64_t record, char** cursor, char** pos, 
 int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** cursor,
                           char** pos, uint32_t in_proc, uint32_t file_id, uint32_t line);
 
+// What the source of a procedure not compiled yet says of the values it
+// returns: entries {19, definition} for a structure, {6, -1} for a matrix,
+// {-1, -1} for an unknown structure type. The count of entries (at most 64),
+// 0 when the source gives no types.
+struct ReturnTypeEntry {
+    int32_t type;
+    int32_t definition;
+};
+int scan_return_types(WorkspaceInfo* ws, const char* path, const char* name,
+                      ReturnTypeEntry* entries);
+// Gives the recorded assignment targets of a call of name, a procedure the
+// library index lists but that is not compiled yet, the structure types its
+// source declares.
+void apply_scanned_return_types(cpd* cp, const char* name);
+
 // ---- Executer handlers. Branches and loops move the code position
 // themselves; they return the new stack top or a negative value.
 int branch_if(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,

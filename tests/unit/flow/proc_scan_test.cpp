@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "flow.h"
 #include "flow_fixture.h"
+#include "strucsup.h"
 
 namespace {
 
@@ -87,6 +89,47 @@ TEST_F(ProcScan, AnInvalidDefaultIsReportedAtTheCall) {
                   std::string::npos)
             << out;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Return types read from a procedure's source before it is compiled.
+TEST(ProcReturnScan, TypesComeFromTheDeclarationOrTheReturnedVariables) {
+    WorkspaceInfo ws{};
+    ASSERT_EQ(struct_defs_create(&ws), 0);
+    StructMemberDef member{MAT, -1, "x"};
+    ASSERT_EQ(struct_def_define_quiet(struct_defs_working(&ws), "spare", 1, &member), 0);
+    ASSERT_EQ(struct_def_define_quiet(struct_defs_working(&ws), "result", 1, &member), 0);
+    const int result = struct_def_find(struct_defs_working(&ws), "result");
+    ASSERT_GE(result, 0);
+    struct Case {
+        const char* source;
+        std::vector<std::pair<int, int>> entries;
+    };
+    const Case cases[] = {
+        {"proc (struct result) = f(x);\nretp(x);\nendp;\n", {{19, result}}},
+        {"// proc (struct spare) = f(x);\nproc (matrix,\n  struct result) = f(x);\n",
+         {{6, -1}, {19, result}}},
+        {"proc (struct nothere) = f(x);\n", {{-1, -1}}},
+        {"proc (struct result) = g(x);\nproc f(x);\n", {}},
+        {"proc (1) = f(x);\n  struct result r;\n  r.x = x;\n  retp(r);\nendp;\n",
+         {{19, result}}},
+        {"proc (1) = f(x);\n  struct result r;\n  retp(r);\n  q = 1;\n  retp(q);\nendp;\n", {}},
+        {"proc (1) = f(x);\n  struct result r;\n  retp(r.x);\nendp;\n", {}},
+        {"proc (1) = f(x);\n  struct result r;\n  retp(r);\n", {}},
+    };
+    const fs::path file = fs::path(ORVIK_TEST_BINARY_DIR) / "proc_return_scan.g";
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.source;
+        ReturnTypeEntry entries[64];
+        int n = scan_return_types(&ws, file.c_str(), "f", entries);
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < n; ++i) got.push_back({entries[i].type, entries[i].definition});
+        EXPECT_EQ(got, c.entries) << c.source;
+    }
+    struct_defs_destroy(&ws);
 }
 
 } // namespace
