@@ -16,6 +16,7 @@
 #include "enorvik.h"
 #include "executer.h"
 #include "executer/hot_words.h"
+#include "executer/struct_push.h"
 #include "flow.h"
 #include "globals.h"
 #include "indexing.h"
@@ -348,7 +349,16 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case 793:
         case 794:
         case 796 ... 805:
-            r = handler_not_available(ws, stack, hash, top, word);
+            r = op_struct_operand(ws, stack, hash, ctx->frame, &pc, top, word);
+            break;
+        case AMP_LGSTRUCT:
+            r = op_amp_lgstruct(ws, stack, hash, ctx->frame, &pc, top);
+            break;
+        case AMP_GSTRUCT:
+            r = op_amp_gstruct(ws, stack, hash, &pc, top);
+            break;
+        case STAR_LGSTRUCT:
+            r = op_star_lgstruct(ws, stack, hash, ctx->frame, &pc, top);
             break;
 
         // ---- Constants and host arguments.

@@ -16,6 +16,7 @@
 #include "globals.h"
 #include "kutil.h"
 #include "name_tables.h"
+#include "strucsup.h"
 
 namespace {
 
@@ -192,17 +193,50 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
         return post(cp, 276, name, file_id, line);
 
-    GlobalCompileState gs = compile_global_state(cp);
-    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
-    if (off < 0) return cp->status ? -1 : 0;
-    GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
-    if (!rec) return post(cp, 25, name, file_id, line);
-    uint32_t current = rec->kind;
-    bool value_empty = rec->value.rows == 0 || rec->value.cols == 0;
+    // A member of a structure variable as the target: its path is compiled
+    // first, as the target operand.
+    bool member = false;
+    const bool path_follows = *p == '.' || *p == '[';
+    if (path_follows && cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t sidx = -1;
+        uint64_t slot =
+            local_symbol_lookup(cp, cp->locals, name, LOCAL_ASSIGN, &kind, &sidx, file_id, line);
+        if (slot != LOCAL_NOT_FOUND && kind == GSTRUCT) {
+            uint32_t leaf = 0;
+            int r = compile_local_struct_ref(cp, &p, pos, slot, sidx, &leaf, name, 1, cp->proc_open,
+                                             line, file_id);
+            if (r == 1) return post(cp, 25, name, file_id, line);
+            if (r == 2) return -1;
+            member = true;
+        }
+    }
+    GlobalSymbolRecord* rec = nullptr;
+    int64_t off = -1;
+    uint32_t current = d.type;
+    if (!member) {
+        GlobalCompileState gs = compile_global_state(cp);
+        off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
+        if (off < 0) return cp->status ? -1 : 0;
+        rec = global_symbol_record(cp->ws, off);
+        if (!rec) return post(cp, 25, name, file_id, line);
+        current = rec->kind;
+        if (current == GSTRUCT && path_follows) {
+            if (cp->no_global_assign) return post(cp, 475, name, file_id, line);
+            uint32_t leaf = 0;
+            int r = compile_global_struct_ref(cp, &p, pos, uint64_t(off), &leaf, name, 1,
+                                              cp->proc_open, line, file_id);
+            if (r == 1) return post(cp, 25, name, file_id, line);
+            if (r == 2) return -1;
+            member = true;
+            current = d.type;
+        }
+    }
+    bool value_empty = !rec || rec->value.rows == 0 || rec->value.cols == 0;
     bool mat_and_string =
         (current == MAT && is_stringish(d.type)) || (is_stringish(current) && d.type == MAT);
     // A global that never held a value takes any declared type.
-    bool fresh = current == MAT && value_empty && rec->value.data == nullptr;
+    bool fresh = current == MAT && value_empty && (!rec || rec->value.data == nullptr);
     bool accepted = current == d.type || current == SCALAR || fresh ||
                     (is_stringish(current) && is_stringish(d.type)) ||
                     (mat_and_string && value_empty);
@@ -215,7 +249,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         compile_error_message(cp->ws->error_log_path, text, "", file, line, 0, 73);
         return 0;
     }
-    if (cp->no_global_assign) return post(cp, 475, name, file_id, line);
+    if (!member && cp->no_global_assign) return post(cp, 475, name, file_id, line);
 
     // Dimensions and initialiser.
     int64_t rows = 0, cols = 0;
@@ -362,7 +396,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     char* at = program_buffer_grow(cp, *pos, int64_t(data.size()) * 8 + 96);
     if (!at) return -1;
     *pos = at;
-    if (emit_operand(cp, pos, nullptr, name, 1, uint64_t(off), target_type, file_id, line) ||
+    if ((!member &&
+         emit_operand(cp, pos, nullptr, name, 1, uint64_t(off), target_type, file_id, line)) ||
         emit_code_word(cp, pos, uint32_t(d.code)))
         return -1;
     if (!code_aligned8(*pos)) {
@@ -374,7 +409,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (!data.empty()) std::memcpy(*pos, data.data(), data.size() * 8);
     *pos += data.size() * 8;
     if (emit_code_word(cp, pos, ASSIGN)) return -1;
-    if (current != d.type && d.type != SPARSEMAT) {
+    if (rec && !member && current != d.type && d.type != SPARSEMAT) {
         rec->kind = uint16_t(h.type == STRING ? STRING : d.type);
     }
     q = skip_blanks(const_cast<char*>(q));

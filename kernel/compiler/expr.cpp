@@ -16,6 +16,7 @@
 #include "globals.h"
 #include "kutil.h"
 #include "name_tables.h"
+#include "strucsup.h"
 
 namespace {
 
@@ -220,6 +221,33 @@ void typed_returns(Expr& e, const GlobalSymbolRecord* rec) {
 
 int compile_call(Expr& e, const char* name, int64_t offset, bool function);
 
+// A structure variable or pointer followed by a member path.
+int struct_reference(Expr& e, const char* name, char* after, uint64_t symbol, int definition,
+                     bool local, bool pointer) {
+    cpd* cp = e.cp;
+    const bool target = e.mode == EXPR_TARGET;
+    char* cur = after;
+    int r;
+    if (local)
+        r = pointer ? compile_local_struct_ptr_ref(cp, &cur, &e.pos, symbol, definition, nullptr,
+                                                   name, target, e.in_proc, e.line, e.file_id)
+                    : compile_local_struct_ref(cp, &cur, &e.pos, symbol, definition, nullptr, name,
+                                               target, e.in_proc, e.line, e.file_id);
+    else
+        r = pointer ? compile_global_struct_ptr_ref(cp, &cur, &e.pos, symbol, nullptr, name, target,
+                                                    e.in_proc, e.line, e.file_id)
+                    : compile_global_struct_ref(cp, &cur, &e.pos, symbol, nullptr, name, target,
+                                                e.in_proc, e.line, e.file_id);
+    if (r == 1) return 0;
+    if (r != 0) return emit_failed(e);
+    e.cur = cur;
+    if (target)
+        target_done(e, -1, symbol);
+    else
+        e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
 int local_call(Expr& e, const char* name, uint64_t slot, bool function);
 
 // A local of the procedure being compiled.
@@ -232,6 +260,11 @@ int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_
         return local_call(e, name, slot, kind == FUN);
     }
     if (int r = before_operand(e, name); r != GO_ON) return r;
+    if (kind == GSTRUCT || kind == PGSTRUCT) {
+        const bool pointer = kind == PGSTRUCT;
+        if (*after == '.' || *after == '[' || (pointer && after[0] == '-' && after[1] == '>'))
+            return struct_reference(e, name, after, slot, struct_index, true, pointer);
+    }
     uint32_t type = kind == GSTRUCT     ? uint32_t(LGSTRUCT)
                     : kind == PGSTRUCT  ? uint32_t(LPGSTRUCT)
                     : kind == SPARSEMAT ? uint32_t(LSPARSEMAT)
@@ -311,8 +344,10 @@ int name_operand(Expr& e, const char* name, char* after) {
         if (target) return post(e, kind == FUN ? 115 : 156, name);
         int r = compile_call(e, name, off, kind == FUN);
         if (r == GO_ON && kind == PROC) {
-            if (rec->value.data) typed_returns(e, rec);
-            else apply_scanned_return_types(cp, name);
+            if (rec->value.data)
+                typed_returns(e, rec);
+            else
+                apply_scanned_return_types(cp, name);
         }
         return r;
     }
@@ -337,6 +372,11 @@ int name_operand(Expr& e, const char* name, char* after) {
                 return GO_ON;
             }
         }
+    }
+    if (kind == GSTRUCT || kind == PGSTRUCT) {
+        const bool pointer = kind == PGSTRUCT;
+        if (*after == '.' || *after == '[' || (pointer && after[0] == '-' && after[1] == '>'))
+            return struct_reference(e, name, after, uint64_t(off), -1, false, pointer);
     }
     if (emit_operand(cp, &e.pos, after, name, target ? 1 : 0, uint64_t(off), kind, e.file_id,
                      e.line))
@@ -405,8 +445,8 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
             const GlobalSymbolRecord* rec = global_symbol_record(cp->ws, offset);
             if (rec && !rec->value.data &&
                 ((rec->value.type & PROC_KEYWORD_MARK) || has_named_argument(e.cur)))
-                bound = scan_keyword_defaults(cp, name, rec->value.type, &e.cur, &e.pos,
-                                              e.in_proc, e.file_id, e.line);
+                bound = scan_keyword_defaults(cp, name, rec->value.type, &e.cur, &e.pos, e.in_proc,
+                                              e.file_id, e.line);
         }
         if (bound == 0) return 0;
         if (bound == -1) return emit_failed(e);

@@ -11,6 +11,7 @@
 #include "executer.h"
 #include "globals.h"
 #include "hot_words.h"
+#include "struct_push.h"
 #include "console.h"
 
 namespace {
@@ -153,6 +154,9 @@ int push_statement_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
         return op_push_global(ws, stack, hash, code, top);
     case STRCON_ORVIK:
         return op_push_string_constant(ws, stack, hash, code, top);
+    case 19 ... 26:
+    case 28 ... 37:
+        return op_struct_operand(ws, stack, hash, ctx->frame, code, top, operand);
     case PROC:
     case FUN: {
         int r = op_frame_setup(ws, ctx, stack, hash, code, top);

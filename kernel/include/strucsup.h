@@ -12,6 +12,8 @@
 #include "value.h"
 #include "workspace.h"
 
+struct cpd;
+
 // One member of a definition; written to structure files as it stands.
 struct StructMemberDef {
     uint32_t type;  // MAT, STRING, STRARRAY, SCALAR, ARRAY, GSTRUCT or SPARSEMAT
@@ -135,3 +137,37 @@ int struct_members_free(WorkspaceInfo* ws, StructMemberSlot* slots, int64_t n);
 // freed-address table; nothing when the slot array was freed already.
 int struct_value_free_tracked(WorkspaceInfo* ws, tbbAddressHash* holder, tbbAddressHash* table,
                               ValueDescriptor* v);
+
+// The struct statement, from the text after the keyword: a definition, a
+// list of declarators (name or *name) of a defined type, or struct -l.
+// 1 compiled, 0 after posting an error, -1 when the compilation must stop.
+int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t file_id);
+// Declares the structure variable named at the cursor, of type type_name; with
+// member_count 0 the definition's own members are used for its instance.
+int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
+                                 uint32_t member_count, const StructMemberDef* members,
+                                 uint32_t line, uint32_t file_id);
+
+// Structure references in expressions: the member path after a structure
+// variable's name (.member, [index], and -> for pointers) compiled into one
+// operand word with its path. 0 done (the cursor stops at a final '[' that
+// indexes the operand itself), 1 after posting an error, 2 when a code word
+// could not be emitted. leaf_type, when given, receives the type of the
+// member the path ends on, which must then be MAT or STRARRAY.
+int compile_global_struct_ref(cpd* cp, char** cursor, char** pos, uint64_t offset,
+                              uint32_t* leaf_type, const char* name, uint32_t target,
+                              uint32_t expr_flags, uint32_t line, uint32_t file_id);
+int compile_local_struct_ref(cpd* cp, char** cursor, char** pos, uint64_t slot, int definition,
+                             uint32_t* leaf_type, const char* name, uint32_t target,
+                             uint32_t expr_flags, uint32_t line, uint32_t file_id);
+int compile_global_struct_ptr_ref(cpd* cp, char** cursor, char** pos, uint64_t offset,
+                                  uint32_t* leaf_type, const char* name, uint32_t target,
+                                  uint32_t expr_flags, uint32_t line, uint32_t file_id);
+int compile_local_struct_ptr_ref(cpd* cp, char** cursor, char** pos, uint64_t slot, int definition,
+                                 uint32_t* leaf_type, const char* name, uint32_t target,
+                                 uint32_t expr_flags, uint32_t line, uint32_t file_id);
+// The bracket group at the cursor ('[', '(' or '{'): 0 with the cursor after
+// its closing bracket, else the depth left open and the cursor unchanged.
+int skip_bracket_group(char** cursor);
+// A member name at the cursor: 0 read, 1 none starts here, 2 longer than max.
+int read_member_name(char** cursor, char* buffer, int max);

@@ -1,0 +1,323 @@
+// The struct statement: structure definitions, declarations of structure
+// variables and pointers, and the struct -l listing of the definitions.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "compiler.h"
+#include "console.h"
+#include "strucsup.h"
+
+namespace {
+
+constexpr uint32_t MAX_MEMBERS = 1024;
+
+int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
+    compiler_post_error(cp, number, near, file_id, line);
+    return 0;
+}
+
+// Reads a name, posting error 8 when none starts at the cursor (a name that is
+// too long was posted by the reader). True when a name was read.
+bool read_name_or_post(cpd* cp, char** p, char* name, uint32_t file_id, uint32_t line) {
+    *p = skip_blanks(*p);
+    const uint32_t before = cp->errors;
+    if (compiler_read_name(cp, p, name, 32, file_id, line)) return true;
+    if (cp->errors == before) post(cp, 8, *p, file_id, line);
+    return false;
+}
+
+std::string member_type_word(const StructDefList* table, const StructMemberDef& m) {
+    switch (m.type) {
+    case MAT:
+        return "matrix";
+    case STRING:
+        return "string";
+    case STRARRAY:
+        return "string array";
+    case SCALAR:
+        return "scalar";
+    case ARRAY:
+        return "array";
+    case SPARSEMAT:
+        return "sparse matrix";
+    case GSTRUCT: {
+        const char* nested =
+            m.nested >= 0 && m.nested < table->count ? table->defs[m.nested].name : "";
+        return std::string("struct ") + nested;
+    }
+    default:
+        return std::to_string(m.type) + " ???";
+    }
+}
+
+int list_definitions(cpd* cp, char* p, uint32_t file_id, uint32_t line) {
+    p = skip_blanks(p);
+    char name[34] = "";
+    int n = 0;
+    while (p[n] && p[n] != ' ') {
+        if (n == 32) return post(cp, 91, p, file_id, line);
+        name[n] = p[n];
+        ++n;
+    }
+    name[n] = 0;
+    StructDefList* table = struct_defs_working(cp->ws);
+    if (!table || table->count == 0) return 1;
+    std::string text = "\n";
+    for (int i = 0; i < table->count; ++i) {
+        const StructDefinition& d = table->defs[i];
+        if (name[0] && std::strcmp(name, d.name) != 0) continue;
+        text += "struct " + std::string(d.name) + " {\n";
+        for (uint32_t j = 0; j < d.count; ++j)
+            text +=
+                "    " + member_type_word(table, d.members[j]) + " " + d.members[j].name + ";\n";
+        text += "};\n\n";
+    }
+    print_message(text.c_str());
+    return 1;
+}
+
+// The member type word at p, each followed by a blank; 0 when none.
+uint32_t read_member_type(char** p) {
+    static const struct {
+        const char* word;
+        uint32_t type;
+    } words[] = {{"matrix ", MAT},
+                 {"sparse matrix ", SPARSEMAT},
+                 {"string array ", STRARRAY},
+                 {"string ", STRING},
+                 {"array ", ARRAY},
+                 {"struct ", GSTRUCT},
+                 {"scalar ", SCALAR}};
+    for (const auto& w : words) {
+        size_t n = std::strlen(w.word);
+        if (strncasecmp(*p, w.word, n) == 0) {
+            *p += n;
+            return w.type;
+        }
+    }
+    return 0;
+}
+
+// Parses "{ members }" at p into members; 1, or 0 after posting the error.
+int parse_members(cpd* cp, char** cursor, StructDefList* table, std::vector<StructMemberDef>* out,
+                  uint32_t file_id, uint32_t line) {
+    char* p = skip_blanks(*cursor);
+    if (*p != '{') return post(cp, 8, p, file_id, line);
+    p = skip_blanks(p + 1);
+    while (*p != '}') {
+        if (!*p) return post(cp, 8, *cursor, file_id, line);
+        char* at = p;
+        StructMemberDef m{};
+        m.nested = -1;
+        m.type = read_member_type(&p);
+        if (!m.type) return post(cp, 8, at, file_id, line);
+        if (m.type == GSTRUCT) {
+            char nested[33];
+            if (!read_name_or_post(cp, &p, nested, file_id, line)) return 0;
+            m.nested = struct_def_find(table, nested);
+            if (m.nested < 0) return post(cp, 507, nested, file_id, line);
+        }
+        if (!read_name_or_post(cp, &p, m.name, file_id, line)) return 0;
+        for (const StructMemberDef& e : *out)
+            if (strcasecmp(e.name, m.name) == 0) return post(cp, 510, m.name, file_id, line);
+        if (out->size() >= MAX_MEMBERS) return post(cp, 509, m.name, file_id, line);
+        out->push_back(m);
+        p = skip_blanks(p);
+        if (*p == ';') {
+            p = skip_blanks(p + 1);
+        } else if (*p != '}') {
+            return post(cp, 8, p, file_id, line);
+        }
+    }
+    *cursor = p + 1;
+    return 1;
+}
+
+// The global record of a structure variable, created when new.
+GlobalSymbolRecord* global_record(cpd* cp, const char* name, uint32_t file_id, uint32_t line,
+                                  bool* created) {
+    GlobalCompileState gs = compile_global_state(cp);
+    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
+    *created = off < 0;
+    if (off < 0) off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
+    return off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+}
+
+const char* kind_name(uint32_t kind) {
+    switch (kind) {
+    case MAT:
+        return "matrix";
+    case STRING:
+        return "string";
+    case STRARRAY:
+        return "string array";
+    case SCALAR:
+        return "scalar";
+    case ARRAY:
+        return "array";
+    case SPARSEMAT:
+        return "sparse matrix";
+    case PGSTRUCT:
+        return "struct pointer";
+    case PROC:
+        return "procedure";
+    case FUN:
+        return "function";
+    case KEYWORD:
+        return "keyword";
+    default:
+        return "struct";
+    }
+}
+
+// A local of the procedure being compiled, of kind GSTRUCT or PGSTRUCT.
+int declare_local(cpd* cp, const char* name, uint32_t kind, int definition, const char* near,
+                  uint32_t file_id, uint32_t line) {
+    if (local_symbol_lookup(cp, cp->locals, name, LOCAL_NO_COUNT, nullptr, nullptr, file_id,
+                            line) != LOCAL_NOT_FOUND)
+        return post(cp, 505, near, file_id, line);
+    uint64_t slot =
+        local_symbol_lookup(cp, cp->locals, name, LOCAL_CREATE, nullptr, nullptr, file_id, line);
+    if (slot == LOCAL_NOT_FOUND) return 0; // the table is full: posted as 84
+    ProcTableEntry& e = cp->locals[slot - 1];
+    e.kind = kind;
+    e.struct_def = definition;
+    e.type_declared = 1;
+    e.ref_count = 1;
+    return 1;
+}
+
+int declare_pointer(cpd* cp, char** cursor, int definition, uint32_t file_id, uint32_t line) {
+    char name[33];
+    char* p = *cursor;
+    if (!read_name_or_post(cp, &p, name, file_id, line)) return 0;
+    *cursor = p;
+    if (cp->proc_open && cp->locals)
+        return declare_local(cp, name, PGSTRUCT, definition, name, file_id, line);
+    bool created = false;
+    GlobalSymbolRecord* rec = global_record(cp, name, file_id, line, &created);
+    if (!rec) return cp->status ? -1 : 0;
+    if (!created && rec->kind == PGSTRUCT && rec->value.inl.st.def_id != uint32_t(definition))
+        return post(cp, 505, name, file_id, line);
+    if (!created && rec->kind == PGSTRUCT) return 1;
+    if (!created && rec->value.data) return post(cp, 505, name, file_id, line);
+    rec->kind = PGSTRUCT;
+    rec->value.type = tw::BORROWED | PGSTRUCT;
+    rec->value.rows = 0;
+    rec->value.inl.u = uint32_t(definition);
+    return 1;
+}
+
+} // namespace
+
+int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
+                                 uint32_t member_count, const StructMemberDef* members,
+                                 uint32_t line, uint32_t file_id) {
+    StructDefList* table = struct_defs_working(cp->ws);
+    int definition = table ? struct_def_find(table, type_name) : -1;
+    if (definition < 0) return post(cp, 507, type_name, file_id, line);
+    const StructDefinition* def = &table->defs[definition];
+    if (member_count == 0) members = def->members;
+    char name[33];
+    char* p = *cursor;
+    if (!read_name_or_post(cp, &p, name, file_id, line)) return 0;
+    *cursor = p;
+    if (cp->proc_open && cp->locals)
+        return declare_local(cp, name, GSTRUCT, definition, type_name, file_id, line);
+    bool created = false;
+    GlobalSymbolRecord* rec = global_record(cp, name, file_id, line, &created);
+    if (!rec) return cp->status ? -1 : 0;
+    if (!created) {
+        const bool unused = rec->kind == MAT && !rec->value.data && rec->value.rows == 0;
+        if (rec->kind != GSTRUCT && !unused) {
+            char text[200];
+            std::snprintf(text, sizeof text, "redefinition of %s '%s' being declared as struct",
+                          kind_name(rec->kind), name);
+            return post(cp, 73, text, file_id, line);
+        }
+        if (rec->kind == GSTRUCT) {
+            if (rec->value.inl.st.def_id != uint32_t(definition))
+                return post(cp, 505, name, file_id, line);
+            // Declared again with its own type: the value it holds stays.
+            if (rec->value.rows != 0) return 1;
+        }
+    }
+    rec->kind = GSTRUCT;
+    rec->value.type = GSTRUCT;
+    if (initialize_strucdesc(cp->ws, &rec->value, def, members))
+        return post(cp, 30, name, file_id, line);
+    return 1;
+}
+
+int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t file_id) {
+    try {
+        char* p = skip_blanks(*cursor);
+        if (p[0] == '-' && (p[1] == 'l' || p[1] == 'L') && (p[2] == 0 || p[2] == ' ')) {
+            *cursor = p + std::strlen(p);
+            return list_definitions(cp, p + 2, file_id, line);
+        }
+        StructDefList* table = struct_defs_working(cp->ws);
+        if (!table) return post(cp, 30, p, file_id, line);
+        char type_name[33];
+        if (!read_name_or_post(cp, &p, type_name, file_id, line)) return 0;
+        p = skip_blanks(p);
+        int definition = struct_def_find(table, type_name);
+        const bool braced = std::strchr(p, '{') != nullptr;
+        if (definition < 0 && !braced) return post(cp, 507, type_name, file_id, line);
+        if (!braced) {
+            // Declarators: name or *name, separated by commas.
+            int r = 1;
+            while (true) {
+                p = skip_blanks(p);
+                if (*p == '*')
+                    r = declare_pointer(cp, &(++p), definition, file_id, line);
+                else
+                    r = compile_struct_variable_decl(cp, &p, type_name, 0, nullptr, line, file_id);
+                if (r != 1) break;
+                p = skip_blanks(p);
+                if (*p == ',') {
+                    ++p;
+                    continue;
+                }
+                if (*p) r = post(cp, 8, p, file_id, line);
+                break;
+            }
+            *cursor = p;
+            return r;
+        }
+        if (cp->proc_open) return post(cp, 468, type_name, file_id, line);
+        std::vector<StructMemberDef> members;
+        if (!parse_members(cp, &p, table, &members, file_id, line)) return 0;
+        int e = struct_def_define_quiet(table, type_name, uint32_t(members.size()), members.data());
+        if (e) {
+            const char* near = type_name;
+            const int at = struct_def_find(table, type_name);
+            const StructDefinition* old = at >= 0 ? &table->defs[at] : nullptr;
+            if (old && (e == 466 || e == 467))
+                for (uint32_t i = 0; i < old->count; ++i)
+                    if (old->members[i].type != members[i].type ||
+                        std::strcmp(old->members[i].name, members[i].name) != 0) {
+                        near = members[i].name;
+                        break;
+                    }
+            return post(cp, e, near, file_id, line);
+        }
+        p = skip_blanks(p);
+        if (*p == ';') p = skip_blanks(p + 1);
+        *cursor = p;
+        if (!*p) return 1;
+        int r = compile_struct_variable_decl(cp, &p, type_name, uint32_t(members.size()),
+                                             members.data(), line, file_id);
+        if (r == 1 && *skip_blanks(p)) r = post(cp, 8, p, file_id, line);
+        *cursor = p;
+        return r;
+    } catch (const std::bad_alloc&) {
+        return post(cp, 30, *cursor, file_id, line);
+    }
+}
