@@ -15,6 +15,7 @@
 #include "console.h"
 #include "flow.h"
 #include "name_tables.h"
+#include "strucsup.h"
 
 namespace {
 
@@ -307,6 +308,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_screen_statement(cp, &rest, pos, file_id, line);
     case CLOSEA:
         return compile_closeall_statement(cp, &rest, pos, file_id, line);
+    case STRUCT: {
+        char* cur = rest;
+        return compile_struct_statement(cp, &cur, line, file_id);
+    }
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);
