@@ -148,6 +148,12 @@ int assign_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescr
 int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescriptor* stack,
                        tbbAddressHash* holder, const FrameBounds* fb, ValueDescriptor* target,
                        ValueDescriptor* value, int top);
+// A value into a member of a structure that is no structure (the target forms
+// 21, 22, 25, 26, 30, 31, 36, 37): top - 2, or top - (n + 2) with n index
+// operands; converts by the member's declared type.
+int assign_member_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth,
+                        ValueDescriptor* stack, tbbAddressHash* holder, const FrameBounds* fb,
+                        ValueDescriptor* target, ValueDescriptor* value, int top);
 // Indexed assignment: returns top - (k + 3), k the run-time index operands of
 // a structure path.
 int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

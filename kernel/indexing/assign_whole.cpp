@@ -416,9 +416,9 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
         if (!rec) return s.fail(181);
         return store_procedure(s, rec, value);
     }
-    // Members take the conversions of their declared types, which the member
-    // store of the structure layer carries out; it is not in the engine yet.
-    if (is_member_form(tc) && sc != GSTRUCT && sc != PGSTRUCT) return s.fail(20);
+    // Members take the conversions of their declared types.
+    if (is_member_form(tc) && sc != GSTRUCT && sc != PGSTRUCT)
+        return assign_member_value(ws, ctx, call_depth, stack, holder, fb, target, value, top);
 
     auto global_target = [&](GlobalSymbolRecord** rec) -> ValueDescriptor* {
         *rec = global_symbol_record(ws, target->rows);
