@@ -391,6 +391,8 @@ int name_operand(Expr& e, const char* name, char* after) {
 }
 
 int general_operator(Expr& e, int opcode, int prec);
+int address_of_name(Expr& e, char* amp, const char* name);
+int dereference(Expr& e, char* star);
 
 // "&name": the address of a global (its record offset as an integer), or of
 // a global structure.
@@ -405,6 +407,33 @@ int address_of(Expr& e) {
     }
     if (*e.cur == '(' || *e.cur == '[') return post(e, 8, amp);
     if (int r = before_operand(e, amp); r != GO_ON) return r;
+    return address_of_name(e, amp, name);
+}
+
+// The address of a named variable: a local structure or procedure argument,
+// else a global.
+int address_of_name(Expr& e, char* amp, const char* name) {
+    cpd* cp = e.cp;
+    if (cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t sidx = -1;
+        uint64_t slot =
+            local_symbol_lookup(cp, cp->locals, name, 0, &kind, &sidx, e.file_id, e.line);
+        if (slot != LOCAL_NOT_FOUND) {
+            if (kind == PROC || kind == FUN) {
+                if (emit_operand(cp, &e.pos, e.cur, name, 0, slot, LMAT, e.file_id, e.line))
+                    return emit_failed(e);
+            } else if (kind == GSTRUCT) {
+                if (emit_code_word(cp, &e.pos, AMP_LGSTRUCT) ||
+                    emit_aligned_word(cp, &e.pos, slot) || emit_code_word(cp, &e.pos, 0))
+                    return emit_failed(e);
+            } else {
+                return post(e, 170, amp);
+            }
+            e.expect = AFTER_OPERAND;
+            return GO_ON;
+        }
+    }
     GlobalCompileState gs = compile_global_state(cp);
     int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
@@ -417,6 +446,42 @@ int address_of(Expr& e) {
     } else if (emit_code_word(cp, &e.pos, INTSCAL) || emit_code_word(cp, &e.pos, uint32_t(off))) {
         return emit_failed(e);
     }
+    e.expect = AFTER_OPERAND;
+    return GO_ON;
+}
+
+// "*name" where an operand is expected: the structure a local pointer
+// designates; as an assignment target, that structure itself.
+int dereference(Expr& e, char* star) {
+    cpd* cp = e.cp;
+    e.cur = skip_blanks(e.cur);
+    char name[33];
+    if (!compiler_read_name(cp, &e.cur, name, 32, e.file_id, e.line))
+        return cp->stmt_errors ? 0 : post(e, 8, star);
+    if (*e.cur == '(' || *e.cur == '[') return post(e, 8, star);
+    if (!cp->proc_open || !cp->locals) return post(e, 550, name);
+    uint32_t kind = 0;
+    int32_t sidx = -1;
+    const bool target = e.mode == EXPR_TARGET;
+    uint64_t slot = local_symbol_lookup(cp, cp->locals, name, target ? LOCAL_ASSIGN : 0, &kind,
+                                        &sidx, e.file_id, e.line);
+    if (slot == LOCAL_NOT_FOUND) {
+        if (int r = before_operand(e, star); r != GO_ON) return r;
+        return address_of_name(e, star, name);
+    }
+    if (kind != PGSTRUCT) return post(e, 550, star);
+    if (int r = before_operand(e, star); r != GO_ON) return r;
+    if (target && cp->assign_state == 1) {
+        if (*e.cur == '.' || (e.cur[0] == '-' && e.cur[1] == '>')) return post(e, 550, name);
+        if (emit_operand(cp, &e.pos, e.cur, name, 1, slot, SLPGSTRUCT, e.file_id, e.line) ||
+            emit_code_word(cp, &e.pos, uint32_t(sidx)))
+            return emit_failed(e);
+        target_done(e, -1, slot);
+        return GO_ON;
+    }
+    if (emit_code_word(cp, &e.pos, STAR_LGSTRUCT) || emit_aligned_word(cp, &e.pos, slot) ||
+        emit_code_word(cp, &e.pos, uint32_t(sidx)))
+        return emit_failed(e);
     e.expect = AFTER_OPERAND;
     return GO_ON;
 }
@@ -644,16 +709,8 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         return general_operator(e, NEGATE, p);
     }
     case MULT:
-        if (e.expect != AFTER_OPERAND && !e.operand_start &&
-            !is_argless_function_opcode(e.last_op)) {
-            // A structure-pointer dereference: there are no procedure locals
-            // here, so no pointer can be dereferenced.
-            char* q = skip_blanks(e.cur);
-            char name[33];
-            if (!compiler_read_name(cp, &q, name, 32, e.file_id, e.line))
-                return cp->stmt_errors ? 0 : post(e, 8, token);
-            return post(e, 550, name);
-        }
+        if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op))
+            return dereference(e, const_cast<char*>(token));
         return general_operator(e, opcode, prec);
     case NOT:
     case DOTNOT:
@@ -667,8 +724,10 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (e.last_op == COLONOP) return post(e, 53, e.token_text);
         return general_operator(e, opcode, prec);
     case OP_DOTS:
-        // No procedure in this compile accepts more arguments than parameters.
-        return post(e, 715, e.token_text);
+        // Only a procedure that accepts more arguments than parameters has them.
+        if (!cp->proc_open || !(cp->proc_type_word & proctw::EXTRA_ARGS))
+            return post(e, 715, e.token_text);
+        return general_operator(e, opcode, prec);
     case LPRN:
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
             if (int r = implicit_multiply(e); r != GO_ON) return r;
