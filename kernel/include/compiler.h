@@ -12,6 +12,7 @@
 #include "globals.h"
 
 struct ProgramHandle_struct;
+struct ExecContext_struct;
 
 // ---- Cursor routines: only the space character is a blank here.
 char* skip_blanks(char* pos);
@@ -273,6 +274,17 @@ bool find_source_file(cpd* cp, char* path, size_t size);
 // final stack top on return. Returns the executer's end code.
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
                 uint32_t* top);
+// Zeroes a context and fills what a run starts with: the program, the
+// workspace, the interrupt word and the tolerances (the workspace's Crout and
+// Cholesky settings, 1e-14 for the sparse solve, the workspace's comparison
+// tolerance for negligible imaginary parts).
+void exec_context_start(ExecContext_struct* ctx, ProgramHandle_struct* ph, WorkspaceInfo* ws,
+                        int32_t* exit_status);
+// A worker thread's private copy of a running context: its own frame stack
+// and loop table, the interrupt word and freed-address holder shared. Null
+// when it cannot be made; exec_context_free releases it.
+ExecContext_struct* exec_context_copy(const ExecContext_struct* parent);
+void exec_context_free(ExecContext_struct* ctx);
 
 // ---- Listing: one line per code item, opcode names from the opcode table.
 std::string list_program(const cpd* cp, const char* begin, const char* end);
