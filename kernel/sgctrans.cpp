@@ -305,6 +305,9 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_goto_ref(cp, &rest, pos, code, 1, file_id, line);
     case SCREEN:
         return compile_screen_statement(cp, &rest, pos, file_id, line);
+    case EDEX:
+    case DOS:
+        return compile_ed_dos_statement(cp, &rest, pos, code, file_id, line);
     case CLOSEA:
         return compile_closeall_statement(cp, &rest, pos, file_id, line);
     case SETARRAY: {
@@ -461,7 +464,10 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     }
     if (c && std::strchr("\"$(-./", c)) return print_whole(cp, s, pos, file_id, line);
     if (std::isdigit(static_cast<unsigned char>(c))) return print_whole(cp, s, pos, file_id, line);
-    if (c == '>') return not_implemented(cp, DOS, s + 1, file_id, line);
+    if (c == '>') {
+        char* cur = s + 1;
+        return compile_ed_dos_statement(cp, &cur, pos, DOS, file_id, line);
+    }
     if (c == '*') {
         if (find_assignment_operator(s)) return compile_assignment(cp, s, pos, file_id, line);
         return compiler_post_error(cp, 8, s, file_id, line);

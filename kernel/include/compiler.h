@@ -200,6 +200,12 @@ int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t fil
 // (error 20).
 int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+// dos [command] and ed [file | = editor]: the operand (the rest of the
+// statement as a string constant, or "^" and an expression), the opcode (DOS
+// or EDEX) and its mode word. `dos` alone is DOS 0; `ed` alone edits the file
+// the last `ed` named.
+int compile_ed_dos_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line);
 // setarray name, arguments: the target operand, then the arguments and SETARRAY.
 int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // Print statements (print, lprint and expression statements): the "/"
