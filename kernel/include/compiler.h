@@ -148,6 +148,12 @@ const char* find_closing_paren(const char* text);
 int match_named_argument(const char* text, char* name, const char** value);
 int has_named_argument(const char* text);
 void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_string);
+// Counts and posts "Invalid keyword default for '<name>': <reason> near
+// '<text>'" (at most 95 characters of the text from start to end) as a
+// message without number, naming the source file and line. Returns 0.
+int report_invalid_keyword_default_in_file(cpd* cp, const char* name, const char* start,
+                                           const char* end, uint32_t reason,
+                                           const char* file_name, uint32_t line);
 
 // ---- Keyword default expressions: literal values only.
 struct KeywordDefaultCheck {
