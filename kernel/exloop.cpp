@@ -29,6 +29,7 @@
 #include "print.h"
 #include "reset_services.h"
 #include "source_files.h"
+#include "system_stmt.h"
 
 namespace {
 
@@ -447,6 +448,14 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case PRINTDOS:
             r = op_printdos(ws, stack, hash, ctx->frame, top);
             break;
+        case DOS:
+        case EDEX:
+            r = op_edex(ws, ctx, stack, hash, ctx->frame, &pc, top);
+            break;
+        case SYSTEM:
+            top = op_system(ws, stack, hash, ctx->frame, top);
+            ctx->run_status = 1;
+            goto finished;
 
         // ---- Carried out by the loop.
         case T_FILE:

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "compiler.h"
 #include "engine_errors.h"
@@ -15,9 +16,15 @@
 #include "console.h"
 #include "flow.h"
 #include "name_tables.h"
+#include "scan.h"
 #include "strucsup.h"
 
 namespace {
+
+// The statement codes of threadfor and threadendfor; their opcodes have the
+// same numbers.
+constexpr int THREADFOR_CODE = 1942;
+constexpr int THREADENDFOR_CODE = 1943;
 
 int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint32_t line) {
     compiler_post_error(cp, 20, rest, file_id, line);
@@ -199,6 +206,129 @@ bool is_expression_command(int code) {
     }
 }
 
+void free_threadfor_body(cpd* cp) {
+    for (int32_t i = 0; i < cp->threadfor_count; ++i) std::free(cp->threadfor_body[i].text);
+    std::free(cp->threadfor_body);
+    cp->threadfor_body = nullptr;
+    cp->threadfor_count = cp->threadfor_capacity = 0;
+    cp->threadfor_collecting = 0;
+}
+
+// The collected statements as one text, each with its ";", separated as they
+// stood in the source: a blank on the same line, else one newline per line.
+std::string join_threadfor_body(const cpd* cp) {
+    std::string text;
+    for (int32_t i = 0; i < cp->threadfor_count; ++i) {
+        const ThreadForStatement& st = cp->threadfor_body[i];
+        if (i > 0) {
+            const uint32_t previous = cp->threadfor_body[i - 1].line;
+            if (st.line > previous)
+                text.append(st.line - previous, '\n');
+            else
+                text += ' ';
+        }
+        text += st.text;
+        text += ';';
+    }
+    return text;
+}
+
+// Loop counters inside the body read "vfor($k)"; the parser's checks need
+// their names back.
+void restore_counter_names(const cpd* cp, std::string* text) {
+    const int levels = count_open_for_loops(const_cast<cpd*>(cp));
+    for (int k = 1; k <= levels; ++k) {
+        char pattern[32];
+        std::snprintf(pattern, sizeof pattern, "vfor($%d)", k);
+        for (int32_t d = 0; d < cp->define_count; ++d) {
+            const DefineEntry& def = cp->defines[d];
+            if (std::strcmp(def.value, pattern) != 0) continue;
+            const std::string name(def.name, strnlen(def.name, sizeof def.name));
+            if (name.empty()) continue;
+            for (size_t at = text->find(pattern); at != std::string::npos;
+                 at = text->find(pattern, at + name.size()))
+                text->replace(at, std::strlen(pattern), name);
+            break;
+        }
+    }
+}
+
+// Prints the parser's threadfor findings; true when there was any.
+bool report_threadfor_conflicts(const ScanResult* result) {
+    bool any = false;
+    std::string slice;
+    const TokenEntry* previous = nullptr;
+    auto flush_slice = [&]() {
+        if (slice.empty()) return;
+        slice += '\n';
+        print_message(slice.c_str());
+        slice.clear();
+        any = true;
+    };
+    for (int32_t i = 0; i < result->token_count; ++i) {
+        const TokenEntry& t = result->tokens[i];
+        const char* text = t.text ? t.text : "";
+        if (t.error == 712) {
+            // Layout tokens and the parser's inserted empty tokens add no
+            // text and do not break a run.
+            if (t.kind == 25 || t.kind == 28 || !*text) continue;
+            if (slice.empty()) {
+                slice = std::string("THREADFOR: Slice indexing error: ") + text;
+            } else {
+                if (!previous || previous->end_line != t.start_line ||
+                    previous->end_column != t.start_column)
+                    slice += ' ';
+                slice += text;
+            }
+            previous = &t;
+            continue;
+        }
+        flush_slice();
+        previous = nullptr;
+        if (t.error == 711) {
+            print_message((std::string("THREADFOR: Broadcast LHS error: ") + text + "\n").c_str());
+            any = true;
+        }
+    }
+    flush_slice();
+    return any;
+}
+
+int compile_threadfor(cpd* cp, char* rest, char** pos, const char* statement, uint32_t file_id,
+                      uint32_t line) {
+    if (cp->threadfor_collecting) {
+        free_threadfor_body(cp);
+        return compiler_post_error(cp, 707, nullptr, file_id, line);
+    }
+    free_threadfor_body(cp);
+    cp->threadfor_collecting = 1;
+    append_threadfor_statement(cp, statement, file_id, line);
+    return compile_for_statement(cp, &rest, pos, THREADFOR_CODE, file_id, line);
+}
+
+int compile_threadendfor(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line) {
+    if (!cp->threadfor_collecting)
+        return compile_endfor_statement(cp, &rest, pos, THREADENDFOR_CODE, file_id, line);
+    std::string body = join_threadfor_body(cp);
+    for (int32_t i = 0; i < cp->threadfor_count; ++i) std::free(cp->threadfor_body[i].text);
+    cp->threadfor_count = 0;
+    restore_counter_names(cp, &body);
+    if (ScanResult* result =
+            scan_and_parse(cp, cp->ws, "<code>", body.c_str(), int64_t(body.size()))) {
+        const bool conflicts = report_threadfor_conflicts(result);
+        free_parse_result(result);
+        if (conflicts) {
+            free_threadfor_body(cp);
+            if (!cp->status) cp->status = 2;
+            ++cp->errors;
+            return 0;
+        }
+    }
+    // The block is closed: nothing more is collected.
+    free_threadfor_body(cp);
+    return compile_endfor_statement(cp, &rest, pos, THREADENDFOR_CODE, file_id, line);
+}
+
 int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line);
 
 int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* rest, char** pos,
@@ -283,6 +413,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_for_statement(cp, &rest, pos, code, file_id, line);
     case ITERATE:
         return compile_endfor_statement(cp, &rest, pos, code, file_id, line);
+    case THREADFOR_CODE:
+        return compile_threadfor(cp, rest, pos, statement, file_id, line);
+    case THREADENDFOR_CODE:
+        return compile_threadendfor(cp, rest, pos, file_id, line);
     case BREAK:
         return compile_break_statement(cp, &rest, pos, file_id, line);
     case CONTINUE:
@@ -306,6 +440,9 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_goto_ref(cp, &rest, pos, code, 1, file_id, line);
     case SCREEN:
         return compile_screen_statement(cp, &rest, pos, file_id, line);
+    case EDEX:
+    case DOS:
+        return compile_ed_dos_statement(cp, &rest, pos, code, file_id, line);
     case CLOSEA:
         return compile_closeall_statement(cp, &rest, pos, file_id, line);
     case STRUCT: {
@@ -466,7 +603,10 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     }
     if (c && std::strchr("\"$(-./", c)) return print_whole(cp, s, pos, file_id, line);
     if (std::isdigit(static_cast<unsigned char>(c))) return print_whole(cp, s, pos, file_id, line);
-    if (c == '>') return not_implemented(cp, DOS, s + 1, file_id, line);
+    if (c == '>') {
+        char* cur = s + 1;
+        return compile_ed_dos_statement(cp, &cur, pos, DOS, file_id, line);
+    }
     if (c == '*') {
         if (find_assignment_operator(s)) return compile_assignment(cp, s, pos, file_id, line);
         return compiler_post_error(cp, 8, s, file_id, line);

@@ -1,5 +1,7 @@
 // Running a compiled program once: a fresh execution context, the executer
-// over the program's code, and the clean-up after it.
+// over the program's code, and the clean-up after it; and the private copy
+// of a context that a worker thread runs on.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,6 +11,66 @@
 #include "executer.h"
 #include "flow.h"
 #include "strucsup.h"
+
+namespace {
+
+// Residual tolerance of the iterative sparse solve at the start of a run.
+constexpr double SPARSE_SOLVE_TOLERANCE = 1e-14;
+
+} // namespace
+
+void exec_context_start(ExecContext* ctx, ProgramHandle_struct* ph, WorkspaceInfo* ws,
+                        int32_t* exit_status) {
+    std::memset(ctx, 0, sizeof(ExecContext));
+    ctx->program = ph;
+    ctx->ws = ws;
+    ctx->interrupt_flag = exit_status;
+    ctx->sparse_solve_tol = SPARSE_SOLVE_TOLERANCE;
+    if (ws) {
+        ctx->crout_tol = ws->crout_tol;
+        ctx->chol_tol = ws->chol_tol;
+        ctx->imag_tolerance = ws->comparison_tolerance;
+    }
+}
+
+ExecContext* exec_context_copy(const ExecContext* parent) {
+    auto* copy = static_cast<ExecContext*>(std::malloc(sizeof(ExecContext)));
+    if (!copy) return nullptr;
+    std::memcpy(copy, parent, sizeof(ExecContext));
+    // Pointers into the parent's own frame stack move to the same places in
+    // the copy's; the worker must never write into its parent's frames.
+    auto rebase = [&](CallFrame* f) -> CallFrame* {
+        if (f >= parent->frames && f < parent->frames + CALL_FRAME_COUNT)
+            return copy->frames + (f - parent->frames);
+        return f;
+    };
+    copy->frame = rebase(parent->frame);
+    for (auto& level : copy->levels) level.caller_frame = rebase(level.caller_frame);
+    if (parent->bounds == &parent->frame_bounds) copy->bounds = &copy->frame_bounds;
+    // The loop table is the copy's own: the entries in use, in a full block.
+    copy->for_table = nullptr;
+    for (auto& level : copy->levels) level.for_table = nullptr;
+    if (parent->for_table) {
+        copy->for_table =
+            static_cast<ForLoopEntry*>(std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));
+        if (!copy->for_table) {
+            std::free(copy);
+            return nullptr;
+        }
+        const int used = parent->for_level + 1;
+        if (used > 0)
+            std::memcpy(copy->for_table, parent->for_table,
+                        size_t(used < FOR_LOOP_TABLE_ENTRIES ? used : FOR_LOOP_TABLE_ENTRIES) *
+                            sizeof(ForLoopEntry));
+    }
+    return copy;
+}
+
+void exec_context_free(ExecContext* ctx) {
+    if (!ctx) return;
+    release_loop_tables(ctx);
+    std::free(ctx);
+}
 
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
                 uint32_t* top) {
@@ -26,11 +88,8 @@ int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash
     // heap rather than on the running thread's stack.
     std::unique_ptr<ExecContext> ctx(new (std::nothrow) ExecContext);
     if (!ctx) return EXLOOP_FAILED;
-    std::memset(ctx.get(), 0, sizeof(ExecContext));
     int32_t exit_status = 0;
-    ctx->program = ph;
-    ctx->ws = ws;
-    ctx->interrupt_flag = &exit_status;
+    exec_context_start(ctx.get(), ph, ws, &exit_status);
 
     int32_t t = int32_t(*top);
     int result =

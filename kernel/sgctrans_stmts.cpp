@@ -2,6 +2,7 @@
 // its mode word.
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "compiler.h"
@@ -53,4 +54,47 @@ int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file
     // this compiler does not have yet.
     if (*p) return compiler_post_error(cp, ERR_NOT_IMPLEMENTED, p, file_id, line);
     return 1;
+}
+
+namespace {
+
+// The last file given to `ed` without "=": a bare `ed` edits it again.
+// Compilations are serialised by the compile mutex, so it needs no lock.
+char remembered_edit_file[1024];
+
+} // namespace
+
+int compile_ed_dos_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line) {
+    char* p = skip_blanks(*cursor);
+    const bool ed = opcode == EDEX;
+    uint32_t mode = ed ? 2 : 1;
+    if (*p == '^') {
+        // The operand is the value of the expression after the caret.
+        char* e = p + 1;
+        cp->assign_state = 2;
+        int r = compile_expression(cp, &e, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+        if (r != 1) return r;
+        e = skip_blanks(e);
+        *cursor = e;
+        if (*e) return compiler_post_error(cp, ERR_SYNTAX, e, file_id, line);
+        return (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, mode)) ? -1
+                                                                                            : 1;
+    }
+    const char* text = p;
+    if (!*p) {
+        if (!ed) {
+            *cursor = p;
+            return (emit_code_word(cp, pos, DOS) || emit_code_word(cp, pos, 0)) ? -1 : 1;
+        }
+        text = remembered_edit_file;
+    } else if (ed && *p == '=') {
+        text = skip_blanks(p + 1);
+        mode = *text ? 3 : 4;
+    } else if (ed) {
+        std::snprintf(remembered_edit_file, sizeof remembered_edit_file, "%s", p);
+    }
+    *cursor = p + std::strlen(p);
+    if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text, file_id, line)) return 0;
+    return (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, mode)) ? -1 : 1;
 }

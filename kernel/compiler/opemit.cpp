@@ -2,10 +2,12 @@
 // folds runs of like operators (a ~ b ~ c) into one n-ary operation; and the
 // text helpers the expression compiler uses to look ahead in argument lists.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "compiler.h"
+#include "engine_errors.h"
 
 namespace {
 
@@ -247,4 +249,21 @@ void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_st
             *p = ' ';
         }
     }
+}
+
+int report_invalid_keyword_default_in_file(cpd* cp, const char* name, const char* start,
+                                           const char* end, uint32_t reason, const char* file_name,
+                                           uint32_t line) {
+    // At most 95 characters of the offending text are shown.
+    size_t near = start && end && start < end ? size_t(end - start) : 0;
+    if (near > 95) near = 95;
+    char text[256];
+    std::snprintf(text, sizeof text, "Invalid keyword default for '%s': %s near '%.*s'",
+                  name ? name : "", keyword_default_reason_text(reason), int(near),
+                  near ? start : "");
+    ++cp->stmt_errors;
+    ++cp->errors;
+    compile_error_message(cp->ws ? cp->ws->error_log_path : "", text, "",
+                          file_name ? file_name : "", line, 0, 0);
+    return 0;
 }

@@ -12,6 +12,7 @@
 #include "globals.h"
 
 struct ProgramHandle_struct;
+struct ExecContext_struct;
 
 // ---- Cursor routines: only the space character is a blank here.
 char* skip_blanks(char* pos);
@@ -87,6 +88,21 @@ bool is_assignment_equals(const char* eq);
 int emit_on_word(cpd* cp, char** pos, uint32_t value);
 int emit_off_word(cpd* cp, char** pos, uint32_t value);
 bool needs_arg_marker(int opcode);
+// What read_name_ctx posts through: the workspace (its source-file list),
+// the log file, the statement's position and its error counter.
+struct NameReadContext {
+    WorkspaceInfo* ws;
+    const char* log;
+    uint32_t file_id;
+    uint32_t line;
+    uint32_t* counter;
+};
+// compiler_read_name for callers without a compiled-program record: 1 with
+// the name read; 0 when no name starts at the cursor (nothing posted) or the
+// name is longer than max_len (error 91 posted when post_too_long is set; the
+// counter is raised either way).
+int read_name_ctx(const NameReadContext& ctx, char** cursor, char* buffer, int max_len,
+                  int post_too_long);
 
 // ---- Preprocessor.
 int define_add(cpd* cp, const char* name, const char* value, bool case_sensitive);
@@ -132,6 +148,12 @@ const char* find_closing_paren(const char* text);
 int match_named_argument(const char* text, char* name, const char** value);
 int has_named_argument(const char* text);
 void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_string);
+// Counts and posts "Invalid keyword default for '<name>': <reason> near
+// '<text>'" (at most 95 characters of the text from start to end) as a
+// message without number, naming the source file and line. Returns 0.
+int report_invalid_keyword_default_in_file(cpd* cp, const char* name, const char* start,
+                                           const char* end, uint32_t reason,
+                                           const char* file_name, uint32_t line);
 
 // ---- Keyword default expressions: literal values only.
 struct KeywordDefaultCheck {
@@ -199,6 +221,12 @@ int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t fil
 // (error 20).
 int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+// dos [command] and ed [file | = editor]: the operand (the rest of the
+// statement as a string constant, or "^" and an expression), the opcode (DOS
+// or EDEX) and its mode word. `dos` alone is DOS 0; `ed` alone edits the file
+// the last `ed` named.
+int compile_ed_dos_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line);
 // setarray name, arguments: the target operand, then the arguments and SETARRAY.
 int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // Print statements (print, lprint and expression statements): the "/"
@@ -273,6 +301,17 @@ bool find_source_file(cpd* cp, char* path, size_t size);
 // final stack top on return. Returns the executer's end code.
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
                 uint32_t* top);
+// Zeroes a context and fills what a run starts with: the program, the
+// workspace, the interrupt word and the tolerances (the workspace's Crout and
+// Cholesky settings, 1e-14 for the sparse solve, the workspace's comparison
+// tolerance for negligible imaginary parts).
+void exec_context_start(ExecContext_struct* ctx, ProgramHandle_struct* ph, WorkspaceInfo* ws,
+                        int32_t* exit_status);
+// A worker thread's private copy of a running context: its own frame stack
+// and loop table, the interrupt word and freed-address holder shared. Null
+// when it cannot be made; exec_context_free releases it.
+ExecContext_struct* exec_context_copy(const ExecContext_struct* parent);
+void exec_context_free(ExecContext_struct* ctx);
 
 // ---- Listing: one line per code item, opcode names from the opcode table.
 std::string list_program(const cpd* cp, const char* begin, const char* end);

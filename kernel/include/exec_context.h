@@ -99,6 +99,13 @@ struct ExecContext_struct {
     uint32_t src_line;      // line of the #SRCLINE marker of generated code
     char src_file[1024];    // name of the #SRCFILE marker
 
+    // ---- Numerical tolerances of the run, copied in when it starts (worker
+    // copies of the context keep their parent's) ----
+    double crout_tol;        // pivot tolerance of the Crout kernels (`crout_tol`)
+    double chol_tol;         // smallest pivot of the own Cholesky kernel (`chol_tol`)
+    double sparse_solve_tol; // residual tolerance of the iterative sparse solve, 1e-14
+    double imag_tolerance;   // largest imaginary part that counts as zero, 2.23e-16
+
     // ---- Indexing and assignment ----
     int32_t call_depth;        // procedure nesting: 0 at the main level
     const FrameBounds* bounds; // bounds of the running frame
