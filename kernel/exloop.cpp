@@ -580,13 +580,37 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case GTEF:
             r = two_operand(ws, stack, hash, ctx->frame, top, word, op_gte);
             break;
-        case DOTAND:
-        case DOTOR:
-        case DOTXOR:
-        case DOTEQV:
         case DOTNE:
         case DOTNEF:
         case DOTNEC:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotne);
+            break;
+
+        // ---- Logical operators: element-wise drivers, scalar stack handlers.
+        case DOTAND:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotand);
+            break;
+        case DOTOR:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotor);
+            break;
+        case DOTXOR:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_dotxor);
+            break;
+        case DOTEQV:
+            r = two_operand(ws, stack, hash, ctx->frame, top, word, op_doteqv);
+            break;
+        case AND:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_and);
+            break;
+        case OR:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_or);
+            break;
+        case XOR:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_xor);
+            break;
+        case EQV:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_eqv);
+            break;
         case SPDOTEQF:
         case SPDOTNEF:
         case SPDOTLTF:

@@ -379,3 +379,72 @@ int op_hcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
 // returns 20 and leaves both operands as they are.
 int vcat_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int hcat_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+
+// ---- Logical operators and element-wise inequality ----
+//
+// Truth of an element: false only for +0.0 and -0.0; infinities, every NaN
+// and every missing value are true. Of a complex operand only the real
+// parts are judged.
+
+// Scalar forms "and", "or", "xor", "eqv": stack handlers in the manner of
+// op_not over the two top slots. Each operand must be a SCALAR or a 1 x 1
+// matrix (error 41, posted with the operator's name in capitals); the left
+// slot receives the SCALAR 1.0 or 0.0 and top - 1 is returned.
+int op_and(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+           int top); // AND
+int op_or(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+          int top); // OR
+int op_xor(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+           int top); // XOR
+int op_eqv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+           int top); // EQV
+
+// Element-wise forms ".and", ".or", ".xor", ".eqv": two-operand drivers in
+// the manner of op_doteq, giving a real 1.0/0.0 result of the broadcast
+// shape (two SCALARs give a SCALAR). SCALAR, MAT and ARRAY operands only:
+// strings and sparse matrices give 71. Both operands lose their dataframe
+// metadata first.
+int op_dotand(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // DOTAND
+int op_dotor(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // DOTOR
+int op_dotxor(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // DOTXOR
+int op_doteqv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // DOTEQV
+
+// Element-wise inequality "./=", ".ne", ".!=": a two-operand driver like
+// op_doteq with the complementary element rule; a pair of missing real parts
+// gives the workspace's missing_unequal_value.
+int op_dotne(WorkspaceInfo* ws, ValueDescriptor* left,
+             ValueDescriptor* right); // DOTNE, DOTNEF, DOTNEC
+
+// The seven shape kernels of "./=", with imaginary offsets as the other
+// relational kernels take them.
+void dotne_kernel_scalar_matrix(const WorkspaceInfo* ws, double* out, const double* one,
+                                const double* many, int64_t n, int64_t one_imag, int64_t many_imag);
+void dotne_kernel_matrix_scalar(const WorkspaceInfo* ws, double* out, const double* many,
+                                const double* one, int64_t n, int64_t many_imag, int64_t one_imag);
+void dotne_kernel_matrix_vector(const WorkspaceInfo* ws, double* out, const double* matrix,
+                                const double* vector, int64_t rows, int64_t cols, int right_is_row,
+                                int64_t matrix_imag, int64_t vector_imag);
+void dotne_kernel_vector_matrix(const WorkspaceInfo* ws, double* out, const double* vector,
+                                const double* matrix, int64_t rows, int64_t cols, int left_is_row,
+                                int64_t vector_imag, int64_t matrix_imag);
+void dotne_kernel_same_shape(const WorkspaceInfo* ws, double* out, const double* left,
+                             const double* right, int64_t n, int64_t left_imag, int64_t right_imag);
+void dotne_kernel_column_row(const WorkspaceInfo* ws, double* out, const double* column,
+                             const double* row, int64_t column_len, int64_t row_len,
+                             int64_t left_imag, int64_t right_imag);
+void dotne_kernel_row_column(const WorkspaceInfo* ws, double* out, const double* row,
+                             const double* column, int64_t row_len, int64_t column_len,
+                             int64_t left_imag, int64_t right_imag);
+
+// The N-dimensional and sparse forms of these operators, reached from the
+// drivers once the dense tests have routed the pair there. Not built yet:
+// each returns 20 ("Not implemented yet") and leaves both operands as they
+// are (a SCALAR facing a sparse operand of "./=" has become its 1 x 1 MAT).
+int dotand_array(ValueDescriptor* left, ValueDescriptor* right);
+int dotor_array(ValueDescriptor* left, ValueDescriptor* right);
+int dotxor_array(ValueDescriptor* left, ValueDescriptor* right);
+int doteqv_array(ValueDescriptor* left, ValueDescriptor* right);
+int dotne_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int dotne_sparse_dense(ValueDescriptor* left, ValueDescriptor* right);
+int dotne_dense_sparse(ValueDescriptor* left, ValueDescriptor* right);
+int dotne_sparse_sparse(ValueDescriptor* left, ValueDescriptor* right);

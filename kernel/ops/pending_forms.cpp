@@ -60,3 +60,27 @@ int dotdiv_sparse_dense(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* 
 int dotdiv_dense_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
     return not_yet(ws, l, r);
 }
+int dotand_array(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+int dotor_array(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+int dotxor_array(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+int doteqv_array(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+int dotne_array(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(ws, l, r);
+}
+int dotne_sparse_dense(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+int dotne_dense_sparse(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+int dotne_sparse_sparse(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
