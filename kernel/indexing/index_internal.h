@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "indexing.h"
 
@@ -69,6 +70,14 @@ template <class F> void for_each_run(const int64_t* block, int64_t dim, F f) {
             ++k;
         }
     }
+}
+
+// Appends the positions of a block (1-based, in entry order, ranges
+// expanded) to out; may throw std::bad_alloc.
+inline void block_positions(const int64_t* block, int64_t dim, std::vector<int64_t>* out) {
+    for_each_run(block, dim, [&](int64_t first, int64_t len, int64_t step) {
+        for (int64_t k = 0; k < len; ++k) out->push_back(first + step * k);
+    });
 }
 
 // Number of positions a block selects in a dimension of size dim.
