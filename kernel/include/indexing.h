@@ -184,6 +184,15 @@ int assign_indexed_scalar(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
 int index_assign_array_element(WorkspaceInfo* ws, ValueDescriptor* target, int64_t* record,
                                ValueDescriptor* source, ValueDescriptor* stack,
                                tbbAddressHash* holder, int top);
+// Indexed assignment of a STRING or STRARRAY value into a STRARRAY or a
+// STRING target (a string is one element): the target is rebuilt packed, its
+// shape unchanged. 0, or negative after raise_error.
+int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                          ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                          int top);
+int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                        ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                        int top);
 // Indexed assignment into a dense MAT target. 0, or negative after raise_error.
 int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
                           ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,

@@ -150,11 +150,15 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         r = index_assign_array_element(ws, V, words(index), source, stack, holder, top);
         break;
     case STRING:
+        r = string_index_assign(ws, V, index, source, stack, holder, top);
+        break;
     case STRARRAY:
+        r = strarray_index_assign(ws, V, index, source, stack, holder, top);
+        break;
     case GSTRUCT:
     case SPARSEMAT:
-        // The indexed stores into strings, string arrays, structure arrays
-        // and sparse matrices are not in the engine yet.
+        // The indexed stores into structure arrays and sparse matrices are
+        // not in the engine yet.
         return fail(20);
     default:
         return fail(458);
