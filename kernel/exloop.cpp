@@ -726,6 +726,12 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case RBRK:
             r = op_rbrk(ws, stack, hash, bounds, top);
             break;
+        case DOT:
+            r = op_dot(ws, stack, hash, top);
+            break;
+        case SPACE:
+            r = op_space(ws, stack, hash, bounds, top);
+            break;
         case COLONVEC:
             r = op_colonvec(ws, stack, hash, bounds, top);
             break;

@@ -168,6 +168,7 @@ void free_column_record(void* record, void*) {
 }
 
 void drop_registered_records(metadataTables* t) {
+    metainfo_cache_discard(t);
     tbbUIntPtrHashIterate(t->metadata, free_column_record, nullptr);
     tbbUIntPtrHashClear(t->metadata);
     tbbUIntPtrHashIterate(t->metainfo, free_metainfo, nullptr);

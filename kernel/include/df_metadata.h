@@ -99,6 +99,17 @@ int metadata_tables_create(WorkspaceInfo* ws);
 void metadata_tables_clear(WorkspaceInfo* ws);
 void metadata_tables_free(WorkspaceInfo* ws);
 
+// The selection cache of index reads: a least-recently-used map of at most
+// cache_capacity entries from a 64-bit selection key to the key of a derived
+// metainfo record, holding a reference on every record it maps. get gives
+// true and the key, making the entry the most recent, or false and leaves
+// *key as it was; put inserts or replaces an entry, evicting (and releasing)
+// the least recent one when full: 0, or 30 when out of memory. discard forgets
+// the cache without releasing its records, which the tables are dropping.
+bool metainfo_cache_get(WorkspaceInfo* ws, uint64_t selection, uint32_t* key);
+int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key);
+void metainfo_cache_discard(metadataTables* t);
+
 // Lookups: null for 0, an unknown key or a workspace without tables.
 metainfoRecord* metainfo_lookup(WorkspaceInfo* ws, uint32_t key);
 columnMetadata* column_lookup(WorkspaceInfo* ws, uint32_t id);

@@ -87,6 +87,12 @@ int op_sicommaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hold
 // SIRBRK 1639: subscript -> IND, for the last subscript of a structure path.
 int op_sirbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
               const FrameBounds* fb, int top);
+// DOT 1250: pushes the subscript 0, which selects a whole dimension (x[., 2]).
+int op_dot(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
+// SPACE 1159: a, b -> the index list a b (x[1 3 5]); a may be a list already.
+// Indices are rounded half away from zero and must be at least 1.
+int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+             const FrameBounds* fb, int top);
 // RBRK 1222: variable reference, subscript -> the selection (or, for an
 // assignment target, -> target, IND).
 int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -98,6 +104,20 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
 int index_read_matrix(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
                       ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
                       const FrameBounds* fb, int top);
+
+// The read engines of STRING, STRARRAY and ARRAY values, with the arguments
+// and results of index_read_matrix. A string reads as a 1x1 string array; one
+// selected element gives a STRING. An array read gives an array of as many
+// dimensions as the value.
+int string_index_read(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
+                      ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const FrameBounds* fb, int top);
+int strarray_index_read(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
+                        ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const FrameBounds* fb, int top);
+int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
+                     ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const FrameBounds* fb, int top);
 
 // Column metadata of one-element dataframe reads: 0, 117 (posted) or 30.
 // i is the 0-based element of a vector source; result holds the SCALAR read.
@@ -164,6 +184,21 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int assign_indexed_scalar(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
                           ValueDescriptor* source, int kind, ValueDescriptor* stack,
                           tbbAddressHash* holder, int top, int call_depth);
+// Stores the SCALAR source into the one element of the ARRAY target that the
+// record selects (a complex target's imaginary part becomes 0). 0, or
+// negative after raise_error.
+int index_assign_array_element(WorkspaceInfo* ws, ValueDescriptor* target, int64_t* record,
+                               ValueDescriptor* source, ValueDescriptor* stack,
+                               tbbAddressHash* holder, int top);
+// Indexed assignment of a STRING or STRARRAY value into a STRARRAY or a
+// STRING target (a string is one element): the target is rebuilt packed, its
+// shape unchanged. 0, or negative after raise_error.
+int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                          ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                          int top);
+int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                        ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                        int top);
 // Indexed assignment into a dense MAT target. 0, or negative after raise_error.
 int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
                           ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,

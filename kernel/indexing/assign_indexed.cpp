@@ -133,13 +133,32 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     case MAT:
         r = assign_indexed_matrix(ws, V, index, source, stack, holder, top);
         break;
-    case STRING:
-    case STRARRAY:
     case ARRAY:
+        if (type_code(source) == STRING) {
+            double x = 0;
+            if (source->data && source->cols > 0)
+                memcpy(&x, source->data, source->cols < 8 ? source->cols : 8);
+            drop_operand(ws, source);
+            set_scalar_result(source, x);
+        }
+        if (type_code(source) != SCALAR) {
+            // Blocks of matrices and arrays go into arrays through a store
+            // the engine does not have yet.
+            if (type_code(source) == MAT || type_code(source) == ARRAY) return fail(20);
+            return fail(71);
+        }
+        r = index_assign_array_element(ws, V, words(index), source, stack, holder, top);
+        break;
+    case STRING:
+        r = string_index_assign(ws, V, index, source, stack, holder, top);
+        break;
+    case STRARRAY:
+        r = strarray_index_assign(ws, V, index, source, stack, holder, top);
+        break;
     case GSTRUCT:
     case SPARSEMAT:
-        // The indexed stores into strings, string arrays, N-dimensional
-        // arrays, structure arrays and sparse matrices are not in the engine yet.
+        // The indexed stores into structure arrays and sparse matrices are
+        // not in the engine yet.
         return fail(20);
     default:
         return fail(458);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "df_metadata.h"
 #include "engine_errors.h"
 #include "index_internal.h"
 
@@ -75,6 +76,9 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         internal_executer_error(ws, 204);
         return fail(0);
     }
+    int64_t* R1 = index_first_block(rec);
+    int64_t* R2 = B >= 2 ? index_next_block(R1) : nullptr;
+    const bool target_df = value_has_metadata(target);
     switch (type_code(source)) {
     case MAT:
     case SCALAR:
@@ -83,11 +87,24 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         if (int e = array_to_matrix(source)) return fail(e);
         break;
     case STRING:
-        // A dataframe column of labels or dates would turn the text into its
-        // value through the column's metadata, a service of the dataframe
-        // layer not in the engine yet; the text is stored as a character element.
+    case STRARRAY: {
+        // Into a dataframe, texts are values of one column: the only one, or
+        // the one column a column subscript names.
+        int64_t column = -1;
+        if (target_df && nc == 1) {
+            column = 0;
+        } else if (target_df && R2 && R2[ix::B_KIND] == ix::INDEX_LIST && R2[ix::B_ENTRIES] == 1) {
+            if (R2[ix::B_FIRST] > nc) return fail(58);
+            column = R2[ix::B_FIRST] - 1;
+        }
+        // Labels and dates become values through the column's metadata, a
+        // conversion of the dataframe layer that the engine does not have
+        // yet: refused rather than stored as characters.
+        if (column >= 0 && column_reads_texts(ws, target, column)) return fail(20);
+        if (type_code(source) == STRARRAY) return fail(71);
         if (value_string_to_char_matrix(source)) return fail(30);
         break;
+    }
     default:
         return fail(71);
     }
@@ -95,11 +112,11 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     const bool scx = type_code(source) == MAT && value_is_complex(source);
     const bool scalar = type_code(source) == SCALAR;
     const int64_t sr = scalar ? 1 : source->rows, sc = scalar ? 1 : source->cols;
-    const bool broadcast = scalar || (sr == 1 && sc == 1 && !scx);
+    // More than two subscripts copy the source element by element.
+    const bool broadcast = scalar || (sr == 1 && sc == 1 && !scx && B <= 2);
     const double x = scalar ? source->inl.d : (broadcast ? dbl(source)[0] : 0.0);
     double* dst = dbl(target);
 
-    int64_t* R1 = index_first_block(rec);
     if (B == 1) {
         if (nr != 1 && nc != 1) return fail(3);
         const int64_t length = nr == 1 ? nc : nr;
@@ -138,7 +155,6 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         return 0;
     }
 
-    int64_t* R2 = index_next_block(R1);
     if (!block_all(R1) && R1[ix::B_LARGEST] > nr) return fail(58);
     if (!block_all(R2) && R2[ix::B_LARGEST] > nc) return fail(58);
     const int64_t rows = block_count(R1, nr), cols = block_count(R2, nc);
@@ -157,11 +173,21 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     }
     if (sr != rows) return fail(47);
     if (sc != cols) return fail(46);
+    const bool both_df = B == 2 && target_df && value_has_metadata(source);
     if (B == 2 && block_all(R1) && block_all(R2)) {
+        if (both_df)
+            if (int e = dataframe_assign_all_metadata(ws, target, source)) return fail(e);
         copy_all(dst, source, n, cx, scx);
         return 0;
     }
     if (source->data == target->data && unshare(ws, source)) return fail(30);
+    if (both_df) {
+        if (block_all(R1)) {
+            if (int e = dataframe_assign_column_metadata(ws, target, source, R2)) return fail(e);
+        } else if (int e = dataframe_partial_type_mismatch(ws, target, source, R2)) {
+            return fail(e == 30 ? 30 : 734);
+        }
+    }
     const double* src = dbl(source);
     write_block(dst, nr, nc, R1, R2, src);
     if (cx) {

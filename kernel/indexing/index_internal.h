@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "indexing.h"
 
@@ -69,6 +70,14 @@ template <class F> void for_each_run(const int64_t* block, int64_t dim, F f) {
             ++k;
         }
     }
+}
+
+// Appends the positions of a block (1-based, in entry order, ranges
+// expanded) to out; may throw std::bad_alloc.
+inline void block_positions(const int64_t* block, int64_t dim, std::vector<int64_t>* out) {
+    for_each_run(block, dim, [&](int64_t first, int64_t len, int64_t step) {
+        for (int64_t k = 0; k < len; ++k) out->push_back(first + step * k);
+    });
 }
 
 // Number of positions a block selects in a dimension of size dim.
@@ -144,5 +153,24 @@ int walk_struct_path(WorkspaceInfo* ws, ValueDescriptor* stack, const ValueDescr
                      ValueDescriptor* V, int nind, ValueDescriptor** out);
 // The index operands of a structure path give up their records.
 void free_index_operands(ValueDescriptor* target, int nind);
+
+// Column metadata of indexed assignments between dataframes (target and
+// source both dataframes). The whole target takes the source's column types,
+// labels and date formats under its own column names; or only the columns
+// that block `columns` selects, the i-th selected taking source column i.
+// Both give the target a new metainfo: 0, 30, or 117 after posting which
+// source column has no record. Nothing changes when either side has no record.
+int dataframe_assign_all_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
+                                  const ValueDescriptor* source);
+int dataframe_assign_column_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
+                                     const ValueDescriptor* source, const int64_t* columns);
+// 1 when a selected target column and its source column differ in type, or
+// in labels for string and category columns; 731 when a selected column is
+// beyond either side's records; 30; else 0.
+int dataframe_partial_type_mismatch(WorkspaceInfo* ws, const ValueDescriptor* target,
+                                    const ValueDescriptor* source, const int64_t* columns);
+// True when column (0-based) of the dataframe target holds labels or dates,
+// whose texts only the column's metadata turns into values.
+bool column_reads_texts(WorkspaceInfo* ws, const ValueDescriptor* target, int64_t column);
 
 } // namespace ixi

@@ -1,12 +1,15 @@
 // Column metadata of index results: a result that selects columns of a
-// dataframe describes exactly those columns, in selection order.
-//
-// The derived records are not shared through the workspace's metainfo cache,
-// which the metadata layer does not keep yet: each read derives its own
-// record, which belongs to the temporary until a variable takes a reference.
+// dataframe describes exactly those columns, in selection order. Equal
+// selections of the same source share one derived record through the
+// workspace's selection cache, keyed by a hash of the source's key and the
+// selected column numbers.
 #include "index_metadata.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "df_metadata.h"
 #include "engine_errors.h"
@@ -21,8 +24,37 @@ metainfoRecord* one_column(WorkspaceInfo* ws, const metainfoRecord* src, uint64_
     metainfoRecord* m = metainfo_create(ws, 1);
     if (!m) return nullptr;
     m->ids[0] = col < src->columns ? src->ids[col] : 0;
-    if (metadata_attach_column(ws, m, 0)) return nullptr;
+    if (metadata_attach_column(ws, m, 0)) {
+        metainfo_destroy(m);
+        return nullptr;
+    }
     return m;
+}
+
+// The selection key of a list of columns: the source key, then for each
+// 1-based column number in selection order a hash of its eight bytes seeded
+// with the key so far.
+uint64_t selection_step(uint64_t key, int64_t j) {
+    unsigned char bytes[8];
+    memcpy(bytes, &j, sizeof bytes);
+    return XXH3_64bits_withSeed(bytes, sizeof bytes, key);
+}
+
+uint64_t selection_key(uint32_t source, const int64_t* R2, int64_t cols) {
+    uint64_t key = source;
+    for_each_run(R2, cols, [&](int64_t first, int64_t len, int64_t step) {
+        for (int64_t k = 0; k < len; ++k) key = selection_step(key, first + step * k);
+    });
+    return key;
+}
+
+// The cached record of a selection key, when the cache still has it and the
+// record still exists: true and *key.
+bool cached(WorkspaceInfo* ws, uint64_t selection, uint32_t* key) {
+    uint32_t k = 0;
+    if (!metainfo_cache_get(ws, selection, &k) || !metainfo_lookup(ws, k)) return false;
+    *key = k;
+    return true;
 }
 
 } // namespace
@@ -30,7 +62,13 @@ metainfoRecord* one_column(WorkspaceInfo* ws, const metainfoRecord* src, uint64_
 int derive_selection_metainfo(WorkspaceInfo* ws, const ValueDescriptor* value, const int64_t* R2,
                               uint32_t* key, bool* derived) {
     *derived = false;
-    const metainfoRecord* src = metainfo_lookup(ws, value_metainfo_key(value));
+    const uint32_t source = value_metainfo_key(value);
+    const uint64_t selection = selection_key(source, R2, value->cols);
+    if (cached(ws, selection, key)) {
+        *derived = true;
+        return 0;
+    }
+    const metainfoRecord* src = metainfo_lookup(ws, source);
     if (!src) return 0;
     const int64_t n = block_count(R2, value->cols);
     metainfoRecord* m = metainfo_create(ws, static_cast<uint64_t>(n));
@@ -43,9 +81,16 @@ int derive_selection_metainfo(WorkspaceInfo* ws, const ValueDescriptor* value, c
         }
     });
     for (int64_t j = 0; j < n; ++j)
-        if (metadata_attach_column(ws, m, static_cast<uint64_t>(j))) return 30;
+        if (metadata_attach_column(ws, m, static_cast<uint64_t>(j))) {
+            // Only the columns attached so far hold references to release.
+            for (int64_t k = j; k < n; ++k) m->ids[k] = 0;
+            metainfo_destroy(m);
+            return 30;
+        }
     *key = m->key;
     *derived = true;
+    // Without room in the cache the record stays with the result alone.
+    metainfo_cache_put(ws, selection, m->key);
     return 0;
 }
 
@@ -77,16 +122,23 @@ int scalar_with_column_metadata(WorkspaceInfo* ws, ValueDescriptor* result,
     if (!d) return 30;
     d[0] = x;
     uint32_t key = 0;
+    const uint32_t source_key = value_metainfo_key(source);
+    // The pair (source, column j) shares its key with the selection of that
+    // one column by a column subscript: both derive the same record.
+    const uint64_t selection = selection_step(source_key, j);
     if (source->rows * source->cols == 1) {
-        key = value_metainfo_key(source);
-    } else if (const metainfoRecord* src = metainfo_lookup(ws, value_metainfo_key(source))) {
-        metainfoRecord* m = one_column(ws, src, static_cast<uint64_t>(j - 1));
-        if (!m) {
-            free(d);
-            result->type |= tw::NOT_OWNED;
-            return 30;
+        key = source_key;
+    } else if (!cached(ws, selection, &key)) {
+        if (const metainfoRecord* src = metainfo_lookup(ws, source_key)) {
+            metainfoRecord* m = one_column(ws, src, static_cast<uint64_t>(j - 1));
+            if (!m) {
+                free(d);
+                result->type |= tw::NOT_OWNED;
+                return 30;
+            }
+            key = m->key;
+            metainfo_cache_put(ws, selection, key);
         }
-        key = m->key;
     }
     result->type = MAT | tw::DATAFRAME;
     result->data = d;

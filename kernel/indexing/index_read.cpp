@@ -121,12 +121,15 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     case MAT:
         return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);
     case STRING:
+        return string_index_read(ws, ref, index, &value, stack, holder, fb, top - 1);
     case STRARRAY:
+        return strarray_index_read(ws, ref, index, &value, stack, holder, fb, top - 1);
     case ARRAY:
+        return index_read_array(ws, ref, index, &value, stack, holder, fb, top - 1);
     case GSTRUCT:
     case SPARSEMAT:
-        // The read engines of strings, string arrays, N-dimensional arrays,
-        // structure arrays and sparse matrices are not in the engine yet.
+        // The read engines of structure arrays and sparse matrices are not in
+        // the engine yet.
         return raise_error(ws, stack, holder, top, 20);
     default:
         return raise_error(ws, stack, holder, top, 458);

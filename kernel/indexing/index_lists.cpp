@@ -1,0 +1,82 @@
+// The two subscript words that need no index opcode of their own: a lone "."
+// (the whole dimension, pushed as the subscript 0) and the blank between two
+// indices, which builds an index list one entry at a time.
+#include <cmath>
+#include <cstdlib>
+
+#include "engine_errors.h"
+#include "index_internal.h"
+
+using namespace ixi;
+
+namespace {
+
+// A list index: a scalar or one-element matrix rounded half away from zero,
+// at least 1. 0 and *out, or the engine error number.
+int list_position(const ValueDescriptor* v, int64_t* out) {
+    const uint32_t code = type_code(v);
+    // Column names become column numbers through the dataframe's metadata, a
+    // service of the dataframe layer that the engine does not offer yet.
+    if (code == STRING || code == STRARRAY) return 20;
+    if (v->type & tw::TARGET) return 105;
+    int err = 0;
+    const double x = value_get_scalar(v, &err);
+    if (err) return 71;
+    const int64_t p = index_truncate(std::round(x));
+    if (p < 1) return 58;
+    *out = p;
+    return 0;
+}
+
+} // namespace
+
+int op_dot(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
+    if (ws->local_slot_limit <= top + 1) return raise_error(ws, stack, holder, top, 31);
+    set_scalar_result(&stack[top + 1], 0.0);
+    return top + 1;
+}
+
+int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+             const FrameBounds* fb, int top) {
+    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    ValueDescriptor* a = &stack[top - 1];
+    ValueDescriptor* b = &stack[top];
+    int64_t pb = 0;
+    if (int e = list_position(b, &pb)) return raise_error(ws, stack, holder, top, e);
+
+    if (type_code(a) == IND) {
+        // The entry goes at the end of the record, which is the end of its
+        // last block: only that block grows.
+        int64_t* rec = words(a);
+        const int64_t len = rec[ix::R_LEN];
+        int64_t* block = index_first_block(rec);
+        for (int64_t k = 1; k < rec[ix::R_BLOCKS]; ++k) block = index_next_block(block);
+        const int64_t at = block - rec;
+        int64_t* grown = static_cast<int64_t*>(realloc(rec, (len + 1) * sizeof(int64_t)));
+        if (!grown) return raise_error(ws, stack, holder, top, 30);
+        block = grown + at;
+        grown[len] = pb;
+        grown[ix::R_LEN] = len + 1;
+        block[ix::B_LEN] += 1;
+        block[ix::B_ENTRIES] += 1;
+        block[ix::B_COUNT] += 1;
+        if (pb > block[ix::B_LARGEST]) block[ix::B_LARGEST] = pb;
+        a->data = grown;
+        a->count = static_cast<uint64_t>(len + 1);
+        drop_operand(ws, b);
+        return top - 1;
+    }
+
+    int64_t pa = 0;
+    if (int e = list_position(a, &pa)) return raise_error(ws, stack, holder, top, e);
+    int64_t* rec = static_cast<int64_t*>(malloc(9 * sizeof(int64_t)));
+    if (!rec) return raise_error(ws, stack, holder, top, 30);
+    const int64_t w[9] = {9, 1, 7, ix::INDEX_LIST, 2, 2, pa > pb ? pa : pb, pa, pb};
+    for (int k = 0; k < 9; ++k) rec[k] = w[k];
+    drop_operand(ws, a);
+    drop_operand(ws, b);
+    set_index_operand(a, rec);
+    a->rows = 1;
+    a->cols = 1;
+    return top - 1;
+}
