@@ -199,6 +199,10 @@ int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t fil
 // (error 20).
 int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+// show and lshow [/letters ...] [pattern]: the opcode, the listing flags
+// (show_flags of every option letter; 1023 without options) and a 36-byte
+// name field holding the pattern. A pattern over 32 characters is error 8.
+int compile_show(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id, uint32_t line);
 // setarray name, arguments: the target operand, then the arguments and SETARRAY.
 int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // Print statements (print, lprint and expression statements): the "/"
