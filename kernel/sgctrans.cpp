@@ -307,6 +307,9 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_screen_statement(cp, &rest, pos, file_id, line);
     case CLOSEA:
         return compile_closeall_statement(cp, &rest, pos, file_id, line);
+    case SHOW:
+    case LSHOW:
+        return compile_show(cp, &rest, pos, code, file_id, line);
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);
