@@ -92,15 +92,21 @@ std::string matrix_dims(const ValueDescriptor* v) {
     return format("%4.0f,%-4.0f", double(v->rows), double(v->cols));
 }
 
+// A dimension size as stored (a double); anything but a count shows as 0.
+unsigned dimension(double x) {
+    return x >= 0 && x < 4294967296.0 ? unsigned(x) : 0u;
+}
+
 std::string array_dims(const ValueDescriptor* v) {
     const double* dims = static_cast<const double*>(v->data);
-    std::string text = format("%4u", unsigned(dims[0]));
-    for (int64_t i = 1; i < v->rows; ++i) {
+    const int64_t d = std::min(v->rows, int64_t(v->count));
+    std::string text = format("%4u", dimension(dims[0]));
+    for (int64_t i = 1; i < d; ++i) {
         if (text.size() > MAX_ARRAY_DIM_TEXT) {
             text += ",...";
             break;
         }
-        text += format(",%u", unsigned(dims[i]));
+        text += format(",%u", dimension(dims[i]));
     }
     return text;
 }
@@ -217,7 +223,7 @@ std::string symbol_line(WorkspaceInfo* ws, const GlobalSymbolRecord* rec, uint32
         return general_line(bytes, width, name, "   STRING ARRAY", matrix_dims(v));
     case ARRAY: {
         const char* c = complex ? "C" : " ";
-        if (v->rows <= 0 || !v->data)
+        if (v->rows <= 0 || !v->data || v->count == 0)
             return general_line(bytes, width, name, format("%s  ARRAY", c), "   uninitialized");
         if (v->type & tw::EMPTY)
             return general_line(bytes, width, name, format("%s  ARRAY         %1u dims", c, 0u),
