@@ -30,6 +30,11 @@ std::string read_file(const std::string& path) {
 
 class ShowTest : public Statements {
   protected:
+    void TearDown() override {
+        Statements::TearDown();
+        // The reset frees the definitions, not their record.
+        struct_defs_destroy(&ws_);
+    }
     // Runs op_show (or op_lshow) over the operands; the result and the
     // cursor's advance are checked, the screen text returned.
     std::string show(uint32_t flags = SHOW_WITHOUT_OPTIONS, const char* pattern = "",
@@ -223,7 +228,10 @@ class CompileShow : public ::testing::Test {
         cp_ = static_cast<cpd*>(calloc(1, sizeof(cpd)));
         ASSERT_EQ(program_buffer_init(cp_), 0);
     }
-    void TearDown() override { cpd_release(cp_); }
+    void TearDown() override {
+        cpd_release(cp_);
+        free(cp_);
+    }
     // 1, 0 or -1 from compile_show; the words emitted in *words.
     int compile(const char* text, std::vector<uint32_t>* words) {
         std::string buffer = text;
