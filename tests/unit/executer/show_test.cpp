@@ -215,7 +215,7 @@ TEST_F(ShowTest, FailedOutputFileWritePostsAndKeepsTheFileOpen) {
     ctx_->output_pending = 0;
 }
 
-TEST_F(ShowTest, ScreenOffLeavesTheOutputFile) {
+TEST_F(ShowTest, ScreenOffWritesNothingToTheScreen) {
     ws_.screen_on = 0;
     value_set_scalar(&symbol("x", MAT), 2);
     EXPECT_EQ(show(), "");
