@@ -442,6 +442,12 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case CLOSEA:
             close_all_files(ws, ctx);
             continue;
+        case SHOW:
+            r = op_show(ws, ctx, code_length, &pc, top);
+            break;
+        case LSHOW:
+            r = op_lshow(ws, ctx, code_length, &pc, top);
+            break;
         case LOCATE:
             r = op_locate(ws, ctx, stack, hash, top);
             break;

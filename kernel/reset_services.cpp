@@ -6,8 +6,6 @@
 #include "interrupt.h"
 #include "print.h"
 
-void close_all_files(WorkspaceInfo*, ExecContext*) {}
-
 int intrinsic_plotclearlayout(WorkspaceInfo*, int top) {
     return top;
 }

@@ -449,6 +449,9 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         char* cur = rest;
         return compile_struct_statement(cp, &cur, line, file_id);
     }
+    case SHOW:
+    case LSHOW:
+        return compile_show(cp, &rest, pos, code, file_id, line);
     case SETARRAY: {
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);

@@ -94,6 +94,11 @@ const char* log_path(const cpd* cp) {
     return cp->ws ? cp->ws->error_log_path : "";
 }
 
+// `compiler_trace` = symbol: procedures are listed as they compile.
+bool symbol_trace(const cpd* cp) {
+    return cp->ws && cp->ws->compiler_trace == 3;
+}
+
 std::string file_name_of(const cpd* cp, uint32_t file_id) {
     char name[1024] = "";
     if (file_id && cp->ws) source_file_name(cp->ws->source_files, int(file_id), name);
@@ -201,6 +206,8 @@ void restore_program(cpd* cp, ProcedureState* st) {
     cp->label_ref_count = st->saved_ref_count;
     std::free(cp->locals);
     cp->locals = nullptr;
+    drop_reference_file(cp->global_xref_path);
+    drop_reference_file(cp->local_xref_path);
     cp->proc_open = 0;
     cp->proc_base = 0;
     cp->local_star = 0;
@@ -389,6 +396,7 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     }
     ProcedureState* st = new_state(cp);
     st->error_baseline = cp->errors + cp->errors2;
+    if (symbol_trace(cp)) proc_listing_create_files(cp, cp->global_xref_path, cp->local_xref_path);
     st->file_id = file_id;
     st->line = line;
     st->kind = kind;
@@ -453,6 +461,7 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (cp->line_markers && emit_file_marker(cp, file_id, line, pos))
         return abandon_header(cp, st, cursor, p);
     std::snprintf(cp->proc_name, sizeof cp->proc_name, "%s", name);
+    if (symbol_trace(cp)) proc_listing_header(cp, name, kind, cp->proc_type_word, file_id, line);
     cp->proc_open = 1;
     p = skip_blanks(p);
     if (*p) {
@@ -484,6 +493,13 @@ void procedure_state_free(cpd* cp) {
 int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line) {
     ProcedureState* st = state_of(cp);
     if (!cp->proc_open || !st) return post(cp, ERR_ENDP_WITHOUT_PROC, nullptr, file_id, line);
+    if (cp->locals && (cp->local_star || symbol_trace(cp))) {
+        const ProcListing listing{
+            cp->proc_name,        st->kind,           st->file_id,         cp->proc_type_word,
+            cp->locals,           cp->other_locals,   cp->local_star != 0, &cp->local_star_banner,
+            cp->global_xref_path, cp->local_xref_path};
+        proc_listing_print(cp, listing);
+    }
     if (st->abandoned || cp->errors + cp->errors2 != st->error_baseline) {
         // Errors in the body: the procedure is not stored; its old body stays.
         cp->mstp = st->saved_depth;

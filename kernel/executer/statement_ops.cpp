@@ -1,6 +1,8 @@
-// Statements the executer carries out itself: screen, locate and printdos,
-// and the line and file markers as the single-step executer runs them (the
-// main loop stores markers without a call).
+// Statements the executer carries out itself: screen, closeall, show and
+// lshow, locate and printdos, and the line and file markers as the
+// single-step executer runs them (the main loop stores markers without a
+// call).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "executer.h"
 #include "hooks.h"
 #include "print.h"
+#include "reset_services.h"
 #include "source_files.h"
 
 namespace {
@@ -18,6 +21,11 @@ constexpr int ERR_OUT_OF_RANGE = 94;
 constexpr int ERR_BAD_EXPRESSION = 105;
 constexpr int ERR_WRONG_PARAMETER_COUNT = 159;
 constexpr int ERR_TYPE_MISMATCH = 165;
+
+// closeall closes the slots of files the program opened; 1-3 are the
+// standard streams.
+constexpr int FIRST_FILE_SLOT = 4;
+constexpr int LAST_FILE_SLOT = 100;
 
 // The line and file traces are asked for by this bit of the trace word; the
 // others choose the sinks.
@@ -77,6 +85,28 @@ void op_screen(WorkspaceInfo* ws, const char** code) {
     if (mode == SCREEN_MODE_QUERY)
         print_message(ws->screen_on == SCREEN_MODE_OFF ? "Screen is off\n" : "Screen is on\n");
     ws->screen_on = int32_t(mode);
+}
+
+void close_all_files(WorkspaceInfo* ws, ExecContext* ctx) {
+    for (int handle = FIRST_FILE_SLOT; handle <= LAST_FILE_SLOT; ++handle) {
+        if (!file_handle_slot_kind(ws, handle)) continue;
+        // The output file belongs to the output statement, which writes its
+        // pending line when it closes it; closing it here would leave the run
+        // writing through a slot that a later open may reuse.
+        if (ctx && ctx->output_handle == uint32_t(handle)) continue;
+        errno = 0;
+        if (file_handle_close(ws, ctx, handle) != 0 && errno != 0 && ctx) ctx->saved_errno = errno;
+    }
+}
+
+int op_show(WorkspaceInfo* ws, ExecContext* ctx, uint32_t program_bytes, const char** code,
+            int top) {
+    return show_symbols(ws, ctx, program_bytes, code, top, PRINT_TO_SCREEN);
+}
+
+int op_lshow(WorkspaceInfo* ws, ExecContext* ctx, uint32_t program_bytes, const char** code,
+             int top) {
+    return show_symbols(ws, ctx, program_bytes, code, top, PRINT_TO_PRINTER);
 }
 
 int op_locate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,

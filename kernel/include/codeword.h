@@ -253,6 +253,8 @@ struct cpd {
     uint32_t max_proc_locals; // 0: DEFAULT_MAX_PROC_LOCALS
     uint32_t local_star;      // set by "local *"
     char local_xref_path[1024];
+    char global_xref_path[1024];            // the symbol trace's global references of the body
+    uint32_t local_star_banner;             // the «local *» warning was shown in this compilation
     char* stmt_start;                       // start of the statement text being compiled
     uint32_t interrupted;                   // an interrupt stopped the compilation
     ProcDeclarationList* proc_declarations; // headers pre-scanned in the file pass

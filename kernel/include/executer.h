@@ -222,3 +222,36 @@ int op_printdos(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
 // name to each trace sink.
 void op_t_line(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
 void op_t_file(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
+
+// ---- show and lshow: the listing of the global symbols.
+// The flags word behind SHOW and LSHOW: which symbols are listed. A
+// procedure, function or keyword needs its kind bit and the bit of its kind
+// of references.
+enum ShowFlag : uint32_t {
+    SHOW_PAGED = 0x1, // show (not lshow) may stop after each screen
+    SHOW_LOCAL_REFS = 0x2,
+    SHOW_GLOBAL_REFS = 0x4,
+    SHOW_STRINGS = 0x8,
+    SHOW_PROCEDURES = 0x10,
+    SHOW_FUNCTIONS = 0x20,
+    SHOW_MATRICES = 0x40, // scalars and sparse matrices too
+    SHOW_KEYWORDS = 0x80,
+    SHOW_STRUCTURES = 0x100,
+    SHOW_ARRAYS = 0x200,
+    SHOW_ALL_KINDS = 0x3F8,
+    SHOW_WITHOUT_OPTIONS = 0x3FF,
+};
+// The listing flags of a group of option letters (m f k p s t a for the
+// kinds, g and l for the references, n): kinds default to all.
+uint32_t show_flags(const char* letters);
+// Reads the 40 bytes behind the opcode (flags, 32-byte name pattern, a spare
+// word) and writes the listing with program_bytes and top (the active
+// locals) in its summary: destination PRINT_TO_SCREEN (the screen when it is
+// on, and the output file) or PRINT_TO_PRINTER. Returns top, or -1 after a
+// failed output-file write (error 132 posted).
+int show_symbols(WorkspaceInfo* ws, ExecContext* ctx, uint32_t program_bytes, const char** cursor,
+                 int top, int destination);
+int op_show(WorkspaceInfo* ws, ExecContext* ctx, uint32_t program_bytes, const char** code,
+            int top);
+int op_lshow(WorkspaceInfo* ws, ExecContext* ctx, uint32_t program_bytes, const char** code,
+             int top);
