@@ -32,7 +32,8 @@ constexpr int READ_TOO_LONG = -8;
 // Cuts the next statement from text at *cursor into out (at most
 // STATEMENT_MAX_LENGTH characters): up to a ";" outside strings and braces,
 // comments removed, white space collapsed to single blanks. *line counts the
-// line ends passed; *start_line is the line the statement starts on.
+// line ends passed; *start_line is the line of the statement's first
+// character (comments before it are passed over).
 // Returns 1 with a statement, 0 at the end of the text, or a READ_ error.
 int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line) {
     const char* p = *cursor;
@@ -41,6 +42,9 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
     bool in_string = false;
     auto put = [&](char c) {
         if (n >= size_t(STATEMENT_MAX_LENGTH)) return false;
+        // Comments before the statement's first character do not belong to
+        // it: the statement starts on the line of that character.
+        if (n == 0) *start_line = *line;
         out[n++] = c;
         return true;
     };
