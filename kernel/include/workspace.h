@@ -13,6 +13,7 @@ struct GlobalSymbolTable;
 struct SourceFileList;
 struct StructDefTable;
 struct metadataTables;
+struct pLibd;
 
 struct WorkspaceInfo_struct {
     // Global symbol table.
@@ -28,6 +29,10 @@ struct WorkspaceInfo_struct {
 
     // Dataframe column metadata.
     metadataTables* metadata;
+
+    // Libraries: the active library list and the index of the symbols they
+    // define (pLibd, library.h); made on first use, null before.
+    pLibd* libraries;
 
     // Errors: the workspace error log file (appended to, never truncated).
     char error_log_path[1024];
