@@ -18,6 +18,7 @@
 #include "enorvik.h"
 #include "interrupt.h"
 #include "kutil.h"
+#include "library.h"
 #include "source_files.h"
 
 namespace {
@@ -491,6 +492,9 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
             close_source_file(cp, file);
         }
         if (end_of_source(cp, &pos, cp->main_file)) break;
+        // A compilation that writes a library index takes its symbols from
+        // the one file alone.
+        if (cp->lib_index_file) break;
         queue_referenced_globals(cp, cp->main_file);
         if (!resolve_next_undefined(context, cp, next, sizeof next, file.id, 0)) break;
         if (cp->main_file) {
@@ -578,6 +582,23 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
 }
 
 } // namespace
+
+int compile_include_line(void* context, cpd* cp, const char* statement, uint32_t file_id,
+                         uint32_t line, char** pos) {
+    // The statement that asked for the include may still be in the record's
+    // statement buffer: the included file is read with a buffer of its own.
+    char* own = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
+    if (!own) {
+        compiler_post_error(cp, 30, statement, file_id, line);
+        return 1;
+    }
+    char* saved = cp->stmt_buffer;
+    cp->stmt_buffer = own;
+    int r = include_file(context, cp, file_id, statement, line, pos);
+    cp->stmt_buffer = saved;
+    std::free(own);
+    return r;
+}
 
 int compile_run_text_pass(void* context, cpd* cp, const char* text) {
     cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
@@ -682,6 +703,21 @@ int compile_program(ProgramHandle_struct* ph, int mode, const char* text, const 
                            interrupted);
 }
 
+namespace {
+// The tables a compilation needs only while it runs.
+void release_compile_tables(cpd* cp) {
+    std::free(cp->undeftab);
+    std::free(cp->extfiles);
+    std::free(cp->defines);
+    std::free(cp->matlit_buffer);
+    cp->undeftab = cp->extfiles = nullptr;
+    cp->defines = nullptr;
+    cp->matlit_buffer = nullptr;
+    cp->define_count = 0;
+    cp->lib_index_file = nullptr;
+}
+} // namespace
+
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
                     uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted) {
     try {
@@ -716,28 +752,31 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         cp->resolution_started = 0;
         cp->unresolved_count = 0;
         cp->pending_symbol[0] = cp->pending_file[0] = 0;
+        cp->library_usage = cp->ws && cp->ws->make ? 1 : 0;
+        if (compile_load_libraries(cp)) {
+            release_compile_tables(cp);
+            return 1;
+        }
+        pLibd* libraries = cp->ws ? cp->ws->libraries : nullptr;
+        cp->lib_index_file = libraries ? libraries->writing_library : nullptr;
         if (cp->ws && cp->ws->autoload) {
             scan_undefined_globals(cp, 4);
             if (cp->ws->autoload == 1) scan_undefined_globals(cp, 1);
         }
         int result = 1;
-        if (define_system_memory(cp) == 0)
+        if (define_system_memory(cp) == 0) {
+            used_files_list_check(cp);
             result = mode == 2 ? compile_file_pass(nullptr, cp, file_name ? file_name : "")
                                : compile_string_pass(nullptr, cp, text);
+        }
         if (interrupted && cp->interrupted) *interrupted = 1;
         for (auto& t : cp->temp_files)
             if (t[0]) {
                 std::remove(t);
                 t[0] = 0;
             }
-        std::free(cp->undeftab);
-        std::free(cp->extfiles);
-        std::free(cp->defines);
-        std::free(cp->matlit_buffer);
-        cp->undeftab = cp->extfiles = nullptr;
-        cp->defines = nullptr;
-        cp->matlit_buffer = nullptr;
-        cp->define_count = 0;
+        release_compile_tables(cp);
+        if (cp->ws) used_files_list_write(cp->ws);
         return result;
     } catch (const std::bad_alloc&) {
         compiler_post_error(cp, 30, nullptr, 0, 0);
