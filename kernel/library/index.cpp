@@ -318,10 +318,7 @@ void library_index_clear(pLibd* libd) {
 
 LibraryIndexEntry* library_index_symbol(int warn, pLibd* libd, const LibraryIndexEntry* entry,
                                         int insert) {
-    if (!libd || !entry) return nullptr;
-    if (!libd->symbols) {
-        if (!insert) return nullptr;
-    }
+    if (!libd || !entry || (!libd->symbols && !insert)) return nullptr;
     return sorted_insert(warn, libd->symbols, &libd->symbol_count, entry, insert != 0);
 }
 
