@@ -294,7 +294,9 @@ int compile_library_statement(void* context, cpd* cp, WorkspaceInfo_struct* ws, 
             return pos ? 1 : 0;
         }
         BuildResult out;
-        const bool want_init = context && pos && !cp->skip;
+        // Only a statement compiled into a program includes initialisation files;
+        // the default list a compilation starts from has none.
+        const bool want_init = pos && !cp->skip;
         build_list(
             d, extra, ws->lib_path, ws->user_lib, ws->orvik_lib, &p, true, want_init,
             [&](const std::string& name, int code) {
