@@ -22,7 +22,9 @@ class LibraryIndexTest : public CompilerTest {
         CompilerTest::SetUp();
         set_output_hook([](const char* text) { printed() += text; });
         printed().clear();
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "library_index";
+        // ctest runs the tests of a suite side by side: each has its own folder.
+        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "library_index" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         d_ = workspace_libraries(&ws_);

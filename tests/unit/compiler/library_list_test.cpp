@@ -25,7 +25,9 @@ class LibraryListTest : public CompilerTest {
         CompilerTest::SetUp();
         set_output_hook([](const char* text) { printed() += text; });
         printed().clear();
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "library_list";
+        // ctest runs the tests of a suite side by side: each has its own folder.
+        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "library_list" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "extra");
         for (const char* name : {"user.lco", "orvik.lco", "a.lco", "b.lco", "c.txt.lco"})
@@ -240,12 +242,12 @@ TEST_F(LibraryListTest, UsedFilesListQueuesChangedLibraryFiles) {
 TEST_F(LibraryListTest, PathSearches) {
     fs::create_directories(dir_ / "p1");
     fs::create_directories(dir_ / "p2");
-    fs::create_directories(dir_ / "p1" / "target.g"); // a directory is no match
-    std::ofstream(dir_ / "p2" / "target.g") << "\n";
+    fs::create_directories(dir_ / "p1" / "lib_cwd_target.g"); // a directory is no match
+    std::ofstream(dir_ / "p2" / "lib_cwd_target.g") << "\n";
     std::string list = (dir_ / "p1").string() + ";;" + (dir_ / "p2").string() + ";";
-    char name[1024] = "sub/target.g";
+    char name[1024] = "sub/lib_cwd_target.g";
     EXPECT_GT(find_file_on_path(list.c_str(), name), 0);
-    EXPECT_EQ(std::string(name), (dir_ / "p2" / "target.g").string());
+    EXPECT_EQ(std::string(name), (dir_ / "p2" / "lib_cwd_target.g").string());
     std::snprintf(name, sizeof name, "absent.g");
     EXPECT_EQ(find_file_on_path(list.c_str(), name), 0);
     EXPECT_STREQ(name, "absent.g");
@@ -253,15 +255,15 @@ TEST_F(LibraryListTest, PathSearches) {
     // the path returned is absolute.
     char cwd[1024];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    std::ofstream("target.g") << "\n";
-    std::snprintf(name, sizeof name, "target.g");
+    std::ofstream("lib_cwd_target.g") << "\n";
+    std::snprintf(name, sizeof name, "lib_cwd_target.g");
     EXPECT_GT(find_file_on_path(list.c_str(), name), 0);
-    EXPECT_EQ(std::string(name), std::string(cwd) + "/target.g");
+    EXPECT_EQ(std::string(name), std::string(cwd) + "/lib_cwd_target.g");
     // The source-path search takes only the base name along the list.
-    std::snprintf(name, sizeof name, "target.g");
+    std::snprintf(name, sizeof name, "lib_cwd_target.g");
     EXPECT_GT(find_file_in_path_list(list.c_str(), name), 0);
-    EXPECT_EQ(std::string(name), (dir_ / "p2" / "target.g").string());
-    std::remove("target.g");
+    EXPECT_EQ(std::string(name), (dir_ / "p2" / "lib_cwd_target.g").string());
+    std::remove("lib_cwd_target.g");
     EXPECT_EQ(find_file_in_path_list(nullptr, name), 0);
 }
 
