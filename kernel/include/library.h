@@ -139,12 +139,15 @@ int write_library_entry(cpd* cp, unsigned flags, const char* name, int kind, con
 void used_files_list_write(WorkspaceInfo_struct* ws);
 void used_files_list_check(cpd* cp);
 
-// ---- The lib command.
+// ---- The lib command. compile_lib emits the library name, the optional
+// source file, LIB and the flags word; op_lib runs it with the arguments on
+// the operand stack above the running frame and returns the new stack top
+// (the arguments popped), or a negative result after raising an error.
 int compile_lib(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 int compile_lib_flags(cpd* cp, char** cursor, unsigned* flags, uint32_t file_id, uint32_t line);
 void print_lib_switches(int show_type, unsigned flags);
 int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
-           tbbAddressHash* hash, char** pc, uint32_t top);
+           tbbAddressHash* hash, const char** pc, uint32_t top);
 
 // ---- Paths and file search.
 // The name as given, then by its base name in each element of list: the

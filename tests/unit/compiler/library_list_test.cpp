@@ -191,10 +191,13 @@ TEST_F(LibraryListTest, FallbackGivesListedKinds) {
         int64_t off = global_symbol_lookup(&ws_, name, 1);
         GlobalSymbolRecord* rec = global_symbol_record(&ws_, off);
         EXPECT_EQ(library_fallback_symbol(&cp_, rec, c.name, 0, 0), c.result) << c.name;
-        if (c.result == 1) EXPECT_EQ(rec->kind, c.kind) << c.name;
-        if (c.kind == GSTRUCT)
+        if (c.result == 1) {
+            EXPECT_EQ(rec->kind, c.kind) << c.name;
+        }
+        if (c.kind == GSTRUCT) {
             EXPECT_EQ(rec->value.inl.st.def_id,
                       uint32_t(struct_def_find(struct_defs_working(&ws_), "point")));
+        }
     }
     int64_t off = global_symbol_lookup(&ws_, const_cast<char*>("lp"), 0);
     EXPECT_TRUE(global_symbol_record(&ws_, off)->value.type & PROC_KEYWORD_MARK);
