@@ -315,6 +315,8 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_library_statement(context, cp, cp->ws, &rest, pos, 1, file_id, line);
     case USE:
         return compile_use_statement(cp, &rest, pos, file_id, line);
+    case LIB:
+        return compile_lib(cp, &rest, pos, file_id, line);
     }
     return not_implemented(cp, code, rest, file_id, line);
 }
