@@ -19,6 +19,7 @@
 #include "flow.h"
 #include "globals.h"
 #include "indexing.h"
+#include "library.h"
 #include "interrupt.h"
 #include "linalg.h"
 #include "matrix_intrinsics.h"
@@ -436,6 +437,9 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             break;
         case PRINTDOS:
             r = op_printdos(ws, stack, hash, ctx->frame, top);
+            break;
+        case LIB:
+            r = op_lib(ws, ctx, stack, hash, &pc, top);
             break;
 
         // ---- Carried out by the loop.
