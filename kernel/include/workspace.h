@@ -33,6 +33,10 @@ struct WorkspaceInfo_struct {
     // Libraries: the active library list and the index of the symbols they
     // define (pLibd, library.h); made on first use, null before.
     pLibd* libraries;
+    // The directories #includedir added to the source path, newest first
+    // (';'-separated, owned; null when none). The effective source path is
+    // this list followed by the configured `src_path`.
+    char* includedir_paths;
 
     // Errors: the workspace error log file (appended to, never truncated).
     char error_log_path[1024];
