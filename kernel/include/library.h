@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <cstdio>
+#include <string>
 
 #include "conc.h"
 #include "rwlock.h"
@@ -66,7 +67,8 @@ struct pLibd {
 
 // The workspace's descriptor, made on first use (null when memory runs out).
 pLibd* workspace_libraries(WorkspaceInfo_struct* ws);
-// Frees a workspace's descriptor with everything it holds.
+// Frees a workspace's descriptor with everything it holds, and its
+// #includedir directories.
 void workspace_libraries_free(WorkspaceInfo_struct* ws);
 
 // ---- The active library list.
@@ -163,3 +165,27 @@ int64_t find_file_in_path_list(const char* list, char* name);
 const char* path_list_next(char* path, const char* list);
 bool has_slash(const char* text);
 const char* path_base_name(const char* path);
+
+// A new list with directory (normalised against base, one trailing '/'
+// dropped) in front of list, or null when the list holds it already (in any
+// case) or memory runs out; the caller frees the old list.
+char* path_list_prepend(const char* list, const char* directory, const char* base);
+// #includedir: the directory goes in front of the workspace's added
+// directories and of its effective source path. 1 when either changed.
+int source_path_add_directory(WorkspaceInfo_struct* ws, const char* directory, const char* base);
+// The effective source path: the added directories, then the configured
+// `src_path` with relative elements taken against the home directory and
+// wildcard elements expanded. 0, or 30.
+int rebuild_source_path(WorkspaceInfo_struct* ws);
+// The effective extra library path from the configured `extra_lib_path`.
+int rebuild_extra_library_path(WorkspaceInfo_struct* ws);
+// Wildcard expansion: every element with '*' is replaced by the directories
+// below root whose path matches it ('*' matches within one path component);
+// an element matching nothing disappears. 0, 1 (a bad pattern), 2 or 3 (a
+// directory too deep, or one that could not be read).
+int expand_path_list_patterns(const char* root, std::string* list);
+int expand_path_pattern(const char* root, const char* expression, std::string* result);
+// resetsourcepaths: drops the #includedir directories and rebuilds the
+// effective source path; the stack top as it was, or the raised error 30.
+int intrinsic_resetsourcepaths(WorkspaceInfo_struct* ws, ValueDescriptor* stack,
+                               tbbAddressHash* hash, int top);

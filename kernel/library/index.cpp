@@ -280,7 +280,10 @@ pLibd* workspace_libraries(WorkspaceInfo_struct* ws) {
 }
 
 void workspace_libraries_free(WorkspaceInfo_struct* ws) {
-    if (!ws || !ws->libraries) return;
+    if (!ws) return;
+    std::free(ws->includedir_paths);
+    ws->includedir_paths = nullptr;
+    if (!ws->libraries) return;
     pLibd* d = ws->libraries;
     library_index_clear(d);
     std::free(d->active);

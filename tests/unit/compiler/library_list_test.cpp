@@ -271,3 +271,68 @@ TEST_F(LibraryListTest, PathSearches) {
 }
 
 } // namespace
+
+namespace {
+
+class SourcePathTest : public CompilerTest {
+  protected:
+    void SetUp() override {
+        CompilerTest::SetUp();
+        root_ = fs::path(ORVIK_TEST_BINARY_DIR) / "source_paths" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root_);
+        for (const char* d : {"pkg/alpha/src", "pkg/beta/src", "pkg/beta/doc", "plain"})
+            fs::create_directories(root_ / d);
+        std::ofstream(root_ / "pkg" / "gamma") << "a file, not a directory\n";
+        std::snprintf(ws_.engine_dir, sizeof ws_.engine_dir, "%s/", root_.c_str());
+    }
+    void TearDown() override {
+        std::free(ws_.src_path);
+        std::free(ws_.src_path_effective);
+        std::free(ws_.includedir_paths);
+        ws_.src_path = ws_.src_path_effective = ws_.includedir_paths = nullptr;
+        CompilerTest::TearDown();
+    }
+    std::string at(const char* d) const { return (root_ / d).string(); }
+    fs::path root_;
+};
+
+TEST_F(SourcePathTest, WildcardElementsExpandToDirectories) {
+    ws_.src_path = strdup("plain;pkg/*/src;nothing*here;pkg/*");
+    ASSERT_EQ(rebuild_source_path(&ws_), 0);
+    std::string effective = ws_.src_path_effective;
+    // Relative elements are taken against the home directory; a pattern that
+    // matches nothing vanishes; files never match.
+    EXPECT_EQ(effective.find(at("plain") + ";"), 0u) << effective;
+    for (const char* d : {"pkg/alpha/src", "pkg/beta/src", "pkg/alpha", "pkg/beta"})
+        EXPECT_NE(effective.find(at(d)), std::string::npos) << d << " in " << effective;
+    EXPECT_EQ(effective.find("doc"), std::string::npos) << effective;
+    EXPECT_EQ(effective.find("gamma"), std::string::npos) << effective;
+    EXPECT_EQ(effective.find("nothing"), std::string::npos) << effective;
+    EXPECT_NE(effective.back(), ';');
+}
+
+TEST_F(SourcePathTest, IncludedirDirectoriesComeFirstUntilReset) {
+    ws_.src_path = strdup("plain");
+    ASSERT_EQ(rebuild_source_path(&ws_), 0);
+    EXPECT_EQ(source_path_add_directory(&ws_, at("pkg/alpha").c_str(), nullptr), 1);
+    // The same directory, with a trailing "/" or in another case, is not
+    // added twice.
+    EXPECT_EQ(source_path_add_directory(&ws_, at("pkg/alpha/").c_str(), nullptr), 0);
+    EXPECT_EQ(source_path_add_directory(&ws_, at("pkg/ALPHA").c_str(), nullptr), 0);
+    EXPECT_EQ(std::string(ws_.src_path_effective), at("pkg/alpha") + ";" + at("plain"));
+    EXPECT_STREQ(ws_.src_path, "plain");
+    ValueDescriptor stack[2] = {};
+    EXPECT_EQ(intrinsic_resetsourcepaths(&ws_, stack, nullptr, 0), 0);
+    EXPECT_EQ(std::string(ws_.src_path_effective), at("plain"));
+    EXPECT_EQ(ws_.includedir_paths, nullptr);
+
+    char* list = path_list_prepend("/a;/B", "/b", nullptr);
+    EXPECT_EQ(list, nullptr);
+    list = path_list_prepend(nullptr, "/new/", nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list, "/new");
+    std::free(list);
+}
+
+} // namespace
