@@ -441,6 +441,9 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case LIB:
             r = op_lib(ws, ctx, stack, hash, &pc, top);
             break;
+        case 2064:
+            r = intrinsic_resetsourcepaths(ws, stack, hash, top);
+            break;
 
         // ---- Carried out by the loop.
         case T_FILE:
