@@ -238,7 +238,7 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
             symbol = name.substr(0, mark);
             referencing = name.substr(mark + 1);
             char file[1024] = "";
-            name = library_symbol_file(cp, symbol.c_str(), file, nullptr) > 0 && file[0]
+            name = library_symbol_file(cp, symbol.c_str(), file, nullptr) != 0 && file[0]
                        ? std::string(file)
                        : symbol + ".g";
             cp->library_request = 1;

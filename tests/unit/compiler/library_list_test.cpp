@@ -240,6 +240,15 @@ TEST_F(LibraryListTest, UsedFilesListQueuesChangedLibraryFiles) {
     std::getline(in, second);
     EXPECT_GT(std::stoll(first), 1000000000LL);
     EXPECT_EQ(second, in_dir("old.g"));
+    // Without the make setting the list is neither read nor written.
+    ws_.make = 0;
+    fs::remove(dir_ / "used.list");
+    used_files_list_write(&ws_);
+    EXPECT_FALSE(fs::exists(dir_ / "used.list"));
+    std::ofstream(dir_ / "used.list") << "1000\n" << in_dir("old.g") << "\n";
+    cp_.undeftab[0] = 0;
+    used_files_list_check(&cp_);
+    EXPECT_STREQ(cp_.undeftab, "");
 }
 
 TEST_F(LibraryListTest, PathSearches) {
