@@ -328,7 +328,9 @@ int compile_library_statement(void* context, cpd* cp, WorkspaceInfo_struct* ws, 
 
 int compile_load_libraries(cpd* cp) {
     WorkspaceInfo_struct* ws = cp->ws;
-    if (!ws) return 0;
+    // A workspace that never had libraries and asks for none gets no
+    // descriptor.
+    if (!ws || (!ws->libraries && !ws->user_lib && !ws->orvik_lib)) return 0;
     pLibd* d = workspace_libraries(ws);
     if (!d) return 1;
     if (d->active_count > 0) return reload(cp, ws, d, 0, 0) ? 1 : 0;
