@@ -37,6 +37,11 @@ struct WorkspaceInfo_struct {
     // (';'-separated, owned; null when none). The effective source path is
     // this list followed by the configured `src_path`.
     char* includedir_paths;
+    // The command log: while it is on, the compiler appends every statement
+    // of a compiled text to the file named here (opened and closed each
+    // time). The comlog statement names, resets and switches it.
+    uint32_t command_log_on;
+    char command_log_name[1024]; // empty while no name was given
 
     // Errors: the workspace error log file (appended to, never truncated).
     char error_log_path[1024];
