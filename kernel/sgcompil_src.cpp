@@ -531,15 +531,24 @@ int compile_requested_files(void* context, cpd* cp, char** pos) {
     }
 }
 
-// Appends a statement read from a text to the workspace's log file, when
-// one is set; a file that cannot be opened is passed over.
-void log_string_statement(cpd* cp, const char* stmt) {
-    if (!cp->ws || !cp->ws->log_file[0]) return;
-    FILE* f = std::fopen(cp->ws->log_file, "a");
+// Appends one statement to a log file; a file that cannot be opened is
+// passed over.
+void append_to_log(const char* path, const char* stmt) {
+    FILE* f = std::fopen(path, "a");
     if (!f) return;
-    while (*stmt == ' ') ++stmt;
     std::fprintf(f, "%s;\n", stmt);
     std::fclose(f);
+}
+
+// A statement read from a text goes, leading blanks removed, to the
+// workspace's log file when one is set and to the command log while that is
+// on.
+void log_string_statement(cpd* cp, const char* stmt) {
+    if (!cp->ws) return;
+    while (*stmt == ' ') ++stmt;
+    if (cp->ws->log_file[0]) append_to_log(cp->ws->log_file, stmt);
+    if (cp->ws->command_log_on && cp->ws->command_log_name[0])
+        append_to_log(cp->ws->command_log_name, stmt);
 }
 
 int compile_string_pass(void* context, cpd* cp, const char* text) {
