@@ -293,9 +293,12 @@ void workspace_libraries_free(WorkspaceInfo_struct* ws) {
 }
 
 int AddLibToList(pLibd* libd, const char* path) {
+    // A path that does not fit an entry would name another file once cut.
+    if (std::strlen(path) >= size_t(LIBRARY_PATH_SIZE)) return LIBRARY_NOT_FOUND;
     char full[KPATH_BUFFER];
     std::snprintf(full, sizeof full, "%s", path);
     normalize_path(full);
+    if (std::strlen(full) >= size_t(LIBRARY_PATH_SIZE)) return LIBRARY_NOT_FOUND;
     FILE* f = std::fopen(full, "r");
     if (!f) return LIBRARY_NOT_FOUND;
     std::fclose(f);

@@ -243,3 +243,25 @@ TEST_F(LibraryIndexTest, RecordedTimesFindFilesAlongTheSourcePath) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibraryIndexTest, OverlongLibraryPathsAreNotFound) {
+    std::string dir = (dir_ / std::string(200, 'd')).string();
+    fs::create_directories(dir);
+    std::string path = dir;
+    // A real file whose path is longer than a list entry.
+    while (path.size() < 1100) {
+        path += "/" + std::string(200, 'e');
+        fs::create_directories(path);
+    }
+    std::ofstream(path + "/x.lco") << "f.g\n    x\n";
+    ASSERT_TRUE(fs::exists(path + "/x.lco"));
+    EXPECT_EQ(AddLibToList(d_, (path + "/x.lco").c_str()), LIBRARY_NOT_FOUND);
+    EXPECT_EQ(d_->active_count, 0);
+    // A library statement naming it reports it and compiles nothing wrong.
+    EXPECT_NE(compile_text("library \"" + path + "/x\";"), 0);
+    EXPECT_EQ(captured_messages()[0].number, 290);
+}
+
+} // namespace
