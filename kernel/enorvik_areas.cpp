@@ -6,6 +6,7 @@
 
 #include "df_metadata.h"
 #include "globals.h"
+#include "library.h"
 #include "print.h"
 #include "reset_services.h"
 #include "source_files.h"
@@ -35,6 +36,7 @@ void workspace_areas_free(WorkspaceInfo_struct* ws) {
     source_file_list_free(ws->source_files);
     ws->source_files = nullptr;
     global_symbol_table_free(ws);
+    workspace_libraries_free(ws);
 }
 
 void workspace_printer_finish(WorkspaceInfo_struct* ws) {

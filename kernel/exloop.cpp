@@ -20,6 +20,7 @@
 #include "flow.h"
 #include "globals.h"
 #include "indexing.h"
+#include "library.h"
 #include "interrupt.h"
 #include "linalg.h"
 #include "matrix_intrinsics.h"
@@ -462,6 +463,12 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             top = op_system(ws, stack, hash, ctx->frame, top);
             ctx->run_status = 1;
             goto finished;
+        case LIB:
+            r = op_lib(ws, ctx, stack, hash, &pc, top);
+            break;
+        case 2064:
+            r = intrinsic_resetsourcepaths(ws, stack, hash, top);
+            break;
 
         // ---- Carried out by the loop.
         case T_FILE:

@@ -17,11 +17,17 @@
 #include "globals.h"
 #include "interrupt.h"
 #include "kutil.h"
+#include "library.h"
 #include "source_files.h"
+#include "strucsup.h"
 
 namespace {
 
 constexpr size_t PRESCAN_LINE = 4096;
+
+// The two marks of the last library lookup of this thread's compilation.
+thread_local int8_t last_typed_returns = 0;
+thread_local int8_t last_keywords = 0;
 
 bool is_name_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -339,12 +345,59 @@ int add_library_file_request(cpd* cp, const char* file) {
 }
 
 int library_symbol_file(cpd* cp, const char* name, char* file_out, char* type_out) {
-    // This build keeps no library index: no name is listed in one.
-    (void)cp;
-    (void)name;
-    (void)file_out;
-    (void)type_out;
-    return 0;
+    pLibd* d = cp && cp->ws ? cp->ws->libraries : nullptr;
+    if (!d || !name || !name[0]) return 0;
+    LibraryIndexEntry key{};
+    std::snprintf(key.name, sizeof key.name, "%s", name);
+    rwlock_read_lock(&d->lock);
+    const LibraryIndexEntry* e = library_index_symbol(0, d, &key, 0);
+    int kind = 0;
+    if (e) {
+        LibraryFileEntry* file =
+            e->file >= 0 && e->file < d->file_count ? &d->files[e->file] : nullptr;
+        if (file && cp->library_usage) file->used = 1;
+        if (file_out) std::snprintf(file_out, LIBRARY_PATH_SIZE, "%s", file ? file->path : "");
+        last_typed_returns = e->typed_returns;
+        last_keywords = e->keywords;
+        kind = e->kind;
+        if (kind == GSTRUCT || kind == PGSTRUCT) {
+            if (type_out) std::snprintf(type_out, 33, "%s", e->type_name);
+            if (!e->type_name[0]) kind = -1;
+        }
+    }
+    rwlock_unlock(&d->lock);
+    return kind;
+}
+
+int library_fallback_symbol(cpd* cp, GlobalSymbolRecord* rec, const char* name, uint32_t file_id,
+                            uint32_t line) {
+    char file[LIBRARY_PATH_SIZE] = "";
+    char type_name[33] = "";
+    int kind = library_symbol_file(cp, name, file, type_name);
+    if (kind == 0 || !rec) return 0;
+    if (kind < 0) {
+        compiler_post_error(cp, 507, name, file_id, line);
+        return -1;
+    }
+    // A name listed without a kind is taken for a procedure.
+    const uint32_t code = kind == 1 ? PROC : uint32_t(kind);
+    uint32_t type = (rec->value.type & tw::KEEP_BIT7) | code;
+    if (is_code_kind(code)) {
+        if (last_keywords) type |= PROC_KEYWORD_MARK;
+        if (last_typed_returns) type |= PROC_TYPED_RETURNS_MARK;
+    }
+    if (code == GSTRUCT || code == PGSTRUCT) {
+        int index = struct_def_find(struct_defs_working(cp->ws), type_name);
+        if (index < 0) {
+            compiler_post_error(cp, 507, name, file_id, line);
+            return -1;
+        }
+        rec->value.inl.st.def_id = uint32_t(index);
+    }
+    rec->kind = SymbolKind(code);
+    rec->value.type = type;
+    if (add_undefined_reference(cp, name, file, file_id, line)) return -1;
+    return 1;
 }
 
 int resolve_next_undefined(void* context, cpd* cp, char* request, size_t request_size,

@@ -15,6 +15,7 @@
 #include "compiler.h"
 #include "console.h"
 #include "kutil.h"
+#include "library.h"
 #include "source_files.h"
 
 namespace {
@@ -421,31 +422,6 @@ int source_marker_directive(cpd* cp, const char* s, char** pos) {
     return 0;
 }
 
-namespace {
-
-// Puts dir at the front of a ';'-separated list (a malloc'd text), unless an
-// entry equal to it (ignoring case) is there already.
-void prepend_path(char** list, const std::string& dir) {
-    std::string old = *list ? *list : "";
-    size_t start = 0;
-    while (start <= old.size()) {
-        size_t end = old.find(';', start);
-        if (end == std::string::npos) end = old.size();
-        if (end - start == dir.size() &&
-            strncasecmp(old.c_str() + start, dir.c_str(), dir.size()) == 0)
-            return;
-        start = end + 1;
-    }
-    std::string joined = old.empty() ? dir : dir + ";" + old;
-    char* copy = static_cast<char*>(std::malloc(joined.size() + 1));
-    if (!copy) return;
-    std::memcpy(copy, joined.c_str(), joined.size() + 1);
-    std::free(*list);
-    *list = copy;
-}
-
-} // namespace
-
 int includedir_directive(cpd* cp, const char* s, uint32_t file_id) {
     if (!starts_with_nocase(s, "#includedir")) return 0;
     if (cp->skip || !cp->ws) return 1;
@@ -469,7 +445,8 @@ int includedir_directive(cpd* cp, const char* s, uint32_t file_id) {
         dir[n - 2] = 0;
     }
     if (normalize_path_from(dir, base) != 0) return 1;
-    prepend_path(&cp->ws->src_path, dir);
-    prepend_path(&cp->ws->src_path_effective, dir);
+    // The configured `src_path` stays as written: the directory joins the
+    // added directories, which resetsourcepaths drops again.
+    source_path_add_directory(cp->ws, dir, nullptr);
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "enorvik.h"
 #include "interrupt.h"
 #include "kutil.h"
+#include "library.h"
 #include "source_files.h"
 
 namespace {
@@ -32,7 +33,8 @@ constexpr int READ_TOO_LONG = -8;
 // Cuts the next statement from text at *cursor into out (at most
 // STATEMENT_MAX_LENGTH characters): up to a ";" outside strings and braces,
 // comments removed, white space collapsed to single blanks. *line counts the
-// line ends passed; *start_line is the line the statement starts on.
+// line ends passed; *start_line is the line of the statement's first
+// character (comments before it are passed over).
 // Returns 1 with a statement, 0 at the end of the text, or a READ_ error.
 int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line) {
     const char* p = *cursor;
@@ -41,6 +43,9 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
     bool in_string = false;
     auto put = [&](char c) {
         if (n >= size_t(STATEMENT_MAX_LENGTH)) return false;
+        // Comments before the statement's first character do not belong to
+        // it: the statement starts on the line of that character.
+        if (n == 0) *start_line = *line;
         out[n++] = c;
         return true;
     };
@@ -233,7 +238,7 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
             symbol = name.substr(0, mark);
             referencing = name.substr(mark + 1);
             char file[1024] = "";
-            name = library_symbol_file(cp, symbol.c_str(), file, nullptr) > 0 && file[0]
+            name = library_symbol_file(cp, symbol.c_str(), file, nullptr) != 0 && file[0]
                        ? std::string(file)
                        : symbol + ".g";
             cp->library_request = 1;
@@ -487,6 +492,9 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
             close_source_file(cp, file);
         }
         if (end_of_source(cp, &pos, cp->main_file)) break;
+        // A compilation that writes a library index takes its symbols from
+        // the one file alone.
+        if (cp->lib_index_file) break;
         queue_referenced_globals(cp, cp->main_file);
         if (!resolve_next_undefined(context, cp, next, sizeof next, file.id, 0)) break;
         if (cp->main_file) {
@@ -523,15 +531,24 @@ int compile_requested_files(void* context, cpd* cp, char** pos) {
     }
 }
 
-// Appends a statement read from a text to the workspace's log file, when
-// one is set; a file that cannot be opened is passed over.
-void log_string_statement(cpd* cp, const char* stmt) {
-    if (!cp->ws || !cp->ws->log_file[0]) return;
-    FILE* f = std::fopen(cp->ws->log_file, "a");
+// Appends one statement to a log file; a file that cannot be opened is
+// passed over.
+void append_to_log(const char* path, const char* stmt) {
+    FILE* f = std::fopen(path, "a");
     if (!f) return;
-    while (*stmt == ' ') ++stmt;
     std::fprintf(f, "%s;\n", stmt);
     std::fclose(f);
+}
+
+// A statement read from a text goes, leading blanks removed, to the
+// workspace's log file when one is set and to the command log while that is
+// on.
+void log_string_statement(cpd* cp, const char* stmt) {
+    if (!cp->ws) return;
+    while (*stmt == ' ') ++stmt;
+    if (cp->ws->log_file[0]) append_to_log(cp->ws->log_file, stmt);
+    if (cp->ws->command_log_on && cp->ws->command_log_name[0])
+        append_to_log(cp->ws->command_log_name, stmt);
 }
 
 int compile_string_pass(void* context, cpd* cp, const char* text) {
@@ -574,6 +591,23 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
 }
 
 } // namespace
+
+int compile_include_line(void* context, cpd* cp, const char* statement, uint32_t file_id,
+                         uint32_t line, char** pos) {
+    // The statement that asked for the include may still be in the record's
+    // statement buffer: the included file is read with a buffer of its own.
+    char* own = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
+    if (!own) {
+        compiler_post_error(cp, 30, statement, file_id, line);
+        return 1;
+    }
+    char* saved = cp->stmt_buffer;
+    cp->stmt_buffer = own;
+    int r = include_file(context, cp, file_id, statement, line, pos);
+    cp->stmt_buffer = saved;
+    std::free(own);
+    return r;
+}
 
 int compile_run_text_pass(void* context, cpd* cp, const char* text) {
     cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
@@ -678,6 +712,21 @@ int compile_program(ProgramHandle_struct* ph, int mode, const char* text, const 
                            interrupted);
 }
 
+namespace {
+// The tables a compilation needs only while it runs.
+void release_compile_tables(cpd* cp) {
+    std::free(cp->undeftab);
+    std::free(cp->extfiles);
+    std::free(cp->defines);
+    std::free(cp->matlit_buffer);
+    cp->undeftab = cp->extfiles = nullptr;
+    cp->defines = nullptr;
+    cp->matlit_buffer = nullptr;
+    cp->define_count = 0;
+    cp->lib_index_file = nullptr;
+}
+} // namespace
+
 int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
                     uint32_t no_new_globals, uint32_t no_global_assign, int* interrupted) {
     try {
@@ -712,28 +761,31 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         cp->resolution_started = 0;
         cp->unresolved_count = 0;
         cp->pending_symbol[0] = cp->pending_file[0] = 0;
+        cp->library_usage = cp->ws && cp->ws->make ? 1 : 0;
+        if (compile_load_libraries(cp)) {
+            release_compile_tables(cp);
+            return 1;
+        }
+        pLibd* libraries = cp->ws ? cp->ws->libraries : nullptr;
+        cp->lib_index_file = libraries ? libraries->writing_library : nullptr;
         if (cp->ws && cp->ws->autoload) {
             scan_undefined_globals(cp, 4);
             if (cp->ws->autoload == 1) scan_undefined_globals(cp, 1);
         }
         int result = 1;
-        if (define_system_memory(cp) == 0)
+        if (define_system_memory(cp) == 0) {
+            used_files_list_check(cp);
             result = mode == 2 ? compile_file_pass(nullptr, cp, file_name ? file_name : "")
                                : compile_string_pass(nullptr, cp, text);
+        }
         if (interrupted && cp->interrupted) *interrupted = 1;
         for (auto& t : cp->temp_files)
             if (t[0]) {
                 std::remove(t);
                 t[0] = 0;
             }
-        std::free(cp->undeftab);
-        std::free(cp->extfiles);
-        std::free(cp->defines);
-        std::free(cp->matlit_buffer);
-        cp->undeftab = cp->extfiles = nullptr;
-        cp->defines = nullptr;
-        cp->matlit_buffer = nullptr;
-        cp->define_count = 0;
+        release_compile_tables(cp);
+        if (cp->ws) used_files_list_write(cp->ws);
         return result;
     } catch (const std::bad_alloc&) {
         compiler_post_error(cp, 30, nullptr, 0, 0);

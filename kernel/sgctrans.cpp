@@ -13,6 +13,7 @@
 #include "compiler.h"
 #include "engine_errors.h"
 #include "globals.h"
+#include "library.h"
 #include "console.h"
 #include "flow.h"
 #include "name_tables.h"
@@ -333,7 +334,6 @@ int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line
 
 int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* rest, char** pos,
                      uint32_t file_id, uint32_t line, int origin) {
-    (void)context;
     (void)origin;
     switch (code) {
     case LET:
@@ -456,6 +456,12 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         char* cur = skip_blanks(rest);
         return compile_setarray(cp, &cur, pos, file_id, line);
     }
+    case LIBRARY:
+        return compile_library_statement(context, cp, cp->ws, &rest, pos, 1, file_id, line);
+    case USE:
+        return compile_use_statement(cp, &rest, pos, file_id, line);
+    case LIB:
+        return compile_lib(cp, &rest, pos, file_id, line);
     }
     return not_implemented(cp, code, rest, file_id, line);
 }

@@ -13,6 +13,7 @@ struct GlobalSymbolTable;
 struct SourceFileList;
 struct StructDefTable;
 struct metadataTables;
+struct pLibd;
 
 struct WorkspaceInfo_struct {
     // Global symbol table.
@@ -28,6 +29,19 @@ struct WorkspaceInfo_struct {
 
     // Dataframe column metadata.
     metadataTables* metadata;
+
+    // Libraries: the active library list and the index of the symbols they
+    // define (pLibd, library.h); made on first use, null before.
+    pLibd* libraries;
+    // The directories #includedir added to the source path, newest first
+    // (';'-separated, owned; null when none). The effective source path is
+    // this list followed by the configured `src_path`.
+    char* includedir_paths;
+    // The command log: while it is on, the compiler appends every statement
+    // of a compiled text to the file named here (opened and closed each
+    // time). The comlog statement names, resets and switches it.
+    uint32_t command_log_on;
+    char command_log_name[1024]; // empty while no name was given
 
     // Errors: the workspace error log file (appended to, never truncated).
     char error_log_path[1024];

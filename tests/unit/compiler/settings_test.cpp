@@ -79,11 +79,16 @@ TEST_F(SettingsTest, IncludedirAddsADirectoryBesideTheFile) {
     std::ofstream(main) << "#includedir sub;\n#include lib_b.ov;\nx = y;\n";
     ASSERT_EQ(compile_file(main), 0) << (errors().empty() ? "" : errors()[0]);
     EXPECT_EQ(listing(), "MAT+OP_TARGET y; INTSCAL 3; ASSIGN; MAT+OP_TARGET x; MAT y; ASSIGN");
-    ASSERT_NE(ws_.src_path, nullptr);
-    EXPECT_EQ(std::string(ws_.src_path), dir + "/sub");
-    std::free(ws_.src_path);
+    // The effective source path and the list of added directories get it;
+    // the configured source path stays as written.
+    ASSERT_NE(ws_.src_path_effective, nullptr);
+    EXPECT_EQ(std::string(ws_.src_path_effective), dir + "/sub");
+    ASSERT_NE(ws_.includedir_paths, nullptr);
+    EXPECT_EQ(std::string(ws_.includedir_paths), dir + "/sub");
+    EXPECT_EQ(ws_.src_path, nullptr);
     std::free(ws_.src_path_effective);
-    ws_.src_path = ws_.src_path_effective = nullptr;
+    std::free(ws_.includedir_paths);
+    ws_.src_path_effective = ws_.includedir_paths = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,444 @@
+// The library descriptor of a workspace: its active list of index files and
+// the index of symbols read from them, with the reading of index files and
+// the lookups the compiler makes.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "compiler.h"
+#include "console.h"
+#include "dynarray.h"
+#include "engine_errors.h"
+#include "kutil.h"
+#include "library.h"
+#include "workspace.h"
+
+namespace {
+
+constexpr int NAME_MAX_CHARS = 32;
+constexpr int LINE_LIMIT = 1024; // 1023 characters and the NUL
+
+bool is_name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+const char* skip_white(const char* p) {
+    while (is_white(*p)) ++p;
+    return p;
+}
+
+int compare_names(const char* a, const char* b) {
+    return strncasecmp(a, b, NAME_MAX_CHARS);
+}
+
+// Binary search in a sorted entry array: the entry or the insertion place.
+LibraryIndexEntry* sorted_find(LibraryIndexEntry* v, int32_t n, const char* name, int32_t* at) {
+    int32_t lo = 0, hi = n;
+    while (lo < hi) {
+        int32_t mid = (lo + hi) / 2;
+        int c = compare_names(v[mid].name, name);
+        if (c == 0) {
+            *at = mid;
+            return &v[mid];
+        }
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    *at = lo;
+    return nullptr;
+}
+
+LibraryIndexEntry* sorted_insert(int warn, LibraryIndexEntry* v, int32_t* n,
+                                 const LibraryIndexEntry* entry, bool insert) {
+    int32_t at;
+    if (LibraryIndexEntry* found = sorted_find(v, *n, entry->name, &at)) {
+        if (insert && warn) {
+            char text[128];
+            std::snprintf(text, sizeof text,
+                          "\n%s:  Symbol defined in more than one active library.\n", entry->name);
+            print_message(text);
+        }
+        return found;
+    }
+    if (!insert) return nullptr;
+    std::memmove(v + at + 1, v + at, size_t(*n - at) * sizeof *v);
+    v[at] = *entry;
+    ++*n;
+    return &v[at];
+}
+
+template <typename T> bool grow(T** v, int32_t count, int32_t* capacity, int32_t step) {
+    if (count < *capacity) return true;
+    void* p = std::realloc(*v, size_t(*capacity + step) * sizeof(T));
+    if (!p) return false;
+    *v = static_cast<T*>(p);
+    *capacity += step;
+    return true;
+}
+
+// A state of the reader over the lines of one index file.
+struct Reader {
+    const char* library_path;
+    int line_number = 0;
+    const char* error_at = nullptr; // where a syntax error was found
+};
+
+// Reads a name (at most 32 characters) into out; the position after it, or
+// null after a syntax error.
+const char* read_name(Reader& r, const char* p, char* out) {
+    if (!is_name_start(*p)) {
+        r.error_at = p;
+        return nullptr;
+    }
+    int n = 0;
+    while (is_name_char(p[n])) ++n;
+    if (n > NAME_MAX_CHARS) {
+        r.error_at = p;
+        return nullptr;
+    }
+    std::memcpy(out, p, size_t(n));
+    out[n] = 0;
+    return p + n;
+}
+
+// After a name, a type name or a line number only white space, ':' or the
+// end may follow.
+bool ends_field(Reader& r, const char* p) {
+    if (!*p || is_white(*p) || *p == ':') return true;
+    r.error_at = p;
+    return false;
+}
+
+struct KindWord {
+    const char* word;
+    int8_t kind;
+};
+constexpr KindWord KIND_WORDS[] = {
+    {"fn", 9},      {"proc", 8},   {"matrix", 6},        {"string", 13},
+    {"keyword", 5}, {"array", 17}, {"sparse matrix", 38}};
+
+// The kind of an entry, after its ':'. The position after it, or null.
+const char* read_kind(Reader& r, const char* p, LibraryIndexEntry* e) {
+    for (const KindWord& k : KIND_WORDS) {
+        size_t n = std::strlen(k.word);
+        if (strncasecmp(p, k.word, n) == 0) {
+            e->kind = k.kind;
+            p += n;
+            while (is_name_char(*p)) ++p;
+            return ends_field(r, p) ? p : nullptr;
+        }
+    }
+    if (strncasecmp(p, "struct", 6) == 0) {
+        p = skip_white(p + 6);
+        p = read_name(r, p, e->type_name);
+        if (!p) return nullptr;
+        const char* q = skip_white(p);
+        e->kind = 19;
+        if (*q == '*') {
+            e->kind = 23;
+            p = q + 1;
+        }
+        return ends_field(r, p) ? p : nullptr;
+    }
+    r.error_at = p;
+    return nullptr;
+}
+
+// One symbol entry at p into e: the position after it, or null.
+const char* read_entry(Reader& r, const char* p, LibraryIndexEntry* e) {
+    p = read_name(r, p, e->name);
+    if (!p || !ends_field(r, p)) return nullptr;
+    e->kind = 1;
+    e->line = 1;
+    const char* q = skip_white(p);
+    if (*q != ':') return p;
+    p = read_kind(r, skip_white(q + 1), e);
+    if (!p) return nullptr;
+    q = skip_white(p);
+    if (*q != ':') return p;
+    q = skip_white(q + 1);
+    if (!std::isdigit(static_cast<unsigned char>(*q))) {
+        r.error_at = q;
+        return nullptr;
+    }
+    e->line = int32_t(std::strtol(q, const_cast<char**>(&p), 10));
+    if (!ends_field(r, p)) return nullptr;
+    // Flags: a word that is no flag is the next entry.
+    while (true) {
+        q = skip_white(p);
+        if (*q != ':') return p;
+        const char* w = skip_white(q + 1);
+        size_t n = 0;
+        while (is_name_char(w[n])) ++n;
+        if (n == 13 && strncasecmp(w, "typed_returns", 13) == 0)
+            e->typed_returns = 1;
+        else if (n == 8 && strncasecmp(w, "keywords", 8) == 0)
+            e->keywords = 1;
+        else
+            return w;
+        p = w + n;
+    }
+}
+
+// A structure definition line "struct name [: definition [: line]]".
+bool read_definition(Reader& r, const char* p, LibraryIndexEntry* e) {
+    p = read_name(r, skip_white(p), e->name);
+    if (!p) return false;
+    e->kind = 40;
+    e->line = 1;
+    const char* q = skip_white(p);
+    if (*q != ':') return true;
+    q = skip_white(q + 1);
+    if (strncasecmp(q, "definition", 10) != 0 || is_name_char(q[10])) {
+        r.error_at = q;
+        return false;
+    }
+    q = skip_white(q + 10);
+    if (*q != ':') return true;
+    q = skip_white(q + 1);
+    if (!std::isdigit(static_cast<unsigned char>(*q))) {
+        r.error_at = q;
+        return false;
+    }
+    e->line = int32_t(std::strtol(q, nullptr, 10));
+    return true;
+}
+
+void syntax_error(const Reader& r) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "\nSyntax error in library %s, line %d:\n", r.library_path,
+                  r.line_number);
+    print_message(text);
+    std::snprintf(text, sizeof text, "   line is <%s>\n", r.error_at ? r.error_at : "");
+    print_message(text);
+}
+
+// Exhausted memory while reading: the engine log and an internal error.
+int out_of_memory(const char* log, const char* what, int internal) {
+    engine_logf("error G0009 : Compiler pass out of memory %s\n", what);
+    internal_compiler_error(log, internal);
+    return -1;
+}
+
+// The file list entry of a file line, added when new: its index, or -1.
+int32_t file_entry(pLibd* libd, const char* text, int record_times, const char* source_path,
+                   int library_number) {
+    for (int32_t i = 0; i < libd->file_count; ++i)
+        if (std::strncmp(libd->files[i].path, text, LIBRARY_PATH_SIZE) == 0) return i;
+    if (!grow(&libd->files, libd->file_count, &libd->file_capacity, 8)) return -1;
+    LibraryFileEntry& f = libd->files[libd->file_count];
+    std::memset(&f, 0, sizeof f);
+    std::snprintf(f.path, sizeof f.path, "%s", text);
+    if (record_times) {
+        char found[KPATH_BUFFER];
+        std::snprintf(found, sizeof found, "%s", text);
+        f.mtime = find_file_on_path(source_path, found);
+        if (f.mtime) g_strlcpy(f.path, found, sizeof f.path);
+    }
+    f.library = library_number;
+    return libd->file_count++;
+}
+
+// Whether a line's first character makes it a file line.
+bool is_file_line(const char* line) {
+    char c = line[0];
+    return c && !is_white(c) && !std::strchr("\"[]*<>|+=;,?:@", c);
+}
+
+double hundredths_now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return double((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100.0;
+}
+
+} // namespace
+
+pLibd* workspace_libraries(WorkspaceInfo_struct* ws) {
+    if (!ws) return nullptr;
+    if (ws->libraries) return ws->libraries;
+    auto* d = static_cast<pLibd*>(std::calloc(1, sizeof(pLibd)));
+    if (!d) return nullptr;
+    if (rwlock_init(&d->lock) != 0) {
+        std::free(d);
+        return nullptr;
+    }
+    ws->libraries = d;
+    return d;
+}
+
+void workspace_libraries_free(WorkspaceInfo_struct* ws) {
+    if (!ws) return;
+    std::free(ws->includedir_paths);
+    ws->includedir_paths = nullptr;
+    if (!ws->libraries) return;
+    pLibd* d = ws->libraries;
+    library_index_clear(d);
+    std::free(d->active);
+    rwlock_destroy(&d->lock);
+    std::free(d);
+    ws->libraries = nullptr;
+}
+
+int AddLibToList(pLibd* libd, const char* path) {
+    // A path that does not fit an entry would name another file once cut.
+    if (std::strlen(path) >= size_t(LIBRARY_PATH_SIZE)) return LIBRARY_NOT_FOUND;
+    char full[KPATH_BUFFER];
+    std::snprintf(full, sizeof full, "%s", path);
+    normalize_path(full);
+    if (std::strlen(full) >= size_t(LIBRARY_PATH_SIZE)) return LIBRARY_NOT_FOUND;
+    FILE* f = std::fopen(full, "r");
+    if (!f) return LIBRARY_NOT_FOUND;
+    std::fclose(f);
+    if (!grow(&libd->active, libd->active_count, &libd->active_capacity, 8)) {
+        print_message("Out of Memory in AddLibToList()\n");
+        return 30;
+    }
+    g_strlcpy(libd->active[libd->active_count++], full, LIBRARY_PATH_SIZE);
+    return 0;
+}
+
+void library_index_clear(pLibd* libd) {
+    if (!libd) return;
+    std::free(libd->files);
+    std::free(libd->symbols);
+    std::free(libd->defs);
+    libd->files = nullptr;
+    libd->symbols = libd->defs = nullptr;
+    libd->file_count = libd->file_capacity = 0;
+    libd->symbol_count = libd->symbol_capacity = 0;
+    libd->def_count = libd->def_capacity = 0;
+}
+
+LibraryIndexEntry* library_index_symbol(int warn, pLibd* libd, const LibraryIndexEntry* entry,
+                                        int insert) {
+    if (!libd || !entry || (!libd->symbols && !insert)) return nullptr;
+    return sorted_insert(warn, libd->symbols, &libd->symbol_count, entry, insert != 0);
+}
+
+int library_index_read_file(FILE* f, int record_times, const char* source_path, const char* log,
+                            int warn, pLibd* libd, const char* library_path, int library_number) {
+    Reader r;
+    r.library_path = library_path;
+    char line[LINE_LIMIT];
+    int32_t current = 0;
+    bool in_at = false, in_block = false;
+    int result = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        ++r.line_number;
+        size_t n = std::strlen(line);
+        while (n > 0 && is_white(line[n - 1])) line[--n] = 0;
+        if (in_at) {
+            if (std::strchr(line, '@')) in_at = false;
+            continue;
+        }
+        if (in_block) {
+            if (std::strstr(line, "*/")) in_block = false;
+            continue;
+        }
+        if (line[0] == '@') {
+            in_at = std::strchr(line + 1, '@') == nullptr;
+            continue;
+        }
+        if (std::strncmp(line, "/*", 2) == 0 || std::strncmp(line, "**", 2) == 0 ||
+            std::strncmp(line, "*/", 2) == 0) {
+            in_block = std::strstr(line + 2, "*/") == nullptr && std::strncmp(line, "*/", 2) != 0;
+            continue;
+        }
+        if (!line[0]) continue;
+        if (is_file_line(line)) {
+            current = file_entry(libd, line, record_times, source_path, library_number);
+            if (current < 0) {
+                result = out_of_memory(log, "pLibd->filelist", 301);
+                break;
+            }
+            continue;
+        }
+        const char* p = skip_white(line);
+        if (strncasecmp(p, "struct", 6) == 0 && is_white(p[6])) {
+            LibraryIndexEntry e{};
+            if (!read_definition(r, p + 6, &e)) {
+                syntax_error(r);
+                result = -1;
+                break;
+            }
+            e.file = current;
+            if (!grow(&libd->defs, libd->def_count, &libd->def_capacity, 32)) {
+                result = out_of_memory(log, "pLibd->libs.deflist", 302);
+                break;
+            }
+            sorted_insert(warn, libd->defs, &libd->def_count, &e, true);
+            continue;
+        }
+        bool failed = false;
+        while (*(p = skip_white(p))) {
+            LibraryIndexEntry e{};
+            const char* next = read_entry(r, p, &e);
+            if (!next) {
+                failed = true;
+                break;
+            }
+            e.file = current;
+            if (!grow(&libd->symbols, libd->symbol_count, &libd->symbol_capacity, 32)) {
+                result = out_of_memory(log, "pLibd->libs.liblist", 302);
+                failed = true;
+                break;
+            }
+            library_index_symbol(warn, libd, &e, 1);
+            p = next;
+        }
+        if (failed) {
+            if (result == 0) {
+                syntax_error(r);
+                result = -1;
+            }
+            break;
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+int library_index_load(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
+                       uint32_t file_id, uint32_t line) {
+    if (!libd) return 0;
+    const char* log = cp && cp->ws ? cp->ws->error_log_path : "";
+    rwlock_write_lock(&libd->lock);
+    library_index_clear(libd);
+    int32_t i = 0;
+    while (i < libd->active_count) {
+        FILE* f = std::fopen(libd->active[i], "r");
+        if (!f) {
+            if (cp)
+                compiler_post_error(cp, LIBRARY_NOT_FOUND, libd->active[i], file_id, line, false);
+            std::memmove(libd->active[i], libd->active[i + 1],
+                         size_t(libd->active_count - i - 1) * LIBRARY_PATH_SIZE);
+            --libd->active_count;
+            continue;
+        }
+        if (library_index_read_file(f, record_times, source_path, log, warn, libd, libd->active[i],
+                                    i) != 0) {
+            rwlock_unlock(&libd->lock);
+            return 1;
+        }
+        ++i;
+    }
+    rwlock_unlock(&libd->lock);
+    return 0;
+}
+
+double library_list_time_now() {
+    return hundredths_now();
+}

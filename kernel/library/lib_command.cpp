@@ -1,0 +1,800 @@
+// The lib command: adds, updates, removes, rebuilds and lists the source
+// files of a library index file. Symbols are found by compiling a source
+// file in a private workspace and writing a symbol line for every global it
+// defined; the library is rewritten through a temporary copy, with a backup
+// of the old one beside it.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "compiler.h"
+#include "console.h"
+#include "engine_errors.h"
+#include "enorvik.h"
+#include "exec_context.h"
+#include "executer.h"
+#include "globals.h"
+#include "kutil.h"
+#include "library.h"
+#include "source_files.h"
+#include "strucsup.h"
+#include "value.h"
+#include "workspace.h"
+
+namespace {
+
+// LibFlags.
+constexpr unsigned PATH_MASK = 3, NOPATH = 0, LEAVEPATH = 1, ADDPATH = 2, ORVIKPATH = 3;
+constexpr unsigned ACTION_MASK = 12, UPDATE = 0, BUILD = 4, DELETE = 8, LIST = 12;
+constexpr unsigned DISK = 16, WEAK = 32;
+constexpr size_t LIST_BUFFER = 16384;
+constexpr int READ_LIMIT = 1020; // lines of up to 1019 characters
+
+struct FlagWord {
+    const char* word;
+    unsigned clear;
+    unsigned set;
+};
+constexpr FlagWord FLAG_WORDS[] = {
+    {"ORVIKPATH", PATH_MASK, ORVIKPATH},
+    {"NOPATH", PATH_MASK, NOPATH},
+    {"ADDPATH", PATH_MASK, ADDPATH},
+    {"LEAVEPATH", PATH_MASK, LEAVEPATH},
+    {"UPDATE", ACTION_MASK, UPDATE},
+    {"BUILD", ACTION_MASK, BUILD},
+    {"DELETE", ACTION_MASK, DELETE},
+    {"LIST", ACTION_MASK, LIST},
+    {"DISK", 0, DISK},
+    {"TMP", DISK, 0},
+    {"STRONG", WEAK, 0},
+    {"WEAK", 0, WEAK},
+};
+
+std::string file_name_of(cpd* cp, uint32_t file_id) {
+    char name[KPATH_BUFFER] = "";
+    if (file_id && cp->ws && cp->ws->source_files &&
+        source_file_name(cp->ws->source_files, int(file_id), name) != 0)
+        name[0] = 0;
+    return name;
+}
+
+void flag_message(cpd* cp, const char* text, uint32_t file_id, uint32_t line) {
+    ++cp->errors;
+    compile_error_message(cp->ws ? cp->ws->error_log_path : "", text, "",
+                          file_name_of(cp, file_id).c_str(), line, 0, 0);
+}
+
+// One string argument: a quoted text, "^" and the name of a variable that
+// holds the text, or a bare word. 1, or 0 after a posted error.
+int string_argument(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    char* p = *cursor;
+    std::string text;
+    if (*p == '^') {
+        char name[40];
+        char* q = skip_blanks(p + 1);
+        if (!compiler_read_name(cp, &q, name, 32, file_id, line))
+            return compiler_post_error(cp, 8, p, file_id, line);
+        char* expr = name;
+        cp->assign_state = 2;
+        int r = compile_expression(cp, &expr, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+        if (r != 1) {
+            if (cp->stmt_errors == 0) ++cp->errors;
+            return 0;
+        }
+        *cursor = q;
+        return 1;
+    }
+    if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') {
+            if (*p == '\\' && (p[1] == '\\' || p[1] == '"')) ++p;
+            text += *p++;
+        }
+        if (*p != '"') return compiler_post_error(cp, 97, *cursor, file_id, line);
+        ++p;
+    } else {
+        while (*p && *p != ' ' && *p != ',' && *p != '=') text += *p++;
+        if (text.empty()) return compiler_post_error(cp, 8, *cursor, file_id, line);
+    }
+    if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text.c_str(), file_id, line)) return -1;
+    *cursor = p;
+    return 1;
+}
+
+// ---- Run time.
+
+struct LibRun {
+    WorkspaceInfo_struct* ws; // the running workspace
+    ExecContext_struct* ctx;
+    unsigned flags;
+};
+
+void run_error(LibRun& run, int number, const char* name) {
+    ExecContext_struct* c = run.ctx;
+    if (!c) {
+        error_log(run.ws, "error G%04d : %s\n", number, name ? name : "");
+        return;
+    }
+    post_runtime_error(c, nullptr, number, name, c->file_id, c->line, c->src_file, c->src_line,
+                       &c->error_counter);
+}
+
+void say(const std::string& text) {
+    print_message(text.c_str());
+}
+
+bool exists(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    FILE* out = std::fopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buf[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        if (std::fwrite(buf, 1, n, out) != n) ok = false;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    return std::fclose(out) == 0 && ok;
+}
+
+std::string normalized(const std::string& path) {
+    char buf[KPATH_BUFFER];
+    std::snprintf(buf, sizeof buf, "%s", path.c_str());
+    if (normalize_path(buf) != 0) return path;
+    return buf;
+}
+
+void split(const std::string& path, std::string* dir, std::string* base) {
+    size_t slash = path.rfind('/');
+    *dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    *base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* source_path_of(WorkspaceInfo_struct* ws) {
+    return ws->src_path_effective ? ws->src_path_effective : ws->src_path;
+}
+
+// The file line the path switch makes of a directory and base name; false
+// when the file must be found and is not.
+bool path_rule(LibRun& run, const std::string& dir, const std::string& base, std::string* out) {
+    auto found = [&](std::string* result) {
+        char name[KPATH_BUFFER];
+        std::snprintf(name, sizeof name, "%s", base.c_str());
+        if (!find_file_on_path(source_path_of(run.ws), name)) return false;
+        *result = name;
+        return true;
+    };
+    switch (run.flags & PATH_MASK) {
+    case NOPATH:
+        *out = base;
+        return true;
+    case LEAVEPATH:
+        *out = dir + base;
+        return true;
+    case ADDPATH:
+        if (!dir.empty()) {
+            *out = normalized(dir + base);
+            return true;
+        }
+        return found(out);
+    default:
+        return found(out);
+    }
+}
+
+// The source file a file line or argument names, as it will be compiled.
+bool resolve_source(LibRun& run, std::string* source) {
+    std::string path = *source;
+    if (!has_slash(path.c_str())) {
+        char name[KPATH_BUFFER];
+        std::snprintf(name, sizeof name, "%s", path.c_str());
+        if (find_file_on_path(source_path_of(run.ws), name)) path = name;
+    }
+    path = normalized(path);
+    *source = path;
+    return exists(path);
+}
+
+bool read_line(FILE* f, std::string* line) {
+    char buf[READ_LIMIT];
+    if (!std::fgets(buf, sizeof buf, f)) return false;
+    size_t n = std::strlen(buf);
+    if (n && buf[n - 1] == '\n') buf[--n] = 0;
+    if (n && buf[n - 1] == '\r') buf[--n] = 0;
+    *line = buf;
+    return true;
+}
+
+bool is_symbol_line(const std::string& line) {
+    return line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '\r' || line[0] == '\n';
+}
+bool is_comment_line(const std::string& line) {
+    return line[0] == '*' || line.compare(0, 2, "/*") == 0;
+}
+
+std::string temp_name(LibRun& run) {
+    const char* dir = run.ws->tmp_path[0] ? run.ws->tmp_path : nullptr;
+    char* name = make_temp_file(dir, "lib_");
+    if (!name) return "";
+    std::string s = name;
+    std::free(name);
+    return s;
+}
+
+struct Update {
+    bool created = false;
+    long stop = -1; // where the copy stopped; -1 at the end of the library
+    std::string temp;
+};
+
+// Copies the library into a temporary file up to the entry of source (which
+// becomes the path to compile): 0, or 1 after a posted error.
+int library_update_begin(LibRun& run, bool keep, std::string* source, const std::string& library,
+                         Update* u) {
+    std::string src_dir, src_base;
+    split(*source, &src_dir, &src_base);
+    FILE* lib = std::fopen(library.c_str(), "r");
+    auto drop_created = [&]() {
+        if (u->created) std::remove(library.c_str());
+    };
+    if (!lib) {
+        FILE* nf = std::fopen(library.c_str(), "w");
+        if (!nf) {
+            run_error(run, 87, library.c_str());
+            return 1;
+        }
+        say("Creating library :  " + library + "\n");
+        u->created = true;
+        bool ok = std::fprintf(nf, "%s\n", src_base.c_str()) >= 0;
+        if (std::fclose(nf) != 0 || !ok) {
+            run_error(run, 360, library.c_str());
+            if (std::remove(library.c_str()) != 0) run_error(run, 86, library.c_str());
+            return 1;
+        }
+        lib = std::fopen(library.c_str(), "r");
+        if (!lib) {
+            run_error(run, 87, library.c_str());
+            return 1;
+        }
+    }
+    u->temp = temp_name(run);
+    if (u->temp.empty()) {
+        std::fclose(lib);
+        run_error(run, 83, nullptr);
+        drop_created();
+        return 1;
+    }
+    FILE* out = std::fopen(u->temp.c_str(), "a");
+    if (!out) {
+        std::fclose(lib);
+        run_error(run, 294, u->temp.c_str());
+        drop_created();
+        return 1;
+    }
+    bool skipping = false, found_entry = false;
+    int result = 0;
+    std::string line;
+    while (true) {
+        long at = std::ftell(lib);
+        if (at < 0) {
+            run_error(run, 82, library.c_str());
+            result = 1;
+            break;
+        }
+        if (!read_line(lib, &line)) {
+            if (std::ferror(lib)) {
+                run_error(run, 82, library.c_str());
+                result = 1;
+            }
+            break;
+        }
+        if (is_symbol_line(line)) {
+            if (!skipping) std::fprintf(out, "%s\n", line.c_str());
+            continue;
+        }
+        if (is_comment_line(line)) {
+            if (skipping) {
+                u->stop = at;
+                break;
+            }
+            std::fprintf(out, "%s\n", line.c_str());
+            continue;
+        }
+        if (skipping) {
+            u->stop = at;
+            break;
+        }
+        std::string dir, base;
+        split(line, &dir, &base);
+        if (!dir.empty() && base.empty()) {
+            run_error(run, 301, line.c_str());
+            std::fprintf(out, "%s\n", line.c_str());
+            continue;
+        }
+        if (!src_base.empty() && strcasecmp(base.c_str(), src_base.c_str()) == 0) {
+            found_entry = true;
+            if (!keep) {
+                say("    Deleting source file:  " + base + "\n");
+                skipping = true;
+                continue;
+            }
+            if (!src_dir.empty()) dir = src_dir;
+            std::string entry;
+            if (!path_rule(run, dir, base, &entry)) {
+                run_error(run, 14, base.c_str());
+                result = 1;
+                break;
+            }
+            // The file to compile: the entry's path, else the source as given.
+            std::string compile = (run.flags & PATH_MASK) == NOPATH ? *source : entry;
+            if (!resolve_source(run, &compile)) {
+                run_error(run, 14, compile.c_str());
+                result = 1;
+                break;
+            }
+            *source = compile;
+            say("    Updating symbols from:  " + compile + "\n");
+            std::fprintf(out, "%s\n", entry.c_str());
+            skipping = true;
+            continue;
+        }
+        std::string entry;
+        if (!path_rule(run, dir, base, &entry)) {
+            run_error(run, 14, base.c_str());
+            entry = line;
+        }
+        std::fprintf(out, "%s\n", entry.c_str());
+    }
+    if (result == 0 && !found_entry && !src_base.empty()) {
+        std::string entry;
+        std::string compile = (run.flags & PATH_MASK) == NOPATH ? *source : src_dir + src_base;
+        if (!path_rule(run, src_dir, src_base, &entry) || !resolve_source(run, &compile)) {
+            run_error(run, 14, src_base.c_str());
+            result = 1;
+        } else {
+            *source = compile;
+            say("    Adding symbols from:  " + compile + "\n");
+            std::fprintf(out, "%s\n", entry.c_str());
+        }
+    }
+    bool closed = std::fclose(lib) == 0;
+    closed = std::fclose(out) == 0 && closed;
+    if (!closed) {
+        run_error(run, 126, library.c_str());
+        result = 1;
+    }
+    if (result) drop_created();
+    return result;
+}
+
+// Appends the rest of the library behind the replaced entry and replaces the
+// library with the temporary file.
+void library_update_finish(LibRun& run, const Update& u, bool blank_line,
+                           const std::string& library) {
+    FILE* lib = std::fopen(library.c_str(), "r");
+    if (!lib) {
+        run_error(run, 87, library.c_str());
+        return;
+    }
+    FILE* out = std::fopen(u.temp.c_str(), "a");
+    if (!out) {
+        std::fclose(lib);
+        run_error(run, 294, u.temp.c_str());
+        if (u.created) std::remove(library.c_str());
+        return;
+    }
+    bool failed = false;
+    if (blank_line) std::fputc('\n', out);
+    if (u.stop >= 0) {
+        if (std::fseek(lib, u.stop, SEEK_SET) != 0) {
+            run_error(run, 82, library.c_str());
+            failed = true;
+        }
+    } else {
+        std::fseek(lib, 0, SEEK_END);
+    }
+    std::string line;
+    while (!failed && read_line(lib, &line)) {
+        std::string text = line;
+        if (!is_symbol_line(line) && !is_comment_line(line)) {
+            std::string dir, base;
+            split(line, &dir, &base);
+            if (!dir.empty() && base.empty())
+                run_error(run, 301, line.c_str());
+            else if (!path_rule(run, dir, base, &text)) {
+                run_error(run, 14, base.c_str());
+                text = line;
+            }
+        }
+        if (std::fprintf(out, "%s\n", text.c_str()) < 0) {
+            run_error(run, 295, u.temp.c_str());
+            failed = true;
+        }
+    }
+    if (!failed && std::ferror(lib)) {
+        run_error(run, 82, library.c_str());
+        failed = true;
+    }
+    bool closed = std::fclose(lib) == 0;
+    closed = std::fclose(out) == 0 && closed;
+    if (!closed) {
+        run_error(run, 126, library.c_str());
+        failed = true;
+    }
+    if (failed) {
+        if (u.created) std::remove(library.c_str());
+        std::remove(u.temp.c_str());
+        return;
+    }
+    if (!copy_file(u.temp, library)) {
+        char text[2200];
+        std::snprintf(text, sizeof text, "temp file %s to new lib file %s", u.temp.c_str(),
+                      library.c_str());
+        run_error(run, 81, text);
+        return;
+    }
+    if (std::remove(u.temp.c_str()) != 0) {
+        std::string text = "temp file " + u.temp;
+        run_error(run, 86, text.c_str());
+    }
+}
+
+// Statement words that define a symbol: procedure headers, declarations
+// and structure definitions.
+const char* const HEADER_WORDS[] = {"proc", "keyword", "fn", nullptr};
+const char* const DECLARATION_WORDS[] = {"let", "declare", "external", "sparse", nullptr};
+const char* const STRUCT_WORDS[] = {"struct", nullptr};
+
+bool is_word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether the line names the symbol as a whole word, ignoring case.
+bool names_symbol(const std::string& l, const std::string& name) {
+    for (size_t i = 0; i + name.size() <= l.size(); ++i) {
+        if (strncasecmp(l.c_str() + i, name.c_str(), name.size()) != 0) continue;
+        size_t end = i + name.size();
+        if ((i == 0 || !is_word_char(l[i - 1])) && (end >= l.size() || !is_word_char(l[end])))
+            return true;
+    }
+    return false;
+}
+
+// The first line of the source that starts with one of the words and names
+// the symbol after it; 0 when there is none.
+int definition_line(const std::vector<std::string>& lines, const std::string& name,
+                    const char* const* words) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const char* p = lines[i].c_str();
+        while (*p == ' ' || *p == '\t') ++p;
+        for (const char* const* w = words; *w; ++w) {
+            size_t n = std::strlen(*w);
+            if (strncasecmp(p, *w, n) == 0 && !is_word_char(p[n]) &&
+                names_symbol(std::string(p + n), name))
+                return int(i + 1);
+        }
+    }
+    return 0;
+}
+
+// A symbol line for every global the compilation of source defined in the
+// private workspace, appended to the temporary library.
+void write_symbols(WorkspaceInfo_struct* mws, const std::string& source, const std::string& temp,
+                   unsigned flags) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(source);
+        std::string l;
+        while (std::getline(in, l)) lines.push_back(l);
+    }
+    cpd writer{};
+    writer.ws = mws;
+    writer.lib_index_file = const_cast<char*>(temp.c_str());
+    GlobalSymbolTable* t = mws->globals;
+    StructDefList* defs = struct_defs_working(mws);
+    for (uint32_t i = 1; t && i < t->count; ++i) {
+        if (t->names[i].record_offset == 0) continue;
+        GlobalSymbolRecord* rec = global_symbol_record(mws, int64_t(t->names[i].record_offset));
+        if (!rec) continue;
+        std::string name(t->names[i].name, strnlen(t->names[i].name, GLOBAL_NAME_LENGTH));
+        const uint32_t code = rec->value.type & tw::TYPE_MASK;
+        const bool is_code = rec->kind == KEYWORD || rec->kind == PROC || rec->kind == FUN;
+        int line = 0;
+        if (is_code) {
+            // A procedure, keyword or function without compiled code was only
+            // called here.
+            if (!rec->value.data) continue;
+            line = definition_line(lines, name, HEADER_WORDS);
+        } else {
+            // Data symbols take their values when the program runs: those the
+            // file declares are its definitions, plain assignments are not.
+            line = definition_line(lines, name, DECLARATION_WORDS);
+            if (!line && (rec->value.data || code == SCALAR)) line = 1;
+            if (!line) continue;
+        }
+        unsigned f = flags;
+        if (rec->kind == PROC) {
+            if (rec->value.type & PROC_TYPED_RETURNS_MARK) f |= LIB_ENTRY_TYPED_RETURNS;
+            if (rec->value.type & PROC_KEYWORD_MARK) f |= LIB_ENTRY_KEYWORDS;
+        }
+        const char* type_name = "";
+        if ((rec->kind == GSTRUCT || rec->kind == PGSTRUCT) && defs) {
+            uint32_t id = rec->value.inl.st.def_id;
+            if (id < uint32_t(defs->count)) type_name = defs->defs[id].name;
+        }
+        write_library_entry(&writer, f, name.c_str(), rec->kind, type_name, 0, uint32_t(line));
+    }
+    for (int32_t i = 0; defs && i < defs->count; ++i)
+        write_library_entry(
+            &writer, flags, defs->defs[i].name, 40, nullptr, 0,
+            uint32_t(std::max(1, definition_line(lines, defs->defs[i].name, STRUCT_WORDS))));
+}
+
+// Compiles source in the private workspace with its symbols going to the
+// temporary library: whether a program was made.
+bool compile_into(WorkspaceHandle_struct* mh, const std::string& source, const Update& u,
+                  unsigned flags) {
+    WorkspaceInfo_struct* mws = mh->info;
+    workspace_new(mws);
+    pLibd* d = workspace_libraries(mws);
+    if (d) {
+        d->writing_library = const_cast<char*>(u.temp.c_str());
+        d->writing_flags = flags;
+    }
+    std::string dir, base;
+    split(source, &dir, &base);
+    ProgramHandle_struct* ph =
+        ORVIK_CompileFileWithPath(mh, source.c_str(), 0, 0, dir.empty() ? nullptr : dir.c_str());
+    if (d) d->writing_library = nullptr;
+    write_symbols(mws, source, u.temp, flags);
+    if (!ph) return false;
+    ORVIK_FreeProgram(ph);
+    return true;
+}
+
+} // namespace
+
+int compile_lib_flags(cpd* cp, char** cursor, unsigned* flags, uint32_t file_id, uint32_t line) {
+    while (true) {
+        char* p = skip_blanks(*cursor);
+        *cursor = p;
+        if (*p != '-') return 1;
+        ++p;
+        std::string name;
+        while ((std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') && name.size() < 32)
+            name += *p++;
+        *cursor = p;
+        char text[128];
+        if (name.empty() || strcasecmp(name.c_str(), "d") == 0 ||
+            strcasecmp(name.c_str(), "l") == 0) {
+            std::snprintf(text, sizeof text, "flag '-%s' not unique for command 'LIB'",
+                          name.c_str());
+            flag_message(cp, text, file_id, line);
+            return 0;
+        }
+        const FlagWord* match = nullptr;
+        for (const FlagWord& w : FLAG_WORDS)
+            if (name.size() <= std::strlen(w.word) &&
+                strncasecmp(w.word, name.c_str(), name.size()) == 0) {
+                match = &w;
+                break;
+            }
+        if (!match) {
+            std::snprintf(text, sizeof text, "flag '-%s' not defined for use with command 'LIB'.\n",
+                          name.c_str());
+            flag_message(cp, text, file_id, line);
+            return 0;
+        }
+        *flags = (*flags & ~match->clear) | match->set;
+    }
+}
+
+int compile_lib(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    unsigned flags = 1;
+    char* p = *cursor;
+    if (!compile_lib_flags(cp, &p, &flags, file_id, line)) return 0;
+    if (!*p) return compiler_post_error(cp, 8, nullptr, file_id, line);
+    int r = string_argument(cp, &p, pos, file_id, line);
+    if (r != 1) return r;
+    p = skip_blanks_and_commas(p);
+    if (!compile_lib_flags(cp, &p, &flags, file_id, line)) return 0;
+    if (*p) {
+        r = string_argument(cp, &p, pos, file_id, line);
+        if (r != 1) return r;
+        if (!compile_lib_flags(cp, &p, &flags, file_id, line)) return 0;
+    }
+    p = skip_blanks(p);
+    if (*p) return compiler_post_error(cp, 8, p, file_id, line);
+    *cursor = p;
+    if (emit_code_word(cp, pos, LIB) || emit_code_word(cp, pos, flags)) return -1;
+    return 1;
+}
+
+void print_lib_switches(int show_type, unsigned flags) {
+    static const char* const PATH_TEXT[] = {"NOPATH - Removing all file paths\n",
+                                            "LEAVEPATH - File paths not modified\n",
+                                            "ADDPATH - Adding paths to files without paths\n",
+                                            "ORVIKPATH - Resetting all file paths\n"};
+    say(std::string("Path switch:  ") + PATH_TEXT[flags & PATH_MASK]);
+    if (show_type)
+        say(std::string("Type switch:  ") + ((flags & WEAK)
+                                                 ? "WEAK - symbols not typed\n"
+                                                 : "STRONG - All symbols explicitly typed\n"));
+}
+
+int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+           tbbAddressHash* hash, const char** pc, uint32_t top) {
+    const unsigned flags = code_read_u32(*pc) & 0xFF;
+    const int base = ctx && ctx->frame ? ctx->frame->top : 0;
+    const int nargs = int(top) - base;
+    if (nargs < 1 || nargs > 2) return raise_error(ws, stack, hash, int(top), 105);
+    try {
+        std::string library_arg, source;
+        {
+            const char* t = value_text_first(ws, &stack[top - nargs + 1]);
+            library_arg = t ? t : "";
+            if (nargs == 2) {
+                t = value_text_first(ws, &stack[top]);
+                source = t ? t : "";
+            }
+        }
+        LibRun run{ws, ctx, flags};
+        // The arguments are taken: release them now, whatever follows.
+        for (int i = 0; i < nargs; ++i) value_release(ws, &stack[top - i]);
+        top -= uint32_t(nargs);
+
+        WorkspaceHandle_struct* mh = ORVIK_NewWorkspace("makelib");
+        if (!mh) return raise_error(ws, stack, hash, int(top), 30);
+        struct Closer {
+            WorkspaceHandle_struct* h;
+            ~Closer() { ORVIK_FreeWorkspace(h); }
+        } closer{mh};
+
+        std::string library = library_arg;
+        const bool bare = !has_slash(library.c_str());
+        if (bare && ws->lib_path[0]) library = std::string(ws->lib_path) + "/" + library;
+        auto to_index = [](std::string path) {
+            char buf[KPATH_BUFFER];
+            std::snprintf(buf, sizeof buf, "%s", path.c_str());
+            if (path.empty() || normalize_path(buf) != 0) return std::string();
+            path = buf;
+            if (path.size() < 4 || strcasecmp(path.c_str() + path.size() - 4, ".lco") != 0)
+                path += ".lco";
+            return path;
+        };
+        std::string first = to_index(library);
+        if (first.empty()) {
+            run_error(run, 13, library_arg.c_str());
+            return int(top);
+        }
+        library = first;
+        if (bare && !exists(library) && ws->extra_lib_path_effective) {
+            std::string list = ws->extra_lib_path_effective;
+            size_t start = 0;
+            while (start <= list.size()) {
+                size_t end = list.find(';', start);
+                if (end == std::string::npos) end = list.size();
+                std::string dir = list.substr(start, end - start);
+                start = end + 1;
+                if (dir.empty()) continue;
+                std::string candidate = to_index(dir + "/" + library_arg);
+                if (!candidate.empty() && exists(candidate)) {
+                    library = candidate;
+                    break;
+                }
+            }
+        }
+        if (!source.empty()) {
+            char buf[KPATH_BUFFER];
+            std::snprintf(buf, sizeof buf, "%s", source.c_str());
+            if (normalize_path(buf) != 0) {
+                run_error(run, 13, source.c_str());
+                return int(top);
+            }
+            unsigned path = flags & PATH_MASK;
+            if (has_slash(source.c_str()) && (path == NOPATH || path == ORVIKPATH)) {
+                say(std::string("Warning - ") + (path == NOPATH ? "NOPATH" : "ORVIKPATH") +
+                    " flag specified - ignoring supplied source file path.\n");
+            }
+        }
+        const unsigned action = flags & ACTION_MASK;
+        if (action != LIST && exists(library) && !copy_file(library, library + ".BAK")) {
+            intrinsic_errorf(ws, "LIB aborted: error creating backup file\n");
+            return int(top);
+        }
+        const char* word = action == BUILD    ? "Build"
+                           : action == LIST   ? "List"
+                           : action == UPDATE ? "Updat"
+                                              : "Revis";
+        say(std::string(word) + "ing library:  " + library + "\n");
+
+        std::vector<std::string> files;
+        if (action == LIST || action == BUILD) {
+            std::string src_dir, src_base;
+            split(source, &src_dir, &src_base);
+            size_t used = 0;
+            FILE* f = std::fopen(library.c_str(), "r");
+            if (!f) {
+                if (!source.empty()) files.push_back(source);
+            } else {
+                std::string line;
+                while (read_line(f, &line)) {
+                    if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '@' ||
+                        line[0] == '*' || line.compare(0, 2, "/*") == 0)
+                        continue;
+                    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+                        line.pop_back();
+                    std::string dir, base;
+                    split(line, &dir, &base);
+                    if (!src_dir.empty() && strcasecmp(base.c_str(), src_base.c_str()) == 0)
+                        line = source;
+                    if (used + line.size() + 1 > LIST_BUFFER) {
+                        intrinsic_errorf(ws,
+                                         "Library buffer out of space - file list truncated.\n");
+                        break;
+                    }
+                    used += line.size() + 1;
+                    files.push_back(line);
+                }
+                std::fclose(f);
+            }
+        }
+        if (action == LIST) {
+            if (files.empty()) {
+                intrinsic_errorf(ws, "No files found in library.\n");
+                return int(top);
+            }
+            for (const std::string& f : files) say("    " + f + "\n");
+            return int(top);
+        }
+        if (action == BUILD && !files.empty()) {
+            print_lib_switches(1, flags);
+            for (std::string file : files) {
+                Update u;
+                if (library_update_begin(run, true, &file, library, &u) != 0) {
+                    if (!u.temp.empty()) std::remove(u.temp.c_str());
+                    continue;
+                }
+                if (compile_into(mh, file, u, flags))
+                    library_update_finish(run, u, true, library);
+                else
+                    std::remove(u.temp.c_str());
+            }
+            return int(top);
+        }
+        // UPDATE, DELETE, and BUILD of a library without files.
+        const bool keep = action != DELETE;
+        print_lib_switches(!source.empty(), flags);
+        Update u;
+        if (library_update_begin(run, keep, &source, library, &u) != 0) {
+            if (!u.temp.empty()) std::remove(u.temp.c_str());
+            return int(top);
+        }
+        if (keep && !source.empty()) compile_into(mh, source, u, flags);
+        library_update_finish(run, u, keep, library);
+        return int(top);
+    } catch (const std::bad_alloc&) {
+        return raise_error(ws, stack, hash, int(top), 30);
+    }
+}
