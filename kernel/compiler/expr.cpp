@@ -915,8 +915,7 @@ int blanks(Expr& e) {
     // A binary operator after the blanks continues the expression, as the
     // scanner reads it: "a % b" and "a - b" are one print item or index, while
     // "a -b" starts a new operand.
-    if (!std::isalpha(static_cast<unsigned char>(*p)) && is_binary_operator_start(p))
-        return GO_ON;
+    if (!std::isalpha(static_cast<unsigned char>(*p)) && is_binary_operator_start(p)) return GO_ON;
     if (in_index(e) && e.square > 0) {
         char before = first > e.cp->stmt_start ? first[-1] : 0;
         if (before == ',' || before == '.' || before == '[' || *p == ',' || *p == ']' || !*p)
