@@ -912,6 +912,10 @@ int blanks(Expr& e) {
     if (e.expect == START) return GO_ON;
     if (e.expect == AFTER_OPERATOR && !is_argless_function_opcode(e.last_op)) return GO_ON;
     if (truth_valued_word_at(p)) return GO_ON;
+    // A binary operator after the blanks continues the expression, as the
+    // scanner reads it: "a % b" and "a - b" are one print item or index, while
+    // "a -b" starts a new operand.
+    if (!std::isalpha(static_cast<unsigned char>(*p)) && is_binary_operator_start(p)) return GO_ON;
     if (in_index(e) && e.square > 0) {
         char before = first > e.cp->stmt_start ? first[-1] : 0;
         if (before == ',' || before == '.' || before == '[' || *p == ',' || *p == ']' || !*p)

@@ -432,7 +432,12 @@ stop                    { if (keyword(yyscanner, yytext, 0)) BEGIN(STOP_OPTIONS)
 <LITERAL_BARE>\"        { yyless(0); yy_push_state(STRING_LIT, yyscanner); }
 <LITERAL_AFTER>[ \t]|{LE} { pos(yytext, yyleng); }
 <LITERAL_AFTER>","      { TOKEN(TK_PUNCT); BEGIN(LITERAL_ELEMENT); }
-<LITERAL_AFTER>"}"      { TOKEN(TK_PUNCT); }
+<LITERAL_AFTER>"}"      {
+                            /* The braced literal is over: what follows it is
+                               expression text again ({1 2} * 2, {1 2, 3 4}'). */
+                            TOKEN(TK_PUNCT);
+                            BEGIN(INITIAL);
+                        }
 <LITERAL_AFTER>";"|";;" { END_STATEMENT(); }
 <LITERAL_AFTER>.        { BACK(LITERAL_ELEMENT); }
 
