@@ -15,6 +15,7 @@
 #include "flow.h"
 #include "globals.h"
 #include "kutil.h"
+#include "library.h"
 #include "name_tables.h"
 #include "strucsup.h"
 
@@ -301,6 +302,14 @@ int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset
     if (!rec) {
         if (cp->status) return emit_failed(e);
         return post(e, 25, name);
+    }
+    // A name an active library lists takes the listed kind (a data symbol
+    // stays data) and queues its defining file.
+    int listed = library_fallback_symbol(cp, rec, name, e.file_id, e.line);
+    if (listed < 0) return cp->status ? emit_failed(e) : 0;
+    if (listed > 0) {
+        *offset = off;
+        return GO_ON;
     }
     rec->kind = PROC;
     rec->value.type = (rec->value.type & tw::KEEP_BIT7) | PROC;
