@@ -1,4 +1,5 @@
 #include "config.h"
+#include "library.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -285,11 +286,15 @@ int apply_key(ReadState& st, int key, const char* value) {
     case K_SRC_PATH:
         if (!set_path_list(&ws->src_path, &ws->src_path_effective, value, ws->engine_dir))
             return 30;
+        // Wildcard elements and #includedir directories come into the
+        // effective path at once, not only after resetsourcepaths.
+        if (ws->src_path && rebuild_source_path(ws) != 0) return 30;
         break;
     case K_EXTRA_LIB_PATH:
         if (!set_path_list(&ws->extra_lib_path, &ws->extra_lib_path_effective, value,
                            ws->engine_dir))
             return 30;
+        if (ws->extra_lib_path && rebuild_extra_library_path(ws) != 0) return 30;
         break;
     case K_LIB_PATH:
         set_path(ws->lib_path, value);
