@@ -24,6 +24,8 @@ namespace {
 constexpr int ERR_STACK_OVERFLOW = 4;
 constexpr int ERR_SYNTAX = 8;
 constexpr int ERR_UNDEFINED = 25;
+constexpr int ERR_MISSING_ARGUMENT = 34;
+constexpr int ERR_TYPE_MISMATCH = 71;
 constexpr int ERR_RETP_OUTSIDE = 55;
 constexpr int ERR_BREAK_OUTSIDE = 288;
 constexpr int ERR_CONTINUE_OUTSIDE = 289;
@@ -310,6 +312,78 @@ int read_vfor_level(cpd* cp, char** cursor, uint32_t file_id, uint32_t line) {
         }
     }
     return count_error(cp, ERR_SYNTAX, p, file_id, line);
+}
+
+// ---- loopnextindex label, index, arguments.
+
+int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xref,
+                          uint32_t file_id, uint32_t line) {
+    if (!label_tables_ready(cp)) return 0;
+    char* p = skip_blanks(*cursor);
+    char label[33];
+    if (!compiler_read_name(cp, &p, label, 32, file_id, line)) {
+        if (cp->stmt_errors) return 0;
+        return count_error(cp, ERR_SYNTAX, p, file_id, line);
+    }
+    p = skip_blanks_and_commas(p);
+    label_cross_reference(cp, xref, label, file_id, line);
+    char name[33];
+    if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
+        if (cp->stmt_errors) return 0;
+        return count_error(cp, ERR_SYNTAX, p, file_id, line);
+    }
+    // The index vector is written in place: a matrix, a scalar or an array.
+    auto steppable = [](uint32_t kind) {
+        return kind == 0 || kind == MAT || kind == SCALAR || kind == ARRAY;
+    };
+    uint32_t code = ARRAY;
+    uint64_t offset = ~uint64_t(0);
+    bool found = false;
+    if (cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t definition = -1;
+        const uint64_t slot = local_symbol_lookup(cp, cp->locals, name, LOCAL_ASSIGN, &kind,
+                                                  &definition, file_id, line);
+        if (slot != LOCAL_NOT_FOUND) {
+            if (!steppable(kind)) return count_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
+            code = LARRAY;
+            offset = slot;
+            found = true;
+        }
+    }
+    if (!found) {
+        GlobalCompileState gs = compile_global_state(cp);
+        const int64_t off = compile_global_symbol(
+            &gs, name, cp->proc_open ? GLOBAL_FIND_ONLY : GLOBAL_FIND_OR_CREATE, 1, file_id, line);
+        const GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+        if (rec) {
+            if (!steppable(rec->kind))
+                return count_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
+            if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
+            offset = uint64_t(off);
+        } else {
+            // Neither found nor created: the failed lookup is counted already,
+            // and an undefined name inside a procedure is reported here.
+            if (!cp->stmt_errors) count_error(cp, ERR_UNDEFINED, name, file_id, line);
+            code = 0;
+        }
+    }
+    if (emit_operand(cp, pos, p, name, 1, offset, code, file_id, line)) {
+        cp->status = 1;
+        return 0;
+    }
+    if (*p == '[') {
+        // An indexed index variable: its index expression follows the operand.
+        int r = compile_expression(cp, &p, pos, EXPR_STRUCT_INDEX, cp->proc_open, file_id, line);
+        if (r != 1) return r;
+    }
+    p = skip_blanks_and_commas(p);
+    if (!*p) return count_error(cp, ERR_MISSING_ARGUMENT, nullptr, file_id, line);
+    compile_command(cp, &p, pos, opcode, file_id, line);
+    *cursor = p;
+    if (emit_aligned_word(cp, pos, 0)) return -1;
+    resolve_label_slot(cp, label, *pos - 8, line);
+    return 1;
 }
 
 // ---- return, retp, pop, stop.

@@ -39,6 +39,18 @@ int compile_label(cpd* cp, char** cursor, char** pos, const char* name, int xref
                   uint32_t line);
 int compile_goto_ref(cpd* cp, char** cursor, char** pos, int opcode, int xref, uint32_t file_id,
                      uint32_t line);
+// loopnextindex label, index, arguments: steps the index vector through the
+// arguments' shape and jumps to the label while it has not run out.
+int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xref,
+                          uint32_t file_id, uint32_t line);
+// The label tables of a statement that jumps: allocated, with room for one
+// more label and reference. 0 (with the failure flag set) when not.
+int label_tables_ready(cpd* cp);
+// Fills the 8-byte jump slot with the distance to the label, or leaves it
+// waiting for the label's definition.
+void resolve_label_slot(cpd* cp, const char* name, char* slot, uint32_t line);
+// The cross-reference line of a jump to a label, when symbols are traced.
+void label_cross_reference(cpd* cp, int xref, const char* name, uint32_t file_id, uint32_t line);
 
 // Procedure headers (proc, opcode CALLPROC; keyword, opcode CALLKEY), their
 // end and single-line function definitions.
