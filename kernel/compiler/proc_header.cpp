@@ -18,6 +18,7 @@
 #include "compiler.h"
 #include "engine_errors.h"
 #include "flow.h"
+#include "fn_compile.h"
 #include "globals.h"
 #include "name_tables.h"
 #include "source_files.h"
@@ -630,16 +631,46 @@ int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line) {
     return 1;
 }
 
-// ---- fn name(parameters) = expression: compiled at once as a small
-// procedure whose locals are its parameters.
+// ---- fn name(parameters) = expression: compiled at once into a block of
+// its own, the function's compiled procedure; its locals are its parameters.
+
+namespace {
+
+// The program's (or the enclosing procedure's) code buffer, kept aside
+// while a function's scratch block is the code buffer.
+struct SavedBuffer {
+    char* base;
+    char* end_mark;
+    int32_t capacity;
+};
+
+char* open_fn_block(cpd* cp, SavedBuffer* saved) {
+    char* block = static_cast<char*>(std::calloc(1, BODY_BUFFER_SIZE));
+    if (!block) return nullptr;
+    *saved = {cp->base, cp->end_mark, cp->capacity};
+    cp->base = block;
+    cp->capacity = int32_t(BODY_BUFFER_SIZE);
+    cp->end_mark = block + BODY_BUFFER_SIZE - PROGRAM_BUFFER_MARGIN;
+    CompiledProcedure header{};
+    header.magic = COMPILED_PROCEDURE_MAGIC;
+    header.version_major = 26;
+    header.version_minor = 1;
+    header.version_revision = 4;
+    std::memcpy(block, &header, sizeof header);
+    return block + COMPILED_PROCEDURE_CODE;
+}
+
+void close_fn_block(cpd* cp, const SavedBuffer& saved) {
+    std::free(cp->base);
+    cp->base = saved.base;
+    cp->end_mark = saved.end_mark;
+    cp->capacity = saved.capacity;
+}
+
+} // namespace
 
 int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line) {
     if (cp->no_new_globals) return 0;
-    if (cp->proc_open) {
-        // Inside a procedure the function's body would need the enclosing
-        // procedure's context, which this compiler keeps one of.
-        return post(cp, ERR_NESTED_PROC, nullptr, file_id, line);
-    }
     char* p = *cursor;
     std::vector<TypedReturnEntry> typed;
     int returns = read_return_declaration(cp, &p, 1, &typed, file_id, line);
@@ -654,6 +685,9 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         return post(cp, ERR_RESERVED, name, file_id, line);
     const int64_t record = take_record(cp, name, FUN, file_id, line);
     if (record < 0) return 0;
+    if (cp->lib_index_file && append_library_entry(cp, static_cast<const char*>(cp->lib_index_file),
+                                                   0, name, FUN, nullptr, line, 0, file_id))
+        return 0;
     std::vector<std::string> params;
     p = skip_blanks(p);
     if (*p == '(') {
@@ -680,8 +714,10 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
     if (*p != '=') return post(cp, ERR_SYNTAX, p, file_id, line);
     p = skip_blanks(p + 1);
 
-    ProcedureState st;
-    char* code = open_body(cp, &st, nullptr);
+    // An fn inside a procedure body leaves the procedure's code buffer and
+    // locals as they are: only the code buffer is swapped for the block.
+    SavedBuffer saved;
+    char* code = open_fn_block(cp, &saved);
     if (!code) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
     std::vector<ProcTableEntry> table(params.size() + 1);
     for (size_t i = 0; i < params.size(); ++i) {
@@ -689,21 +725,25 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
                     std::min(params[i].size(), sizeof table[i].name));
         table[i].kind = MAT;
     }
-    const uint32_t type_word = (uint32_t(params.size()) << proctw::ARGS_SHIFT) |
-                               (uint32_t(returns) << proctw::RETURNS_SHIFT);
-    cp->locals = table.data();
-    cp->proc_type_word = type_word;
-    cp->other_locals = 0;
-    cp->proc_open = 1;
-    const uint32_t errors_before = cp->errors;
+    uint32_t type_word = (uint32_t(params.size()) << proctw::ARGS_SHIFT) |
+                         (uint32_t(returns) << proctw::RETURNS_SHIFT);
     int r = 1;
     if (cp->line_markers && emit_file_marker(cp, file_id, line, &code)) r = -1;
     if (r == 1) {
-        cp->assign_state = 2;
-        r = compile_expression(cp, &p, &code, EXPR_PLAIN, 1, file_id, line);
-        if (r == 1 && cp->errors != errors_before) r = 0;
+        GlobalSymbolRecord* rec = global_symbol_record(cp->ws, record);
+        r = compile_fn_expression(cp, &code, &p, table.data(), FN_EXPR_WHOLE, rec, cp->end_mark,
+                                  type_word, cp->proc_open, file_id, line);
+        if (rec) type_word |= rec->value.type & tw::PROC_HAS_GLOBALS;
     }
-    if (r == 1 && emit_code_word(cp, &code, FRET)) r = -1;
+    if (r == 1) {
+        if (code + 4 > cp->end_mark) {
+            r = -1;
+        } else {
+            const uint32_t fret = FRET;
+            std::memcpy(code, &fret, 4);
+            code += 4;
+        }
+    }
     if (r == 1) {
         auto* header = reinterpret_cast<CompiledProcedure*>(cp->base);
         const size_t offset = size_t(code - cp->base);
@@ -718,8 +758,7 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         }
     }
     if (r != 1) ++cp->errors;
-    cp->locals = nullptr; // the table is this function's own
-    restore_program(cp, &st);
+    close_fn_block(cp, saved);
     *cursor = p;
     return r < 0 ? -1 : r;
 }
