@@ -417,8 +417,8 @@ const char* skip_bracketed(const char* p) {
 // entries); their count. A local or global structure named alone is that
 // structure; a call of a compiled procedure returns what its typed returns
 // say (or as many matrices as it returns); anything else is one matrix.
-int describe_return_item(cpd* cp, const char* item, size_t length, TypedReturnEntry* out,
-                         int room) {
+int describe_return_item(cpd* cp, const char* item, size_t length, TypedReturnEntry* out, int room,
+                         uint32_t file_id, uint32_t line) {
     std::string text(item, length);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
     size_t n = 0;
@@ -435,8 +435,8 @@ int describe_return_item(cpd* cp, const char* item, size_t length, TypedReturnEn
     if (alone && cp->proc_open && cp->locals) {
         uint32_t kind = 0;
         int32_t definition = -1;
-        if (local_symbol_lookup(cp, cp->locals, name.c_str(), LOCAL_NO_COUNT, &kind, &definition, 0,
-                                0) != LOCAL_NOT_FOUND) {
+        if (local_symbol_lookup(cp, cp->locals, name.c_str(), LOCAL_NO_COUNT, &kind, &definition,
+                                file_id, line) != LOCAL_NOT_FOUND) {
             if (kind == GSTRUCT && definition >= 0) out[0] = {GSTRUCT, definition};
             return 1;
         }
@@ -472,7 +472,8 @@ int describe_return_item(cpd* cp, const char* item, size_t length, TypedReturnEn
 // Fills the item table from the list text between its brackets: the items
 // the expression compiler did not describe itself. The count of items,
 // at most the table's size.
-void record_return_items(cpd* cp, const char* open, const char* close) {
+void record_return_items(cpd* cp, const char* open, const char* close, uint32_t file_id,
+                         uint32_t line) {
     const char* p = open + 1;
     int items = 0;
     const bool described =
@@ -496,7 +497,7 @@ void record_return_items(cpd* cp, const char* open, const char* close) {
         }
         if (p == start && p >= close) break; // "()" holds no item
         const int n = describe_return_item(cp, start, size_t(p - start), found,
-                                           RETURN_SIGNATURE_SIZE - items);
+                                           RETURN_SIGNATURE_SIZE - items, file_id, line);
         for (int i = 0; i < n; ++i, ++items) {
             TypedReturnEntry& slot = cp->retp_items[items];
             // An item the expression compiler described keeps its entry.
@@ -556,7 +557,7 @@ int compile_return_statement(cpd* cp, char** cursor, char** pos, int opcode, uin
             if (r == 1) {
                 const char* close = *cursor;
                 while (close > open && close[-1] != ')') --close;
-                if (close > open) record_return_items(cp, open, close - 1);
+                if (close > open) record_return_items(cp, open, close - 1, file_id, line);
                 update_return_signature(cp);
             }
         }
