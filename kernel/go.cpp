@@ -51,11 +51,36 @@ void write_distance(char* slot, const char* target) {
     std::memcpy(slot, &d, 8);
 }
 
+// The cross-reference line of a label: kind 1 where it is defined, 2 where
+// a jump names it.
+void label_xref(cpd* cp, int xref, const char* name, uint32_t kind, uint32_t file_id,
+                uint32_t line) {
+    if (xref && cp->ws && cp->ws->compiler_trace == 3)
+        xref_write_line(cp, name, kind, file_id, line);
+}
+
 } // namespace
+
+int label_tables_ready(cpd* cp) {
+    return tables_ready(cp, true) ? 1 : 0;
+}
+
+void resolve_label_slot(cpd* cp, const char* name, char* slot, uint32_t line) {
+    int i = find_label(cp, name);
+    if (i >= 0 && cp->labels[i].target != LABEL_UNDEFINED) {
+        write_distance(slot, cp->labels[i].target);
+        return;
+    }
+    if (i < 0) i = add_label(cp, name, LABEL_UNDEFINED);
+    cp->label_refs[cp->label_ref_count++] = {uint64_t(i), slot, line};
+}
+
+void label_cross_reference(cpd* cp, int xref, const char* name, uint32_t file_id, uint32_t line) {
+    label_xref(cp, xref, name, 2, file_id, line);
+}
 
 int compile_label(cpd* cp, char** cursor, char** pos, const char* name, int xref, uint32_t file_id,
                   uint32_t line) {
-    (void)xref;
     (void)cursor;
     if (!tables_ready(cp, false)) return 0;
     int i = find_label(cp, name);
@@ -67,18 +92,18 @@ int compile_label(cpd* cp, char** cursor, char** pos, const char* name, int xref
     here = *pos - (cp->line_markers && file_id ? 12 : 0);
     if (i < 0) {
         add_label(cp, name, here);
-        return 1;
+    } else {
+        cp->labels[i].target = here;
+        for (int r = 0; r < cp->label_ref_count; ++r)
+            if (cp->label_refs[r].label == uint64_t(i))
+                write_distance(cp->label_refs[r].position, here);
     }
-    cp->labels[i].target = here;
-    for (int r = 0; r < cp->label_ref_count; ++r)
-        if (cp->label_refs[r].label == uint64_t(i))
-            write_distance(cp->label_refs[r].position, here);
+    label_xref(cp, xref, name, 1, file_id, line);
     return 1;
 }
 
 int compile_goto_ref(cpd* cp, char** cursor, char** pos, int opcode, int xref, uint32_t file_id,
                      uint32_t line) {
-    (void)xref;
     if (!tables_ready(cp, true)) return 0;
     char* p = skip_blanks(*cursor);
     char name[33];
@@ -86,6 +111,7 @@ int compile_goto_ref(cpd* cp, char** cursor, char** pos, int opcode, int xref, u
         if (cp->stmt_errors) return 0;
         return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     }
+    label_xref(cp, xref, name, 2, file_id, line);
     p = skip_blanks(p);
     if (*p == '(') {
         int r = compile_expression(cp, &p, pos, EXPR_ARGUMENTS, cp->proc_open, file_id, line);
@@ -95,13 +121,6 @@ int compile_goto_ref(cpd* cp, char** cursor, char** pos, int opcode, int xref, u
     if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     *cursor = p;
     if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_aligned_word(cp, pos, 0)) return -1;
-    char* slot = *pos - 8;
-    int i = find_label(cp, name);
-    if (i >= 0 && cp->labels[i].target != LABEL_UNDEFINED) {
-        write_distance(slot, cp->labels[i].target);
-        return 1;
-    }
-    if (i < 0) i = add_label(cp, name, LABEL_UNDEFINED);
-    cp->label_refs[cp->label_ref_count++] = {uint64_t(i), slot, line};
+    resolve_label_slot(cp, name, *pos - 8, line);
     return 1;
 }

@@ -7,12 +7,15 @@
 // distance is counted from its own slot.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "compiler.h"
 #include "engine_errors.h"
+#include "executer.h"
 #include "flow.h"
 #include "globals.h"
 
@@ -21,6 +24,8 @@ namespace {
 constexpr int ERR_STACK_OVERFLOW = 4;
 constexpr int ERR_SYNTAX = 8;
 constexpr int ERR_UNDEFINED = 25;
+constexpr int ERR_MISSING_ARGUMENT = 34;
+constexpr int ERR_TYPE_MISMATCH = 71;
 constexpr int ERR_RETP_OUTSIDE = 55;
 constexpr int ERR_BREAK_OUTSIDE = 288;
 constexpr int ERR_CONTINUE_OUTSIDE = 289;
@@ -309,7 +314,227 @@ int read_vfor_level(cpd* cp, char** cursor, uint32_t file_id, uint32_t line) {
     return count_error(cp, ERR_SYNTAX, p, file_id, line);
 }
 
+// ---- loopnextindex label, index, arguments.
+
+int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xref,
+                          uint32_t file_id, uint32_t line) {
+    if (!label_tables_ready(cp)) return 0;
+    char* p = skip_blanks(*cursor);
+    char label[33];
+    if (!compiler_read_name(cp, &p, label, 32, file_id, line)) {
+        if (cp->stmt_errors) return 0;
+        return count_error(cp, ERR_SYNTAX, p, file_id, line);
+    }
+    p = skip_blanks_and_commas(p);
+    label_cross_reference(cp, xref, label, file_id, line);
+    char name[33];
+    if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
+        if (cp->stmt_errors) return 0;
+        return count_error(cp, ERR_SYNTAX, p, file_id, line);
+    }
+    // The index vector is written in place: a matrix, a scalar or an array.
+    auto steppable = [](uint32_t kind) {
+        return kind == 0 || kind == MAT || kind == SCALAR || kind == ARRAY;
+    };
+    uint32_t code = ARRAY;
+    uint64_t offset = ~uint64_t(0);
+    bool found = false;
+    if (cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t definition = -1;
+        const uint64_t slot = local_symbol_lookup(cp, cp->locals, name, LOCAL_ASSIGN, &kind,
+                                                  &definition, file_id, line);
+        if (slot != LOCAL_NOT_FOUND) {
+            if (!steppable(kind)) return count_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
+            code = LARRAY;
+            offset = slot;
+            found = true;
+        }
+    }
+    if (!found) {
+        GlobalCompileState gs = compile_global_state(cp);
+        const int64_t off = compile_global_symbol(
+            &gs, name, cp->proc_open ? GLOBAL_FIND_ONLY : GLOBAL_FIND_OR_CREATE, 1, file_id, line);
+        const GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+        if (rec) {
+            if (!steppable(rec->kind))
+                return count_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
+            if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
+            offset = uint64_t(off);
+        } else {
+            // Neither found nor created: the failed lookup is counted already,
+            // and an undefined name inside a procedure is reported here.
+            if (!cp->stmt_errors) count_error(cp, ERR_UNDEFINED, name, file_id, line);
+            code = 0;
+        }
+    }
+    if (emit_operand(cp, pos, p, name, 1, offset, code, file_id, line)) {
+        cp->status = 1;
+        return 0;
+    }
+    if (*p == '[') {
+        // An indexed index variable: its index expression follows the operand.
+        int r = compile_expression(cp, &p, pos, EXPR_STRUCT_INDEX, cp->proc_open, file_id, line);
+        if (r != 1) return r;
+    }
+    p = skip_blanks_and_commas(p);
+    if (!*p) return count_error(cp, ERR_MISSING_ARGUMENT, nullptr, file_id, line);
+    compile_command(cp, &p, pos, opcode, file_id, line);
+    *cursor = p;
+    if (emit_aligned_word(cp, pos, 0)) return -1;
+    resolve_label_slot(cp, label, *pos - 8, line);
+    return 1;
+}
+
 // ---- return, retp, pop, stop.
+
+namespace {
+
+constexpr TypedReturnEntry MATRIX_RETURN = {MAT, -1};
+
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The end of the bracketed text that opens at p (on "(", "[" or "{"),
+// passing over quoted strings; the end of the text when it never closes.
+const char* skip_bracketed(const char* p) {
+    int depth = 0;
+    for (; *p; ++p) {
+        if (*p == '"') {
+            for (++p; *p && *p != '"'; ++p)
+                if (*p == '\\' && p[1]) ++p;
+            if (!*p) return p;
+            continue;
+        }
+        if (*p == '(' || *p == '[' || *p == '{') ++depth;
+        if ((*p == ')' || *p == ']' || *p == '}') && --depth == 0) return p + 1;
+    }
+    return p;
+}
+
+// What the values of one retp item are, written into out (room for room
+// entries); their count. A local or global structure named alone is that
+// structure; a call of a compiled procedure returns what its typed returns
+// say (or as many matrices as it returns); anything else is one matrix.
+int describe_return_item(cpd* cp, const char* item, size_t length, TypedReturnEntry* out, int room,
+                         uint32_t file_id, uint32_t line) {
+    std::string text(item, length);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    size_t n = 0;
+    while (n < text.size() && is_name_char(text[n])) ++n;
+    out[0] = MATRIX_RETURN;
+    if (n == 0 || n > 32 || std::isdigit(static_cast<unsigned char>(text[0]))) return 1;
+    const std::string name = text.substr(0, n);
+    std::string rest = text.substr(n);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    const bool alone = rest.empty();
+    const bool call = !rest.empty() && rest.front() == '(' &&
+                      skip_bracketed(rest.c_str()) == rest.c_str() + rest.size();
+    if (!alone && !call) return 1;
+    if (alone && cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t definition = -1;
+        if (local_symbol_lookup(cp, cp->locals, name.c_str(), LOCAL_NO_COUNT, &kind, &definition,
+                                file_id, line) != LOCAL_NOT_FOUND) {
+            if (kind == GSTRUCT && definition >= 0) out[0] = {GSTRUCT, definition};
+            return 1;
+        }
+    }
+    if (!cp->ws) return 1;
+    char key[33] = {};
+    std::memcpy(key, name.data(), name.size());
+    const int64_t off = global_symbol_lookup(cp->ws, key, 0);
+    const GlobalSymbolRecord* rec = off > 0 ? global_symbol_record(cp->ws, off) : nullptr;
+    if (!rec) return 1;
+    if (alone) {
+        if (rec->kind == GSTRUCT) out[0] = {GSTRUCT, int32_t(rec->value.inl.st.def_id)};
+        return 1;
+    }
+    if (rec->kind != PROC || !rec->value.data ||
+        rec->value.rows < int64_t(sizeof(CompiledProcedure)))
+        return 1;
+    CompiledProcedure head;
+    std::memcpy(&head, rec->value.data, sizeof head);
+    const auto* block = static_cast<const char*>(rec->value.data);
+    const uint64_t count = head.typed_returns, at = head.typed_return_offset;
+    if (count >= 1 && count <= uint64_t(room) && at >= sizeof head &&
+        at + 8 * count <= uint64_t(rec->value.rows)) {
+        std::memcpy(out, block + at, size_t(8 * count));
+        return int(count);
+    }
+    const int returns = int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
+    const int k = std::min(returns, room);
+    for (int i = 0; i < k; ++i) out[i] = MATRIX_RETURN;
+    return k;
+}
+
+// Fills the item table from the list text between its brackets: the items
+// the expression compiler did not describe itself. The count of items,
+// at most the table's size.
+void record_return_items(cpd* cp, const char* open, const char* close, uint32_t file_id,
+                         uint32_t line) {
+    const char* p = open + 1;
+    int items = 0;
+    const bool described =
+        !(cp->retp_items[0].type == 0xFFFFFFFFu && cp->retp_items[0].definition == -1);
+    TypedReturnEntry found[RETURN_SIGNATURE_SIZE];
+    while (p < close && items < RETURN_SIGNATURE_SIZE) {
+        while (p < close && (*p == ' ' || *p == '\t')) ++p;
+        const char* start = p;
+        while (p < close && *p != ',') {
+            if (*p == '(' || *p == '[' || *p == '{' || *p == '"') {
+                if (*p == '"') {
+                    for (++p; p < close && *p != '"'; ++p)
+                        if (*p == '\\' && p + 1 < close) ++p;
+                    if (p < close) ++p;
+                } else {
+                    p = std::min(skip_bracketed(p), close);
+                }
+            } else {
+                ++p;
+            }
+        }
+        if (p == start && p >= close) break; // "()" holds no item
+        const int n = describe_return_item(cp, start, size_t(p - start), found,
+                                           RETURN_SIGNATURE_SIZE - items, file_id, line);
+        for (int i = 0; i < n; ++i, ++items) {
+            TypedReturnEntry& slot = cp->retp_items[items];
+            // An item the expression compiler described keeps its entry.
+            if (slot.type == 0xFFFFFFFFu && slot.definition == -1) slot = found[i];
+        }
+        if (p < close) ++p; // the comma
+    }
+    cp->retp_item_count = described ? std::max(cp->retp_item_count, items - 1) : items - 1;
+}
+
+// Compares the list just compiled with the procedure's first one: the
+// first list becomes the signature, a later one that differs sets the
+// mismatch flag.
+void update_return_signature(cpd* cp) {
+    const int n = std::min(cp->retp_item_count + 1, RETURN_SIGNATURE_SIZE);
+    if (cp->retp_signature_count == 0) {
+        cp->retp_signature_count = uint32_t(std::max(n, 0));
+        if (cp->retp_item_count >= 0)
+            std::memcpy(cp->retp_signature, cp->retp_items, size_t(n) * sizeof(TypedReturnEntry));
+        return;
+    }
+    if (cp->retp_mismatch || cp->retp_item_count < 0) return;
+    if (uint32_t(n) != cp->retp_signature_count ||
+        std::memcmp(cp->retp_signature, cp->retp_items, size_t(n) * sizeof(TypedReturnEntry)))
+        cp->retp_mismatch = 1;
+}
+
+} // namespace
+
+void return_signature_reset(cpd* cp) {
+    cp->retp_recording = 0;
+    cp->retp_item_count = 0;
+    std::memset(cp->retp_items, 0xFF, sizeof cp->retp_items);
+    cp->retp_signature_count = 0;
+    std::memset(cp->retp_signature, 0xFF, sizeof cp->retp_signature);
+    cp->retp_mismatch = 0;
+}
 
 int compile_return_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                              uint32_t line) {
@@ -319,7 +544,23 @@ int compile_return_statement(cpd* cp, char** cursor, char** pos, int opcode, uin
     if (*p) {
         if (*p != '(') return count_error(cp, ERR_SYNTAX, p, file_id, line);
         *cursor = p;
+        const bool record = opcode == PROCRET;
+        if (record) {
+            std::memset(cp->retp_items, 0xFF, sizeof cp->retp_items);
+            cp->retp_item_count = 0;
+            cp->retp_recording = 1;
+        }
+        char* open = p;
         int r = compile_expression(cp, cursor, pos, EXPR_ARGUMENTS, cp->proc_open, file_id, line);
+        if (record) {
+            cp->retp_recording = 0;
+            if (r == 1) {
+                const char* close = *cursor;
+                while (close > open && close[-1] != ')') --close;
+                if (close > open) record_return_items(cp, open, close - 1, file_id, line);
+                update_return_signature(cp);
+            }
+        }
         p = skip_blanks(*cursor);
         if (r == 1 && *p) return count_error(cp, ERR_SYNTAX, p, file_id, line);
         if (r != 1) return r;

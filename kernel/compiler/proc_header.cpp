@@ -18,9 +18,11 @@
 #include "compiler.h"
 #include "engine_errors.h"
 #include "flow.h"
+#include "fn_compile.h"
 #include "globals.h"
 #include "name_tables.h"
 #include "source_files.h"
+#include "strucsup.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ constexpr int ERR_RESERVED = 276;
 constexpr int ERR_NEW_GLOBAL = 474;
 constexpr int ERR_LABEL_UNDEFINED = 90;
 constexpr int ERR_DOTS_AND_DEFAULTS = 742;
+constexpr int ERR_UNDEFINED_STRUCT = 507;
 
 constexpr size_t BODY_BUFFER_SIZE = 1 << 20;
 constexpr uint32_t MAX_PARAMETERS = 1023;
@@ -63,6 +66,8 @@ struct ProcedureState {
     uint32_t file_id = 0;
     uint32_t line = 0;
     bool abandoned = false;
+    // The types the header declares for the returned values.
+    std::vector<TypedReturnEntry> typed;
     // Default texts of the keyword parameters, by parameter position.
     std::vector<std::string> defaults;
 };
@@ -326,9 +331,18 @@ int read_parameters(cpd* cp, char** cursor, std::vector<Parameter>* params, bool
     }
 }
 
-// The return declaration before "=": "(n)", "n" or "(type, type ...)"; the
-// return count, or -1 after a posted error. Without one the count is dflt.
-int read_return_declaration(cpd* cp, char** cursor, int dflt, uint32_t file_id, uint32_t line) {
+// A type word of a typed return list at p: "matrix" or "struct name".
+bool starts_type_word(const char* p) {
+    if (strncasecmp(p, "matrix", 6) == 0 && !is_name_char(p[6])) return true;
+    return strncasecmp(p, "struct", 6) == 0 && (p[6] == ' ' || p[6] == '\t');
+}
+
+// The return declaration before "=": "(n)", "n" or "(type, type ...)",
+// where a type is "matrix" or "struct name"; the return count, or -1 after
+// a posted error. Without one the count is dflt. The types of a typed list
+// (the first 64) go to *typed.
+int read_return_declaration(cpd* cp, char** cursor, int dflt, std::vector<TypedReturnEntry>* typed,
+                            uint32_t file_id, uint32_t line) {
     char* p = skip_blanks(*cursor);
     char* start = p;
     bool paren = *p == '(';
@@ -339,34 +353,72 @@ int read_return_declaration(cpd* cp, char** cursor, int dflt, uint32_t file_id, 
         while (std::isdigit(static_cast<unsigned char>(*p))) count = count * 10 + (*p++ - '0');
         count &= 0x3FF;
         p = skip_blanks(p);
-    } else if (paren) {
-        // Typed returns: a comma-separated list of type words.
+    } else if (starts_type_word(p)) {
         count = 0;
-        while (*p && *p != ')') {
-            if (!is_name_start(*p)) {
+        while (*p && *p != ')' && *p != '=') {
+            TypedReturnEntry entry{MAT, -1};
+            if (strncasecmp(p, "matrix", 6) == 0 && !is_name_char(p[6])) {
+                p += 6;
+            } else if (strncasecmp(p, "struct", 6) == 0 && (p[6] == ' ' || p[6] == '\t')) {
+                p += 6;
+                while (*p == ' ' || *p == '\t') ++p;
+                char type[33];
+                if (!compiler_read_name(cp, &p, type, 32, file_id, line)) {
+                    if (!cp->stmt_errors) post(cp, ERR_SYNTAX, p, file_id, line);
+                    return -1;
+                }
+                StructDefList* table = cp->ws ? struct_defs_working(cp->ws) : nullptr;
+                const int definition = table ? struct_def_find(table, type) : -1;
+                if (definition < 0) {
+                    post(cp, ERR_UNDEFINED_STRUCT, type, file_id, line);
+                    return -1;
+                }
+                entry = {GSTRUCT, definition};
+            } else {
                 post(cp, ERR_SYNTAX, p, file_id, line);
                 return -1;
             }
-            while (is_name_char(*p) || *p == ' ' || *p == '*') ++p;
+            if (count < RETURN_SIGNATURE_SIZE) typed->push_back(entry);
             ++count;
+            // Items are separated by commas or blanks; a last comma is allowed.
+            p = skip_blanks(p);
             if (*p == ',') p = skip_blanks(p + 1);
         }
+        count &= 0x3FF;
+    } else if (paren) {
+        post(cp, ERR_SYNTAX, p, file_id, line);
+        return -1;
     } else {
         return dflt;
     }
-    if (paren) {
-        if (*p != ')') {
-            post(cp, ERR_SYNTAX, p, file_id, line);
-            return -1;
-        }
-        p = skip_blanks(p + 1);
-    }
+    if (*p == ')') p = skip_blanks(p + 1);
     if (*p != '=') {
         post(cp, ERR_SYNTAX, start, file_id, line);
         return -1;
     }
     *cursor = skip_blanks(p + 1);
     return count;
+}
+
+// The typed returns a finished procedure stores: the types its header
+// declares, unless its retp lists return others; without declared types,
+// those of its retp lists when they all agree with each other and with the
+// declared number of returns. None when the lists disagree.
+std::vector<TypedReturnEntry> returned_types(const cpd* cp, const ProcedureState* st) {
+    if (cp->retp_mismatch) return {};
+    const uint32_t n = cp->retp_signature_count;
+    const uint32_t returns = (cp->proc_type_word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK;
+    if (!st->typed.empty()) {
+        if (n == 0) return st->typed;
+        if (n != st->typed.size() ||
+            std::memcmp(cp->retp_signature, st->typed.data(), n * sizeof(TypedReturnEntry)))
+            return {};
+        return st->typed;
+    }
+    if (n == 0 || n != returns || n > RETURN_SIGNATURE_SIZE) return {};
+    for (uint32_t i = 0; i < n; ++i)
+        if (cp->retp_signature[i].type == 0xFFFFFFFFu) return {};
+    return std::vector<TypedReturnEntry>(cp->retp_signature, cp->retp_signature + n);
 }
 
 // Stops a header after it opened the context: the body up to endp is
@@ -387,7 +439,8 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (cp->no_new_globals) return post(cp, ERR_NEW_GLOBAL, nullptr, file_id, line);
     const uint32_t kind = opcode == CALLPROC ? uint32_t(PROC) : uint32_t(KEYWORD);
     char* p = *cursor;
-    int returns = read_return_declaration(cp, &p, kind == PROC ? 1 : 0, file_id, line);
+    std::vector<TypedReturnEntry> typed;
+    int returns = read_return_declaration(cp, &p, kind == PROC ? 1 : 0, &typed, file_id, line);
     if (returns < 0) return 0;
     if (cp->proc_open) {
         compiler_post_error(cp, ERR_NESTED_PROC, nullptr, file_id, line);
@@ -401,6 +454,8 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     st->line = line;
     st->kind = kind;
     st->saved_depth = cp->mstp;
+    st->typed = std::move(typed);
+    return_signature_reset(cp);
     char* body = open_body(cp, st, *pos);
     if (!body) {
         drop_state(cp);
@@ -458,6 +513,14 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     cp->proc_type_word = (uint32_t(params.size()) << proctw::ARGS_SHIFT) |
                          (uint32_t(returns) << proctw::RETURNS_SHIFT) |
                          (dots ? proctw::EXTRA_ARGS : 0u) | (defaults ? 0x40000000u : 0u);
+    if (cp->lib_index_file) {
+        // Building a library index: the header's symbol line goes into it.
+        const uint32_t marks = (st->typed.empty() ? 0u : LIBRARY_ENTRY_TYPED_RETURNS) |
+                               (defaults ? LIBRARY_ENTRY_KEYWORDS : 0u);
+        if (append_library_entry(cp, static_cast<const char*>(cp->lib_index_file), 0, name, kind,
+                                 nullptr, line, marks, file_id) != 0)
+            return abandon_header(cp, st, cursor, p);
+    }
     if (cp->line_markers && emit_file_marker(cp, file_id, line, pos))
         return abandon_header(cp, st, cursor, p);
     std::snprintf(cp->proc_name, sizeof cp->proc_name, "%s", name);
@@ -520,7 +583,9 @@ int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line) {
     if (cp->proc_type_word & 0x40000000u)
         for (uint32_t i = 0; i < params; ++i)
             if (cp->locals[i].reserved2 & 1) keyword_params.push_back(i);
-    const int64_t need = int64_t(entries) * int64_t(sizeof(ProcTableEntry)) + 16 +
+    const std::vector<TypedReturnEntry> typed = returned_types(cp, st);
+    const int64_t need = int64_t(entries) * int64_t(sizeof(ProcTableEntry)) + 24 +
+                         int64_t(typed.size() * sizeof(TypedReturnEntry)) +
                          int64_t(keyword_params.size() * KEYWORD_DEFAULT_RECORD);
     char* grown = program_buffer_grow(cp, *pos, need);
     if (!grown) {
@@ -539,6 +604,13 @@ int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line) {
     header->other_locals = cp->other_locals;
     header->table_entries = entries;
     header->table_offset = table;
+    if (!typed.empty()) {
+        while ((*pos - cp->base) & 7) *(*pos)++ = 0;
+        header->typed_returns = uint32_t(typed.size());
+        header->typed_return_offset = uint64_t(*pos - cp->base);
+        std::memcpy(*pos, typed.data(), typed.size() * sizeof(TypedReturnEntry));
+        *pos += typed.size() * sizeof(TypedReturnEntry);
+    }
     if (!keyword_params.empty()) {
         while ((*pos - cp->base) & 7) *(*pos)++ = 0;
         header->keyword_defaults = uint32_t(keyword_params.size());
@@ -575,18 +647,49 @@ int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line) {
     return 1;
 }
 
-// ---- fn name(parameters) = expression: compiled at once as a small
-// procedure whose locals are its parameters.
+// ---- fn name(parameters) = expression: compiled at once into a block of
+// its own, the function's compiled procedure; its locals are its parameters.
+
+namespace {
+
+// The program's (or the enclosing procedure's) code buffer, kept aside
+// while a function's scratch block is the code buffer.
+struct SavedBuffer {
+    char* base;
+    char* end_mark;
+    int32_t capacity;
+};
+
+char* open_fn_block(cpd* cp, SavedBuffer* saved) {
+    char* block = static_cast<char*>(std::calloc(1, BODY_BUFFER_SIZE));
+    if (!block) return nullptr;
+    *saved = {cp->base, cp->end_mark, cp->capacity};
+    cp->base = block;
+    cp->capacity = int32_t(BODY_BUFFER_SIZE);
+    cp->end_mark = block + BODY_BUFFER_SIZE - PROGRAM_BUFFER_MARGIN;
+    CompiledProcedure header{};
+    header.magic = COMPILED_PROCEDURE_MAGIC;
+    header.version_major = 26;
+    header.version_minor = 1;
+    header.version_revision = 4;
+    std::memcpy(block, &header, sizeof header);
+    return block + COMPILED_PROCEDURE_CODE;
+}
+
+void close_fn_block(cpd* cp, const SavedBuffer& saved) {
+    std::free(cp->base);
+    cp->base = saved.base;
+    cp->end_mark = saved.end_mark;
+    cp->capacity = saved.capacity;
+}
+
+} // namespace
 
 int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line) {
     if (cp->no_new_globals) return 0;
-    if (cp->proc_open) {
-        // Inside a procedure the function's body would need the enclosing
-        // procedure's context, which this compiler keeps one of.
-        return post(cp, ERR_NESTED_PROC, nullptr, file_id, line);
-    }
     char* p = *cursor;
-    int returns = read_return_declaration(cp, &p, 1, file_id, line);
+    std::vector<TypedReturnEntry> typed;
+    int returns = read_return_declaration(cp, &p, 1, &typed, file_id, line);
     if (returns < 0) return 0;
     char name[33];
     p = skip_blanks(p);
@@ -598,6 +701,9 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         return post(cp, ERR_RESERVED, name, file_id, line);
     const int64_t record = take_record(cp, name, FUN, file_id, line);
     if (record < 0) return 0;
+    if (cp->lib_index_file && append_library_entry(cp, static_cast<const char*>(cp->lib_index_file),
+                                                   0, name, FUN, nullptr, line, 0, file_id))
+        return 0;
     std::vector<std::string> params;
     p = skip_blanks(p);
     if (*p == '(') {
@@ -624,8 +730,10 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
     if (*p != '=') return post(cp, ERR_SYNTAX, p, file_id, line);
     p = skip_blanks(p + 1);
 
-    ProcedureState st;
-    char* code = open_body(cp, &st, nullptr);
+    // An fn inside a procedure body leaves the procedure's code buffer and
+    // locals as they are: only the code buffer is swapped for the block.
+    SavedBuffer saved;
+    char* code = open_fn_block(cp, &saved);
     if (!code) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
     std::vector<ProcTableEntry> table(params.size() + 1);
     for (size_t i = 0; i < params.size(); ++i) {
@@ -633,21 +741,25 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
                     std::min(params[i].size(), sizeof table[i].name));
         table[i].kind = MAT;
     }
-    const uint32_t type_word = (uint32_t(params.size()) << proctw::ARGS_SHIFT) |
-                               (uint32_t(returns) << proctw::RETURNS_SHIFT);
-    cp->locals = table.data();
-    cp->proc_type_word = type_word;
-    cp->other_locals = 0;
-    cp->proc_open = 1;
-    const uint32_t errors_before = cp->errors;
+    uint32_t type_word = (uint32_t(params.size()) << proctw::ARGS_SHIFT) |
+                         (uint32_t(returns) << proctw::RETURNS_SHIFT);
     int r = 1;
     if (cp->line_markers && emit_file_marker(cp, file_id, line, &code)) r = -1;
     if (r == 1) {
-        cp->assign_state = 2;
-        r = compile_expression(cp, &p, &code, EXPR_PLAIN, 1, file_id, line);
-        if (r == 1 && cp->errors != errors_before) r = 0;
+        GlobalSymbolRecord* rec = global_symbol_record(cp->ws, record);
+        r = compile_fn_expression(cp, &code, &p, table.data(), FN_EXPR_WHOLE, rec, cp->end_mark,
+                                  type_word, cp->proc_open, file_id, line);
+        if (rec) type_word |= rec->value.type & tw::PROC_HAS_GLOBALS;
     }
-    if (r == 1 && emit_code_word(cp, &code, FRET)) r = -1;
+    if (r == 1) {
+        if (code + 4 > cp->end_mark) {
+            r = -1;
+        } else {
+            const uint32_t fret = FRET;
+            std::memcpy(code, &fret, 4);
+            code += 4;
+        }
+    }
     if (r == 1) {
         auto* header = reinterpret_cast<CompiledProcedure*>(cp->base);
         const size_t offset = size_t(code - cp->base);
@@ -662,10 +774,92 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         }
     }
     if (r != 1) ++cp->errors;
-    cp->locals = nullptr; // the table is this function's own
-    restore_program(cp, &st);
+    close_fn_block(cp, saved);
     *cursor = p;
     return r < 0 ? -1 : r;
+}
+
+// ---- Library index lines.
+
+size_t library_entry_line(char* out, size_t size, uint32_t flags, const char* name, uint32_t kind,
+                          const char* type_name, uint32_t line, uint32_t marks) {
+    if (size == 0) return 0;
+    std::string text = "    ";
+    const std::string cut(name, strnlen(name, 32));
+    if (flags & LIBRARY_ENTRY_WEAK) {
+        if (kind == 40) text += "struct ";
+        text += cut;
+    } else {
+        char padded[40];
+        std::snprintf(padded, sizeof padded, "%-32s", cut.c_str());
+        const std::string type = type_name ? std::string(type_name, strnlen(type_name, 32)) : "";
+        std::string kind_text;
+        switch (kind) {
+        case 40:
+            text += "struct ";
+            kind_text = "definition";
+            break;
+        case 5:
+            kind_text = "keyword";
+            break;
+        case 6:
+            kind_text = "matrix";
+            break;
+        case 8:
+            kind_text = "proc";
+            break;
+        case 9:
+            kind_text = "fn";
+            break;
+        case 13:
+        case 15:
+            kind_text = "string"; // a string array is entered as a string
+            break;
+        case 17:
+            kind_text = "array";
+            break;
+        case 19:
+            kind_text = "struct " + type;
+            break;
+        case 23:
+            kind_text = "struct " + type + " *";
+            break;
+        case 38:
+            kind_text = "sparse matrix";
+            break;
+        default:
+            kind_text = "matrix";
+            break;
+        }
+        text += padded;
+        text += " : " + kind_text + " : " + std::to_string(line);
+        if (kind == 8 && (marks & LIBRARY_ENTRY_TYPED_RETURNS)) text += " : typed_returns";
+        if (kind == 8 && (marks & LIBRARY_ENTRY_KEYWORDS)) text += " : keywords";
+    }
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+    return n;
+}
+
+int append_library_entry(cpd* cp, const char* path, uint32_t flags, const char* name, uint32_t kind,
+                         const char* type_name, uint32_t line, uint32_t marks, uint32_t file_id) {
+    char text[256];
+    const size_t n =
+        library_entry_line(text, sizeof text - 1, flags, name, kind, type_name, line, marks);
+    text[n] = '\n';
+    FILE* f = path && path[0] ? std::fopen(path, "a") : nullptr;
+    if (!f) {
+        post(cp, 294, nullptr, file_id, line);
+        return 1;
+    }
+    const bool written = std::fwrite(text, 1, n + 1, f) == n + 1;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        post(cp, written ? 126 : 295, nullptr, file_id, line);
+        return 1;
+    }
+    return 0;
 }
 
 int compile_keyword_call(cpd* cp, char** cursor, char** pos, int64_t record, uint32_t file_id,

@@ -130,6 +130,16 @@ struct ProcDeclarationList {
 };
 static_assert(sizeof(ProcDeclarationList) == 16, "procedure declaration list is 16 bytes");
 
+// What one value a procedure returns is: its type code (6 matrix, 19 a
+// structure) and, for a structure, its definition index; all bits set when
+// not known. The compiled procedure stores these as its typed returns.
+struct TypedReturnEntry {
+    uint32_t type;
+    int32_t definition;
+};
+static_assert(sizeof(TypedReturnEntry) == 8, "typed-return entry is 8 bytes");
+constexpr int RETURN_SIGNATURE_SIZE = 64;
+
 // The compiled-program record: one per program handle, zero-filled when the
 // handle is created. It outlives the compile as the holder of the program's
 // code (base, program_size) that the executer runs.
@@ -260,6 +270,16 @@ struct cpd {
     ProcDeclarationList* proc_declarations; // headers pre-scanned in the file pass
     uint32_t library_request;               // the file opened last was asked for a symbol
     uint32_t unresolved_count;              // names left undefined without autoloading
+
+    // Return signature of the procedure being compiled: what its retp lists
+    // return. While one list compiles, the recording flag is set and the
+    // item table describes its top-level items.
+    uint32_t retp_recording;
+    int32_t retp_item_count; // index of the last item recorded (items - 1)
+    TypedReturnEntry retp_items[RETURN_SIGNATURE_SIZE];
+    uint32_t retp_signature_count; // items of the procedure's first retp list; 0 none yet
+    TypedReturnEntry retp_signature[RETURN_SIGNATURE_SIZE];
+    uint32_t retp_mismatch; // a later retp list differs from the first
 };
 
 // Align a code position to the next 8-byte boundary relative to the base

@@ -39,6 +39,18 @@ int compile_label(cpd* cp, char** cursor, char** pos, const char* name, int xref
                   uint32_t line);
 int compile_goto_ref(cpd* cp, char** cursor, char** pos, int opcode, int xref, uint32_t file_id,
                      uint32_t line);
+// loopnextindex label, index, arguments: steps the index vector through the
+// arguments' shape and jumps to the label while it has not run out.
+int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xref,
+                          uint32_t file_id, uint32_t line);
+// The label tables of a statement that jumps: allocated, with room for one
+// more label and reference. 0 (with the failure flag set) when not.
+int label_tables_ready(cpd* cp);
+// Fills the 8-byte jump slot with the distance to the label, or leaves it
+// waiting for the label's definition.
+void resolve_label_slot(cpd* cp, const char* name, char* slot, uint32_t line);
+// The cross-reference line of a jump to a label, when symbols are traced.
+void label_cross_reference(cpd* cp, int xref, const char* name, uint32_t file_id, uint32_t line);
 
 // Procedure headers (proc, opcode CALLPROC; keyword, opcode CALLKEY), their
 // end and single-line function definitions.
@@ -46,6 +58,26 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                         uint32_t line);
 int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line);
 int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line);
+// Starts the return signature of a procedure: no retp list recorded yet.
+void return_signature_reset(cpd* cp);
+
+// One symbol line of a library index file, without its line feed, into out
+// (size bytes): four blanks, then in the strong form the name padded to 32
+// columns, " : ", the kind text and " : " with the line (and, for a
+// procedure, " : typed_returns" and " : keywords" as the marks say); in the
+// weak form (flags bit 5) the bare name. Kind 40 is a structure
+// definition; kinds 19 and 23 name their structure type in type_name.
+// Returns the length of the line.
+constexpr uint32_t LIBRARY_ENTRY_WEAK = 0x20;
+constexpr uint32_t LIBRARY_ENTRY_TYPED_RETURNS = 1;
+constexpr uint32_t LIBRARY_ENTRY_KEYWORDS = 2;
+size_t library_entry_line(char* out, size_t size, uint32_t flags, const char* name, uint32_t kind,
+                          const char* type_name, uint32_t line, uint32_t marks);
+// Appends that line and a line feed to the library index file at path:
+// 0, or 1 after error 294, 295 or 126 was posted.
+int append_library_entry(cpd* cp, const char* path, uint32_t flags, const char* name, uint32_t kind,
+                         const char* type_name, uint32_t line, uint32_t marks, uint32_t file_id);
+
 // A statement that calls the keyword of the global record at offset record.
 int compile_keyword_call(cpd* cp, char** cursor, char** pos, int64_t record, uint32_t file_id,
                          uint32_t line);
@@ -74,8 +106,8 @@ int compile_bound_arguments(cpd* cp, int64_t record, char** cursor, char** pos, 
 // The argument list at *cursor of a call of a procedure not compiled yet,
 // bound to the keyword defaults read from the procedure's source header.
 // Results as compile_bound_arguments.
-int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** cursor,
-                          char** pos, uint32_t in_proc, uint32_t file_id, uint32_t line);
+int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** cursor, char** pos,
+                          uint32_t in_proc, uint32_t file_id, uint32_t line);
 
 // What the source of a procedure not compiled yet says of the values it
 // returns: entries {19, definition} for a structure, {6, -1} for a matrix,
