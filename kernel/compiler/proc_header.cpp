@@ -18,6 +18,7 @@
 #include "compiler.h"
 #include "engine_errors.h"
 #include "flow.h"
+#include "library.h"
 #include "fn_compile.h"
 #include "globals.h"
 #include "name_tables.h"
@@ -517,8 +518,9 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         // Building a library index: the header's symbol line goes into it.
         const uint32_t marks = (st->typed.empty() ? 0u : LIBRARY_ENTRY_TYPED_RETURNS) |
                                (defaults ? LIBRARY_ENTRY_KEYWORDS : 0u);
-        if (append_library_entry(cp, static_cast<const char*>(cp->lib_index_file), 0, name, kind,
-                                 nullptr, line, marks, file_id) != 0)
+        if (append_library_entry(cp, static_cast<const char*>(cp->lib_index_file),
+                                 library_writing_flags(cp), name, kind, nullptr, line, marks,
+                                 file_id) != 0)
             return abandon_header(cp, st, cursor, p);
     }
     if (cp->line_markers && emit_file_marker(cp, file_id, line, pos))
@@ -701,8 +703,9 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         return post(cp, ERR_RESERVED, name, file_id, line);
     const int64_t record = take_record(cp, name, FUN, file_id, line);
     if (record < 0) return 0;
-    if (cp->lib_index_file && append_library_entry(cp, static_cast<const char*>(cp->lib_index_file),
-                                                   0, name, FUN, nullptr, line, 0, file_id))
+    if (cp->lib_index_file &&
+        append_library_entry(cp, static_cast<const char*>(cp->lib_index_file),
+                             library_writing_flags(cp), name, FUN, nullptr, line, 0, file_id))
         return 0;
     std::vector<std::string> params;
     p = skip_blanks(p);
@@ -780,6 +783,12 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
 }
 
 // ---- Library index lines.
+
+// The form of symbol lines the lib command asked for (bit 0x20: bare names).
+uint32_t library_writing_flags(const cpd* cp) {
+    const pLibd* d = cp && cp->ws ? cp->ws->libraries : nullptr;
+    return d ? (d->writing_flags & LIBRARY_ENTRY_WEAK) : 0u;
+}
 
 size_t library_entry_line(char* out, size_t size, uint32_t flags, const char* name, uint32_t kind,
                           const char* type_name, uint32_t line, uint32_t marks) {

@@ -71,6 +71,7 @@ void return_signature_reset(cpd* cp);
 constexpr uint32_t LIBRARY_ENTRY_WEAK = 0x20;
 constexpr uint32_t LIBRARY_ENTRY_TYPED_RETURNS = 1;
 constexpr uint32_t LIBRARY_ENTRY_KEYWORDS = 2;
+uint32_t library_writing_flags(const cpd* cp);
 size_t library_entry_line(char* out, size_t size, uint32_t flags, const char* name, uint32_t kind,
                           const char* type_name, uint32_t line, uint32_t marks);
 // Appends that line and a line feed to the library index file at path:

@@ -462,7 +462,6 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
 
 // Statement words that define a symbol: procedure headers, declarations
 // and structure definitions.
-const char* const HEADER_WORDS[] = {"proc", "keyword", "fn", nullptr};
 const char* const DECLARATION_WORDS[] = {"let", "declare", "external", "sparse", nullptr};
 const char* const STRUCT_WORDS[] = {"struct", nullptr};
 
@@ -522,10 +521,9 @@ void write_symbols(WorkspaceInfo_struct* mws, const std::string& source, const s
         const bool is_code = rec->kind == KEYWORD || rec->kind == PROC || rec->kind == FUN;
         int line = 0;
         if (is_code) {
-            // A procedure, keyword or function without compiled code was only
-            // called here.
-            if (!rec->value.data) continue;
-            line = definition_line(lines, name, HEADER_WORDS);
+            // Procedure, keyword and function headers wrote their own lines
+            // while the file compiled.
+            continue;
         } else {
             // Data symbols take their values when the program runs: those the
             // file declares are its definitions, plain assignments are not.

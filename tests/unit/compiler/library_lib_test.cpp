@@ -151,9 +151,10 @@ class LibCommandTest : public ::testing::Test {
     WorkspaceHandle_struct* wh_ = nullptr;
 };
 
-const char* const TOOLS_SYMBOLS = "    gscale                           : matrix : 6\n"
+// Headers write their lines as the file compiles; data symbols follow.
+const char* const TOOLS_SYMBOLS = "    twice                            : proc : 1\n"
                                   "    sq                               : fn : 5\n"
-                                  "    twice                            : proc : 1\n";
+                                  "    gscale                           : matrix : 6\n";
 
 TEST_F(LibCommandTest, AddingToANewLibraryCreatesIt) {
     std::string out = run("lib mylib tools.src;");
@@ -179,7 +180,7 @@ TEST_F(LibCommandTest, UpdateReplacesAnEntryInPlace) {
     // A new source file is added at the end.
     std::string out = run("lib mylib tools.src -weak;");
     EXPECT_NE(out.find("Type switch:  WEAK - symbols not typed\n"), std::string::npos);
-    EXPECT_NE(read(lib_path()).find("tools.src\n    gscale\n    sq\n    twice\n"),
+    EXPECT_NE(read(lib_path()).find("tools.src\n    twice\n    sq\n    gscale\n"),
               std::string::npos)
         << read(lib_path());
 }

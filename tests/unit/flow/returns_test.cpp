@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "flow.h"
+#include "library.h"
 #include "flow_fixture.h"
 #include "strucsup.h"
 
@@ -175,14 +176,17 @@ TEST_F(Returns, HeadersWriteTheirLibraryLine) {
     std::remove(path.c_str());
     cpd_release(&cp_);
     cp_.ws = &ws_;
-    cp_.lib_index_file = const_cast<char*>(path.c_str());
+    // The compile driver takes the index being written from the workspace's
+    // library descriptor.
+    pLibd* libraries = workspace_libraries(&ws_);
+    ASSERT_NE(libraries, nullptr);
+    libraries->writing_library = const_cast<char*>(path.c_str());
     const std::string source = std::string(ORVIK_TEST_BINARY_DIR) + "/returns_index.ov";
     std::ofstream(source) << "proc (struct pt) = f(x, n = 2); retp(x); endp;\n"
                              "keyword k(s); print s; endp;\n"
                              "proc g(a, b); retp(a); endp;\n";
     int interrupted = 0;
     ASSERT_EQ(compile_program(&cp_, 2, nullptr, source.c_str(), 0, 0, &interrupted), 0);
-    cp_.lib_index_file = nullptr;
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -193,16 +197,15 @@ TEST_F(Returns, HeadersWriteTheirLibraryLine) {
     // A header whose parameter list is wrong writes no line; an index that
     // cannot be written fails the header.
     std::remove(path.c_str());
-    cp_.lib_index_file = const_cast<char*>(path.c_str());
     EXPECT_NE(compile_program(&cp_, 1, "proc f(a b); endp;", nullptr, 0, 0, &interrupted), 0);
     EXPECT_FALSE(std::ifstream(path).good());
     const std::string bad = std::string(ORVIK_TEST_BINARY_DIR) + "/no/such/dir/x.lco";
-    cp_.lib_index_file = const_cast<char*>(bad.c_str());
+    libraries->writing_library = const_cast<char*>(bad.c_str());
     captured_messages().clear();
     EXPECT_NE(compile_program(&cp_, 1, "proc f(a); endp;", nullptr, 0, 0, &interrupted), 0);
     ASSERT_FALSE(captured_messages().empty());
     EXPECT_EQ(captured_messages().front().number, 294);
-    cp_.lib_index_file = nullptr;
+    libraries->writing_library = nullptr;
 }
 
 } // namespace
