@@ -285,6 +285,12 @@ int struct_members_free(WorkspaceInfo* ws, StructMemberSlot* slots, int64_t n) {
     return 0;
 }
 
+int struct_members_release(WorkspaceInfo* ws, StructMemberSlot* slots, int64_t n) {
+    if (!slots) return 1;
+    for (int64_t i = 0; i < n; ++i) free_member_data(ws, &slots[i], true);
+    return 0;
+}
+
 int struct_value_free_tracked(WorkspaceInfo* ws, tbbAddressHash* holder, tbbAddressHash* table,
                               ValueDescriptor* v) {
     if (!v->data) return 1;

@@ -134,6 +134,10 @@ int push_statement_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
     const char* entry = *code;
     if (operand & (256 | 512)) {
+        // Structure references and targets carry their member path after the
+        // root operand, which only their own handler reads.
+        if (is_struct_operand_word(operand))
+            return op_struct_operand(ws, stack, hash, ctx->frame, code, top, operand);
         uint32_t word = (operand & tw::TYPE_MASK) | tw::NOT_OWNED;
         if (operand & 256) word |= tw::REFERENCE;
         if (operand & 512) word |= tw::TARGET;

@@ -10,6 +10,22 @@
 #include "value.h"
 #include "workspace.h"
 
+// The structure operand words that op_struct_operand takes: the values 19-26
+// and 28-37, their indexed references, targets and indexed targets, without
+// the forms that have no handler (27 as a value, 279, 280, 283, 791, 792, 795).
+constexpr bool is_struct_operand_word(uint32_t word) {
+    const uint32_t code = word & 255;
+    if (word > 1023 || code < GSTRUCT || code > LPRDRIXGSTRUCTELEM) return false;
+    switch (word >> 8) {
+    case 0:
+        return code != SLPGSTRUCT;
+    case 2:
+        return true;
+    default: // +I and +I+T: no references to pointer variables themselves
+        return code != PGSTRUCT && code != LPGSTRUCT && code != SLPGSTRUCT;
+    }
+}
+
 // The structure operand words 19-37 and their indexed (+256), target (+512)
 // and indexed-target (+768) forms; code points at the word after `word`.
 int op_struct_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,

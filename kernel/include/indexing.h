@@ -119,6 +119,14 @@ int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor
                      ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
                      const FrameBounds* fb, int top);
 
+// The read engine of GSTRUCT values, with the arguments and results of
+// index_read_matrix: the selected elements of a structure array as a new
+// array that owns deep copies of their members (one element gives a 1x1
+// structure). No subscript may reach beyond the array.
+int struct_index_read(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
+                      ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const FrameBounds* fb, int top);
+
 // Column metadata of one-element dataframe reads: 0, 117 (posted) or 30.
 // i is the 0-based element of a vector source; result holds the SCALAR read.
 int index_element_metadata(WorkspaceInfo* ws, int64_t i, ValueDescriptor* result,
@@ -171,9 +179,9 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
 // A value into a member of a structure that is no structure (the target forms
 // 21, 22, 25, 26, 30, 31, 36, 37): top - 2, or top - (n + 2) with n index
 // operands; converts by the member's declared type.
-int assign_member_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth,
-                        ValueDescriptor* stack, tbbAddressHash* holder, const FrameBounds* fb,
-                        ValueDescriptor* target, ValueDescriptor* value, int top);
+int assign_member_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescriptor* stack,
+                        tbbAddressHash* holder, const FrameBounds* fb, ValueDescriptor* target,
+                        ValueDescriptor* value, int top);
 // Indexed assignment: returns top - (k + 3), k the run-time index operands of
 // a structure path.
 int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -199,6 +207,15 @@ int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
 int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
                         ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
                         int top);
+// Indexed assignment of a structure array into the elements of the GSTRUCT
+// target (the variable's own value, changed in place) that the record
+// selects: the source's elements, in row-major order, replace them; the
+// source's members move into the target and the source is left owning
+// nothing. 0, or negative after raise_error with top; a failure leaves the
+// target as it was.
+int struct_assign_indexed(WorkspaceInfo* ws, ValueDescriptor* target, int64_t* record,
+                          ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,
+                          int top);
 // Indexed assignment into a dense MAT target. 0, or negative after raise_error.
 int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
                           ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,

@@ -156,9 +156,10 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         r = strarray_index_assign(ws, V, index, source, stack, holder, top);
         break;
     case GSTRUCT:
+        r = struct_assign_indexed(ws, V, words(index), source, stack, holder, top);
+        break;
     case SPARSEMAT:
-        // The indexed stores into structure arrays and sparse matrices are
-        // not in the engine yet.
+        // The indexed store into sparse matrices is not in the engine yet.
         return fail(20);
     default:
         return fail(458);

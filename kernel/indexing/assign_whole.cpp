@@ -280,13 +280,15 @@ int assign_structure(const Store& s, ValueDescriptor* target, ValueDescriptor* S
         }
         if (kind != 2) return s.fail(152);
         ValueDescriptor* R = &s.stack[P->rows];
+        // A pointed-to slot without data is built from the definition
+        // declared for the pointer variable: the slot may lie in another frame.
         if (R->data) {
             const uint32_t own = R->type & tw::NOT_OWNED;
             if ((own == tw::BORROWED ||
                  (own == tw::FRAME_OWNED && owner_depth(R->type) > s.depth)) &&
                 struct_value_copy(s.ws, R))
                 return s.fail(30);
-        } else if (int e = build_empty_structure(s, R, P->rows - s.fb->local_base)) {
+        } else if (int e = build_empty_structure(s, R, target->rows - s.fb->local_base)) {
             return s.fail(e);
         }
         if (S->inl.st.def_id != R->inl.st.def_id) return s.fail(506);

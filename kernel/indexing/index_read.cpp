@@ -127,9 +127,9 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     case ARRAY:
         return index_read_array(ws, ref, index, &value, stack, holder, fb, top - 1);
     case GSTRUCT:
+        return struct_index_read(ws, ref, index, &value, stack, holder, fb, top - 1);
     case SPARSEMAT:
-        // The read engines of structure arrays and sparse matrices are not in
-        // the engine yet.
+        // The read engine of sparse matrices is not in the engine yet.
         return raise_error(ws, stack, holder, top, 20);
     default:
         return raise_error(ws, stack, holder, top, 458);
