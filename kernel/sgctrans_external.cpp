@@ -14,6 +14,7 @@
 #include "executer.h"
 #include "globals.h"
 #include "source_files.h"
+#include "sparse_value.h"
 #include "strucsup.h"
 
 namespace {
@@ -101,8 +102,12 @@ int check_existing(cpd* cp, GlobalSymbolRecord* rec, const char* name, uint16_t 
     if (declared == MAT && old != SCALAR && old != MAT) {
         // The value of another type cannot be read as a matrix: it is
         // released rather than reinterpreted.
-        if (rec->value.data && (rec->value.type & tw::NOT_OWNED) != tw::NOT_OWNED)
-            value_release_typed(cp->ws, &rec->value, 1);
+        if (rec->value.data && (rec->value.type & tw::NOT_OWNED) != tw::NOT_OWNED) {
+            if (old == SPARSEMAT)
+                sparse_value_free(&rec->value);
+            else
+                std::free(rec->value.data);
+        }
         rec->value = ValueDescriptor{};
         rec->kind = MAT;
         rec->value.type = MAT;

@@ -1,12 +1,26 @@
 // Compile-time declarations: the values declare stores into globals, the
 // kinds external gives them and the sparse placeholders.
 #include "compiler_fixture.h"
+#include "sparse_value.h"
 #include "strucsup.h"
 
 namespace {
 
 class DeclareExternalTest : public CompilerTest {
   protected:
+    // The values declare made belong to the globals, which the table's own
+    // release leaves to the workspace.
+    void TearDown() override {
+        for (uint32_t i = 1; i < ws_.globals->count; ++i) {
+            ValueDescriptor& v = ws_.globals->records[i].value;
+            if (!v.data || (v.type & tw::NOT_OWNED) == tw::NOT_OWNED) continue;
+            if ((v.type & tw::TYPE_MASK) == SPARSEMAT)
+                sparse_value_free(&v);
+            else
+                std::free(v.data);
+        }
+        CompilerTest::TearDown();
+    }
     GlobalSymbolRecord* global(const char* name) {
         int64_t off = global_symbol_lookup(&ws_, name, 0);
         return off < 0 ? nullptr : global_symbol_record(&ws_, off);
