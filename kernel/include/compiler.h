@@ -329,8 +329,7 @@ struct StructDefinition;
 int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // external kind names: declares globals, procedures, keywords, functions or
 // structures defined elsewhere; no code is emitted.
-int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id,
-                               uint32_t line);
+int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // The text behind "sparse": "matrix" and a list of names, declared as sparse
 // locals inside a procedure, else as globals holding the empty 1 x 1
 // placeholder. No code is emitted.
@@ -355,6 +354,5 @@ int compile_clear_statement(cpd* cp, char** cursor, char** pos, int global, uint
 // [varindx [expr] | varindxi [expr]]: the operands, CREATF or OPENF with its
 // option words, then the handle assignment whose constant 100 the run-time
 // handler replaces by the new file handle.
-int compile_create_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id,
-                             uint32_t line);
+int compile_create_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 int compile_open_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
