@@ -381,7 +381,6 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
         if (keep_for_rest) form = Form::Keep;
         p = skip_blanks(p);
         if (!initialiser && *p == '{') return post(cp, ERR_SYNTAX, p, file_id, line);
-        if (initialiser) upcase_outside_quotes(p);
 
         GlobalCompileState gs = compile_global_state(cp);
         int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
@@ -411,6 +410,9 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
         GlobalSymbolRecord value{};
         char* cut = initialiser ? next_declarator_comma(p) : nullptr;
         if (cut) *cut = 0;
+        // Only this initialiser: the names of later declarations keep their
+        // letters as written.
+        if (initialiser) upcase_outside_quotes(p);
         int built = build_value(cp, &p, declared, initialiser, dims_given, rows, cols, owned.d,
                                 dim_count, &value, file_id, line);
         if (cut) {

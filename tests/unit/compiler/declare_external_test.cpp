@@ -69,6 +69,17 @@ TEST_F(DeclareExternalTest, DeclareStoresValuesAndEmitsNoCode) {
     EXPECT_EQ(static_cast<double*>(c->value.data)[1], 2.0);
 }
 
+TEST_F(DeclareExternalTest, LaterNamesKeepTheirLetters) {
+    ASSERT_EQ(compile_text("declare matrix a = 1, bee = 2, c"), 0);
+    ASSERT_EQ(ws_.globals->count, 3u);
+    std::vector<std::string> names;
+    for (uint32_t i = 1; i < ws_.globals->count; ++i)
+        names.emplace_back(ws_.globals->names[i].name, strnlen(ws_.globals->names[i].name, 32));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "bee"}));
+    // A name without an operator after an initialiser is read into the list.
+    EXPECT_EQ(global("bee")->value.rows, 2);
+}
+
 TEST_F(DeclareExternalTest, DeclareForms) {
     ASSERT_EQ(compile_text("declare matrix x = 1"), 0);
     EXPECT_EQ(compile_text("declare matrix x ?= 2"), 0);
