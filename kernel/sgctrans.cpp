@@ -445,6 +445,17 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_ed_dos_statement(cp, &rest, pos, code, file_id, line);
     case CLOSEA:
         return compile_closeall_statement(cp, &rest, pos, file_id, line);
+    case DECLARE:
+        return compile_declare(cp, &rest, pos, file_id, line);
+    case EXTERNAL:
+        return compile_external_statement(cp, &rest, pos, file_id, line);
+    case CLEAR:
+    case CLEARG:
+        return compile_clear_statement(cp, &rest, pos, code == CLEARG, file_id, line);
+    case CREATF:
+        return compile_create_statement(cp, &rest, pos, file_id, line);
+    case OPENF:
+        return compile_open_statement(cp, &rest, pos, file_id, line);
     case STRUCT: {
         char* cur = rest;
         return compile_struct_statement(cp, &cur, line, file_id);

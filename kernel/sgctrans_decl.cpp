@@ -176,6 +176,12 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     } else if (opcode == 1559) {
         d.type = STRARRAY;
     } else if (opcode == 1706) {
+        // Inside a procedure the names become sparse locals; nothing is
+        // compiled.
+        if (cp->proc_open && cp->locals) {
+            *cursor = p;
+            return compile_sparse_declaration(cp, cursor, file_id, line);
+        }
         if (!word_at(p, "MATRIX ")) return post(cp, 8, p, file_id, line);
         p += 7;
         d.type = SPARSEMAT;

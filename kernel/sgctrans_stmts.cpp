@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_NOT_IMPLEMENTED = 20;
 
 } // namespace
 
@@ -50,9 +49,8 @@ int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file
     if (emit_code_word(cp, pos, CLOSEA)) return -1;
     char* p = skip_blanks(*cursor);
     *cursor = p;
-    // The handle variables that may follow are cleared as by clear, which
-    // this compiler does not have yet.
-    if (*p) return compiler_post_error(cp, ERR_NOT_IMPLEMENTED, p, file_id, line);
+    // The handle variables that may follow are cleared as by clear.
+    if (*p) return compile_clear_statement(cp, cursor, pos, 0, file_id, line);
     return 1;
 }
 

@@ -217,8 +217,8 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
 int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                     uint32_t line);
 // screen [on | off | out]: SCREEN and its mode word (the query without an
-// option). closeall: CLOSEA; handle variables after it are not compiled yet
-// (error 20).
+// option). closeall: CLOSEA; handle variables after it are cleared as by
+// clear.
 int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // dos [command] and ed [file | = editor]: the operand (the rest of the
@@ -353,3 +353,40 @@ std::string list_program(const cpd* cp, const char* begin, const char* end);
 // What the global symbol table's compile-time lookup reads and changes of this
 // compilation: its workspace, log, error counters, status and settings.
 GlobalCompileState compile_global_state(cpd* cp);
+
+// ---- Declaration and clearing statements, and the data-set statements.
+struct StructDefinition;
+// declare [matrix | string | array | sparse matrix | struct] name [dims]
+// [?= | := | != | =] [initialiser], ...: the globals get their values while
+// compiling; no code is emitted. 1, 0 after a posted error, -1 when the
+// compilation must stop.
+int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+// external kind names: declares globals, procedures, keywords, functions or
+// structures defined elsewhere; no code is emitted.
+int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+// The text behind "sparse": "matrix" and a list of names, declared as sparse
+// locals inside a procedure, else as globals holding the empty 1 x 1
+// placeholder. No code is emitted.
+int compile_sparse_declaration(cpd* cp, char** cursor, uint32_t file_id, uint32_t line);
+// The word of a symbol kind in redefinition messages ("matrix", "proc", ...).
+const char* symbol_kind_name(uint32_t kind);
+// Counts and posts "redefinition of <old> '<name>' being declared as <new>";
+// returns 0.
+int report_redefinition(cpd* cp, const char* name, uint32_t old_kind, uint32_t new_kind,
+                        uint32_t file_id, uint32_t line);
+// Counts and prints the two lines of an external structure whose type differs
+// from the existing global's (pointer set: the pointer form); returns 0.
+int report_external_struct_mismatch(cpd* cp, const char* name, const StructDefinition* old_def,
+                                    const StructDefinition* new_def, uint32_t file_id,
+                                    uint32_t line, int pointer);
+// clear (global 0) and clearg (global 1) name, ...: each target is assigned
+// 0, or spzeros(1, 1) when it is a sparse matrix.
+int compile_clear_statement(cpd* cp, char** cursor, char** pos, int global, uint32_t file_id,
+                            uint32_t line);
+// create [-v92 | -v96] [complex] handle = file (with names, columns, type |
+// using commandfile) and open handle = file [for read | append | update]
+// [varindx [expr] | varindxi [expr]]: the operands, CREATF or OPENF with its
+// option words, then the handle assignment whose constant 100 the run-time
+// handler replaces by the new file handle.
+int compile_create_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+int compile_open_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
