@@ -132,10 +132,10 @@ inline int iterval(ExecContext* ctx, ValueDescriptor* stack, const char** code, 
 // result), so that it runs without a call. False with nothing done when the
 // case does not apply.
 inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
-                          int top) {
-    const ValueDescriptor* value = &stack[top];
-    const ValueDescriptor* target = &stack[top - 1];
-    if (type_code(value) != SCALAR || int64_t(fb->floor) + 1 >= top) return false;
+                          const ValueDescriptor* sp) {
+    const ValueDescriptor* value = sp;
+    const ValueDescriptor* target = sp - 1;
+    if (type_code(value) != SCALAR || sp <= stack + int64_t(fb->floor) + 1) return false;
     GlobalSymbolRecord* rec = nullptr;
     ValueDescriptor* v;
     if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
@@ -216,10 +216,11 @@ inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDe
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     const char* at = pc;
     // The left operand of a two-operand word, when both operands are scalars
-    // above the statement's floor (the frame's top); else null.
+    // above the statement's floor (the frame's top: only words that this
+    // loop does not take change the frame); else null.
+    const ValueDescriptor* const operand_floor = stack + ctx->frame->top + 1;
     auto scalar_operands = [&]() -> ValueDescriptor* {
-        if (sp - stack <= ctx->frame->top + 1 || type_code(sp) != SCALAR ||
-            type_code(sp - 1) != SCALAR)
+        if (sp <= operand_floor || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR)
             return nullptr;
         return sp - 1;
     };
@@ -312,14 +313,13 @@ dotmult:
 mult:
     // The product also keeps its left operand above the unwinding floor
     // that the executer holds in slot 0.
-    if (sp - 1 - stack <= int32_t(uint32_t(stack[0].count)) || !(left = scalar_operands()))
+    if (sp - 1 <= stack + int32_t(uint32_t(stack[0].count)) || !(left = scalar_operands()))
         goto cold;
     left->inl.d *= sp->inl.d;
     --sp;
     ORVIK_NEXT_WORD();
 assign:
-    if (interrupt_pending(ctx) || !assign_scalar(ws, stack, ctx->bounds, int(sp - stack)))
-        goto cold;
+    if (interrupt_pending(ctx) || !assign_scalar(ws, stack, ctx->bounds, sp)) goto cold;
     sp -= 2;
     ORVIK_NEXT_WORD();
 #undef ORVIK_NEXT_WORD
