@@ -26,16 +26,9 @@ build-asan: deps $(ASAN)/build.ninja
 demo: build
 	@scripts/demo $(BUILD)
 
-# The interactive terminal tests race Ctrl-C against typed input through a
-# pseudo-terminal and fail now and then (the fault is being looked into): they
-# run apart, with up to three tries, so that a lost race does not fail the run.
-FLAKY = TerminalInteractive\.
-
 test: build build-asan
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -E '$(FLAKY)'
-	ctest --test-dir $(BUILD) --output-on-failure -R '$(FLAKY)' --repeat until-pass:3
-	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) -L unit -E '$(FLAKY)'
-	ctest --test-dir $(ASAN) --output-on-failure -L unit -R '$(FLAKY)' --repeat until-pass:3
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) -L unit
 
 bench: build
 	@bench/run $(BUILD)

@@ -1,6 +1,5 @@
 // Engine initialization and shutdown, the home directory and the named
 // system values.
-#include <curl/curl.h>
 #include <dlfcn.h>
 #include <omp.h>
 #include <strings.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "curl_library.h"
 #include "enorvik.h"
 #include "interrupt.h"
 #include "mkl.h"
@@ -149,7 +149,6 @@ int engine_initialize() {
     }
     open_runtime_library(library.c_str());
     g_initialized = true;
-    curl_global_init(CURL_GLOBAL_ALL);
     return 0;
 }
 
@@ -158,7 +157,7 @@ void engine_shutdown() {
     if (!g_initialized) return;
     clear_interrupt_records();
     if (!g_settings.no_dlclose) close_dynamic_libraries();
-    curl_global_cleanup();
+    curl_library_release();
     g_initialized = false;
 }
 

@@ -417,7 +417,9 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = op_iterinit(ws, ctx, stack, hash, top, &pc);
             break;
         case ITERATE:
-            pc = hot::iterate(ctx, pc);
+            // The step, and the loop body after it for as long as it holds
+            // only scalar words, run in the threaded loop of those words.
+            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top);
             continue;
         case ENDITER:
             pc = op_enditer(ctx, pc);
@@ -486,13 +488,10 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             pc += n + 8;
             continue;
         }
-        case GOTO: {
-            pc = code_align8(pc);
-            int64_t offset;
-            std::memcpy(&offset, pc, 8);
-            pc += offset;
+        case GOTO:
+            // Mostly a jump back to a loop's head: as ITERATE.
+            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top);
             continue;
-        }
         case MASKON:
         case MASKOFF:
         case NDPCLEX:

@@ -162,6 +162,9 @@ int terminal_run(ProgramHandle_struct* program) {
     } else {
         r = ORVIK_Execute(program);
     }
+    // A Ctrl-C that arrived during the run is raised before the flags are
+    // cleared, so that it cannot stop whatever runs next.
+    settle_interrupts();
     clear_interrupt_flags();
     return r;
 }

@@ -159,14 +159,16 @@ void terminal_main_loop() {
 
     std::string command;
     for (;;) {
-        const char* prompt = command.empty() ? "(orvik) " : "> ";
-        call_output_hook(prompt);
-        fflush(stdout);
-        // A Ctrl-C typed at the prompt must not stop the next command.
+        // The interrupt state is cleared before the prompt goes out: a Ctrl-C
+        // typed as soon as the prompt shows must discard the line being typed,
+        // and one typed at the prompt must not stop the next command.
         settle_interrupts();
         st.interrupted.store(0);
         clear_interrupt_records();
         clear_interrupt_flags();
+        const char* prompt = command.empty() ? "(orvik) " : "> ";
+        call_output_hook(prompt);
+        fflush(stdout);
 
         char* line = nullptr;
         while (read_prompt(&g_prompt, &line, g_history_path.c_str(), 0) != 0) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,19 +29,32 @@ PendingInputLine g_pending;
 // SIGINT reaches the engine through a watcher thread: the engine's
 // interrupt flags are guarded by a mutex that the interrupted thread itself
 // may hold, so the handler only counts the signal and wakes the watcher,
-// which raises the interrupt outside the signal context.
+// which raises the interrupt outside the signal context. The two counters
+// let the prompt wait until every signal received has been raised, so that
+// clearing the flags cannot be overtaken by a raise still on its way.
 int g_wake[2] = {-1, -1};
 std::atomic<uint32_t> g_signals_received{0};
 std::atomic<uint32_t> g_signals_raised{0};
 
+void count_raised() {
+    g_signals_raised.fetch_add(1);
+    g_signals_raised.notify_all();
+}
+
 void* interrupt_watcher(void*) {
+    // Signals go to the main thread, whose reads they interrupt, never here.
+    sigset_t mine;
+    sigemptyset(&mine);
+    sigaddset(&mine, SIGINT);
+    sigaddset(&mine, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &mine, nullptr);
     for (;;) {
         char b;
         ssize_t r = read(g_wake[0], &b, 1);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return nullptr;
         raise_global_interrupt();
-        g_signals_raised.fetch_add(1);
+        count_raised();
     }
 }
 
@@ -56,7 +70,9 @@ void terminal_interrupt_handler(int) {
     int saved = errno;
     g_signals_received.fetch_add(1);
     char b = 1;
-    if (g_wake[1] < 0 || write(g_wake[1], &b, 1) != 1) g_signals_raised.fetch_add(1);
+    // A wake-up that cannot be written (no watcher, or a pipe full of
+    // earlier ones that will raise the same flags) counts as raised at once.
+    if (g_wake[1] < 0 || write(g_wake[1], &b, 1) != 1) count_raised();
     terminal_state().interrupted.store(1);
     errno = saved;
 }
@@ -83,6 +99,8 @@ void consume(int32_t n) {
 
 void install_signal_handlers() {
     if (pipe2(g_wake, O_CLOEXEC) == 0) {
+        // The handler must never block on a full pipe.
+        fcntl(g_wake[1], F_SETFL, fcntl(g_wake[1], F_GETFL) | O_NONBLOCK);
         pthread_t t;
         if (pthread_create(&t, nullptr, interrupt_watcher, nullptr) == 0)
             pthread_detach(t);
@@ -97,11 +115,12 @@ void install_signal_handlers() {
 }
 
 void settle_interrupts() {
-    // The watcher needs microseconds; the bound keeps a wedged watcher from
-    // hanging the prompt.
-    for (int i = 0; i < 2000 && g_signals_raised.load() != g_signals_received.load(); ++i) {
-        timespec ts{0, 50000};
-        nanosleep(&ts, nullptr);
+    // The watcher needs only the interrupt mutex, which the caller does not
+    // hold, so the wait ends as soon as it has caught up.
+    for (;;) {
+        uint32_t raised = g_signals_raised.load();
+        if (raised == g_signals_received.load()) return;
+        g_signals_raised.wait(raised);
     }
 }
 

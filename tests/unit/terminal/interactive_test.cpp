@@ -91,7 +91,7 @@ std::string slurp(const std::string& path) {
 }
 
 std::string home_dir(const char* name) {
-    std::string dir = std::string(ORVIK_TEST_BINARY_DIR) + "/" + name;
+    std::string dir = std::string(ORVIK_TEST_BINARY_DIR) + "/" + name + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     unlink((dir + "/.orvik_prompt_history").c_str());
     return dir;
@@ -224,7 +224,7 @@ TEST(TerminalInteractive, RunFileAndInterruptWhileTyping) {
         s.send("\r");
         prompted = s.expect("> ", 2000);
     }
-    ASSERT_TRUE(prompted);
+    ASSERT_TRUE(prompted) << s.output();
     ASSERT_TRUE(s.command("b\r"));
     EXPECT_NE(s.output().find(compile_error("a = 1,b")), std::string::npos) << s.output();
     EXPECT_EQ(s.output().find("discarded\""), std::string::npos);
@@ -233,5 +233,45 @@ TEST(TerminalInteractive, RunFileAndInterruptWhileTyping) {
     s.send("quit\r");
     EXPECT_EQ(s.exit_status(), 0);
     EXPECT_NE(slurp(home + "/.orvik_prompt_history").find("RUN  "), std::string::npos);
+}
+// Ctrl-C pressed the moment the prompt shows, before anything is typed,
+// must still discard the line: repeated, so that a Ctrl-C landing between the
+// prompt's output and the loop's reset of its interrupt state is caught.
+TEST(TerminalInteractive, InterruptRightAfterThePromptKeepsTheContinuedCommand) {
+    Session s(home_dir("home_prompt_interrupt"));
+    ASSERT_TRUE(s.expect("(orvik) "));
+    ASSERT_TRUE(s.command("a = 1,\r", "> "));
+    for (int round = 0; round < 20; ++round) {
+        s.send("\x03");
+        bool prompted = false;
+        for (int i = 0; i < 5 && !prompted; ++i) {
+            s.send("\r");
+            prompted = s.expect("> ", 2000);
+        }
+        ASSERT_TRUE(prompted) << "round " << round << "\n" << s.output();
+    }
+    ASSERT_TRUE(s.command("b\r"));
+    EXPECT_NE(s.output().find(compile_error("a = 1,b")), std::string::npos) << s.output();
+    s.send("quit\r");
+    EXPECT_EQ(s.exit_status(), 0);
+}
+
+// Ctrl-C during a run stops it with the loop's report, and the interrupt is
+// spent: the next command runs to its end.
+TEST(TerminalInteractive, InterruptStopsARunningCommandOnly) {
+    Session s(home_dir("home_run_interrupt"));
+    ASSERT_TRUE(s.expect("(orvik) "));
+    // The blank at the end keeps the line from continuing; the assignment is
+    // where the running loop looks for the interrupt.
+    const std::string endless = "print \"looping\"; do while 1; x = 1; endo; ";
+    s.send(endless + "\r");
+    ASSERT_TRUE(s.expect("looping\r\n")); // the output, not the echo of the line
+    s.send("\x03");
+    EXPECT_TRUE(s.expect("Command interrupted: \"" + endless + "\"\r\n")) << s.output();
+    ASSERT_TRUE(s.expect("(orvik) "));
+    EXPECT_TRUE(s.command("print 6*7\r"));
+    EXPECT_NE(s.output().find("42"), std::string::npos) << s.output();
+    s.send("quit\r");
+    EXPECT_EQ(s.exit_status(), 0);
 }
 } // namespace
