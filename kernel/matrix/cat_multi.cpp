@@ -295,14 +295,14 @@ int structure_result(WorkspaceInfo* ws, ValueDescriptor* ops, int n, bool vertic
             memcpy(place, v->data, static_cast<size_t>(v->rows * width) * sizeof(StructMemberSlot));
             if (!value_owns_data(v) && struct_members_copy(ws, place, v->rows * width)) {
                 memset(place, 0, static_cast<size_t>(v->rows * width) * sizeof(StructMemberSlot));
-                struct_members_free(ws, out, static_cast<int64_t>(slots));
+                struct_members_release(ws, out, static_cast<int64_t>(slots));
                 free(out);
                 return ERR_NO_MEMORY;
             }
             at += v->rows * width;
         } else {
             if (!value_owns_data(v) && struct_value_copy(ws, v)) {
-                struct_members_free(ws, out, static_cast<int64_t>(slots));
+                struct_members_release(ws, out, static_cast<int64_t>(slots));
                 free(out);
                 return ERR_NO_MEMORY;
             }
