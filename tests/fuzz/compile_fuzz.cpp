@@ -8,6 +8,7 @@
 #include "compiler.h"
 #include "globals.h"
 #include "hooks.h"
+#include "library.h"
 #include "source_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,9 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compile_program(&cp, 1, text.c_str(), nullptr, 0, 0, &interrupted);
     if (cp.program_size) list_program(&cp, cp.base, cp.base + cp.program_size);
     cpd_release(&cp);
+    // Declarations store their values at compile time, and library statements
+    // load index files: both belong to the workspace.
+    workspace_new(&ws);
+    workspace_libraries_free(&ws);
     // #includedir extends the source path lists, which the workspace owns.
     std::free(ws.src_path);
     std::free(ws.src_path_effective);
+    std::free(ws.includedir_paths);
     source_file_list_free(ws.source_files);
     global_symbol_table_free(&ws);
     return 0;
