@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "compiled_file.h"
 #include "compiler.h"
 #include "console.h"
 #include "engine_errors.h"
 #include "kutil.h"
 #include "library.h"
-#include "compiled_file.h"
 #include "workspace.h"
 
 namespace {
