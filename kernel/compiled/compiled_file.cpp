@@ -26,6 +26,7 @@
 
 #include "codeword.h"
 #include "compiler.h"
+#include "df_metadata.h"
 #include "engine_errors.h"
 #include "executer.h"
 #include "globals.h"
@@ -277,8 +278,24 @@ struct Loaded {
     StructDefinition* defs = nullptr;
     uint32_t def_count = 0;
 
+    // Values read so far are freed by their type alone: the ownership marks
+    // are the file's and say nothing about these blocks.
     ~Loaded() {
-        for (GlobalSymbolRecord& r : records) value_release_typed(ws, &r.value, 0);
+        for (GlobalSymbolRecord& r : records) {
+            ValueDescriptor& v = r.value;
+            if (!v.data) continue;
+            switch (type_code(&v)) {
+            case GSTRUCT:
+                struct_value_free(ws, &v);
+                break;
+            case SPARSEMAT:
+                sparse_value_free(&v);
+                break;
+            default:
+                std::free(v.data);
+            }
+            v.data = nullptr;
+        }
         struct_def_array_free(defs, def_count);
     }
 };
@@ -579,6 +596,9 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
         v.data = reinterpret_cast<void*>(uintptr_t(offsets[i]));
         if (int err = read_value(f, L, v, type_code(&v), 0))
             return err == 18 ? rules.bad_data : err;
+        // What was read belongs to the record: a mark that says the data is
+        // held elsewhere would leave the block to nobody.
+        if (v.data && (v.type & tw::NOT_OWNED) == tw::NOT_OWNED) v.type &= ~tw::NOT_OWNED;
     }
 
     uint32_t sum = sum_exempt ? h.byte_sum : byte_sum(L.names.data(), count * 48, 0);
@@ -593,7 +613,26 @@ void workspace_clear_globals(WorkspaceInfo_struct* ws, ExecContext_struct* ctx) 
     close_all_files(ws, ctx);
     GlobalSymbolTable* t = ws->globals;
     for (uint32_t i = 1; i < t->count; ++i) {
-        value_release_typed(ws, &t->records[i].value, 1);
+        GlobalSymbolRecord& r = t->records[i];
+        ValueDescriptor& v = r.value;
+        // A record owns its data unless both ownership marks are set; code
+        // symbols always own their compiled block.
+        const bool code = r.kind == PROC || r.kind == FUN || r.kind == KEYWORD;
+        if (v.data && (code || (v.type & tw::NOT_OWNED) != tw::NOT_OWNED)) {
+            switch (code ? 0u : type_code(&v)) {
+            case SCALAR:
+                break;
+            case GSTRUCT:
+                struct_value_free(ws, &v);
+                break;
+            case SPARSEMAT:
+                sparse_value_free(&v);
+                break;
+            default:
+                value_release_metadata(ws, &v);
+                std::free(v.data);
+            }
+        }
         std::memset(&t->records[i], 0, sizeof t->records[i]);
         std::memset(&t->names[i], 0, sizeof t->names[i]);
     }
