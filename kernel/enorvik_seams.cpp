@@ -1,9 +1,10 @@
-// Where the embedding interface calls the compiler and the executer. The
-// compiled-file layer and the library index are not part of the engine yet:
-// their seams refuse (file operations report 85 "Invalid file type") or do
-// nothing.
+// Where the embedding interface calls the compiler, the executer and the
+// compiled-file reader and writer.
 #include "enorvik_seams.h"
 
+#include <cstdint>
+
+#include "compiled_file.h"
 #include "compiler.h"
 #include "enorvik.h"
 
@@ -50,21 +51,36 @@ int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddres
     return run_program(ph, stack, holder, top);
 }
 
-int seam_load_compiled_file(ProgramHandle_struct*, const char*) {
-    return 85;
+// The program's record with its workspace, for the compiled-file layer.
+static cpd* loading_record(ProgramHandle_struct* ph) {
+    cpd* cp = record_of(ph);
+    if (cp && !cp->ws && ph->info->workspace) cp->ws = ph->info->workspace->info;
+    return cp;
 }
 
-int seam_load_program_image(ProgramHandle_struct*, const void*) {
-    return 85;
+int seam_load_compiled_file(ProgramHandle_struct* ph, const char* path) {
+    cpd* cp = loading_record(ph);
+    return cp ? load_compiled_file(cp, nullptr, path, 0, 0) : 85;
 }
 
-int seam_save_compiled_file(WorkspaceInfo_struct*, ProgramHandle_struct*, const char*) {
-    return 85;
+// The image carries no length of its own: its offsets are taken as they are.
+int seam_load_program_image(ProgramHandle_struct* ph, const void* image) {
+    cpd* cp = loading_record(ph);
+    return cp ? load_compiled_image(cp, image, SIZE_MAX) : 85;
 }
 
-int seam_compiled_file_workspace_name(const char*, char* name) {
-    name[0] = '\0';
-    return 85;
+// A program is saved with its code, a workspace alone without; both keep the
+// workspace's name, which ORVIK_OpenCompiledFile gives the new workspace.
+int seam_save_compiled_file(WorkspaceInfo_struct* ws, ProgramHandle_struct* ph, const char* path) {
+    if (!ws) return 85;
+    cpd* cp = ph ? record_of(ph) : nullptr;
+    const char* code = cp ? cp->base : nullptr;
+    uint32_t size = cp && cp->base ? cp->program_size : 0;
+    return write_compiled_file(ws, nullptr, code, size, path, nullptr, ws->name);
+}
+
+int seam_compiled_file_workspace_name(const char* path, char* name) {
+    return compiled_file_workspace_name(path, name);
 }
 
 // The graphics library is not linked into the engine yet: the palette

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "codeword.h"
+#include "compiled_file.h"
 #include "console.h"
 #include "engine_errors.h"
 #include "engine_global.h"
@@ -525,7 +526,13 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
                 r = -1;
                 break;
             }
-            r = handler_not_available(ws, stack, hash, top, word);
+            r = op_run(ws, program, ctx, stack, hash, top, &pc);
+            break;
+        case COMPILE:
+            r = op_compile(ws, ctx, stack, hash, top, &pc);
+            break;
+        case SAVEALL:
+            r = op_saveall(ws, ctx, stack, hash, top);
             break;
 
         // ---- Element-wise two-operand operators.

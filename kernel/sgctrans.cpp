@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiled_file.h"
 #include "compiler.h"
 #include "engine_errors.h"
 #include "globals.h"
@@ -473,6 +474,11 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_use_statement(cp, &rest, pos, file_id, line);
     case LIB:
         return compile_lib(cp, &rest, pos, file_id, line);
+    case RUN:
+    case COMPILE:
+        return compile_run_statement(cp, &rest, pos, code, file_id, line);
+    case SAVEALL:
+        return compile_saveall_statement(cp, &rest, pos, file_id, line);
     }
     return not_implemented(cp, code, rest, file_id, line);
 }

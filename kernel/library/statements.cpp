@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compiled_file.h"
 #include "compiler.h"
 #include "console.h"
 #include "engine_errors.h"
@@ -371,9 +372,14 @@ int compile_use_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, 
         cp->stop_compile = 2;
         return 0;
     }
-    // Compiled program files cannot be read into a compilation in this
-    // build: the program is not started from the file.
-    compiler_post_error(cp, 20, name, file_id, line);
-    cp->stop_compile = 2;
-    return 0;
+    // The file's workspace and code become the start of this program; the
+    // loader has posted its error when it fails.
+    if (load_compiled_file(cp, nullptr, name, file_id, line)) {
+        ++cp->errors;
+        cp->stop_compile = 2;
+        return 0;
+    }
+    // Compilation goes on over the loaded program's last word (its stop).
+    if (cp->program_size >= 4) *pos = cp->base + cp->program_size - 4;
+    return 1;
 }

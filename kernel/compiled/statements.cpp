@@ -1,0 +1,326 @@
+// The run, compile and saveall statements: their compilers and the handlers
+// of RUN, COMPILE and SAVEALL, which connect a running program to compiled
+// program files and to other source files.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "codeword.h"
+#include "compiled_file.h"
+#include "compiler.h"
+#include "engine_errors.h"
+#include "engine_global.h"
+#include "enorvik.h"
+#include "executer.h"
+#include "kutil.h"
+#include "library.h"
+#include "opcodes.h"
+#include "value.h"
+
+namespace {
+
+constexpr int ERR_WRONG_PARAMETERS = 159;
+constexpr int ERR_BAD_EXPRESSION = 105;
+
+bool ends_with_nocase(const char* text, const char* tail) {
+    size_t n = std::strlen(text), m = std::strlen(tail);
+    return n >= m && strcasecmp(text + n - m, tail) == 0;
+}
+
+// ---- Compiling.
+
+// A string argument: a quoted text with its escapes decoded, "^" and an
+// expression giving the text, or a bare word up to a blank, ',' or '='
+// (with run, up to ',' or '=' only). 1, 0 after a posted error, -1 when the
+// code could not be emitted.
+int string_argument(cpd* cp, char** cursor, char** pos, bool run_target, uint32_t file_id,
+                    uint32_t line) {
+    char* p = *cursor;
+    std::string text;
+    if (*p == '^') {
+        char* expr = skip_blanks(p + 1);
+        if (!*expr) return compiler_post_error(cp, 8, p, file_id, line);
+        cp->assign_state = 2;
+        int r = compile_expression(cp, &expr, pos, EXPR_LIST_ITEM, cp->proc_open, file_id, line);
+        if (r != 1) {
+            if (r == 0 && cp->stmt_errors == 0) ++cp->errors;
+            return r;
+        }
+        *cursor = expr;
+        return 1;
+    }
+    if (*p == '"') {
+        const char* q = p + 1;
+        while (*q && *q != '"') {
+            if (*q == '\\')
+                text += char(decode_escape_sequence(&q));
+            else
+                text += *q++;
+        }
+        if (*q != '"') return compiler_post_error(cp, 97, *cursor, file_id, line);
+        p = const_cast<char*>(q) + 1;
+    } else {
+        while (*p && *p != ',' && *p != '=' && (run_target || *p != ' ')) text += *p++;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.empty()) return compiler_post_error(cp, 8, *cursor, file_id, line);
+    }
+    if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text.c_str(), file_id, line)) return -1;
+    *cursor = p;
+    return 1;
+}
+
+// An option of compile: "-xo", "-roc" or "-roe" (exact case) followed by a
+// blank or the end; its index, or -1.
+int compile_option(const char* p) {
+    static const char* const OPTIONS[] = {"-xo", "-roc", "-roe"};
+    for (int i = 0; i < 3; ++i) {
+        size_t n = std::strlen(OPTIONS[i]);
+        if (std::strncmp(p, OPTIONS[i], n) == 0 && (p[n] == ' ' || p[n] == '\0')) return i;
+    }
+    return -1;
+}
+
+// ---- Running.
+
+WorkspaceHandle_struct* workspace_of(ExecContext_struct* ctx) {
+    auto* ph = static_cast<ProgramHandle_struct*>(ctx ? ctx->program : nullptr);
+    return ph && ph->info ? ph->info->workspace : nullptr;
+}
+
+const char* effective_source_path(const WorkspaceInfo_struct* ws) {
+    return ws->src_path_effective ? ws->src_path_effective : ws->src_path;
+}
+
+// Unwinds the operand stack, posts number with the name and ends the run as
+// failed.
+int fail(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+         tbbAddressHash* hash, int top, int number, const char* name) {
+    raise_error(ws, stack, hash, top, 0);
+    post_runtime_error(ctx, nullptr, number, name, ctx->file_id, ctx->line, ctx->src_file,
+                       ctx->src_line, &ctx->error_counter);
+    return -1;
+}
+
+// The text of argument slot i into buffer (KPATH_BUFFER bytes; at most 1023
+// characters kept).
+void argument_text(WorkspaceInfo_struct* ws, const ValueDescriptor* v, char* buffer) {
+    const char* t = value_text_first(ws, v);
+    std::snprintf(buffer, 1024, "%s", t ? t : "");
+}
+
+void release_arguments(WorkspaceInfo_struct* ws, ValueDescriptor* stack, int top, int n) {
+    for (int i = 0; i < n; ++i) value_release(ws, &stack[top - i]);
+}
+
+// Runs another program on its own and frees it. The caller's output state
+// and the executer's thread keys are kept across the run; a program that
+// ends with stop returns to its caller. The new stack top, or a raised error.
+int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+               tbbAddressHash* hash, int top, ProgramHandle_struct* other) {
+    const uint32_t handle = ctx->output_handle;
+    const int32_t pending = ctx->output_pending;
+    const int32_t width = ctx->output_width;
+    std::string line(ctx->output_line, sizeof ctx->output_line);
+    std::string name(ctx->output_name, sizeof ctx->output_name);
+    const ThreadRunState keys = thread_run_state();
+
+    int r = ORVIK_Execute(other);
+    const int error = r ? get_thread_error() : 0;
+
+    thread_run_state() = keys;
+    ctx->output_handle = handle;
+    ctx->output_pending = pending;
+    ctx->output_width = width;
+    std::memcpy(ctx->output_line, line.data(), sizeof ctx->output_line);
+    std::memcpy(ctx->output_name, name.data(), sizeof ctx->output_name);
+    ORVIK_FreeProgram(other);
+    if (r == 539) {
+        if (ctx->interrupt_flag && *ctx->interrupt_flag == 7) *ctx->interrupt_flag = 0;
+        r = 0;
+    }
+    if (r) return raise_error(ws, stack, hash, top, error ? error : r);
+    return top;
+}
+
+// Replaces the running program's code by a copy of other's code; 0 or 30.
+int adopt_code(cpd* program, const cpd* other) {
+    const size_t capacity = size_t(other->capacity);
+    auto* code = static_cast<char*>(std::calloc(1, capacity));
+    if (!code) return 30;
+    std::memcpy(code, other->base, other->program_size);
+    std::free(program->base);
+    program->base = code;
+    program->capacity = other->capacity;
+    program->end_mark = code + capacity - PROGRAM_BUFFER_MARGIN;
+    program->program_size = other->program_size;
+    return 0;
+}
+
+} // namespace
+
+int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                          uint32_t line) {
+    char* p = skip_blanks(*cursor);
+    uint32_t options[3] = {0, 0, 0};
+    if (opcode == RUN) {
+        if (p[0] == '-' && (p[1] == 'r' || p[1] == 'R') && (p[2] == ' ' || p[2] == '\0')) {
+            options[0] = 1;
+            p = skip_blanks(p + 2);
+        }
+    } else {
+        while (*p == '-') {
+            int i = compile_option(p);
+            if (i < 0) return compiler_post_error(cp, 8, p, file_id, line);
+            options[i] = 1;
+            p = skip_blanks(p + (i == 0 ? 3 : 4));
+        }
+    }
+    if (!*p) return compiler_post_error(cp, 8, nullptr, file_id, line);
+    int r = string_argument(cp, &p, pos, opcode == RUN, file_id, line);
+    if (r != 1) return r;
+    if (opcode == COMPILE) {
+        p = skip_blanks_and_commas(p);
+        if (*p) {
+            r = string_argument(cp, &p, pos, false, file_id, line);
+            if (r != 1) return r;
+        }
+    }
+    p = skip_blanks(p);
+    if (*p) return compiler_post_error(cp, 8, p, file_id, line);
+    *cursor = p;
+    if (emit_code_word(cp, pos, uint32_t(opcode))) return -1;
+    const int words = opcode == RUN ? 1 : 3;
+    for (int i = 0; i < words; ++i)
+        if (emit_code_word(cp, pos, options[i])) return -1;
+    return 1;
+}
+
+int compile_saveall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    char* p = skip_blanks(*cursor);
+    if (!*p) return compiler_post_error(cp, 8, nullptr, file_id, line);
+    int r = string_argument(cp, &p, pos, false, file_id, line);
+    if (r != 1) return r;
+    p = skip_blanks(p);
+    if (*p) return compiler_post_error(cp, 8, p, file_id, line);
+    *cursor = p;
+    return emit_code_word(cp, pos, SAVEALL) ? -1 : 1;
+}
+
+int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, ValueDescriptor* stack,
+           tbbAddressHash* hash, int top, const char** pc) {
+    if (top - ctx->frame->top != 1) return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETERS);
+    const uint32_t nested = code_read_u32(*pc);
+    char path[KPATH_BUFFER];
+    argument_text(ws, &stack[top], path);
+    backslash_to_slash_inplace(path);
+    release_arguments(ws, stack, top, 1);
+    --top;
+    char normal[KPATH_BUFFER];
+    std::memcpy(normal, path, sizeof normal);
+    if (normalize_path(normal)) return fail(ws, ctx, stack, hash, top, 13, path);
+    if (has_slash(path)) {
+        FILE* f = std::fopen(path, "r");
+        if (!f) return fail(ws, ctx, stack, hash, top, 14, path);
+        std::fclose(f);
+    } else if (!find_file_on_path(effective_source_path(ws), path)) {
+        return fail(ws, ctx, stack, hash, top, 14, path);
+    }
+    WorkspaceHandle_struct* wh = workspace_of(ctx);
+    auto* self = static_cast<ProgramHandle_struct*>(ctx->program);
+    if (!wh || !self || !program) return raise_error(ws, stack, hash, top, 0);
+
+    if (ends_with_nocase(path, ".ocg")) {
+        if (nested) {
+            ProgramHandle_struct* other = ORVIK_LoadCompiledFile(wh, path);
+            if (!other) return raise_error(ws, stack, hash, top, get_thread_error());
+            return nested_run(ws, ctx, stack, hash, top, other);
+        }
+        if (load_compiled_file(program, ctx, path, 0, 0))
+            return raise_error(ws, stack, hash, top, 0);
+        if (program->program_size == 0) {
+            ctx->run_status = 1;
+            return -1;
+        }
+        ctx->block = program->base;
+        *pc = program->base;
+        return top;
+    }
+
+    ProgramHandle_struct* other = ORVIK_CompileFileWithPath(wh, path, self->info->readonly_compile,
+                                                            self->info->readonly_exec, nullptr);
+    if (!other) return raise_error(ws, stack, hash, top, get_thread_error());
+    if (nested) return nested_run(ws, ctx, stack, hash, top, other);
+    const cpd* compiled = reinterpret_cast<const cpd*>(other->info->cpd);
+    int e = compiled && compiled->base ? adopt_code(program, compiled) : 30;
+    ORVIK_FreeProgram(other);
+    if (e) return raise_error(ws, stack, hash, top, e);
+    ctx->block = program->base;
+    *pc = program->base;
+    return top;
+}
+
+int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+               tbbAddressHash* hash, int top, const char** pc) {
+    const uint32_t no_write = code_read_u32(*pc);
+    const uint32_t readonly_compile = code_read_u32(*pc);
+    const uint32_t readonly_exec = code_read_u32(*pc);
+    const int nargs = top - ctx->frame->top;
+    if (nargs < 1 || nargs > 2) {
+        raise_error(ws, stack, hash, top, 0);
+        return -1;
+    }
+    char source[KPATH_BUFFER];
+    char output[KPATH_BUFFER + 4];
+    argument_text(ws, &stack[top - nargs + 1], source);
+    if (nargs == 2) argument_text(ws, &stack[top], output);
+    release_arguments(ws, stack, top, nargs);
+    top -= nargs;
+    if (!find_file_on_path(effective_source_path(ws), source))
+        return fail(ws, ctx, stack, hash, top, 14, source);
+    if (ends_with_nocase(source, ".ocg")) return fail(ws, ctx, stack, hash, top, 5, source);
+    if (nargs == 1) {
+        std::snprintf(output, sizeof output, "%s", source);
+        if (ends_with_nocase(output, ".orv")) output[std::strlen(output) - 4] = '\0';
+        std::strcat(output, ".ocg");
+    } else {
+        char normal[KPATH_BUFFER];
+        std::memcpy(normal, output, sizeof normal);
+        if (normalize_path(normal)) return fail(ws, ctx, stack, hash, top, 13, output);
+        if (!ends_with_nocase(output, ".ocg")) std::strcat(output, ".ocg");
+    }
+    WorkspaceHandle_struct* wh = workspace_of(ctx);
+    if (!wh) return raise_error(ws, stack, hash, top, 0);
+    const ThreadRunState keys = thread_run_state();
+    ProgramHandle_struct* other =
+        ORVIK_CompileFile(wh, source, int(readonly_compile), int(readonly_exec));
+    thread_run_state() = keys;
+    if (other) {
+        const cpd* compiled = reinterpret_cast<const cpd*>(other->info->cpd);
+        if (!no_write && compiled)
+            write_compiled_file(ws, ctx, compiled->base, compiled->program_size, output, source,
+                                ws->name);
+        ORVIK_FreeProgram(other);
+    }
+    ctx->run_status = 1;
+    return -1;
+}
+
+int op_saveall(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+               tbbAddressHash* hash, int top) {
+    if (top - ctx->frame->top != 1)
+        return fail(ws, ctx, stack, hash, top, ERR_BAD_EXPRESSION, nullptr);
+    char path[KPATH_BUFFER + 4];
+    argument_text(ws, &stack[top], path);
+    release_arguments(ws, stack, top, 1);
+    --top;
+    char normal[KPATH_BUFFER];
+    std::memcpy(normal, path, sizeof normal);
+    const bool normalised = normalize_path(normal) == 0;
+    if (!ends_with_nocase(normalised ? normal : path, ".ocg")) std::strcat(path, ".ocg");
+    write_compiled_file(ws, ctx, nullptr, 0, path, nullptr, nullptr);
+    return top;
+}
