@@ -7,6 +7,8 @@
 #include "compiled_file.h"
 #include "compiler.h"
 #include "enorvik.h"
+#include "library.h"
+#include "rwlock.h"
 
 namespace {
 // The program information keeps the compiled-program record under an opaque
@@ -42,7 +44,15 @@ void seam_program_record_free(ProgramHandle_struct* ph) {
     ph->info->cpd = nullptr;
 }
 
-void seam_library_index_clear(WorkspaceInfo_struct*) {}
+// Freeing a program drops its workspace's loaded library index; the next
+// compilation reads the index files again.
+void seam_library_index_clear(WorkspaceInfo_struct* ws) {
+    pLibd* d = ws ? ws->libraries : nullptr;
+    if (!d) return;
+    rwlock_write_lock(&d->lock);
+    library_index_clear(d);
+    rwlock_unlock(&d->lock);
+}
 
 // profile belongs to the profiling build, which this engine is not: runs
 // write no profile.
