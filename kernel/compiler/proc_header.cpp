@@ -188,7 +188,9 @@ int store_block(cpd* cp, int64_t record, const char* block, size_t length, uint3
     void* data = std::calloc(words ? words : 1, 8);
     if (!data) return ERR_NO_MEMORY;
     std::memcpy(data, block, length);
-    if (value_owns_data(&rec->value)) std::free(rec->value.data);
+    // A code block always belongs to its record: in a procedure's type word
+    // the bits that mark a data value borrowed hold the return count.
+    std::free(rec->value.data);
     rec->value.data = data;
     rec->value.count = words;
     rec->value.rows = int64_t(length);

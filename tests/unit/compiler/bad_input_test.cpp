@@ -103,6 +103,14 @@ TEST_F(BadInputTest, SelfGrowingDefinesStopAtTheLengthLimitQuickly) {
     expect_failure("#define X (X+1); y = X");
 }
 
+TEST_F(BadInputTest, ARedefinedProcedureWithManyReturnsFreesItsOldBody) {
+    // Found by the fuzzer: a return count of 64 or more sets the type-word
+    // bits that mark a data value borrowed, and the old body was kept.
+    compile_text("proc 80=shout;endp;proc shout;endp");
+    compile_text("proc (70) = g(x); retp(x); endp; proc g(x); endp;");
+    workspace_new(&ws_);
+}
+
 TEST_F(BadInputTest, EmbeddedZeroEndsTheText) {
     std::string text("x = 1;", 6);
     text += '\0';
