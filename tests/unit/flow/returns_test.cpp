@@ -262,6 +262,7 @@ TEST_F(Returns, HeadersWriteTheirLibraryLine) {
     ASSERT_FALSE(captured_messages().empty());
     EXPECT_EQ(captured_messages().front().number, 294);
     libraries->writing_library = nullptr;
+    workspace_libraries_free(&ws_);
 }
 
 } // namespace
