@@ -16,6 +16,7 @@
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "arrays/loopnextindex.h"
 #include "executer/hot_words.h"
 #include "executer/struct_push.h"
 #include "flow.h"
@@ -863,6 +864,9 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             break;
         case GETMATRIX4D:
             r = intrinsic_getmatrix4d(ws, stack, hash, ctx->frame, top);
+            break;
+        case LOOPNEXTINDEX:
+            r = op_loopnextindex(ws, ctx, stack, hash, &pc, top);
             break;
 
         default:

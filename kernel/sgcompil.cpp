@@ -521,5 +521,8 @@ GlobalCompileState compile_global_state(cpd* cp) {
     s.error_count = &cp->errors;
     s.status = &cp->status;
     s.stop_flag = &cp->stop_compile;
+    // The symbol trace's global references of the procedure being compiled;
+    // the name is empty outside procedures and without the trace.
+    s.xref_path = cp->global_xref_path;
     return s;
 }

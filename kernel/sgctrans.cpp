@@ -439,6 +439,8 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
     case GOTO:
     case GOSUB:
         return compile_goto_ref(cp, &rest, pos, code, 1, file_id, line);
+    case LOOPNEXTINDEX:
+        return compile_loopnextindex(cp, &rest, pos, code, 1, file_id, line);
     case SCREEN:
         return compile_screen_statement(cp, &rest, pos, file_id, line);
     case EDEX:

@@ -4,6 +4,7 @@
 // lower or equal precedence, a closing bracket, a separator or the end arrives.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -220,6 +221,80 @@ void typed_returns(Expr& e, const GlobalSymbolRecord* rec) {
     }
 }
 
+// ---- The return signature of a retp list.
+//
+// While a retp list compiles, each of its top-level items gets the
+// descriptor of what it returns: a structure or structure pointer named
+// alone is that structure, a call of a compiled procedure standing alone
+// returns what its typed returns say (or as many matrices as it returns),
+// and any other operand makes the item a matrix. Operands inside brackets
+// or nested argument lists describe nothing: their compilations run with
+// the recording off.
+
+constexpr TypedReturnEntry MATRIX_ITEM = {MAT, -1};
+constexpr int32_t LAST_RETURN_SLOT = RETURN_SIGNATURE_SIZE - 1;
+
+bool recording_items(const Expr& e) {
+    return e.cp->retp_recording && e.round == 1 && e.square == 0 &&
+           e.cp->retp_item_count <= LAST_RETURN_SLOT;
+}
+
+// The operand about to be read opens its item.
+bool opens_item(const Expr& e) {
+    return e.expect != AFTER_OPERAND && e.last_op == 0;
+}
+
+// The operand that ends at after is all of its item.
+bool ends_item(const char* after) {
+    const char c = *skip_blanks(after);
+    return c == ',' || c == ')';
+}
+
+// A data operand of the list: entry when it is the whole item, else a matrix.
+void record_operand(Expr& e, bool first, const char* after, TypedReturnEntry entry) {
+    if (!recording_items(e)) return;
+    e.cp->retp_items[e.cp->retp_item_count] = first && ends_item(after) ? entry : MATRIX_ITEM;
+}
+
+// A call of a global procedure in the list, the cursor after the call.
+void record_call(Expr& e, bool first, const GlobalSymbolRecord* rec) {
+    cpd* cp = e.cp;
+    if (!recording_items(e)) return;
+    if (!first || !ends_item(e.cur)) {
+        cp->retp_items[cp->retp_item_count] = MATRIX_ITEM;
+        return;
+    }
+    // A procedure not compiled yet is described when the list is read.
+    const auto* block = static_cast<const char*>(rec->value.data);
+    if (!block || rec->value.rows < int64_t(sizeof(CompiledProcedure))) return;
+    CompiledProcedure head;
+    std::memcpy(&head, block, sizeof(head));
+    const uint64_t n = head.typed_returns, at = head.typed_return_offset;
+    int count;
+    if (n >= 1 && n <= 64 && at >= 64 && at + 8 * n <= uint64_t(rec->value.rows)) {
+        count = int(n);
+        for (int i = 0; i < count && cp->retp_item_count + i <= LAST_RETURN_SLOT; ++i)
+            std::memcpy(&cp->retp_items[cp->retp_item_count + i], block + at + 8 * i, 8);
+    } else {
+        // Without typed returns every value it returns is a matrix.
+        count = int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
+        for (int i = 0; i < count && cp->retp_item_count + i <= LAST_RETURN_SLOT; ++i)
+            cp->retp_items[cp->retp_item_count + i] = MATRIX_ITEM;
+    }
+    if (count > 1)
+        cp->retp_item_count = std::min(cp->retp_item_count + count - 1, LAST_RETURN_SLOT);
+}
+
+// Nested compilations (argument lists, structure indices) describe no item.
+struct RecordingPause {
+    cpd* cp;
+    uint32_t saved;
+    explicit RecordingPause(cpd* c) : cp(c), saved(c->retp_recording) { cp->retp_recording = 0; }
+    ~RecordingPause() { cp->retp_recording = saved; }
+    RecordingPause(const RecordingPause&) = delete;
+    RecordingPause& operator=(const RecordingPause&) = delete;
+};
+
 int compile_call(Expr& e, const char* name, int64_t offset, bool function);
 
 // A structure variable or pointer followed by a member path.
@@ -229,6 +304,7 @@ int struct_reference(Expr& e, const char* name, char* after, uint64_t symbol, in
     const bool target = e.mode == EXPR_TARGET;
     char* cur = after;
     int r;
+    RecordingPause pause(cp);
     if (local)
         r = pointer ? compile_local_struct_ptr_ref(cp, &cur, &e.pos, symbol, definition, nullptr,
                                                    name, target, e.in_proc, e.line, e.file_id)
@@ -260,7 +336,12 @@ int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_
         if (cp->assign_state == 1) return post(e, 315, cp->stmt_start);
         return local_call(e, name, slot, kind == FUN);
     }
+    const bool first = opens_item(e);
     if (int r = before_operand(e, name); r != GO_ON) return r;
+    if (kind == GSTRUCT || kind == PGSTRUCT)
+        record_operand(e, first, after, {kind, struct_index});
+    else
+        record_operand(e, first, after, MATRIX_ITEM);
     if (kind == GSTRUCT || kind == PGSTRUCT) {
         const bool pointer = kind == PGSTRUCT;
         if (*after == '.' || *after == '[' || (pointer && after[0] == '-' && after[1] == '>'))
@@ -282,6 +363,18 @@ int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_
     return GO_ON;
 }
 
+// The cross-reference flag of a global lookup: the symbol trace lists the
+// globals a procedure body refers to.
+int global_xref(const cpd* cp) {
+    return cp->proc_open ? 1 : 0;
+}
+
+// A procedure whose body refers to a global (data or code) addresses its
+// record by offset.
+void uses_global(cpd* cp) {
+    if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
+}
+
 // A name that nothing defines yet. With autoloading on and autodelete on it
 // becomes a procedure without code that a later text or a source file named
 // after it is to define; the pre-scanned header of the file, when there is
@@ -297,7 +390,8 @@ int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset
         return post(e, 25, name);
     }
     GlobalCompileState gs = compile_global_state(cp);
-    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, e.file_id, e.line);
+    int64_t off =
+        compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, global_xref(cp), e.file_id, e.line);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
     if (!rec) {
         if (cp->status) return emit_failed(e);
@@ -337,8 +431,9 @@ int name_operand(Expr& e, const char* name, char* after) {
     GlobalCompileState gs = compile_global_state(cp);
     // Globals are created only by assignments outside procedures.
     bool create = target && !cp->proc_open;
-    int64_t off = compile_global_symbol(
-        &gs, name, create ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
+    int64_t off =
+        compile_global_symbol(&gs, name, create ? GLOBAL_FIND_OR_CREATE : GLOBAL_FIND_ONLY,
+                              global_xref(cp), e.file_id, e.line);
     if (off < 0) {
         if (cp->status) return emit_failed(e);
         if (create) return 0; // the lookup posted and counted its error
@@ -349,18 +444,28 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (!rec) return post(e, 25, name);
     uint32_t kind = rec->kind;
     if (kind == KEYWORD) return post(e, 22, name);
+    uses_global(cp);
+    const bool first = opens_item(e);
     if (kind == PROC || kind == FUN) {
         if (target) return post(e, kind == FUN ? 115 : 156, name);
         int r = compile_call(e, name, off, kind == FUN);
         if (r == GO_ON && kind == PROC) {
+            // The argument list may have moved the record table.
+            rec = global_symbol_record(cp->ws, off);
+            if (!rec) return post(e, 25, name);
             if (rec->value.data)
                 typed_returns(e, rec);
             else
                 apply_scanned_return_types(cp, name);
+            record_call(e, first, rec);
         }
         return r;
     }
     if (int r = before_operand(e, name); r != GO_ON) return r;
+    if (kind == GSTRUCT || kind == PGSTRUCT)
+        record_operand(e, first, after, {kind, int32_t(rec->value.inl.st.def_id)});
+    else
+        record_operand(e, first, after, MATRIX_ITEM);
     if (target && cp->no_global_assign && (kind == MAT || kind == STRING || kind == STRARRAY))
         return post(e, 475, name);
     if (!target && (kind == MAT || kind == SCALAR) && *after == '[' && cp->ws &&
@@ -444,10 +549,12 @@ int address_of_name(Expr& e, char* amp, const char* name) {
         }
     }
     GlobalCompileState gs = compile_global_state(cp);
-    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, e.file_id, e.line);
+    int64_t off =
+        compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, global_xref(cp), e.file_id, e.line);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
     if (!rec) return post(e, 25, name);
     if (rec->kind == KEYWORD) return post(e, 22, name);
+    uses_global(cp);
     if (rec->kind == GSTRUCT) {
         if (emit_code_word(cp, &e.pos, AMP_GSTRUCT) ||
             emit_aligned_word(cp, &e.pos, uint64_t(off)) || emit_code_word(cp, &e.pos, 0))
@@ -511,6 +618,7 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
     char* q = skip_blanks(e.cur);
     if (*q == '(') {
         e.cur = q;
+        RecordingPause pause(cp);
         int bound = function ? 2
                              : compile_bound_arguments(cp, offset, &e.cur, &e.pos, e.in_proc,
                                                        e.file_id, e.line);
@@ -559,6 +667,7 @@ int local_call(Expr& e, const char* name, uint64_t slot, bool function) {
     char* q = skip_blanks(e.cur);
     if (*q == '(') {
         e.cur = q;
+        RecordingPause pause(cp);
         int r =
             compile_expression(cp, &e.cur, &e.pos, EXPR_ARGUMENTS, e.in_proc, e.file_id, e.line);
         if (r == 0) return 0;
@@ -892,7 +1001,9 @@ int name_token(Expr& e) {
         int prec = intrinsic_strength(IntrinsicTable[i]);
         if (e.mode == EXPR_TARGET) return post(e, 276, name);
         if (opcode == PI) {
+            const bool first = opens_item(e);
             if (int r = before_operand(e, name); r != GO_ON) return r;
+            record_operand(e, first, e.cur, MATRIX_ITEM);
             if (emit_code_word(cp, &e.pos, SCAL)) return emit_failed(e);
             char* room = program_buffer_grow(cp, e.pos, 32);
             if (!room) return emit_failed(e);
@@ -958,6 +1069,9 @@ int separator(Expr& e) {
     }
     if (int r = flush_chains(e); r != GO_ON) return r;
     while (*e.cur == ',' || *e.cur == ' ') ++e.cur;
+    // The next item of a retp list.
+    if (cp->retp_recording && e.round == 1 && cp->retp_item_count < LAST_RETURN_SLOT)
+        ++cp->retp_item_count;
     e.last_op = 0;
     e.expect = AFTER_OPERATOR;
     if (e.multi && e.round == 0 && e.square == 0) e.mode = EXPR_TARGET;

@@ -112,6 +112,62 @@ TEST_F(Returns, SignatureOfRetpLists) {
     EXPECT_EQ(stored_types("f"), "none");
 }
 
+// What the first retp list of the last procedure compiled records, as
+// "type:definition" words.
+std::string recorded_signature(const cpd& cp) {
+    std::string out;
+    for (uint32_t i = 0; i < cp.retp_signature_count; ++i)
+        out += (out.empty() ? "" : " ") + std::to_string(cp.retp_signature[i].type) + ":" +
+               std::to_string(cp.retp_signature[i].definition);
+    return out;
+}
+
+TEST_F(Returns, RetpItemsDescribeWhatTheyReturn) {
+    const char* g2 = "proc (struct box, matrix) = g2(x); struct box b; retp(b, x); endp;";
+    const struct {
+        const char* body; // the body of f(x), after its globals and helpers
+        const char* recorded;
+    } cases[] = {
+        // A structure named alone is that structure; a call of a procedure
+        // with typed returns returns those, and widens the list.
+        {"struct pt s; retp(x, s, g2(x));", "6:-1 19:0 19:1 6:-1"},
+        {"struct pt s; retp(g2(x), s);", "19:1 6:-1 19:0"},
+        {"retp(gs, gb);", "19:0 19:1"},
+        {"struct box *p; retp(p);", "23:1"},
+        // A structure inside an expression, a member path or an index makes
+        // the item a matrix.
+        {"struct pt s; retp(s.x, s[1], s + 1, 1 + s, -s);", "6:-1 6:-1 6:-1 6:-1 6:-1"},
+        {"struct pt s; retp(x[s], (s));", "6:-1 6:-1"},
+        // The arguments of a call describe nothing: the call is one matrix.
+        {"struct pt s; retp(one(s), one(gs), x);", "6:-1 6:-1 6:-1"},
+        {"struct pt s; retp(g2(s) + 1, s);", "6:-1 19:0"},
+        // A procedure without typed returns returns matrices.
+        {"struct pt s; retp(two(x), s);", "6:-1 6:-1 19:0"},
+        // Literals are matrices too.
+        {"struct pt s; retp(1, \"a\", s, pi);", "6:-1 6:-1 19:0 6:-1"},
+    };
+    for (const auto& c : cases) {
+        const std::string program =
+            std::string("struct pt gs; struct box gb; ") + g2 +
+            " proc (1) = one(v); retp(v); endp; proc (2) = two(v); retp(v, v); endp;"
+            " proc f(x); " +
+            c.body + " endp;";
+        ASSERT_EQ(compile_text(program), 0) << program;
+        EXPECT_EQ(recorded_signature(cp_), c.recorded) << c.body;
+        EXPECT_EQ(cp_.retp_recording, 0u) << c.body;
+    }
+}
+
+TEST_F(Returns, RecordedStructureGivesTheCallersTarget) {
+    // f returns its local structure: the signature makes it a typed return,
+    // and an assignment of f's result gives the target f's structure type.
+    ASSERT_EQ(compile_text("proc (1) = f(x); struct box s; s.x = x; retp(s); endp;"
+                           "proc (1) = h(x); retp(f(x) + 0); endp;"),
+              0);
+    EXPECT_EQ(stored_types("f"), "19:1");
+    EXPECT_EQ(stored_types("h"), "6:-1");
+}
+
 TEST_F(Returns, HeaderErrors) {
     const struct {
         const char* program;
