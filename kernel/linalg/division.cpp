@@ -423,7 +423,15 @@ int dense_by_dense(const Call& c) {
         least_squares = r != cc;
     }
     const bool complex = value_is_complex(a) || value_is_complex(b);
-    if (least_squares) return complex ? least_squares_complex(c) : least_squares_real(c);
+    if (least_squares) {
+        // With fewer equations than unknowns A'A is singular; rounding may
+        // hide that from the factorisation, so it is refused here.
+        if (r < cc)
+            return complex
+                       ? c.fail(ERR_NOT_POSITIVE_DEFINITE)
+                       : c.fail_or_trap(MISSING_NOT_POSITIVE_DEFINITE, ERR_NOT_POSITIVE_DEFINITE);
+        return complex ? least_squares_complex(c) : least_squares_real(c);
+    }
     if (q > 1) return square_multi(c);
     if (complex) return square_one_complex(c);
     return r <= CROUT_MAX_ORDER ? square_one_crout(c) : square_one_lapack(c);

@@ -350,6 +350,19 @@ TEST(DivisionOperator, LeastSquaresFailuresAndMissingValuesAsZero) {
             }
         }
     }
+    // Fewer equations than unknowns, real and complex: refused even where
+    // rounding keeps every pivot of A'A nonzero.
+    for (bool complex : {false, true}) {
+        auto ctx2 = new_context();
+        ctx2->trap = 1;
+        auto A = random_values(complex ? 12 : 6, 95);
+        Stack s2;
+        EXPECT_EQ(divide(s2, ctx2.get(), matrix(2, 1, {1, 2}), matrix(2, 3, A, complex)),
+                  complex ? -121 : 1);
+        if (!complex) {
+            EXPECT_EQ(s2[1].inl.u, missing_bits(40));
+        }
+    }
     // Bit 1 of the trap word reads missing elements as 0.
     const double miss = opt::from_bits(missing_bits(3));
     auto ctx = new_context();
