@@ -650,6 +650,9 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             }
             r = with_operands(ws, ctx, stack, hash, top, 2, op_mult);
             break;
+        case DIV:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_div);
+            break;
         case XPRIMEY:
             r = transpose_then_multiply(ws, ctx, stack, hash, top);
             break;

@@ -64,6 +64,15 @@ constexpr int FOR_LOOP_TABLE_ENTRIES = 100;
 constexpr int OUTPUT_LINE_MAX = 256; // characters of the pending line
 constexpr int OUTPUT_NAME_SIZE = 1024;
 
+// A determinant, real (is_complex 0, imag unused) or complex.
+struct LastDeterminant {
+    uint32_t is_complex;
+    uint32_t reserved;
+    double real;
+    double imag;
+};
+static_assert(sizeof(LastDeterminant) == 24);
+
 struct ExecContext_struct {
     // ---- Executer: run state and call frames (a zeroed context starts in
     // the main program's frame) ----
@@ -106,6 +115,10 @@ struct ExecContext_struct {
     double chol_tol;         // smallest pivot of the own Cholesky kernel (`chol_tol`)
     double sparse_solve_tol; // residual tolerance of the iterative sparse solve, 1e-14
     double imag_tolerance;   // largest imaginary part that counts as zero, 2.23e-16
+
+    // ---- Linear algebra: the determinant left by the last factorising
+    // handler, which `detl` returns ----
+    LastDeterminant last_determinant;
 
     // ---- Indexing and assignment ----
     int32_t call_depth;        // procedure nesting: 0 at the main level

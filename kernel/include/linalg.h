@@ -123,3 +123,89 @@ int intrinsic_dtranspose(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
 // Replaces the sparse matrix of a non-empty SPARSEMAT slot by its transpose
 // (conjugated when complex); 0, or an engine error number with the slot as it was.
 int sparse_transpose(ValueDescriptor* slot);
+
+// ---- The "/" operator and its solve kernels ----
+
+// DIV: b / A for b at top - 1 and A at top; the solution replaces b. Returns
+// top - 1, or the negative result of raise_error. Singular systems (48) and
+// normal equations that are not positive definite (121) leave the missing
+// value 41 or 40 in b's slot when trapping is on.
+int op_div(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+           int top);
+// The forms with an N-dimensional operand (b or A an ARRAY) and with a sparse
+// A under a dense b; 0 or an engine error number, the result in b's slot.
+int arraydivide(ExecContext* ctx, ValueDescriptor* left, ValueDescriptor* right);
+int div_dense_sparse(ExecContext* ctx, ValueDescriptor* left, ValueDescriptor* right);
+
+// Crout LU of the column-major n x n a (element (r, c) at c * n + r) with
+// rows kept in place and perm (n entries) naming the row that plays row i:
+// A(perm, :) = L U, L with its diagonal, U with a unit diagonal. Writes the
+// determinant and clears *det_flag. 0; 1 at the first pivot below tol (its
+// magnitude then the determinant); -1 for n = 1 and a NaN element.
+int crout_lu(double* a, uint64_t* perm, int64_t n, int pivoting, double* det, uint32_t* det_flag,
+             double tol);
+// Picks the first largest |a(perm[i], j)| of rows j .. n-1 into place j.
+void crout_pivot_search(int64_t n, int64_t j, uint64_t* perm, const double* column, int* parity);
+// Sum over t < k of a[perm[t]] * b[t * stride], from t = 0 up.
+double crout_dot(int64_t k, int64_t stride, const uint64_t* perm, const double* a,
+                 const double* b);
+// Sum over i < n of x[i * incx] * y[i * incy], from i = 0 up.
+double dot_strided(int64_t n, int64_t incx, int64_t incy, const double* x, const double* y);
+// x = A^-1 rhs with the factor of crout_lu, for m right-hand sides of n
+// values each, stored one after another.
+void crout_solve(const double* factor, const double* rhs, double* x, const uint64_t* perm,
+                 int64_t n, int64_t m);
+void crout_solve_one(const double* factor, const double* rhs, double* x, const uint64_t* perm,
+                     int64_t n);
+// true when a diagonal element of the Crout factor is exactly zero.
+bool crout_has_zero_pivot(const double* factor, const uint64_t* perm, int64_t n);
+// Transposes the n x n a in place.
+void transpose_square_inplace(double* a, int64_t n);
+
+// The scratch result of a square solve: a MAT of left's shape (complex when
+// either operand is), fresh data. 0, or the negative result of raise_error
+// after 37 (more than 2^53 words) or 30, raised with left_index + 1.
+int div_alloc_result(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const ValueDescriptor* left, const ValueDescriptor* right,
+                     ValueDescriptor* scratch, int left_index);
+// b (n x m) / A (n x n), both real, with the scratch of div_alloc_result: the
+// solution replaces b and A's data are freed. 0, 30 or 48. The caller frees
+// scratch->data when it is still set.
+int div_solve_multi_real(ExecContext* ctx, ValueDescriptor* b, ValueDescriptor* a,
+                         ValueDescriptor* scratch);
+// The complex system A X = B of split blocks (a null imaginary block is
+// zero): 0 with a new split n x m result in *result, > 0 singular, -1 out of
+// memory.
+int div_zgesv(const double* ar, const double* br, const double* ai, const double* bi, int64_t n,
+              int64_t m, double** result);
+// Solves the Hermitian positive definite a X = b (interleaved, column-major)
+// in place; 0, or -1 when the factorisation fails.
+int div_zposv(double* a, int64_t n, double* b, int64_t m);
+
+// Own blocked LU of W = A' (A row-major n x n, W(i, j) = a[j * n + i]) with
+// partial pivoting (pivots 0-based): -1 when complete, else the column of the
+// first zero pivot.
+int64_t lu_factor_blocked(double* a, int64_t n, int64_t* pivots, int64_t nb);
+// Solves the row-major A x = b in place through lu_factor_blocked: 0, or 1 at
+// a zero pivot with b unchanged.
+int64_t lu_solve_blocked(double* a, double* b, int64_t n, int64_t* pivots, int64_t nb);
+// LAPACK dgesv for one right-hand side; a column-major. Returns INFO.
+int64_t dgesv_one_rhs(double* a, double* b, int64_t n, int64_t* pivots);
+
+// Own Cholesky of the row-major n x n a (diagonal and strictly lower triangle
+// read, L left there): 0, or 1 when a pivot falls below ctx->chol_tol. Stores
+// the determinant in ctx->last_determinant on success.
+int chol_factor_own(ExecContext* ctx, double* a, int64_t n);
+// b (n x k, row-major) := A^-1 b with the factor of chol_factor_own; work
+// holds n doubles, needed when n >= 2 and k >= 2.
+void chol_solve_own(const double* factor, int64_t n, double* b, int64_t k, double* work);
+// y := alpha x + y, as the reference daxpy.
+void blas_daxpy(int64_t n, const double* x, int64_t incx, double* y, int64_t incy, double alpha);
+
+// out (c x c) = X'X for the real r x c matrix in x.
+void moment_real(const ValueDescriptor* x, double* out);
+// out (a x b) = A'B for the real r x a and r x b matrices.
+void crossprod_real(const ValueDescriptor* a, const ValueDescriptor* b, double* out);
+// P (a x b) = A^H B for interleaved column-major A (r x a) and B (r x b).
+void crossprod_complex_conj(const double* A, int64_t a, int64_t r, const double* B, int64_t b,
+                            double* P);

@@ -2,6 +2,7 @@
 // built yet. The drivers route to them already, so that the type dispatch is
 // final; until they exist each refuses its pair with "Not implemented yet"
 // and leaves both operands as they are.
+#include "linalg.h"
 #include "ops_common.h"
 
 namespace {
@@ -82,5 +83,13 @@ int dotne_dense_sparse(ValueDescriptor* l, ValueDescriptor* r) {
     return not_yet(nullptr, l, r);
 }
 int dotne_sparse_sparse(ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+// The "/" forms with an N-dimensional operand and with a sparse coefficient
+// matrix.
+int arraydivide(ExecContext*, ValueDescriptor* l, ValueDescriptor* r) {
+    return not_yet(nullptr, l, r);
+}
+int div_dense_sparse(ExecContext*, ValueDescriptor* l, ValueDescriptor* r) {
     return not_yet(nullptr, l, r);
 }

@@ -1,0 +1,103 @@
+// The cross products behind the normal equations of the "/" operator: X'X
+// and A'B of row-major engine values, and A^H B of interleaved column-major
+// complex buffers. The row-major data go to the BLAS unchanged, read as
+// their transposes; small operands use plain loops.
+
+#include <cstring>
+
+#include "linalg.h"
+#include "mkl_blas.h"
+
+namespace {
+
+// Operands of at most this many elements are multiplied by the own loops.
+constexpr uint64_t OWN_LOOP_ELEMENTS = 99;
+
+// out (a x b) = A'B by dot products down the columns, in row order.
+void at_b_dot(const double* A, const double* B, double* out, int64_t r, int64_t a, int64_t b) {
+    for (int64_t i = 0; i < a; ++i)
+        for (int64_t j = 0; j < b; ++j) {
+            double s = 0.0;
+            for (int64_t k = 0; k < r; ++k) s = s + A[k * a + i] * B[k * b + j];
+            out[i * b + j] = s;
+        }
+}
+
+// out (a x b) = A'B as one rank-one update per row of A and B.
+void at_b_rank1(const double* A, const double* B, double* out, int64_t r, int64_t a, int64_t b) {
+    std::memset(out, 0, static_cast<size_t>(a * b) * 8);
+    for (int64_t k = 0; k < r; ++k)
+        for (int64_t i = 0; i < a; ++i) {
+            const double x = A[k * a + i];
+            for (int64_t j = 0; j < b; ++j) out[i * b + j] = out[i * b + j] + x * B[k * b + j];
+        }
+}
+
+} // namespace
+
+void moment_real(const ValueDescriptor* x, double* out) {
+    const int64_t r = x->rows, c = x->cols;
+    const double* d = static_cast<const double*>(x->data);
+    if (c == 1) {
+        double s = 0.0;
+        for (int64_t i = 0; i < r; ++i) s = s + d[i] * d[i];
+        out[0] = s;
+        return;
+    }
+    if (static_cast<uint64_t>(r * c) > OWN_LOOP_ELEMENTS) {
+        // Column-major, the row-major X is X' (c x r): X' (X')' = X'X.
+        const mkl::MKL_INT m = c, k = r;
+        const double one = 1.0, zero = 0.0;
+        if (mkl::dgemm("N", "T", &m, &m, &k, &one, d, &m, d, &m, &zero, out, &m) == mkl::BLAS_OK)
+            return;
+    }
+    if (r >= 1)
+        at_b_dot(d, d, out, r, c, c);
+    else
+        at_b_rank1(d, d, out, r, c, c);
+}
+
+void crossprod_real(const ValueDescriptor* av, const ValueDescriptor* bv, double* out) {
+    const int64_t r = av->rows, a = av->cols, b = bv->cols;
+    const double* A = static_cast<const double*>(av->data);
+    const double* B = static_cast<const double*>(bv->data);
+    if (b == 1) {
+        std::memset(out, 0, static_cast<size_t>(a) * 8);
+        for (int64_t i = 0; i < r; ++i)
+            for (int64_t j = 0; j < a; ++j) out[j] = out[j] + A[i * a + j] * B[i];
+        return;
+    }
+    if (a == 1) {
+        std::memset(out, 0, static_cast<size_t>(b) * 8);
+        for (int64_t i = 0; i < r; ++i)
+            for (int64_t j = 0; j < b; ++j) out[j] = out[j] + B[i * b + j] * A[i];
+        return;
+    }
+    if (static_cast<uint64_t>(r * a) > OWN_LOOP_ELEMENTS &&
+        mkl::cblas_dgemm(mkl::CblasRowMajor, mkl::CblasTrans, mkl::CblasNoTrans, a, b, r, 1.0, A, a,
+                         B, b, 0.0, out, b) == mkl::BLAS_OK)
+        return;
+    at_b_rank1(A, B, out, r, a, b);
+}
+
+void crossprod_complex_conj(const double* A, int64_t a, int64_t r, const double* B, int64_t b,
+                            double* P) {
+    const mkl::MKL_Complex16 one{1.0, 0.0}, zero{0.0, 0.0};
+    const mkl::MKL_INT m = a, n = b, k = r, ld = r > 0 ? r : 1, ldc = a > 0 ? a : 1;
+    const auto* ac = reinterpret_cast<const mkl::MKL_Complex16*>(A);
+    const auto* bc = reinterpret_cast<const mkl::MKL_Complex16*>(B);
+    auto* pc = reinterpret_cast<mkl::MKL_Complex16*>(P);
+    if (mkl::zgemm("C", "N", &m, &n, &k, &one, ac, &ld, bc, &ld, &zero, pc, &ldc) == mkl::BLAS_OK)
+        return;
+    // Counts beyond the BLAS: the same product by plain loops.
+    for (int64_t i = 0; i < a; ++i)
+        for (int64_t j = 0; j < b; ++j) {
+            double re = 0.0, im = 0.0;
+            for (int64_t t = 0; t < r; ++t) {
+                const mkl::MKL_Complex16 x = ac[i * r + t], y = bc[j * r + t];
+                re = re + (x.real * y.real + x.imag * y.imag);
+                im = im + (x.real * y.imag - x.imag * y.real);
+            }
+            pc[i + j * a] = {re, im};
+        }
+}
