@@ -696,6 +696,58 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case POWER:
             r = with_operands(ws, ctx, stack, hash, top, 2, op_dotpower);
             break;
+        case MODOP:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_modop);
+            break;
+
+        // ---- String operators.
+        case STRADD:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_stradd);
+            break;
+        case STRLT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_strlt);
+            break;
+        case STRGT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_strgt);
+            break;
+        case STRLTE:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_strlte);
+            break;
+        case STRGTE:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_strgte);
+            break;
+        case STREQ:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_streq);
+            break;
+        case STRNE:
+        case STRNEC:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_strne);
+            break;
+        case DSTLT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_dstlt);
+            break;
+        case DSTGT:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_dstgt);
+            break;
+        case DSTLTE:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_dstlte);
+            break;
+        case DSTGTE:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_dstgte);
+            break;
+        case DSTEQ:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_dsteq);
+            break;
+        case DSTNE:
+        case DSTNEC:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_dstne);
+            break;
+        case VCATSTRARRAY:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_vcatstrarray);
+            break;
+        case HCATSTRARRAY:
+            r = with_operands(ws, ctx, stack, hash, top, 2, op_hcatstrarray);
+            break;
 
         // ---- Assignments, then the interrupt poll.
         case ASSIGN:

@@ -448,3 +448,103 @@ int dotne_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right
 int dotne_sparse_dense(ValueDescriptor* left, ValueDescriptor* right);
 int dotne_dense_sparse(ValueDescriptor* left, ValueDescriptor* right);
 int dotne_sparse_sparse(ValueDescriptor* left, ValueDescriptor* right);
+
+// ---- String operators and "%" ----
+//
+// Stack handlers in the manner of op_negate over the two top slots; the
+// result takes the left slot and top - 1 is returned. Text forms: a STRING
+// counts as 1 x 1, a string array as its rows x columns of texts, a MAT or a
+// SCALAR as 8-byte character elements (a text of up to 8 bytes padded with
+// zero bytes; of a complex matrix the real block). Shapes broadcast as the
+// element functions do.
+
+// "$<", "$>", "$<=", "$>=", "$==", "$/=" and "$!=": one inline SCALAR, 1.0
+// when the relation holds for every pair of the broadcast shape (for "$/="
+// when every pair differs), found at the first failing pair. Bytes compare
+// unsigned, a proper prefix first; a labelled dataframe cell compares by its
+// label. SCALAR, MAT, STRING and STRARRAY only (165).
+int op_strlt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // STRLT
+int op_strgt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // STRGT
+int op_strlte(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top); // STRLTE
+int op_strgte(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top); // STRGTE
+int op_streq(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // STREQ
+int op_strne(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // STRNE, STRNEC
+
+// ".$<", ".$>", ".$<=", ".$>=", ".$==", ".$/=" and ".$!=": the same pair
+// rules, giving a real 0/1 MAT of the broadcast shape (two SCALARs give a
+// 1 x 1 MAT). The result is written into an owned real operand block of its
+// size when there is one. Both operands lose their dataframe metadata.
+int op_dstlt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // DSTLT
+int op_dstgt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // DSTGT
+int op_dstlte(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top); // DSTLTE
+int op_dstgte(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top); // DSTGTE
+int op_dsteq(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // DSTEQ
+int op_dstne(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // DSTNE, DSTNEC
+
+// "$|" stacks the right operand's texts under the left's, "$~" places them
+// beside; the result is a string array. Numbers and matrices take part as
+// their character elements; an empty matrix on the right leaves the left as
+// it is, an empty matrix or string array on the left yields the right.
+int op_vcatstrarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top); // VCATSTRARRAY
+int op_hcatstrarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top); // HCATSTRARRAY
+
+// Turns the slot in place into a string array: a SCALAR into one element of
+// all its 8 bytes when its first byte is not zero (else the empty text), a
+// MAT into one element per character element, a STRING into one element.
+// 0, or 1 after posting 71 (another type) or 30 (out of memory) at the
+// context's line; the slot is then a consistent value of its old type.
+int string_operand_to_strarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* v);
+
+// "$+": the right operand's text appended to the left's. A character
+// matrix or scalar on the left keeps the 8-byte element form (every result
+// element cut to 8 bytes); a STRING or string array on the left gives
+// full-length texts: a STRING with a STRING or a 1 x 1 real matrix, a string
+// array otherwise. A dataframe takes part as the texts of its cells.
+int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top); // STRADD
+// The kernels of "$+" for a left MAT with a right MAT or STRING, and for a
+// left STRING with a right STRING or 1 x 1 real MAT: the result goes to slot
+// result (the left's), which is returned, or the value of raise_error.
+int char_matrix_append(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, ValueDescriptor* left, ValueDescriptor* right,
+                       int result);
+int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                  ValueDescriptor* left, ValueDescriptor* right, int result);
+
+// The remainder of a and b, each first rounded half up to an integer, with
+// the sign of the rounded dividend; NaN when b rounds to 0.
+double mod_rounded(const double* a, const double* b);
+
+// The matrix path of the two-argument element functions: both operands MAT
+// by now (first at top - 1, second at top); broadcasts them, applies the
+// member's element function to every pair and leaves the result in the
+// first slot. Returns top - 1 or the value of raise_error.
+struct TwoArgMember {
+    double (*element)(const double* first, const double* second);
+    // A complex first operand stays complex: its real and imaginary parts
+    // are each taken with the second operand's real part.
+    bool complex_first_by_parts;
+    // The second operand's block may take the result.
+    bool reuse_second_block;
+};
+int two_arg_matrix_path(const TwoArgMember& member, WorkspaceInfo* ws, ExecContext* ctx,
+                        ValueDescriptor* stack, tbbAddressHash* holder, int top);
+
+// "%": the frame's matrix path over mod_rounded; two SCALARs give a 1 x 1
+// MAT. SCALAR, STRING (its first 8 bytes) and MAT operands only (165).
+int op_modop(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+             int top); // MODOP
