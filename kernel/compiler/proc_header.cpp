@@ -176,7 +176,11 @@ int64_t take_record(cpd* cp, const char* name, uint32_t kind, uint32_t file_id, 
             redefinition_warning(cp, old, kind, file_id, line);
     }
     rec->kind = SymbolKind(kind);
-    rec->value.type = (rec->value.type & ~(tw::TYPE_MASK | tw::PROC_HAS_GLOBALS)) | kind;
+    // An old body stays when the new one fails to compile, and it keeps its
+    // mark of global references: the purge must not keep a body whose global
+    // offsets may move. A stored new body takes its own mark.
+    const uint32_t keep = rec->value.data ? 0u : tw::PROC_HAS_GLOBALS;
+    rec->value.type = (rec->value.type & ~(tw::TYPE_MASK | keep)) | kind;
     return off;
 }
 

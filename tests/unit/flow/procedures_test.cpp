@@ -222,4 +222,23 @@ TEST_F(Procedures, StopEndsTheRun) {
     EXPECT_EQ(errors()[0].substr(0, 2), "8 ");
 }
 
+TEST_F(Procedures, AFailedRedefinitionKeepsTheOldBodysGlobalMark) {
+    // The old body stays when the new one does not compile; the purge reads
+    // the mark to drop bodies whose global offsets may move.
+    ASSERT_EQ(compile_text("x = 1; proc g(); retp(x); endp;"), 0);
+    char key[33] = "g";
+    const int64_t off = global_symbol_lookup(&ws_, key, 0);
+    ASSERT_GE(off, 0);
+    GlobalSymbolRecord* rec = global_symbol_record(&ws_, off);
+    ASSERT_NE(rec->value.data, nullptr);
+    EXPECT_NE(rec->value.type & tw::PROC_HAS_GLOBALS, 0u);
+    EXPECT_NE(compile_text("proc g(); retp(1 +); endp;"), 0);
+    rec = global_symbol_record(&ws_, global_symbol_lookup(&ws_, key, 0));
+    EXPECT_NE(rec->value.type & tw::PROC_HAS_GLOBALS, 0u);
+    // A new body without global references takes its own mark.
+    ASSERT_EQ(compile_text("proc g(); retp(2); endp;"), 0);
+    rec = global_symbol_record(&ws_, global_symbol_lookup(&ws_, key, 0));
+    EXPECT_EQ(rec->value.type & tw::PROC_HAS_GLOBALS, 0u);
+}
+
 } // namespace
