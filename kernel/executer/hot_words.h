@@ -1,13 +1,15 @@
 // The handlers of the words that run most often in loops, inline so that the
 // executer loop runs them without a call: the push of a constant, of a
-// scalar global and of an assignment target, and the steps of a counted
-// loop. The out-of-line handlers of executer.h and flow.h are built on the
-// same functions.
+// scalar global and of an assignment target, the steps of a counted loop,
+// and the common form of a procedure's call and return. The out-of-line
+// handlers of executer.h and flow.h are built on the same functions.
 #pragma once
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
+#include "df_metadata.h"
 #include "executer.h"
 #include "globals.h"
 #include "interrupt.h"
@@ -46,6 +48,174 @@ inline void sync_bounds(ExecContext* ctx) {
     ctx->frame_bounds.local_base = uint32_t(f->base);
     ctx->frame_bounds.arg_base = uint32_t(f->base);
     ctx->bounds = &ctx->frame_bounds;
+}
+
+// ---- Procedure calls and returns ----
+// Ownership marks of a slot's type word: a slot owned by the frame of call
+// depth d carries FRAME_OWNED with d in the level bits.
+constexpr uint32_t OWNERSHIP_AND_LEVEL = tw::NOT_OWNED | tw::FRAME_LEVEL_MASK;
+// The deepest call level the level bits of a type word can hold.
+constexpr int MAX_CALL_DEPTH = int(tw::FRAME_LEVEL_MASK >> tw::FRAME_LEVEL_SHIFT);
+
+inline uint32_t frame_mark(int depth) {
+    return tw::FRAME_OWNED | (uint32_t(depth) << tw::FRAME_LEVEL_SHIFT);
+}
+inline void mark_for_depth(ValueDescriptor* v, int depth) {
+    v->type = (v->type & ~OWNERSHIP_AND_LEVEL) | frame_mark(depth);
+}
+inline bool owned_by_depth(const ValueDescriptor* v, int depth) {
+    return (v->type & OWNERSHIP_AND_LEVEL) == frame_mark(depth);
+}
+
+// The procedure's locals other than its parameters, from its local table:
+// an empty matrix, or an empty structure (pointer) of the declared
+// definition, each owned by call depth d.
+inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, uint32_t count,
+                        int depth) {
+    const uint32_t mark = frame_mark(depth);
+    for (uint32_t j = 0; j < count; ++j) {
+        const ProcTableEntry& e = entries[j];
+        ValueDescriptor* v = &first[j];
+        *v = ValueDescriptor{};
+        if (e.kind == GSTRUCT || e.kind == PGSTRUCT) {
+            v->type = e.kind | mark;
+            v->inl.st.def_id = uint32_t(e.struct_def);
+        } else {
+            v->type = MAT | mark;
+        }
+    }
+}
+
+// The call of a procedure whose frame is set up and whose arguments are
+// pushed, when nothing about it needs a message: no call trace, a current
+// compiled block, an accepted argument count, arguments of their declared
+// types, room for the locals. Then it does what op_callproc does in that
+// case and returns the new stack top, with pc at the callee's first word;
+// otherwise it returns -1 and has changed nothing, and op_callproc's
+// general path takes the call (and reports what is wrong). No allocation
+// and no name lookup: the record comes from the frame by its offset.
+[[gnu::always_inline]] inline int enter_procedure(WorkspaceInfo* ws, ExecContext* ctx,
+                                                  ValueDescriptor* stack, const char*& pc,
+                                                  int top) {
+    const int d = ctx->call_depth + 1;
+    if ((ctx->trace_flags & 1) || d > MAX_CALL_DEPTH) return -1;
+    CallFrame* f = &ctx->frames[ctx->frame_index];
+    const GlobalSymbolRecord* rec = global_record(ws, int64_t(f->record));
+    const auto* block = rec ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
+    if (!block) return -1;
+    const uint32_t word = rec->value.type;
+    const int n = int((word >> proctw::ARGS_SHIFT) & proctw::COUNT_MASK);
+    const int base = f->base;
+    const int args = top - base;
+    if (args != n && !((word & proctw::EXTRA_ARGS) && args > n)) return -1;
+    const uint32_t locals = block->other_locals;
+    if (block->magic != COMPILED_PROCEDURE_MAGIC || block->table_entries < uint32_t(n) + locals ||
+        block->version_major < 15)
+        return -1;
+    if (locals && int64_t(top) + locals >= ws->local_slot_limit) return -1;
+    const ProcTableEntry* table = procedure_local_table(block);
+    for (int i = 0; i < n; ++i) {
+        const ProcTableEntry& e = table[i];
+        if (!e.type_declared) continue;
+        const ValueDescriptor* arg = &stack[base + 1 + i];
+        const uint32_t found = type_code(arg);
+        if (found != e.kind || (found == GSTRUCT && arg->inl.st.def_id != uint32_t(e.struct_def)))
+            return -1;
+    }
+
+    ctx->call_depth = d;
+    CallLevelSave& save = ctx->levels[d];
+    save.gosub_depth = ctx->gosub_depth;
+    save.for_table = ctx->for_table;
+    save.for_level = ctx->for_level;
+    ctx->for_table = nullptr;
+    ctx->for_level = 0;
+    save.caller_frame = ctx->frame;
+    save.caller_block = ctx->block;
+    save.caller_procedure = ctx->procedure;
+    ctx->frame->call_file = ctx->file_id;
+    ctx->frame->call_line = ctx->line;
+    ctx->frame = f;
+    f->return_offset =
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
+    ctx->block = reinterpret_cast<const char*>(block);
+    ctx->procedure = block;
+    // Arguments (the declared ones and any extras) that own their data pass
+    // to the callee's level by their mark: nothing is copied.
+    for (int i = base + 1; i <= top; ++i) {
+        ValueDescriptor* arg = &stack[i];
+        if (!value_owns_data(arg)) continue;
+        mark_for_depth(arg, d);
+        if (value_has_metadata(arg)) metainfo_retain(ws, value_metainfo_key(arg));
+    }
+    if (locals) {
+        ValueDescriptor* first_local = &stack[base + n + 1];
+        if (args > n)
+            std::memmove(first_local + locals, first_local,
+                         size_t(args - n) * sizeof(ValueDescriptor));
+        init_locals(first_local, table + n, locals, d);
+    }
+    f->top = top + int(locals);
+    pc = ctx->block + COMPILED_PROCEDURE_CODE;
+    sync_bounds(ctx);
+    return f->top;
+}
+
+// True when a return from call depth d with the results top+1 ... sp of
+// frame f hands nothing over: every result is a scalar (scalars are inline
+// and carry no metadata) and no argument or local holds data of depth d.
+inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int sp, int d) {
+    for (int j = f->top + 1; j <= sp; ++j)
+        if (type_code(&stack[j]) != SCALAR) return false;
+    for (int i = f->base + 1; i <= f->top; ++i)
+        if (stack[i].data && owned_by_depth(&stack[i], d)) return false;
+    return true;
+}
+
+// The return of a procedure when no data changes hands: no call trace, the
+// declared number of results, and nothing to free, copy or count (no
+// results and no arguments or locals holding data; results in place that
+// borrow nothing; or a plain return). Then it does what op_procret does in
+// that case and returns the new stack top, with pc at the caller's resume
+// point; otherwise it returns -1 and has changed nothing.
+[[gnu::always_inline]] inline int leave_procedure(WorkspaceInfo* ws, ExecContext* ctx,
+                                                  ValueDescriptor* stack, const char*& pc,
+                                                  int top) {
+    const int d = ctx->call_depth;
+    if ((ctx->trace_flags & 1) || d <= 0 || ctx->frame_index <= 0) return -1;
+    const CallFrame* f = ctx->frame;
+    const GlobalSymbolRecord* rec = global_record(ws, int64_t(f->record));
+    const int r = rec ? int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK) : 0;
+    if (top - f->top != r) return -1;
+    const int base = f->base;
+    if (r == 0) {
+        for (int i = base + 1; i <= top; ++i) {
+            const ValueDescriptor* v = &stack[i];
+            if (v->data && (value_owns_data(v) || owned_by_depth(v, d))) return -1;
+        }
+    } else if (f->top == base) {
+        for (int i = base + 1; i <= top; ++i)
+            if ((stack[i].type & tw::NOT_OWNED) == tw::BORROWED) return -1;
+    } else if (plain_return(stack, f, top, d)) {
+        for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
+    } else {
+        return -1;
+    }
+
+    CallLevelSave& save = ctx->levels[d];
+    ctx->gosub_depth = save.gosub_depth;
+    if (ctx->for_table) std::free(ctx->for_table);
+    ctx->for_table = save.for_table;
+    ctx->for_level = save.for_level;
+    save.for_table = nullptr;
+    ctx->frame = save.caller_frame;
+    ctx->block = save.caller_block;
+    ctx->procedure = save.caller_procedure;
+    ctx->call_depth = d - 1;
+    ctx->frame_index -= 1;
+    pc = ctx->block + f->return_offset;
+    sync_bounds(ctx);
+    return base + r;
 }
 
 // A real constant; the caller has checked the capacity.
@@ -177,6 +347,10 @@ enum ScalarWord : uint8_t {
     DOTMULT_WORD,
     MULT_WORD,
     ASSIGN_WORD,
+    FILE_WORD,
+    FRAME_WORD,
+    CALL_WORD,
+    RETURN_WORD,
 };
 
 constexpr uint32_t SCALAR_WORD_TABLE_SIZE = 2048;
@@ -196,6 +370,11 @@ constexpr std::array<uint8_t, SCALAR_WORD_TABLE_SIZE> SCALAR_WORDS = [] {
     t[DOTMULT] = DOTMULT_WORD;
     t[MULT] = MULT_WORD;
     t[ASSIGN] = ASSIGN_WORD;
+    t[T_FILE] = FILE_WORD;
+    t[PROC] = FRAME_WORD;
+    t[FUN] = FRAME_WORD;
+    for (int code : {CALLPROC, CALLUDF, CALLKEY}) t[code] = CALL_WORD;
+    for (int code : {PROCRET, FRET}) t[code] = RETURN_WORD;
     return t;
 }();
 
@@ -203,22 +382,24 @@ inline ScalarWord scalar_word(uint32_t word) {
     return word < SCALAR_WORD_TABLE_SIZE ? ScalarWord(SCALAR_WORDS[word]) : COLD_WORD;
 }
 
-// Runs the words of a scalar loop body (line markers, scalar pushes and
-// targets, the loop variable, scalar arithmetic, scalar stores, loop steps
-// and jumps) from pc, with the cursor and the top slot in registers, and
-// returns at the first word it does not take whole, unread, for the
-// executer loop's general dispatch. Every word does exactly what its general
-// handler does; a store polls for interrupts before it runs and leaves a
-// pending one to the general path, which stops the run at that store.
+// Runs the words of a scalar loop body (line and file markers, scalar pushes
+// and targets, the loop variable, scalar arithmetic, scalar stores, loop
+// steps and jumps, and the calls of procedures and their returns in the
+// forms that hand no data over) from pc, with the cursor and the top slot in
+// registers, and returns at the first word it does not take whole, unread,
+// for the executer loop's general dispatch. Every word does exactly what its
+// general handler does; a store polls for interrupts before it runs and
+// leaves a pending one to the general path, which stops the run at that
+// store.
 inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                     const char* pc, int& top_io) {
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     const char* at = pc;
     // The left operand of a two-operand word, when both operands are scalars
-    // above the statement's floor (the frame's top: only words that this
-    // loop does not take change the frame); else null.
-    const ValueDescriptor* const operand_floor = stack + ctx->frame->top + 1;
+    // above the statement's floor (the running frame's top, renewed by the
+    // calls and returns); else null.
+    const ValueDescriptor* operand_floor = stack + ctx->frame->top + 1;
     auto scalar_operands = [&]() -> ValueDescriptor* {
         if (sp <= operand_floor || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR)
             return nullptr;
@@ -227,10 +408,12 @@ inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDe
     // Threaded dispatch: every word jumps to the next one's handler itself,
     // so that each handler's jump is predicted from its own history.
     static const void* const handlers[] = {
-        &&cold,    &&line,  &&real, &&global, &&local,   &&global_target, &&local_target, &&iterval,
-        &&iterate, &&go_to, &&plus, &&minus,  &&dotmult, &&mult,          &&assign,
+        &&cold,    &&line,    &&real,  &&global, &&local, &&global_target, &&local_target,
+        &&iterval, &&iterate, &&go_to, &&plus,   &&minus, &&dotmult,       &&mult,
+        &&assign,  &&file,    &&frame, &&call,   &&ret,
     };
-    static_assert(std::size(handlers) == ASSIGN_WORD + 1);
+    static_assert(std::size(handlers) == RETURN_WORD + 1);
+    int next_top;
     ValueDescriptor* left;
 #define ORVIK_NEXT_WORD()                                                                          \
     do {                                                                                           \
@@ -321,6 +504,29 @@ mult:
 assign:
     if (interrupt_pending(ctx) || !assign_scalar(ws, stack, ctx->bounds, sp)) goto cold;
     sp -= 2;
+    ORVIK_NEXT_WORD();
+file:
+    ctx->file_id = code_read_u32(pc);
+    ctx->line = code_read_u32(pc);
+    ORVIK_NEXT_WORD();
+frame : {
+    // The frame of the call that the argument pushes lead to, as
+    // op_frame_setup reserves it.
+    if (sp >= full || ctx->frame_index > MAX_FRAME_INDEX) goto cold;
+    CallFrame* f = &ctx->frames[++ctx->frame_index];
+    f->top = f->base = int(sp - stack);
+    f->record = code_read_aligned_u64(pc);
+    ORVIK_NEXT_WORD();
+}
+call:
+    if ((next_top = enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    sp = stack + next_top;
+    operand_floor = stack + ctx->frame->top + 1;
+    ORVIK_NEXT_WORD();
+ret:
+    if ((next_top = leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    sp = stack + next_top;
+    operand_floor = stack + ctx->frame->top + 1;
     ORVIK_NEXT_WORD();
 #undef ORVIK_NEXT_WORD
 cold:
