@@ -21,24 +21,26 @@ inline bool stack_full(const WorkspaceInfo* ws, int top) {
     return ws->local_slot_limit <= top;
 }
 
-// The value of the global whose record lies at offset, or null when the
-// offset names no record of the table.
-inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
-    const GlobalSymbolTable* g = ws->globals;
+// The global symbol record at offset, or null when the offset names no
+// record of the table (one unsigned test also refuses negative offsets).
+static_assert(sizeof(GlobalSymbolRecord) == 64);
+inline GlobalSymbolRecord* record_at(WorkspaceInfo* ws, uint64_t offset) {
+    GlobalSymbolTable* g = ws->globals;
     if (!g || (offset & 63) || offset >= uint64_t(g->count) * sizeof(GlobalSymbolRecord))
         return nullptr;
-    return &reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset)
-                ->value;
+    return reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset);
+}
+
+// The value of the global whose record lies at offset, or null.
+inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
+    GlobalSymbolRecord* rec = record_at(ws, offset);
+    return rec ? &rec->value : nullptr;
 }
 
 // The global symbol record at offset, or null: global_symbol_record's
 // lookup, inline for the calls and returns of procedures.
 inline GlobalSymbolRecord* global_record(WorkspaceInfo* ws, int64_t offset) {
-    GlobalSymbolTable* g = ws ? ws->globals : nullptr;
-    constexpr int64_t size = int64_t(sizeof(GlobalSymbolRecord));
-    if (!g || offset < 0 || offset % size) return nullptr;
-    const uint64_t index = uint64_t(offset / size);
-    return index < g->count ? &g->records[index] : nullptr;
+    return ws ? record_at(ws, uint64_t(offset)) : nullptr;
 }
 
 // The bounds that the indexing handlers read, from the running frame.
@@ -100,7 +102,7 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     const int d = ctx->call_depth + 1;
     if ((ctx->trace_flags & 1) || d > MAX_CALL_DEPTH) return -1;
     CallFrame* f = &ctx->frames[ctx->frame_index];
-    const GlobalSymbolRecord* rec = global_record(ws, int64_t(f->record));
+    const GlobalSymbolRecord* rec = record_at(ws, f->record);
     const auto* block = rec ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
     if (!block) return -1;
     const uint32_t word = rec->value.type;
@@ -142,8 +144,7 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     ctx->procedure = block;
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied.
-    for (int i = base + 1; i <= top; ++i) {
-        ValueDescriptor* arg = &stack[i];
+    for (ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg) {
         if (!value_owns_data(arg)) continue;
         mark_for_depth(arg, d);
         if (value_has_metadata(arg)) metainfo_retain(ws, value_metainfo_key(arg));
@@ -165,10 +166,12 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
 // frame f hands nothing over: every result is a scalar (scalars are inline
 // and carry no metadata) and no argument or local holds data of depth d.
 inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int sp, int d) {
-    for (int j = f->top + 1; j <= sp; ++j)
-        if (type_code(&stack[j]) != SCALAR) return false;
-    for (int i = f->base + 1; i <= f->top; ++i)
-        if (stack[i].data && owned_by_depth(&stack[i], d)) return false;
+    const uint32_t mark = frame_mark(d);
+    const ValueDescriptor* v = stack + f->base + 1;
+    for (const ValueDescriptor* end = stack + f->top; v <= end; ++v)
+        if (v->data && (v->type & OWNERSHIP_AND_LEVEL) == mark) return false;
+    for (const ValueDescriptor* end = stack + sp; v <= end; ++v)
+        if (type_code(v) != SCALAR) return false;
     return true;
 }
 
@@ -184,7 +187,7 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
     const int d = ctx->call_depth;
     if ((ctx->trace_flags & 1) || d <= 0 || ctx->frame_index <= 0) return -1;
     const CallFrame* f = ctx->frame;
-    const GlobalSymbolRecord* rec = global_record(ws, int64_t(f->record));
+    const GlobalSymbolRecord* rec = record_at(ws, f->record);
     const int r = rec ? int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK) : 0;
     if (top - f->top != r) return -1;
     const int base = f->base;
@@ -351,6 +354,7 @@ enum ScalarWord : uint8_t {
     FRAME_WORD,
     CALL_WORD,
     RETURN_WORD,
+    INTEGER_WORD,
 };
 
 constexpr uint32_t SCALAR_WORD_TABLE_SIZE = 2048;
@@ -375,6 +379,7 @@ constexpr std::array<uint8_t, SCALAR_WORD_TABLE_SIZE> SCALAR_WORDS = [] {
     t[FUN] = FRAME_WORD;
     for (int code : {CALLPROC, CALLUDF, CALLKEY}) t[code] = CALL_WORD;
     for (int code : {PROCRET, FRET}) t[code] = RETURN_WORD;
+    t[INTSCAL] = INTEGER_WORD;
     return t;
 }();
 
@@ -410,9 +415,9 @@ inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDe
     static const void* const handlers[] = {
         &&cold,    &&line,    &&real,  &&global, &&local, &&global_target, &&local_target,
         &&iterval, &&iterate, &&go_to, &&plus,   &&minus, &&dotmult,       &&mult,
-        &&assign,  &&file,    &&frame, &&call,   &&ret,
+        &&assign,  &&file,    &&frame, &&call,   &&ret,   &&integer,
     };
-    static_assert(std::size(handlers) == RETURN_WORD + 1);
+    static_assert(std::size(handlers) == INTEGER_WORD + 1);
     int next_top;
     ValueDescriptor* left;
 #define ORVIK_NEXT_WORD()                                                                          \
@@ -429,6 +434,12 @@ real:
     ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.u = code_read_aligned_u64(pc);
+    ORVIK_NEXT_WORD();
+integer:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = double(int32_t(code_read_u32(pc)));
     ORVIK_NEXT_WORD();
 global : {
     if (sp >= full) goto cold;
