@@ -88,6 +88,18 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     }
 }
 
+// Marks the arguments first ... last that own their data as owned by call
+// depth d, taking a reference on a dataframe's column metadata; out of line,
+// so that the call's common path keeps its registers.
+[[gnu::noinline]] inline void hand_arguments_down(WorkspaceInfo* ws, ValueDescriptor* first,
+                                                  ValueDescriptor* last, int d) {
+    for (ValueDescriptor* arg = first; arg <= last; ++arg) {
+        if (!value_owns_data(arg)) continue;
+        mark_for_depth(arg, d);
+        if (value_has_metadata(arg)) metainfo_retain(ws, value_metainfo_key(arg));
+    }
+}
+
 // The call of a procedure whose frame is set up and whose arguments are
 // pushed, when nothing about it needs a message: no call trace, a current
 // compiled block, an accepted argument count, arguments of their declared
@@ -143,11 +155,13 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     ctx->block = reinterpret_cast<const char*>(block);
     ctx->procedure = block;
     // Arguments (the declared ones and any extras) that own their data pass
-    // to the callee's level by their mark: nothing is copied.
+    // to the callee's level by their mark: nothing is copied. Scalars and
+    // borrowed values, the usual arguments, need nothing.
     for (ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg) {
-        if (!value_owns_data(arg)) continue;
-        mark_for_depth(arg, d);
-        if (value_has_metadata(arg)) metainfo_retain(ws, value_metainfo_key(arg));
+        if (value_owns_data(arg)) {
+            hand_arguments_down(ws, arg, end, d);
+            break;
+        }
     }
     if (locals) {
         ValueDescriptor* first_local = &stack[base + n + 1];
