@@ -1,13 +1,15 @@
 // The handlers of the words that run most often in loops, inline so that the
 // executer loop runs them without a call: the push of a constant, of a
-// scalar global and of an assignment target, and the steps of a counted
-// loop. The out-of-line handlers of executer.h and flow.h are built on the
-// same functions.
+// scalar global and of an assignment target, the steps of a counted loop,
+// and the common form of a procedure's call and return. The out-of-line
+// handlers of executer.h and flow.h are built on the same functions.
 #pragma once
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
+#include "df_metadata.h"
 #include "executer.h"
 #include "globals.h"
 #include "interrupt.h"
@@ -19,24 +21,26 @@ inline bool stack_full(const WorkspaceInfo* ws, int top) {
     return ws->local_slot_limit <= top;
 }
 
-// The value of the global whose record lies at offset, or null when the
-// offset names no record of the table.
-inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
-    const GlobalSymbolTable* g = ws->globals;
+// The global symbol record at offset, or null when the offset names no
+// record of the table (one unsigned test also refuses negative offsets).
+static_assert(sizeof(GlobalSymbolRecord) == 64);
+inline GlobalSymbolRecord* record_at(WorkspaceInfo* ws, uint64_t offset) {
+    GlobalSymbolTable* g = ws->globals;
     if (!g || (offset & 63) || offset >= uint64_t(g->count) * sizeof(GlobalSymbolRecord))
         return nullptr;
-    return &reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset)
-                ->value;
+    return reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset);
+}
+
+// The value of the global whose record lies at offset, or null.
+inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
+    GlobalSymbolRecord* rec = record_at(ws, offset);
+    return rec ? &rec->value : nullptr;
 }
 
 // The global symbol record at offset, or null: global_symbol_record's
 // lookup, inline for the calls and returns of procedures.
 inline GlobalSymbolRecord* global_record(WorkspaceInfo* ws, int64_t offset) {
-    GlobalSymbolTable* g = ws ? ws->globals : nullptr;
-    constexpr int64_t size = int64_t(sizeof(GlobalSymbolRecord));
-    if (!g || offset < 0 || offset % size) return nullptr;
-    const uint64_t index = uint64_t(offset / size);
-    return index < g->count ? &g->records[index] : nullptr;
+    return ws ? record_at(ws, uint64_t(offset)) : nullptr;
 }
 
 // The bounds that the indexing handlers read, from the running frame.
@@ -46,6 +50,189 @@ inline void sync_bounds(ExecContext* ctx) {
     ctx->frame_bounds.local_base = uint32_t(f->base);
     ctx->frame_bounds.arg_base = uint32_t(f->base);
     ctx->bounds = &ctx->frame_bounds;
+}
+
+// ---- Procedure calls and returns ----
+// Ownership marks of a slot's type word: a slot owned by the frame of call
+// depth d carries FRAME_OWNED with d in the level bits.
+constexpr uint32_t OWNERSHIP_AND_LEVEL = tw::NOT_OWNED | tw::FRAME_LEVEL_MASK;
+// The deepest call level the level bits of a type word can hold.
+constexpr int MAX_CALL_DEPTH = int(tw::FRAME_LEVEL_MASK >> tw::FRAME_LEVEL_SHIFT);
+
+inline uint32_t frame_mark(int depth) {
+    return tw::FRAME_OWNED | (uint32_t(depth) << tw::FRAME_LEVEL_SHIFT);
+}
+inline void mark_for_depth(ValueDescriptor* v, int depth) {
+    v->type = (v->type & ~OWNERSHIP_AND_LEVEL) | frame_mark(depth);
+}
+inline bool owned_by_depth(const ValueDescriptor* v, int depth) {
+    return (v->type & OWNERSHIP_AND_LEVEL) == frame_mark(depth);
+}
+
+// The procedure's locals other than its parameters, from its local table:
+// an empty matrix, or an empty structure (pointer) of the declared
+// definition, each owned by call depth d.
+inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, uint32_t count,
+                        int depth) {
+    const uint32_t mark = frame_mark(depth);
+    for (uint32_t j = 0; j < count; ++j) {
+        const ProcTableEntry& e = entries[j];
+        ValueDescriptor* v = &first[j];
+        *v = ValueDescriptor{};
+        if (e.kind == GSTRUCT || e.kind == PGSTRUCT) {
+            v->type = e.kind | mark;
+            v->inl.st.def_id = uint32_t(e.struct_def);
+        } else {
+            v->type = MAT | mark;
+        }
+    }
+}
+
+// Marks the arguments first ... last that own their data as owned by call
+// depth d, taking a reference on a dataframe's column metadata; out of line,
+// so that the call's common path keeps its registers.
+[[gnu::noinline]] inline void hand_arguments_down(WorkspaceInfo* ws, ValueDescriptor* first,
+                                                  ValueDescriptor* last, int d) {
+    for (ValueDescriptor* arg = first; arg <= last; ++arg) {
+        if (!value_owns_data(arg)) continue;
+        mark_for_depth(arg, d);
+        if (value_has_metadata(arg)) metainfo_retain(ws, value_metainfo_key(arg));
+    }
+}
+
+// The call of a procedure whose frame is set up and whose arguments are
+// pushed, when nothing about it needs a message: no call trace, a current
+// compiled block, an accepted argument count, arguments of their declared
+// types, room for the locals. Then it does what op_callproc does in that
+// case and returns the new stack top, with pc at the callee's first word;
+// otherwise it returns -1 and has changed nothing, and op_callproc's
+// general path takes the call (and reports what is wrong). No allocation
+// and no name lookup: the record comes from the frame by its offset.
+[[gnu::always_inline]] inline int enter_procedure(WorkspaceInfo* ws, ExecContext* ctx,
+                                                  ValueDescriptor* stack, const char*& pc,
+                                                  int top) {
+    const int d = ctx->call_depth + 1;
+    if ((ctx->trace_flags & 1) || d > MAX_CALL_DEPTH) return -1;
+    CallFrame* f = &ctx->frames[ctx->frame_index];
+    const GlobalSymbolRecord* rec = record_at(ws, f->record);
+    const auto* block = rec ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
+    if (!block) return -1;
+    const uint32_t word = rec->value.type;
+    const int n = int((word >> proctw::ARGS_SHIFT) & proctw::COUNT_MASK);
+    const int base = f->base;
+    const int args = top - base;
+    if (args != n && !((word & proctw::EXTRA_ARGS) && args > n)) return -1;
+    const uint32_t locals = block->other_locals;
+    if (block->magic != COMPILED_PROCEDURE_MAGIC || block->table_entries < uint32_t(n) + locals ||
+        block->version_major < 15)
+        return -1;
+    if (locals && int64_t(top) + locals >= ws->local_slot_limit) return -1;
+    const ProcTableEntry* table = procedure_local_table(block);
+    for (int i = 0; i < n; ++i) {
+        const ProcTableEntry& e = table[i];
+        if (!e.type_declared) continue;
+        const ValueDescriptor* arg = &stack[base + 1 + i];
+        const uint32_t found = type_code(arg);
+        if (found != e.kind || (found == GSTRUCT && arg->inl.st.def_id != uint32_t(e.struct_def)))
+            return -1;
+    }
+
+    ctx->call_depth = d;
+    CallLevelSave& save = ctx->levels[d];
+    save.gosub_depth = ctx->gosub_depth;
+    save.for_table = ctx->for_table;
+    save.for_level = ctx->for_level;
+    ctx->for_table = nullptr;
+    ctx->for_level = 0;
+    save.caller_frame = ctx->frame;
+    save.caller_block = ctx->block;
+    save.caller_procedure = ctx->procedure;
+    ctx->frame->call_file = ctx->file_id;
+    ctx->frame->call_line = ctx->line;
+    ctx->frame = f;
+    f->return_offset =
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
+    ctx->block = reinterpret_cast<const char*>(block);
+    ctx->procedure = block;
+    // Arguments (the declared ones and any extras) that own their data pass
+    // to the callee's level by their mark: nothing is copied. Scalars and
+    // borrowed values, the usual arguments, need nothing.
+    for (ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg) {
+        if (value_owns_data(arg)) {
+            hand_arguments_down(ws, arg, end, d);
+            break;
+        }
+    }
+    if (locals) {
+        ValueDescriptor* first_local = &stack[base + n + 1];
+        if (args > n)
+            std::memmove(first_local + locals, first_local,
+                         size_t(args - n) * sizeof(ValueDescriptor));
+        init_locals(first_local, table + n, locals, d);
+    }
+    f->top = top + int(locals);
+    pc = ctx->block + COMPILED_PROCEDURE_CODE;
+    sync_bounds(ctx);
+    return f->top;
+}
+
+// True when a return from call depth d with the results top+1 ... sp of
+// frame f hands nothing over: every result is a scalar (scalars are inline
+// and carry no metadata) and no argument or local holds data of depth d.
+inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int sp, int d) {
+    const uint32_t mark = frame_mark(d);
+    const ValueDescriptor* v = stack + f->base + 1;
+    for (const ValueDescriptor* end = stack + f->top; v <= end; ++v)
+        if (v->data && (v->type & OWNERSHIP_AND_LEVEL) == mark) return false;
+    for (const ValueDescriptor* end = stack + sp; v <= end; ++v)
+        if (type_code(v) != SCALAR) return false;
+    return true;
+}
+
+// The return of a procedure when no data changes hands: no call trace, the
+// declared number of results, and nothing to free, copy or count (no
+// results and no arguments or locals holding data; results in place that
+// borrow nothing; or a plain return). Then it does what op_procret does in
+// that case and returns the new stack top, with pc at the caller's resume
+// point; otherwise it returns -1 and has changed nothing.
+[[gnu::always_inline]] inline int leave_procedure(WorkspaceInfo* ws, ExecContext* ctx,
+                                                  ValueDescriptor* stack, const char*& pc,
+                                                  int top) {
+    const int d = ctx->call_depth;
+    if ((ctx->trace_flags & 1) || d <= 0 || ctx->frame_index <= 0) return -1;
+    const CallFrame* f = ctx->frame;
+    const GlobalSymbolRecord* rec = record_at(ws, f->record);
+    const int r = rec ? int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK) : 0;
+    if (top - f->top != r) return -1;
+    const int base = f->base;
+    if (r == 0) {
+        for (int i = base + 1; i <= top; ++i) {
+            const ValueDescriptor* v = &stack[i];
+            if (v->data && (value_owns_data(v) || owned_by_depth(v, d))) return -1;
+        }
+    } else if (f->top == base) {
+        for (int i = base + 1; i <= top; ++i)
+            if ((stack[i].type & tw::NOT_OWNED) == tw::BORROWED) return -1;
+    } else if (plain_return(stack, f, top, d)) {
+        for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
+    } else {
+        return -1;
+    }
+
+    CallLevelSave& save = ctx->levels[d];
+    ctx->gosub_depth = save.gosub_depth;
+    if (ctx->for_table) std::free(ctx->for_table);
+    ctx->for_table = save.for_table;
+    ctx->for_level = save.for_level;
+    save.for_table = nullptr;
+    ctx->frame = save.caller_frame;
+    ctx->block = save.caller_block;
+    ctx->procedure = save.caller_procedure;
+    ctx->call_depth = d - 1;
+    ctx->frame_index -= 1;
+    pc = ctx->block + f->return_offset;
+    sync_bounds(ctx);
+    return base + r;
 }
 
 // A real constant; the caller has checked the capacity.
@@ -177,6 +364,11 @@ enum ScalarWord : uint8_t {
     DOTMULT_WORD,
     MULT_WORD,
     ASSIGN_WORD,
+    FILE_WORD,
+    FRAME_WORD,
+    CALL_WORD,
+    RETURN_WORD,
+    INTEGER_WORD,
 };
 
 constexpr uint32_t SCALAR_WORD_TABLE_SIZE = 2048;
@@ -196,6 +388,12 @@ constexpr std::array<uint8_t, SCALAR_WORD_TABLE_SIZE> SCALAR_WORDS = [] {
     t[DOTMULT] = DOTMULT_WORD;
     t[MULT] = MULT_WORD;
     t[ASSIGN] = ASSIGN_WORD;
+    t[T_FILE] = FILE_WORD;
+    t[PROC] = FRAME_WORD;
+    t[FUN] = FRAME_WORD;
+    for (int code : {CALLPROC, CALLUDF, CALLKEY}) t[code] = CALL_WORD;
+    for (int code : {PROCRET, FRET}) t[code] = RETURN_WORD;
+    t[INTSCAL] = INTEGER_WORD;
     return t;
 }();
 
@@ -203,22 +401,24 @@ inline ScalarWord scalar_word(uint32_t word) {
     return word < SCALAR_WORD_TABLE_SIZE ? ScalarWord(SCALAR_WORDS[word]) : COLD_WORD;
 }
 
-// Runs the words of a scalar loop body (line markers, scalar pushes and
-// targets, the loop variable, scalar arithmetic, scalar stores, loop steps
-// and jumps) from pc, with the cursor and the top slot in registers, and
-// returns at the first word it does not take whole, unread, for the
-// executer loop's general dispatch. Every word does exactly what its general
-// handler does; a store polls for interrupts before it runs and leaves a
-// pending one to the general path, which stops the run at that store.
+// Runs the words of a scalar loop body (line and file markers, scalar pushes
+// and targets, the loop variable, scalar arithmetic, scalar stores, loop
+// steps and jumps, and the calls of procedures and their returns in the
+// forms that hand no data over) from pc, with the cursor and the top slot in
+// registers, and returns at the first word it does not take whole, unread,
+// for the executer loop's general dispatch. Every word does exactly what its
+// general handler does; a store polls for interrupts before it runs and
+// leaves a pending one to the general path, which stops the run at that
+// store.
 inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                     const char* pc, int& top_io) {
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     const char* at = pc;
     // The left operand of a two-operand word, when both operands are scalars
-    // above the statement's floor (the frame's top: only words that this
-    // loop does not take change the frame); else null.
-    const ValueDescriptor* const operand_floor = stack + ctx->frame->top + 1;
+    // above the statement's floor (the running frame's top, renewed by the
+    // calls and returns); else null.
+    const ValueDescriptor* operand_floor = stack + ctx->frame->top + 1;
     auto scalar_operands = [&]() -> ValueDescriptor* {
         if (sp <= operand_floor || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR)
             return nullptr;
@@ -227,10 +427,12 @@ inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDe
     // Threaded dispatch: every word jumps to the next one's handler itself,
     // so that each handler's jump is predicted from its own history.
     static const void* const handlers[] = {
-        &&cold,    &&line,  &&real, &&global, &&local,   &&global_target, &&local_target, &&iterval,
-        &&iterate, &&go_to, &&plus, &&minus,  &&dotmult, &&mult,          &&assign,
+        &&cold,    &&line,    &&real,  &&global, &&local, &&global_target, &&local_target,
+        &&iterval, &&iterate, &&go_to, &&plus,   &&minus, &&dotmult,       &&mult,
+        &&assign,  &&file,    &&frame, &&call,   &&ret,   &&integer,
     };
-    static_assert(std::size(handlers) == ASSIGN_WORD + 1);
+    static_assert(std::size(handlers) == INTEGER_WORD + 1);
+    int next_top;
     ValueDescriptor* left;
 #define ORVIK_NEXT_WORD()                                                                          \
     do {                                                                                           \
@@ -246,6 +448,12 @@ real:
     ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.u = code_read_aligned_u64(pc);
+    ORVIK_NEXT_WORD();
+integer:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = double(int32_t(code_read_u32(pc)));
     ORVIK_NEXT_WORD();
 global : {
     if (sp >= full) goto cold;
@@ -321,6 +529,29 @@ mult:
 assign:
     if (interrupt_pending(ctx) || !assign_scalar(ws, stack, ctx->bounds, sp)) goto cold;
     sp -= 2;
+    ORVIK_NEXT_WORD();
+file:
+    ctx->file_id = code_read_u32(pc);
+    ctx->line = code_read_u32(pc);
+    ORVIK_NEXT_WORD();
+frame : {
+    // The frame of the call that the argument pushes lead to, as
+    // op_frame_setup reserves it.
+    if (sp >= full || ctx->frame_index > MAX_FRAME_INDEX) goto cold;
+    CallFrame* f = &ctx->frames[++ctx->frame_index];
+    f->top = f->base = int(sp - stack);
+    f->record = code_read_aligned_u64(pc);
+    ORVIK_NEXT_WORD();
+}
+call:
+    if ((next_top = enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    sp = stack + next_top;
+    operand_floor = stack + ctx->frame->top + 1;
+    ORVIK_NEXT_WORD();
+ret:
+    if ((next_top = leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    sp = stack + next_top;
+    operand_floor = stack + ctx->frame->top + 1;
     ORVIK_NEXT_WORD();
 #undef ORVIK_NEXT_WORD
 cold:

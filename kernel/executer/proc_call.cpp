@@ -35,22 +35,11 @@ constexpr int ERR_WRONG_RETURNS = 168;
 constexpr int ERR_NO_DEFINITION = 293;
 constexpr int ERR_STRUCT_ARGUMENT = 508;
 
-constexpr uint32_t OWNERSHIP_AND_LEVEL = tw::NOT_OWNED | tw::FRAME_LEVEL_MASK;
-// The deepest call level the level bits of a type word can hold.
-constexpr int MAX_CALL_DEPTH = int(tw::FRAME_LEVEL_MASK >> tw::FRAME_LEVEL_SHIFT);
+using hot::mark_for_depth;
+using hot::MAX_CALL_DEPTH;
+using hot::owned_by_depth;
+using hot::OWNERSHIP_AND_LEVEL;
 
-inline uint32_t frame_mark(int depth) {
-    return tw::FRAME_OWNED | (uint32_t(depth) << tw::FRAME_LEVEL_SHIFT);
-}
-inline void mark_for_depth(ValueDescriptor* v, int depth) {
-    v->type = (v->type & ~OWNERSHIP_AND_LEVEL) | frame_mark(depth);
-}
-inline bool owned_by_depth(const ValueDescriptor* v, int depth) {
-    return (v->type & OWNERSHIP_AND_LEVEL) == frame_mark(depth);
-}
-inline bool is_struct_code(uint32_t t) {
-    return t == GSTRUCT || t == PGSTRUCT;
-}
 inline bool is_sparse_code(uint32_t t) {
     return t == SPARSEMAT || t == LSPARSEMAT;
 }
@@ -193,6 +182,9 @@ void trace_procedure_line(WorkspaceInfo* ws, ExecContext* ctx, int entering) {
 
 int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                 const char** code, int top) {
+    const int fast = hot::enter_procedure(ws, ctx, stack, *code, top);
+    if (fast >= 0) return fast;
+    // Everything else, in the order the checks and their messages come.
     const int sp = top;
     if (ctx->call_depth >= MAX_CALL_DEPTH)
         return raise_error(ws, stack, hash, top, ERR_CALLS_TOO_DEEP);
@@ -296,18 +288,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     ValueDescriptor* first_local = &stack[base + n + 1];
     if (extras > 0)
         std::memmove(first_local + locals, first_local, size_t(extras) * sizeof(ValueDescriptor));
-    const uint32_t mark = frame_mark(d);
-    for (uint32_t j = 0; j < locals; ++j) {
-        const ProcTableEntry& e = table[n + j];
-        ValueDescriptor* v = &first_local[j];
-        *v = ValueDescriptor{};
-        if (is_struct_code(e.kind)) {
-            v->type = e.kind | mark;
-            v->inl.st.def_id = uint32_t(e.struct_def);
-        } else {
-            v->type = MAT | mark;
-        }
-    }
+    hot::init_locals(first_local, table + n, locals, d);
     f->top = sp + int(locals);
     *code = ctx->block + COMPILED_PROCEDURE_CODE;
     hot::sync_bounds(ctx);
@@ -316,6 +297,8 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
 
 int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                const char** code, int top) {
+    const int fast = hot::leave_procedure(ws, ctx, stack, *code, top);
+    if (fast >= 0) return fast;
     const int sp = top;
     const int d = ctx->call_depth;
     if (d <= 0 || ctx->frame_index <= 0) {
@@ -359,11 +342,7 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     // Scalar results, and arguments and locals that hold no data of this
     // level: the usual return of a small procedure, with nothing to hand
     // over, free or count (scalars carry no metadata).
-    bool plain = true;
-    for (int j = f->top + 1; j <= sp && plain; ++j) plain = type_code(&stack[j]) == SCALAR;
-    for (int i = base + 1; i <= f->top && plain; ++i)
-        plain = !(owned_by_depth(&stack[i], d) && stack[i].data);
-    if (plain) {
+    if (hot::plain_return(stack, f, sp, d)) {
         for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
         leave_level(ctx, code);
         return base + r;
