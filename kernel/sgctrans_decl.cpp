@@ -220,9 +220,36 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     GlobalSymbolRecord* rec = nullptr;
     int64_t off = -1;
     uint32_t current = d.type;
-    if (!member) {
+    // Inside a procedure a local of the name is the target; any other name
+    // must be a global that exists already.
+    uint64_t local_slot = LOCAL_NOT_FOUND;
+    if (!member && cp->proc_open && cp->locals) {
+        uint32_t kind = 0;
+        int32_t sidx = -1;
+        local_slot =
+            local_symbol_lookup(cp, cp->locals, name, LOCAL_ASSIGN, &kind, &sidx, file_id, line);
+        if (local_slot != LOCAL_NOT_FOUND) {
+            // A local holds no value while it compiles: a matrix local may
+            // still be declared a string array, as an empty global may.
+            const bool compatible = kind == 0 || kind == d.type || kind == SCALAR ||
+                                    (is_stringish(kind) && is_stringish(d.type)) ||
+                                    (kind == MAT && is_stringish(d.type));
+            if (!compatible) {
+                char text[200];
+                std::snprintf(text, sizeof(text), "redefinition of %s '%s' being declared as %s",
+                              type_name(kind), name, type_name(d.type));
+                ++cp->errors;
+                compile_error_message(cp->ws->error_log_path, text, "", "", line, 0, 73);
+                return 0;
+            }
+        }
+    }
+    const bool local = local_slot != LOCAL_NOT_FOUND;
+    if (!member && !local) {
         GlobalCompileState gs = compile_global_state(cp);
-        off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
+        const int mode = cp->proc_open ? GLOBAL_FIND_ONLY : GLOBAL_FIND_OR_CREATE;
+        off = compile_global_symbol(&gs, name, mode, 0, file_id, line);
+        if (off < 0 && cp->proc_open && !cp->status) return post(cp, 25, name, file_id, line);
         if (off < 0) return cp->status ? -1 : 0;
         rec = global_symbol_record(cp->ws, off);
         if (!rec) return post(cp, 25, name, file_id, line);
@@ -255,7 +282,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         compile_error_message(cp->ws->error_log_path, text, "", file, line, 0, 73);
         return 0;
     }
-    if (!member && cp->no_global_assign) return post(cp, 475, name, file_id, line);
+    if (!member && !local && cp->no_global_assign) return post(cp, 475, name, file_id, line);
 
     // Dimensions and initialiser.
     int64_t rows = 0, cols = 0;
@@ -402,8 +429,10 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     char* at = program_buffer_grow(cp, *pos, int64_t(data.size()) * 8 + 96);
     if (!at) return -1;
     *pos = at;
+    if (local) target_type = d.type == MAT ? uint32_t(LMAT) : uint32_t(LSTRARRAY);
+    const uint64_t target_at = local ? local_slot : uint64_t(off);
     if ((!member &&
-         emit_operand(cp, pos, nullptr, name, 1, uint64_t(off), target_type, file_id, line)) ||
+         emit_operand(cp, pos, nullptr, name, 1, target_at, target_type, file_id, line)) ||
         emit_code_word(cp, pos, uint32_t(d.code)))
         return -1;
     if (!code_aligned8(*pos)) {
