@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/expr_common.h"
 #include "compiler/literals.h"
 #include "flow.h"
 #include "globals.h"
@@ -22,39 +23,16 @@
 
 namespace {
 
-enum Expect { START, AFTER_OPERATOR, AFTER_OPERAND };
+using namespace expr_scan;
 
-// Opcodes above the named range that the expression compiler writes.
-constexpr int OP_SEQRANGE = 2096;         // a:b outside an index
-constexpr int OP_SEQRANGE_STEP = 2097;    // a:s:b outside an index
-constexpr int OP_INDEX_RANGE_STEP = 2098; // a:s:b inside an index
-constexpr int OP_COLUMN_NAME = 2055;      // a string naming a column of an index
-constexpr int OP_DOTS = 1952;             // "..."
-constexpr int PREC_FUNCTION = 90;
+// Opcodes above the named range that only the expression compiler writes.
+constexpr int OP_COLUMN_NAME = 2055; // a string naming a column of an index
+constexpr int OP_DOTS = 1952;        // "..."
 
-// Flow of one step: keep going, or finish with a result.
-constexpr int GO_ON = 0x7FFFFFF0;
-
-struct Expr {
-    cpd* cp;
-    char* cur;
-    char* pos;
-    int mode;
-    uint32_t in_proc;
-    uint32_t file_id;
-    uint32_t line;
-    Expect expect = START;
-    int last_op = 0;
-    bool operand_start = false;
-    int round = 0;
-    int square = 0;
-    int op_base = 0;
-    int br_base = 0;
+struct Expr : ExprScan {
     bool multi = false;
     uint32_t targets = 0;
-    char last_name[33] = "";
-    char token_text[40] = ""; // the token being handled, for messages
-    int last_token = 0;       // opcode of the last operator token read (for 2055)
+    int last_token = 0; // opcode of the last operator token read (for 2055)
 };
 
 int post(Expr& e, int number, const char* near, bool counted = true) {
@@ -65,13 +43,6 @@ int post(Expr& e, int number, const char* near, bool counted = true) {
 int emit_failed(Expr& e) {
     e.cp->fail_mark = 1;
     return -1;
-}
-
-BracketStackEntry& innermost(Expr& e) {
-    return e.cp->brackets[e.cp->bracket_depth];
-}
-bool in_index(Expr& e) {
-    return e.cp->bracket_depth > 0 && innermost(e).bracket == '[';
 }
 
 // Writes one operator taken from the stack through the operator emitter,
@@ -112,50 +83,9 @@ int push(Expr& e, int opcode, int precedence, uint32_t extra = 0) {
     return GO_ON;
 }
 
-const OperatorStackEntry* top(Expr& e) {
-    return e.cp->opstack_depth > e.op_base ? &e.cp->opstack[e.cp->opstack_depth] : nullptr;
-}
-
-bool is_word_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool truth_valued_word_at(const char* p) {
-    char word[34];
-    int n = 0;
-    while (std::isalpha(static_cast<unsigned char>(p[n])) && n < 33) {
-        word[n] = p[n];
-        ++n;
-    }
-    if (n == 0 || is_word_char(p[n])) return false;
-    word[n] = 0;
-    int i = find_intrinsic(word);
-    return i >= 0 && is_truth_valued_opcode(intrinsic_opcode(IntrinsicTable[i]));
-}
-
-// Implicit multiplication when an operand follows a transpose.
-int implicit_multiply(Expr& e) {
-    cpd* cp = e.cp;
-    if (e.last_op == TRANSPOSE) {
-        if (top(e) && top(e)->opcode == TRANSPOSE) --cp->opstack_depth;
-        const OperatorStackEntry* t = top(e);
-        if (!t || t->precedence != 80 || t->opcode == MULT) {
-            if (int r = push(e, XPRIMEY, 80); r != GO_ON) return r;
-            e.last_op = XPRIMEY;
-        } else {
-            if (emit_operator(cp, &e.pos, TRANSPOSE, 90)) return emit_failed(e);
-            if (int r = reduce(e, 80); r != GO_ON) return r;
-            if (int r = push(e, MULT, 80); r != GO_ON) return r;
-            e.last_op = MULT;
-        }
-    } else {
-        if (top(e) && top(e)->opcode == DTRANSPOSE) --cp->opstack_depth;
-        if (emit_operator(cp, &e.pos, DTRANSPOSE, 90)) return emit_failed(e);
-        if (int r = reduce(e, 80); r != GO_ON) return r;
-        if (int r = push(e, MULT, 80); r != GO_ON) return r;
-        e.last_op = MULT;
-    }
-    e.expect = AFTER_OPERATOR;
+// Writes an operator at once, not through the stack.
+int emit_now(Expr& e, int opcode, int precedence) {
+    if (emit_operator(e.cp, &e.pos, opcode, precedence)) return emit_failed(e);
     return GO_ON;
 }
 
@@ -685,20 +615,6 @@ int local_call(Expr& e, const char* name, uint64_t slot, bool function) {
     return GO_ON;
 }
 
-// Reads "(n)" or "($n)" after vfor: the loop level.
-uint32_t read_iterval_count(char** cursor) {
-    char* p = skip_blanks(*cursor);
-    if (*p != '(') return 0;
-    char* q = skip_blanks(p + 1);
-    if (*q == '$') ++q;
-    uint32_t n = 0;
-    while (std::isdigit(static_cast<unsigned char>(*q))) n = n * 10 + uint32_t(*q++ - '0');
-    q = skip_blanks(q);
-    if (*q != ')') return 0;
-    *cursor = q + 1;
-    return n;
-}
-
 int general_operator(Expr& e, int opcode, int prec) {
     cpd* cp = e.cp;
     // A prefix operator (a function name, not, a unary minus) arriving where
@@ -727,15 +643,8 @@ int general_operator(Expr& e, int opcode, int prec) {
     }
     if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op)) {
         cp->fail_mark = 2;
-        if (e.last_name[0]) {
-            char near[64];
-            const char* what = e.last_op == CALLPROC  ? "procedure"
-                               : e.last_op == CALLUDF ? "function"
-                                                      : "built-in function";
-            std::snprintf(near, sizeof(near), "%s (%s)", e.last_name, what);
-            return post(e, 64, near);
-        }
-        return post(e, 64, nullptr);
+        char near[64];
+        return post(e, 64, missing_operand_near(e, near));
     }
     e.expect = AFTER_OPERATOR;
     e.operand_start = false;
@@ -780,11 +689,6 @@ int colon_operator(Expr& e, const char* token) {
 
 // An operator waits for its right operand where the text ends or a bracket
 // closes.
-bool operand_missing(const Expr& e) {
-    return e.expect == AFTER_OPERATOR && e.last_op != 0 && e.last_op != LBRK && e.last_op != DOT &&
-           !is_argless_function_opcode(e.last_op);
-}
-
 int operator_token(Expr& e, int opcode, int prec, const char* token) {
     cpd* cp = e.cp;
     switch (opcode) {
@@ -1081,35 +985,14 @@ int separator(Expr& e) {
 int open_bracket(Expr& e, char c) {
     cpd* cp = e.cp;
     if (cp->bracket_depth >= BRACKET_STACK_SIZE - 1) return post(e, 107, c == '(' ? "( " : "[ ");
-    e.token_text[0] = c;
-    e.token_text[1] = 0;
-    BracketStackEntry& b = cp->brackets[++cp->bracket_depth];
-    b.bracket = c;
-    b.commas = 0;
-    if (c == '(')
-        ++e.round;
-    else
-        ++e.square;
+    open_bracket_level(e, c);
     char* token = e.cur++;
     return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
 }
 
 int close_bracket(Expr& e, char c) {
-    cpd* cp = e.cp;
-    e.token_text[0] = c;
-    e.token_text[1] = 0;
-    if (cp->bracket_depth <= 0) return post(e, c == ')' ? 29 : 108, nullptr);
-    char open = innermost(e).bracket;
-    if (c == ')' && open == '[')
-        return post(e, 110, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
-    if (c == ']' && open == '(')
-        return post(e, 111, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
-    if (cp->bracket_depth <= e.br_base) return post(e, c == ')' ? 29 : 108, nullptr);
-    --cp->bracket_depth;
-    if (c == ')')
-        --e.round;
-    else
-        --e.square;
+    const char* near;
+    if (int number = close_bracket_level(e, c, &near)) return post(e, number, near);
     char* token = e.cur++;
     return operator_token(e, c == ')' ? RPRN : RBRK, 25, token);
 }
@@ -1165,14 +1048,7 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
     e.in_proc = in_proc;
     e.file_id = file_id;
     e.line = line;
-    if (!cp->stmt_start || cp->expr_nesting == 0) cp->stmt_start = *cursor;
-    if (cp->expr_nesting == 0) {
-        cp->chain_level = 0;
-        if (cp->chains) std::memset(cp->chains[0].count, 0, sizeof(cp->chains[0].count));
-    }
-    e.op_base = cp->opstack_depth;
-    e.br_base = cp->bracket_depth;
-    ++cp->expr_nesting;
+    begin_pass(e, cursor);
     if (mode == EXPR_MULTI_TARGET) {
         e.cur = skip_blanks(e.cur + 1);
         e.multi = true;

@@ -30,6 +30,9 @@ int compile_fn_expression(cpd* cp, char** pos, char** cursor, const ProcTableEnt
 // of precedence above precedence), as emit_operator. 0 done, 1 a word did
 // not fit.
 int emit_operator_bounded(cpd* cp, char** pos, int opcode, int precedence, const char* end_of_room);
+// One 32-bit word at the next 4-byte boundary of *pos when it fits before end
+// (pos moves behind it); false when it does not (pos stays).
+bool put_bounded_word(char** pos, uint32_t word, const char* end);
 // Pops and writes the waiting operators above base of precedence lowest or
 // more, then flushes the chains above lowest. A popped call is followed by
 // its file marker (when markers are on), a loop-counter read by its count.

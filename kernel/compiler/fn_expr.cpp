@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/expr_common.h"
 #include "compiler/literals.h"
 #include "flow.h"
 #include "fn_compile.h"
@@ -22,13 +23,8 @@
 
 namespace {
 
-enum Expect { START, AFTER_OPERATOR, AFTER_OPERAND };
+using namespace expr_scan;
 
-constexpr int OP_SEQRANGE = 2096;
-constexpr int OP_SEQRANGE_STEP = 2097;
-constexpr int OP_INDEX_RANGE_STEP = 2098;
-constexpr int PREC_FUNCTION = 90;
-constexpr int GO_ON = 0x7FFFFFF0;
 // The code position stays more than this many bytes short of the end of room.
 constexpr int ROOM_SLACK = 16;
 
@@ -42,9 +38,6 @@ constexpr int ERR_OPERAND_MISSING = 64;
 constexpr int ERR_SYMBOL_TOO_LONG = 91;
 constexpr int ERR_STRING_NOT_CLOSED = 97;
 constexpr int ERR_NESTING = 107;
-constexpr int ERR_MISSING_LEFT_BRACKET = 108;
-constexpr int ERR_PAREN_FOR_BRACKET = 110;
-constexpr int ERR_BRACKET_FOR_PAREN = 111;
 constexpr int ERR_UNCLOSED_PAREN = 113;
 constexpr int ERR_UNCLOSED_BRACKET = 114;
 constexpr int ERR_FUNCTION_TOO_LONG = 133;
@@ -52,28 +45,12 @@ constexpr int ERR_MISPLACED_ASSIGNMENT = 136;
 constexpr int ERR_UNDEFINED_STRUCT = 507;
 constexpr int ERR_LOOP_COUNTER_IN_FN = 729;
 
-struct Fn {
-    cpd* cp;
-    char* cur;
-    char* pos;
-    int mode;
+struct Fn : ExprScan {
     const ProcTableEntry* params;
     uint32_t param_count;
     GlobalSymbolRecord* function;
     const char* end;
     uint32_t type_word;
-    uint32_t in_proc;
-    uint32_t file_id;
-    uint32_t line;
-    Expect expect = START;
-    int last_op = 0;
-    bool operand_start = false;
-    int round = 0;
-    int square = 0;
-    int op_base = 0;
-    int br_base = 0;
-    char last_name[33] = "";
-    char token_text[40] = "";
 };
 
 int post(Fn& e, int number, const char* near) {
@@ -101,13 +78,6 @@ int put(Fn& e, uint32_t word) {
 
 void mark_outer_reference(Fn& e) {
     if (e.function) e.function->value.type |= tw::PROC_HAS_GLOBALS;
-}
-
-BracketStackEntry& innermost(Fn& e) {
-    return e.cp->brackets[e.cp->bracket_depth];
-}
-bool in_index(Fn& e) {
-    return e.cp->bracket_depth > 0 && innermost(e).bracket == '[';
 }
 
 int pop_emit(Fn& e, const OperatorStackEntry& op) {
@@ -142,53 +112,10 @@ int push(Fn& e, int opcode, int precedence, uint32_t extra = 0) {
     return GO_ON;
 }
 
-const OperatorStackEntry* top(Fn& e) {
-    return e.cp->opstack_depth > e.op_base ? &e.cp->opstack[e.cp->opstack_depth] : nullptr;
-}
-
-bool is_word_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool truth_valued_word_at(const char* p) {
-    char word[34];
-    int n = 0;
-    while (std::isalpha(static_cast<unsigned char>(p[n])) && n < 33) {
-        word[n] = p[n];
-        ++n;
-    }
-    if (n == 0 || is_word_char(p[n])) return false;
-    word[n] = 0;
-    int i = find_intrinsic(word);
-    return i >= 0 && is_truth_valued_opcode(intrinsic_opcode(IntrinsicTable[i]));
-}
-
-// An operand directly after a transpose multiplies: x'y is XPRIMEY, any
-// other transposed operand followed by an operand a product.
-int implicit_multiply(Fn& e) {
-    cpd* cp = e.cp;
-    if (e.last_op == TRANSPOSE) {
-        if (top(e) && top(e)->opcode == TRANSPOSE) --cp->opstack_depth;
-        const OperatorStackEntry* t = top(e);
-        if (!t || t->precedence != 80 || t->opcode == MULT) {
-            if (int r = push(e, XPRIMEY, 80); r != GO_ON) return r;
-            e.last_op = XPRIMEY;
-        } else {
-            if (emit_operator_bounded(cp, &e.pos, TRANSPOSE, 90, e.end - ROOM_SLACK))
-                return too_long(e);
-            if (int r = reduce(e, 80); r != GO_ON) return r;
-            if (int r = push(e, MULT, 80); r != GO_ON) return r;
-            e.last_op = MULT;
-        }
-    } else {
-        if (top(e) && top(e)->opcode == DTRANSPOSE) --cp->opstack_depth;
-        if (emit_operator_bounded(cp, &e.pos, DTRANSPOSE, 90, e.end - ROOM_SLACK))
-            return too_long(e);
-        if (int r = reduce(e, 80); r != GO_ON) return r;
-        if (int r = push(e, MULT, 80); r != GO_ON) return r;
-        e.last_op = MULT;
-    }
-    e.expect = AFTER_OPERATOR;
+// Writes an operator at once, not through the stack.
+int emit_now(Fn& e, int opcode, int precedence) {
+    if (emit_operator_bounded(e.cp, &e.pos, opcode, precedence, e.end - ROOM_SLACK))
+        return too_long(e);
     return GO_ON;
 }
 
@@ -206,19 +133,6 @@ int operand(Fn& e, const char* after, uint32_t type, uint64_t value) {
     if (!room_for(e, 0)) return too_long(e);
     e.expect = AFTER_OPERAND;
     return GO_ON;
-}
-
-uint32_t read_iterval_count(char** cursor) {
-    char* p = skip_blanks(*cursor);
-    if (*p != '(') return 0;
-    char* q = skip_blanks(p + 1);
-    if (*q == '$') ++q;
-    uint32_t n = 0;
-    while (std::isdigit(static_cast<unsigned char>(*q))) n = n * 10 + uint32_t(*q++ - '0');
-    q = skip_blanks(q);
-    if (*q != ')') return 0;
-    *cursor = q + 1;
-    return n;
 }
 
 int general_operator(Fn& e, int opcode, int prec) {
@@ -248,15 +162,8 @@ int general_operator(Fn& e, int opcode, int prec) {
     }
     if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op)) {
         cp->fail_mark = 2;
-        if (e.last_name[0]) {
-            char near[64];
-            const char* what = e.last_op == CALLPROC  ? "procedure"
-                               : e.last_op == CALLUDF ? "function"
-                                                      : "built-in function";
-            std::snprintf(near, sizeof(near), "%s (%s)", e.last_name, what);
-            return post(e, ERR_OPERAND_MISSING, near);
-        }
-        return post(e, ERR_OPERAND_MISSING, nullptr);
+        char near[64];
+        return post(e, ERR_OPERAND_MISSING, missing_operand_near(e, near));
     }
     e.expect = AFTER_OPERATOR;
     e.operand_start = false;
@@ -296,11 +203,6 @@ int colon_operator(Fn& e, const char* token) {
     int opcode = in_index(e) ? COLONOP : OP_SEQRANGE;
     if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, ERR_OPERAND_MISSING, nullptr);
     return general_operator(e, opcode, 35);
-}
-
-bool operand_missing(const Fn& e) {
-    return e.expect == AFTER_OPERATOR && e.last_op != 0 && e.last_op != LBRK && e.last_op != DOT &&
-           !is_argless_function_opcode(e.last_op);
 }
 
 int operator_token(Fn& e, int opcode, int prec, const char* token) {
@@ -695,37 +597,14 @@ int open_bracket(Fn& e, char c) {
     cpd* cp = e.cp;
     if (cp->bracket_depth >= BRACKET_STACK_SIZE - 2)
         return post(e, ERR_NESTING, c == '(' ? "( " : "[ ");
-    e.token_text[0] = c;
-    e.token_text[1] = 0;
-    BracketStackEntry& b = cp->brackets[++cp->bracket_depth];
-    b.bracket = c;
-    b.commas = 0;
-    if (c == '(')
-        ++e.round;
-    else
-        ++e.square;
+    open_bracket_level(e, c);
     char* token = e.cur++;
     return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
 }
 
 int close_bracket(Fn& e, char c) {
-    cpd* cp = e.cp;
-    e.token_text[0] = c;
-    e.token_text[1] = 0;
-    if (cp->bracket_depth <= 0)
-        return post(e, c == ')' ? ERR_MISSING_LEFT_PAREN : ERR_MISSING_LEFT_BRACKET, nullptr);
-    char open = innermost(e).bracket;
-    if (c == ')' && open == '[')
-        return post(e, ERR_PAREN_FOR_BRACKET, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
-    if (c == ']' && open == '(')
-        return post(e, ERR_BRACKET_FOR_PAREN, e.cur - 3 >= cp->stmt_start ? e.cur - 3 : e.cur);
-    if (cp->bracket_depth <= e.br_base)
-        return post(e, c == ')' ? ERR_MISSING_LEFT_PAREN : ERR_MISSING_LEFT_BRACKET, nullptr);
-    --cp->bracket_depth;
-    if (c == ')')
-        --e.round;
-    else
-        --e.square;
+    const char* near;
+    if (int number = close_bracket_level(e, c, &near)) return post(e, number, near);
     char* token = e.cur++;
     return operator_token(e, c == ')' ? RPRN : RBRK, 25, token);
 }
@@ -785,14 +664,7 @@ int compile_fn_expression(cpd* cp, char** pos, char** cursor, const ProcTableEnt
     e.in_proc = in_proc;
     e.file_id = file_id;
     e.line = line;
-    if (!cp->stmt_start || cp->expr_nesting == 0) cp->stmt_start = *cursor;
-    if (cp->expr_nesting == 0) {
-        cp->chain_level = 0;
-        if (cp->chains) std::memset(cp->chains[0].count, 0, sizeof(cp->chains[0].count));
-    }
-    e.op_base = cp->opstack_depth;
-    e.br_base = cp->bracket_depth;
-    ++cp->expr_nesting;
+    begin_pass(e, cursor);
     auto stop = [&](int r) {
         --cp->expr_nesting;
         *cursor = e.cur;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/fn_compile.h"
 #include "engine_errors.h"
 
 namespace {
@@ -44,15 +45,52 @@ ChainLevel* level(cpd* cp) {
     return &cp->chains[l];
 }
 
-int flush_chain(cpd* cp, char** pos, int chain, ChainLevel* lv) {
+// One code word: into the growable program buffer, or, with an end of room
+// (a function's scratch block), only where it fits in front of that end.
+// 0 written, 1 not.
+int write_word(cpd* cp, char** pos, uint32_t word, const char* end_of_room) {
+    if (end_of_room) return put_bounded_word(pos, word, end_of_room) ? 0 : 1;
+    return emit_code_word(cp, pos, word);
+}
+
+int flush_chain(cpd* cp, char** pos, int chain, ChainLevel* lv, const char* end_of_room) {
     const OperatorChain& c = kChains[chain];
-    if (emit_code_word(cp, pos, c.opcode) ||
-        emit_code_word(cp, pos, uint32_t(lv->count[chain] + 1)))
+    if (write_word(cp, pos, c.opcode, end_of_room) ||
+        write_word(cp, pos, uint32_t(lv->count[chain] + 1), end_of_room))
         return 1;
     if (c.member_count > 1)
         for (int i = 0; i < lv->count[chain]; ++i)
-            if (emit_code_word(cp, pos, lv->members[i])) return 1;
+            if (write_word(cp, pos, lv->members[i], end_of_room)) return 1;
     lv->count[chain] = 0;
+    return 0;
+}
+
+// The emitter of both compilers; end_of_room is null for the program buffer.
+int emit_through_chains(cpd* cp, char** pos, int opcode, int precedence, const char* end_of_room) {
+    ChainLevel* lv = level(cp);
+    if (!lv) {
+        cp->status = 1;
+        return 1;
+    }
+    for (int i = 0; i < CHAIN_COUNT; ++i) {
+        const OperatorChain& c = kChains[i];
+        // Chaining + and - is the workspace's `chained_plus_minus` setting.
+        bool active = i == 0 ? cp->ws && cp->ws->chained_plus_minus : c.active != 0;
+        if (!active) continue;
+        if (c.precedence < precedence) break;
+        if (opcode && is_member(c, opcode)) {
+            if (c.member_count > 1 && lv->count[i] >= CHAIN_PENDING_LIMIT) {
+                // A full list is written out; the run goes on as a new chain.
+                if (flush_chain(cp, pos, i, lv, end_of_room)) return 1;
+                return write_word(cp, pos, uint32_t(opcode), end_of_room);
+            }
+            if (c.member_count > 1) lv->members[lv->count[i]] = uint16_t(opcode);
+            ++lv->count[i];
+            return 0;
+        }
+        if (lv->count[i] > 0 && flush_chain(cp, pos, i, lv, end_of_room)) return 1;
+    }
+    if (opcode && write_word(cp, pos, uint32_t(opcode), end_of_room)) return 1;
     return 0;
 }
 
@@ -68,31 +106,12 @@ void chain_level_close(cpd* cp) {
 }
 
 int emit_operator(cpd* cp, char** pos, int opcode, int precedence) {
-    ChainLevel* lv = level(cp);
-    if (!lv) {
-        cp->status = 1;
-        return 1;
-    }
-    for (int i = 0; i < CHAIN_COUNT; ++i) {
-        const OperatorChain& c = kChains[i];
-        // Chaining + and - is the workspace's `chained_plus_minus` setting.
-        bool active = i == 0 ? cp->ws && cp->ws->chained_plus_minus : c.active != 0;
-        if (!active) continue;
-        if (c.precedence < precedence) break;
-        if (opcode && is_member(c, opcode)) {
-            if (c.member_count > 1 && lv->count[i] >= CHAIN_PENDING_LIMIT) {
-                // A full list is written out; the run goes on as a new chain.
-                if (flush_chain(cp, pos, i, lv)) return 1;
-                return emit_code_word(cp, pos, uint32_t(opcode));
-            }
-            if (c.member_count > 1) lv->members[lv->count[i]] = uint16_t(opcode);
-            ++lv->count[i];
-            return 0;
-        }
-        if (lv->count[i] > 0 && flush_chain(cp, pos, i, lv)) return 1;
-    }
-    if (opcode && emit_code_word(cp, pos, uint32_t(opcode))) return 1;
-    return 0;
+    return emit_through_chains(cp, pos, opcode, precedence, nullptr);
+}
+
+int emit_operator_bounded(cpd* cp, char** pos, int opcode, int precedence,
+                          const char* end_of_room) {
+    return emit_through_chains(cp, pos, opcode, precedence, end_of_room);
 }
 
 char* emit_pi_constant(char* pos) {

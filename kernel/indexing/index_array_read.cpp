@@ -15,29 +15,13 @@ int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor
                      ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
                      const FrameBounds*, int top) {
     const bool owned = value_owns_data(value);
-    auto fail = [&](int e) {
-        if (owned) {
-            *result = *value;
-            result->type &= ~tw::TARGET;
-        }
-        return raise_error(ws, stack, holder, top + 1, e);
-    };
-    auto finish = [&](bool taken) {
-        if (owned && !taken) free(value->data);
-        value_release(ws, index);
-        return top;
-    };
+    const ReadExits exits{ws, result, index, value, stack, holder, top, owned};
+    auto fail = [&](int e) { return exits.fail(e); };
+    auto finish = [&](bool taken) { return exits.finish(taken); };
 
     int64_t* rec = words(index);
     const int64_t B = rec[ix::R_BLOCKS];
-    if (B < 1) {
-        internal_executer_error(ws, 204);
-        if (owned) {
-            free(value->data);
-            value->data = nullptr;
-        }
-        return raise_error(ws, stack, holder, top + 1, 0);
-    }
+    if (B < 1) return exits.no_blocks();
     const int64_t d = value->rows;
     const double* src = dbl(value);
     if (B > d) return fail(53);
@@ -61,20 +45,7 @@ int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor
     }
 
     const bool cx = value_is_complex(value);
-    if (every_all) {
-        if (owned) {
-            *result = *value;
-            result->type &= ~tw::TARGET;
-            return finish(true);
-        }
-        double* copy = static_cast<double*>(malloc((value->count ? value->count : 1) * 8));
-        if (!copy) return fail(30);
-        copy_doubles(copy, value->data, value->count);
-        *result = *value;
-        result->type &= ~(tw::TARGET | tw::NOT_OWNED | tw::FRAME_LEVEL_MASK | tw::REFERENCE);
-        result->data = copy;
-        return finish(false);
-    }
+    if (every_all) return exits.whole();
 
     // Element offsets of each subscript (position - 1) x stride; a left-out
     // last dimension has the one offset 0.

@@ -6,11 +6,64 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine_errors.h"
 #include "indexing.h"
 
 struct sparseMatrix;
 
 namespace ixi {
+
+// The exits of a read engine, which hand the value's owned data on exactly
+// once: as the result, freed, or (on an error) left in the result slot so
+// that the unwinding frees it.
+struct ReadExits {
+    WorkspaceInfo* ws;
+    ValueDescriptor* result;
+    ValueDescriptor* index;
+    ValueDescriptor* value;
+    ValueDescriptor* stack;
+    tbbAddressHash* holder;
+    int top;
+    bool owned;
+
+    int fail(int e) const {
+        if (owned) {
+            *result = *value;
+            result->type &= ~tw::TARGET;
+        }
+        return raise_error(ws, stack, holder, top + 1, e);
+    }
+    // taken: the result holds the value's data now.
+    int finish(bool taken) const {
+        if (owned && !taken) free(value->data);
+        value_release(ws, index);
+        return top;
+    }
+    // The whole value: taken over when owned, else an owned copy of its words.
+    int whole() const {
+        if (owned) {
+            *result = *value;
+            result->type &= ~tw::TARGET;
+            return finish(true);
+        }
+        void* d = malloc((value->count ? value->count : 1) * 8);
+        if (!d) return fail(30);
+        copy_doubles(d, value->data, value->count);
+        *result = *value;
+        result->type &= ~(tw::TARGET | tw::NOT_OWNED | tw::FRAME_LEVEL_MASK | tw::REFERENCE);
+        result->data = d;
+        return finish(false);
+    }
+    // An index record without blocks: an internal error.
+    int no_blocks() const {
+        internal_executer_error(ws, 204);
+        if (owned) {
+            free(value->data);
+            value->data = nullptr;
+        }
+        return raise_error(ws, stack, holder, top + 1, 0);
+    }
+};
 
 // A SCALAR, or a 1x1 MAT (its real part): true and its value.
 inline bool scalar_like(const ValueDescriptor* v, double* x) {

@@ -70,48 +70,18 @@ int index_read_matrix(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
     const int64_t B = rec[ix::R_BLOCKS];
     const bool scalar = type_code(value) == SCALAR;
     const bool owned = !scalar && value_owns_data(value);
-    // On an error the result slot holds what the value owns, so that the
-    // unwinding frees it once.
-    auto fail = [&](int e) {
-        if (owned) {
-            *result = *value;
-            result->type &= ~tw::TARGET;
-        }
-        return raise_error(ws, stack, holder, top + 1, e);
-    };
-    auto finish = [&](bool taken) {
-        if (owned && !taken) free(value->data);
-        value_release(ws, index);
-        return top;
-    };
-    // The whole value: taken over when owned, else an owned copy.
+    const ReadExits exits{ws, result, index, value, stack, holder, top, owned};
+    auto fail = [&](int e) { return exits.fail(e); };
+    auto finish = [&](bool taken) { return exits.finish(taken); };
     auto whole = [&]() {
         if (scalar) {
             set_scalar_result(result, value->inl.d);
             return finish(false);
         }
-        if (owned) {
-            *result = *value;
-            result->type &= ~tw::TARGET;
-            return finish(true);
-        }
-        double* d = static_cast<double*>(malloc((value->count ? value->count : 1) * 8));
-        if (!d) return fail(30);
-        copy_doubles(d, value->data, value->count);
-        *result = *value;
-        result->type &= ~(tw::TARGET | tw::NOT_OWNED | tw::FRAME_LEVEL_MASK | tw::REFERENCE);
-        result->data = d;
-        return finish(false);
+        return exits.whole();
     };
 
-    if (B < 1) {
-        internal_executer_error(ws, 204);
-        if (owned) {
-            free(value->data);
-            value->data = nullptr;
-        }
-        return raise_error(ws, stack, holder, top + 1, 0);
-    }
+    if (B < 1) return exits.no_blocks();
     int64_t* R1 = index_first_block(rec);
     int64_t* R2 = B >= 2 ? index_next_block(R1) : nullptr;
 

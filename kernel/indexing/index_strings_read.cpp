@@ -86,45 +86,14 @@ int set_strarray_result(ValueDescriptor* r, const TextElements& t, const std::ve
 int read_texts(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
                ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     const bool owned = value_owns_data(value);
-    // On an error the result slot holds what the value owns, so that the
-    // unwinding frees it once.
-    auto fail = [&](int e) {
-        if (owned) {
-            *result = *value;
-            result->type &= ~tw::TARGET;
-        }
-        return raise_error(ws, stack, holder, top + 1, e);
-    };
-    auto finish = [&](bool taken) {
-        if (owned && !taken) free(value->data);
-        value_release(ws, index);
-        return top;
-    };
-    auto whole = [&]() {
-        if (owned) {
-            *result = *value;
-            result->type &= ~tw::TARGET;
-            return finish(true);
-        }
-        void* d = malloc((value->count ? value->count : 1) * 8);
-        if (!d) return fail(30);
-        memcpy(d, value->data, value->count * 8);
-        *result = *value;
-        result->type &= ~(tw::TARGET | tw::NOT_OWNED | tw::FRAME_LEVEL_MASK | tw::REFERENCE);
-        result->data = d;
-        return finish(false);
-    };
+    const ReadExits exits{ws, result, index, value, stack, holder, top, owned};
+    auto fail = [&](int e) { return exits.fail(e); };
+    auto finish = [&](bool taken) { return exits.finish(taken); };
+    auto whole = [&]() { return exits.whole(); };
 
     int64_t* rec = words(index);
     const int64_t B = rec[ix::R_BLOCKS];
-    if (B < 1) {
-        internal_executer_error(ws, 204);
-        if (owned) {
-            free(value->data);
-            value->data = nullptr;
-        }
-        return raise_error(ws, stack, holder, top + 1, 0);
-    }
+    if (B < 1) return exits.no_blocks();
     const TextElements t = elements_of(value);
     const int64_t r = t.rows, c = t.cols;
     int64_t* R1 = index_first_block(rec);

@@ -1,9 +1,7 @@
 // The dot comparisons ".==", ".<", ".<=", ".>" and ".>=": a real 0/1 result
 // of the broadcast shape through the common element-wise driver.
-#include <new>
 
 #include "compare_rules.h"
-#include "df_metadata.h"
 #include "ops_common.h"
 
 namespace {
@@ -90,24 +88,10 @@ int dotgt_array_route(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
     return dotgt_array(l, r);
 }
 
-constexpr ops::ElementwiseFamily
-family_of(const ops::RelationalKernels* k,
-          int (*array_form)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*),
-          int (*sparse_form)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*)) {
-    return {nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            array_form,
-            sparse_form,
-            /*strings_as_numbers=*/k->max_string_cols > 0,
-            /*reuse_operand_blocks=*/true,
-            /*drop_right_metadata_first=*/true,
-            k};
+constexpr ops::ElementwiseFamily family_of(const ops::RelationalKernels* k,
+                                           ops::BinaryForm array_form,
+                                           ops::BinaryForm sparse_form) {
+    return ops::relational_family(k, array_form, sparse_form, k->max_string_cols > 0);
 }
 
 const ops::ElementwiseFamily doteq_family =
@@ -126,35 +110,22 @@ const ops::ElementwiseFamily dotgte_family =
     family_of(&dotgte_kernels, dotgte_array,
               sparse_route<dotgte_sparse_dense, dotgte_dense_sparse, dotgte_sparse_sparse, true>);
 
-// Both operands lose their dataframe metadata before any test, two SCALARs
-// included, so that no comparison result is a dataframe.
-int run(const ops::ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
-        ValueDescriptor* right) {
-    value_drop_metadata(ws, left);
-    value_drop_metadata(ws, right);
-    try {
-        return ops::elementwise_driver(f, ws, left, right);
-    } catch (const std::bad_alloc&) {
-        return ops::ERR_NO_MEMORY;
-    }
-}
-
 } // namespace
 
 int op_doteq(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    return run(doteq_family, ws, left, right);
+    return ops::relational_driver(doteq_family, ws, left, right);
 }
 int op_dotlt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    return run(dotlt_family, ws, left, right);
+    return ops::relational_driver(dotlt_family, ws, left, right);
 }
 int op_dotlte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    return run(dotlte_family, ws, left, right);
+    return ops::relational_driver(dotlte_family, ws, left, right);
 }
 int op_dotgt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    return run(dotgt_family, ws, left, right);
+    return ops::relational_driver(dotgt_family, ws, left, right);
 }
 int op_dotgte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    return run(dotgte_family, ws, left, right);
+    return ops::relational_driver(dotgte_family, ws, left, right);
 }
 
 // ---- Named kernels ----

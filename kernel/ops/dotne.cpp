@@ -3,10 +3,8 @@
 // missing_unequal_value where both are missing. The result is real whatever
 // the operands; strings of up to 8 characters take part as their 8-byte
 // patterns.
-#include <new>
 
 #include "compare_rules.h"
-#include "df_metadata.h"
 #include "ops_common.h"
 
 namespace {
@@ -61,33 +59,13 @@ int sparse_route(WorkspaceInfo*, ValueDescriptor* left, ValueDescriptor* right) 
     return ls ? dotne_sparse_dense(left, right) : dotne_dense_sparse(left, right);
 }
 
-const ops::ElementwiseFamily dotne_family = {nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             dotne_array,
-                                             sparse_route,
-                                             /*strings_as_numbers=*/true,
-                                             /*reuse_operand_blocks=*/true,
-                                             /*drop_right_metadata_first=*/true,
-                                             &dotne_kernels};
+const ops::ElementwiseFamily dotne_family =
+    ops::relational_family(&dotne_kernels, dotne_array, sparse_route, /*strings_as_numbers=*/true);
 
 } // namespace
 
 int op_dotne(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    // Neither operand is a dataframe from here on, so the result never
-    // carries column metadata.
-    value_drop_metadata(ws, left);
-    value_drop_metadata(ws, right);
-    try {
-        return ops::elementwise_driver(dotne_family, ws, left, right);
-    } catch (const std::bad_alloc&) {
-        return ops::ERR_NO_MEMORY;
-    }
+    return ops::relational_driver(dotne_family, ws, left, right);
 }
 
 // ---- Shape kernels ----

@@ -1,6 +1,7 @@
 // The common driver of the dense element-wise families: type dispatch, shape
 // class, result block and the finishing of the left slot.
 #include <cstdlib>
+#include <new>
 
 #include "df_metadata.h"
 #include "ops_common.h"
@@ -212,6 +213,17 @@ int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescr
     if (type_code(right) != SCALAR && value_owns_data(right) && right->data != out)
         free(right->data);
     return 0;
+}
+
+int relational_driver(const ElementwiseFamily& family, WorkspaceInfo* ws, ValueDescriptor* left,
+                      ValueDescriptor* right) {
+    value_drop_metadata(ws, left);
+    value_drop_metadata(ws, right);
+    try {
+        return elementwise_driver(family, ws, left, right);
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
 }
 
 } // namespace ops

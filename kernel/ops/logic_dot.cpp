@@ -7,7 +7,6 @@
 // and every missing value are true. Of a complex operand only the real
 // parts are read, and the result is always real. Strings and sparse
 // matrices have no logical meaning here and are refused with 71.
-#include <new>
 
 #include "compare_rules.h"
 #include "df_metadata.h"
@@ -106,22 +105,8 @@ int no_sparse_form(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*) {
 }
 
 constexpr ops::ElementwiseFamily family_of(const ops::RelationalKernels* k,
-                                           int (*array_form)(WorkspaceInfo*, ValueDescriptor*,
-                                                             ValueDescriptor*)) {
-    return {nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            array_form,
-            no_sparse_form,
-            /*strings_as_numbers=*/false,
-            /*reuse_operand_blocks=*/true,
-            /*drop_right_metadata_first=*/true,
-            k};
+                                           ops::BinaryForm array_form) {
+    return ops::relational_family(k, array_form, no_sparse_form, /*strings_as_numbers=*/false);
 }
 
 const ops::ElementwiseFamily dotand_family = family_of(&dotand_kernels, array_route<dotand_array>);
@@ -135,17 +120,14 @@ const ops::ElementwiseFamily doteqv_family = family_of(&doteqv_kernels, array_ro
 // and unless a left ARRAY hands the pair to the N-dimensional form.
 int run(const ops::ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
         ValueDescriptor* right) {
-    value_drop_metadata(ws, left);
-    value_drop_metadata(ws, right);
     const uint32_t lt = type_code(left);
     const bool left_target = lt != SCALAR && (left->type & tw::TARGET);
-    if (!left_target && lt != ARRAY && (lt == SPARSEMAT || type_code(right) == SPARSEMAT))
+    if (!left_target && lt != ARRAY && (lt == SPARSEMAT || type_code(right) == SPARSEMAT)) {
+        value_drop_metadata(ws, left);
+        value_drop_metadata(ws, right);
         return ops::ERR_TYPE_MISMATCH;
-    try {
-        return ops::elementwise_driver(f, ws, left, right);
-    } catch (const std::bad_alloc&) {
-        return ops::ERR_NO_MEMORY;
     }
+    return ops::relational_driver(f, ws, left, right);
 }
 
 } // namespace

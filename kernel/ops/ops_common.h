@@ -102,4 +102,34 @@ struct ElementwiseFamily {
 int elementwise_driver(const ElementwiseFamily& family, WorkspaceInfo* ws, ValueDescriptor* left,
                        ValueDescriptor* right);
 
+using BinaryForm = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+
+// The family of an element-wise relation or logical operator: its relational
+// kernels, its N-dimensional and sparse forms, owned operand blocks reused and
+// the right's metadata dropped before any test.
+constexpr ElementwiseFamily relational_family(const RelationalKernels* kernels,
+                                              BinaryForm array_form, BinaryForm sparse_form,
+                                              bool strings_as_numbers) {
+    return {nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            array_form,
+            sparse_form,
+            strings_as_numbers,
+            /*reuse_operand_blocks=*/true,
+            /*drop_right_metadata_first=*/true,
+            kernels};
+}
+
+// Runs a relational family. Both operands lose their dataframe metadata
+// before any test, two SCALARs included, so that no result is a dataframe;
+// running out of memory is ERR_NO_MEMORY.
+int relational_driver(const ElementwiseFamily& family, WorkspaceInfo* ws, ValueDescriptor* left,
+                      ValueDescriptor* right);
+
 } // namespace ops
