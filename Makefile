@@ -19,7 +19,7 @@ build: deps $(BUILD)/build.ninja
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DORVIK_SANITIZE=ON
 
-# The unit tests again under AddressSanitizer, LeakSanitizer and UBSan.
+# Every test again under AddressSanitizer, LeakSanitizer and UBSan.
 build-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j$(JOBS)
 
@@ -28,7 +28,7 @@ demo: build
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) -L unit
+	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
 
 bench: build
 	@bench/run $(BUILD)
