@@ -154,6 +154,12 @@ int compiler_read_name(cpd* cp, char** cursor, char* buffer, int max_len, uint32
     return 1;
 }
 
+bool name_error_posted(cpd* cp) {
+    if (!cp->stmt_errors) return false;
+    ++cp->errors;
+    return true;
+}
+
 int read_file_name_token(cpd* cp, char** cursor, char* buffer, uint32_t file_id, uint32_t line) {
     char* p = *cursor;
     char term = ' ';

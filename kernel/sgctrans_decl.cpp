@@ -46,17 +46,8 @@ int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line)
 }
 
 const char* type_name(uint32_t t) {
+    if (const char* word = value_type_word(t)) return word;
     switch (t) {
-    case MAT:
-        return "matrix";
-    case STRING:
-        return "string";
-    case STRARRAY:
-        return "string array";
-    case ARRAY:
-        return "array";
-    case SPARSEMAT:
-        return "sparse matrix";
     case GSTRUCT:
         return "structure";
     case PROC:
@@ -131,6 +122,23 @@ bool read_dimension_list(char** cursor, std::vector<double>* dims) {
 
 } // namespace
 
+const char* value_type_word(uint32_t type) {
+    switch (type) {
+    case MAT:
+        return "matrix";
+    case STRING:
+        return "string";
+    case STRARRAY:
+        return "string array";
+    case ARRAY:
+        return "array";
+    case SPARSEMAT:
+        return "sparse matrix";
+    default:
+        return nullptr;
+    }
+}
+
 int read_matrix_dims(char** cursor, int64_t* rows, int64_t* cols) {
     *rows = *cols = 0;
     char* p = *cursor;
@@ -190,10 +198,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (!*p) return post(cp, 8, *cursor, file_id, line);
     char name[33];
     if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
-        if (cp->stmt_errors) {
-            ++cp->errors;
-            return 0;
-        }
+        if (name_error_posted(cp)) return 0;
         return post(cp, 8, p, file_id, line);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)

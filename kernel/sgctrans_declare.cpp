@@ -318,10 +318,7 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
     while (true) {
         char name[33];
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
-            if (cp->stmt_errors) {
-                ++cp->errors;
-                return 0;
-            }
+            if (name_error_posted(cp)) return 0;
             if (!*skip_blanks(p)) break;
             return post(cp, ERR_SYNTAX, p, file_id, line);
         }

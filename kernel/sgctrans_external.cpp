@@ -207,10 +207,7 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
         char name[33];
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
             // A name that is too long was posted by the reader.
-            if (cp->stmt_errors) {
-                ++cp->errors;
-                return 0;
-            }
+            if (name_error_posted(cp)) return 0;
             break;
         }
         uint16_t declared = kind->kind;

@@ -50,10 +50,7 @@ int resolve_variable(cpd* cp, char** cursor, uint32_t local_code, uint32_t globa
                      Operand* out, uint32_t file_id, uint32_t line) {
     char* p = skip_blanks(*cursor);
     if (!compiler_read_name(cp, &p, out->text, 32, file_id, line)) {
-        if (cp->stmt_errors) {
-            ++cp->errors;
-            return 0;
-        }
+        if (name_error_posted(cp)) return 0;
         return post(cp, ERR_SYNTAX, p, file_id, line);
     }
     *cursor = p;
@@ -159,10 +156,7 @@ int emit_handle_tail(cpd* cp, char** pos, const char* name, const Handle& h, uin
 
 int read_handle_name(cpd* cp, char** cursor, char* name, uint32_t file_id, uint32_t line) {
     if (compiler_read_name(cp, cursor, name, 32, file_id, line)) return 1;
-    if (cp->stmt_errors) {
-        ++cp->errors;
-        return 0;
-    }
+    if (name_error_posted(cp)) return 0;
     return post(cp, ERR_SYNTAX, *cursor, file_id, line);
 }
 
