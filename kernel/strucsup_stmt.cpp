@@ -141,18 +141,12 @@ GlobalSymbolRecord* global_record(cpd* cp, const char* name, uint32_t file_id, u
 }
 
 const char* kind_name(uint32_t kind) {
-    if (const char* word = value_type_word(kind)) return word;
+    if (const char* word = symbol_type_word(kind)) return word;
     switch (kind) {
     case SCALAR:
         return "scalar";
     case PGSTRUCT:
         return "struct pointer";
-    case PROC:
-        return "procedure";
-    case FUN:
-        return "function";
-    case KEYWORD:
-        return "keyword";
     default:
         return "struct";
     }

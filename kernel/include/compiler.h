@@ -21,7 +21,12 @@ char* skip_blanks_and_commas(char* pos);
 // The word that names a value type in declarations and listings ("matrix",
 // "string", "string array", "array", "sparse matrix"); null for other types.
 const char* value_type_word(uint32_t type);
+// value_type_word, and "procedure", "function" and "keyword" for the code
+// symbols; null for other types.
+const char* symbol_type_word(uint32_t type);
 int skip_blanks_match_char(char** cursor, char c);
+// True when the text at p starts with word, letters compared without case.
+bool starts_with_nocase(const char* p, const char* word);
 
 // ---- Messages. Posts a compile error for the current statement (at most
 // three reach the host per statement); `counted` raises the error count.
