@@ -72,10 +72,6 @@ int open_level(cpd* cp, uint8_t skipped) {
     return 0;
 }
 
-bool starts_with_nocase(const char* s, const char* prefix) {
-    return strncasecmp(s, prefix, std::strlen(prefix)) == 0;
-}
-
 int version_directive(cpd* cp, const char* s) {
     const char* p = s + std::strlen("#IFMINKERNELVERSION");
     if (*p != '(') {

@@ -1,6 +1,8 @@
 // Statement compilers' shared services: the control-statement stack with its
 // block-mismatch report, the line and file markers, and the readers of
 // statement text (names, file names, the assignment operator).
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +154,16 @@ int compiler_read_name(cpd* cp, char** cursor, char* buffer, int max_len, uint32
     buffer[n] = 0;
     *cursor = p + n;
     return 1;
+}
+
+bool starts_with_nocase(const char* p, const char* word) {
+    return strncasecmp(p, word, std::strlen(word)) == 0;
+}
+
+bool name_error_posted(cpd* cp) {
+    if (!cp->stmt_errors) return false;
+    ++cp->errors;
+    return true;
 }
 
 int read_file_name_token(cpd* cp, char** cursor, char* buffer, uint32_t file_id, uint32_t line) {

@@ -485,31 +485,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
     return not_implemented(cp, code, rest, file_id, line);
 }
 
-// True when the code compiled so far holds nothing but source markers.
-bool only_markers_so_far(const cpd* cp, const char* pos) {
-    const char* p = cp->base;
-    while (p + 4 <= pos) {
-        uint32_t w;
-        std::memcpy(&w, p, 4);
-        if (w == T_SRCLINE || w == T_LINE) {
-            p += 8;
-        } else if (w == T_FILE) {
-            p += 12;
-        } else if (w == T_SRCFILE) {
-            uint32_t n = 0;
-            if (p + 8 <= pos) std::memcpy(&n, p + 4, 4);
-            p += 16 + n;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // `new` as the first statement clears the workspace while compiling;
 // anywhere else it compiles into the NEW code word.
 int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line) {
-    if (!only_markers_so_far(cp, *pos)) return emit_code_word(cp, pos, NEW) ? 0 : 1;
+    if (!only_source_markers(cp, *pos)) return emit_code_word(cp, pos, NEW) ? 0 : 1;
     WorkspaceInfo* ws = cp->ws;
     char* p = skip_blanks(rest);
     long long n = -1;
@@ -543,10 +522,7 @@ int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint3
     char name[33];
     char* p = *cursor;
     if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
-        if (cp->stmt_errors) {
-            ++cp->errors;
-            return 0;
-        }
+        if (name_error_posted(cp)) return 0;
         return compiler_post_error(cp, 8, p, file_id, line);
     }
     uint64_t reference;

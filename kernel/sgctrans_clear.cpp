@@ -34,10 +34,7 @@ int compile_clear_statement(cpd* cp, char** cursor, char** pos, int global, uint
     while (true) {
         char name[33];
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
-            if (cp->stmt_errors) {
-                ++cp->errors;
-                return 0;
-            }
+            if (name_error_posted(cp)) return 0;
             return compiler_post_error(cp, ERR_SYNTAX, cp->stmt_start ? cp->stmt_start : p, file_id,
                                        line);
         }

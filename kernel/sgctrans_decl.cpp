@@ -1,8 +1,6 @@
 // Constant declarations (let, matrix, string, sparse matrix, and assignments
 // whose right side is a brace list): the constant is parsed at compile time
 // and stored behind the statement's opcode as an inline constant block.
-#include <strings.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -37,34 +35,15 @@ struct Declared {
     int code;
 };
 
-bool word_at(const char* p, const char* word) {
-    return strncasecmp(p, word, std::strlen(word)) == 0;
-}
-
 int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
     return compiler_post_error(cp, number, near, file_id, line);
 }
 
 const char* type_name(uint32_t t) {
+    if (const char* word = symbol_type_word(t)) return word;
     switch (t) {
-    case MAT:
-        return "matrix";
-    case STRING:
-        return "string";
-    case STRARRAY:
-        return "string array";
-    case ARRAY:
-        return "array";
-    case SPARSEMAT:
-        return "sparse matrix";
     case GSTRUCT:
         return "structure";
-    case PROC:
-        return "procedure";
-    case FUN:
-        return "function";
-    case KEYWORD:
-        return "keyword";
     default:
         return "symbol";
     }
@@ -131,6 +110,36 @@ bool read_dimension_list(char** cursor, std::vector<double>* dims) {
 
 } // namespace
 
+const char* value_type_word(uint32_t type) {
+    switch (type) {
+    case MAT:
+        return "matrix";
+    case STRING:
+        return "string";
+    case STRARRAY:
+        return "string array";
+    case ARRAY:
+        return "array";
+    case SPARSEMAT:
+        return "sparse matrix";
+    default:
+        return nullptr;
+    }
+}
+
+const char* symbol_type_word(uint32_t type) {
+    switch (type) {
+    case PROC:
+        return "procedure";
+    case FUN:
+        return "function";
+    case KEYWORD:
+        return "keyword";
+    default:
+        return value_type_word(type);
+    }
+}
+
 int read_matrix_dims(char** cursor, int64_t* rows, int64_t* cols) {
     *rows = *cols = 0;
     char* p = *cursor;
@@ -159,18 +168,19 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     char* p = skip_blanks(*cursor);
     Declared d{MAT, opcode};
     if (opcode == LET) {
-        if (word_at(p, "MATRIX "))
+        if (starts_with_nocase(p, "MATRIX "))
             p += 7;
-        else if (word_at(p, "ARRAY ")) {
+        else if (starts_with_nocase(p, "ARRAY ")) {
             d.type = ARRAY;
             p += 6;
-        } else if (word_at(p, "STRING ")) {
+        } else if (starts_with_nocase(p, "STRING ")) {
             d.type = STRARRAY;
             p += 7;
-        } else if (word_at(p, "SPARSE MATRIX ")) {
+        } else if (starts_with_nocase(p, "SPARSE MATRIX ")) {
             d = {SPARSEMAT, 1706};
             p += 14;
-        } else if (word_at(p, "PROC ") || word_at(p, "FN ") || word_at(p, "KEYWORD ")) {
+        } else if (starts_with_nocase(p, "PROC ") || starts_with_nocase(p, "FN ") ||
+                   starts_with_nocase(p, "KEYWORD ")) {
             return post(cp, 8, p, file_id, line);
         }
     } else if (opcode == 1559) {
@@ -182,7 +192,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             *cursor = p;
             return compile_sparse_declaration(cp, cursor, file_id, line);
         }
-        if (!word_at(p, "MATRIX ")) return post(cp, 8, p, file_id, line);
+        if (!starts_with_nocase(p, "MATRIX ")) return post(cp, 8, p, file_id, line);
         p += 7;
         d.type = SPARSEMAT;
     }
@@ -190,10 +200,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (!*p) return post(cp, 8, *cursor, file_id, line);
     char name[33];
     if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
-        if (cp->stmt_errors) {
-            ++cp->errors;
-            return 0;
-        }
+        if (name_error_posted(cp)) return 0;
         return post(cp, 8, p, file_id, line);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)

@@ -2,8 +2,6 @@
 // a library's globals exist with a default as soon as it is compiled. No code
 // is emitted. The operators ?=, := and != (or =) say what happens to a
 // global that already holds a value.
-#include <strings.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +27,6 @@ constexpr int MSG_REINITIALIZING = 352;
 
 // What a declaration does to a global that already holds a value.
 enum class Form { Replace, Keep, Refuse };
-
-bool word_at(const char* p, const char* word) {
-    return strncasecmp(p, word, std::strlen(word)) == 0;
-}
 
 int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
     return compiler_post_error(cp, number, near, file_id, line);
@@ -287,25 +281,25 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
     char* statement = *cursor;
     char* p = skip_blanks(statement);
     uint32_t declared = MAT;
-    if (word_at(p, "MATRIX ")) {
+    if (starts_with_nocase(p, "MATRIX ")) {
         p += 7;
-    } else if (word_at(p, "STRING ")) {
+    } else if (starts_with_nocase(p, "STRING ")) {
         declared = STRARRAY;
         p += 7;
-    } else if (word_at(p, "ARRAY ")) {
+    } else if (starts_with_nocase(p, "ARRAY ")) {
         declared = ARRAY;
         p += 6;
-    } else if (word_at(p, "SPARSE ")) {
+    } else if (starts_with_nocase(p, "SPARSE ")) {
         char* rest = p + 7;
         int r = compile_sparse_declaration(cp, &rest, file_id, line);
         *cursor = rest;
         return r;
-    } else if (word_at(p, "STRUCT ")) {
+    } else if (starts_with_nocase(p, "STRUCT ")) {
         char* rest = p + 7;
         int r = compile_struct_statement(cp, &rest, line, file_id);
         *cursor = rest;
         return r;
-    } else if (word_at(p, "PROC ") || word_at(p, "FN ")) {
+    } else if (starts_with_nocase(p, "PROC ") || starts_with_nocase(p, "FN ")) {
         return post(cp, ERR_SYNTAX, statement, file_id, line);
     }
     p = skip_blanks(p);
@@ -318,10 +312,7 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
     while (true) {
         char name[33];
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
-            if (cp->stmt_errors) {
-                ++cp->errors;
-                return 0;
-            }
+            if (name_error_posted(cp)) return 0;
             if (!*skip_blanks(p)) break;
             return post(cp, ERR_SYNTAX, p, file_id, line);
         }

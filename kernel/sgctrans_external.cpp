@@ -2,8 +2,6 @@
 // global symbol table (and the procedure's locals) at compile time and emit
 // no code. A name already known with another kind is reported as a
 // redefinition.
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +21,6 @@ constexpr int ERR_SYNTAX = 8;
 constexpr int ERR_NOT_IMPLEMENTED = 20;
 constexpr int ERR_REDEFINITION = 73;
 constexpr int ERR_UNDEFINED_STRUCTURE = 507;
-
-bool word_at(const char* p, const char* word) {
-    return strncasecmp(p, word, std::strlen(word)) == 0;
-}
 
 void statement_file_name(cpd* cp, uint32_t file_id, char* buffer) {
     buffer[0] = 0;
@@ -179,7 +173,7 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
     char* p = skip_blanks(*cursor);
     const ExternalKind* kind = nullptr;
     for (const auto& k : external_kinds)
-        if (word_at(p, k.word)) {
+        if (starts_with_nocase(p, k.word)) {
             kind = &k;
             break;
         }
@@ -207,10 +201,7 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
         char name[33];
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
             // A name that is too long was posted by the reader.
-            if (cp->stmt_errors) {
-                ++cp->errors;
-                return 0;
-            }
+            if (name_error_posted(cp)) return 0;
             break;
         }
         uint16_t declared = kind->kind;
@@ -246,7 +237,8 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
 
 int compile_sparse_declaration(cpd* cp, char** cursor, uint32_t file_id, uint32_t line) {
     char* p = skip_blanks(*cursor);
-    if (!word_at(p, "MATRIX ")) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
+    if (!starts_with_nocase(p, "MATRIX "))
+        return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     p = skip_blanks(p + 7);
     while (true) {
         char name[33];

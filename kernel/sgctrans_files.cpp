@@ -24,10 +24,6 @@ constexpr int ERR_GLOBAL_ASSIGNMENT = 475;
 // The placeholder for the file handle in the handle assignment.
 constexpr uint32_t HANDLE_PLACEHOLDER = 100;
 
-bool word_at(const char* p, const char* word) {
-    return strncasecmp(p, word, std::strlen(word)) == 0;
-}
-
 int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
     return compiler_post_error(cp, number, near, file_id, line);
 }
@@ -50,10 +46,7 @@ int resolve_variable(cpd* cp, char** cursor, uint32_t local_code, uint32_t globa
                      Operand* out, uint32_t file_id, uint32_t line) {
     char* p = skip_blanks(*cursor);
     if (!compiler_read_name(cp, &p, out->text, 32, file_id, line)) {
-        if (cp->stmt_errors) {
-            ++cp->errors;
-            return 0;
-        }
+        if (name_error_posted(cp)) return 0;
         return post(cp, ERR_SYNTAX, p, file_id, line);
     }
     *cursor = p;
@@ -159,10 +152,7 @@ int emit_handle_tail(cpd* cp, char** pos, const char* name, const Handle& h, uin
 
 int read_handle_name(cpd* cp, char** cursor, char* name, uint32_t file_id, uint32_t line) {
     if (compiler_read_name(cp, cursor, name, 32, file_id, line)) return 1;
-    if (cp->stmt_errors) {
-        ++cp->errors;
-        return 0;
-    }
+    if (name_error_posted(cp)) return 0;
     return post(cp, ERR_SYNTAX, *cursor, file_id, line);
 }
 
@@ -171,16 +161,16 @@ int read_handle_name(cpd* cp, char** cursor, char* name, uint32_t file_id, uint3
 int compile_create_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     char* p = skip_blanks(*cursor);
     uint32_t version = cp->ws && cp->ws->dat_fmt_version == 92 ? 92 : 96;
-    if (word_at(p, "-v92 ")) {
+    if (starts_with_nocase(p, "-v92 ")) {
         version = 92;
         p = skip_blanks(p + 5);
     }
-    if (word_at(p, "-v96 ")) {
+    if (starts_with_nocase(p, "-v96 ")) {
         version = 96;
         p = skip_blanks(p + 5);
     }
     // Accepted for older programs; it changes nothing.
-    if (word_at(p, "-w32")) p = skip_blanks(p + 4);
+    if (starts_with_nocase(p, "-w32")) p = skip_blanks(p + 4);
 
     char handle[33];
     if (!read_handle_name(cp, &p, handle, file_id, line)) return 0;
@@ -198,7 +188,7 @@ int compile_create_statement(cpd* cp, char** cursor, char** pos, uint32_t file_i
 
     Operand second;
     uint32_t mode;
-    if (word_at(p, "WITH ")) {
+    if (starts_with_nocase(p, "WITH ")) {
         p = skip_blanks(p + 5);
         if (*p == '^') {
             ++p;
@@ -221,7 +211,7 @@ int compile_create_statement(cpd* cp, char** cursor, char** pos, uint32_t file_i
         int r = compile_expression(cp, &p, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
         if (r != 1) return r;
         mode = complex ? 6 : 2;
-    } else if (word_at(p, "USING ")) {
+    } else if (starts_with_nocase(p, "USING ")) {
         p = skip_blanks(p + 6);
         if (!read_file_operand(cp, &p, ".ocf", true, &second, file_id, line)) return 0;
         mode = complex ? 5 : 1;
@@ -267,21 +257,21 @@ int compile_open_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id,
     uint32_t access = 0;
     uint32_t indexed = 0;
     while (*(p = skip_blanks(p))) {
-        if (word_at(p, "FOR ")) {
+        if (starts_with_nocase(p, "FOR ")) {
             p = skip_blanks(p + 4);
-            if (word_at(p, "READ")) {
+            if (starts_with_nocase(p, "READ")) {
                 p += 4;
-            } else if (word_at(p, "APPEND")) {
+            } else if (starts_with_nocase(p, "APPEND")) {
                 access = 1;
                 p += 6;
-            } else if (word_at(p, "UPDATE")) {
+            } else if (starts_with_nocase(p, "UPDATE")) {
                 access = 2;
                 p += 6;
             } else {
                 return post(cp, ERR_SYNTAX, p, file_id, line);
             }
-        } else if (word_at(p, "VARINDXI") || word_at(p, "VARINDX")) {
-            p += word_at(p, "VARINDXI") ? 8 : 7;
+        } else if (starts_with_nocase(p, "VARINDXI") || starts_with_nocase(p, "VARINDX")) {
+            p += starts_with_nocase(p, "VARINDXI") ? 8 : 7;
             p = skip_blanks(p);
             if (*p) {
                 cp->assign_state = 2;
@@ -290,7 +280,7 @@ int compile_open_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id,
             }
             indexed = 1;
             break;
-        } else if (word_at(p, "-w32")) {
+        } else if (starts_with_nocase(p, "-w32")) {
             p += 4;
         } else {
             return post(cp, ERR_SYNTAX, p, file_id, line);

@@ -33,19 +33,10 @@ bool read_name_or_post(cpd* cp, char** p, char* name, uint32_t file_id, uint32_t
 }
 
 std::string member_type_word(const StructDefList* table, const StructMemberDef& m) {
+    if (const char* word = value_type_word(m.type)) return word;
     switch (m.type) {
-    case MAT:
-        return "matrix";
-    case STRING:
-        return "string";
-    case STRARRAY:
-        return "string array";
     case SCALAR:
         return "scalar";
-    case ARRAY:
-        return "array";
-    case SPARSEMAT:
-        return "sparse matrix";
     case GSTRUCT: {
         const char* nested =
             m.nested >= 0 && m.nested < table->count ? table->defs[m.nested].name : "";
@@ -150,27 +141,12 @@ GlobalSymbolRecord* global_record(cpd* cp, const char* name, uint32_t file_id, u
 }
 
 const char* kind_name(uint32_t kind) {
+    if (const char* word = symbol_type_word(kind)) return word;
     switch (kind) {
-    case MAT:
-        return "matrix";
-    case STRING:
-        return "string";
-    case STRARRAY:
-        return "string array";
     case SCALAR:
         return "scalar";
-    case ARRAY:
-        return "array";
-    case SPARSEMAT:
-        return "sparse matrix";
     case PGSTRUCT:
         return "struct pointer";
-    case PROC:
-        return "procedure";
-    case FUN:
-        return "function";
-    case KEYWORD:
-        return "keyword";
     default:
         return "struct";
     }

@@ -100,6 +100,24 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     }
 }
 
+// Keeps what the caller's level returns to (its gosub depth, for loops,
+// frame and block) at call level d and where the call stands in the caller's
+// frame; the callee's level starts without for loops. Shared by the fast and
+// the general call path, inline in both.
+[[gnu::always_inline]] inline void save_caller_level(ExecContext* ctx, int d) {
+    CallLevelSave& save = ctx->levels[d];
+    save.gosub_depth = ctx->gosub_depth;
+    save.for_table = ctx->for_table;
+    save.for_level = ctx->for_level;
+    ctx->for_table = nullptr;
+    ctx->for_level = 0;
+    save.caller_frame = ctx->frame;
+    save.caller_block = ctx->block;
+    save.caller_procedure = ctx->procedure;
+    ctx->frame->call_file = ctx->file_id;
+    ctx->frame->call_line = ctx->line;
+}
+
 // The call of a procedure whose frame is set up and whose arguments are
 // pushed, when nothing about it needs a message: no call trace, a current
 // compiled block, an accepted argument count, arguments of their declared
@@ -138,17 +156,7 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     }
 
     ctx->call_depth = d;
-    CallLevelSave& save = ctx->levels[d];
-    save.gosub_depth = ctx->gosub_depth;
-    save.for_table = ctx->for_table;
-    save.for_level = ctx->for_level;
-    ctx->for_table = nullptr;
-    ctx->for_level = 0;
-    save.caller_frame = ctx->frame;
-    save.caller_block = ctx->block;
-    save.caller_procedure = ctx->procedure;
-    ctx->frame->call_file = ctx->file_id;
-    ctx->frame->call_line = ctx->line;
+    save_caller_level(ctx, d);
     ctx->frame = f;
     f->return_offset =
         uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));

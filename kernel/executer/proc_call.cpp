@@ -189,17 +189,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     if (ctx->call_depth >= MAX_CALL_DEPTH)
         return raise_error(ws, stack, hash, top, ERR_CALLS_TOO_DEEP);
     const int d = ++ctx->call_depth;
-    CallLevelSave& save = ctx->levels[d];
-    save.gosub_depth = ctx->gosub_depth;
-    save.for_table = ctx->for_table;
-    save.for_level = ctx->for_level;
-    ctx->for_table = nullptr;
-    ctx->for_level = 0;
-    save.caller_frame = ctx->frame;
-    save.caller_block = ctx->block;
-    save.caller_procedure = ctx->procedure;
-    ctx->frame->call_file = ctx->file_id;
-    ctx->frame->call_line = ctx->line;
+    hot::save_caller_level(ctx, d);
     CallFrame* f = &ctx->frames[ctx->frame_index];
     ctx->frame = f;
     if (ctx->trace_flags & 1) trace_procedure_line(ws, ctx, 1);

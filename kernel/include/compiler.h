@@ -18,7 +18,15 @@ struct ExecContext_struct;
 char* skip_blanks(char* pos);
 const char* skip_blanks(const char* pos);
 char* skip_blanks_and_commas(char* pos);
+// The word that names a value type in declarations and listings ("matrix",
+// "string", "string array", "array", "sparse matrix"); null for other types.
+const char* value_type_word(uint32_t type);
+// value_type_word, and "procedure", "function" and "keyword" for the code
+// symbols; null for other types.
+const char* symbol_type_word(uint32_t type);
 int skip_blanks_match_char(char** cursor, char c);
+// True when the text at p starts with word, letters compared without case.
+bool starts_with_nocase(const char* p, const char* word);
 
 // ---- Messages. Posts a compile error for the current statement (at most
 // three reach the host per statement); `counted` raises the error count.
@@ -79,6 +87,9 @@ int emit_file_marker(cpd* cp, uint32_t file_id, uint32_t line, char** pos);
 // ---- Statement text readers and small emitters.
 int compiler_read_name(cpd* cp, char** cursor, char* buffer, int max_len, uint32_t file_id,
                        uint32_t line);
+// After compiler_read_name failed: true, with the statement's error counted,
+// when the reader already posted one for this statement (a name too long).
+bool name_error_posted(cpd* cp);
 int read_file_name_token(cpd* cp, char** cursor, char* buffer, uint32_t file_id, uint32_t line);
 int emit_string_operand(cpd* cp, char** pos, uint32_t code, uint64_t reference, const char* text,
                         uint32_t file_id, uint32_t line);
@@ -152,8 +163,8 @@ void blank_comments_in_line(char* line, int* block_depth, int* in_at, int* in_st
 // '<text>'" (at most 95 characters of the text from start to end) as a
 // message without number, naming the source file and line. Returns 0.
 int report_invalid_keyword_default_in_file(cpd* cp, const char* name, const char* start,
-                                           const char* end, uint32_t reason,
-                                           const char* file_name, uint32_t line);
+                                           const char* end, uint32_t reason, const char* file_name,
+                                           uint32_t line);
 
 // ---- Keyword default expressions: literal values only.
 struct KeywordDefaultCheck {
@@ -248,9 +259,9 @@ struct ProcListing {
     uint32_t type_word;           // parameter count; bit 8: the body refers to globals
     const ProcTableEntry* locals; // parameters, then the other locals
     uint32_t other_locals;
-    bool local_star;         // the reduced listing, after the one-time banner
-    uint32_t* banner_shown;  // set once the banner has been shown
-    char* global_xref_path;  // read, deleted and cleared (may be null)
+    bool local_star;        // the reduced listing, after the one-time banner
+    uint32_t* banner_shown; // set once the banner has been shown
+    char* global_xref_path; // read, deleted and cleared (may be null)
     char* local_xref_path;
 };
 // The listing at endp: name lists of the parameters and other locals; then,

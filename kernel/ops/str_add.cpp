@@ -79,13 +79,10 @@ int char_form(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         left->type &= ~tw::COMPLEX;
     }
     TextView lv, rv;
-    if (!strops::make_view(left, &lv) || !strops::make_view(right, &rv))
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_MISMATCH);
     PairWalk walk;
-    if (strops::plan_walk(ws, ctx, lv, rv, &walk)) {
-        raise_error(ws, stack, holder, top, 0);
-        return ERROR_ALREADY_POSTED;
-    }
+    if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
+                                       ops::ERR_TYPE_MISMATCH))
+        return failed;
     const uint64_t n = static_cast<uint64_t>(walk.rows * walk.cols);
     // The left's own block when it has the result's size: its element at
     // each position is read before the result is stored there.
@@ -122,13 +119,10 @@ int text_form(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     TextView lv, rv;
-    if (!strops::make_view(left, &lv) || !strops::make_view(right, &rv))
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_MISMATCH);
     PairWalk walk;
-    if (strops::plan_walk(ws, ctx, lv, rv, &walk)) {
-        raise_error(ws, stack, holder, top, 0);
-        return ERROR_ALREADY_POSTED;
-    }
+    if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
+                                       ops::ERR_TYPE_MISMATCH))
+        return failed;
     uint64_t bytes = 0;
     strops::walk_pairs(walk, [&](int64_t, int64_t lp, int64_t rp) {
         bytes += element_length(lv, lp) + element_length(rv, rp) + 1;

@@ -168,13 +168,10 @@ int whole_relation(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     }
 
     TextView lv, rv;
-    if (!strops::make_view(left, &lv) || !strops::make_view(right, &rv))
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
     PairWalk walk;
-    if (strops::plan_walk(ws, ctx, lv, rv, &walk)) {
-        raise_error(ws, stack, holder, top, 0);
-        return ERROR_ALREADY_POSTED;
-    }
+    if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
+                                       ops::ERR_TYPE_OR_ARGS))
+        return failed;
     const RelationPair pair{ws, left, right, &lv, &rv, &walk};
     auto every = [](int64_t, bool pass) { return pass; };
     const bool holds = relate<R>(pair, every);
@@ -202,13 +199,10 @@ int dot_relation(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
 
     TextView lv, rv;
-    if (!strops::make_view(left, &lv) || !strops::make_view(right, &rv))
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
     PairWalk walk;
-    if (strops::plan_walk(ws, ctx, lv, rv, &walk)) {
-        raise_error(ws, stack, holder, top, 0);
-        return ERROR_ALREADY_POSTED;
-    }
+    if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
+                                       ops::ERR_TYPE_OR_ARGS))
+        return failed;
     const uint64_t n = static_cast<uint64_t>(walk.rows * walk.cols);
     // An owned real operand of n words has the result's shape: each of its
     // elements is read before the result of its position is stored over it.

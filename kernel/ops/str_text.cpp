@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "df_metadata.h"
+#include "engine_errors.h"
 #include "str_text.h"
 
 namespace strops {
@@ -100,6 +101,18 @@ int plan_walk(WorkspaceInfo* ws, ExecContext* ctx, const TextView& left, const T
     return static_cast<int>(conform_elementwise(
         ws, ctx, left.rows, left.cols, right.rows, right.cols, &s.left_row_adjust, &s.left_col_step,
         &s.right_row_adjust, &s.right_col_step, &s.loop_rows, &s.loop_cols));
+}
+
+int view_pair(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top, const ValueDescriptor* left, const ValueDescriptor* right, TextView* lv,
+              TextView* rv, PairWalk* walk, int type_error) {
+    if (!make_view(left, lv) || !make_view(right, rv))
+        return raise_error(ws, stack, holder, top, type_error);
+    if (plan_walk(ws, ctx, *lv, *rv, walk)) {
+        raise_error(ws, stack, holder, top, 0);
+        return ERROR_ALREADY_POSTED;
+    }
+    return 0;
 }
 
 const char* cell_label(WorkspaceInfo* ws, const ValueDescriptor* v, const PairWalk& w, int64_t k,

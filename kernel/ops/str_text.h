@@ -66,6 +66,13 @@ struct PairWalk {
 int plan_walk(WorkspaceInfo* ws, ExecContext* ctx, const TextView& left, const TextView& right,
               PairWalk* walk);
 
+// The views of both operands and their walk: 0 when all are ready; else the
+// negative result the operator returns, type_error raised when an operand
+// has no view, or ERROR_ALREADY_POSTED once the shapes' mismatch is raised.
+int view_pair(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top, const ValueDescriptor* left, const ValueDescriptor* right, TextView* lv,
+              TextView* rv, PairWalk* walk, int type_error);
+
 // Visits every result element in row order: f(k, left index, right index),
 // k counting from 0. f returns false to stop the walk; the result tells
 // whether every visit returned true.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,4 +115,39 @@ class CompilerTest : public ::testing::Test {
 
     WorkspaceInfo ws_;
     cpd cp_{};
+};
+
+// A procedure body being compiled: statements compile one by one into the
+// local table table_ of an open procedure.
+class ProcedureBodyFixture : public CompilerTest {
+  protected:
+    void SetUp() override {
+        CompilerTest::SetUp();
+        cp_.ws = &ws_;
+        ASSERT_EQ(program_buffer_init(&cp_), 0);
+        table_.assign(DEFAULT_MAX_PROC_LOCALS, ProcTableEntry{});
+        cp_.locals = table_.data();
+        cp_.proc_open = 1;
+    }
+    void TearDown() override {
+        cp_.locals = nullptr;
+        CompilerTest::TearDown();
+    }
+    // Compiles one statement of the body and lists its code, items
+    // separated by "; ".
+    std::string body(const char* statement) {
+        char text[256];
+        std::snprintf(text, sizeof(text), "%s", statement);
+        char* start = cp_.base + 1024;
+        char* pos = start;
+        captured_messages().clear();
+        cp_.errors = 0;
+        int r = compile_statement(nullptr, &cp_, text, 0, 1, &pos, 1);
+        if (r != 1 || cp_.errors) return "FAILED " + (errors().empty() ? "" : errors()[0]);
+        std::istringstream lines(list_program(&cp_, start, pos));
+        std::string out;
+        for (std::string l; std::getline(lines, l);) out += (out.empty() ? "" : "; ") + l.substr(8);
+        return out;
+    }
+    std::vector<ProcTableEntry> table_;
 };

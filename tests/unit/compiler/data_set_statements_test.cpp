@@ -185,37 +185,13 @@ TEST_F(DataSetStatementTest, ClearAndCloseall) {
     for (const auto& c : cases) EXPECT_EQ(listing_of(c.statement), c.code) << c.statement;
 }
 
-// Statements of a procedure body, compiled one by one into a local table.
-class ProcedureBodyTest : public CompilerTest {
+// Statements of a procedure body beside a global matrix g.
+class ProcedureBodyTest : public ProcedureBodyFixture {
   protected:
     void SetUp() override {
-        CompilerTest::SetUp();
-        cp_.ws = &ws_;
-        ASSERT_EQ(program_buffer_init(&cp_), 0);
-        table_.assign(DEFAULT_MAX_PROC_LOCALS, ProcTableEntry{});
-        cp_.locals = table_.data();
-        cp_.proc_open = 1;
+        ProcedureBodyFixture::SetUp();
         define_global("g", MAT);
     }
-    void TearDown() override {
-        cp_.locals = nullptr;
-        CompilerTest::TearDown();
-    }
-    std::string body(const char* statement) {
-        char text[256];
-        std::snprintf(text, sizeof(text), "%s", statement);
-        char* start = cp_.base + 1024;
-        char* pos = start;
-        captured_messages().clear();
-        cp_.errors = 0;
-        int r = compile_statement(nullptr, &cp_, text, 0, 1, &pos, 1);
-        if (r != 1 || cp_.errors) return "FAILED " + (errors().empty() ? "" : errors()[0]);
-        std::istringstream lines(list_program(&cp_, start, pos));
-        std::string out;
-        for (std::string l; std::getline(lines, l);) out += (out.empty() ? "" : "; ") + l.substr(8);
-        return out;
-    }
-    std::vector<ProcTableEntry> table_;
 };
 
 TEST_F(ProcedureBodyTest, ClearOfLocalsAndGlobals) {

@@ -7,43 +7,17 @@
 
 namespace {
 
-class LocalsTest : public CompilerTest {
+class LocalsTest : public ProcedureBodyFixture {
   protected:
     void SetUp() override {
-        CompilerTest::SetUp();
+        ProcedureBodyFixture::SetUp();
         define_global("x", MAT);
-        cp_.ws = &ws_;
-        ASSERT_EQ(program_buffer_init(&cp_), 0);
-        table_.assign(DEFAULT_MAX_PROC_LOCALS, ProcTableEntry{});
-        cp_.locals = table_.data();
-        cp_.proc_open = 1;
         // Two parameters, a and b.
         cp_.proc_type_word = 2u << 19;
         std::memcpy(table_[0].name, "a", 1);
         std::memcpy(table_[1].name, "b", 1);
         table_[1].kind = PROC;
     }
-    void TearDown() override {
-        cp_.locals = nullptr;
-        CompilerTest::TearDown();
-    }
-    // Compiles one statement of the procedure body and lists its code.
-    std::string body(const char* statement) {
-        char text[256];
-        std::snprintf(text, sizeof(text), "%s", statement);
-        char* start = cp_.base + 1024;
-        char* pos = start;
-        captured_messages().clear();
-        cp_.errors = 0;
-        int r = compile_statement(nullptr, &cp_, text, 0, 1, &pos, 1);
-        if (r != 1 || cp_.errors) return "FAILED " + (errors().empty() ? "" : errors()[0]);
-        std::string full = list_program(&cp_, start, pos);
-        std::string out;
-        std::istringstream lines(full);
-        for (std::string l; std::getline(lines, l);) out += (out.empty() ? "" : "; ") + l.substr(8);
-        return out;
-    }
-    std::vector<ProcTableEntry> table_;
 };
 
 TEST_F(LocalsTest, LookupFindsCreatesAndCounts) {

@@ -1,9 +1,7 @@
 // The print, lprint and format statements: their options compile into the
 // mask and value words behind PRINT, LPRINT and FORMAT.
-#include "compiler_fixture.h"
-#include "enorvik.h"
-#include "executer.h"
 #include "print.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -90,27 +88,16 @@ TEST_F(PrintStatementTest, AnUnknownOptionFailsTheCompileNamingTheOption) {
 
 // Compiled statements run through run_program, their text captured from the
 // output hook.
-class PrintRunTest : public CompilerTest {
+class PrintRunTest : public ProgramRunTest {
   protected:
+    PrintRunTest() : ProgramRunTest(200) {}
     void SetUp() override {
-        CompilerTest::SetUp();
+        ProgramRunTest::SetUp();
         ws_.matrix_format = DEFAULT_MATRIX_FORMAT;
         ws_.string_format = ws_.string_array_format = DEFAULT_STRING_FORMAT;
         ws_.screen_on = 1;
-        wh_.info = &ws_;
-        info_.cpd = reinterpret_cast<CompiledProgram*>(&cp_);
-        info_.workspace = &wh_;
-        ph_.info = &info_;
-        ws_.local_slot_limit = 200;
-        stack_.assign(size_t(ws_.local_slot_limit) + 12, ValueDescriptor{});
-        ASSERT_EQ(create_address_hash(&hash_), 0);
         output().clear();
         set_output_hook([](const char* text) { output() += text; });
-    }
-    void TearDown() override {
-        if (top_ > 0) StackWhack(&ws_, stack_.data(), hash_, int(top_));
-        free_address_hash(&hash_);
-        CompilerTest::TearDown();
     }
     static std::string& output() {
         static std::string text;
@@ -120,15 +107,8 @@ class PrintRunTest : public CompilerTest {
         if (compile_text(text) != 0) return -1;
         captured_messages().clear();
         output().clear();
-        top_ = 0;
-        return run_program(&ph_, stack_.data(), hash_, &top_);
+        return run_compiled();
     }
-    WorkspaceHandle_struct wh_{};
-    ProgramInfo_struct info_{};
-    ProgramHandle_struct ph_{};
-    std::vector<ValueDescriptor> stack_;
-    tbbAddressHash* hash_ = nullptr;
-    uint32_t top_ = 0;
 };
 
 TEST_F(PrintRunTest, FormatStatementChangesLaterPrints) {

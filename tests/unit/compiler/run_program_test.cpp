@@ -1,34 +1,9 @@
 // Compiled programs run on the executer through run_program.
-#include "compiler_fixture.h"
-#include "enorvik.h"
-#include "executer.h"
+#include "run_fixture.h"
 
 namespace {
 
-class RunProgramTest : public CompilerTest {
-  protected:
-    void SetUp() override {
-        CompilerTest::SetUp();
-        wh_.info = &ws_;
-        info_.cpd = reinterpret_cast<CompiledProgram*>(&cp_);
-        info_.workspace = &wh_;
-        ph_.info = &info_;
-        ws_.local_slot_limit = 2000;
-        stack_.assign(size_t(ws_.local_slot_limit) + 12, ValueDescriptor{});
-        ASSERT_EQ(create_address_hash(&hash_), 0);
-    }
-    void TearDown() override {
-        if (top_ > 0) StackWhack(&ws_, stack_.data(), hash_, int(top_));
-        free_address_hash(&hash_);
-        CompilerTest::TearDown();
-    }
-    WorkspaceHandle_struct wh_{};
-    ProgramInfo_struct info_{};
-    ProgramHandle_struct ph_{};
-    std::vector<ValueDescriptor> stack_;
-    tbbAddressHash* hash_ = nullptr;
-    uint32_t top_ = 0;
-};
+using RunProgramTest = ProgramRunTest;
 
 TEST_F(RunProgramTest, PushedValuesComeBackThroughTheStackTop) {
     ASSERT_EQ(compile_text("push 7; push 2.5"), 0);

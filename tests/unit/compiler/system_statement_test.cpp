@@ -1,9 +1,7 @@
 // The system statement and the name services beside it.
 #include <cmath>
 
-#include "compiler_fixture.h"
-#include "enorvik.h"
-#include "executer.h"
+#include "run_fixture.h"
 #include "system_stmt.h"
 
 namespace {
@@ -28,34 +26,12 @@ TEST(SystemExitCode, TruncatesTowardZeroAndMapsTheRestToTheSmallestCode) {
     for (const auto& c : cases) EXPECT_EQ(system_exit_code(c.x), c.code) << c.x;
 }
 
-class SystemStatementTest : public CompilerTest {
+class SystemStatementTest : public ProgramRunTest {
   protected:
-    void SetUp() override {
-        CompilerTest::SetUp();
-        wh_.info = &ws_;
-        info_.cpd = reinterpret_cast<CompiledProgram*>(&cp_);
-        info_.workspace = &wh_;
-        ph_.info = &info_;
-        ws_.local_slot_limit = 2000;
-        stack_.assign(size_t(ws_.local_slot_limit) + 12, ValueDescriptor{});
-        ASSERT_EQ(create_address_hash(&hash_), 0);
-    }
-    void TearDown() override {
-        if (top_ > 0) StackWhack(&ws_, stack_.data(), hash_, int(top_));
-        free_address_hash(&hash_);
-        CompilerTest::TearDown();
-    }
     int run(const std::string& text) {
         EXPECT_EQ(compile_text(text), 0) << text;
-        top_ = 0;
-        return run_program(&ph_, stack_.data(), hash_, &top_);
+        return run_compiled();
     }
-    WorkspaceHandle_struct wh_{};
-    ProgramInfo_struct info_{};
-    ProgramHandle_struct ph_{};
-    std::vector<ValueDescriptor> stack_;
-    tbbAddressHash* hash_ = nullptr;
-    uint32_t top_ = 0;
 };
 
 TEST_F(SystemStatementTest, EndsTheRunResetsTheWorkspaceAndRequestsTheExit) {

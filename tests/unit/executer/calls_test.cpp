@@ -73,15 +73,7 @@ TEST_F(Calls, ArgumentAndReturnChecks) {
     one_value.integer(1);
     Code two_values;
     two_values.integer(1).integer(2);
-    struct Case {
-        const char* what;
-        int declared, returns, passed;
-        Code body;
-        std::vector<uint32_t> types;
-        int32_t magic;
-        int error;
-        std::string detail;
-    } cases[] = {
+    RefusedCall cases[] = {
         {"too many", 2, 1, 3, one_value, {}, -3, 159, "'p' expected 2 arguments, received 3"},
         {"too few", 1, 1, 0, one_value, {}, -3, 159, "'p' expected 1 argument, received 0"},
         {"typed",
@@ -96,19 +88,12 @@ TEST_F(Calls, ArgumentAndReturnChecks) {
         {"returns", 0, 1, 0, two_values, {}, -3, 168, ""},
         {"old format", 0, 1, 0, one_value, {}, -2, 66, "p"},
     };
-    for (Case& k : cases) {
-        const uint64_t p =
-            procedure("p", k.declared, k.returns, 0, k.body, k.types, false, k.magic);
+    for (RefusedCall& k : cases) {
         Code c;
-        c.operand(PROC, p);
+        c.operand(PROC, procedure_of(k));
         for (int i = 0; i < k.passed; ++i) c.string("arg");
         c.u32(CALLPROC).u32(AUTOSTOP);
-        EXPECT_EQ(run(c), EXLOOP_FAILED) << k.what;
-        EXPECT_EQ(top_, -1) << k.what;
-        ASSERT_FALSE(messages().empty()) << k.what;
-        EXPECT_EQ(messages()[0].number, k.error) << k.what;
-        EXPECT_EQ(messages()[0].name, k.detail) << k.what;
-        top_ = 0;
+        expect_refused(c, k, k.what);
         reset();
     }
 }

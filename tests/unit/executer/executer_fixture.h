@@ -103,6 +103,19 @@ struct Procedure {
     std::vector<uint64_t> block;
 };
 
+// A call the executer refuses: what the procedure "p" declares (parameters,
+// returns, its body, the parameters' types, the block's magic), how many
+// arguments are passed, and the first message the run must post.
+struct RefusedCall {
+    const char* what;
+    int declared, returns, passed;
+    Code body;
+    std::vector<uint32_t> types;
+    int32_t magic;
+    int error;
+    std::string detail;
+};
+
 class ExecuterTest : public ::testing::Test {
   protected:
     static constexpr int CAPACITY = 64;
@@ -221,6 +234,20 @@ class ExecuterTest : public ::testing::Test {
         rec->value.data = p->block.data();
         rec->value.rows = int64_t(total);
         return off;
+    }
+
+    // The procedure "p" of a refused call.
+    uint64_t procedure_of(const RefusedCall& k) {
+        return procedure("p", k.declared, k.returns, 0, k.body, k.types, false, k.magic);
+    }
+    // Runs c, which must fail with k's message and leave no stack; what
+    // names the case in the failures.
+    void expect_refused(const Code& c, const RefusedCall& k, const std::string& what) {
+        EXPECT_EQ(run(c), EXLOOP_FAILED) << what;
+        EXPECT_EQ(top_, -1) << what;
+        ASSERT_FALSE(messages().empty()) << what;
+        EXPECT_EQ(messages()[0].number, k.error) << what;
+        EXPECT_EQ(messages()[0].name, k.detail) << what;
     }
 
     std::vector<int> message_numbers() const {

@@ -25,15 +25,7 @@ TEST_F(ThreadedCalls, ChecksFailAsInTheGeneralPath) {
     one_value.real(1);
     Code two_values;
     two_values.real(1).real(2);
-    struct Case {
-        const char* what;
-        int declared, returns, passed;
-        Code body;
-        std::vector<uint32_t> types;
-        int32_t magic;
-        int error;
-        std::string detail;
-    } cases[] = {
+    RefusedCall cases[] = {
         {"too many", 2, 1, 3, one_value, {}, -3, 159, "'p' expected 2 arguments, received 3"},
         {"too few", 1, 1, 0, one_value, {}, -3, 159, "'p' expected 1 argument, received 0"},
         {"typed",
@@ -50,22 +42,15 @@ TEST_F(ThreadedCalls, ChecksFailAsInTheGeneralPath) {
         {"old format", 0, 1, 0, one_value, {}, -2, 66, "p"},
     };
     for (bool through_jump : {false, true}) {
-        for (Case& k : cases) {
-            const uint64_t p =
-                procedure("p", k.declared, k.returns, 0, k.body, k.types, false, k.magic);
+        for (RefusedCall& k : cases) {
             Code c;
             if (through_jump) enter_threaded(c);
-            c.operand(PROC, p);
+            c.operand(PROC, procedure_of(k));
             for (int i = 0; i < k.passed; ++i) c.real(i + 1);
             c.u32(CALLPROC).u32(AUTOSTOP);
             const std::string what = std::string(k.what) + (through_jump ? " (threaded)" : "");
-            EXPECT_EQ(run(c), EXLOOP_FAILED) << what;
-            EXPECT_EQ(top_, -1) << what;
-            ASSERT_FALSE(messages().empty()) << what;
-            EXPECT_EQ(messages()[0].number, k.error) << what;
-            EXPECT_EQ(messages()[0].name, k.detail) << what;
+            expect_refused(c, k, what);
             EXPECT_EQ(ctx_->bounds, &ctx_->frame_bounds) << what;
-            top_ = 0;
             reset();
         }
     }
