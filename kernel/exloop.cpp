@@ -870,6 +870,15 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             break;
 
         // ---- Matrix construction and the product by a chosen kernel.
+        case ROWS:
+            r = intrinsic_rows(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case COLS:
+            r = intrinsic_cols(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
+        case TYPE:
+            r = intrinsic_type(ws, stack, hash, statement_base(ctx->frame), top);
+            break;
         case ONES:
             r = intrinsic_ones(ws, stack, hash, statement_base(ctx->frame), top);
             break;

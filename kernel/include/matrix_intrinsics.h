@@ -21,6 +21,19 @@
 // target; else 105.
 int matrix_frame_check(const ValueDescriptor* stack, const uint32_t* frame_base, int top, int n);
 
+// ROWS, COLS and TYPE of one argument: its row count, column count and the
+// language's type number (6 for a scalar, 21 for an N-dimensional array, 17
+// for a structure); 0 for an empty value. The scalar answer replaces the
+// argument.
+int intrinsic_rows(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+int intrinsic_cols(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+int intrinsic_type(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+// The type number `type` would report, read without touching the value.
+int value_type_code(const ValueDescriptor* v);
+
 // ONES, ZEROS, MATALLOC (rows, cols) and MATINIT (rows, cols, value).
 int intrinsic_ones(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                    const uint32_t* frame_base, int top);
