@@ -551,6 +551,18 @@ void log_string_statement(cpd* cp, const char* stmt) {
         append_to_log(cp->ws->command_log_name, stmt);
 }
 
+// The end of a pass over a text: the files its names asked for, then the
+// program's closing words and the checks of the whole compilation.
+int finish_text_pass(void* context, cpd* cp, char* pos) {
+    if (pos && compile_requested_files(context, cp, &pos)) {
+        end_pass(cp);
+        return 1;
+    }
+    if (pos) finish_program(cp, pos);
+    end_pass(cp);
+    return finish_compile_checks(context, cp, nullptr);
+}
+
 int compile_string_pass(void* context, cpd* cp, const char* text) {
     cp->stmt_buffer = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
     if (!cp->stmt_buffer) return 1;
@@ -581,13 +593,7 @@ int compile_string_pass(void* context, cpd* cp, const char* text) {
         if (verdict) break;
         if (cp->status) break;
     }
-    if (pos && compile_requested_files(context, cp, &pos)) {
-        end_pass(cp);
-        return 1;
-    }
-    if (pos) finish_program(cp, pos);
-    end_pass(cp);
-    return finish_compile_checks(context, cp, nullptr);
+    return finish_text_pass(context, cp, pos);
 }
 
 } // namespace
@@ -625,13 +631,7 @@ int compile_run_text_pass(void* context, cpd* cp, const char* text) {
         if (interrupt_stops(cp, 0, false)) break;
         if (compile_one(context, cp, stmt, 0, 0, &pos, 1) || cp->status) break;
     }
-    if (pos && compile_requested_files(context, cp, &pos)) {
-        end_pass(cp);
-        return 1;
-    }
-    if (pos) finish_program(cp, pos);
-    end_pass(cp);
-    return finish_compile_checks(context, cp, nullptr);
+    return finish_text_pass(context, cp, pos);
 }
 
 bool find_source_file(cpd* cp, char* path, size_t size) {

@@ -532,15 +532,23 @@ int dereference(Expr& e, char* star) {
     return GO_ON;
 }
 
+// After a call's arguments: the call word waits on the operator stack. The
+// call belongs to its own argument list: operators waiting below it (a
+// function name before the call) apply to its result, so nothing is reduced
+// first.
+int push_call(Expr& e, const char* name, bool function) {
+    std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
+    const int opcode = function ? CALLUDF : CALLPROC;
+    if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
+    e.last_op = opcode;
+    e.expect = AFTER_OPERATOR;
+    e.operand_start = false;
+    return GO_ON;
+}
+
 int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
     cpd* cp = e.cp;
-    if (e.expect == AFTER_OPERAND) {
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
-            if (int r = implicit_multiply(e); r != GO_ON) return r;
-        } else {
-            return post(e, 63, name);
-        }
-    }
+    if (int r = before_operand(e, name); r != GO_ON) return r;
     if (emit_code_word(cp, &e.pos, function ? FUN : PROC) ||
         emit_aligned_word(cp, &e.pos, uint64_t(offset)))
         return emit_failed(e);
@@ -568,29 +576,13 @@ int compile_call(Expr& e, const char* name, int64_t offset, bool function) {
         if (r == 0) return 0;
         if (!e.pos) return emit_failed(e);
     }
-    std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
-    e.expect = AFTER_OPERAND;
-    int opcode = function ? CALLUDF : CALLPROC;
-    // The call belongs to its own argument list: operators waiting below it
-    // (a function name before the call) apply to its result, so nothing is
-    // reduced first.
-    if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
-    e.last_op = opcode;
-    e.expect = AFTER_OPERATOR;
-    e.operand_start = false;
-    return GO_ON;
+    return push_call(e, name, function);
 }
 
 // A call through a procedure passed as an argument.
 int local_call(Expr& e, const char* name, uint64_t slot, bool function) {
     cpd* cp = e.cp;
-    if (e.expect == AFTER_OPERAND) {
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
-            if (int r = implicit_multiply(e); r != GO_ON) return r;
-        } else {
-            return post(e, 63, name);
-        }
-    }
+    if (int r = before_operand(e, name); r != GO_ON) return r;
     if (emit_code_word(cp, &e.pos, CALL_LOC) || emit_code_word(cp, &e.pos, uint32_t(slot)))
         return emit_failed(e);
     e.operand_start = true;
@@ -603,62 +595,21 @@ int local_call(Expr& e, const char* name, uint64_t slot, bool function) {
         if (r == 0) return 0;
         if (!e.pos) return emit_failed(e);
     }
-    std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
-    int opcode = function ? CALLUDF : CALLPROC;
-    // The call belongs to its own argument list: operators waiting below it
-    // (a function name before the call) apply to its result, so nothing is
-    // reduced first.
-    if (int r = push(e, opcode, PREC_FUNCTION); r != GO_ON) return r;
-    e.last_op = opcode;
-    e.expect = AFTER_OPERATOR;
-    e.operand_start = false;
+    return push_call(e, name, function);
+}
+
+// The argument marker of a call that takes one: MARKER and its constant.
+int emit_arg_marker(Expr& e, int opcode) {
+    cpd* cp = e.cp;
+    if (emit_code_word(cp, &e.pos, MARKER)) return emit_failed(e);
+    char* room = program_buffer_grow(cp, e.pos, 32);
+    if (!room) return emit_failed(e);
+    e.pos = emit_marker_constant(room, uint32_t(opcode));
     return GO_ON;
 }
 
 int general_operator(Expr& e, int opcode, int prec) {
-    cpd* cp = e.cp;
-    // A prefix operator (a function name, not, a unary minus) arriving where
-    // an operand is expected waits for that operand: reducing here would
-    // write a waiting prefix operator before its own operand (- - x).
-    bool prefix = opcode == NOT || opcode == DOTNOT ||
-                  ((opcode == NEGATE || prec >= PREC_FUNCTION) && e.operand_start &&
-                   e.expect != AFTER_OPERAND);
-    if (!prefix)
-        if (int r = reduce(e, prec); r != GO_ON) return r;
-    if ((e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) && e.operand_start &&
-        !is_truth_valued_opcode(opcode)) {
-        if (int r = reduce(e, 80); r != GO_ON) return r;
-        if (int r = push(e, MULT, 80); r != GO_ON) return r;
-        e.last_op = MULT;
-    }
-    if (opcode == TRANSPOSE || opcode == DTRANSPOSE || opcode == FACT) {
-        if (!(e.expect == AFTER_OPERAND || e.last_op == CALLUDF || e.last_op == CALLPROC ||
-              e.last_op == ITERVAL))
-            return post(e, 8, e.token_text);
-        if (int r = push(e, opcode, prec); r != GO_ON) return r;
-        e.last_op = opcode;
-        e.expect = AFTER_OPERAND;
-        e.operand_start = false;
-        return GO_ON;
-    }
-    if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op)) {
-        cp->fail_mark = 2;
-        char near[64];
-        return post(e, 64, missing_operand_near(e, near));
-    }
-    e.expect = AFTER_OPERATOR;
-    e.operand_start = false;
-    uint32_t extra = 0;
-    if (opcode == ITERVAL) extra = read_iterval_count(&e.cur);
-    if (needs_arg_marker(opcode)) {
-        if (emit_code_word(cp, &e.pos, MARKER)) return emit_failed(e);
-        char* room = program_buffer_grow(cp, e.pos, 32);
-        if (!room) return emit_failed(e);
-        e.pos = emit_marker_constant(room, uint32_t(opcode));
-    }
-    if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
-    e.last_op = opcode;
-    return GO_ON;
+    return general_operator_step(e, opcode, prec);
 }
 
 // Finds the waiting colon of a range, for a second ':'.

@@ -98,4 +98,50 @@ template <class E> int implicit_multiply(E& e) {
     return GO_ON;
 }
 
+// An operator in the general form: a waiting prefix operator, the product a
+// transposed operand implies, postfix operators, the operand check and the
+// argument marker of calls that take one. E provides push, reduce, post(e,
+// number, near) and emit_arg_marker(e, opcode) (GO_ON or the step's result).
+template <class E> int general_operator_step(E& e, int opcode, int prec) {
+    cpd* cp = e.cp;
+    // A prefix operator (a function name, not, a unary minus) arriving where
+    // an operand is expected waits for that operand: reducing here would
+    // write a waiting prefix operator before its own operand (- - x).
+    bool prefix = opcode == NOT || opcode == DOTNOT ||
+                  ((opcode == NEGATE || prec >= PREC_FUNCTION) && e.operand_start &&
+                   e.expect != AFTER_OPERAND);
+    if (!prefix)
+        if (int r = reduce(e, prec); r != GO_ON) return r;
+    if ((e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) && e.operand_start &&
+        !is_truth_valued_opcode(opcode)) {
+        if (int r = reduce(e, 80); r != GO_ON) return r;
+        if (int r = push(e, MULT, 80); r != GO_ON) return r;
+        e.last_op = MULT;
+    }
+    if (opcode == TRANSPOSE || opcode == DTRANSPOSE || opcode == FACT) {
+        if (!(e.expect == AFTER_OPERAND || e.last_op == CALLUDF || e.last_op == CALLPROC ||
+              e.last_op == ITERVAL))
+            return post(e, 8, e.token_text);
+        if (int r = push(e, opcode, prec); r != GO_ON) return r;
+        e.last_op = opcode;
+        e.expect = AFTER_OPERAND;
+        e.operand_start = false;
+        return GO_ON;
+    }
+    if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op)) {
+        cp->fail_mark = 2;
+        char near[64];
+        return post(e, 64, missing_operand_near(e, near));
+    }
+    e.expect = AFTER_OPERATOR;
+    e.operand_start = false;
+    uint32_t extra = 0;
+    if (opcode == ITERVAL) extra = read_iterval_count(&e.cur);
+    if (needs_arg_marker(opcode))
+        if (int r = emit_arg_marker(e, opcode); r != GO_ON) return r;
+    if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
+    e.last_op = opcode;
+    return GO_ON;
+}
+
 } // namespace expr_scan

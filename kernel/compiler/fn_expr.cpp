@@ -135,51 +135,19 @@ int operand(Fn& e, const char* after, uint32_t type, uint64_t value) {
     return GO_ON;
 }
 
-int general_operator(Fn& e, int opcode, int prec) {
-    cpd* cp = e.cp;
-    // A prefix operator waits for its operand: reducing here would write a
-    // waiting prefix operator before its own operand (- - x).
-    bool prefix = opcode == NOT || opcode == DOTNOT ||
-                  ((opcode == NEGATE || prec >= PREC_FUNCTION) && e.operand_start &&
-                   e.expect != AFTER_OPERAND);
-    if (!prefix)
-        if (int r = reduce(e, prec); r != GO_ON) return r;
-    if ((e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) && e.operand_start &&
-        !is_truth_valued_opcode(opcode)) {
-        if (int r = reduce(e, 80); r != GO_ON) return r;
-        if (int r = push(e, MULT, 80); r != GO_ON) return r;
-        e.last_op = MULT;
+// The argument marker of a call that takes one, within the function's room.
+int emit_arg_marker(Fn& e, int opcode) {
+    if (int r = put(e, MARKER); r != GO_ON) return r;
+    if (!room_for(e, 16)) {
+        post(e, ERR_FN_TOO_LARGE, nullptr);
+        return 0;
     }
-    if (opcode == TRANSPOSE || opcode == DTRANSPOSE || opcode == FACT) {
-        if (!(e.expect == AFTER_OPERAND || e.last_op == CALLUDF || e.last_op == CALLPROC ||
-              e.last_op == ITERVAL))
-            return post(e, ERR_SYNTAX, e.token_text);
-        if (int r = push(e, opcode, prec); r != GO_ON) return r;
-        e.last_op = opcode;
-        e.expect = AFTER_OPERAND;
-        e.operand_start = false;
-        return GO_ON;
-    }
-    if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op)) {
-        cp->fail_mark = 2;
-        char near[64];
-        return post(e, ERR_OPERAND_MISSING, missing_operand_near(e, near));
-    }
-    e.expect = AFTER_OPERATOR;
-    e.operand_start = false;
-    uint32_t extra = 0;
-    if (opcode == ITERVAL) extra = read_iterval_count(&e.cur);
-    if (needs_arg_marker(opcode)) {
-        if (int r = put(e, MARKER); r != GO_ON) return r;
-        if (!room_for(e, 16)) {
-            post(e, ERR_FN_TOO_LARGE, nullptr);
-            return 0;
-        }
-        e.pos = emit_marker_constant(e.pos, uint32_t(opcode));
-    }
-    if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
-    e.last_op = opcode;
+    e.pos = emit_marker_constant(e.pos, uint32_t(opcode));
     return GO_ON;
+}
+
+int general_operator(Fn& e, int opcode, int prec) {
+    return general_operator_step(e, opcode, prec);
 }
 
 int colon_operator(Fn& e, const char* token) {

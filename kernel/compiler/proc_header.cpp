@@ -301,15 +301,7 @@ int read_parameters(cpd* cp, char** cursor, std::vector<Parameter>* params, bool
             while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t')) --len;
             if (!ok || len == 0 || len > 255) {
                 if (ok) reason = len == 0 ? 1 : 10;
-                std::string near = es && ee && es < ee ? std::string(es, size_t(ee - es)) : "";
-                if (near.size() > 95) near.resize(95);
-                char text[256];
-                std::snprintf(text, sizeof text, "Invalid keyword default for '%s': %s near '%s'",
-                              name, keyword_default_reason_text(reason), near.c_str());
-                ++cp->stmt_errors;
-                ++cp->errors;
-                compile_error_message(log_path(cp), text, "", "", line, 0, 0);
-                return 0;
+                return report_invalid_keyword_default_in_file(cp, name, es, ee, reason, "", line);
             }
             par.default_text.assign(p, len);
             par.has_default = true;

@@ -60,8 +60,10 @@ bool statement_complete(const char* text) {
     bool quoted = false;
     for (const char* p = text; *p; ++p) {
         if (quoted) {
-            if (*p == '\\' && p[1]) ++p;
-            else if (*p == '"') quoted = false;
+            if (*p == '\\' && p[1])
+                ++p;
+            else if (*p == '"')
+                quoted = false;
         } else if (*p == '"') {
             quoted = true;
         } else if (*p == ';') {
@@ -123,8 +125,7 @@ enum class Read { NOTHING, ERROR, FOUND };
 
 // The defaults of the parameter list at p; count is the number of
 // parameters read.
-Read read_parameters(cpd* cp, const char* p, std::vector<Found>* found, int* count,
-                     uint32_t line) {
+Read read_parameters(cpd* cp, const char* p, std::vector<Found>* found, int* count, uint32_t line) {
     p = skip_space(p);
     if (*p == ')') return Read::NOTHING;
     *count = 0;
@@ -156,15 +157,7 @@ Read read_parameters(cpd* cp, const char* p, std::vector<Found>* found, int* cou
             while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t')) --len;
             if (!ok || len == 0 || len > 255) {
                 if (ok) reason = len == 0 ? 1 : 10;
-                std::string near = es && ee && es < ee ? std::string(es, size_t(ee - es)) : "";
-                if (near.size() > 95) near.resize(95);
-                char text[256];
-                std::snprintf(text, sizeof text, "Invalid keyword default for '%s': %s near '%s'",
-                              name, keyword_default_reason_text(reason), near.c_str());
-                ++cp->stmt_errors;
-                ++cp->errors;
-                compile_error_message(cp->ws ? cp->ws->error_log_path : "", text, "", "", line,
-                                      0, 0);
+                report_invalid_keyword_default_in_file(cp, name, es, ee, reason, "", line);
                 return Read::ERROR;
             }
             if (found->size() < size_t(MAX_RECORDS)) found->push_back({name, std::string(p, len)});
@@ -194,8 +187,8 @@ std::string defining_file(cpd* cp, const char* name, uint32_t file_id) {
 
 } // namespace
 
-int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** cursor,
-                          char** pos, uint32_t in_proc, uint32_t file_id, uint32_t line) {
+int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** cursor, char** pos,
+                          uint32_t in_proc, uint32_t file_id, uint32_t line) {
     std::string path = defining_file(cp, name, file_id);
     if (path.empty()) return 2;
     std::vector<Found> found;
