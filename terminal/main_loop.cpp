@@ -14,7 +14,7 @@
 #include "error_text.h"
 #include "hooks.h"
 #include "interrupt.h"
-#include "kutil.h"
+#include "paths.h"
 #include "prompt.h"
 #include "services.h"
 #include "terminal.h"

@@ -11,7 +11,7 @@
 
 #include "enorvik.h"
 #include "hooks.h"
-#include "kutil.h"
+#include "paths.h"
 #include "workspace.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "config.h"
 #include "enorvik.h"
 #include "error_text.h"
-#include "kutil.h"
+#include "paths.h"
 #include "services.h"
 #include "terminal.h"
 #include "value.h"

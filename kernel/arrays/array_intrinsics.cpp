@@ -1,7 +1,7 @@
 // The executer's handlers of the array intrinsics: each checks that its
 // operands lie above the current frame's base, evaluates the intrinsic on
 // them in place and leaves the result in the first operand's slot.
-#include "engine_errors.h"
+#include "errors.h"
 #include "exec_context.h"
 #include "ndarray.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "array_common.h"
+#include "arrays/array_common.h"
 #include "df_metadata.h"
 #include "ndarray.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "array_common.h"
+#include "arrays/array_common.h"
 #include "ndarray.h"
 
 using namespace ndarray_detail;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "arrays/array_common.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "globals.h"
 

@@ -27,7 +27,7 @@
 #include "codeword.h"
 #include "compiler.h"
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "globals.h"
 #include "reset_services.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "compiler.h"
-#include "kutil.h"
+#include "text_util.h"
 
 namespace {
 

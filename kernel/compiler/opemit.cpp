@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "compiler.h"
-#include "compiler/fn_compile.h"
-#include "engine_errors.h"
+#include "compiler/scanexpr.h"
+#include "errors.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "engine_errors.h"
+#include "errors.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "globals.h"
-#include "hot_words.h"
+#include "executer/hot_words.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "console.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "engine_global.h"
 #include "executer.h"
 #include "flow.h"

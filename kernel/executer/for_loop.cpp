@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "flow.h"
-#include "hot_words.h"
+#include "executer/hot_words.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 // data. Nothing here allocates.
 #include <cstdio>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "globals.h"
-#include "hot_words.h"
-#include "struct_push.h"
+#include "executer/hot_words.h"
+#include "executer/struct_push.h"
 #include "console.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "console.h"
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "globals.h"
-#include "hot_words.h"
+#include "executer/hot_words.h"
 #include "source_files.h"
 #include "sparse_value.h"
 #include "strucsup.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "hooks.h"
 #include "print.h"

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "executer.h"
 #include "executer/hot_words.h"
 #include "globals.h"

@@ -5,7 +5,7 @@
 // the CALL and CALL_LOC opcode handlers.
 //
 // Handlers return the new stack top (>= 0), -1 for a quiet stop or a posted
-// error, or a negative engine error after raise_error (engine_errors.h).
+// error, or a negative engine error after raise_error (errors.h).
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "index_internal.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
 
 namespace ixi {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "globals.h"
-#include "index_internal.h"
+#include "indexing/index_internal.h"
 #include "strucsup.h"
 
 using namespace ixi;

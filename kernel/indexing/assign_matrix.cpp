@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "index_internal.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
 
 using namespace ixi;
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "globals.h"
-#include "index_internal.h"
+#include "indexing/index_internal.h"
 #include "sparse_api.h"
 #include "sparse_value.h"
 #include "strucsup.h"

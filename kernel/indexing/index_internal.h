@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "indexing.h"
 
 struct sparseMatrix;

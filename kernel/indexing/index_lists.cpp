@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine_errors.h"
-#include "index_internal.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
 
 using namespace ixi;
 

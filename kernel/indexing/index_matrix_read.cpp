@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine_errors.h"
-#include "index_internal.h"
-#include "index_metadata.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
+#include "indexing/index_metadata.h"
 
 using namespace ixi;
 

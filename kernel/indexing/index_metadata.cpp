@@ -3,7 +3,7 @@
 // selections of the same source share one derived record through the
 // workspace's selection cache, keyed by a hash of the source's key and the
 // selected column numbers.
-#include "index_metadata.h"
+#include "indexing/index_metadata.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include <xxhash.h>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "index_internal.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
 
 using namespace ixi;
 

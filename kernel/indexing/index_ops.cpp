@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <new>
 
-#include "engine_errors.h"
-#include "index_internal.h"
-#include "index_slices.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
+#include "indexing/index_slices.h"
 #include "opcodes.h"
 
 using namespace ixi;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "globals.h"
-#include "index_internal.h"
+#include "indexing/index_internal.h"
 
 using namespace ixi;
 

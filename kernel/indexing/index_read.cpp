@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine_errors.h"
-#include "index_internal.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
 #include "sparse_value.h"
 
 using namespace ixi;

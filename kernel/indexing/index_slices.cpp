@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "index_internal.h"
-#include "index_slices.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
+#include "indexing/index_slices.h"
 #include "sparse_value.h"
 
 using namespace ixi;

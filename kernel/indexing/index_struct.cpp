@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "engine_errors.h"
-#include "index_internal.h"
+#include "errors.h"
+#include "indexing/index_internal.h"
 #include "strucsup.h"
 
 using namespace ixi;

@@ -13,8 +13,8 @@
 #include "compiler.h"
 #include "console.h"
 #include "dynarray.h"
-#include "engine_errors.h"
-#include "kutil.h"
+#include "errors.h"
+#include "paths.h"
 #include "library.h"
 #include "workspace.h"
 

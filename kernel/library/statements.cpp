@@ -15,8 +15,8 @@
 #include "compiled_file.h"
 #include "compiler.h"
 #include "console.h"
-#include "engine_errors.h"
-#include "kutil.h"
+#include "errors.h"
+#include "paths.h"
 #include "library.h"
 #include "workspace.h"
 

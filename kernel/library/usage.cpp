@@ -10,7 +10,7 @@
 #include <string>
 
 #include "compiler.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "library.h"
 #include "workspace.h"
 

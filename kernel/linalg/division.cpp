@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "linalg.h"
 #include "mkl_lapack.h"
 #include "operators.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "linalg.h"
 #include "mkl_lapack.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "linalg.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "linalg.h"
 #include "mkl_blas.h"
 #include "operators.h"

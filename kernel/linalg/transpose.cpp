@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "linalg.h"
 #include "sparse_value.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "matrix_intrinsics.h"
 #include "sparse_value.h"
 #include "strucsup.h"

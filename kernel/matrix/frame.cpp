@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "matrix_intrinsics.h"
 
 namespace {

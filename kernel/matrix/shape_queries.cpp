@@ -1,7 +1,7 @@
 // rows, cols and type: the shape and the language's type number of any
 // value, answered from its descriptor alone, in constant time and without a
 // copy. The answer, a scalar, replaces the argument.
-#include "engine_errors.h"
+#include "errors.h"
 #include "matrix_intrinsics.h"
 #include "sparse_value.h"
 #include "strucsup.h"

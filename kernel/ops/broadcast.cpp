@@ -1,8 +1,8 @@
 // The broadcasting check of the element functions: whether two shapes go
 // together, and the steps with which one element loop walks both operands.
-#include "engine_errors.h"
+#include "errors.h"
 #include "engine_global.h"
-#include "ops_common.h"
+#include "ops/ops_common.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The dot comparisons ".==", ".<", ".<=", ".>" and ".>=": a real 0/1 result
 // of the broadcast shape through the common element-wise driver.
 
-#include "compare_rules.h"
-#include "ops_common.h"
+#include "ops/compare_rules.h"
+#include "ops/ops_common.h"
 
 namespace {
 

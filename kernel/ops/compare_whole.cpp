@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "compare_rules.h"
+#include "ops/compare_rules.h"
 #include "df_metadata.h"
-#include "ops_common.h"
+#include "ops/ops_common.h"
 
 namespace {
 

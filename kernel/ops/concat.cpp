@@ -8,8 +8,8 @@
 #include <new>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "ops_common.h"
+#include "errors.h"
+#include "ops/ops_common.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 

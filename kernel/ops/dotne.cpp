@@ -4,8 +4,8 @@
 // the operands; strings of up to 8 characters take part as their 8-byte
 // patterns.
 
-#include "compare_rules.h"
-#include "ops_common.h"
+#include "ops/compare_rules.h"
+#include "ops/ops_common.h"
 
 namespace {
 

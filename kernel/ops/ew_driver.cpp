@@ -4,7 +4,7 @@
 #include <new>
 
 #include "df_metadata.h"
-#include "ops_common.h"
+#include "ops/ops_common.h"
 
 namespace ops {
 namespace {

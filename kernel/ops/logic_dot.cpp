@@ -8,9 +8,9 @@
 // parts are read, and the result is always real. Strings and sparse
 // matrices have no logical meaning here and are refused with 71.
 
-#include "compare_rules.h"
+#include "ops/compare_rules.h"
 #include "df_metadata.h"
-#include "ops_common.h"
+#include "ops/ops_common.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // A matrix of more than one element is refused, so that a condition built
 // from them never silently tests only a first element.
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "ops_common.h"
+#include "errors.h"
+#include "ops/ops_common.h"
 
 namespace {
 

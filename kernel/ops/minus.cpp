@@ -1,6 +1,6 @@
 // Subtraction "-": the element rule and the driver.
-#include "ew_kernels.h"
-#include "ops_common.h"
+#include "ops/ew_kernels.h"
+#include "ops/ops_common.h"
 
 namespace {
 

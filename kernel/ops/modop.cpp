@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "ops_common.h"
+#include "errors.h"
+#include "ops/ops_common.h"
 
 namespace {
 

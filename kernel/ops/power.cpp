@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine_errors.h"
-#include "ops_common.h"
+#include "errors.h"
+#include "ops/ops_common.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
-#include "str_text.h"
+#include "errors.h"
+#include "ops/str_text.h"
 
 namespace {
 

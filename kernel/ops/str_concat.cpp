@@ -3,8 +3,8 @@
 // converted into string arrays first; numbers take part as character data.
 #include <cstdlib>
 
-#include "engine_errors.h"
-#include "str_text.h"
+#include "errors.h"
+#include "ops/str_text.h"
 
 namespace {
 

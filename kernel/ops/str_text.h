@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ops_common.h"
+#include "ops/ops_common.h"
 
 namespace strops {
 

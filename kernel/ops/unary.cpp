@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine_errors.h"
-#include "ops_common.h"
+#include "errors.h"
+#include "ops/ops_common.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
-#include "scan_env.h"
-#include "scan_internal.h"
+#include "scanner/scan_env.h"
+#include "scanner/scan_internal.h"
 }
 
 %{

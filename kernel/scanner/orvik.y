@@ -21,7 +21,7 @@ struct ParseContext;
 #include <cstring>
 #include <new>
 
-#include "parse_internal.h"
+#include "scanner/parse_internal.h"
 
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scan_internal.h"
+#include "scanner/scan_internal.h"
 
 // An indexed or member reference read or assigned inside a threadfor block.
 struct IndexedRef {

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "engine_global.h"
-#include "scan_env.h"
-#include "scan_internal.h"
+#include "scanner/scan_env.h"
+#include "scanner/scan_internal.h"
 
 // The generated scanner's instance interface.
 typedef void* yyscan_t;

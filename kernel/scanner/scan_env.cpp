@@ -1,7 +1,7 @@
 // The scanner's view of the rest of the engine. The workspace's global symbol
 // table, its library descriptors and the compile state's loop count are read
 // through these calls only, so the scanner does not depend on their layout.
-#include "scan_env.h"
+#include "scanner/scan_env.h"
 
 #include <strings.h>
 

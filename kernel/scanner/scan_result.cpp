@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scan_env.h"
-#include "scan_internal.h"
+#include "scanner/scan_env.h"
+#include "scanner/scan_internal.h"
 
 namespace {
 

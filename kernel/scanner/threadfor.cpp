@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "parse_internal.h"
-#include "scan_env.h"
+#include "scanner/parse_internal.h"
+#include "scanner/scan_env.h"
 
 namespace {
 

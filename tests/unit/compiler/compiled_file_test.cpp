@@ -13,7 +13,7 @@
 
 #include "compiled_file.h"
 #include "enorvik.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "hooks.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compiler.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "globals.h"
 #include "hooks.h"
 #include "source_files.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "run_fixture.h"
-#include "system_stmt.h"
+#include "executer/system_stmt.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "hooks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "hooks.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codeword.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "globals.h"
 #include "hooks.h"
 #include "indexing.h"

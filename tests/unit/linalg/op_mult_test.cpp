@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "linalg.h"
 #include "linalg_fixture.h"
 

@@ -3,7 +3,7 @@
 // setting, strings and sparse routes, and the scalar stack handlers with
 // their errors and ownership.
 #include "compare_test_util.h"
-#include "engine_errors.h"
+#include "errors.h"
 
 using namespace opt;
 using namespace cmpt;

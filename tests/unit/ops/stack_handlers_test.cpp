@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "operators.h"
 #include "ops_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "ops/str_text.h"
 #include "df_metadata.h"
-#include "engine_errors.h"
+#include "errors.h"
 #include "operators.h"
 #include "ops_fixture.h"
 

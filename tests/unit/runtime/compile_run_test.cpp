@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine_errors.h"
+#include "errors.h"
 #include "enorvik.h"
 #include "runtime_env.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console_input.h"
+#include "print/console_input.h"
 #include "hooks.h"
 #include "name_tables.h"
 #include "strucsup.h"

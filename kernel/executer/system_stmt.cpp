@@ -1,0 +1,262 @@
+// The system statement, the dos and ed statements and the name services that
+// call-stack listings and the translator's name lists share.
+#include "executer/system_stmt.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "errors.h"
+#include "globals.h"
+#include "hooks.h"
+#include "print.h"
+
+namespace {
+
+constexpr size_t SHELL_TEXT_MAX = 1023;   // characters of a shell name or command
+constexpr size_t OPERAND_TEXT_MAX = 1020; // characters of a dos or ed operand
+constexpr int ERR_TYPE_MISMATCH_ARGS = 165;
+
+bool is_executable_file(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// The text of a dos or ed operand: a string, or the first element of a
+// number read as up to 8 characters. 0, 1 for a text too long, 2 for a type
+// that carries no text.
+int operand_text(const ValueDescriptor* v, std::string* out) {
+    const uint32_t code = type_code(v);
+    if (code == STRING) {
+        const char* s = static_cast<const char*>(v->data);
+        const size_t n = s ? strnlen(s, v->cols > 0 ? size_t(v->cols) : 0) : 0;
+        if (n > OPERAND_TEXT_MAX) return 1;
+        out->assign(s ? s : "", n);
+        return 0;
+    }
+    if (code == SCALAR || code == MAT) {
+        char bytes[8] = {};
+        if (code == SCALAR)
+            std::memcpy(bytes, &v->inl.d, 8);
+        else if (v->data && v->count >= 1)
+            std::memcpy(bytes, v->data, 8);
+        out->assign(bytes, strnlen(bytes, 8));
+        return 0;
+    }
+    return 2;
+}
+
+void report_shell_status(WorkspaceInfo* ws, int status, const char* shell, const char* command) {
+    switch (status) {
+    case 2:
+        intrinsic_errorf(ws, "File not found: %s\n", shell);
+        break;
+    case 7:
+        intrinsic_errorf(ws, "Arg list too long\n");
+        break;
+    case 8:
+        intrinsic_errorf(ws, "Exec format error: %s\n", shell);
+        break;
+    case 12:
+        intrinsic_errorf(ws, "Not enough memory\n");
+        break;
+    case 13:
+        intrinsic_errorf(ws, "Access denied: %s\n", shell);
+        break;
+    case 20:
+        intrinsic_errorf(ws, "Path not found: %s\n", shell);
+        break;
+    case 36:
+        intrinsic_errorf(ws, "File name too long: %s\n", shell);
+        break;
+    default:
+        if (*command)
+            intrinsic_errorf(ws, "Error executing shell command: %s -c %s\n", shell, command);
+        else
+            intrinsic_errorf(ws, "Error executing shell: %s\n", shell);
+        break;
+    }
+}
+
+} // namespace
+
+void global_name_by_offset(WorkspaceInfo* ws, uint64_t record_offset, char* buffer) {
+    const GlobalSymbolTable* t = ws ? ws->globals : nullptr;
+    if (!t || !t->names) return;
+    for (uint32_t i = 0; i < t->count; ++i) {
+        if (t->names[i].record_offset != record_offset) continue;
+        std::memset(buffer, 0, GLOBAL_NAME_LENGTH + 1);
+        std::memcpy(buffer, t->names[i].name, strnlen(t->names[i].name, GLOBAL_NAME_LENGTH));
+        return;
+    }
+}
+
+int compare_name_entry(const char* key, const void* entry) {
+    return std::strcmp(key, static_cast<const char*>(entry));
+}
+
+int names_equal_nocase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return 0;
+        if (!x) return 1;
+    }
+}
+
+int32_t system_exit_code(double x) {
+    return truncate_to_int32(x);
+}
+
+int op_system(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+              const CallFrame* frame, int top) {
+    int32_t code = 0;
+    if (top > frame->top) {
+        ValueDescriptor* v = &stack[top];
+        if (type_code(v) == SCALAR) {
+            code = system_exit_code(v->inl.d);
+        } else {
+            // An empty value has no number to end with.
+            double x = __builtin_nan("");
+            if (v->data && v->count >= 1) std::memcpy(&x, v->data, 8);
+            code = system_exit_code(x);
+        }
+    }
+    // The statement's operands, the code among them, go with the workspace.
+    StackWhack(ws, stack, hash, top);
+    workspace_new(ws);
+    ws->exit_code = code;
+    ws->exit_requested = 1;
+    return 0;
+}
+
+char* find_on_path(const char* name, char* out) {
+    const char* path = std::getenv("PATH");
+    if (!path) return nullptr;
+    std::string list(path, strnlen(path, 4095));
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string dir = list.substr(start, end - start);
+        if (dir.empty()) break;
+        std::string candidate = dir + (dir.back() == '/' ? "" : "/") + name;
+        if (candidate.size() < 1024 && is_executable_file(candidate.c_str())) {
+            std::memcpy(out, candidate.c_str(), candidate.size() + 1);
+            return out;
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command) {
+    (void)ctx;
+    const char* shell = ws->unix_shell;
+    if (!*shell) {
+        shell = std::getenv("SHELL");
+        while (shell && *shell == ' ') ++shell;
+    }
+    if (!shell || !*shell) {
+        intrinsic_errorf(ws, "Shell to use not specified.\n");
+        return;
+    }
+    std::string shell_name(shell, strnlen(shell, SHELL_TEXT_MAX));
+    std::string cmd(command, strnlen(command, SHELL_TEXT_MAX));
+    char resolved[1024];
+    const char* program = nullptr;
+    if (shell_name.find('/') != std::string::npos) {
+        if (is_executable_file(shell_name.c_str())) program = shell_name.c_str();
+    } else {
+        program = find_on_path(shell_name.c_str(), resolved);
+    }
+    if (!program) {
+        intrinsic_errorf(ws, "Executable file not found: '%s'\n", shell_name.c_str());
+        return;
+    }
+    // The command goes to the shell as one argument: the shell interprets
+    // it, nothing else does.
+    const char* argv[4] = {shell_name.c_str(), nullptr, nullptr, nullptr};
+    if (!cmd.empty()) {
+        argv[1] = "-c";
+        argv[2] = cmd.c_str();
+    }
+    // What the program printed so far comes before the command's output.
+    call_flush_hook();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(program, const_cast<char* const*>(argv));
+        _exit(errno ? errno : 1);
+    }
+    int status = 0;
+    if (pid < 0) {
+        status = errno;
+    } else {
+        int w = 0;
+        while (waitpid(pid, &w, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(w))
+            status = WEXITSTATUS(w);
+        else if (WIFSIGNALED(w))
+            status = 128 + WTERMSIG(w);
+    }
+    if (status != 0) report_shell_status(ws, status, shell_name.c_str(), cmd.c_str());
+}
+
+int op_edex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+            const CallFrame* frame, const char** code, int top) {
+    uint32_t mode;
+    std::memcpy(&mode, *code, 4);
+    std::string text;
+    if (mode != 0 && top > frame->top) {
+        switch (operand_text(&stack[top], &text)) {
+        case 1:
+            intrinsic_errorf(ws, "Command line too long.\n");
+            raise_error(ws, stack, hash, top, 0);
+            return ERROR_ALREADY_POSTED;
+        case 2:
+            return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH_ARGS);
+        default:
+            break;
+        }
+    }
+    switch (mode) {
+    case 0:
+    case 1:
+        run_shell_command(ws, ctx, text.c_str());
+        break;
+    case 2: {
+        // The file name is quoted for the shell, so that it stays one name
+        // whatever characters it holds.
+        std::string quoted = "'";
+        for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += "'";
+        std::string command = std::string(ws->alt_editor) + " " + quoted;
+        run_shell_command(ws, ctx, command.c_str());
+        break;
+    }
+    case 3:
+        std::snprintf(ws->alt_editor, sizeof ws->alt_editor, "%s", text.c_str());
+        break;
+    case 4: {
+        std::string line = "alt_editor = '" + std::string(ws->alt_editor) + "'\n";
+        print_message(line.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+    *code += 4;
+    return op_call(ws, stack, frame, top);
+}

@@ -1,0 +1,45 @@
+// Path and file utilities: slashes, path normalisation, temporary files and
+// directories, directory names for generated source and file sizes.
+#pragma once
+
+#include <cstdint>
+
+// Size of the path buffers that normalize_path_from rewrites.
+constexpr int KPATH_BUFFER = 1035;
+
+void backslash_to_slash_inplace(char* text);
+char* backslash_to_slash(char* text); // returns text
+
+// Rewrites path (a buffer of at least KPATH_BUFFER bytes) as an absolute path
+// without "." and ".." components: relative paths are taken against base (the
+// current directory when base is null) and a leading "~" stands for $HOME.
+// 0 on success; 1 for an invalid path (characters such as ":" "*" "?" ";", or
+// "//") or a result too long for the buffer, path then left unchanged apart
+// from its backslashes.
+int normalize_path_from(char* path, const char* base);
+int normalize_path(char* path);
+
+// The process's current directory (the empty text when it cannot be read).
+char* get_current_dir(char* buffer, int size);
+
+// Creates a new, empty file dir/prefixXXXXXX (prefixXXXXXX without a dir),
+// closes it and returns its name as a heap text for the caller to free; null
+// when the file cannot be created or memory runs out.
+char* make_temp_file(const char* dir, const char* prefix);
+
+// $TMPDIR, else "/tmp", normalised without a trailing "/"; the current
+// directory when that is not a directory. buffer holds KPATH_BUFFER bytes.
+char* temp_dir(char* buffer);
+
+// Rewrites a directory name (cut to 1000 characters) in its form inside
+// generated source: "/" separators, a trailing "/", and with quoted set,
+// enclosed in double quotes. text holds at least 1004 bytes.
+char* quote_dir(char* text, int quoted);
+
+// The size of the open file fd, its position left where it was; -1 on failure.
+int64_t file_size_of_descriptor(int fd);
+
+// Creates a unique temporary file in dir with the prefix and copies its name
+// into buffer (at least 1024 bytes); non-zero when it cannot be created or its
+// name does not fit.
+int make_temp_file_name(char* buffer, const char* dir, const char* prefix);

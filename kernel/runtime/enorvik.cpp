@@ -1,0 +1,396 @@
+// Program handles: compiling into them, loading and saving compiled programs,
+// and running them in their workspace. The compiler and the executer are
+// reached through the seams of enorvik_seams.h.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "errors.h"
+#include "enorvik.h"
+#include "runtime/enorvik_seams.h"
+#include "globals.h"
+#include "interrupt.h"
+#include "paths.h"
+#include "value.h"
+
+namespace {
+constexpr size_t SOURCE_PATH_MAX = 1079;
+constexpr size_t SOURCE_DIR_MAX = 1023;
+constexpr size_t EXPRESSION_MAX = 81870;
+constexpr size_t EXPRESSION_BUFFER = 81891;
+
+int fail(int n, bool log, const char* text = nullptr) {
+    if (log) engine_log(n, text);
+    set_thread_error(n);
+    return n;
+}
+
+bool live(const WorkspaceHandle_struct* wh) {
+    return wh && wh->magic == WORKSPACE_MAGIC;
+}
+bool live(const ProgramHandle_struct* ph) {
+    return ph && ph->magic == PROGRAM_MAGIC;
+}
+
+// Holds a handle lock for reading or writing for the life of the guard.
+class HandleLock {
+  public:
+    HandleLock(RWLock_struct* lock, bool write) : lock_(lock) {
+        if (lock_) write ? rwlock_write_lock(lock_) : rwlock_read_lock(lock_);
+    }
+    ~HandleLock() {
+        if (lock_) rwlock_unlock(lock_);
+    }
+    HandleLock(const HandleLock&) = delete;
+    HandleLock& operator=(const HandleLock&) = delete;
+
+  private:
+    RWLock_struct* lock_;
+};
+
+RWLock_struct* lock_of(WorkspaceHandle_struct* wh) {
+    return wh ? &wh->lock : nullptr;
+}
+RWLock_struct* lock_of(ProgramHandle_struct* ph) {
+    return ph ? &ph->lock : nullptr;
+}
+
+// A new program handle bound to wh; null when memory runs out.
+ProgramHandle_struct* new_program(WorkspaceHandle_struct* wh, int ro_compile, int ro_exec) {
+    auto* ph = static_cast<ProgramHandle_struct*>(calloc(1, sizeof(ProgramHandle_struct)));
+    auto* pi = static_cast<ProgramInfo_struct*>(calloc(1, sizeof(ProgramInfo_struct)));
+    if (!ph || !pi) {
+        free(ph);
+        free(pi);
+        return nullptr;
+    }
+    rwlock_init(&ph->lock);
+    ph->magic = PROGRAM_MAGIC;
+    ph->info = pi;
+    pi->workspace = wh;
+    pi->readonly_compile = ro_compile ? 1 : 0;
+    pi->readonly_exec = ro_exec ? 1 : 0;
+    return ph;
+}
+
+// Compiles into the program's record under the compile mutex: 0, 511 failed,
+// 530 an interrupt stopped it (whether it failed or not).
+int compile_into_program(ProgramHandle_struct* ph, int mode, const char* text, const char* path) {
+    ProgramInfo_struct* pi = ph->info;
+    int interrupted = 0;
+    int failed;
+    {
+        EngineLock lock(compile_mutex());
+        failed = seam_compile_program(ph, mode, text, path, pi->readonly_compile, pi->readonly_exec,
+                                      &interrupted);
+    }
+    WorkspaceInfo_struct* ws = pi->workspace->info;
+    if (failed && ws->autoload == 1 && seam_undefined_symbols_left(ph)) {
+        if (pi->readonly_compile)
+            engine_log(192, ws->name);
+        else
+            purge_undefined_symbols(ws, 1);
+    }
+    if (interrupted) {
+        remove_thread_interrupt(current_thread_id());
+        return 530;
+    }
+    return failed ? 511 : 0;
+}
+
+// The common steps of the compile operations; lock_workspace is false for
+// compilations from inside a run that holds the workspace already.
+ProgramHandle_struct* compile(WorkspaceHandle_struct* wh, int mode, const char* text,
+                              const char* path, int ro_compile, int ro_exec, bool lock_workspace,
+                              const char* source_dir) {
+    HandleLock lock(lock_workspace ? lock_of(wh) : nullptr, !ro_compile);
+    if (!live(wh)) {
+        fail(495, true);
+        return nullptr;
+    }
+    ProgramHandle_struct* ph = new_program(wh, ro_compile, ro_exec);
+    if (!ph || seam_program_record_create(ph) != 0) {
+        ORVIK_FreeProgram(ph);
+        fail(30, false);
+        return nullptr;
+    }
+    if (source_dir && !(ph->info->source_dir = strdup(source_dir))) {
+        ORVIK_FreeProgram(ph);
+        fail(30, false);
+        return nullptr;
+    }
+    int e = compile_into_program(ph, mode, text, path);
+    free(ph->info->source_dir);
+    ph->info->source_dir = nullptr;
+    if (e) {
+        ORVIK_FreeProgram(ph);
+        fail(e, false);
+        return nullptr;
+    }
+    return ph;
+}
+
+ProgramHandle_struct* compile_file(WorkspaceHandle_struct* wh, const char* path, int ro_compile,
+                                   int ro_exec, bool lock_workspace, const char* source_dir) {
+    if (!path) {
+        fail(471, false);
+        return nullptr;
+    }
+    if (strlen(path) > SOURCE_PATH_MAX || (source_dir && strlen(source_dir) > SOURCE_DIR_MAX)) {
+        fail(486, true, strlen(path) > SOURCE_PATH_MAX ? path : source_dir);
+        return nullptr;
+    }
+    return compile(wh, 2, nullptr, path, ro_compile, ro_exec, lock_workspace, source_dir);
+}
+
+ProgramHandle_struct* load(WorkspaceHandle_struct* wh, const char* path, const void* image) {
+    HandleLock lock(lock_of(wh), true);
+    if (!live(wh)) {
+        fail(495, true);
+        return nullptr;
+    }
+    ProgramHandle_struct* ph = new_program(wh, 0, 0);
+    if (!ph || seam_program_record_create(ph) != 0) {
+        ORVIK_FreeProgram(ph);
+        fail(30, false);
+        return nullptr;
+    }
+    int e = image ? seam_load_program_image(ph, image) : seam_load_compiled_file(ph, path);
+    if (e) {
+        ORVIK_FreeProgram(ph);
+        fail(e, false);
+        return nullptr;
+    }
+    return ph;
+}
+
+int map_run_result(int r) {
+    switch (r) {
+    case 0:
+        return 0;
+    case 1:
+        return fail(493, false);
+    case 2:
+        return fail(530, false);
+    case 6:
+        return fail(540, false);
+    case 7:
+        return fail(539, false);
+    default:
+        return r;
+    }
+}
+
+int execute(ProgramHandle_struct* ph, FILE* profile) {
+    HandleLock program_lock(lock_of(ph), false);
+    if (!live(ph)) return fail(496, true);
+    WorkspaceHandle_struct* wh = ph->info->workspace;
+    HandleLock workspace_lock(lock_of(wh), !ph->info->readonly_exec);
+    if (!live(wh)) return fail(495, true);
+
+    WorkspaceInfo_struct* ws = wh->info;
+    size_t slots = static_cast<size_t>(ws->local_slot_limit > 0 ? ws->local_slot_limit : 0) + 12;
+    auto* stack = static_cast<ValueDescriptor*>(calloc(slots, sizeof(ValueDescriptor)));
+    if (!stack) return fail(30, false);
+    // A run without its freed-address table still runs: the unwinding then
+    // makes a table of its own.
+    tbbAddressHash* holder = nullptr;
+    if (int e = create_address_hash(&holder))
+        printf("What me boyo, sgflr = %d, Aye, we canna 'ave that, can we now?\n", e);
+    uint32_t top = 0;
+    int r = seam_run_program(ph, stack, holder, &top, profile);
+    free_address_hash(&holder);
+    free(stack);
+    return map_run_result(r);
+}
+} // namespace
+
+extern "C" {
+void ORVIK_FreeProgram(ProgramHandle_struct* ph) {
+    if (!ph) return;
+    rwlock_write_lock(&ph->lock);
+    if (ph->magic != PROGRAM_MAGIC) {
+        rwlock_unlock(&ph->lock);
+        fail(496, true);
+        return;
+    }
+    ProgramInfo_struct* pi = ph->info;
+    if (pi) {
+        if (live(pi->workspace)) seam_library_index_clear(pi->workspace->info);
+        seam_program_record_free(ph);
+        free(pi->source_dir);
+        free(pi);
+    }
+    ph->info = nullptr;
+    ph->magic = FREED_MAGIC;
+    rwlock_unlock(&ph->lock);
+    rwlock_destroy(&ph->lock);
+    free(ph);
+}
+
+void set_program_alt_executer(ProgramHandle_struct* ph) {
+    if (!ph) return;
+    HandleLock lock(&ph->lock, true);
+    if (!live(ph)) {
+        fail(496, true);
+        return;
+    }
+    ph->info->alt_executer = 1;
+}
+
+void clear_program_alt_executer(ProgramHandle_struct* ph) {
+    if (!ph) return;
+    HandleLock lock(&ph->lock, true);
+    if (!live(ph)) {
+        fail(496, true);
+        return;
+    }
+    ph->info->alt_executer = 0;
+}
+
+ProgramHandle_struct* ORVIK_CompileString(WorkspaceHandle_struct* wh, const char* text,
+                                          int readonly_compile, int readonly_exec) {
+    return compile(wh, 1, text ? text : "", nullptr, readonly_compile, readonly_exec, true,
+                   nullptr);
+}
+
+ProgramHandle_struct* ORVIK_CompileEmpty(WorkspaceHandle_struct* wh, int readonly_exec) {
+    return ORVIK_CompileString(wh, "", 1, readonly_exec);
+}
+
+ProgramHandle_struct* ORVIK_CompileFile(WorkspaceHandle_struct* wh, const char* path,
+                                        int readonly_compile, int readonly_exec) {
+    return compile_file(wh, path, readonly_compile, readonly_exec, true, nullptr);
+}
+
+ProgramHandle_struct* ORVIK_CompileFileWithPath(WorkspaceHandle_struct* wh, const char* path,
+                                                int readonly_compile, int readonly_exec,
+                                                const char* source_dir) {
+    return compile_file(wh, path, readonly_compile, readonly_exec, false, source_dir);
+}
+
+ProgramHandle_struct* ORVIK_CompileStringViaFile(WorkspaceHandle_struct* wh, const char* text,
+                                                 int readonly_compile, int readonly_exec) {
+    char* name = make_temp_file(nullptr, "csaf");
+    if (!name) {
+        fail(500, true);
+        return nullptr;
+    }
+    FILE* f = fopen(name, "w");
+    if (!f) {
+        unlink(name);
+        fail(83, true, name);
+        free(name);
+        return nullptr;
+    }
+    const char* t = text ? text : "";
+    size_t n = strlen(t);
+    fputs(t, f);
+    if (n == 0 || t[n - 1] != ';') fputc(';', f);
+    fputc('\n', f);
+    if (fclose(f) != 0) {
+        unlink(name);
+        fail(83, true, name);
+        free(name);
+        return nullptr;
+    }
+    ProgramHandle_struct* ph = ORVIK_CompileFile(wh, name, readonly_compile, readonly_exec);
+    unlink(name);
+    free(name);
+    return ph;
+}
+
+ProgramHandle_struct* ORVIK_CompileExpression(WorkspaceHandle_struct* wh, const char* text,
+                                              int readonly_compile, int readonly_exec) {
+    const char* t = text ? text : "";
+    if (strlen(t) > EXPRESSION_MAX) {
+        fail(6, true, t);
+        return nullptr;
+    }
+    auto* buffer = static_cast<char*>(malloc(EXPRESSION_BUFFER));
+    if (!buffer) {
+        fail(30, true, t);
+        return nullptr;
+    }
+    snprintf(buffer, EXPRESSION_BUFFER, "expr %s", t);
+    ProgramHandle_struct* ph = ORVIK_CompileString(wh, buffer, readonly_compile, readonly_exec);
+    free(buffer);
+    return ph;
+}
+
+ProgramHandle_struct* ORVIK_LoadCompiledFile(WorkspaceHandle_struct* wh, const char* path) {
+    if (!path) {
+        fail(471, false);
+        return nullptr;
+    }
+    return load(wh, path, nullptr);
+}
+
+ProgramHandle_struct* ORVIK_LoadProgramImage(WorkspaceHandle_struct* wh, const void* image) {
+    if (!image) {
+        fail(471, false);
+        return nullptr;
+    }
+    return load(wh, nullptr, image);
+}
+
+int read_compiled_file_workspace_name(const char* path, char* name) {
+    return seam_compiled_file_workspace_name(path, name);
+}
+
+WorkspaceHandle_struct* ORVIK_OpenCompiledFile(const char* path) {
+    char name[1024];
+    if (int e = read_compiled_file_workspace_name(path, name)) {
+        fail(e, false);
+        return nullptr;
+    }
+    WorkspaceHandle_struct* wh = ORVIK_NewWorkspace(name);
+    if (!wh) return nullptr;
+    ProgramHandle_struct* ph = ORVIK_LoadCompiledFile(wh, path);
+    if (!ph) {
+        // The host never sees this workspace: free it, keeping the load's error.
+        int e = get_thread_error();
+        ORVIK_FreeWorkspace(wh);
+        set_thread_error(e);
+        return nullptr;
+    }
+    ORVIK_FreeProgram(ph);
+    return wh;
+}
+
+int ORVIK_SaveProgram(ProgramHandle_struct* ph, const char* path) {
+    HandleLock program_lock(lock_of(ph), false);
+    if (!live(ph)) return fail(496, true);
+    WorkspaceHandle_struct* wh = ph->info->workspace;
+    HandleLock workspace_lock(lock_of(wh), false);
+    if (!live(wh)) return fail(495, true);
+    int e = seam_save_compiled_file(wh->info, ph, path);
+    if (e) set_thread_error(e);
+    return e;
+}
+
+int ORVIK_SaveWorkspace(WorkspaceHandle_struct* wh, const char* path) {
+    HandleLock workspace_lock(lock_of(wh), false);
+    if (!live(wh)) return fail(495, true);
+    EngineLock engine(global_mutex());
+    int e = seam_save_compiled_file(wh->info, nullptr, path);
+    if (e) set_thread_error(e);
+    return e;
+}
+
+int ORVIK_Execute(ProgramHandle_struct* ph) {
+    return execute(ph, nullptr);
+}
+
+int ORVIK_ExecuteProfiled(ProgramHandle_struct* ph, FILE* profile, int) {
+    if (!profile) return fail(566, false);
+    return execute(ph, profile);
+}
+
+int ORVIK_ExecuteProfiledTimed(ProgramHandle_struct* ph, FILE* profile) {
+    return ORVIK_ExecuteProfiled(ph, profile, 1);
+}
+}

@@ -1,0 +1,236 @@
+// Engine initialization and shutdown, the home directory and the named
+// system values.
+#include <dlfcn.h>
+#include <omp.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/curl_library.h"
+#include "enorvik.h"
+#include "interrupt.h"
+#include "mkl.h"
+
+namespace {
+constexpr size_t HOME_MAX = 1023;
+constexpr size_t HOME_ENV_NAME_MAX = 127;
+
+// Guarded by the path mutex.
+char g_home[HOME_MAX + 2] = ""; // room for the '/' that is appended
+bool g_home_set = false;
+char g_home_env_name[HOME_ENV_NAME_MAX + 1] = "ORVIKHOME26";
+
+// Guarded by the engine mutex.
+bool g_initialized = false;
+// The run-time procedure library; guarded by the dynamic-library mutex.
+void* g_runtime_library = nullptr;
+
+int32_t g_max_threads = 1;
+int32_t g_processor_count = 1;
+
+ProcessSettings g_settings = {256, 4096, 0, 500, 0, 0, 2, 0, 2.23e-16};
+
+// Stores path with backslashes turned into slashes and a '/' appended; the
+// caller holds the path mutex and has checked the length.
+void store_home(const char* path) {
+    size_t n = strlen(path);
+    memcpy(g_home, path, n + 1);
+    for (char* c = g_home; *c; ++c)
+        if (*c == '\\') *c = '/';
+    if (n == 0 || g_home[n - 1] != '/') {
+        g_home[n] = '/';
+        g_home[n + 1] = '\0';
+    }
+}
+
+void open_runtime_library(const char* path) {
+    EngineLock lock(dll_mutex());
+    g_runtime_library = dlopen(path, RTLD_LAZY);
+    if (!g_runtime_library) {
+        printf("ERROR: Opening default dynamic library %s\n", path);
+        const char* why = dlerror();
+        printf("%s\n", why ? why : "");
+    }
+}
+
+void close_dynamic_libraries() {
+    EngineLock lock(dll_mutex());
+    if (g_runtime_library) dlclose(g_runtime_library);
+    g_runtime_library = nullptr;
+}
+
+// Checks the run-time procedure library before it is opened: 0, or the
+// error that stops the engine start (logged with the path).
+int check_runtime_library(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        engine_log(488, path.c_str());
+        return 488;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        engine_log(85, path.c_str());
+        return 85;
+    }
+    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+        engine_log(489, path.c_str());
+        return 489;
+    }
+    return 0;
+}
+
+void reset_x87() {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ __volatile__("fninit");
+#endif
+}
+} // namespace
+
+ProcessSettings& process_settings() {
+    return g_settings;
+}
+int32_t engine_max_threads() {
+    return g_max_threads;
+}
+int32_t engine_processor_count() {
+    return g_processor_count;
+}
+
+extern "C" {
+int engine_initialize() {
+    mkl::vmlSetMode(mkl::VML_ERRMODE_IGNORE);
+    g_max_threads = omp_get_max_threads();
+    g_processor_count = omp_get_num_procs();
+    mkl::mkl_set_num_threads(g_max_threads);
+    clear_interrupt_flags();
+
+    EngineLock engine(global_mutex());
+    if (g_initialized) {
+        engine_log(482, nullptr);
+        set_thread_error(482);
+        return 482;
+    }
+    reset_x87();
+
+    // The log calls below come after the path mutex is released, so that an
+    // error-output hook may read the home directory.
+    std::string library;
+    int home_error = 0;
+    std::string too_long;
+    {
+        EngineLock paths(path_mutex());
+        if (!g_home_set) {
+            const char* env = getenv(g_home_env_name);
+            if (!env)
+                home_error = 483;
+            else if (strlen(env) > HOME_MAX)
+                too_long = env;
+            else
+                store_home(env);
+        }
+        library = std::string(g_home) + "liborvik.so";
+    }
+    if (home_error) {
+        engine_log(home_error, nullptr);
+        set_thread_error(home_error);
+        return home_error;
+    }
+    if (!too_long.empty()) {
+        engine_log(486, too_long.c_str());
+        set_thread_error(486);
+    }
+
+    if (int e = check_runtime_library(library)) {
+        close_dynamic_libraries();
+        set_thread_error(e);
+        return e;
+    }
+    open_runtime_library(library.c_str());
+    g_initialized = true;
+    return 0;
+}
+
+void engine_shutdown() {
+    EngineLock engine(global_mutex());
+    if (!g_initialized) return;
+    clear_interrupt_records();
+    if (!g_settings.no_dlclose) close_dynamic_libraries();
+    curl_library_release();
+    g_initialized = false;
+}
+
+int engine_is_initialized() {
+    EngineLock engine(global_mutex());
+    return g_initialized ? 1 : 0;
+}
+
+int set_home_dir(const char* path) {
+    if (!path) {
+        set_thread_error(471);
+        return 471;
+    }
+    if (strlen(path) > HOME_MAX) {
+        engine_log(486, path);
+        set_thread_error(486);
+        return 486;
+    }
+    EngineLock paths(path_mutex());
+    store_home(path);
+    g_home_set = true;
+    return 0;
+}
+
+char* get_home_dir(char* buffer) {
+    EngineLock paths(path_mutex());
+    strcpy(buffer, g_home);
+    return buffer;
+}
+
+int set_home_env_name(const char* name) {
+    if (!name) {
+        set_thread_error(471);
+        return 471;
+    }
+    if (strlen(name) > HOME_ENV_NAME_MAX) {
+        engine_log(486, name);
+        set_thread_error(486);
+        return 486;
+    }
+    EngineLock paths(path_mutex());
+    strcpy(g_home_env_name, name);
+    return 0;
+}
+
+char* get_home_env_name(char* buffer) {
+    EngineLock paths(path_mutex());
+    strcpy(buffer, g_home_env_name);
+    return buffer;
+}
+
+int get_system_value(char* value, const char* name) {
+    int error = 0;
+    if (!name)
+        error = 471;
+    else if (!*name)
+        error = 472;
+    if (error) {
+        set_thread_error(error);
+        return error;
+    }
+    char env_name[HOME_ENV_NAME_MAX + 1];
+    get_home_env_name(env_name);
+    if (strcasecmp(name, env_name) == 0) {
+        get_home_dir(value);
+    } else if (strcasecmp(name, "KERNEL_VERSION") == 0 || strcasecmp(name, "KERNEL_RELEASE") == 0) {
+        strcpy(value, "26.1.4");
+    } else if (strcasecmp(name, "KERNEL_TYPE") == 0) {
+        strcpy(value, "0");
+    } else {
+        set_thread_error(470);
+        return 470;
+    }
+    return 0;
+}
+}

@@ -1,0 +1,183 @@
+// Path and file utilities: slashes, path normalisation, temporary files and
+// directories, directory names for generated source and file sizes.
+#include "paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dynarray.h"
+
+namespace {
+// How much of a base directory or of $HOME a path may start with.
+constexpr size_t BASE_MAX = 1028;
+constexpr size_t HOME_MAX = 1033;
+constexpr size_t QUOTE_DIR_MAX = 1000;
+
+bool has_invalid_path_char(const char* path) {
+    return strpbrk(path, "\"\\[]*<>|+=;,?:") != nullptr || strstr(path, "//") != nullptr;
+}
+
+std::string current_dir() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+// normalised, without a trailing "/", and the current directory when it is not
+// a directory.
+void complete_directory(char* dir) {
+    if (normalize_path(dir) == 0) {
+        size_t n = strlen(dir);
+        if (n > 1 && dir[n - 1] == '/') dir[n - 1] = '\0';
+        struct stat st;
+        if (stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return;
+    }
+    g_strlcpy(dir, current_dir().c_str(), KPATH_BUFFER);
+}
+} // namespace
+
+void backslash_to_slash_inplace(char* text) {
+    if (!text) return;
+    for (char* p = text; *p; ++p)
+        if (*p == '\\') *p = '/';
+}
+
+char* backslash_to_slash(char* text) {
+    backslash_to_slash_inplace(text);
+    return text;
+}
+
+int normalize_path_from(char* path, const char* base) {
+    if (!path) return 1;
+    std::string dir = base ? std::string(base) : current_dir();
+    if (dir.size() > BASE_MAX) dir.resize(BASE_MAX);
+    if (path[0] == '\0') {
+        g_strlcpy(path, dir.c_str(), KPATH_BUFFER);
+        return 0;
+    }
+    backslash_to_slash_inplace(path);
+    if (has_invalid_path_char(path)) return 1;
+
+    std::string result;
+    const char* rest = path;
+    if (path[0] == '/') {
+        // absolute: the result starts empty
+    } else if (path[0] == '~' && getenv("HOME")) {
+        result = getenv("HOME");
+        if (result.size() > HOME_MAX) result.resize(HOME_MAX);
+        if (!result.empty() && result.back() == '/') result.pop_back();
+        rest = path + 1;
+    } else {
+        // A "~" without $HOME reads as "."; the path is then relative.
+        if (path[0] == '~') rest = path + 1;
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        result = dir == "/" ? std::string() : dir;
+    }
+
+    const bool trailing_slash = path[strlen(path) - 1] == '/';
+    for (const char* p = rest; *p;) {
+        const char* end = strchr(p, '/');
+        size_t n = end ? size_t(end - p) : strlen(p);
+        std::string part(p, n);
+        p += n;
+        if (*p == '/') ++p;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!result.empty() && result.back() == '/') result.pop_back();
+            size_t slash = result.rfind('/');
+            result.erase(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        result += '/';
+        result += part;
+    }
+    if (trailing_slash || result.empty()) result += '/';
+    if (result.size() >= size_t(KPATH_BUFFER)) return 1;
+    memcpy(path, result.c_str(), result.size() + 1);
+    return 0;
+}
+
+int normalize_path(char* path) {
+    return normalize_path_from(path, nullptr);
+}
+
+char* get_current_dir(char* buffer, int size) {
+    if (!buffer || size <= 0) return buffer;
+    if (!getcwd(buffer, size_t(size))) buffer[0] = '\0';
+    return buffer;
+}
+
+char* make_temp_file(const char* dir, const char* prefix) {
+    try {
+        std::string name;
+        if (dir && dir[0]) {
+            name = dir;
+            for (char& c : name)
+                if (c == '\\') c = '/';
+            while (name.size() > 1 && name.back() == '/') name.pop_back();
+            name += '/';
+        }
+        name += prefix ? prefix : "";
+        name += "XXXXXX";
+        int fd = mkstemp(name.data());
+        if (fd < 0) return nullptr;
+        close(fd);
+        char* copy = copy_string(name.c_str());
+        if (!copy) unlink(name.c_str());
+        return copy;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+char* temp_dir(char* buffer) {
+    const char* env = getenv("TMPDIR");
+    g_strlcpy(buffer, env ? env : "/tmp", KPATH_BUFFER);
+    complete_directory(buffer);
+    return buffer;
+}
+
+char* quote_dir(char* text, int quoted) {
+    if (!text) return text;
+    if (strlen(text) > QUOTE_DIR_MAX) text[QUOTE_DIR_MAX] = '\0';
+    backslash_to_slash_inplace(text);
+    size_t n = strlen(text);
+    if (n == 0 || text[n - 1] != '/') {
+        text[n++] = '/';
+        text[n] = '\0';
+    }
+    if (quoted) {
+        memmove(text + 1, text, n);
+        text[0] = '"';
+        text[n + 1] = '"';
+        text[n + 2] = '\0';
+    }
+    return text;
+}
+
+int64_t file_size_of_descriptor(int fd) {
+    off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0) return -1;
+    off_t end = lseek(fd, 0, SEEK_END);
+    lseek(fd, here, SEEK_SET);
+    return end < 0 ? -1 : int64_t(end);
+}
+
+int make_temp_file_name(char* buffer, const char* dir, const char* prefix) {
+    char* name = make_temp_file(dir, prefix);
+    if (!name) return 1;
+    int rc = 0;
+    if (strlen(name) >= 1024) {
+        unlink(name);
+        rc = 1;
+    } else {
+        strcpy(buffer, name);
+    }
+    free(name);
+    return rc;
+}
