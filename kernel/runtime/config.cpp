@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -429,9 +430,17 @@ int apply_key(ReadState& st, int key, const char* value) {
         n = *value ? number_of(value + 1) : 0;
         ws->dat_fmt_version = n == 92 ? 92 : 96;
         break;
-    case K_CORELEFT_VAL:
-        ws->coreleft_bytes = static_cast<int64_t>(strtod(value, nullptr) * 1048576.0);
+    case K_CORELEFT_VAL: {
+        // Megabytes whose byte count a 64-bit integer cannot hold (and
+        // nan or inf) have no conversion: refused.
+        const double megabytes = strtod(value, nullptr);
+        if (!std::isfinite(megabytes) || std::fabs(megabytes) >= 8796093022208.0) {
+            invalid_value("coreleft_val");
+            break;
+        }
+        ws->coreleft_bytes = static_cast<int64_t>(megabytes * 1048576.0);
         break;
+    }
     case K_UNIX_SPOOLER_CMD:
         set_text(ws->spool_command, value, PATH_MAX_CHARS);
         break;
@@ -449,7 +458,8 @@ int apply_key(ReadState& st, int key, const char* value) {
             ws->maxproclocals = static_cast<int32_t>(n);
         break;
     case K_PROMPT_HIST_NUM:
-        if (count_value("prompt_hist_num", value, INT32_MAX, &n))
+        // The history keeps room for two lines past its limit.
+        if (count_value("prompt_hist_num", value, INT32_MAX - 2, &n))
             ps.prompt_hist_num = static_cast<int32_t>(n);
         break;
     case K_NO_DLCLOSE:

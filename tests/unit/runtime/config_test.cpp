@@ -162,6 +162,26 @@ TEST_F(Config, SettingsFromKeys) {
              EXPECT_EQ(w.df_lru_cache_size, 16);
              EXPECT_EQ(ps.prompt_hist_num, 12);
          }},
+        {"prompt_hist_num too large for the history",
+         "prompt_hist_num 12\nprompt_hist_num 2147483647\n",
+         [&](const WorkspaceInfo_struct&) { EXPECT_EQ(ps.prompt_hist_num, 12); },
+         "Invalid value for 'prompt_hist_num' in configuration file, ignored.\n"},
+        {"coreleft_val of more bytes than 64 bits hold", "coreleft_val = 1e300\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val below the 64-bit range", "coreleft_val = -8796093022208\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val nan", "coreleft_val = nan\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val inf", "coreleft_val = inf\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val just inside the range", "coreleft_val = 8796093022207\n",
+         [](const WorkspaceInfo_struct& w) {
+             EXPECT_EQ(w.coreleft_bytes, INT64_C(8796093022207) * 1048576);
+         }},
         {"text that is no number reads as 0", "lpwidth = wide\n",
          [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.printer_width, 0); }},
         {"table sizes are never negative", "maxglobals = -5\nmaxlocals = -100\n",
