@@ -182,6 +182,12 @@ constexpr size_t REFERENCE_NAME_MAX = 40;
 // a chain that never ends (a variable naming itself) is cut off here.
 constexpr int MAX_EXPANSIONS = 1000;
 
+// With every reference expanded, an escaped '$' is a plain '$' of the value
+// (the spool command's $file, a '$' the shell reads): its backslash goes.
+void drop_dollar_escapes(std::string& line) {
+    for (size_t at = 0; (at = line.find("\\$", at)) != std::string::npos; ++at) line.erase(at, 1);
+}
+
 void copy_text(char* dst, const char* src, size_t max_chars) {
     size_t n = strnlen(src, max_chars);
     memcpy(dst, src, n);
@@ -589,9 +595,12 @@ int expand_config_references(std::string& line, const char* engine_dir, const ch
         size_t dollar = from;
         for (;;) {
             dollar = line.find('$', dollar);
-            if (dollar == std::string::npos) return 0;
+            if (dollar == std::string::npos) {
+                drop_dollar_escapes(line);
+                return 0;
+            }
             if (dollar > 0 && line[dollar - 1] == '\\') {
-                ++dollar; // an escaped '$' stays, backslash included
+                ++dollar; // an escaped '$' is no reference
                 continue;
             }
             break;

@@ -102,10 +102,15 @@ TEST_F(Config, SettingsFromKeys) {
          [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.extra_lib_path, "/x;/y"); }},
         {"references inside references", "lib_path = $(ORVIK_T_NESTED)\n",
          [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.lib_path, "/u/tester/deep"); }},
-        {"escaped reference stays", "lib_path = /a/\\$(ORVIK_T_HOME)\n",
-         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.lib_path, "/a//$(ORVIK_T_HOME)"); }},
+        {"escaped reference stays, without its backslash", "lib_path = /a/\\$(ORVIK_T_HOME)\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.lib_path, "/a/$(ORVIK_T_HOME)"); }},
         {"escaped reference in a text", "unix_shell = a\\$(ORVIK_T_HOME)\n",
-         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.unix_shell, "a\\$(ORVIK_T_HOME)"); }},
+         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.unix_shell, "a$(ORVIK_T_HOME)"); }},
+        {"escaped $file of the spool command",
+         "unix_spooler_cmd = cat \\$file > \\$(ORVIK_T_HOME)/\\$HOME.$(ORVIK_T_HOME)\n",
+         [](const WorkspaceInfo_struct& w) {
+             EXPECT_STREQ(w.spool_command, "cat $file > $(ORVIK_T_HOME)/$HOME./u/tester");
+         }},
         {"ORVIKDIR and PACKAGEDIR references",
          "src_path = $(ORVIKDIR)/src\nPACKAGEDIR = c:\\pk\nsave_path = $(PACKAGEDIR)/save\n"
          "ORVIKDIR=/opt/orv/\n",
