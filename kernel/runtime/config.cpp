@@ -437,8 +437,8 @@ int apply_key(ReadState& st, int key, const char* value) {
         ws->dat_fmt_version = n == 92 ? 92 : 96;
         break;
     case K_CORELEFT_VAL: {
-        // Megabytes whose byte count a 64-bit integer cannot hold (and
-        // nan or inf) have no conversion: refused.
+        // Megabytes whose byte count a 64-bit integer cannot hold (2^43
+        // megabytes are 2^63 bytes), nan and inf have no conversion: refused.
         const double megabytes = strtod(value, nullptr);
         if (!std::isfinite(megabytes) || std::fabs(megabytes) >= 8796093022208.0) {
             invalid_value("coreleft_val");
