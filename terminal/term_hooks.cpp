@@ -16,6 +16,7 @@
 
 #include "hooks.h"
 #include "interrupt.h"
+#include "paths.h"
 #include "terminal.h"
 
 namespace {
@@ -144,18 +145,22 @@ void terminal_flush_hook() {
 
 void terminal_error_writer(const char* text) {
     TerminalState& st = terminal_state();
+    // Without `err_path` the log lies in the current directory.
+    std::string own = st.error_log_dir;
+    if (!own.empty() && own.back() != '/') own += '/';
+    own += "orvik.log." + std::to_string(getpid());
     if (!st.batch_log_path[0]) {
-        // Without `err_path` the log lies in the current directory.
-        std::string path = st.error_log_dir;
-        if (!path.empty() && path.back() != '/') path += '/';
-        path += "orvik.log." + std::to_string(getpid());
         // A path that does not fit stays unset: the text still reaches
         // standard error, and no truncated name is written to.
-        if (path.size() < sizeof st.batch_log_path)
-            memcpy(st.batch_log_path, path.c_str(), path.size() + 1);
+        if (own.size() < sizeof st.batch_log_path)
+            memcpy(st.batch_log_path, own.c_str(), own.size() + 1);
     }
     fputs(text, stderr);
-    if (FILE* log = fopen(st.batch_log_path, "a")) {
+    // The log named with -l or -L is opened as given; the default one has a
+    // name anyone can foresee in a directory others may write to.
+    FILE* log = own == st.batch_log_path ? open_log_append(st.batch_log_path, true)
+                                         : fopen(st.batch_log_path, "a");
+    if (log) {
         fputs(text, log);
         fclose(log);
     }

@@ -158,7 +158,8 @@ int terminal_main(int argc, char** argv, bool profrun) {
     if (!st.workspace) {
         fputs("Insufficient memory to allocate a workspace\n", stderr);
         terminal_shutdown();
-        return 0;
+        // Nothing ran: a failed start-up, like the others before it.
+        return 1;
     }
     if (terminal_command_line(argc, argv, st.workspace->info)) {
         terminal_session_banner(st.workspace->info);

@@ -9,6 +9,7 @@
 #include "engine_global.h"
 #include "error_text.h"
 #include "hooks.h"
+#include "paths.h"
 #include "source_files.h"
 
 namespace {
@@ -29,7 +30,7 @@ void terminate_fields(formatted_error* r) {
 
 void append_to_file(const char* path, const char* text) {
     if (!path || !path[0]) return;
-    if (FILE* f = fopen(path, "a")) {
+    if (FILE* f = open_log_append(path, false)) {
         fputs(text, f);
         fclose(f);
     }

@@ -243,6 +243,13 @@ int op_edex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
         for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         quoted += "'";
         std::string command = std::string(ws->alt_editor) + " " + quoted;
+        // The shell gets at most SHELL_TEXT_MAX characters: a longer command
+        // would be cut, and the editor open another file.
+        if (command.size() > SHELL_TEXT_MAX) {
+            intrinsic_errorf(ws, "Command line too long.\n");
+            raise_error(ws, stack, hash, top, 0);
+            return ERROR_ALREADY_POSTED;
+        }
         run_shell_command(ws, ctx, command.c_str());
         break;
     }

@@ -75,8 +75,14 @@ void workspace_clear_state(WorkspaceInfo* ws);
 // workspace_clear_state, then every global, the structure definitions and the
 // source-file list go; the table keeps its sentinel. Returns -1 (quiet stop).
 int workspace_new(WorkspaceInfo* ws);
-// The `registercleanuphandler` intrinsic: the top operand, a number, is an
-// address to call at the next reset. Returns top - 1 or a raised error.
+// The number by which a program registers handler as a cleanup handler, for
+// the engine's libraries to hand to Orvik code; 0 when it cannot be given.
+// Hosts register their handlers directly in the workspace's handler set.
+double cleanup_handler_handle(void (*handler)(void*));
+// The `registercleanuphandler` intrinsic: the top operand, a number that
+// cleanup_handler_handle handed out, names the handler to call at the next
+// reset; any other number is refused with 71. Returns top - 1 or a raised
+// error.
 int intrinsic_registercleanuphandler(WorkspaceInfo* ws, ValueDescriptor* stack,
                                      tbbAddressHash* holder, int top);
 

@@ -1,8 +1,9 @@
 // Path and file utilities: slashes, path normalisation, temporary files and
-// directories, directory names for generated source and file sizes.
+// directories, directory names for generated source, file sizes and log files.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Size of the path buffers that normalize_path_from rewrites.
 constexpr int KPATH_BUFFER = 1035;
@@ -43,3 +44,10 @@ int64_t file_size_of_descriptor(int fd);
 // into buffer (at least 1024 bytes); non-zero when it cannot be created or its
 // name does not fit.
 int make_temp_file_name(char* buffer, const char* dir, const char* prefix);
+
+// Opens a log file for appending. A symbolic link at path is not followed and
+// a file it creates only its owner can read. With own_name set, path is a name
+// the process makes up for itself in a shared directory (it holds the process
+// id): a file already there is written only when it is a regular file of this
+// user, never one that someone else planted. Null when it cannot be opened.
+FILE* open_log_append(const char* path, bool own_name);

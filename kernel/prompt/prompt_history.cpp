@@ -2,6 +2,7 @@
 // working copy that one line's editing moves through, the listing, the
 // Up/Down and prefix-search recall, and "!" recall.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,10 +154,11 @@ void history_save(PromptContext* ctx, const char* path, int reload) {
     }
     if (h->count == 0) return;
     // The history holds whatever was typed, passwords included: only the
-    // owner may read a new file, and a symbolic link planted in its place is
-    // not followed.
+    // owner may read the file, an older one included, and a symbolic link
+    // planted in its place is not followed.
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
+    fchmod(fd, 0600);
     std::string all;
     for (int i = 0; i < h->count; ++i) {
         all += h->entries[i];

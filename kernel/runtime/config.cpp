@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -180,6 +181,12 @@ constexpr size_t REFERENCE_NAME_MAX = 40;
 // A reference whose value holds references of its own is expanded again;
 // a chain that never ends (a variable naming itself) is cut off here.
 constexpr int MAX_EXPANSIONS = 1000;
+
+// With every reference expanded, an escaped '$' is a plain '$' of the value
+// (the spool command's $file, a '$' the shell reads): its backslash goes.
+void drop_dollar_escapes(std::string& line) {
+    for (size_t at = 0; (at = line.find("\\$", at)) != std::string::npos; ++at) line.erase(at, 1);
+}
 
 void copy_text(char* dst, const char* src, size_t max_chars) {
     size_t n = strnlen(src, max_chars);
@@ -429,9 +436,17 @@ int apply_key(ReadState& st, int key, const char* value) {
         n = *value ? number_of(value + 1) : 0;
         ws->dat_fmt_version = n == 92 ? 92 : 96;
         break;
-    case K_CORELEFT_VAL:
-        ws->coreleft_bytes = static_cast<int64_t>(strtod(value, nullptr) * 1048576.0);
+    case K_CORELEFT_VAL: {
+        // Megabytes whose byte count a 64-bit integer cannot hold (2^43
+        // megabytes are 2^63 bytes), nan and inf have no conversion: refused.
+        const double megabytes = strtod(value, nullptr);
+        if (!std::isfinite(megabytes) || std::fabs(megabytes) >= 8796093022208.0) {
+            invalid_value("coreleft_val");
+            break;
+        }
+        ws->coreleft_bytes = static_cast<int64_t>(megabytes * 1048576.0);
         break;
+    }
     case K_UNIX_SPOOLER_CMD:
         set_text(ws->spool_command, value, PATH_MAX_CHARS);
         break;
@@ -449,7 +464,8 @@ int apply_key(ReadState& st, int key, const char* value) {
             ws->maxproclocals = static_cast<int32_t>(n);
         break;
     case K_PROMPT_HIST_NUM:
-        if (count_value("prompt_hist_num", value, INT32_MAX, &n))
+        // The history keeps room for two lines past its limit.
+        if (count_value("prompt_hist_num", value, INT32_MAX - 2, &n))
             ps.prompt_hist_num = static_cast<int32_t>(n);
         break;
     case K_NO_DLCLOSE:
@@ -579,9 +595,12 @@ int expand_config_references(std::string& line, const char* engine_dir, const ch
         size_t dollar = from;
         for (;;) {
             dollar = line.find('$', dollar);
-            if (dollar == std::string::npos) return 0;
+            if (dollar == std::string::npos) {
+                drop_dollar_escapes(line);
+                return 0;
+            }
             if (dollar > 0 && line[dollar - 1] == '\\') {
-                ++dollar; // an escaped '$' stays, backslash included
+                ++dollar; // an escaped '$' is no reference
                 continue;
             }
             break;

@@ -30,6 +30,8 @@ thread_local ThreadRunState t_run{};
 
 constexpr size_t LOG_PATH_MAX = 1023;
 char g_log_path[LOG_PATH_MAX + 1] = ""; // empty: no file logging
+// The log is the engine's own mtrun.<pid>.log rather than a file the host chose.
+bool g_log_own_name = false;
 FILE* g_log_stream = stderr;
 
 void time_stamp(char* out, size_t size) {
@@ -68,6 +70,7 @@ int engine_global_init() {
     {
         EngineLock lock(log_mutex());
         copy_bounded(g_log_path, path.c_str(), LOG_PATH_MAX);
+        g_log_own_name = true;
         g_log_stream = stderr;
     }
     install_console_hooks();
@@ -129,7 +132,8 @@ void engine_log(int n, const char* text) {
         fflush(g_log_stream);
     }
     if (g_log_path[0]) {
-        if (FILE* f = fopen(g_log_path, "a")) {
+        FILE* f = g_log_own_name ? open_log_append(g_log_path, true) : fopen(g_log_path, "a");
+        if (f) {
             fputs(line.c_str(), f);
             fclose(f);
         }
@@ -159,6 +163,7 @@ int set_log_file(const char* path, const char* mode) {
     }
     fclose(f);
     copy_bounded(g_log_path, path, LOG_PATH_MAX);
+    g_log_own_name = false;
     pthread_mutex_unlock(log_mutex());
     return 0;
 }
@@ -183,6 +188,7 @@ void set_log_stream(FILE* stream) {
 void set_engine_log_file(const char* path) {
     EngineLock lock(log_mutex());
     copy_bounded(g_log_path, path ? path : "", LOG_PATH_MAX);
+    g_log_own_name = false;
 }
 
 void set_engine_log_stream_enabled(bool on) {

@@ -1,10 +1,12 @@
 // Path and file utilities: slashes, path normalisation, temporary files and
-// directories, directory names for generated source and file sizes.
+// directories, directory names for generated source, file sizes and log files.
 #include "paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,4 +182,24 @@ int make_temp_file_name(char* buffer, const char* dir, const char* prefix) {
     }
     free(name);
     return rc;
+}
+
+FILE* open_log_append(const char* path, bool own_name) {
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(path, flags | O_CREAT | (own_name ? O_EXCL : 0), 0600);
+    if (fd < 0 && own_name && errno == EEXIST) {
+        // Written before by this process, or left by an earlier one with the
+        // same id: taken when it is this user's regular file. O_NONBLOCK keeps
+        // a planted FIFO from stopping the open.
+        fd = open(path, flags | O_NONBLOCK);
+        struct stat sb;
+        if (fd >= 0 && (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != geteuid())) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "a");
+    if (!f) close(fd);
+    return f;
 }

@@ -106,6 +106,14 @@ void run_cleanup_handler(void* address) {
     reinterpret_cast<void (*)(void*)>(address)(nullptr);
 }
 
+// The handlers the engine has handed out to programs. A program registers a
+// number, and the reset calls what it registered as code: only a number the
+// engine gave out for a real function may get there.
+tbbAddressHash handed_out_handlers() {
+    static const tbbAddressHash handlers = tbbAddressHashCreate();
+    return handlers;
+}
+
 } // namespace
 
 int global_symbol_table_init(WorkspaceInfo* ws) {
@@ -280,6 +288,17 @@ int workspace_new(WorkspaceInfo* ws) {
     return -1;
 }
 
+double cleanup_handler_handle(void (*handler)(void*)) {
+    const tbbAddressHash known = handed_out_handlers();
+    const auto address = reinterpret_cast<uintptr_t>(handler);
+    const auto number = static_cast<double>(address);
+    // A program holds the handle as a number: an address that a double does
+    // not carry exactly is not handed out.
+    if (!handler || !known || static_cast<uintptr_t>(number) != address) return 0;
+    tbbAddressHashInsert(known, reinterpret_cast<void*>(handler));
+    return number;
+}
+
 int intrinsic_registercleanuphandler(WorkspaceInfo* ws, ValueDescriptor* stack,
                                      tbbAddressHash* holder, int top) {
     const int floor = static_cast<int32_t>(static_cast<uint32_t>(stack[0].count));
@@ -293,6 +312,9 @@ int intrinsic_registercleanuphandler(WorkspaceInfo* ws, ValueDescriptor* stack,
     if (rounded < 0 || rounded >= 18446744073709551616.0)
         return raise_error(ws, stack, holder, top, 71);
     const auto address = static_cast<uintptr_t>(static_cast<uint64_t>(rounded));
+    const tbbAddressHash known = handed_out_handlers();
+    if (!known || !tbbAddressHashExists(known, reinterpret_cast<void*>(address)))
+        return raise_error(ws, stack, holder, top, 71);
     if (!ws->cleanup_handlers) ws->cleanup_handlers = tbbAddressHashCreate();
     if (!ws->cleanup_handlers) return raise_error(ws, stack, holder, top, 30);
     tbbAddressHashInsert(ws->cleanup_handlers, reinterpret_cast<void*>(address));

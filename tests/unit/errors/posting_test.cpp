@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -205,6 +207,19 @@ TEST_F(Posting, MessagesAreAppendedToTheErrorLogs) {
     error_log(&ws, "%s", huge.c_str());
     EXPECT_EQ(g_text, "");
     EXPECT_EQ(read_file(log), "error : bad 1\ncareful now\nlogged 3\n");
+
+    // The logs only their owner reads, and a link planted at a log's name is
+    // not followed.
+    struct stat st;
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string target = std::string(ORVIK_TEST_BINARY_DIR) + "/ws.err.target";
+    std::ofstream(target) << "untouched\n";
+    remove(log.c_str());
+    ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
+    error_log(&ws, "through the link\n");
+    EXPECT_EQ(read_file(target), "untouched\n");
+    remove(log.c_str());
 }
 
 TEST_F(Posting, ErrorListFileForms) {

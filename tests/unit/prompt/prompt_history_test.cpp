@@ -96,6 +96,12 @@ TEST_F(PromptHistoryTest, FileRoundTripPermissionsAndLimit) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
+    // A history file that others could read is closed to them when written.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    history_save(ctx_, path.c_str(), 0);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
     make(2);
     history_load(&ctx_->history, path.c_str());
     EXPECT_EQ(entries(ctx_->history), (std::vector<std::string>{"y = 2;", "z = 3;"}));

@@ -102,10 +102,15 @@ TEST_F(Config, SettingsFromKeys) {
          [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.extra_lib_path, "/x;/y"); }},
         {"references inside references", "lib_path = $(ORVIK_T_NESTED)\n",
          [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.lib_path, "/u/tester/deep"); }},
-        {"escaped reference stays", "lib_path = /a/\\$(ORVIK_T_HOME)\n",
-         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.lib_path, "/a//$(ORVIK_T_HOME)"); }},
+        {"escaped reference stays, without its backslash", "lib_path = /a/\\$(ORVIK_T_HOME)\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.lib_path, "/a/$(ORVIK_T_HOME)"); }},
         {"escaped reference in a text", "unix_shell = a\\$(ORVIK_T_HOME)\n",
-         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.unix_shell, "a\\$(ORVIK_T_HOME)"); }},
+         [](const WorkspaceInfo_struct& w) { EXPECT_STREQ(w.unix_shell, "a$(ORVIK_T_HOME)"); }},
+        {"escaped $file of the spool command",
+         "unix_spooler_cmd = cat \\$file > \\$(ORVIK_T_HOME)/\\$HOME.$(ORVIK_T_HOME)\n",
+         [](const WorkspaceInfo_struct& w) {
+             EXPECT_STREQ(w.spool_command, "cat $file > $(ORVIK_T_HOME)/$HOME./u/tester");
+         }},
         {"ORVIKDIR and PACKAGEDIR references",
          "src_path = $(ORVIKDIR)/src\nPACKAGEDIR = c:\\pk\nsave_path = $(PACKAGEDIR)/save\n"
          "ORVIKDIR=/opt/orv/\n",
@@ -161,6 +166,26 @@ TEST_F(Config, SettingsFromKeys) {
              EXPECT_EQ(w.maxproclocals, 7);
              EXPECT_EQ(w.df_lru_cache_size, 16);
              EXPECT_EQ(ps.prompt_hist_num, 12);
+         }},
+        {"prompt_hist_num too large for the history",
+         "prompt_hist_num 12\nprompt_hist_num 2147483647\n",
+         [&](const WorkspaceInfo_struct&) { EXPECT_EQ(ps.prompt_hist_num, 12); },
+         "Invalid value for 'prompt_hist_num' in configuration file, ignored.\n"},
+        {"coreleft_val of more bytes than 64 bits hold", "coreleft_val = 1e300\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val below the 64-bit range", "coreleft_val = -8796093022208\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val nan", "coreleft_val = nan\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val inf", "coreleft_val = inf\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.coreleft_bytes, 1000000); },
+         "Invalid value for 'coreleft_val' in configuration file, ignored.\n"},
+        {"coreleft_val just inside the range", "coreleft_val = 8796093022207\n",
+         [](const WorkspaceInfo_struct& w) {
+             EXPECT_EQ(w.coreleft_bytes, INT64_C(8796093022207) * 1048576);
          }},
         {"text that is no number reads as 0", "lpwidth = wide\n",
          [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.printer_width, 0); }},

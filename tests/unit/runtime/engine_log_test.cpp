@@ -105,6 +105,54 @@ TEST_F(EngineLog, FileAndStreamOff) {
     EXPECT_EQ(after, text);
 }
 
+// The engine's own log has a name anyone can foresee in the shared temporary
+// directory: a link planted there is not followed, a file planted by another
+// user is not written, and the file the engine creates only its owner reads.
+TEST_F(EngineLog, OwnLogIsPrivate) {
+    const std::string dir = rt::own("mtrun");
+    mkdir(dir.c_str(), 0755);
+    setenv("TMPDIR", dir.c_str(), 1);
+    const std::string log = dir + "/mtrun." + std::to_string(getpid()) + ".log";
+    const std::string target = dir + "/target";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    unlink(log.c_str());
+    rt::write_file(target, "untouched\n");
+    ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
+    engine_global_init();
+    set_log_stream(nullptr);
+    set_error_hook(capture);
+    char name[1024];
+    ASSERT_NE(get_log_file_name(name), nullptr);
+    EXPECT_EQ(std::string(name), log);
+    engine_log(0, "through the link");
+    EXPECT_EQ(read(target), "untouched\n");
+
+    unlink(log.c_str());
+    engine_log(0, "first line");
+    engine_log(0, "second line");
+    struct stat st;
+    ASSERT_EQ(lstat(log.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string text = read(log);
+    EXPECT_NE(text.find(" first line\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" second line\n"), std::string::npos) << text;
+
+    if (geteuid() == 0) {
+        unlink(log.c_str());
+        rt::write_file(log, "planted\n");
+        ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
+        engine_log(0, "not for another user");
+        EXPECT_EQ(read(log), "planted\n");
+    }
+    unlink(log.c_str());
+    set_log_file(nullptr, nullptr);
+    rt::quiet_process();
+}
+
 TEST(ThreadErrorSlot, PerThread) {
     std::thread([] {
         EXPECT_EQ(get_thread_error(), 0);

@@ -1,6 +1,7 @@
 // The terminal program run as a process: start-up, the command-line options
 // with their exit codes and outputs, and the error log.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -237,5 +238,49 @@ TEST(TerminalErrorLog, ErrorsGoToStandardErrorAndTheLog) {
         pclose(p);
     }
     EXPECT_TRUE(found);
+}
+
+// The default log has a name anyone can foresee: a link planted at it is not
+// followed, and the log the terminal creates only its owner can read.
+TEST(TerminalErrorLog, DefaultLogIsPrivate) {
+    std::string dir = scratch("errdir_private");
+    mkdir(dir.c_str(), 0755);
+    std::string bin = std::string(TORVIK_PROGRAM).substr(0, std::string(TORVIK_PROGRAM).rfind('/'));
+    std::ofstream(dir + "/orvik.cfg") << "ORVIKDIR = " << bin << "\nerr_path = " << dir << "\n";
+    std::string target = dir + "/target";
+    std::ofstream(target) << "untouched\n";
+    std::string line = "File not found: " + scratch("gone.ocg") + "\n";
+    auto logs = [&dir] {
+        std::vector<std::string> found;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name).rfind("orvik.log.", 0) == 0)
+                    found.push_back(dir + "/" + e->d_name);
+            closedir(d);
+        }
+        return found;
+    };
+    for (const std::string& old : logs()) unlink(old.c_str());
+
+    // The shell plants the link under its own process id, then becomes the
+    // terminal, which keeps that id.
+    Outcome r = run({"-c", "ln -s \"$0\" \"$1/orvik.log.$$\" && exec \"$2\" -nb -b -nj \"$3\"",
+                     target, dir, TORVIK_PROGRAM, scratch("gone.ocg")},
+                    {"ORVIK26_CFG=" + dir}, "/bin/sh");
+    EXPECT_EQ(r.err, line);
+    EXPECT_EQ(slurp(target), "untouched\n");
+    EXPECT_EQ(logs().size(), 1u);
+    for (const std::string& old : logs()) unlink(old.c_str());
+
+    r = run({"-nb", "-b", "-nj", scratch("gone.ocg")}, {"ORVIK26_CFG=" + dir});
+    EXPECT_EQ(r.err, line);
+    std::vector<std::string> created = logs();
+    ASSERT_EQ(created.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(lstat(created[0].c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(slurp(created[0]), line);
+    unlink(created[0].c_str());
 }
 } // namespace

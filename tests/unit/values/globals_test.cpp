@@ -277,23 +277,34 @@ TEST_F(Globals, RegisterCleanupHandlerIntrinsic) {
     ValueDescriptor stack[4];
     memset(stack, 0, sizeof stack);
     stack[1].type = tw::SCALAR_WORD;
-    stack[1].inl.d = static_cast<double>(reinterpret_cast<uintptr_t>(&cleanup_a));
+    stack[1].inl.d = cleanup_handler_handle(&cleanup_a);
+    EXPECT_EQ(stack[1].inl.d, static_cast<double>(reinterpret_cast<uintptr_t>(&cleanup_a)));
     EXPECT_EQ(intrinsic_registercleanuphandler(&ws, stack, nullptr, 1), 0);
     EXPECT_EQ(tbbAddressHashExists(ws.cleanup_handlers, reinterpret_cast<void*>(&cleanup_a)), 1);
+    EXPECT_EQ(cleanup_handler_handle(nullptr), 0);
 
+    // A number the engine did not hand out would be called as code: the
+    // address of a function that was never handed out, and plain numbers.
+    const double unknown_function = static_cast<double>(reinterpret_cast<uintptr_t>(&cleanup_b));
     struct {
         uint32_t type;
         bool as_string;
         int top;
         int result;
+        double number;
     } errors[] = {
-        {tw::SCALAR_WORD, false, 0, -105},              // no operand
-        {tw::SCALAR_WORD | tw::TARGET, false, 1, -105}, // an assignment target
-        {STRING, true, 1, -71},                         // not a number
+        {tw::SCALAR_WORD, false, 0, -105, 0},              // no operand
+        {tw::SCALAR_WORD | tw::TARGET, false, 1, -105, 0}, // an assignment target
+        {STRING, true, 1, -71, 0},                         // not a number
+        {tw::SCALAR_WORD, false, 1, -71, unknown_function},
+        {tw::SCALAR_WORD, false, 1, -71, 12345},
+        {tw::SCALAR_WORD, false, 1, -71, 1},
+        {tw::SCALAR_WORD, false, 1, -71, 0},
     };
     for (const auto& e : errors) {
         memset(stack, 0, sizeof stack);
         stack[1].type = e.type;
+        stack[1].inl.d = e.number;
         if (e.as_string) {
             stack[1].data = strdup("f");
             stack[1].rows = 1;
