@@ -482,7 +482,6 @@ local_target:
     put_operand_word(++sp, pc, tw::NOT_OWNED | tw::TARGET | LMAT);
     ORVIK_NEXT_WORD();
 iterval:
-    if (sp >= full) goto cold;
     put_loop_value(ctx, ++sp, pc);
     ORVIK_NEXT_WORD();
 iterate:
