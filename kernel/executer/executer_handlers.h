@@ -31,7 +31,7 @@ constexpr uint32_t SPARSE_INDEXED_TARGET = SPARSE_TARGET | tw::REFERENCE;
 constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFERENCE;
 
 #define ORVIK_EXECUTER_HANDLERS(X)                                                                 \
-    /* Variables, their references and targets, frames. */                                        \
+    /* Variables, their references and targets, frames. */                                         \
     X(MAT, op_push_global, Code)                                                                   \
     X(STRARRAY, op_push_global, Code)                                                              \
     X(ARRAY, op_push_global, Code)                                                                 \
@@ -70,8 +70,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(STRING + OP_INDEXED + OP_TARGET, op_push_operand_word, OperandWord<INDEXED_TARGET>)          \
     X(STRARRAY + OP_INDEXED + OP_TARGET, op_push_operand_word, OperandWord<INDEXED_TARGET>)        \
     X(ARRAY + OP_INDEXED + OP_TARGET, op_push_operand_word, OperandWord<INDEXED_TARGET>)           \
-    X(LSTRARRAY + OP_INDEXED + OP_TARGET, op_push_operand_word,                                    \
-      OperandWord<LOCAL_INDEXED_TARGET>)                                                           \
+    X(LSTRARRAY + OP_INDEXED + OP_TARGET, op_push_operand_word, OperandWord<LOCAL_INDEXED_TARGET>) \
     X(LMAT + OP_INDEXED + OP_TARGET, op_push_operand_word, OperandWord<LOCAL_INDEXED_TARGET>)      \
     X(LSTR + OP_INDEXED + OP_TARGET, op_push_operand_word, OperandWord<LOCAL_INDEXED_TARGET>)      \
     X(LARRAY + OP_INDEXED + OP_TARGET, op_push_operand_word, OperandWord<LOCAL_INDEXED_TARGET>)    \
@@ -80,25 +79,25 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(LSPARSEMAT + OP_INDEXED + OP_TARGET, op_push_operand_word,                                   \
       OperandWord<LOCAL_SPARSE_INDEXED_TARGET>)                                                    \
     /* Structure operands, their references and targets: the forms of     */                       \
-    /* GSTRUCT ... LPRDRIXGSTRUCTELEM that the compiler emits, by range.   */                       \
-    X(GSTRUCT ... LPRGSTRUCTELEM, op_struct_operand, FrameCodeOpcode)                               \
-    X(DRIXGSTRUCT ... LPRDRIXGSTRUCTELEM, op_struct_operand, FrameCodeOpcode)                       \
-    X(GSTRUCT + OP_INDEXED ... LGSTRUCTELEM + OP_INDEXED, op_struct_operand, FrameCodeOpcode)       \
+    /* GSTRUCT ... LPRDRIXGSTRUCTELEM that the compiler emits, by range.   */                      \
+    X(GSTRUCT... LPRGSTRUCTELEM, op_struct_operand, FrameCodeOpcode)                               \
+    X(DRIXGSTRUCT... LPRDRIXGSTRUCTELEM, op_struct_operand, FrameCodeOpcode)                       \
+    X(GSTRUCT + OP_INDEXED... LGSTRUCTELEM + OP_INDEXED, op_struct_operand, FrameCodeOpcode)       \
     X(PRGSTRUCTELEM + OP_INDEXED, op_struct_operand, FrameCodeOpcode)                              \
     X(LPRGSTRUCTELEM + OP_INDEXED, op_struct_operand, FrameCodeOpcode)                             \
-    X(DRIXGSTRUCT + OP_INDEXED ... LPRDRIXGSTRUCTELEM + OP_INDEXED, op_struct_operand,              \
+    X(DRIXGSTRUCT + OP_INDEXED... LPRDRIXGSTRUCTELEM + OP_INDEXED, op_struct_operand,              \
       FrameCodeOpcode)                                                                             \
-    X(GSTRUCT + OP_TARGET ... LPRDRIXGSTRUCTELEM + OP_TARGET, op_struct_operand, FrameCodeOpcode)   \
-    X(GSTRUCT + OP_INDEXED + OP_TARGET ... LGSTRUCTELEM + OP_INDEXED + OP_TARGET,                   \
+    X(GSTRUCT + OP_TARGET... LPRDRIXGSTRUCTELEM + OP_TARGET, op_struct_operand, FrameCodeOpcode)   \
+    X(GSTRUCT + OP_INDEXED + OP_TARGET... LGSTRUCTELEM + OP_INDEXED + OP_TARGET,                   \
       op_struct_operand, FrameCodeOpcode)                                                          \
     X(PRGSTRUCTELEM + OP_INDEXED + OP_TARGET, op_struct_operand, FrameCodeOpcode)                  \
     X(LPRGSTRUCTELEM + OP_INDEXED + OP_TARGET, op_struct_operand, FrameCodeOpcode)                 \
-    X(DRIXGSTRUCT + OP_INDEXED + OP_TARGET ... LPRDRIXGSTRUCTELEM + OP_INDEXED + OP_TARGET,         \
+    X(DRIXGSTRUCT + OP_INDEXED + OP_TARGET... LPRDRIXGSTRUCTELEM + OP_INDEXED + OP_TARGET,         \
       op_struct_operand, FrameCodeOpcode)                                                          \
     X(AMP_LGSTRUCT, op_amp_lgstruct, FrameCode)                                                    \
     X(AMP_GSTRUCT, op_amp_gstruct, Code)                                                           \
     X(STAR_LGSTRUCT, op_star_lgstruct, FrameCode)                                                  \
-    /* Constants and host arguments. */                                                           \
+    /* Constants and host arguments. */                                                            \
     X(SCAL, op_push_real, Code)                                                                    \
     X(INTSCAL, op_push_integer, Code)                                                              \
     X(STRCON_ORVIK, op_push_string_constant, Code)                                                 \
@@ -110,7 +109,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(MATRIX_LITERAL, op_push_matrix_literal, Code)                                                \
     X(STRING_ARRAY_LITERAL, op_push_value_literal, Code)                                           \
     X(DOTS, op_push_extra_args, StatementFrame)                                                    \
-    /* Procedure calls. */                                                                        \
+    /* Procedure calls. */                                                                         \
     X(CALLPROC, op_callproc, ContextCode)                                                          \
     X(CALLUDF, op_callproc, ContextCode)                                                           \
     X(CALLKEY, op_callproc, ContextCode)                                                           \
@@ -119,7 +118,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(CURRENTPROCNAME, intrinsic_currentprocname, WithContextOpcode)                               \
     X(CALL, op_call, StackFrame)                                                                   \
     X(CALL_LOC, op_call_loc, ContextBaseCode)                                                      \
-    /* Branches, loops and gosub. */                                                              \
+    /* Branches, loops and gosub. */                                                               \
     X(IF, branch_if, FrameCode)                                                                    \
     X(WHILE, branch_while, FrameCode)                                                              \
     X(UNTIL, branch_until, FrameCode)                                                              \
@@ -130,7 +129,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(GOSUB, op_gosub, FlowCode)                                                                   \
     X(RET, op_return, FlowCode)                                                                    \
     X(STOP, op_stop, ContextCode)                                                                  \
-    /* Statements. */                                                                             \
+    /* Statements. */                                                                              \
     X(SCREEN, op_screen, CodeOnly)                                                                 \
     X(CLOSEA, close_all_files, ContextOnly)                                                        \
     X(SHOW, op_show, ProgramBytesCode)                                                             \

@@ -7,7 +7,7 @@
 #include "indexing.h"
 
 #define ORVIK_INDEXING_HANDLERS(X)                                                                 \
-    /* Assignments poll for interrupts after they run. */                                         \
+    /* Assignments poll for interrupts after they run. */                                          \
     X(ASSIGN, op_assign, Polled<StatementBounds>)                                                  \
     X(MASSIGN, op_massign, Polled<StatementBoundsWords>)                                           \
     X(POP, op_pop, StatementBounds)                                                                \
