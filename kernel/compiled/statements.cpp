@@ -26,6 +26,7 @@ namespace {
 
 constexpr int ERR_WRONG_PARAMETERS = 159;
 constexpr int ERR_BAD_EXPRESSION = 105;
+constexpr int ERR_RUN_IN_THREAD = 579;
 
 bool ends_with_nocase(const char* text, const char* tail) {
     size_t n = std::strlen(text), m = std::strlen(tail);
@@ -213,6 +214,13 @@ int compile_saveall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_
 
 int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, ValueDescriptor* stack,
            tbbAddressHash* hash, int top, const char** pc) {
+    // A thread's run has no program record to run another program from.
+    if (!program) {
+        raise_error(ws, stack, hash, top, 0);
+        post_runtime_error(ctx, nullptr, ERR_RUN_IN_THREAD, nullptr, ctx->file_id, ctx->line,
+                           ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return -1;
+    }
     if (top - ctx->frame->top != 1) return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETERS);
     const uint32_t nested = code_read_u32(*pc);
     char path[KPATH_BUFFER];

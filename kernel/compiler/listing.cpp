@@ -101,26 +101,26 @@ bool is_jump(uint32_t w) {
 }
 
 bool is_declaration(uint32_t w) {
-    return w == LET || w == 1558 || w == 1559 || w == 1706;
+    return w == LET || w == MATRIXLET || w == STRINGLET || w == SPARSEMATLET;
 }
 
 std::string name_of(uint32_t w) {
     switch (w) {
     case CONSTINDEX:
         return "CONSTINDEX";
-    case OP_MATRIX_LITERAL:
+    case MATRIX_LITERAL:
         return "MATLIT";
-    case OP_STRING_ARRAY_LITERAL:
+    case STRING_ARRAY_LITERAL:
         return "STRLIT";
-    case 2096:
+    case COLONVEC:
         return "SEQRANGE";
-    case 2097:
+    case COLONSTEPVEC:
         return "SEQRANGE_STEP";
-    case 2098:
+    case COLONSTEPOP:
         return "INDEXRANGE_STEP";
-    case 2055:
+    case COLNAME:
         return "COLNAME";
-    case 1952:
+    case DOTS:
         return "DOTS";
     default:
         break;
@@ -197,7 +197,7 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
             int64_t d = int64_t(r.aligned64());
             line +=
                 name_of(w) + " " + std::to_string(d) + " -> " + std::to_string(int64_t(slot) + d);
-        } else if (w == OP_MATRIX_LITERAL) {
+        } else if (w == MATRIX_LITERAL) {
             uint32_t rows = r.word(), cols = r.word(), flags = r.word();
             line += "MATLIT " + std::to_string(rows) + "x" + std::to_string(cols);
             if (flags & 1) line += " empty";
@@ -224,7 +224,7 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
                     line += re;
                 }
             }
-        } else if (w == OP_STRING_ARRAY_LITERAL) {
+        } else if (w == STRING_ARRAY_LITERAL) {
             uint32_t rows = r.word(), cols = r.word(), t = r.word(), bytes = r.word();
             r.align8();
             line +=
@@ -269,10 +269,10 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
                 line += " [" + std::to_string(words) + " words]";
             }
             r.skip(size_t(words) * 8);
-        } else if (w == 1997 || w == 1998) {
+        } else if (w == VCAT_CHAIN || w == HCAT_CHAIN) {
             line +=
-                std::string(w == 1998 ? "HCAT_CHAIN " : "VCAT_CHAIN ") + std::to_string(r.word());
-        } else if (w == 1999) {
+                std::string(w == HCAT_CHAIN ? "HCAT_CHAIN " : "VCAT_CHAIN ") + std::to_string(r.word());
+        } else if (w == PLUSMINUS_CHAIN) {
             uint32_t n = r.word();
             line += "PLUSMINUS_CHAIN " + std::to_string(n);
             for (uint32_t i = 1; i < n && r.more(); ++i) line += " " + name_of(r.word());

@@ -173,7 +173,7 @@ int read_string_list(const char** cursor, BraceLiteral* out) {
 }
 
 int emit_complex_scalar(cpd* cp, char** pos, double re, double im) {
-    if (emit_code_word(cp, pos, OP_MATRIX_LITERAL) || emit_code_word(cp, pos, 1) ||
+    if (emit_code_word(cp, pos, MATRIX_LITERAL) || emit_code_word(cp, pos, 1) ||
         emit_code_word(cp, pos, 1) || emit_code_word(cp, pos, 2) ||
         emit_aligned_double(cp, pos, re) || emit_raw_double(cp, pos, im))
         return -1;
@@ -213,7 +213,7 @@ int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, 
         char* p = program_buffer_grow(cp, *pos, int64_t(bytes.size()) + 32);
         if (!p) return -1;
         *pos = p;
-        if (emit_code_word(cp, pos, OP_STRING_ARRAY_LITERAL) ||
+        if (emit_code_word(cp, pos, STRING_ARRAY_LITERAL) ||
             emit_code_word(cp, pos, uint32_t(rows)) || emit_code_word(cp, pos, uint32_t(cols)) ||
             emit_code_word(cp, pos, type) || emit_code_word(cp, pos, uint32_t(bytes.size())))
             return -1;
@@ -229,7 +229,7 @@ int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, 
         char* p = program_buffer_grow(cp, *pos, int64_t(count) * 16 + 32);
         if (!p) return -1;
         *pos = p;
-        if (emit_code_word(cp, pos, OP_MATRIX_LITERAL) ||
+        if (emit_code_word(cp, pos, MATRIX_LITERAL) ||
             emit_code_word(cp, pos, uint32_t(lit.rows)) ||
             emit_code_word(cp, pos, uint32_t(lit.cols)) || emit_code_word(cp, pos, flags))
             return -1;

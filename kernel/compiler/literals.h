@@ -9,8 +9,6 @@
 #include "codeword.h"
 
 // Opcodes of the literal forms (above the named opcode range).
-constexpr uint32_t OP_MATRIX_LITERAL = 2099;
-constexpr uint32_t OP_STRING_ARRAY_LITERAL = 2100;
 
 // The default initialiser capacity (numbers per literal) while the workspace
 // carries no `maxdeclet` setting.
@@ -49,8 +47,8 @@ inline int64_t literal_capacity(const cpd* cp) {
     return cp->ws && cp->ws->maxdeclet > 0 ? cp->ws->maxdeclet / 2 : DEFAULT_MAXDECLET;
 }
 
-// The 2099 form of a 1 x 1 complex constant; -1 when the buffer cannot grow.
+// The MATRIX_LITERAL form of a 1 x 1 complex constant; -1 when the buffer cannot grow.
 int emit_complex_scalar(cpd* cp, char** pos, double re, double im);
-// Reads a braced literal and emits its 2099 or 2100 form: 1, 0 after a posted
+// Reads a braced literal and emits its MATRIX_LITERAL or STRING_ARRAY_LITERAL form: 1, 0 after a posted
 // error, -1 when the buffer cannot grow.
 int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);

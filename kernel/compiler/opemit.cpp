@@ -23,9 +23,9 @@ struct OperatorChain {
 // The chains in order of falling precedence; the first is active only with
 // the workspace's `chained_plus_minus` setting.
 const OperatorChain kChains[CHAIN_COUNT] = {
-    {1999, 70, 2, {PLUS, MINUS}, 0},
-    {1998, 68, 1, {HCAT}, 1},
-    {1997, 67, 1, {VCAT}, 1},
+    {PLUSMINUS_CHAIN, 70, 2, {PLUS, MINUS}, 0},
+    {HCAT_CHAIN, 68, 1, {HCAT}, 1},
+    {VCAT_CHAIN, 67, 1, {VCAT}, 1},
 };
 
 bool is_member(const OperatorChain& c, int opcode) {

@@ -155,10 +155,10 @@ int colon_operator(Fn& e, const char* token) {
     for (int i = cp->opstack_depth; i > e.op_base; --i) {
         OperatorStackEntry& op = cp->opstack[i];
         if (op.opcode == LPRN || op.opcode == LBRK) break;
-        if (op.opcode == OP_SEQRANGE_STEP || op.opcode == OP_INDEX_RANGE_STEP)
+        if (op.opcode == COLONSTEPVEC || op.opcode == COLONSTEPOP)
             return post(e, ERR_SYNTAX, token);
-        if (op.opcode == COLONOP || op.opcode == OP_SEQRANGE) {
-            op.opcode = uint16_t(op.opcode == COLONOP ? OP_INDEX_RANGE_STEP : OP_SEQRANGE_STEP);
+        if (op.opcode == COLONOP || op.opcode == COLONVEC) {
+            op.opcode = uint16_t(op.opcode == COLONOP ? COLONSTEPOP : COLONSTEPVEC);
             while (cp->opstack_depth > i) {
                 OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
                 if (int r = pop_emit(e, above); r != GO_ON) return r;
@@ -168,7 +168,7 @@ int colon_operator(Fn& e, const char* token) {
             return GO_ON;
         }
     }
-    int opcode = in_index(e) ? COLONOP : OP_SEQRANGE;
+    int opcode = in_index(e) ? COLONOP : COLONVEC;
     if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, ERR_OPERAND_MISSING, nullptr);
     return general_operator(e, opcode, 35);
 }

@@ -26,13 +26,11 @@ namespace {
 using namespace expr_scan;
 
 // Opcodes above the named range that only the expression compiler writes.
-constexpr int OP_COLUMN_NAME = 2055; // a string naming a column of an index
-constexpr int OP_DOTS = 1952;        // "..."
 
 struct Expr : ExprScan {
     bool multi = false;
     uint32_t targets = 0;
-    int last_token = 0; // opcode of the last operator token read (for 2055)
+    int last_token = 0; // opcode of the last operator token read (for COLNAME)
 };
 
 int post(Expr& e, int number, const char* near, bool counted = true) {
@@ -619,10 +617,10 @@ int colon_operator(Expr& e, const char* token) {
     for (int i = cp->opstack_depth; i > e.op_base; --i) {
         OperatorStackEntry& op = cp->opstack[i];
         if (op.opcode == LPRN || op.opcode == LBRK) break;
-        if (op.opcode == OP_SEQRANGE_STEP || op.opcode == OP_INDEX_RANGE_STEP)
+        if (op.opcode == COLONSTEPVEC || op.opcode == COLONSTEPOP)
             return post(e, 8, token);
-        if (op.opcode == COLONOP || op.opcode == OP_SEQRANGE) {
-            op.opcode = uint16_t(op.opcode == COLONOP ? OP_INDEX_RANGE_STEP : OP_SEQRANGE_STEP);
+        if (op.opcode == COLONOP || op.opcode == COLONVEC) {
+            op.opcode = uint16_t(op.opcode == COLONOP ? COLONSTEPOP : COLONSTEPVEC);
             // Pop what waits above the range, not the range itself.
             while (cp->opstack_depth > i) {
                 OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
@@ -633,7 +631,7 @@ int colon_operator(Expr& e, const char* token) {
             return GO_ON;
         }
     }
-    int opcode = in_index(e) ? COLONOP : OP_SEQRANGE;
+    int opcode = in_index(e) ? COLONOP : COLONVEC;
     if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, 64, nullptr);
     return general_operator(e, opcode, 35);
 }
@@ -696,7 +694,7 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, e.token_text);
         if (e.last_op == COLONOP) return post(e, 53, e.token_text);
         return general_operator(e, opcode, prec);
-    case OP_DOTS:
+    case DOTS:
         // Only a procedure that accepts more arguments than parameters has them.
         if (!cp->proc_open || !(cp->proc_type_word & proctw::EXTRA_ARGS))
             return post(e, 715, e.token_text);
@@ -808,7 +806,7 @@ int string_literal(Expr& e) {
     e.cur = const_cast<char*>(s + 1);
     if (e.square > 0 && in_index(e) && innermost(e).commas > 0 &&
         (e.last_token == COMMAOP || e.last_token == COLONOP || e.last_token == SPACE))
-        if (emit_code_word(cp, &e.pos, OP_COLUMN_NAME)) return emit_failed(e);
+        if (emit_code_word(cp, &e.pos, COLNAME)) return emit_failed(e);
     e.expect = AFTER_OPERAND;
     return GO_ON;
 }
@@ -959,7 +957,7 @@ int other_token(Expr& e) {
     std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
     int opcode = intrinsic_opcode(IntrinsicTable[i]);
     int prec = intrinsic_strength(IntrinsicTable[i]);
-    if (word && (opcode == DOT || opcode == OP_DOTS)) e.operand_start = true;
+    if (word && (opcode == DOT || opcode == DOTS)) e.operand_start = true;
     e.last_token = opcode;
     return operator_token(e, opcode, prec, start);
 }

@@ -15,9 +15,6 @@ namespace expr_scan {
 enum Expect { START, AFTER_OPERATOR, AFTER_OPERAND };
 
 // Opcodes above the named range that both compilers write.
-constexpr int OP_SEQRANGE = 2096;         // a:b outside an index
-constexpr int OP_SEQRANGE_STEP = 2097;    // a:s:b outside an index
-constexpr int OP_INDEX_RANGE_STEP = 2098; // a:s:b inside an index
 constexpr int PREC_FUNCTION = 90;
 
 // Flow of one step: keep going, or finish with a result.

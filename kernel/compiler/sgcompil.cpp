@@ -228,16 +228,16 @@ int record_symbol_reference(cpd* cp, const char* name, uint64_t offset, uint32_t
 
 bool is_truth_valued_opcode(int code) {
     switch (code) {
-    case 1136:
-    case 1152:
-    case 1199:
-    case 1203:
-    case 1347:
-    case 1348:
-    case 1349:
-    case 1350:
-    case 1351:
-    case 1352:
+    case EQV:
+    case AND:
+    case XOR:
+    case OR:
+    case NEF:
+    case LTF:
+    case LTEF:
+    case EQF:
+    case GTF:
+    case GTEF:
         return true;
     default:
         return false;
@@ -246,24 +246,24 @@ bool is_truth_valued_opcode(int code) {
 
 bool is_argless_function_opcode(int code) {
     switch (code) {
-    case 1138:
-    case 1139:
-    case 1173:
-    case 1211:
-    case 1213:
-    case 1214:
-    case 1264:
-    case 1272:
-    case 1334:
-    case 1357:
-    case 1362:
-    case 1366:
-    case 1490:
-    case 1529:
-    case 1546:
-    case 1550:
-    case 1607:
-    case 1952:
+    case CSRLIN:
+    case CSRCOL:
+    case CALLUDF:
+    case DATE:
+    case TIME:
+    case HSEC:
+    case LPOS:
+    case DETL:
+    case INKEY:
+    case CALLPROC:
+    case CLEFT:
+    case CONS:
+    case WINGETACTIVE:
+    case INKEYW:
+    case ITERVAL:
+    case TIMEUTC:
+    case KEYAV:
+    case DOTS:
         return true;
     default:
         return false;

@@ -33,7 +33,7 @@ bool control_stack_top_is(cpd* cp, std::initializer_list<uint32_t> kinds) {
 int count_open_for_loops(cpd* cp) {
     int n = 0;
     for (int i = cp->proc_base + 1; i <= cp->mstp; ++i)
-        if (cp->ctl[i].kind == ITERINIT || cp->ctl[i].kind == 1942) ++n;
+        if (cp->ctl[i].kind == ITERINIT || cp->ctl[i].kind == THREADFOR) ++n;
     return n;
 }
 
@@ -53,7 +53,7 @@ const char* found_part(int found) {
         return "keyword 'ENDFOR' :";
     case THREADEND:
         return "keyword 'THREADEND' :";
-    case 1943:
+    case THREADENDFOR:
         return "'THREADENDFOR' :";
     case -2:
         return "End of Procedure :";
@@ -94,7 +94,7 @@ int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uin
         case ITERINIT:
             std::strcpy(expected, "keyword 'ENDFOR' ");
             break;
-        case 1942:
+        case THREADFOR:
             std::strcpy(expected, "THREADENDFOR ");
             break;
         case THREADBEGIN:

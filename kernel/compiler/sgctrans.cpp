@@ -25,8 +25,6 @@ namespace {
 
 // The statement codes of threadfor and threadendfor; their opcodes have the
 // same numbers.
-constexpr int THREADFOR_CODE = 1942;
-constexpr int THREADENDFOR_CODE = 1943;
 
 int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint32_t line) {
     compiler_post_error(cp, 20, rest, file_id, line);
@@ -181,27 +179,27 @@ bool is_emit_only(int code) {
 // Commands whose rest is an expression followed by the code word.
 bool is_expression_command(int code) {
     switch (code) {
-    case 1157:
-    case 1176:
-    case 1186:
-    case 1189:
-    case 1262:
-    case 1263:
-    case 1265:
-    case 1294:
-    case 1295:
-    case 1315:
-    case 1316:
-    case 1317:
-    case 1332:
-    case 1369:
-    case 1371:
-    case 1372:
-    case 1377:
-    case 1378:
-    case 1728:
-    case 2080:
-    case 2081:
+    case RESEED:
+    case VPLOT:
+    case CALL:
+    case LOCATE:
+    case LPWIDTH:
+    case VPSYM:
+    case PRECSET:
+    case USERERR:
+    case LINEQQ:
+    case REMOD:
+    case REMULT:
+    case RECON:
+    case OTWIDTH:
+    case GRAPH:
+    case GSCROLL:
+    case PRINTDOS:
+    case TRAP:
+    case GTRACE:
+    case USERERRAT:
+    case WARNINGLOG:
+    case WARNINGLOGAT:
         return true;
     default:
         return false;
@@ -305,12 +303,12 @@ int compile_threadfor(cpd* cp, char* rest, char** pos, const char* statement, ui
     free_threadfor_body(cp);
     cp->threadfor_collecting = 1;
     append_threadfor_statement(cp, statement, file_id, line);
-    return compile_for_statement(cp, &rest, pos, THREADFOR_CODE, file_id, line);
+    return compile_for_statement(cp, &rest, pos, THREADFOR, file_id, line);
 }
 
 int compile_threadendfor(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line) {
     if (!cp->threadfor_collecting)
-        return compile_endfor_statement(cp, &rest, pos, THREADENDFOR_CODE, file_id, line);
+        return compile_endfor_statement(cp, &rest, pos, THREADENDFOR, file_id, line);
     std::string body = join_threadfor_body(cp);
     for (int32_t i = 0; i < cp->threadfor_count; ++i) std::free(cp->threadfor_body[i].text);
     cp->threadfor_count = 0;
@@ -328,7 +326,7 @@ int compile_threadendfor(cpd* cp, char* rest, char** pos, uint32_t file_id, uint
     }
     // The block is closed: nothing more is collected.
     free_threadfor_body(cp);
-    return compile_endfor_statement(cp, &rest, pos, THREADENDFOR_CODE, file_id, line);
+    return compile_endfor_statement(cp, &rest, pos, THREADENDFOR, file_id, line);
 }
 
 int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line);
@@ -338,13 +336,13 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
     (void)origin;
     switch (code) {
     case LET:
-    case 1558:
-    case 1559:
-    case 1706: {
+    case MATRIXLET:
+    case STRINGLET:
+    case SPARSEMATLET: {
         char* cur = rest;
         return compile_declaration(cp, &cur, pos, code, file_id, line);
     }
-    case 1587: // expr
+    case EXPR:
         code = 0;
         [[fallthrough]];
     default:
@@ -390,11 +388,11 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
             return compile_local_statement(cp, &cur, file_id, line);
         }
         break;
-    case 1251:
+    case CALLEXE:
         return compiler_post_error(cp, 438, nullptr, file_id, line);
-    case 1409:
+    case LOADEXE:
         return compiler_post_error(cp, 437, nullptr, file_id, line);
-    case 1376: // delete: runs at once from a typed command; nothing is compiled
+    case GDELETE: // delete runs at once from a typed command; nothing is compiled
         return 1;
     case NEW:
         return compile_new(cp, rest, pos, file_id, line);
@@ -414,9 +412,9 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_for_statement(cp, &rest, pos, code, file_id, line);
     case ITERATE:
         return compile_endfor_statement(cp, &rest, pos, code, file_id, line);
-    case THREADFOR_CODE:
+    case THREADFOR:
         return compile_threadfor(cp, rest, pos, statement, file_id, line);
-    case THREADENDFOR_CODE:
+    case THREADENDFOR:
         return compile_threadendfor(cp, rest, pos, file_id, line);
     case BREAK:
         return compile_break_statement(cp, &rest, pos, file_id, line);

@@ -176,15 +176,15 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             d.type = STRARRAY;
             p += 7;
         } else if (starts_with_nocase(p, "SPARSE MATRIX ")) {
-            d = {SPARSEMAT, 1706};
+            d = {SPARSEMAT, SPARSEMATLET};
             p += 14;
         } else if (starts_with_nocase(p, "PROC ") || starts_with_nocase(p, "FN ") ||
                    starts_with_nocase(p, "KEYWORD ")) {
             return post(cp, 8, p, file_id, line);
         }
-    } else if (opcode == 1559) {
+    } else if (opcode == STRINGLET) {
         d.type = STRARRAY;
-    } else if (opcode == 1706) {
+    } else if (opcode == SPARSEMATLET) {
         // Inside a procedure the names become sparse locals; nothing is
         // compiled.
         if (cp->proc_open && cp->locals) {

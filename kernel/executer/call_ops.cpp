@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "opcodes.h"
 #include "print.h"
 
 int op_call(WorkspaceInfo* ws, ValueDescriptor* stack, const CallFrame* frame, int top) {
@@ -42,7 +43,7 @@ int op_call_loc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int
 
     // The call through the pointer sets up a frame as a direct call does: the
     // arguments that follow are pushed above it and the call enters it.
-    if (!ctx) return internal_executer_error(ws, 1373);
+    if (!ctx) return internal_executer_error(ws, CALL_LOC);
     if (ctx->frame_index > MAX_FRAME_INDEX) return raise_error(ws, stack, holder, top, 70);
     CallFrame& frame = ctx->frames[++ctx->frame_index];
     frame = CallFrame{};

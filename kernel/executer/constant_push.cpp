@@ -89,15 +89,14 @@ bool set_string_copy(ValueDescriptor* v, const char* text, uint64_t size) {
 int op_push_real(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, const char** code,
                  int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    return hot::push_real(stack, code, top);
+    hot::put_real(&stack[top + 1], *code);
+    return top + 1;
 }
 
 int op_push_integer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                     const char** code, int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    ValueDescriptor* v = &stack[top + 1];
-    v->type = tw::SCALAR_WORD;
-    v->inl.d = double(int32_t(code_read_u32(*code)));
+    hot::put_integer(&stack[top + 1], *code);
     return top + 1;
 }
 

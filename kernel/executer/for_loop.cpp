@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int ERR_NO_MEMORY = 30;
+constexpr int ERR_STACK_FULL = 57;
 constexpr int ERR_BAD_EXPRESSION = 105;
 constexpr int ERR_FOR_TOO_DEEP = 477;
 constexpr int ERR_ZERO_STEP = 538;
@@ -87,10 +88,11 @@ const char* op_iterbreak(ExecContext* ctx, const char* code) {
     return head + distance_at(head);
 }
 
-int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char** code,
-               int top) {
-    (void)ws;
-    return hot::iterval(ctx, stack, code, top);
+int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+               const char** code, int top) {
+    if (hot::stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    hot::put_loop_value(ctx, &stack[top + 1], *code);
+    return top + 1;
 }
 
 void release_loop_tables(ExecContext* ctx) {

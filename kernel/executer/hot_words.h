@@ -1,6 +1,6 @@
 // The handlers of the words that run most often in loops, inline so that the
-// executer loop runs them without a call: the push of a constant, of a
-// scalar global and of an assignment target, the steps of a counted loop,
+// executer loop runs them without a call: the operand pushes (of constants,
+// scalar variables, references and targets), the steps of a counted loop,
 // and the common form of a procedure's call and return. The out-of-line
 // handlers of executer.h and flow.h are built on the same functions.
 #pragma once
@@ -243,49 +243,65 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
     return base + r;
 }
 
-// A real constant; the caller has checked the capacity.
-inline int push_real(ValueDescriptor* stack, const char** code, int top) {
-    ValueDescriptor* v = &stack[top + 1];
-    v->type = tw::SCALAR_WORD;
-    v->inl.u = code_read_aligned_u64(*code);
-    return top + 1;
+// ---- Operand pushes ----
+// Each push is written once, here: the scalar words' loop below, the
+// executer loop's inline operand words and the general push handlers all
+// put their slot through these. They write slot dst (the caller has checked
+// the stack's capacity) and move pc past the operand.
+
+// A real constant.
+inline void put_real(ValueDescriptor* dst, const char*& pc) {
+    dst->type = tw::SCALAR_WORD;
+    dst->inl.u = code_read_aligned_u64(pc);
 }
 
-// A global that holds a scalar: true with the scalar pushed and the code
-// read past its operand; false with nothing done (the general push then
-// takes the word).
-inline bool push_global_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const char** code,
-                               int top) {
-    if (stack_full(ws, top)) return false;
-    const char* pc = *code;
-    const ValueDescriptor* v = global_value(ws, code_read_aligned_u64(pc));
-    if (!v || type_code(v) != SCALAR) return false;
-    ValueDescriptor* dst = &stack[top + 1];
+// A 32-bit integer constant, pushed as a real.
+inline void put_integer(ValueDescriptor* dst, const char*& pc) {
+    dst->type = tw::SCALAR_WORD;
+    dst->inl.d = double(int32_t(code_read_u32(pc)));
+}
+
+// A scalar value by its inline word and type word.
+inline void put_scalar(ValueDescriptor* dst, const ValueDescriptor* v) {
     dst->inl = v->inl;
     dst->type = v->type;
-    *code = pc;
-    return true;
 }
 
-// A procedure local that holds a scalar, as push_global_scalar.
-inline bool push_local_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const CallFrame* frame,
-                              const char** code, int top) {
-    if (stack_full(ws, top)) return false;
-    const char* pc = *code;
-    const ValueDescriptor* v = &stack[frame->base + int64_t(code_read_aligned_u64(pc))];
-    if (type_code(v) != SCALAR) return false;
-    ValueDescriptor* dst = &stack[top + 1];
-    dst->inl = v->inl;
-    dst->type = v->type;
-    *code = pc;
-    return true;
-}
-
-inline int push_target(ValueDescriptor* stack, const char** code, int top, uint32_t type_word) {
-    ValueDescriptor* dst = &stack[top + 1];
+// The reference or target form of a variable: the type word, and the
+// variable's record offset or local index from the code.
+inline void put_operand_word(ValueDescriptor* dst, const char*& pc, uint32_t type_word) {
     dst->type = type_word;
-    dst->rows = int64_t(code_read_aligned_u64(*code));
-    return top + 1;
+    dst->rows = int64_t(code_read_aligned_u64(pc));
+}
+
+// The loop variable of the nesting level that the code names.
+inline void put_loop_value(const ExecContext* ctx, ValueDescriptor* dst, const char*& pc) {
+    const uint32_t level = code_read_u32(pc);
+    dst->type = tw::SCALAR_WORD;
+    dst->inl.d = ctx->for_table && level < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                     ? ctx->for_table[level].counter
+                     : -1.0;
+}
+
+// The value of the global whose offset the code holds when it is a scalar,
+// with pc past the offset; else null with pc unmoved (the general push then
+// takes the word).
+inline const ValueDescriptor* scalar_global(WorkspaceInfo* ws, const char*& pc) {
+    const char* operand = pc;
+    const ValueDescriptor* v = global_value(ws, code_read_aligned_u64(operand));
+    if (!v || type_code(v) != SCALAR) return nullptr;
+    pc = operand;
+    return v;
+}
+
+// A procedure local that holds a scalar, as scalar_global.
+inline const ValueDescriptor* scalar_local(const ValueDescriptor* stack, const CallFrame* frame,
+                                           const char*& pc) {
+    const char* operand = pc;
+    const ValueDescriptor* v = &stack[frame->base + int64_t(code_read_aligned_u64(operand))];
+    if (type_code(v) != SCALAR) return nullptr;
+    pc = operand;
+    return v;
 }
 
 inline int64_t loop_distance_at(const char* slot) {
@@ -309,17 +325,6 @@ inline const char* iterate(ExecContext* ctx, const char* code) {
         return slot + 8;
     }
     return code_align8(slot + loop_distance_at(slot) + 8);
-}
-
-// The loop variable of the given nesting level as a scalar.
-inline int iterval(ExecContext* ctx, ValueDescriptor* stack, const char** code, int top) {
-    const uint32_t level = code_read_u32(*code);
-    ValueDescriptor& v = stack[top + 1];
-    v.type = tw::SCALAR_WORD;
-    v.inl.d = ctx->for_table && level < uint32_t(FOR_LOOP_TABLE_ENTRIES)
-                  ? ctx->for_table[level].counter
-                  : -1.0;
-    return top + 1;
 }
 
 // A scalar stored into a variable that holds a scalar, the commonest
@@ -354,8 +359,8 @@ inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const Frame
 }
 
 // The words that run_scalar_words takes, numbered densely so that its
-// dispatch is one indexed jump (the opcodes themselves spread over 3 to
-// 1546); its handler table lists them in this order.
+// dispatch is one indexed jump (the opcodes themselves spread over SCAL
+// to ITERVAL); its handler table lists them in this order.
 enum ScalarWord : uint8_t {
     COLD_WORD,
     LINE_WORD,
@@ -442,6 +447,7 @@ inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDe
     static_assert(std::size(handlers) == INTEGER_WORD + 1);
     int next_top;
     ValueDescriptor* left;
+    const ValueDescriptor* value;
 #define ORVIK_NEXT_WORD()                                                                          \
     do {                                                                                           \
         at = pc;                                                                                   \
@@ -453,57 +459,31 @@ line:
     ORVIK_NEXT_WORD();
 real:
     if (sp >= full) goto cold;
-    ++sp;
-    sp->type = tw::SCALAR_WORD;
-    sp->inl.u = code_read_aligned_u64(pc);
+    put_real(++sp, pc);
     ORVIK_NEXT_WORD();
 integer:
     if (sp >= full) goto cold;
-    ++sp;
-    sp->type = tw::SCALAR_WORD;
-    sp->inl.d = double(int32_t(code_read_u32(pc)));
+    put_integer(++sp, pc);
     ORVIK_NEXT_WORD();
-global : {
-    if (sp >= full) goto cold;
-    const char* operand = pc;
-    const ValueDescriptor* v = global_value(ws, code_read_aligned_u64(operand));
-    if (!v || type_code(v) != SCALAR) goto cold;
-    ++sp;
-    sp->inl = v->inl;
-    sp->type = v->type;
-    pc = operand;
+global:
+    if (sp >= full || !(value = scalar_global(ws, pc))) goto cold;
+    put_scalar(++sp, value);
     ORVIK_NEXT_WORD();
-}
-local : {
-    if (sp >= full) goto cold;
-    const char* operand = pc;
-    const ValueDescriptor* v = &stack[ctx->frame->base + int64_t(code_read_aligned_u64(operand))];
-    if (type_code(v) != SCALAR) goto cold;
-    ++sp;
-    sp->inl = v->inl;
-    sp->type = v->type;
-    pc = operand;
+local:
+    if (sp >= full || !(value = scalar_local(stack, ctx->frame, pc))) goto cold;
+    put_scalar(++sp, value);
     ORVIK_NEXT_WORD();
-}
 global_target:
-    ++sp;
-    sp->type = tw::NOT_OWNED | tw::TARGET | MAT;
-    sp->rows = int64_t(code_read_aligned_u64(pc));
+    if (sp >= full) goto cold;
+    put_operand_word(++sp, pc, tw::NOT_OWNED | tw::TARGET | MAT);
     ORVIK_NEXT_WORD();
 local_target:
-    ++sp;
-    sp->type = tw::NOT_OWNED | tw::TARGET | LMAT;
-    sp->rows = int64_t(code_read_aligned_u64(pc));
+    if (sp >= full) goto cold;
+    put_operand_word(++sp, pc, tw::NOT_OWNED | tw::TARGET | LMAT);
     ORVIK_NEXT_WORD();
-iterval : {
-    const uint32_t level = code_read_u32(pc);
-    ++sp;
-    sp->type = tw::SCALAR_WORD;
-    sp->inl.d = ctx->for_table && level < uint32_t(FOR_LOOP_TABLE_ENTRIES)
-                    ? ctx->for_table[level].counter
-                    : -1.0;
+iterval:
+    put_loop_value(ctx, ++sp, pc);
     ORVIK_NEXT_WORD();
-}
 iterate:
     pc = hot::iterate(ctx, pc);
     ORVIK_NEXT_WORD();

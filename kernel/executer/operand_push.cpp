@@ -33,8 +33,7 @@ inline int push_copy(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* 
                      const ValueDescriptor* src, int top) {
     ValueDescriptor* dst = &stack[top + 1];
     if (ScalarStep && type_code(src) == SCALAR) {
-        dst->inl = src->inl;
-        dst->type = src->type;
+        hot::put_scalar(dst, src);
         return top + 1;
     }
     *dst = *src;
@@ -89,18 +88,11 @@ int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHas
     return push_copy<false, true>(ws, stack, hash, &stack[caller->base + int64_t(k)], top);
 }
 
-int op_push_reference(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
-                      const char** code, int top, uint32_t type_word) {
+int op_push_operand_word(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                         const char** code, int top, uint32_t type_word) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    ValueDescriptor* dst = &stack[top + 1];
-    dst->type = type_word;
-    dst->rows = int64_t(code_read_aligned_u64(*code));
+    hot::put_operand_word(&stack[top + 1], *code, type_word);
     return top + 1;
-}
-
-int op_push_target(WorkspaceInfo*, ValueDescriptor* stack, tbbAddressHash*, const char** code,
-                   int top, uint32_t type_word) {
-    return hot::push_target(stack, code, top, type_word);
 }
 
 int op_frame_setup(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -141,7 +133,7 @@ int push_statement_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
         uint32_t word = (operand & tw::TYPE_MASK) | tw::NOT_OWNED;
         if (operand & 256) word |= tw::REFERENCE;
         if (operand & 512) word |= tw::TARGET;
-        return op_push_target(ws, stack, hash, code, top, word);
+        return op_push_operand_word(ws, stack, hash, code, top, word);
     }
     switch (operand) {
     case LSTRARRAY:

@@ -293,7 +293,7 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     const int d = ctx->call_depth;
     if (d <= 0 || ctx->frame_index <= 0) {
         raise_error(ws, stack, hash, top, 0);
-        return internal_executer_error(ws, 1358);
+        return internal_executer_error(ws, PROCRET);
     }
     CallFrame* f = ctx->frame;
     CallLevelSave& save = ctx->levels[d];

@@ -30,12 +30,12 @@ constexpr bool is_struct_operand_word(uint32_t word) {
 // and indexed-target (+768) forms; code points at the word after `word`.
 int op_struct_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                       const CallFrame* frame, const char** code, int top, uint32_t word);
-// AMP_GSTRUCT 1690: a pointer to the global structure of the record offset.
+// AMP_GSTRUCT: a pointer to the global structure of the record offset.
 int op_amp_gstruct(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                    const char** code, int top);
-// AMP_LGSTRUCT 1689: a pointer to a local structure of the running frame.
+// AMP_LGSTRUCT: a pointer to a local structure of the running frame.
 int op_amp_lgstruct(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                     const CallFrame* frame, const char** code, int top);
-// STAR_LGSTRUCT 1691: the structure that a local pointer designates.
+// STAR_LGSTRUCT: the structure that a local pointer designates.
 int op_star_lgstruct(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                      const CallFrame* frame, const char** code, int top);

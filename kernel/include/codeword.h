@@ -13,9 +13,8 @@
 
 using CodeWord = uint32_t;
 
-// Constant-index element: type, zero-based index, aligned 64-bit offset.
-// (Operand bits, markers and the named opcodes are in opcodes.h.)
-constexpr CodeWord CONSTINDEX = 1996;
+// The constant-index element CONSTINDEX (opcodes.h) carries the type, the
+// zero-based index and the aligned 64-bit offset.
 
 // Program buffer sizes: the first allocation, the growth step and the margin
 // below the true end that lets an emitter write a small item after one check.

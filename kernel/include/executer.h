@@ -137,12 +137,10 @@ int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
 int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                         const CallFrame* frame, const char** code, int top);
 // Indexed references and assignment targets: type_word is the slot's whole
-// type word (for example 0x18806, a global dense reference); the operand
-// goes into the rows word. References test the capacity, targets do not.
-int op_push_reference(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
-                      const char** code, int top, uint32_t type_word);
-int op_push_target(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
-                   const char** code, int top, uint32_t type_word);
+// type word (for example tw::NOT_OWNED | tw::REFERENCE | MAT, a global dense
+// reference); the operand goes into the rows word. A full stack is error 57.
+int op_push_operand_word(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                         const char** code, int top, uint32_t type_word);
 // Reserves the callee's frame of a following call; returns top unchanged.
 int op_frame_setup(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* hash, const char** code, int top);

@@ -142,7 +142,7 @@ int op_iterinit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
 const char* op_iterate(ExecContext* ctx, const char* code);
 const char* op_enditer(ExecContext* ctx, const char* code);
 const char* op_iterbreak(ExecContext* ctx, const char* code);
-int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char** code,
-               int top);
+int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+               const char** code, int top);
 // Frees the loop tables a finished run leaves in its context.
 void release_loop_tables(ExecContext* ctx);

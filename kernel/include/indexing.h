@@ -72,28 +72,28 @@ int64_t struct_element_index(const ValueDescriptor* structure, const ValueDescri
 
 // ---- Index opcodes ----
 
-// COLONOP 1182: a, b -> IND (or the direct slice x[a:b] when RBRK follows).
+// COLONOP: a, b -> IND (or the direct slice x[a:b] when RBRK follows).
 int op_colonop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                const FrameBounds* fb, const CodeWord** pc, int top);
-// COLONSTEPOP 2098: a, s, b -> IND.
+// COLONSTEPOP: a, s, b -> IND.
 int op_colonstepop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                    const FrameBounds* fb, const CodeWord** pc, int top);
-// COMMAOP 1195: variable, r, c -> variable, IND (or the direct x[r, c]).
+// COMMAOP: variable, r, c -> variable, IND (or the direct x[r, c]).
 int op_commaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                const FrameBounds* fb, const CodeWord** pc, int top);
-// SICOMMAOP 1640: r, c -> IND, for the subscripts of a structure path.
+// SICOMMAOP: r, c -> IND, for the subscripts of a structure path.
 int op_sicommaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                  const FrameBounds* fb, const CodeWord** pc, int top);
-// SIRBRK 1639: subscript -> IND, for the last subscript of a structure path.
+// SIRBRK: subscript -> IND, for the last subscript of a structure path.
 int op_sirbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
               const FrameBounds* fb, int top);
-// DOT 1250: pushes the subscript 0, which selects a whole dimension (x[., 2]).
+// DOT: pushes the subscript 0, which selects a whole dimension (x[., 2]).
 int op_dot(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
-// SPACE 1159: a, b -> the index list a b (x[1 3 5]); a may be a list already.
+// SPACE: a, b -> the index list a b (x[1 3 5]); a may be a list already.
 // Indices are rounded half away from zero and must be at least 1.
 int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
              const FrameBounds* fb, int top);
-// RBRK 1222: variable reference, subscript -> the selection (or, for an
+// RBRK: variable reference, subscript -> the selection (or, for an
 // assignment target, -> target, IND).
 int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
             const FrameBounds* fb, int top);
@@ -138,29 +138,29 @@ int scalar_with_column_metadata(WorkspaceInfo* ws, ValueDescriptor* result,
 
 // ---- Range vectors and inline constants ----
 
-// COLONVEC 2096: a, b -> the column a, a +- 1, ..., b (ends truncated).
+// COLONVEC: a, b -> the column a, a +- 1, ..., b (ends truncated).
 int op_colonvec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                 const FrameBounds* fb, int top);
-// COLONSTEPVEC 2097: a, s, b -> the column a, a + s, ... not passing b.
+// COLONSTEPVEC: a, s, b -> the column a, a + s, ... not passing b.
 int op_colonstepvec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const FrameBounds* fb, int top);
-// LET 1140, MATRIXLET 1558, STRINGLET 1559: pushes a fresh copy of the inline
+// LET, MATRIXLET, STRINGLET: pushes a fresh copy of the inline
 // constant that follows the opcode.
 int op_let(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, const CodeWord** pc,
            int top);
-// SPARSEMATLET 1706: pushes the empty sparse placeholder, skipping the constant.
+// SPARSEMATLET: pushes the empty sparse placeholder, skipping the constant.
 int op_sparsematlet(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const CodeWord** pc, int top);
 
 // ---- Assignment ----
 
-// ASSIGN 1155: target, [IND], value.
+// ASSIGN: target, [IND], value.
 int op_assign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
               const FrameBounds* fb, int top);
-// POP 1208: value, target, [IND].
+// POP: value, target, [IND].
 int op_pop(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
            const FrameBounds* fb, int top);
-// MASSIGN 1393 n: n target groups, then n values; returns the floor.
+// MASSIGN n: n target groups, then n values; returns the floor.
 int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                const FrameBounds* fb, const CodeWord** pc, int top);
 // The ASSIGN decision for the pair on top of the stack.

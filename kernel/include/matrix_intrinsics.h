@@ -49,7 +49,7 @@ int intrinsic_matinit(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
 int fill_matrix_value(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                       int rows_slot, int cols_slot, int result_index, double value);
 
-// Opcodes 1997 (vertical, "|") and 1998 (horizontal, "~") of a folded chain
+// VCAT_CHAIN (vertical, "|") and HCAT_CHAIN (horizontal, "~") of a folded chain
 // of n operands. *cursor points at the code word after the opcode, which
 // holds n; it is stepped past that word before anything else, also when the
 // handler then fails.

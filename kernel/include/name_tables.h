@@ -37,7 +37,7 @@ inline int intrinsic_strength(const NameCodeEntry& e) {
 
 // Index of the IntrinsicTable entry named name (case ignored), or -1. Where
 // names repeat, the search stops at the first equal entry it probes: "--"
-// gives the entry of opcode 2096, the empty name the entry of opcode 1640.
+// gives the entry of COLONVEC, the empty name the entry of SICOMMAOP.
 int find_intrinsic(const char* name);
 // The opcode of the statement keyword named name (case ignored), or -1.
 int find_statement_keyword(const char* name);

@@ -2,9 +2,10 @@
 // libraries, so every number here is part of the file format and never changes.
 //
 // Operand words are a TypeCode (value.h) plus OP_INDEXED and/or OP_TARGET;
-// statement and operator opcodes run without gaps from 1128 to 1862. Later
-// intrinsics (above 1862) have no symbolic name and are known by their
-// IntrinsicTable or StatementKeywordTable entry.
+// statement and operator opcodes run without gaps from 1128 to 1862 and are
+// the names of the OpcodeNameTable. The later opcodes that the code uses are
+// named in a list of their own, after their IntrinsicTable or
+// StatementKeywordTable entry; the name table keeps none of them.
 #pragma once
 
 // An operand followed by an index expression.
@@ -754,8 +755,32 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(PLOTADDPOLAR, 1861)                                                                          \
     X(PLOTADDSCATTER, 1862)
 
+// X(NAME, number) for the opcodes above 1862 that the engine compiles or runs,
+// in number order. Those that the vocabulary tables name take that name in
+// upper case; the others (operator chains, literals, range forms, the column
+// name of an index) take the name that says what the word does.
+#define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
+    X(THREADFOR, 1942)                                                                             \
+    X(THREADENDFOR, 1943)                                                                          \
+    X(DOTS, 1952)                                                                                  \
+    X(CONSTINDEX, 1996)                                                                            \
+    X(VCAT_CHAIN, 1997)                                                                            \
+    X(HCAT_CHAIN, 1998)                                                                            \
+    X(PLUSMINUS_CHAIN, 1999)                                                                       \
+    X(COLNAME, 2055)                                                                               \
+    X(RESETSOURCEPATHS, 2064)                                                                      \
+    X(CURRENTPROCNAME, 2075)                                                                       \
+    X(WARNINGLOG, 2080)                                                                            \
+    X(WARNINGLOGAT, 2081)                                                                          \
+    X(REGISTERCLEANUPHANDLER, 2091)                                                                \
+    X(COLONVEC, 2096)                                                                              \
+    X(COLONSTEPVEC, 2097)                                                                          \
+    X(COLONSTEPOP, 2098)                                                                           \
+    X(MATRIX_LITERAL, 2099)                                                                        \
+    X(STRING_ARRAY_LITERAL, 2100)
+
 enum Opcode : int {
 #define ORVIK_OPCODE_ENUM(name, number) name = number,
-    ORVIK_OPCODE_LIST(ORVIK_OPCODE_ENUM)
+    ORVIK_OPCODE_LIST(ORVIK_OPCODE_ENUM) ORVIK_LATER_OPCODE_LIST(ORVIK_OPCODE_ENUM)
 #undef ORVIK_OPCODE_ENUM
 };

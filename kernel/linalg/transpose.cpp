@@ -205,3 +205,21 @@ int intrinsic_dtranspose(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
                          const uint32_t* frame_base, int top) {
     return transpose_handler(ws, stack, holder, frame_base, top, false);
 }
+
+int op_xprimey(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+               int top) {
+    if (top - ctx->frame->top < 2) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // The left operand is transposed in its slot with the right kept out of
+    // the transpose's reach, then multiplied by the right.
+    const ValueDescriptor right = stack[top];
+    stack[top] = ValueDescriptor{};
+    const int r = intrinsic_transpose(ws, stack, holder,
+                                      reinterpret_cast<const uint32_t*>(&ctx->frame->top), top - 1);
+    stack[top] = right;
+    if (r < 0) {
+        // The transpose released the left and everything below it.
+        raise_error(ws, stack, holder, top, 0);
+        return r;
+    }
+    return op_mult(ws, ctx, stack, holder, top);
+}

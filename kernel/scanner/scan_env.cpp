@@ -149,7 +149,7 @@ ScanOperatorClass scan_operator_class(int opcode) {
     case ITERVAL:
     case TIMEUTC:
     case KEYAV:
-    case 1952:
+    case DOTS:
         return SCAN_OP_ARGLESS;
     default:
         return SCAN_OP_OTHER;

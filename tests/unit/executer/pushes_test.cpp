@@ -88,7 +88,8 @@ TEST_F(Pushes, ReferencesAndTargetsCarryTheirFixedWords) {
 
 TEST_F(Pushes, CapacityIsTestedAgainstTheTop) {
     // With the top one below the capacity a push succeeds; at the capacity
-    // it fails with 57, targets excepted.
+    // it fails with 57, assignment targets too (a target written past the
+    // stack's end corrupted the heap).
     for (int start : {CAPACITY - 1, CAPACITY}) {
         top_ = start;
         for (int i = 1; i <= start; ++i) stack_[i].type = tw::SCALAR_WORD;
@@ -105,12 +106,17 @@ TEST_F(Pushes, CapacityIsTestedAgainstTheTop) {
         top_ = 0;
         reset();
     }
-    top_ = CAPACITY;
-    Code target;
-    target.operand(MAT + OP_TARGET, 64).u32(AUTOSTOP);
-    EXPECT_EQ(run(target), EXLOOP_FINISHED);
-    EXPECT_EQ(top_, CAPACITY + 1);
-    top_ = 0;
+    for (int word : {MAT + OP_TARGET, LMAT + OP_TARGET, MAT + OP_INDEXED + OP_TARGET,
+                     SPARSEMAT + OP_TARGET}) {
+        top_ = CAPACITY;
+        for (int i = 1; i <= CAPACITY; ++i) stack_[i].type = tw::SCALAR_WORD;
+        Code target;
+        target.operand(uint32_t(word), 64).u32(AUTOSTOP);
+        EXPECT_EQ(run(target), EXLOOP_FAILED) << word;
+        EXPECT_EQ(message_numbers(), std::vector<int>{57}) << word;
+        top_ = 0;
+        reset();
+    }
 }
 
 TEST_F(Pushes, ScalarConstantsAndMarkers) {

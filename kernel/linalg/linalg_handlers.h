@@ -1,0 +1,21 @@
+// The linear-algebra handler list: X(opcode, handler, argument class) for the
+// matrix product and division, the transposes and the product's kernel
+// choice. The executer's dispatch is generated from it (argument classes:
+// executer/dispatch.h); a new intrinsic of this area adds its row here.
+#pragma once
+
+#include <functional>
+
+#include "linalg.h"
+
+// x'y, which the compiler fuses into one word: (x') * y.
+int op_xprimey(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+               int top);
+
+#define ORVIK_LINALG_HANDLERS(X)                                                                   \
+    X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
+    X(DIV, op_div, Checked<2>)                                                                     \
+    X(XPRIMEY, op_xprimey, WithContext)                                                            \
+    X(TRANSPOSE, intrinsic_transpose, Standard)                                                    \
+    X(DTRANSPOSE, intrinsic_dtranspose, Standard)                                                  \
+    X(MULMETHOD, intrinsic_mulmethod, Standard)

@@ -1,0 +1,18 @@
+// The matrix area's handler list: X(opcode, handler, argument class) for the
+// shape queries, the construction intrinsics and the N-operand
+// concatenations. The executer's dispatch is generated from it (argument
+// classes: executer/dispatch.h); a new intrinsic of this area adds its row.
+#pragma once
+
+#include "matrix_intrinsics.h"
+
+#define ORVIK_MATRIX_HANDLERS(X)                                                                   \
+    X(ROWS, intrinsic_rows, Standard)                                                              \
+    X(COLS, intrinsic_cols, Standard)                                                              \
+    X(TYPE, intrinsic_type, Standard)                                                              \
+    X(ONES, intrinsic_ones, Standard)                                                              \
+    X(ZEROS, intrinsic_zeros, Standard)                                                            \
+    X(MATALLOC, intrinsic_matalloc, Standard)                                                      \
+    X(MATINIT, intrinsic_matinit, Standard)                                                        \
+    X(VCAT_CHAIN, op_vcat_multi, StandardWords)                                                    \
+    X(HCAT_CHAIN, op_hcat_multi, StandardWords)
