@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "error_text.h"
 #include "errors.h"
 #include "flow.h"
 #include "library.h"
@@ -575,9 +576,16 @@ void abandon_procedure(cpd* cp, int report) {
     ProcedureState* st = state_of(cp);
     if (!st) return;
     if (report && !st->abandoned) {
-        // The header's statement opened a procedure that no endp closed.
-        compiler_post_error(cp, 1001, "found 'End of File' : Expected keyword 'ENDP' ", st->file_id,
-                            st->line, false);
+        // The header's statement opened a procedure that no endp closed: a
+        // file names it with its header's place, a text by its name alone.
+        if (st->file_id) {
+            const std::string text =
+                std::string(error_text(278)) + " in proc '" + cp->proc_name + "'";
+            compile_error_message(log_path(cp), text.c_str(), "",
+                                  file_name_of(cp, st->file_id).c_str(), st->line, 0, 278);
+        } else {
+            compiler_post_error(cp, 278, cp->proc_name, 0, 0, false);
+        }
         ++cp->errors;
     }
     cp->mstp = st->saved_depth;
