@@ -34,9 +34,11 @@ constexpr int READ_TOO_LONG = -8;
 // STATEMENT_MAX_LENGTH characters): up to a ";" outside strings and braces,
 // comments removed, white space collapsed to single blanks. *line counts the
 // line ends passed; *start_line is the line of the statement's first
-// character (comments before it are passed over).
+// character (comments before it are passed over). With directive_lines (the
+// text of a file), a "#" directive that starts a statement ends with its line.
 // Returns 1 with a statement, 0 at the end of the text, or a READ_ error.
-int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line) {
+int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line,
+                  bool directive_lines) {
     const char* p = *cursor;
     size_t n = 0;
     int braces = 0;
@@ -77,6 +79,28 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
             if (!put(c)) return READ_TOO_LONG;
             ++p;
             continue;
+        }
+        if (c == '#' && n == 0 && directive_lines) {
+            // The rest of the line, up to a comment that starts on it: the
+            // comment is read with what follows. Trailing white space and one
+            // trailing ";" are no part of the directive.
+            const char* end = p;
+            while (*end && *end != '\n' && *end != '@' &&
+                   !(end[0] == '/' && (end[1] == '/' || end[1] == '*')))
+                ++end;
+            const char* last = end;
+            while (last > p && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+            if (last[-1] == ';') --last;
+            while (last > p && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+            for (const char* q = p; q < last; ++q)
+                if (!put(*q)) return READ_TOO_LONG;
+            if (*end == '\n') {
+                ++*line;
+                ++end;
+            }
+            out[n] = 0;
+            *cursor = end;
+            return 1;
         }
         if (c == '"') {
             in_string = true;
@@ -378,7 +402,7 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
     char* stmt = cp->stmt_buffer;
     while (true) {
         uint32_t start = line;
-        int r = cut_statement(&cursor, stmt, &line, &start);
+        int r = cut_statement(&cursor, stmt, &line, &start, true);
         if (r == 0) return 0;
         if (r < 0) {
             compiler_post_error(cp, read_error_number(r), nullptr, file.id, start);
@@ -650,7 +674,7 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
     out[0] = 0;
     if (!text || !*text) return nullptr;
     uint32_t line = 0, start = 0;
-    int r = cut_statement(&text, out, &line, &start);
+    int r = cut_statement(&text, out, &line, &start, false);
     if (r == 0) return nullptr;
     if (r < 0) {
         int number =
