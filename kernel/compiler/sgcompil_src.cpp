@@ -4,6 +4,7 @@
 // pass and make the end-of-compile checks.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -284,8 +285,10 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) text.append(chunk, got);
     std::fclose(f);
-    // A NUL inside the file ends its text, as for any C text.
-    out->text = text.c_str();
+    // The statements are cut from a C text: NUL bytes are skipped, so that
+    // one in the file does not end the program there.
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    out->text = std::move(text);
     out->path = name;
     char path[KPATH_BUFFER];
     std::snprintf(path, sizeof(path), "%s", name.c_str());
