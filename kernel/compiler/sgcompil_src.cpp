@@ -3,6 +3,7 @@
 // preprocessor and compiled one by one; the drivers prepare the record, run a
 // pass and make the end-of-compile checks.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -213,10 +214,22 @@ const char* source_path_of(const cpd* cp) {
     return cp->ws->src_path_effective ? cp->ws->src_path_effective : cp->ws->src_path;
 }
 
+// Opens a file to read its text. A directory opens as a stream too, but
+// holds no text: it is taken for a file that is not there.
+FILE* open_text_file(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
 // Opens name as given, else by its base name in each directory of the
 // source path (relative names only); name becomes the path opened.
 FILE* open_on_source_path(const cpd* cp, std::string* name) {
-    FILE* f = std::fopen(name->c_str(), "rb");
+    FILE* f = open_text_file(name->c_str());
     const char* list = source_path_of(cp);
     if (f || (*name)[0] == '/' || !list) return f;
     size_t slash = name->rfind('/');
@@ -230,7 +243,7 @@ FILE* open_on_source_path(const cpd* cp, std::string* name) {
         start = end + 1;
         if (dir.empty()) continue;
         std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
-        f = std::fopen(candidate.c_str(), "rb");
+        f = open_text_file(candidate.c_str());
         if (f) *name = candidate;
     }
     return f;
