@@ -271,9 +271,9 @@ struct Parameter {
     int32_t struct_def = -1;
 };
 
-// "struct type name" or "struct type *name" at p (on "struct"): the
-// parameter's type into par and p behind the "*"; 1, or 0 after a posted
-// error.
+// "struct type name" or "struct type *name" at *cursor (on "struct"): the
+// parameter's type into par and the cursor onto the name; 1, or 0 after a
+// posted error.
 int read_struct_parameter(cpd* cp, char** cursor, Parameter* par, uint32_t file_id, uint32_t line) {
     char* p = *cursor + 6;
     while (*p == ' ' || *p == '\t') ++p;
