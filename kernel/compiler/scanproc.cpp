@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "error_text.h"
 #include "errors.h"
 #include "flow.h"
 #include "library.h"
@@ -266,7 +267,33 @@ struct Parameter {
     std::string name;
     std::string default_text; // empty: none
     bool has_default = false;
+    uint32_t kind = MAT; // GSTRUCT or PGSTRUCT for "struct type [*]name"
+    int32_t struct_def = -1;
 };
+
+// "struct type name" or "struct type *name" at *cursor (on "struct"): the
+// parameter's type into par and the cursor onto the name; 1, or 0 after a
+// posted error.
+int read_struct_parameter(cpd* cp, char** cursor, Parameter* par, uint32_t file_id, uint32_t line) {
+    char* p = *cursor + 6;
+    while (*p == ' ' || *p == '\t') ++p;
+    char type[33];
+    if (!is_name_start(*p) || !compiler_read_name(cp, &p, type, 32, file_id, line)) {
+        if (!cp->stmt_errors) post(cp, ERR_SYNTAX, p, file_id, line);
+        return 0;
+    }
+    StructDefList* table = cp->ws ? struct_defs_working(cp->ws) : nullptr;
+    par->struct_def = table ? struct_def_find(table, type) : -1;
+    if (par->struct_def < 0) return post(cp, ERR_UNDEFINED_STRUCT, type, file_id, line);
+    while (*p == ' ' || *p == '\t') ++p;
+    par->kind = GSTRUCT;
+    if (*p == '*') {
+        par->kind = PGSTRUCT;
+        p = skip_blanks(p + 1);
+    }
+    *cursor = p;
+    return 1;
+}
 
 // Reads "(a, b = 1, ...)" from p (on the "("); 1, or 0 after a posted error.
 int read_parameters(cpd* cp, char** cursor, std::vector<Parameter>* params, bool* dots,
@@ -285,13 +312,18 @@ int read_parameters(cpd* cp, char** cursor, std::vector<Parameter>* params, bool
             *cursor = p + 1;
             return 1;
         }
-        if (!is_name_start(*p)) return post(cp, ERR_SYNTAX, p, file_id, line);
         Parameter par;
+        if (strncasecmp(p, "struct", 6) == 0 && (p[6] == ' ' || p[6] == '\t') &&
+            !read_struct_parameter(cp, &p, &par, file_id, line))
+            return 0;
+        if (!is_name_start(*p)) return post(cp, ERR_SYNTAX, p, file_id, line);
         char name[33];
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) return 0;
         par.name = name;
         while (*p == ' ' || *p == '\t') ++p;
-        if (*p == '=' && p[1] != '=') {
+        // A structure parameter takes no default: its value cannot be written
+        // as a default text.
+        if (*p == '=' && p[1] != '=' && par.kind == MAT) {
             ++p;
             while (*p == ' ' || *p == '\t') ++p;
             const char *end = nullptr, *es = nullptr, *ee = nullptr;
@@ -504,7 +536,12 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     for (size_t i = 0; i < params.size(); ++i) {
         ProcTableEntry& e = cp->locals[i];
         std::memcpy(e.name, params[i].name.data(), std::min(params[i].name.size(), sizeof e.name));
-        e.kind = MAT;
+        e.kind = params[i].kind;
+        if (e.kind != MAT) {
+            // A declared structure type: the call checks the argument's.
+            e.struct_def = params[i].struct_def;
+            e.type_declared = 1;
+        }
         if (params[i].has_default) e.reserved2 = 3; // keyword parameter flags
     }
     st->defaults.clear();
@@ -539,9 +576,16 @@ void abandon_procedure(cpd* cp, int report) {
     ProcedureState* st = state_of(cp);
     if (!st) return;
     if (report && !st->abandoned) {
-        // The header's statement opened a procedure that no endp closed.
-        compiler_post_error(cp, 1001, "found 'End of File' : Expected keyword 'ENDP' ", st->file_id,
-                            st->line, false);
+        // The header's statement opened a procedure that no endp closed: a
+        // file names it with its header's place, a text by its name alone.
+        if (st->file_id) {
+            const std::string text =
+                std::string(error_text(278)) + " in proc '" + cp->proc_name + "'";
+            compile_error_message(log_path(cp), text.c_str(), "",
+                                  file_name_of(cp, st->file_id).c_str(), st->line, 0, 278);
+        } else {
+            compiler_post_error(cp, 278, cp->proc_name, 0, 0, false);
+        }
         ++cp->errors;
     }
     cp->mstp = st->saved_depth;

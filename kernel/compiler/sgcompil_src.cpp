@@ -3,7 +3,9 @@
 // preprocessor and compiled one by one; the drivers prepare the record, run a
 // pass and make the end-of-compile checks.
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +36,11 @@ constexpr int READ_TOO_LONG = -8;
 // STATEMENT_MAX_LENGTH characters): up to a ";" outside strings and braces,
 // comments removed, white space collapsed to single blanks. *line counts the
 // line ends passed; *start_line is the line of the statement's first
-// character (comments before it are passed over).
+// character (comments before it are passed over). With directive_lines (the
+// text of a file), a "#" directive that starts a statement ends with its line.
 // Returns 1 with a statement, 0 at the end of the text, or a READ_ error.
-int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line) {
+int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line,
+                  bool directive_lines) {
     const char* p = *cursor;
     size_t n = 0;
     int braces = 0;
@@ -77,6 +81,28 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
             if (!put(c)) return READ_TOO_LONG;
             ++p;
             continue;
+        }
+        if (c == '#' && n == 0 && directive_lines) {
+            // The rest of the line, up to a comment that starts on it: the
+            // comment is read with what follows. Trailing white space and one
+            // trailing ";" are no part of the directive.
+            const char* end = p;
+            while (*end && *end != '\n' && *end != '@' &&
+                   !(end[0] == '/' && (end[1] == '/' || end[1] == '*')))
+                ++end;
+            const char* last = end;
+            while (last > p && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+            if (last[-1] == ';') --last;
+            while (last > p && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+            for (const char* q = p; q < last; ++q)
+                if (!put(*q)) return READ_TOO_LONG;
+            if (*end == '\n') {
+                ++*line;
+                ++end;
+            }
+            out[n] = 0;
+            *cursor = end;
+            return 1;
         }
         if (c == '"') {
             in_string = true;
@@ -188,10 +214,22 @@ const char* source_path_of(const cpd* cp) {
     return cp->ws->src_path_effective ? cp->ws->src_path_effective : cp->ws->src_path;
 }
 
+// Opens a file to read its text. A directory opens as a stream too, but
+// holds no text: it is taken for a file that is not there.
+FILE* open_text_file(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
 // Opens name as given, else by its base name in each directory of the
 // source path (relative names only); name becomes the path opened.
 FILE* open_on_source_path(const cpd* cp, std::string* name) {
-    FILE* f = std::fopen(name->c_str(), "rb");
+    FILE* f = open_text_file(name->c_str());
     const char* list = source_path_of(cp);
     if (f || (*name)[0] == '/' || !list) return f;
     size_t slash = name->rfind('/');
@@ -205,7 +243,7 @@ FILE* open_on_source_path(const cpd* cp, std::string* name) {
         start = end + 1;
         if (dir.empty()) continue;
         std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
-        f = std::fopen(candidate.c_str(), "rb");
+        f = open_text_file(candidate.c_str());
         if (f) *name = candidate;
     }
     return f;
@@ -260,8 +298,10 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) text.append(chunk, got);
     std::fclose(f);
-    // A NUL inside the file ends its text, as for any C text.
-    out->text = text.c_str();
+    // The statements are cut from a C text: NUL bytes are skipped, so that
+    // one in the file does not end the program there.
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    out->text = std::move(text);
     out->path = name;
     char path[KPATH_BUFFER];
     std::snprintf(path, sizeof(path), "%s", name.c_str());
@@ -378,7 +418,7 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
     char* stmt = cp->stmt_buffer;
     while (true) {
         uint32_t start = line;
-        int r = cut_statement(&cursor, stmt, &line, &start);
+        int r = cut_statement(&cursor, stmt, &line, &start, true);
         if (r == 0) return 0;
         if (r < 0) {
             compiler_post_error(cp, read_error_number(r), nullptr, file.id, start);
@@ -650,7 +690,7 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
     out[0] = 0;
     if (!text || !*text) return nullptr;
     uint32_t line = 0, start = 0;
-    int r = cut_statement(&text, out, &line, &start);
+    int r = cut_statement(&text, out, &line, &start, false);
     if (r == 0) return nullptr;
     if (r < 0) {
         int number =

@@ -196,7 +196,8 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
         if (*cur == ',') ++cur;
         if (cur == before) return compiler_post_error(cp, 8, cur, file_id, line);
     }
-    const char* closing = ended_by_semicolon ? "" : form_feed ? "\n\f" : "\n";
+    // The closing text: the line end, if any, then the form feed of flushff.
+    const char* closing = ended_by_semicolon ? (form_feed ? "\f" : "") : form_feed ? "\n\f" : "\n";
     if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, closing, file_id, line)) return -1;
     // The closing text prints raw (on clear) with the statement's flush.
     if (emit_code_word(cp, pos, uint32_t(opcode)) ||

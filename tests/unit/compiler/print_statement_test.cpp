@@ -36,7 +36,7 @@ const Golden kPrintGolden[] = {
     {"print /flush x", "MAT x; PRINT 0x100 0; STRCON_ORVIK \"\\n\"; PRINT 0xA80 32768"},
     {"print /flushff x", "MAT x; PRINT 0x100 0; STRCON_ORVIK \"\\n\\x0c\"; PRINT 0xA80 32768"},
     {"print /flushff /noflush x", "MAT x; PRINT 0x100 0; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
-    {"print /flushff x;;", "MAT x; PRINT 0x100 0; STRCON_ORVIK \"\"; PRINT 0xA80 32768"},
+    {"print /flushff x;;", "MAT x; PRINT 0x100 0; STRCON_ORVIK \"\\x0c\"; PRINT 0xA80 32768"},
     {"print /on /flush x", "MAT x; PRINT 0x900 16384; STRCON_ORVIK \"\\n\"; PRINT 0xA80 32768"},
     {"lprint /rd x", "MAT x; LPRINT 0x107 132; STRCON_ORVIK \"\\n\"; LPRINT 0xA80 0"},
     {"?? /flush x", "MAT x; LPRINT 0x100 0; STRCON_ORVIK \"\\n\"; LPRINT 0xA80 32768"},

@@ -99,6 +99,9 @@ TEST_F(Procedures, HeaderAndEndErrors) {
     }
     // An unclosed procedure and an unclosed block inside one.
     EXPECT_NE(compile_text("proc f(x); retp(x);"), 0);
+    ASSERT_EQ(captured_messages().size(), 1u);
+    EXPECT_EQ(captured_messages()[0].number, 278);
+    EXPECT_EQ(captured_messages()[0].name, "f");
     EXPECT_NE(compile_text("proc f(x); if x; retp(x); endp;"), 0);
     ASSERT_FALSE(captured_messages().empty());
     EXPECT_EQ(captured_messages()[0].text, "found End of Procedure : Expected keyword 'ENDIF' ");

@@ -137,6 +137,16 @@ TEST(TerminalCommandLine, OptionsExitCodesAndOutputs) {
     }
 }
 
+TEST(TerminalCommandLine, ADirectoryIsNoProgramFile) {
+    // A directory opens as a stream but holds no program: it is refused
+    // like a missing file, and -x ends the run with the failed compile's code.
+    std::string dir = scratch("program_dir.ov");
+    mkdir(dir.c_str(), 0755);
+    Outcome r = run({"-nb", "-b", "-x", dir});
+    EXPECT_EQ(r.rc, 7) << r.err;
+    EXPECT_TRUE(has(r.err, "error G0014 : File not found '" + dir + "'")) << r.err;
+}
+
 TEST(TerminalCommandLine, InteractiveAtEndOfInputQuits) {
     Outcome r = run({"-nb"}, {"HOME=" + std::string(ORVIK_TEST_BINARY_DIR)});
     EXPECT_EQ(r.rc, 0);
