@@ -51,12 +51,15 @@ inline bool both_scalar(const ValueDescriptor* stack, int top) {
     return type_code(&stack[top - 1]) == SCALAR && type_code(&stack[top]) == SCALAR;
 }
 
-// The handler of a word that the vocabulary defines but whose area has not
-// given the executer its handler yet: the run ends as failed, with the word
-// named, and the operand stack released.
+// A word that the vocabulary defines but whose handler its area has not
+// written yet: the operand stack is released and the run ends with error 20
+// naming the intrinsic or statement. A word the vocabulary does not know is
+// logged as undefined. Returns the handlers' already-reported result.
+int word_not_built(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top, uint32_t word);
+
 inline int not_available(Loop& L) {
-    raise_error(L.ws, L.stack, L.hash, L.top, 0);
-    return internal_executer_error(L.ws, int(L.word));
+    return word_not_built(L.ws, L.ctx, L.stack, L.hash, L.top, L.word);
 }
 
 // The indexing and chain handlers walk the code as 32-bit words; the loop's

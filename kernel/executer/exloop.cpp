@@ -10,40 +10,28 @@
 #include <cstdio>
 #include <cstring>
 
-#include "arrays/array_handlers.h"
 #include "codeword.h"
-#include "compiled/compiled_handlers.h"
 #include "engine_global.h"
 #include "enorvik.h"
 #include "errors.h"
-#include "errors/error_handlers.h"
 #include "executer.h"
 #include "executer/dispatch.h"
-#include "executer/executer_handlers.h"
+#include "executer/handler_lists.h"
 #include "executer/hot_words.h"
 #include "executer/system_stmt.h"
 #include "globals.h"
-#include "indexing/indexing_handlers.h"
 #include "interrupt.h"
-#include "library/library_handlers.h"
-#include "linalg/linalg_handlers.h"
-#include "matrix/matrix_handlers.h"
+#include "name_tables.h"
 #include "opcodes.h"
-#include "ops/ops_handlers.h"
-#include "print/print_handlers.h"
 #include "source_files.h"
 
 namespace {
 
 constexpr int ERR_BAD_EXPRESSION = 105;
+constexpr int ERR_NOT_IMPLEMENTED = 20;
+// What a handler returns after it has posted its own message.
+constexpr int ERR_ALREADY_REPORTED = -2147483647;
 
-// No code-word descriptions exist yet, so the short form of the message is
-// the one that applies.
-void log_undefined_word(uint32_t word) {
-    char text[64];
-    std::snprintf(text, sizeof text, "[ %d ] Opcode Not Defined!\n", int(word));
-    engine_log(0, text);
-}
 
 void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, uint32_t word) {
     char file[1024] = "";
@@ -61,6 +49,23 @@ inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext
 }
 
 } // namespace
+
+int dispatch::word_not_built(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                             tbbAddressHash* hash, int top, uint32_t word) {
+    raise_error(ws, stack, hash, top, 0);
+    const char* name = word >= FIRST_OPCODE ? intrinsic_name_by_code(int(word)) : nullptr;
+    if (!name || !*name) {
+        // No code-word descriptions exist yet, so the short form of the
+        // message is the one that applies.
+        char text[64];
+        std::snprintf(text, sizeof text, "[ %d ] Opcode Not Defined!\n", int(word));
+        engine_log(0, text);
+        return -1;
+    }
+    post_runtime_error(ctx, nullptr, ERR_NOT_IMPLEMENTED, name, ctx->file_id, ctx->line,
+                       ctx->src_file, ctx->src_line, &ctx->error_counter);
+    return ERR_ALREADY_REPORTED;
+}
 
 int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
            cpd* program, const char* code_base, uint32_t code_length, const char* start,
@@ -150,16 +155,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         pc = state.pc;                                                                             \
         break;                                                                                     \
     }
-            ORVIK_EXECUTER_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_OPS_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_LINALG_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_MATRIX_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_ARRAY_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_INDEXING_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_PRINT_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_COMPILED_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_LIBRARY_HANDLERS(ORVIK_HANDLER_CASE)
-            ORVIK_ERROR_HANDLERS(ORVIK_HANDLER_CASE)
+            ORVIK_ALL_HANDLERS(ORVIK_HANDLER_CASE)
 #undef ORVIK_HANDLER_CASE
 
         // ---- Kept inline: the scalar fast path, the loop's own markers and
@@ -219,9 +215,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             goto finished;
 
         default:
-            log_undefined_word(word);
-            top = -1;
-            goto finished;
+            r = dispatch::word_not_built(ws, ctx, stack, hash, top, word);
+            break;
         }
 
         if (r >= 0) {

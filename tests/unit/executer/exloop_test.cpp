@@ -19,7 +19,7 @@ TEST_F(Loop, AutostopAloneFinishesWithTheTopUnchanged) {
 
 TEST_F(Loop, UndefinedWordsAreLoggedAndFailTheRun) {
     for (uint32_t word : {0u, 1u, 5u, 11u, 16u, 18u, 27u, 40u, 257u, 279u, 552u, 769u, 791u, 808u,
-                          1127u, 1165u, 1359u, 2101u}) {
+                          1127u, 2101u}) {
         Code c;
         c.integer(3).u32(word).u32(AUTOSTOP);
         EXPECT_EQ(run(c), EXLOOP_FAILED) << word;
@@ -97,14 +97,25 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
     EXPECT_EQ(stack_[2].data, nullptr);
 }
 
+// Words of the vocabulary without a handler yet, whether in a handler list
+// with a null handler (sleep) or in no list at all (sumc, the create
+// statement, the compile-time words do and endp): error 20 with the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
-    Code c;
-    c.integer(2).u32(SLEEP).u32(AUTOSTOP);
-    EXPECT_EQ(run(c), EXLOOP_FAILED);
-    EXPECT_EQ(top_, -1);
-    ASSERT_FALSE(messages().empty());
-    EXPECT_NE(messages()[0].text.find("Internal executer error 1530"), std::string::npos)
-        << messages()[0].text;
+    const std::pair<uint32_t, const char*> cases[] = {
+        {SLEEP, "sleep"}, {SUMC, "sumc"}, {CREATF, "create"}, {DO, "do"}, {ENDPROC, "endp"}};
+    for (const auto& [word, name] : cases) {
+        Code c;
+        c.integer(2).u32(word).u32(AUTOSTOP);
+        EXPECT_EQ(run(c), EXLOOP_FAILED) << name;
+        EXPECT_EQ(top_, -1) << name;
+        EXPECT_EQ(message_numbers(), std::vector<int>{20}) << name;
+        ASSERT_FALSE(messages().empty()) << name;
+        EXPECT_EQ(messages()[0].text, "Not implemented yet") << name;
+        EXPECT_EQ(messages()[0].name, name);
+        EXPECT_EQ(error_text().find("Opcode Not Defined"), std::string::npos) << name;
+        top_ = 0;
+        reset();
+    }
 }
 
 TEST_F(Loop, ThreadEndNeedsABalancedStack) {

@@ -1,0 +1,28 @@
+// Every area's handler list, gathered for the executer's dispatch. An
+// intrinsic joins its area's list; a new area adds its list header and one
+// line of ORVIK_ALL_HANDLERS here.
+#pragma once
+
+#include "arrays/array_handlers.h"
+#include "compiled/compiled_handlers.h"
+#include "errors/error_handlers.h"
+#include "executer/executer_handlers.h"
+#include "indexing/indexing_handlers.h"
+#include "library/library_handlers.h"
+#include "linalg/linalg_handlers.h"
+#include "matrix/matrix_handlers.h"
+#include "ops/ops_handlers.h"
+#include "print/print_handlers.h"
+
+// X(opcode, handler, argument class) for every handler of every area.
+#define ORVIK_ALL_HANDLERS(X)                                                                      \
+    ORVIK_EXECUTER_HANDLERS(X)                                                                     \
+    ORVIK_OPS_HANDLERS(X)                                                                          \
+    ORVIK_LINALG_HANDLERS(X)                                                                       \
+    ORVIK_MATRIX_HANDLERS(X)                                                                       \
+    ORVIK_ARRAY_HANDLERS(X)                                                                        \
+    ORVIK_INDEXING_HANDLERS(X)                                                                     \
+    ORVIK_PRINT_HANDLERS(X)                                                                        \
+    ORVIK_COMPILED_HANDLERS(X)                                                                     \
+    ORVIK_LIBRARY_HANDLERS(X)                                                                      \
+    ORVIK_ERROR_HANDLERS(X)
