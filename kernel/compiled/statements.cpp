@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int ERR_WRONG_PARAMETERS = 159;
-constexpr int ERR_BAD_EXPRESSION = 105;
-
 bool ends_with_nocase(const char* text, const char* tail) {
     size_t n = std::strlen(text), m = std::strlen(tail);
     return n >= m && strcasecmp(text + n - m, tail) == 0;
@@ -213,7 +210,7 @@ int compile_saveall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_
 
 int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, ValueDescriptor* stack,
            tbbAddressHash* hash, int top, const char** pc) {
-    if (top - ctx->frame->top != 1) return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETERS);
+    if (top - ctx->frame->top != 1) return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETER_COUNT);
     const uint32_t nested = code_read_u32(*pc);
     char path[KPATH_BUFFER];
     argument_text(ws, &stack[top], path);

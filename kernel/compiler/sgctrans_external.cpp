@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_NOT_IMPLEMENTED = 20;
-constexpr int ERR_REDEFINITION = 73;
-constexpr int ERR_UNDEFINED_STRUCTURE = 507;
-
 void statement_file_name(cpd* cp, uint32_t file_id, char* buffer) {
     buffer[0] = 0;
     if (cp->ws && cp->ws->source_files && file_id > 0 &&
@@ -189,7 +184,7 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
         p = skip_blanks(p + n);
         StructDefList* defs = struct_defs_working(cp->ws);
         int32_t index = defs ? struct_def_find(defs, type_name) : -1;
-        if (index < 0) return compiler_post_error(cp, ERR_UNDEFINED_STRUCTURE, p, file_id, line);
+        if (index < 0) return compiler_post_error(cp, ERR_UNDEFINED_STRUCT, p, file_id, line);
         definition = int32_t(defs->defs[index].id);
     }
     bool pointer = false;

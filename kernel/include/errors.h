@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "conc.h"
+#ifndef ORVIK_LOCAL_ERROR_NAMES
+#include "error_numbers.h"
+#endif
 #include "exec_context.h"
 #include "value.h"
 #include "workspace.h"

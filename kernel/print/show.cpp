@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int ERR_WRITE_FAILED = 132;
 constexpr size_t SHOW_OPERAND_BYTES = 40;
 constexpr size_t MAX_ARRAY_DIM_TEXT = 59;
 
