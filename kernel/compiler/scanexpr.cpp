@@ -203,8 +203,9 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
     case COLONOP:
         return colon_operator(e, token);
     case DOT:
-        if (!in_index(e) || e.square == 0) return post(e, 174, e.token_text);
-        if (e.last_op == COLONOP) return post(e, 53, e.token_text);
+        if (!in_index(e) || e.square == 0)
+            return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
+        if (e.last_op == COLONOP) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
         return general_operator(e, opcode, prec);
     case LPRN:
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
@@ -222,7 +223,7 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
         if (token > cp->stmt_start && token[-1] == ']') {
             if (int r = push(e, RBRK, 20); r != GO_ON) return r;
         } else if (*skip_blanks(e.cur) == ',') {
-            return post(e, 524, nullptr);
+            return post(e, ERR_COMMA_EXPECTING_INDEX, nullptr);
         } else if (int r = push(e, LBRK, 20); r != GO_ON) {
             return r;
         }
@@ -257,7 +258,7 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
         const OperatorStackEntry* t = top(e);
         if (t && t->opcode == LBRK) {
-            if (*e.cur == '[') return post(e, 53, e.token_text);
+            if (*e.cur == '[') return post(e, ERR_ILLEGAL_INDEX, e.token_text);
             --cp->opstack_depth;
             if (int r = flush_chains(e); r != GO_ON) return r;
             chain_level_close(cp);
@@ -269,8 +270,8 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
-        if (t && t->opcode == RBRK) return post(e, 53, e.token_text);
-        return post(e, 33, nullptr);
+        if (t && t->opcode == RBRK) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
+        return post(e, ERR_MISSING_RIGHT_BRACKET, nullptr);
     }
     default:
         return general_operator(e, opcode, prec);

@@ -521,8 +521,9 @@ void abandon_procedure(cpd* cp, int report) {
     if (!st) return;
     if (report && !st->abandoned) {
         // The header's statement opened a procedure that no endp closed.
-        compiler_post_error(cp, 1001, "found 'End of File' : Expected keyword 'ENDP' ", st->file_id,
-                            st->line, false);
+        compiler_post_error(cp, ERR_PARSE_EXPECTED,
+                            "found 'End of File' : Expected keyword 'ENDP' ", st->file_id, st->line,
+                            false);
         ++cp->errors;
     }
     cp->mstp = st->saved_depth;
@@ -838,13 +839,13 @@ int append_library_entry(cpd* cp, const char* path, uint32_t flags, const char* 
     text[n] = '\n';
     FILE* f = path && path[0] ? std::fopen(path, "a") : nullptr;
     if (!f) {
-        post(cp, 294, nullptr, file_id, line);
+        post(cp, ERR_TEMP_FILE_OPEN, nullptr, file_id, line);
         return 1;
     }
     const bool written = std::fwrite(text, 1, n + 1, f) == n + 1;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
-        post(cp, written ? 126 : 295, nullptr, file_id, line);
+        post(cp, written ? ERR_FILE_CLOSE : ERR_TEMP_FILE_WRITE, nullptr, file_id, line);
         return 1;
     }
     return 0;

@@ -129,7 +129,7 @@ int compile_endif_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id
         --cp->mstp;
         if (cp->mstp <= cp->proc_base) {
             // An elseif entry always stands on its if entry.
-            return count_error(cp, 155, nullptr, file_id, line);
+            return count_error(cp, ERR_NESTED_PROC, nullptr, file_id, line);
         }
     }
     if (!control_stack_top_is(cp, {IF})) return mismatch(cp, ENDIF, file_id, line);

@@ -216,7 +216,7 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
                 rec->value.inl.u = uint32_t(definition);
         } else {
             GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
-            if (!rec) return compiler_post_error(cp, 25, name, file_id, line);
+            if (!rec) return compiler_post_error(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (!check_existing(cp, rec, name, declared, definition, file_id, line)) return 0;
         }
         p = skip_blanks_and_commas(p);
@@ -265,7 +265,7 @@ int compile_sparse_declaration(cpd* cp, char** cursor, uint32_t file_id, uint32_
                 rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
                 if (!rec) return 0;
                 auto* block = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t)));
-                if (!block) return compiler_post_error(cp, 30, nullptr, file_id, line);
+                if (!block) return compiler_post_error(cp, ERR_NO_MEMORY, nullptr, file_id, line);
                 *block = MISSING_DEFAULT_BITS;
                 if ((rec->value.type & tw::NOT_OWNED) != tw::NOT_OWNED) std::free(rec->value.data);
                 // The empty 1 x 1 placeholder a sparse global starts as.

@@ -69,6 +69,7 @@ enum ErrorNumber : int {
     ERR_NOT_POSITIVE = 104,                  // Argument must be positive
     ERR_BAD_EXPRESSION = 105,                // Bad expression or missing arguments
     ERR_NESTING_TOO_DEEP = 107,              // Nesting too deep
+    ERR_NOT_ENOUGH_DATA = 109,               // Not enough data items
     ERR_UNCLOSED_PAREN = 113,                // Unclosed (
     ERR_UNCLOSED_BRACKET = 114,              // Unclosed [
     ERR_FUNCTION_REDEFINITION = 115,         // Illegal redefinition of function
@@ -118,7 +119,9 @@ enum ErrorNumber : int {
     ERR_WRONG_BYTE_ORDER = 440,              // File has wrong byte order
     ERR_INVALID_FLAG = 444,                  // Invalid flag
     ERR_WRONG_SIZE = 446,                    // Argument is the wrong size
+    ERR_INSUFFICIENT_INIT_DATA = 452,        // Data not sufficient to initialize matrix
     ERR_PROC_INDEXED = 458,                  // Attempt to index PROC/FN/KEYWORD as a matrix
+    ERR_MISSING_RIGHT_BRACE = 459,           // Missing right brace }
     ERR_END_OF_STATEMENT = 460,              // Unexpected end of statement
     ERR_STRUCT_REDEF_COUNT = 465,            // Redefinition of structure, number of elements
     ERR_STRUCT_REDEF_TYPE = 466,             // Redefinition of structure, type mismatch
@@ -130,10 +133,17 @@ enum ErrorNumber : int {
     ERR_GLOBAL_ASSIGNMENT = 475,             // Illegal global assignment
     ERR_FOR_TOO_DEEP = 477,                  // FOR loops nested too deep
     ERR_ALREADY_INITIALIZED = 482,           // ORVIK Engine already initialized
+    ERR_LOG_FILE_OPEN = 484,                 // Cannot open log file
+    ERR_LOG_FILE_WRITE = 485,                // Cannot write to log file
     ERR_ARGUMENT_TOO_LONG = 486,             // Character argument too long
+    ERR_CANNOT_STAT = 488,                   // Cannot stat file
+    ERR_NOT_EXECUTABLE = 489,                // File has no execute permissions
     ERR_EXECUTE_FAILED = 493,                // Program execute failed
     ERR_WORKSPACE_INACTIVE = 495,            // Workspace inactive or corrupt
     ERR_PROGRAM_INACTIVE = 496,              // Program inactive or corrupt
+    ERR_MISSING_RIGHT_PAREN = 497,           // Missing right parenthesis
+    ERR_UNDEFINED_ENV_VAR = 498,             // Environment variable referenced but not defined
+    ERR_RECURSIVE_ORVIKDIR = 499,            // Recursive definition of ORVIKDIR
     ERR_TEMP_NAME = 500,                     // Cannot create temporary filename
     ERR_LIBRARY_READONLY = 501,              // LIBRARY statement illegal in readonly compile
     ERR_SCALAR_MEMBER = 503,                 // Cannot assign matrix to scalar member
@@ -163,10 +173,20 @@ enum ErrorNumber : int {
     ERR_TOO_MANY_DIMS_FOR_MATRIX = 543,      // Array has too many dimensions for matrix assign
     ERR_ARRAY_INDEX_CONFORM = 547,           // Array not conformable for indexing
     ERR_ARRAY_BOOLEAN_CONFORM = 548,         // Array not conformable for boolean operation
-    ERR_GLOBAL_TO_LOCAL_STRUCT = 549,    // Global structure pointer cannot point to local structure
-    ERR_INVALID_STAR = 550,              // Invalid use of *
-    ERR_UNINITIALIZED_STRUCT = 555,      // Cannot index uninitialized structure
-    ERR_PROFILER_FILE = 566,             // Can't create profiler data file
+    ERR_GLOBAL_TO_LOCAL_STRUCT = 549, // Global structure pointer cannot point to local structure
+    ERR_INVALID_STAR = 550,           // Invalid use of *
+    ERR_UNINITIALIZED_STRUCT = 555,   // Cannot index uninitialized structure
+    ERR_IF_NESTING = 556,             // #IF nesting limit exceeded
+    ERR_ELSE_WITHOUT_IF = 557,        // #ELSE without #IF
+    ERR_ENDIF_WITHOUT_IF = 558,       // #ENDIF without #IF
+    ERR_NOT_DEFINED = 559,            // Symbol not #DEFINE'd
+    ERR_TOO_MANY_DEFINES = 560,       // Too many #DEFINE's
+    ERR_DUPLICATE_DEFINE = 561,       // Duplicate DEFINE
+    ERR_OPEN_BLOCK_COMMENT = 562,     // Open /* */ comment
+    ERR_OPEN_AT_COMMENT = 563,        // Open @ @ comment
+    ERR_INITIALIZER_TOO_LARGE =
+        565,                 // Initializer too large, increase maxdeclet in config (.cfg) file
+    ERR_PROFILER_FILE = 566, // Can't create profiler data file
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
@@ -184,4 +204,6 @@ enum ErrorNumber : int {
     ERR_KEYWORDS_WITH_DOTS = 742, // Keyword parameters and '...' cannot be used in the same proc
     ERR_MISSING_KEYWORD = 743,    // Missing required keyword argument
     ERR_MISSING_REQUIRED_ARGUMENT = 744, // Missing required argument
+    // Beyond the table: the parser's found/expected message, whose text it builds.
+    ERR_PARSE_EXPECTED = 1001,
 };

@@ -146,9 +146,9 @@ int join(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddress
     const strops::TextView& lv = l.view;
     const strops::TextView& rv = r.view;
     if (vertical && lv.cols != rv.cols)
-        return raise_error(ws, stack, holder, top, 46); // "Columns don't match"
+        return raise_error(ws, stack, holder, top, ERR_COLUMNS_MISMATCH); // "Columns don't match"
     if (!vertical && lv.rows != rv.rows)
-        return raise_error(ws, stack, holder, top, 47); // "Rows don't match"
+        return raise_error(ws, stack, holder, top, ERR_ROWS_MISMATCH); // "Rows don't match"
 
     const int64_t rows = vertical ? lv.rows + rv.rows : lv.rows;
     const int64_t cols = vertical ? lv.cols : lv.cols + rv.cols;
