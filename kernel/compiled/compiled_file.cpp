@@ -447,13 +447,13 @@ int read_struct(const Span& f, const Loaded& L, ValueDescriptor& v, uint64_t off
         StructMemberSlot& s = array[i];
         const StructMemberDef& def = L.defs[id].members[i % L.defs[id].count];
         if (s.type != def.type) {
-            e = 302;
+            e = ERR_FILE_CORRUPTED;
             break;
         }
         if (s.type == SPARSEMAT && (s.value.type & tw::EMPTY)) {
             auto* word = static_cast<uint64_t*>(std::malloc(8));
             if (!word) {
-                e = 30;
+                e = ERR_NO_MEMORY;
                 break;
             }
             *word = MISSING_DEFAULT_BITS;
@@ -464,7 +464,7 @@ int read_struct(const Span& f, const Loaded& L, ValueDescriptor& v, uint64_t off
             continue;
         }
         if (s.type == SCALAR || !offsets[i]) {
-            if (s.type != SCALAR && s.type != GSTRUCT && s.value.count) e = 302;
+            if (s.type != SCALAR && s.type != GSTRUCT && s.value.count) e = ERR_FILE_CORRUPTED;
             continue;
         }
         s.value.data = reinterpret_cast<void*>(uintptr_t(offsets[i]));
@@ -598,7 +598,7 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
         ValueDescriptor& v = L.records[i].value;
         v.data = reinterpret_cast<void*>(uintptr_t(offsets[i]));
         if (int err = read_value(f, L, v, type_code(&v), 0))
-            return err == 18 ? rules.bad_data : err;
+            return err == ERR_PROGRAM_FILE_READ ? rules.bad_data : err;
         // What was read belongs to the record: a mark that says the data is
         // held elsewhere would leave the block to nobody.
         if (v.data && (v.type & tw::NOT_OWNED) == tw::NOT_OWNED) v.type &= ~tw::NOT_OWNED;
@@ -710,12 +710,13 @@ int read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
     if (!f) return ERR_FILE_NOT_FOUND;
     int e = 0;
-    if (std::fseek(f, 0, SEEK_END) != 0) e = 18;
+    if (std::fseek(f, 0, SEEK_END) != 0) e = ERR_PROGRAM_FILE_READ;
     long size = e ? -1 : std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) e = 18;
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) e = ERR_PROGRAM_FILE_READ;
     if (!e) {
         bytes->resize(size_t(size));
-        if (size > 0 && std::fread(bytes->data(), 1, size_t(size), f) != size_t(size)) e = 18;
+        if (size > 0 && std::fread(bytes->data(), 1, size_t(size), f) != size_t(size))
+            e = ERR_PROGRAM_FILE_READ;
     }
     std::fclose(f);
     return e;
@@ -749,16 +750,16 @@ int stored_text(const char* path, char* buffer, int which) {
     } else if (int c = check_head(head)) {
         e = c;
     } else if (std::fread(&h, sizeof h, 1, f) != 1) {
-        e = 302;
+        e = ERR_FILE_CORRUPTED;
     } else {
         const uint32_t offset = which ? h.workspace_name : h.source_text;
         const uint32_t size = which ? h.workspace_name_size : h.source_text_size;
         if (offset != 0) {
             if (size < 1 || size > COMPILED_FILE_TEXT_MAX)
-                e = 302;
+                e = ERR_FILE_CORRUPTED;
             else if (std::fseek(f, long(offset), SEEK_SET) != 0 ||
                      std::fread(buffer, 1, size, f) != size)
-                e = 7;
+                e = ERR_END_OF_FILE;
             else
                 buffer[size - 1] = '\0';
         }
@@ -779,9 +780,9 @@ int write_compiled_file(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const
         e = build_file(ws, w, code_size ? code : nullptr, code ? code_size : 0, source_text,
                        workspace_name);
     } catch (const std::bad_alloc&) {
-        e = 30;
+        e = ERR_NO_MEMORY;
     }
-    if (e == 30) {
+    if (e == ERR_NO_MEMORY) {
         post_write_error(ctx, ERR_NO_MEMORY, nullptr);
         return ERR_NO_MEMORY;
     }
@@ -813,7 +814,7 @@ int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, 
             if (!e) e = install(program, ctx, L);
         }
     } catch (const std::bad_alloc&) {
-        e = 30;
+        e = ERR_NO_MEMORY;
     }
     if (e) post_load_error(program, ctx, e, path, file_id, line);
     return e;

@@ -137,7 +137,7 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     std::memcpy(ctx->output_line, line.data(), sizeof ctx->output_line);
     std::memcpy(ctx->output_name, name.data(), sizeof ctx->output_name);
     ORVIK_FreeProgram(other);
-    if (r == 539) {
+    if (r == ERR_STOP) {
         if (ctx->interrupt_flag && *ctx->interrupt_flag == 7) *ctx->interrupt_flag = 0;
         r = 0;
     }

@@ -28,7 +28,7 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
             }
         }
         if (*p != '"') {
-            *error = 97;
+            *error = ERR_STRING_NOT_CLOSED;
             return nullptr;
         }
         return p + 1;

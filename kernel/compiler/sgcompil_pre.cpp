@@ -203,7 +203,7 @@ int is_defined(cpd* cp, const char* statement, int* error) {
     char name[32];
     if (!read_define_name(p, name)) {
         ++cp->errors;
-        *error = 8;
+        *error = ERR_SYNTAX;
         return 0;
     }
     for (int i = 0; i < cp->define_count; ++i)

@@ -295,7 +295,7 @@ int include_file(void* context, cpd* cp, uint32_t file_id, const char* statement
     name = a == std::string::npos ? "" : name.substr(a, b - a + 1);
     SourceFile inc;
     int err = open_source_file(cp, name.c_str(), &inc);
-    if (err == 14) {
+    if (err == ERR_FILE_NOT_FOUND) {
         compiler_post_error(cp, ERR_FILE_NOT_FOUND, name.c_str(), file_id, line);
         return 1;
     }
@@ -471,8 +471,9 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
     while (true) {
         SourceFile file;
         int err = open_source_file(cp, request.c_str(), &file);
-        if (err == 14 || err == 30) {
-            compiler_post_error(cp, err, err == 14 ? request.c_str() : nullptr, 0, 0);
+        if (err == ERR_FILE_NOT_FOUND || err == ERR_NO_MEMORY) {
+            compiler_post_error(cp, err, err == ERR_FILE_NOT_FOUND ? request.c_str() : nullptr, 0,
+                                0);
             end_pass(cp);
             return 1;
         }

@@ -270,7 +270,7 @@ bool report_threadfor_conflicts(const ScanResult* result) {
     for (int32_t i = 0; i < result->token_count; ++i) {
         const TokenEntry& t = result->tokens[i];
         const char* text = t.text ? t.text : "";
-        if (t.error == 712) {
+        if (t.error == ERR_THREADFOR_SLICE) {
             // Layout tokens and the parser's inserted empty tokens add no
             // text and do not break a run.
             if (t.kind == 25 || t.kind == 28 || !*text) continue;
@@ -287,7 +287,7 @@ bool report_threadfor_conflicts(const ScanResult* result) {
         }
         flush_slice();
         previous = nullptr;
-        if (t.error == 711) {
+        if (t.error == ERR_THREADFOR_BROADCAST) {
             print_message((std::string("THREADFOR: Broadcast LHS error: ") + text + "\n").c_str());
             any = true;
         }

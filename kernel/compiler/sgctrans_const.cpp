@@ -342,12 +342,12 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         bool strings = d.type == STRARRAY;
         if (braced) {
             err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws);
-            if (err == 0 && !strings && lit.strings) err = 8;
+            if (err == 0 && !strings && lit.strings) err = ERR_SYNTAX;
             if (err == 0 && has_dims) {
                 if (!lit.empty && cols && lit.cols != cols)
-                    err = 46;
+                    err = ERR_COLUMNS_MISMATCH;
                 else if (!lit.empty && rows && lit.rows != rows)
-                    err = 47;
+                    err = ERR_ROWS_MISMATCH;
             }
         } else if (strings) {
             err = read_string_list(&q, &lit);
@@ -362,8 +362,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         }
         // A malformed list has no message of its own; it is a syntax error
         // at the initialiser.
-        if (err == -1) err = 8;
-        if (err) return post(cp, err, err == 8 ? p : nullptr, file_id, line);
+        if (err == -1) err = ERR_SYNTAX;
+        if (err) return post(cp, err, err == ERR_SYNTAX ? p : nullptr, file_id, line);
         if (strings) {
             if (lit.empty) lit.texts = {""};
             string_block(lit.texts, lit.rows, lit.cols, &h, data);

@@ -24,7 +24,7 @@ int read_numbers(WorkspaceInfo* ws, const char** cursor, int64_t capacity, int64
     if (**cursor != '{') return read_number_list(cursor, rows, cols, lit, ws);
     int err = read_brace_literal(cursor, capacity, lit, false, ws);
     if (err == 0 && lit->strings) return -1;
-    if (err == 565 || err) return err;
+    if (err == ERR_INITIALIZER_TOO_LARGE || err) return err;
     if (lit->empty) return 0;
     if (cols && lit->cols != cols) return ERR_COLUMNS_MISMATCH;
     if (rows && lit->rows != rows) return ERR_ROWS_MISMATCH;
@@ -114,9 +114,9 @@ int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* targ
         if (int64_t(lit.texts.size()) == 1 && want > 1)
             lit.texts.assign(size_t(want), lit.texts[0]);
         else if (int64_t(lit.texts.size()) < want)
-            err = 109;
+            err = ERR_NOT_ENOUGH_DATA;
         else if (int64_t(lit.texts.size()) > want)
-            err = 461;
+            err = ERR_TOO_MANY_DATA;
         lit.rows = *rows;
         lit.cols = *cols > 0 ? *cols : 1;
     }

@@ -279,7 +279,7 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
             const char* near = type_name;
             const int at = struct_def_find(table, type_name);
             const StructDefinition* old = at >= 0 ? &table->defs[at] : nullptr;
-            if (old && (e == 466 || e == 467))
+            if (old && (e == ERR_STRUCT_REDEF_TYPE || e == ERR_STRUCT_REDEF_MEMBER))
                 for (uint32_t i = 0; i < old->count; ++i)
                     if (old->members[i].type != members[i].type ||
                         std::strcmp(old->members[i].name, members[i].name) != 0) {

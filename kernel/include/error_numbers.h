@@ -123,12 +123,14 @@ enum ErrorNumber : int {
     ERR_PROC_INDEXED = 458,                  // Attempt to index PROC/FN/KEYWORD as a matrix
     ERR_MISSING_RIGHT_BRACE = 459,           // Missing right brace }
     ERR_END_OF_STATEMENT = 460,              // Unexpected end of statement
+    ERR_TOO_MANY_DATA = 461,                 // Too many data items
     ERR_STRUCT_REDEF_COUNT = 465,            // Redefinition of structure, number of elements
     ERR_STRUCT_REDEF_TYPE = 466,             // Redefinition of structure, type mismatch
     ERR_STRUCT_REDEF_MEMBER = 467,           // Redefinition of structure, unrecognized member
     ERR_STRUCT_INSIDE_PROC = 468,            // Structure definition inside procedure definition
     ERR_SYMBOL_NOT_FOUND = 470,              // Symbol not found
     ERR_NULL_POINTER = 471,                  // Null pointer
+    ERR_INVALID_NAME = 472,                  // Invalid name
     ERR_GLOBAL_CREATION = 474,               // Illegal creation of global
     ERR_GLOBAL_ASSIGNMENT = 475,             // Illegal global assignment
     ERR_FOR_TOO_DEEP = 477,                  // FOR loops nested too deep
@@ -191,6 +193,8 @@ enum ErrorNumber : int {
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block
+    ERR_THREADFOR_BROADCAST = 711,       // THREADFOR: Broadcast LHS error
+    ERR_THREADFOR_SLICE = 712,           // THREADFOR: Slice indexing error
     ERR_DOTS_OUTSIDE_DYNARGS = 715,      // Attempt to use '...' outside of dynargs proc:
     ERR_LOOP_COUNTER_IN_FN = 729,        // Loop counter cannot be used in fn
     ERR_NOT_DATAFRAME = 731,             // Argument must be a dataframe

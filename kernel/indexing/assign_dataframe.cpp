@@ -59,7 +59,7 @@ int rebuild_columns(WorkspaceInfo* ws, ValueDescriptor* target, const metainfoRe
         } else {
             intrinsic_errorf(ws, "column '%d' does not contain metadata",
                              static_cast<int>(from[j] + 1));
-            e = 117;
+            e = ERR_INVALID_ARGUMENT;
         }
         if (e) {
             // Only the columns done so far hold references to release.

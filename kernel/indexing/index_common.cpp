@@ -112,12 +112,12 @@ int write_subscript_block(const ValueDescriptor* v, int64_t* dst) {
 int64_t* subscript_record(const ValueDescriptor* v, int* err) {
     const int64_t n = subscript_block_words(v);
     if (n < 0) {
-        *err = 165;
+        *err = ERR_TYPE_OR_ARGS;
         return nullptr;
     }
     int64_t* rec = static_cast<int64_t*>(malloc((n + 2) * sizeof(int64_t)));
     if (!rec) {
-        *err = 30;
+        *err = ERR_NO_MEMORY;
         return nullptr;
     }
     if (type_code(v) == IND) {

@@ -75,7 +75,7 @@ int64_t* join_subscripts(const ValueDescriptor* r, const ValueDescriptor* c, int
     const int64_t total = rw + cw + 2;
     int64_t* rec = static_cast<int64_t*>(malloc(total * sizeof(int64_t)));
     if (!rec) {
-        *err = 30;
+        *err = ERR_NO_MEMORY;
         return nullptr;
     }
     rec[ix::R_LEN] = total;

@@ -213,9 +213,9 @@ char* get_home_env_name(char* buffer) {
 int get_system_value(char* value, const char* name) {
     int error = 0;
     if (!name)
-        error = 471;
+        error = ERR_NULL_POINTER;
     else if (!*name)
-        error = 472;
+        error = ERR_INVALID_NAME;
     if (error) {
         set_thread_error(error);
         return error;

@@ -182,7 +182,7 @@ int ORVIK_CreateWorkspace(WorkspaceInfo_struct* ws) {
         e = create_workspace(ws);
     } catch (const std::bad_alloc&) {
         engine_log(30, "ORVIK_CreateWorkspace");
-        e = 30;
+        e = ERR_NO_MEMORY;
     }
     if (e) {
         release_workspace_resources(ws);
