@@ -6,23 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "error_numbers.h"
 #include "value.h"
 
 namespace ndarray_detail {
-
-// Engine errors raised by the array operations.
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_TOO_LARGE = 37;
-constexpr int ERR_NOT_SCALAR = 41;
-constexpr int ERR_INDEX_RANGE = 58;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_NOT_COLUMN = 167;
-constexpr int ERR_LOCATOR_TOO_LONG = 515;
-constexpr int ERR_TOO_MANY_DIMS_RESULT = 516;
-constexpr int ERR_TOO_MANY_DIMS_ARG = 517;
-constexpr int ERR_BAD_ORDER = 529;
 
 // n words from malloc (at least one, so that a buffer is never null).
 inline double* alloc_words(uint64_t n) {

@@ -6,7 +6,6 @@
 #include "ndarray.h"
 
 namespace {
-constexpr int ERR_BAD_EXPRESSION = 105;
 
 using EvalFn = int (*)(WorkspaceInfo*, ValueDescriptor*);
 

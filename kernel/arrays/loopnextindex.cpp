@@ -14,11 +14,6 @@ using namespace ndarray_detail;
 
 namespace {
 
-constexpr int ERR_MISPLACED_TARGET = 136;
-constexpr int ERR_ZERO_ARGUMENT = 101;
-constexpr int ERR_OUT_OF_RANGE = 176;
-constexpr int ERR_INCOMPATIBLE = 520;
-
 // The variable the target slot names, or null.
 ValueDescriptor* target_variable(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                  const ValueDescriptor* t, bool* local) {
@@ -112,7 +107,7 @@ int op_loopnextindex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     ValueDescriptor* orders = &stack[base + 2];
     const ValueDescriptor* dim_slot = operands == 3 ? &stack[base + 3] : nullptr;
     if (!(target->type & tw::TARGET))
-        return raise_error(ws, stack, holder, top, ERR_MISPLACED_TARGET);
+        return raise_error(ws, stack, holder, top, ERR_TOO_MANY_ARGS);
     bool local = false;
     ValueDescriptor* v = target_variable(ws, ctx, stack, target, &local);
     if (!v) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
@@ -140,7 +135,7 @@ int op_loopnextindex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     if (type_code(orders) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     if (orders->cols != 1) return raise_error(ws, stack, holder, top, ERR_NOT_COLUMN);
     if (n > orders->rows || (n > 0 && !orders->data))
-        return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
+        return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
     const auto* o = static_cast<const double*>(orders->data);
 
     double dim = 0;

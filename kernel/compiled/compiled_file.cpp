@@ -78,10 +78,10 @@ bool head_valid(const FileHead& h) {
 // 0, or the error of a head: 85 invalid or not a compiled program, 439 other
 // bit order, 440 other byte order.
 int check_head(const FileHead& h) {
-    if (!head_valid(h)) return 85;
-    if (h.bit_order) return 439;
-    if (h.byte_order) return 440;
-    if (h.magic != COMPILED_FILE_MAGIC) return 85;
+    if (!head_valid(h)) return ERR_INVALID_FILE_TYPE;
+    if (h.bit_order) return ERR_WRONG_BIT_ORDER;
+    if (h.byte_order) return ERR_WRONG_BYTE_ORDER;
+    if (h.magic != COMPILED_FILE_MAGIC) return ERR_INVALID_FILE_TYPE;
     return 0;
 }
 
@@ -240,9 +240,9 @@ int build_file(WorkspaceInfo_struct* ws, Writer& w, const char* code, uint32_t c
         const uint32_t type = type_code(&v);
         if (v.data && type != SCALAR) {
             if (type == SPARSEMAT && !(v.type & tw::EMPTY)) {
-                if (!write_sparse(w, v, &offset)) return 30;
+                if (!write_sparse(w, v, &offset)) return ERR_NO_MEMORY;
             } else if (type == GSTRUCT) {
-                if (!write_struct(w, v, &offset)) return 30;
+                if (!write_struct(w, v, &offset)) return ERR_NO_MEMORY;
             } else {
                 offset = w.put(v.data, size_t(v.count) * 8);
             }
@@ -252,7 +252,7 @@ int build_file(WorkspaceInfo_struct* ws, Writer& w, const char* code, uint32_t c
     if (count)
         std::memcpy(w.out.data() + h.record_table, records.data(),
                     count * sizeof(GlobalSymbolRecord));
-    if (w.too_large) return 132;
+    if (w.too_large) return ERR_WRITE_FAILED;
     std::memcpy(w.out.data(), &head, sizeof head);
     std::memcpy(w.out.data() + COMPILED_FILE_HEAD, &h, sizeof h);
     return 0;
@@ -319,14 +319,15 @@ int read_value(const Span& f, const Loaded& L, ValueDescriptor& v, uint32_t type
 
 // A non-empty sparse value from its triples form; 0 or 302.
 int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v) {
-    if (block < 32 || !f.has(off, block)) return 302;
+    if (block < 32 || !f.has(off, block)) return ERR_FILE_CORRUPTED;
     uint64_t hdr[4];
     std::memcpy(hdr, f.at(off), 32);
     const uint64_t n = hdr[2];
     const bool complex = hdr[3] != 0;
     uint64_t need;
-    if (!mul_fits(n, complex ? 32 : 24, block, &need) || need > block - 32) return 302;
-    if (complex != ((v.type & tw::COMPLEX) != 0)) return 302;
+    if (!mul_fits(n, complex ? 32 : 24, block, &need) || need > block - 32)
+        return ERR_FILE_CORRUPTED;
+    if (complex != ((v.type & tw::COMPLEX) != 0)) return ERR_FILE_CORRUPTED;
     const uint8_t* p = f.at(off + 32);
     std::vector<double> values(complex ? 2 * n : n);
     std::vector<uint64_t> rows(n), cols(n);
@@ -335,9 +336,9 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
     std::memcpy(rows.data(), p, n * 8);
     std::memcpy(cols.data(), p + n * 8, n * 8);
     for (uint64_t i = 0; i < n; ++i)
-        if (rows[i] >= hdr[0] || cols[i] >= hdr[1]) return 302;
+        if (rows[i] >= hdr[0] || cols[i] >= hdr[1]) return ERR_FILE_CORRUPTED;
     sparseMatrix* A = complex ? sp_begin_complex(hdr[0], hdr[1]) : sp_begin_real(hdr[0], hdr[1]);
-    if (!A) return 30;
+    if (!A) return ERR_NO_MEMORY;
     int s = n == 0 ? 0
             : complex
                 ? sp_insert_entries_index_complex(A, n, values.data(), rows.data(), cols.data(), 0)
@@ -345,7 +346,7 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
     if (s == 0) s = sp_end_construction(A);
     if (s != 0) {
         sp_destroy(A);
-        return 302;
+        return ERR_FILE_CORRUPTED;
     }
     v.data = A;
     return 0;
@@ -358,40 +359,41 @@ int check_plain(const ValueDescriptor& v, uint32_t type, const uint8_t* block, u
     switch (type) {
     case MAT: {
         if (v.type & tw::EMPTY) return words >= 1 ? 0 : 302;
-        if (v.rows < 0 || v.cols < 0) return 302;
+        if (v.rows < 0 || v.cols < 0) return ERR_FILE_CORRUPTED;
         uint64_t n;
-        if (!mul_fits(uint64_t(v.rows), uint64_t(v.cols), words, &n)) return 302;
-        if (complex && n > words / 2) return 302;
+        if (!mul_fits(uint64_t(v.rows), uint64_t(v.cols), words, &n)) return ERR_FILE_CORRUPTED;
+        if (complex && n > words / 2) return ERR_FILE_CORRUPTED;
         return (complex ? 2 * n : n) <= words ? 0 : 302;
     }
     case STRING:
-        if (v.cols < 1 || uint64_t(v.cols) > bytes) return 302;
+        if (v.cols < 1 || uint64_t(v.cols) > bytes) return ERR_FILE_CORRUPTED;
         return block[v.cols - 1] == 0 ? 0 : 302;
     case STRARRAY: {
-        if (v.rows < 0 || v.cols < 0) return 302;
+        if (v.rows < 0 || v.cols < 0) return ERR_FILE_CORRUPTED;
         uint64_t n;
-        if (!mul_fits(uint64_t(v.rows), uint64_t(v.cols), words, &n)) return 302;
-        if (n * sizeof(StringArrayEntry) > bytes) return 302;
+        if (!mul_fits(uint64_t(v.rows), uint64_t(v.cols), words, &n)) return ERR_FILE_CORRUPTED;
+        if (n * sizeof(StringArrayEntry) > bytes) return ERR_FILE_CORRUPTED;
         const uint64_t text = bytes - n * sizeof(StringArrayEntry);
         const uint8_t* texts = block + n * sizeof(StringArrayEntry);
         for (uint64_t i = 0; i < n; ++i) {
             StringArrayEntry e;
             std::memcpy(&e, block + i * sizeof e, sizeof e);
-            if (e.size < 1 || e.offset > text || e.size > text - e.offset) return 302;
-            if (texts[e.offset + e.size - 1] != 0) return 302;
+            if (e.size < 1 || e.offset > text || e.size > text - e.offset)
+                return ERR_FILE_CORRUPTED;
+            if (texts[e.offset + e.size - 1] != 0) return ERR_FILE_CORRUPTED;
         }
         return 0;
     }
     case ARRAY: {
-        if (v.rows < 0 || uint64_t(v.rows) > words) return 302;
+        if (v.rows < 0 || uint64_t(v.rows) > words) return ERR_FILE_CORRUPTED;
         uint64_t n = 1;
         for (int64_t i = 0; i < v.rows; ++i) {
             double order;
             std::memcpy(&order, block + i * 8, 8);
-            if (!(order >= 0 && order <= double(words))) return 302;
-            if (!mul_fits(n, uint64_t(order), words, &n)) return 302;
+            if (!(order >= 0 && order <= double(words))) return ERR_FILE_CORRUPTED;
+            if (!mul_fits(n, uint64_t(order), words, &n)) return ERR_FILE_CORRUPTED;
         }
-        if (complex && n > words / 2) return 302;
+        if (complex && n > words / 2) return ERR_FILE_CORRUPTED;
         return uint64_t(v.rows) + (complex ? 2 * n : n) <= words ? 0 : 302;
     }
     case SPARSEMAT: // the empty sparse value: one plain word at least
@@ -399,19 +401,19 @@ int check_plain(const ValueDescriptor& v, uint32_t type, const uint8_t* block, u
     case KEYWORD:
     case PROC:
     case FUN: {
-        if (bytes < sizeof(CompiledProcedure)) return 302;
+        if (bytes < sizeof(CompiledProcedure)) return ERR_FILE_CORRUPTED;
         CompiledProcedure p;
         std::memcpy(&p, block, sizeof p);
         if (p.table_offset > bytes ||
             uint64_t(p.table_entries) * sizeof(ProcTableEntry) > bytes - p.table_offset)
-            return 302;
+            return ERR_FILE_CORRUPTED;
         if ((p.typed_returns && p.typed_return_offset > bytes) ||
             (p.keyword_defaults && p.keyword_default_offset > bytes))
-            return 302;
+            return ERR_FILE_CORRUPTED;
         return 0;
     }
     default:
-        return 302;
+        return ERR_FILE_CORRUPTED;
     }
 }
 
@@ -419,18 +421,18 @@ int check_plain(const ValueDescriptor& v, uint32_t type, const uint8_t* block, u
 // member data of each slot.
 int read_struct(const Span& f, const Loaded& L, ValueDescriptor& v, uint64_t off, uint64_t bytes,
                 int depth) {
-    if (depth > STRUCT_DEPTH_LIMIT) return 302;
+    if (depth > STRUCT_DEPTH_LIMIT) return ERR_FILE_CORRUPTED;
     const uint32_t id = v.inl.st.def_id;
     if (id >= L.def_count || v.inl.st.members != int32_t(L.defs[id].count) || v.rows < 0 ||
         v.cols < 0)
-        return 302;
+        return ERR_FILE_CORRUPTED;
     uint64_t slots;
     if (!mul_fits(uint64_t(v.rows), uint64_t(v.cols), bytes, &slots) ||
         !mul_fits(slots, L.defs[id].count, bytes, &slots) ||
         slots * sizeof(StructMemberSlot) != bytes)
-        return 302;
+        return ERR_FILE_CORRUPTED;
     auto* array = static_cast<StructMemberSlot*>(std::malloc(bytes ? bytes : 1));
-    if (!array) return 30;
+    if (!array) return ERR_NO_MEMORY;
     std::memcpy(array, f.at(off), bytes);
     // Each slot's data field is an offset until read; clear them all first so
     // that a failure frees only what was built.
@@ -445,13 +447,13 @@ int read_struct(const Span& f, const Loaded& L, ValueDescriptor& v, uint64_t off
         StructMemberSlot& s = array[i];
         const StructMemberDef& def = L.defs[id].members[i % L.defs[id].count];
         if (s.type != def.type) {
-            e = 302;
+            e = ERR_FILE_CORRUPTED;
             break;
         }
         if (s.type == SPARSEMAT && (s.value.type & tw::EMPTY)) {
             auto* word = static_cast<uint64_t*>(std::malloc(8));
             if (!word) {
-                e = 30;
+                e = ERR_NO_MEMORY;
                 break;
             }
             *word = MISSING_DEFAULT_BITS;
@@ -462,7 +464,7 @@ int read_struct(const Span& f, const Loaded& L, ValueDescriptor& v, uint64_t off
             continue;
         }
         if (s.type == SCALAR || !offsets[i]) {
-            if (s.type != SCALAR && s.type != GSTRUCT && s.value.count) e = 302;
+            if (s.type != SCALAR && s.type != GSTRUCT && s.value.count) e = ERR_FILE_CORRUPTED;
             continue;
         }
         s.value.data = reinterpret_cast<void*>(uintptr_t(offsets[i]));
@@ -485,12 +487,12 @@ int read_value(const Span& f, const Loaded& L, ValueDescriptor& v, uint32_t type
     if (type == SCALAR) return 0;
     if (off == 0) return v.count == 0 || type == GSTRUCT ? (v.count = 0, 0) : 302;
     uint64_t bytes;
-    if (!mul_fits(v.count, 8, f.size, &bytes) || !f.has(off, bytes)) return 18;
+    if (!mul_fits(v.count, 8, f.size, &bytes) || !f.has(off, bytes)) return ERR_PROGRAM_FILE_READ;
     if (type == GSTRUCT) return read_struct(f, L, v, off, bytes, depth);
     if (type == SPARSEMAT && !(v.type & tw::EMPTY)) return read_sparse(f, off, bytes, v);
     if (int e = check_plain(v, type, f.at(off), bytes)) return e;
     void* block = std::malloc(bytes ? bytes : 8);
-    if (!block) return 30;
+    if (!block) return ERR_NO_MEMORY;
     std::memcpy(block, f.at(off), bytes);
     v.data = block;
     return 0;
@@ -506,7 +508,7 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
     CompiledFileHeader h;
     std::memcpy(&h, f.at(COMPILED_FILE_HEAD), sizeof h);
     const bool sum_exempt = h.version == 4 && h.revision_a == 0 && h.revision_b <= 25;
-    if (rules.file && h.version < COMPILED_FILE_OLDEST_VERSION) return 66;
+    if (rules.file && h.version < COMPILED_FILE_OLDEST_VERSION) return ERR_RECOMPILE;
     const int short_section = rules.short_section;
 
     if (h.source_list) {
@@ -518,10 +520,10 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
             uint32_t size;
             if (!f.has(at, 4)) return short_section;
             std::memcpy(&size, f.at(at), 4);
-            if (size > COMPILED_FILE_TEXT_MAX || size == 0) return 302;
+            if (size > COMPILED_FILE_TEXT_MAX || size == 0) return ERR_FILE_CORRUPTED;
             if (!f.has(at + 4, size)) return short_section;
             const char* name = reinterpret_cast<const char*>(f.at(at + 4));
-            if (name[size - 1] != '\0') return 302;
+            if (name[size - 1] != '\0') return ERR_FILE_CORRUPTED;
             L.sources.emplace_back(name);
             at += 4 + uint64_t(size);
         }
@@ -560,7 +562,7 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
         const uint64_t n = h.struct_count;
         if (!f.has(h.struct_table, n * sizeof(StructDefinition))) return short_section;
         L.defs = static_cast<StructDefinition*>(std::calloc(n, sizeof(StructDefinition)));
-        if (!L.defs) return 30;
+        if (!L.defs) return ERR_NO_MEMORY;
         std::memcpy(L.defs, f.at(h.struct_table), n * sizeof(StructDefinition));
         for (uint64_t i = 0; i < n; ++i) {
             StructDefinition& d = L.defs[i];
@@ -571,12 +573,13 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
             if (!f.has(list, uint64_t(d.count) * sizeof(StructMemberDef))) return short_section;
             d.members = static_cast<StructMemberDef*>(
                 std::malloc(d.count ? d.count * sizeof(StructMemberDef) : 1));
-            if (!d.members) return 30;
+            if (!d.members) return ERR_NO_MEMORY;
             std::memcpy(d.members, f.at(list), d.count * sizeof(StructMemberDef));
             for (uint32_t m = 0; m < d.count; ++m) {
                 StructMemberDef& md = d.members[m];
                 md.name[sizeof md.name - 1] = '\0';
-                if (md.type == GSTRUCT && (md.nested < 0 || uint64_t(md.nested) >= n)) return 302;
+                if (md.type == GSTRUCT && (md.nested < 0 || uint64_t(md.nested) >= n))
+                    return ERR_FILE_CORRUPTED;
             }
         }
     }
@@ -587,7 +590,7 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
         const uint64_t index = e.record_offset / sizeof(GlobalSymbolRecord);
         if (e.record_offset % sizeof(GlobalSymbolRecord) || index < 1 || index > count ||
             seen[index - 1])
-            return 302;
+            return ERR_FILE_CORRUPTED;
         seen[index - 1] = true;
     }
     for (const GlobalNameEntry& e : L.names) {
@@ -595,7 +598,7 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
         ValueDescriptor& v = L.records[i].value;
         v.data = reinterpret_cast<void*>(uintptr_t(offsets[i]));
         if (int err = read_value(f, L, v, type_code(&v), 0))
-            return err == 18 ? rules.bad_data : err;
+            return err == ERR_PROGRAM_FILE_READ ? rules.bad_data : err;
         // What was read belongs to the record: a mark that says the data is
         // held elsewhere would leave the block to nobody.
         if (v.data && (v.type & tw::NOT_OWNED) == tw::NOT_OWNED) v.type &= ~tw::NOT_OWNED;
@@ -647,24 +650,24 @@ int install(cpd* cp, ExecContext_struct* ctx, Loaded& L) {
     const uint64_t count = L.names.size();
     // The code first: it is the one step that can still fail.
     if (!L.code.empty()) {
-        if (!cp->base && program_buffer_init(cp)) return 30;
+        if (!cp->base && program_buffer_init(cp)) return ERR_NO_MEMORY;
         if (!program_buffer_grow(cp, cp->base, int64_t(L.code.size()) + 1024)) {
             cp->status = 0;
-            return 30;
+            return ERR_NO_MEMORY;
         }
     }
     GlobalNameEntry* names = t->names;
     GlobalSymbolRecord* records = t->records;
     if (count + 1 > uint64_t(t->maximum) - 1) {
         const uint64_t capacity = count + 500;
-        if (capacity > INT32_MAX) return 30;
+        if (capacity > INT32_MAX) return ERR_NO_MEMORY;
         names = static_cast<GlobalNameEntry*>(std::calloc(capacity, sizeof(GlobalNameEntry)));
         records =
             static_cast<GlobalSymbolRecord*>(std::calloc(capacity, sizeof(GlobalSymbolRecord)));
         if (!names || !records) {
             std::free(names);
             std::free(records);
-            return 30;
+            return ERR_NO_MEMORY;
         }
     }
     workspace_clear_globals(ws, ctx);
@@ -705,14 +708,15 @@ int install(cpd* cp, ExecContext_struct* ctx, Loaded& L) {
 // Reads a whole file; 0, 14 when it does not open, 18 when it cannot be read.
 int read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 14;
+    if (!f) return ERR_FILE_NOT_FOUND;
     int e = 0;
-    if (std::fseek(f, 0, SEEK_END) != 0) e = 18;
+    if (std::fseek(f, 0, SEEK_END) != 0) e = ERR_PROGRAM_FILE_READ;
     long size = e ? -1 : std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) e = 18;
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) e = ERR_PROGRAM_FILE_READ;
     if (!e) {
         bytes->resize(size_t(size));
-        if (size > 0 && std::fread(bytes->data(), 1, size_t(size), f) != size_t(size)) e = 18;
+        if (size > 0 && std::fread(bytes->data(), 1, size_t(size), f) != size_t(size))
+            e = ERR_PROGRAM_FILE_READ;
     }
     std::fclose(f);
     return e;
@@ -735,7 +739,7 @@ void post_load_error(cpd* cp, ExecContext_struct* ctx, int number, const char* n
 int stored_text(const char* path, char* buffer, int which) {
     buffer[0] = '\0';
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 14;
+    if (!f) return ERR_FILE_NOT_FOUND;
     FileHead head;
     CompiledFileHeader h;
     int e = 0;
@@ -746,16 +750,16 @@ int stored_text(const char* path, char* buffer, int which) {
     } else if (int c = check_head(head)) {
         e = c;
     } else if (std::fread(&h, sizeof h, 1, f) != 1) {
-        e = 302;
+        e = ERR_FILE_CORRUPTED;
     } else {
         const uint32_t offset = which ? h.workspace_name : h.source_text;
         const uint32_t size = which ? h.workspace_name_size : h.source_text_size;
         if (offset != 0) {
             if (size < 1 || size > COMPILED_FILE_TEXT_MAX)
-                e = 302;
+                e = ERR_FILE_CORRUPTED;
             else if (std::fseek(f, long(offset), SEEK_SET) != 0 ||
                      std::fread(buffer, 1, size, f) != size)
-                e = 7;
+                e = ERR_END_OF_FILE;
             else
                 buffer[size - 1] = '\0';
         }
@@ -776,29 +780,29 @@ int write_compiled_file(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const
         e = build_file(ws, w, code_size ? code : nullptr, code ? code_size : 0, source_text,
                        workspace_name);
     } catch (const std::bad_alloc&) {
-        e = 30;
+        e = ERR_NO_MEMORY;
     }
-    if (e == 30) {
-        post_write_error(ctx, 30, nullptr);
-        return 30;
+    if (e == ERR_NO_MEMORY) {
+        post_write_error(ctx, ERR_NO_MEMORY, nullptr);
+        return ERR_NO_MEMORY;
     }
     FILE* f = path ? std::fopen(path, "wb") : nullptr;
     if (!f) {
-        post_write_error(ctx, 10, path);
-        return 10;
+        post_write_error(ctx, ERR_CANT_OPEN_OUTPUT, path);
+        return ERR_CANT_OPEN_OUTPUT;
     }
     bool ok = e == 0 && std::fwrite(w.out.data(), 1, w.out.size(), f) == w.out.size();
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {
-        post_write_error(ctx, 132, path);
-        return 132;
+        post_write_error(ctx, ERR_WRITE_FAILED, path);
+        return ERR_WRITE_FAILED;
     }
     return 0;
 }
 
 int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, uint32_t file_id,
                        uint32_t line) {
-    if (!program || !program->ws || !program->ws->globals) return 85;
+    if (!program || !program->ws || !program->ws->globals) return ERR_INVALID_FILE_TYPE;
     int e;
     try {
         std::vector<uint8_t> bytes;
@@ -810,14 +814,14 @@ int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, 
             if (!e) e = install(program, ctx, L);
         }
     } catch (const std::bad_alloc&) {
-        e = 30;
+        e = ERR_NO_MEMORY;
     }
     if (e) post_load_error(program, ctx, e, path, file_id, line);
     return e;
 }
 
 int load_compiled_image(cpd* program, const void* image, size_t size) {
-    if (!program || !program->ws || !program->ws->globals || !image) return 85;
+    if (!program || !program->ws || !program->ws->globals || !image) return ERR_INVALID_FILE_TYPE;
     try {
         Loaded L;
         L.ws = program->ws;
@@ -825,7 +829,7 @@ int load_compiled_image(cpd* program, const void* image, size_t size) {
                       LoadRules{false, 302, 302, 496}, L);
         return e ? e : install(program, nullptr, L);
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
 }
 

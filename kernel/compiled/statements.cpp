@@ -24,10 +24,6 @@
 
 namespace {
 
-constexpr int ERR_WRONG_PARAMETERS = 159;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_RUN_IN_THREAD = 579;
-
 bool ends_with_nocase(const char* text, const char* tail) {
     size_t n = std::strlen(text), m = std::strlen(tail);
     return n >= m && strcasecmp(text + n - m, tail) == 0;
@@ -45,7 +41,7 @@ int string_argument(cpd* cp, char** cursor, char** pos, bool run_target, uint32_
     std::string text;
     if (*p == '^') {
         char* expr = skip_blanks(p + 1);
-        if (!*expr) return compiler_post_error(cp, 8, p, file_id, line);
+        if (!*expr) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
         cp->assign_state = 2;
         int r = compile_expression(cp, &expr, pos, EXPR_LIST_ITEM, cp->proc_open, file_id, line);
         if (r != 1) {
@@ -63,12 +59,13 @@ int string_argument(cpd* cp, char** cursor, char** pos, bool run_target, uint32_
             else
                 text += *q++;
         }
-        if (*q != '"') return compiler_post_error(cp, 97, *cursor, file_id, line);
+        if (*q != '"')
+            return compiler_post_error(cp, ERR_STRING_NOT_CLOSED, *cursor, file_id, line);
         p = const_cast<char*>(q) + 1;
     } else {
         while (*p && *p != ',' && *p != '=' && (run_target || *p != ' ')) text += *p++;
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.empty()) return compiler_post_error(cp, 8, *cursor, file_id, line);
+        if (text.empty()) return compiler_post_error(cp, ERR_SYNTAX, *cursor, file_id, line);
     }
     if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text.c_str(), file_id, line)) return -1;
     *cursor = p;
@@ -140,7 +137,7 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     std::memcpy(ctx->output_line, line.data(), sizeof ctx->output_line);
     std::memcpy(ctx->output_name, name.data(), sizeof ctx->output_name);
     ORVIK_FreeProgram(other);
-    if (r == 539) {
+    if (r == ERR_STOP) {
         if (ctx->interrupt_flag && *ctx->interrupt_flag == 7) *ctx->interrupt_flag = 0;
         r = 0;
     }
@@ -152,7 +149,7 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
 int adopt_code(cpd* program, const cpd* other) {
     const size_t capacity = size_t(other->capacity);
     auto* code = static_cast<char*>(std::calloc(1, capacity));
-    if (!code) return 30;
+    if (!code) return ERR_NO_MEMORY;
     std::memcpy(code, other->base, other->program_size);
     std::free(program->base);
     program->base = code;
@@ -176,12 +173,12 @@ int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
     } else {
         while (*p == '-') {
             int i = compile_option(p);
-            if (i < 0) return compiler_post_error(cp, 8, p, file_id, line);
+            if (i < 0) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
             options[i] = 1;
             p = skip_blanks(p + (i == 0 ? 3 : 4));
         }
     }
-    if (!*p) return compiler_post_error(cp, 8, nullptr, file_id, line);
+    if (!*p) return compiler_post_error(cp, ERR_SYNTAX, nullptr, file_id, line);
     int r = string_argument(cp, &p, pos, opcode == RUN, file_id, line);
     if (r != 1) return r;
     if (opcode == COMPILE) {
@@ -192,7 +189,7 @@ int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
         }
     }
     p = skip_blanks(p);
-    if (*p) return compiler_post_error(cp, 8, p, file_id, line);
+    if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     *cursor = p;
     if (emit_code_word(cp, pos, uint32_t(opcode))) return -1;
     const int words = opcode == RUN ? 1 : 3;
@@ -203,11 +200,11 @@ int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
 
 int compile_saveall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     char* p = skip_blanks(*cursor);
-    if (!*p) return compiler_post_error(cp, 8, nullptr, file_id, line);
+    if (!*p) return compiler_post_error(cp, ERR_SYNTAX, nullptr, file_id, line);
     int r = string_argument(cp, &p, pos, false, file_id, line);
     if (r != 1) return r;
     p = skip_blanks(p);
-    if (*p) return compiler_post_error(cp, 8, p, file_id, line);
+    if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     *cursor = p;
     return emit_code_word(cp, pos, SAVEALL) ? -1 : 1;
 }
@@ -221,7 +218,7 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
         return -1;
     }
-    if (top - ctx->frame->top != 1) return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETERS);
+    if (top - ctx->frame->top != 1) return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETER_COUNT);
     const uint32_t nested = code_read_u32(*pc);
     char path[KPATH_BUFFER];
     argument_text(ws, &stack[top], path);
@@ -230,13 +227,13 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
     --top;
     char normal[KPATH_BUFFER];
     std::memcpy(normal, path, sizeof normal);
-    if (normalize_path(normal)) return fail(ws, ctx, stack, hash, top, 13, path);
+    if (normalize_path(normal)) return fail(ws, ctx, stack, hash, top, ERR_INVALID_FILENAME, path);
     if (has_slash(path)) {
         FILE* f = std::fopen(path, "r");
-        if (!f) return fail(ws, ctx, stack, hash, top, 14, path);
+        if (!f) return fail(ws, ctx, stack, hash, top, ERR_FILE_NOT_FOUND, path);
         std::fclose(f);
     } else if (!find_file_on_path(effective_source_path(ws), path)) {
-        return fail(ws, ctx, stack, hash, top, 14, path);
+        return fail(ws, ctx, stack, hash, top, ERR_FILE_NOT_FOUND, path);
     }
     WorkspaceHandle_struct* wh = workspace_of(ctx);
     auto* self = static_cast<ProgramHandle_struct*>(ctx->program);
@@ -289,8 +286,9 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     release_arguments(ws, stack, top, nargs);
     top -= nargs;
     if (!find_file_on_path(effective_source_path(ws), source))
-        return fail(ws, ctx, stack, hash, top, 14, source);
-    if (ends_with_nocase(source, ".ocg")) return fail(ws, ctx, stack, hash, top, 5, source);
+        return fail(ws, ctx, stack, hash, top, ERR_FILE_NOT_FOUND, source);
+    if (ends_with_nocase(source, ".ocg"))
+        return fail(ws, ctx, stack, hash, top, ERR_ALREADY_COMPILED, source);
     if (nargs == 1) {
         std::snprintf(output, sizeof output, "%s", source);
         if (ends_with_nocase(output, ".orv")) output[std::strlen(output) - 4] = '\0';
@@ -298,7 +296,8 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     } else {
         char normal[KPATH_BUFFER];
         std::memcpy(normal, output, sizeof normal);
-        if (normalize_path(normal)) return fail(ws, ctx, stack, hash, top, 13, output);
+        if (normalize_path(normal))
+            return fail(ws, ctx, stack, hash, top, ERR_INVALID_FILENAME, output);
         if (!ends_with_nocase(output, ".ocg")) std::strcat(output, ".ocg");
     }
     WorkspaceHandle_struct* wh = workspace_of(ctx);

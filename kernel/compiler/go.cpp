@@ -8,13 +8,12 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "flow.h"
 
 namespace {
 
 constexpr int LABEL_LIMIT = 500;
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_REDEFINITION = 73;
 
 // Allocates the tables on first use; false (with the failure flag) when a
 // table is full or cannot be allocated.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "text_util.h"
 
 namespace {
@@ -27,7 +28,7 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
             }
         }
         if (*p != '"') {
-            *error = 97;
+            *error = ERR_STRING_NOT_CLOSED;
             return nullptr;
         }
         return p + 1;
@@ -52,7 +53,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
         if (*close == '"') out->strings = true;
         if (!in_string && *close == '}') break;
     }
-    if (*close != '}') return 459;
+    if (*close != '}') return ERR_MISSING_RIGHT_BRACE;
     if (strings) out->strings = true;
     p = skip_sp(p + 1);
     if (*p == '}') {
@@ -76,7 +77,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
             ++p;
             continue;
         }
-        if (!*p) return 459;
+        if (!*p) return ERR_MISSING_RIGHT_BRACE;
         if (out->strings) {
             std::string item;
             int error = 0;
@@ -90,7 +91,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
             int cm = 0;
             const char* q = scan_numeric_literal(ws, p, &re, &im, &cm);
             if (!q || q == p) return -1;
-            if (int64_t(out->re.size()) >= capacity) return 565;
+            if (int64_t(out->re.size()) >= capacity) return ERR_INITIALIZER_TOO_LARGE;
             out->re.push_back(re);
             out->im.push_back(cm ? im : 0.0);
             if (cm) out->complex = true;
@@ -114,7 +115,7 @@ int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiter
         int cm = 0;
         const char* q = scan_numeric_literal(ws, p, &re, &im, &cm);
         if (!q || q == p) break;
-        if (int64_t(out->re.size()) >= DEFAULT_MAXDECLET) return 291;
+        if (int64_t(out->re.size()) >= DEFAULT_MAXDECLET) return ERR_CONSTANT_TOO_LARGE;
         out->re.push_back(re);
         out->im.push_back(cm ? im : 0.0);
         if (cm) out->complex = true;
@@ -124,11 +125,11 @@ int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiter
     if (out->re.empty()) return -1;
     if (want > 0) {
         if (out->re.size() == 1) {
-            if (want > DEFAULT_MAXDECLET) return 291;
+            if (want > DEFAULT_MAXDECLET) return ERR_CONSTANT_TOO_LARGE;
             out->re.assign(size_t(want), out->re[0]);
             out->im.assign(size_t(want), out->im[0]);
         } else if (int64_t(out->re.size()) < want) {
-            return 109;
+            return ERR_NOT_ENOUGH_DATA;
         }
         out->rows = rows;
         out->cols = cols > 0 ? cols : 1;
@@ -156,7 +157,7 @@ int read_string_list(const char** cursor, BraceLiteral* out) {
                 else
                     item.push_back(*p++);
             }
-            if (*p != '"') return 97;
+            if (*p != '"') return ERR_STRING_NOT_CLOSED;
             ++p;
         } else {
             while (*p && *p != ' ' && *p != '"' && *p != ',' && *p != '}')

@@ -54,7 +54,7 @@ uint64_t local_symbol_lookup(cpd* cp, ProcTableEntry* table, const char* name, i
     }
     if (!(flags & LOCAL_CREATE) || (flags & LOCAL_NO_COUNT)) return LOCAL_NOT_FOUND;
     if (n >= max_locals(cp)) {
-        compiler_post_error(cp, 84, name, file_id, line);
+        compiler_post_error(cp, ERR_TOO_MANY_LOCALS, name, file_id, line);
         return LOCAL_NOT_FOUND;
     }
     ProcTableEntry& e = table[n];
@@ -75,7 +75,7 @@ void xref_write_line(cpd* cp, const char* name, uint32_t kind, uint32_t file_id,
     if (make_temp_file_name(tmp, where, "loc2_") != 0) {
         // Without a temporary file the line cannot be merged; the old file
         // stays as it was.
-        compiler_post_error(cp, 295, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_TEMP_FILE_WRITE, nullptr, file_id, line);
         return;
     }
     char new_line[128];
@@ -84,7 +84,7 @@ void xref_write_line(cpd* cp, const char* name, uint32_t kind, uint32_t file_id,
     FILE* out = std::fopen(tmp, "w");
     if (!out) {
         std::remove(tmp);
-        compiler_post_error(cp, 295, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_TEMP_FILE_WRITE, nullptr, file_id, line);
         return;
     }
     bool failed = false;
@@ -110,7 +110,7 @@ void xref_write_line(cpd* cp, const char* name, uint32_t kind, uint32_t file_id,
     }
     if (!written) put(new_line);
     if (std::fclose(out) != 0) failed = true;
-    if (failed) compiler_post_error(cp, 295, nullptr, file_id, line);
+    if (failed) compiler_post_error(cp, ERR_TEMP_FILE_WRITE, nullptr, file_id, line);
     if (std::rename(tmp, cp->local_xref_path) != 0) std::remove(tmp);
 }
 
@@ -130,7 +130,7 @@ int compile_local_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t l
         return result;
     };
     auto syntax_error = [&]() {
-        compiler_post_error(cp, 8, p, file_id, line);
+        compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
         return restore(0);
     };
     while (true) {
@@ -181,7 +181,7 @@ int compile_local_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t l
             // A warning: it neither uses up the statement's three messages
             // nor fails the compilation.
             if (cp->stmt_errors) --cp->stmt_errors;
-            compiler_post_error(cp, 89, name, file_id, line, false);
+            compiler_post_error(cp, ERR_DUPLICATE_LOCAL, name, file_id, line, false);
         }
         e.kind = declared;
         if (declared == GSTRUCT) {

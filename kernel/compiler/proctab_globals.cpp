@@ -52,7 +52,7 @@ int64_t compile_global_symbol(GlobalCompileState* cs, const char* name, int mode
     uint32_t position;
     if (!global_symbol_search(t, key, &position)) {
         if (cs->no_new_globals) {
-            post_error(cs, 474, name, file_id, line);
+            post_error(cs, ERR_GLOBAL_CREATION, name, file_id, line);
             count_error(cs);
             return -1;
         }
@@ -66,7 +66,7 @@ int64_t compile_global_symbol(GlobalCompileState* cs, const char* name, int mode
         if (offset < 0) {
             if (cs->status) *cs->status = 2;
             if (cs->stop_flag) *cs->stop_flag = 1;
-            post_error(cs, 26, name, file_id, line);
+            post_error(cs, ERR_TOO_MANY_SYMBOLS, name, file_id, line);
             count_error(cs);
             return -1;
         }
@@ -103,8 +103,8 @@ int xref_add(GlobalCompileState* cs, const char* name, uint32_t file_id, uint32_
     FILE* out = nullptr;
     if (make_temp_file_name(temp, dir, "glob2_") == 0) out = fopen(temp, "w");
     if (!out) {
-        post_error(cs, 295, name, file_id, line);
-        return 295;
+        post_error(cs, ERR_TEMP_FILE_WRITE, name, file_id, line);
+        return ERR_TEMP_FILE_WRITE;
     }
 
     bool failed = false;
@@ -134,8 +134,8 @@ int xref_add(GlobalCompileState* cs, const char* name, uint32_t file_id, uint32_
         failed = true;
     }
     if (failed) {
-        post_error(cs, 295, name, file_id, line);
-        return 295;
+        post_error(cs, ERR_TEMP_FILE_WRITE, name, file_id, line);
+        return ERR_TEMP_FILE_WRITE;
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "compiler.h"
 #include "compiler/sgcanex_common.h"
 #include "compiler/literals.h"
+#include "error_numbers.h"
 #include "flow.h"
 #include "compiler/scanexpr.h"
 #include "globals.h"
@@ -27,23 +28,6 @@ using namespace expr_scan;
 
 // The code position stays more than this many bytes short of the end of room.
 constexpr int ROOM_SLACK = 16;
-
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_KEYWORD_IN_EXPRESSION = 22;
-constexpr int ERR_UNDEFINED = 25;
-constexpr int ERR_MISSING_LEFT_PAREN = 29;
-constexpr int ERR_FN_TOO_LARGE = 32;
-constexpr int ERR_OPERATOR_EXPECTED = 63;
-constexpr int ERR_OPERAND_MISSING = 64;
-constexpr int ERR_SYMBOL_TOO_LONG = 91;
-constexpr int ERR_STRING_NOT_CLOSED = 97;
-constexpr int ERR_NESTING = 107;
-constexpr int ERR_UNCLOSED_PAREN = 113;
-constexpr int ERR_UNCLOSED_BRACKET = 114;
-constexpr int ERR_FUNCTION_TOO_LONG = 133;
-constexpr int ERR_MISPLACED_ASSIGNMENT = 136;
-constexpr int ERR_UNDEFINED_STRUCT = 507;
-constexpr int ERR_LOOP_COUNTER_IN_FN = 729;
 
 struct Fn : ExprScan {
     const ProcTableEntry* params;
@@ -190,7 +174,7 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
         return general_operator(e, opcode, prec);
     case ASSIGN:
         // A function has no targets and its calls take no named arguments.
-        return post(e, ERR_MISPLACED_ASSIGNMENT, token);
+        return post(e, ERR_TOO_MANY_ARGS, token);
     case MINUS: {
         if (e.expect == AFTER_OPERAND) return general_operator(e, MINUS, prec);
         char* before = const_cast<char*>(token) - 1;
@@ -219,8 +203,9 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
     case COLONOP:
         return colon_operator(e, token);
     case DOT:
-        if (!in_index(e) || e.square == 0) return post(e, 174, e.token_text);
-        if (e.last_op == COLONOP) return post(e, 53, e.token_text);
+        if (!in_index(e) || e.square == 0)
+            return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
+        if (e.last_op == COLONOP) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
         return general_operator(e, opcode, prec);
     case LPRN:
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
@@ -238,7 +223,7 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
         if (token > cp->stmt_start && token[-1] == ']') {
             if (int r = push(e, RBRK, 20); r != GO_ON) return r;
         } else if (*skip_blanks(e.cur) == ',') {
-            return post(e, 524, nullptr);
+            return post(e, ERR_COMMA_EXPECTING_INDEX, nullptr);
         } else if (int r = push(e, LBRK, 20); r != GO_ON) {
             return r;
         }
@@ -273,7 +258,7 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
         const OperatorStackEntry* t = top(e);
         if (t && t->opcode == LBRK) {
-            if (*e.cur == '[') return post(e, 53, e.token_text);
+            if (*e.cur == '[') return post(e, ERR_ILLEGAL_INDEX, e.token_text);
             --cp->opstack_depth;
             if (int r = flush_chains(e); r != GO_ON) return r;
             chain_level_close(cp);
@@ -285,8 +270,8 @@ int operator_token(Fn& e, int opcode, int prec, const char* token) {
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
-        if (t && t->opcode == RBRK) return post(e, 53, e.token_text);
-        return post(e, 33, nullptr);
+        if (t && t->opcode == RBRK) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
+        return post(e, ERR_MISSING_RIGHT_BRACKET, nullptr);
     }
     default:
         return general_operator(e, opcode, prec);
@@ -415,19 +400,19 @@ int call(Fn& e, const char* name, int64_t offset, bool function) {
 int undefined_name(Fn& e, const char* name, int64_t* offset) {
     cpd* cp = e.cp;
     const int mode = cp->ws ? cp->ws->autoload : 0;
-    if (mode == 0) return post(e, ERR_UNDEFINED, name);
+    if (mode == 0) return post(e, ERR_UNDEFINED_SYMBOL, name);
     char file[1024] = "";
     char type_name[40] = "";
     const int listed = library_symbol_file(cp, name, file, type_name);
     if (listed == 0 && mode == 2) {
         ++cp->unresolved_count;
-        return post(e, ERR_UNDEFINED, name);
+        return post(e, ERR_UNDEFINED_SYMBOL, name);
     }
     GlobalCompileState gs = compile_global_state(cp);
     const int64_t off =
         compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, e.file_id, e.line);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
-    if (!rec) return cp->status ? too_long(e) : post(e, ERR_UNDEFINED, name);
+    if (!rec) return cp->status ? too_long(e) : post(e, ERR_UNDEFINED_SYMBOL, name);
     uint32_t kind = listed == 0 || listed == 1 ? uint32_t(PROC) : uint32_t(listed);
     if (kind == GSTRUCT || kind == PGSTRUCT) {
         StructDefList* table = cp->ws ? struct_defs_working(cp->ws) : nullptr;
@@ -506,7 +491,7 @@ int name_token(Fn& e) {
         if (int r = undefined_name(e, name, &off); r != GO_ON) return r;
     }
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
-    if (!rec) return post(e, ERR_UNDEFINED, name);
+    if (!rec) return post(e, ERR_UNDEFINED_SYMBOL, name);
     const uint32_t kind = rec->kind;
     if (kind == KEYWORD) return post(e, ERR_KEYWORD_IN_EXPRESSION, name);
     mark_outer_reference(e);
@@ -564,7 +549,7 @@ int separator(Fn& e) {
 int open_bracket(Fn& e, char c) {
     cpd* cp = e.cp;
     if (cp->bracket_depth >= BRACKET_STACK_SIZE - 2)
-        return post(e, ERR_NESTING, c == '(' ? "( " : "[ ");
+        return post(e, ERR_NESTING_TOO_DEEP, c == '(' ? "( " : "[ ");
     open_bracket_level(e, c);
     char* token = e.cur++;
     return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "compiler/scanexpr.h"
 
 bool put_bounded_word(char** pos, uint32_t word, const char* end) {
@@ -46,7 +47,7 @@ int emit_operand_constant(cpd* cp, char** pos, const char* text, uint32_t type, 
     if (text && *text == '[') word += OP_INDEXED;
     char* p = *pos;
     if (!put_bounded_word(&p, word, end_of_room)) {
-        compiler_post_error(cp, 50, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, file_id, line);
         return 0;
     }
     if (reinterpret_cast<uintptr_t>(p) & 7) {
@@ -54,7 +55,7 @@ int emit_operand_constant(cpd* cp, char** pos, const char* text, uint32_t type, 
         p += 4;
     }
     if (p + 8 > end_of_room) {
-        compiler_post_error(cp, 32, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_FN_TOO_LARGE, nullptr, file_id, line);
         return 1;
     }
     std::memcpy(p, &value, 8);

@@ -28,25 +28,6 @@
 
 namespace {
 
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_REDEFINITION = 73;
-constexpr int ERR_FN_TOO_LARGE = 32;
-constexpr int ERR_DEF_FN = 115;
-constexpr int ERR_TOO_MANY_ARGS = 136;
-constexpr int ERR_KEYWORD_ONE_ARG = 138;
-constexpr int ERR_STRING_REDEFINED = 154;
-constexpr int ERR_NESTED_PROC = 155;
-constexpr int ERR_PROC_REDEFINED = 156;
-constexpr int ERR_MATRIX_REDEFINED = 157;
-constexpr int ERR_ENDP_WITHOUT_PROC = 158;
-constexpr int ERR_KEYWORD_RETURNS = 161;
-constexpr int ERR_RESERVED = 276;
-constexpr int ERR_NEW_GLOBAL = 474;
-constexpr int ERR_LABEL_UNDEFINED = 90;
-constexpr int ERR_DOTS_AND_DEFAULTS = 742;
-constexpr int ERR_UNDEFINED_STRUCT = 507;
-
 constexpr size_t BODY_BUFFER_SIZE = 1 << 20;
 constexpr uint32_t MAX_PARAMETERS = 1023;
 constexpr size_t KEYWORD_DEFAULT_RECORD = 296;
@@ -162,14 +143,14 @@ int64_t take_record(cpd* cp, const char* name, uint32_t kind, uint32_t file_id, 
         rec = global_symbol_record(cp->ws, off);
         const uint32_t old = rec->kind;
         if (kind == FUN && old != PROC && old != FUN) {
-            post(cp, ERR_DEF_FN, name, file_id, line);
+            post(cp, ERR_FUNCTION_REDEFINITION, name, file_id, line);
             return -1;
         }
         if (old != KEYWORD && old != PROC && old != FUN) {
             post(cp,
-                 old == MAT      ? ERR_MATRIX_REDEFINED
-                 : old == STRING ? ERR_STRING_REDEFINED
-                                 : ERR_PROC_REDEFINED,
+                 old == MAT      ? ERR_MATRIX_REDEFINITION
+                 : old == STRING ? ERR_STRING_REDEFINITION
+                                 : ERR_PROC_REDEFINITION,
                  name, file_id, line);
             return -1;
         }
@@ -467,7 +448,7 @@ int abandon_header(cpd* cp, ProcedureState* st, char** cursor, char* rest) {
 
 int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                         uint32_t line) {
-    if (cp->no_new_globals) return post(cp, ERR_NEW_GLOBAL, nullptr, file_id, line);
+    if (cp->no_new_globals) return post(cp, ERR_GLOBAL_CREATION, nullptr, file_id, line);
     const uint32_t kind = opcode == CALLPROC ? uint32_t(PROC) : uint32_t(KEYWORD);
     char* p = *cursor;
     std::vector<TypedReturnEntry> typed;
@@ -509,7 +490,7 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         return abandon_header(cp, st, cursor, p);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0) {
-        post(cp, ERR_RESERVED, name, file_id, line);
+        post(cp, ERR_RESERVED_WORD, name, file_id, line);
         return abandon_header(cp, st, cursor, p);
     }
     if (kind == KEYWORD && returns != 0) {
@@ -530,7 +511,7 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         return abandon_header(cp, st, cursor, p);
     }
     if (dots && defaults) {
-        post(cp, ERR_DOTS_AND_DEFAULTS, nullptr, file_id, line);
+        post(cp, ERR_KEYWORDS_WITH_DOTS, nullptr, file_id, line);
         return abandon_header(cp, st, cursor, p);
     }
     for (size_t i = 0; i < params.size(); ++i) {
@@ -580,11 +561,11 @@ void abandon_procedure(cpd* cp, int report) {
         // file names it with its header's place, a text by its name alone.
         if (st->file_id) {
             const std::string text =
-                std::string(error_text(278)) + " in proc '" + cp->proc_name + "'";
+                std::string(error_text(ERR_PROC_WITHOUT_ENDP)) + " in proc '" + cp->proc_name + "'";
             compile_error_message(log_path(cp), text.c_str(), "",
-                                  file_name_of(cp, st->file_id).c_str(), st->line, 0, 278);
+                                  file_name_of(cp, st->file_id).c_str(), st->line, 0, ERR_PROC_WITHOUT_ENDP);
         } else {
-            compiler_post_error(cp, 278, cp->proc_name, 0, 0, false);
+            compiler_post_error(cp, ERR_PROC_WITHOUT_ENDP, cp->proc_name, 0, 0, false);
         }
         ++cp->errors;
     }
@@ -742,7 +723,7 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         return post(cp, ERR_SYNTAX, p, file_id, line);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
-        return post(cp, ERR_RESERVED, name, file_id, line);
+        return post(cp, ERR_RESERVED_WORD, name, file_id, line);
     const int64_t record = take_record(cp, name, FUN, file_id, line);
     if (record < 0) return 0;
     if (cp->lib_index_file &&
@@ -901,13 +882,13 @@ int append_library_entry(cpd* cp, const char* path, uint32_t flags, const char* 
     text[n] = '\n';
     FILE* f = path && path[0] ? std::fopen(path, "a") : nullptr;
     if (!f) {
-        post(cp, 294, nullptr, file_id, line);
+        post(cp, ERR_TEMP_FILE_OPEN, nullptr, file_id, line);
         return 1;
     }
     const bool written = std::fwrite(text, 1, n + 1, f) == n + 1;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
-        post(cp, written ? 126 : 295, nullptr, file_id, line);
+        post(cp, written ? ERR_FILE_CLOSE : ERR_TEMP_FILE_WRITE, nullptr, file_id, line);
         return 1;
     }
     return 0;

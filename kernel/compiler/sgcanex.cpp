@@ -14,6 +14,7 @@
 #include "compiler.h"
 #include "compiler/sgcanex_common.h"
 #include "compiler/literals.h"
+#include "error_numbers.h"
 #include "flow.h"
 #include "globals.h"
 #include "text_util.h"
@@ -91,7 +92,7 @@ int emit_now(Expr& e, int opcode, int precedence) {
 int before_operand(Expr& e, const char* near) {
     if (e.expect != AFTER_OPERAND) return GO_ON;
     if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) return implicit_multiply(e);
-    return post(e, 63, near);
+    return post(e, ERR_OPERATOR_EXPECTED, near);
 }
 
 // The target bookkeeping after the first operand of an assignment.
@@ -261,7 +262,7 @@ int local_operand(Expr& e, const char* name, char* after, uint64_t slot, uint32_
     cpd* cp = e.cp;
     bool target = e.mode == EXPR_TARGET;
     if (kind == PROC || kind == FUN) {
-        if (cp->assign_state == 1) return post(e, 315, cp->stmt_start);
+        if (cp->assign_state == 1) return post(e, ERR_POINTER_CALL_ON_LEFT, cp->stmt_start);
         return local_call(e, name, slot, kind == FUN);
     }
     const bool first = opens_item(e);
@@ -312,10 +313,10 @@ void uses_global(cpd* cp) {
 int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset) {
     cpd* cp = e.cp;
     const int mode = cp->ws ? cp->ws->autoload : 0;
-    if (mode == 0 || *after == '[') return post(e, 25, name);
+    if (mode == 0 || *after == '[') return post(e, ERR_UNDEFINED_SYMBOL, name);
     if (library_symbol_file(cp, name, nullptr, nullptr) == 0 && mode == 2) {
         ++cp->unresolved_count;
-        return post(e, 25, name);
+        return post(e, ERR_UNDEFINED_SYMBOL, name);
     }
     GlobalCompileState gs = compile_global_state(cp);
     int64_t off =
@@ -323,7 +324,7 @@ int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
     if (!rec) {
         if (cp->status) return emit_failed(e);
-        return post(e, 25, name);
+        return post(e, ERR_UNDEFINED_SYMBOL, name);
     }
     // A name an active library lists takes the listed kind (a data symbol
     // stays data) and queues its defining file.
@@ -365,22 +366,23 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (off < 0) {
         if (cp->status) return emit_failed(e);
         if (create) return 0; // the lookup posted and counted its error
-        if (target) return post(e, 25, name);
+        if (target) return post(e, ERR_UNDEFINED_SYMBOL, name);
         if (int r = undefined_name(e, name, after, &off); r != GO_ON) return r;
     }
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
-    if (!rec) return post(e, 25, name);
+    if (!rec) return post(e, ERR_UNDEFINED_SYMBOL, name);
     uint32_t kind = rec->kind;
-    if (kind == KEYWORD) return post(e, 22, name);
+    if (kind == KEYWORD) return post(e, ERR_KEYWORD_IN_EXPRESSION, name);
     uses_global(cp);
     const bool first = opens_item(e);
     if (kind == PROC || kind == FUN) {
-        if (target) return post(e, kind == FUN ? 115 : 156, name);
+        if (target)
+            return post(e, kind == FUN ? ERR_FUNCTION_REDEFINITION : ERR_PROC_REDEFINITION, name);
         int r = compile_call(e, name, off, kind == FUN);
         if (r == GO_ON && kind == PROC) {
             // The argument list may have moved the record table.
             rec = global_symbol_record(cp->ws, off);
-            if (!rec) return post(e, 25, name);
+            if (!rec) return post(e, ERR_UNDEFINED_SYMBOL, name);
             if (rec->value.data)
                 typed_returns(e, rec);
             else
@@ -395,7 +397,7 @@ int name_operand(Expr& e, const char* name, char* after) {
     else
         record_operand(e, first, after, MATRIX_ITEM);
     if (target && cp->no_global_assign && (kind == MAT || kind == STRING || kind == STRARRAY))
-        return post(e, 475, name);
+        return post(e, ERR_GLOBAL_ASSIGNMENT, name);
     if (!target && (kind == MAT || kind == SCALAR) && *after == '[' && cp->ws &&
         cp->ws->atomic_elem_single_numeric_index) {
         // x[3]: one constant-element operand instead of an index expression.
@@ -445,9 +447,9 @@ int address_of(Expr& e) {
     char name[33];
     if (!compiler_read_name(cp, &e.cur, name, 32, e.file_id, e.line)) {
         if (cp->stmt_errors) return 0;
-        return post(e, 8, amp);
+        return post(e, ERR_SYNTAX, amp);
     }
-    if (*e.cur == '(' || *e.cur == '[') return post(e, 8, amp);
+    if (*e.cur == '(' || *e.cur == '[') return post(e, ERR_SYNTAX, amp);
     if (int r = before_operand(e, amp); r != GO_ON) return r;
     return address_of_name(e, amp, name);
 }
@@ -470,7 +472,7 @@ int address_of_name(Expr& e, char* amp, const char* name) {
                     emit_aligned_word(cp, &e.pos, slot) || emit_code_word(cp, &e.pos, 0))
                     return emit_failed(e);
             } else {
-                return post(e, 170, amp);
+                return post(e, ERR_AMPERSAND, amp);
             }
             e.expect = AFTER_OPERAND;
             return GO_ON;
@@ -480,8 +482,8 @@ int address_of_name(Expr& e, char* amp, const char* name) {
     int64_t off =
         compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, global_xref(cp), e.file_id, e.line);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
-    if (!rec) return post(e, 25, name);
-    if (rec->kind == KEYWORD) return post(e, 22, name);
+    if (!rec) return post(e, ERR_UNDEFINED_SYMBOL, name);
+    if (rec->kind == KEYWORD) return post(e, ERR_KEYWORD_IN_EXPRESSION, name);
     uses_global(cp);
     if (rec->kind == GSTRUCT) {
         if (emit_code_word(cp, &e.pos, AMP_GSTRUCT) ||
@@ -501,9 +503,9 @@ int dereference(Expr& e, char* star) {
     e.cur = skip_blanks(e.cur);
     char name[33];
     if (!compiler_read_name(cp, &e.cur, name, 32, e.file_id, e.line))
-        return cp->stmt_errors ? 0 : post(e, 8, star);
-    if (*e.cur == '(' || *e.cur == '[') return post(e, 8, star);
-    if (!cp->proc_open || !cp->locals) return post(e, 550, name);
+        return cp->stmt_errors ? 0 : post(e, ERR_SYNTAX, star);
+    if (*e.cur == '(' || *e.cur == '[') return post(e, ERR_SYNTAX, star);
+    if (!cp->proc_open || !cp->locals) return post(e, ERR_INVALID_STAR, name);
     uint32_t kind = 0;
     int32_t sidx = -1;
     const bool target = e.mode == EXPR_TARGET;
@@ -513,10 +515,11 @@ int dereference(Expr& e, char* star) {
         if (int r = before_operand(e, star); r != GO_ON) return r;
         return address_of_name(e, star, name);
     }
-    if (kind != PGSTRUCT) return post(e, 550, star);
+    if (kind != PGSTRUCT) return post(e, ERR_INVALID_STAR, star);
     if (int r = before_operand(e, star); r != GO_ON) return r;
     if (target && cp->assign_state == 1) {
-        if (*e.cur == '.' || (e.cur[0] == '-' && e.cur[1] == '>')) return post(e, 550, name);
+        if (*e.cur == '.' || (e.cur[0] == '-' && e.cur[1] == '>'))
+            return post(e, ERR_INVALID_STAR, name);
         if (emit_operand(cp, &e.pos, e.cur, name, 1, slot, SLPGSTRUCT, e.file_id, e.line) ||
             emit_code_word(cp, &e.pos, uint32_t(sidx)))
             return emit_failed(e);
@@ -613,12 +616,12 @@ int general_operator(Expr& e, int opcode, int prec) {
 // Finds the waiting colon of a range, for a second ':'.
 int colon_operator(Expr& e, const char* token) {
     cpd* cp = e.cp;
-    if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, token);
+    if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, ERR_STRUCT_DEREF_INDEX, token);
     for (int i = cp->opstack_depth; i > e.op_base; --i) {
         OperatorStackEntry& op = cp->opstack[i];
         if (op.opcode == LPRN || op.opcode == LBRK) break;
         if (op.opcode == COLONSTEPVEC || op.opcode == COLONSTEPOP)
-            return post(e, 8, token);
+            return post(e, ERR_SYNTAX, token);
         if (op.opcode == COLONOP || op.opcode == COLONVEC) {
             op.opcode = uint16_t(op.opcode == COLONOP ? COLONSTEPOP : COLONSTEPVEC);
             // Pop what waits above the range, not the range itself.
@@ -632,7 +635,7 @@ int colon_operator(Expr& e, const char* token) {
         }
     }
     int opcode = in_index(e) ? COLONOP : COLONVEC;
-    if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, 64, nullptr);
+    if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, ERR_OPERAND_MISSING, nullptr);
     return general_operator(e, opcode, 35);
 }
 
@@ -647,12 +650,12 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         if (e.expect != AFTER_OPERAND && e.last_op != DOT &&
             !is_argless_function_opcode(e.last_op)) {
             cp->fail_mark = 2;
-            return post(e, 64, token);
+            return post(e, ERR_OPERAND_MISSING, token);
         }
         if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30);
         if (e.square > 0 && *skip_blanks(e.cur) == ']') {
             e.cur = skip_blanks(e.cur) + 1;
-            return post(e, 64, token);
+            return post(e, ERR_OPERAND_MISSING, token);
         }
         return general_operator(e, opcode, prec);
     case ASSIGN:
@@ -690,20 +693,22 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
     case COLONOP:
         return colon_operator(e, token);
     case DOT:
-        if (!in_index(e) || e.square == 0) return post(e, 174, e.token_text);
-        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, e.token_text);
-        if (e.last_op == COLONOP) return post(e, 53, e.token_text);
+        if (!in_index(e) || e.square == 0)
+            return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
+        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1)
+            return post(e, ERR_STRUCT_DEREF_INDEX, e.token_text);
+        if (e.last_op == COLONOP) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
         return general_operator(e, opcode, prec);
     case DOTS:
         // Only a procedure that accepts more arguments than parameters has them.
         if (!cp->proc_open || !(cp->proc_type_word & proctw::EXTRA_ARGS))
-            return post(e, 715, e.token_text);
+            return post(e, ERR_DOTS_OUTSIDE_DYNARGS, e.token_text);
         return general_operator(e, opcode, prec);
     case LPRN:
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
             if (int r = implicit_multiply(e); r != GO_ON) return r;
         }
-        if (e.expect == AFTER_OPERAND) return post(e, 63, token);
+        if (e.expect == AFTER_OPERAND) return post(e, ERR_OPERATOR_EXPECTED, token);
         if (int r = push(e, LPRN, 20); r != GO_ON) return r;
         e.expect = AFTER_OPERATOR;
         return GO_ON;
@@ -711,12 +716,12 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         // An index follows its operand; only a structure index stands alone.
         if (e.expect == AFTER_OPERATOR || (e.expect == START && e.mode != EXPR_STRUCT_INDEX)) {
             cp->fail_mark = 2;
-            return post(e, 64, nullptr);
+            return post(e, ERR_OPERAND_MISSING, nullptr);
         }
         if (token > cp->stmt_start && token[-1] == ']') {
             if (int r = push(e, RBRK, 20); r != GO_ON) return r;
         } else if (*skip_blanks(e.cur) == ',') {
-            return post(e, 524, nullptr);
+            return post(e, ERR_COMMA_EXPECTING_INDEX, nullptr);
         } else if (int r = push(e, LBRK, 20); r != GO_ON) {
             return r;
         }
@@ -724,9 +729,9 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         e.expect = AFTER_OPERATOR;
         return GO_ON;
     case RPRN: {
-        if (operand_missing(e)) return post(e, 64, token);
+        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
         if (int r = reduce(e, 25); r != GO_ON) return r;
-        if (!top(e) || top(e)->opcode != LPRN) return post(e, 29, nullptr);
+        if (!top(e) || top(e)->opcode != LPRN) return post(e, ERR_MISSING_LEFT_PAREN, nullptr);
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
         if (e.mode == EXPR_ARGUMENTS && e.round == 0) {
             --cp->opstack_depth;
@@ -746,12 +751,12 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
         return GO_ON;
     }
     case RBRK: {
-        if (operand_missing(e)) return post(e, 64, token);
+        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
         if (int r = reduce(e, 25); r != GO_ON) return r;
         if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
         const OperatorStackEntry* t = top(e);
         if (t && t->opcode == LBRK) {
-            if (*e.cur == '[') return post(e, 53, e.token_text);
+            if (*e.cur == '[') return post(e, ERR_ILLEGAL_INDEX, e.token_text);
             --cp->opstack_depth;
             if (int r = flush_chains(e); r != GO_ON) return r;
             chain_level_close(cp);
@@ -763,8 +768,8 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
-        if (t && t->opcode == RBRK) return post(e, 53, e.token_text);
-        return post(e, 33, nullptr);
+        if (t && t->opcode == RBRK) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
+        return post(e, ERR_MISSING_RIGHT_BRACKET, nullptr);
     }
     default:
         return general_operator(e, opcode, prec);
@@ -795,7 +800,7 @@ int string_literal(Expr& e) {
             *out++ = *s++;
         }
     }
-    if (*s != '"') return post(e, 97, nullptr);
+    if (*s != '"') return post(e, ERR_STRING_NOT_CLOSED, nullptr);
     *out++ = 0;
     uint64_t bytes = uint64_t(out - e.pos);
     uint64_t nwords = (bytes + 7) / 8;
@@ -815,7 +820,7 @@ int number_literal(Expr& e) {
     cpd* cp = e.cp;
     if (int r = before_operand(e, e.cur); r != GO_ON) return r;
     if (e.mode == EXPR_STRUCT_INDEX && e.square == 1 && numeric_literal_is_zero(cp->ws, e.cur))
-        return post(e, 522, e.cur);
+        return post(e, ERR_STRUCT_DEREF_INDEX, e.cur);
     // A number directly followed by the complex letter is an imaginary literal.
     double v;
     const char* end = scan_number_or_chars(cp->ws, e.cur, &v);
@@ -828,7 +833,7 @@ int number_literal(Expr& e) {
     }
     int r = emit_numeric_constant(cp->ws, cp, &e.cur, &e.pos);
     if (r < 0) return emit_failed(e);
-    if (r == 0) return post(e, 8, e.cur);
+    if (r == 0) return post(e, ERR_SYNTAX, e.cur);
     e.expect = AFTER_OPERAND;
     return GO_ON;
 }
@@ -852,7 +857,7 @@ int name_token(Expr& e) {
     if (i >= 0) {
         int opcode = intrinsic_opcode(IntrinsicTable[i]);
         int prec = intrinsic_strength(IntrinsicTable[i]);
-        if (e.mode == EXPR_TARGET) return post(e, 276, name);
+        if (e.mode == EXPR_TARGET) return post(e, ERR_RESERVED_WORD, name);
         if (opcode == PI) {
             const bool first = opens_item(e);
             if (int r = before_operand(e, name); r != GO_ON) return r;
@@ -870,9 +875,10 @@ int name_token(Expr& e) {
         e.last_token = opcode;
         return operator_token(e, opcode, prec, start);
     }
-    if (find_statement_keyword(name) >= 0) return post(e, e.mode == EXPR_TARGET ? 276 : 8, name);
+    if (find_statement_keyword(name) >= 0)
+        return post(e, e.mode == EXPR_TARGET ? ERR_RESERVED_WORD : ERR_SYNTAX, name);
     char* after = e.cur;
-    if (*after == ' ' && *skip_blanks(after) == '[') return post(e, 8, after);
+    if (*after == ' ' && *skip_blanks(after) == '[') return post(e, ERR_SYNTAX, after);
     return name_operand(e, name, after);
 }
 
@@ -893,7 +899,7 @@ int blanks(Expr& e) {
         char before = first > e.cp->stmt_start ? first[-1] : 0;
         if (before == ',' || before == '.' || before == '[' || *p == ',' || *p == ']' || !*p)
             return GO_ON;
-        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, 522, p);
+        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, ERR_STRUCT_DEREF_INDEX, p);
         // The last blank is read as the SPACE operator.
         e.last_token = SPACE;
         return general_operator(e, SPACE, 35);
@@ -913,7 +919,7 @@ int separator(Expr& e) {
     }
     if (e.expect != AFTER_OPERAND && !is_argless_function_opcode(e.last_op)) {
         cp->fail_mark = 2;
-        return post(e, 64, nullptr);
+        return post(e, ERR_OPERAND_MISSING, nullptr);
     }
     if (e.mode == EXPR_LIST_ITEM && e.round == 0) return 1;
     while (cp->opstack_depth > e.op_base && top(e)->opcode != LPRN) {
@@ -933,7 +939,8 @@ int separator(Expr& e) {
 
 int open_bracket(Expr& e, char c) {
     cpd* cp = e.cp;
-    if (cp->bracket_depth >= BRACKET_STACK_SIZE - 1) return post(e, 107, c == '(' ? "( " : "[ ");
+    if (cp->bracket_depth >= BRACKET_STACK_SIZE - 1)
+        return post(e, ERR_NESTING_TOO_DEEP, c == '(' ? "( " : "[ ");
     open_bracket_level(e, c);
     char* token = e.cur++;
     return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
@@ -953,7 +960,7 @@ int other_token(Expr& e) {
     char* start = e.cur;
     if (compiler_read_operator(cp, &e.cur, tok, &word, 1, e.file_id, e.line)) return 0;
     int i = find_intrinsic(tok);
-    if (i < 0) return post(e, 8, tok);
+    if (i < 0) return post(e, ERR_SYNTAX, tok);
     std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
     int opcode = intrinsic_opcode(IntrinsicTable[i]);
     int prec = intrinsic_strength(IntrinsicTable[i]);
@@ -965,10 +972,10 @@ int other_token(Expr& e) {
 int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     cpd* cp = e.cp;
     // A target list that never reached its "=" assigns nothing.
-    if (final_reduction && e.multi) return post(e, 8, cp->stmt_start);
+    if (final_reduction && e.multi) return post(e, ERR_SYNTAX, cp->stmt_start);
     if (final_reduction && operand_missing(e)) {
         cp->fail_mark = 2;
-        return post(e, 64, nullptr);
+        return post(e, ERR_OPERAND_MISSING, nullptr);
     }
     if (final_reduction) {
         if (int r = reduce(e, 1); r != GO_ON) return r;
@@ -977,7 +984,7 @@ int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     }
     while (cp->bracket_depth > e.br_base) {
         char b = cp->brackets[cp->bracket_depth--].bracket;
-        post(e, b == '(' ? 113 : 114, nullptr);
+        post(e, b == '(' ? ERR_UNCLOSED_PAREN : ERR_UNCLOSED_BRACKET, nullptr);
     }
     --cp->expr_nesting;
     *cursor = e.cur;

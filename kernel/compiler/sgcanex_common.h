@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "compiler.h"
+#include "error_numbers.h"
 
 namespace expr_scan {
 
@@ -118,7 +119,7 @@ template <class E> int general_operator_step(E& e, int opcode, int prec) {
     if (opcode == TRANSPOSE || opcode == DTRANSPOSE || opcode == FACT) {
         if (!(e.expect == AFTER_OPERAND || e.last_op == CALLUDF || e.last_op == CALLPROC ||
               e.last_op == ITERVAL))
-            return post(e, 8, e.token_text);
+            return post(e, ERR_SYNTAX, e.token_text);
         if (int r = push(e, opcode, prec); r != GO_ON) return r;
         e.last_op = opcode;
         e.expect = AFTER_OPERAND;
@@ -128,7 +129,7 @@ template <class E> int general_operator_step(E& e, int opcode, int prec) {
     if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op)) {
         cp->fail_mark = 2;
         char near[64];
-        return post(e, 64, missing_operand_near(e, near));
+        return post(e, ERR_OPERAND_MISSING, missing_operand_near(e, near));
     }
     e.expect = AFTER_OPERATOR;
     e.operand_start = false;

@@ -14,18 +14,13 @@
 #include <vector>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "executer.h"
 #include "flow.h"
 #include "globals.h"
 
 namespace {
 
-constexpr int ERR_STATEMENT_TOO_LONG = 6;
-constexpr int ERR_UNKNOWN_KEYWORD = 739;
-constexpr int ERR_DUPLICATE_KEYWORD = 740;
-constexpr int ERR_POSITIONAL_AFTER_KEYWORD = 741;
-constexpr int ERR_MISSING_KEYWORD = 743;
-constexpr int ERR_MISSING_ARGUMENT = 744;
 constexpr size_t RECORD_SIZE = 296;
 constexpr size_t TEXT_LIMIT = 8181;
 
@@ -175,7 +170,7 @@ int bind_keyword_arguments(cpd* cp, uint32_t file_id, uint32_t line, const char*
         if (!any_named) return -1;
         char near[96];
         std::snprintf(near, sizeof near, "argument %d has no default value", q + 1);
-        return post(cp, ERR_MISSING_ARGUMENT, near, file_id, line);
+        return post(cp, ERR_MISSING_REQUIRED_ARGUMENT, near, file_id, line);
     }
     for (uint32_t i = 0; i < p_count; ++i) {
         const int q = positional_only + int(i);

@@ -202,10 +202,10 @@ int record_symbol_reference(cpd* cp, const char* name, uint64_t offset, uint32_t
         auto* n = static_cast<SymbolReference*>(
             std::realloc(cp->xrefs, size_t(cap) * sizeof(SymbolReference)));
         if (!n) {
-            compiler_post_error(cp, 30, nullptr, file_id, line, false);
+            compiler_post_error(cp, ERR_NO_MEMORY, nullptr, file_id, line, false);
             cp->xref_error = 30;
             cp->status = 1;
-            return 30;
+            return ERR_NO_MEMORY;
         }
         cp->xrefs = n;
         cp->xref_capacity = cap;
@@ -383,7 +383,7 @@ int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, 
         break;
     }
     if (n == 0) {
-        if (report) compiler_post_error(cp, 8, p, file_id, line);
+        if (report) compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
         return 1;
     }
     std::memcpy(token, p, n);
@@ -396,7 +396,7 @@ int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, 
 int operator_stack_push(cpd* cp, const char* text, int opcode, int precedence, uint32_t extra,
                         uint32_t file_id, uint32_t line) {
     if (cp->opstack_depth >= OPERATOR_STACK_SIZE - 1) {
-        compiler_post_error(cp, 4, text, file_id, line);
+        compiler_post_error(cp, ERR_COMPILER_STACK_OVERFLOW, text, file_id, line);
         return 1;
     }
     OperatorStackEntry& e = cp->opstack[++cp->opstack_depth];

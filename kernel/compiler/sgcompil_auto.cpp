@@ -240,7 +240,8 @@ void report_entry(cpd* cp, const std::string& entry) {
     }
     ++cp->errors;
     ++cp->unresolved_count;
-    compile_error_message(log_of(cp), "Undefined symbol:", name.c_str(), file.c_str(), line, 0, 25);
+    compile_error_message(log_of(cp), "Undefined symbol:", name.c_str(), file.c_str(), line, 0,
+                          ERR_UNDEFINED_SYMBOL);
 }
 
 // A library data definition: the index lists the name as a matrix or a
@@ -376,7 +377,7 @@ int library_fallback_symbol(cpd* cp, GlobalSymbolRecord* rec, const char* name, 
     int kind = library_symbol_file(cp, name, file, type_name);
     if (kind == 0 || !rec) return 0;
     if (kind < 0) {
-        compiler_post_error(cp, 507, name, file_id, line);
+        compiler_post_error(cp, ERR_UNDEFINED_STRUCT, name, file_id, line);
         return -1;
     }
     // A name listed without a kind is taken for a procedure.
@@ -389,7 +390,7 @@ int library_fallback_symbol(cpd* cp, GlobalSymbolRecord* rec, const char* name, 
     if (code == GSTRUCT || code == PGSTRUCT) {
         int index = struct_def_find(struct_defs_working(cp->ws), type_name);
         if (index < 0) {
-            compiler_post_error(cp, 507, name, file_id, line);
+            compiler_post_error(cp, ERR_UNDEFINED_STRUCT, name, file_id, line);
             return -1;
         }
         rec->value.inl.st.def_id = uint32_t(index);

@@ -14,6 +14,7 @@
 
 #include "compiler.h"
 #include "console.h"
+#include "error_numbers.h"
 #include "paths.h"
 #include "library.h"
 #include "source_files.h"
@@ -65,7 +66,7 @@ int open_level(cpd* cp, uint8_t skipped) {
         ++cp->errors;
         cp->cond_depth = 0;
         recompute_skip(cp);
-        return 556;
+        return ERR_IF_NESTING;
     }
     cp->cond_stack[cp->cond_depth] = skipped;
     recompute_skip(cp);
@@ -76,7 +77,7 @@ int version_directive(cpd* cp, const char* s) {
     const char* p = s + std::strlen("#IFMINKERNELVERSION");
     if (*p != '(') {
         ++cp->errors;
-        return 8;
+        return ERR_SYNTAX;
     }
     ++p;
     char v[32];
@@ -84,7 +85,7 @@ int version_directive(cpd* cp, const char* s) {
     while (p[n] && p[n] != ')') {
         if (n >= 21) {
             ++cp->errors;
-            return 8;
+            return ERR_SYNTAX;
         }
         v[n] = p[n];
         ++n;
@@ -95,7 +96,7 @@ int version_directive(cpd* cp, const char* s) {
         ++cp->errors2;
         cp->cond_depth = 0;
         recompute_skip(cp);
-        return 8;
+        return ERR_SYNTAX;
     };
     const char* q = v;
     if (!std::isdigit(static_cast<unsigned char>(*q))) return version_error();
@@ -133,18 +134,18 @@ std::string quoted_dir(const std::string& dir) {
 } // namespace
 
 int define_add(cpd* cp, const char* name, const char* value, bool case_sensitive) {
-    if (!cp->defines) return 30;
+    if (!cp->defines) return ERR_NO_MEMORY;
     for (int i = 0; i < cp->define_count; ++i) {
         DefineEntry& e = cp->defines[i];
         if (names_equal(e.name, name, case_sensitive)) {
             if (std::strcmp(e.value, value) == 0) return 0;
             ++cp->errors;
-            return 561;
+            return ERR_DUPLICATE_DEFINE;
         }
     }
     if (cp->define_count > DEFINE_TABLE_SIZE - 1) {
         ++cp->errors;
-        return 560;
+        return ERR_TOO_MANY_DEFINES;
     }
     DefineEntry& e = cp->defines[cp->define_count++];
     std::memset(&e, 0, sizeof(e));
@@ -173,19 +174,19 @@ int parse_define_directive(cpd* cp, const char* statement, bool case_sensitive) 
     p = read_define_name(p, name);
     if (!p) {
         ++cp->errors;
-        return 8;
+        return ERR_SYNTAX;
     }
     while (is_white(*p)) ++p;
     if (std::strlen(p) > 1023) {
         ++cp->errors;
-        return 8;
+        return ERR_SYNTAX;
     }
     if (cp->skip) return 0;
     return define_add(cp, name, p, case_sensitive);
 }
 
 int undefine(cpd* cp, const char* name) {
-    if (cp->define_count == 0) return 559;
+    if (cp->define_count == 0) return ERR_NOT_DEFINED;
     for (int i = 0; i < cp->define_count; ++i) {
         if (names_equal(cp->defines[i].name, name, cp->defines[i].case_sensitive)) {
             std::memmove(&cp->defines[i], &cp->defines[i + 1],
@@ -202,7 +203,7 @@ int is_defined(cpd* cp, const char* statement, int* error) {
     char name[32];
     if (!read_define_name(p, name)) {
         ++cp->errors;
-        *error = 8;
+        *error = ERR_SYNTAX;
         return 0;
     }
     for (int i = 0; i < cp->define_count; ++i)
@@ -319,12 +320,12 @@ int dispatch_directive(cpd* cp, const char* s) {
         char name[32];
         if (!read_define_name(after_directive_word(s), name)) {
             ++cp->errors;
-            return 8;
+            return ERR_SYNTAX;
         }
         if (cp->skip) return 0;
         if (cp->define_count == 0) {
             ++cp->errors;
-            return 559;
+            return ERR_NOT_DEFINED;
         }
         return undefine(cp, name);
     }
@@ -363,7 +364,7 @@ int dispatch_directive(cpd* cp, const char* s) {
     if (starts_with_nocase(s, "#ELSE")) {
         if (cp->cond_depth == 0) {
             ++cp->errors;
-            return 557;
+            return ERR_ELSE_WITHOUT_IF;
         }
         cp->cond_stack[cp->cond_depth] ^= 1;
         recompute_skip(cp);
@@ -375,13 +376,13 @@ int dispatch_directive(cpd* cp, const char* s) {
             ++cp->errors;
             cp->cond_depth = 0;
             recompute_skip(cp);
-            return 558;
+            return ERR_ENDIF_WITHOUT_IF;
         }
         recompute_skip(cp);
         return 0;
     }
     ++cp->errors2;
-    return 8;
+    return ERR_SYNTAX;
 }
 
 int source_marker_directive(cpd* cp, const char* s, char** pos) {
@@ -395,14 +396,16 @@ int source_marker_directive(cpd* cp, const char* s, char** pos) {
             char* room = program_buffer_grow(cp, *pos, int64_t(n) + 16);
             if (!room) {
                 cp->status = 1;
-                return 50;
+                return ERR_PROGRAM_MEMORY;
             }
             *pos = room;
-            if (emit_code_word(cp, pos, T_SRCFILE) || emit_code_word(cp, pos, n)) return 50;
+            if (emit_code_word(cp, pos, T_SRCFILE) || emit_code_word(cp, pos, n))
+                return ERR_PROGRAM_MEMORY;
             std::memset(*pos, 0, n);
             std::memcpy(*pos, cp->srcfile_name, nl);
             *pos += n;
-            if (emit_code_word(cp, pos, n) || emit_code_word(cp, pos, T_SRCFILE)) return 50;
+            if (emit_code_word(cp, pos, n) || emit_code_word(cp, pos, T_SRCFILE))
+                return ERR_PROGRAM_MEMORY;
         }
         return 0;
     }
@@ -410,7 +413,7 @@ int source_marker_directive(cpd* cp, const char* s, char** pos) {
         cp->srcline = uint32_t(std::strtoul(len > 9 ? s + 9 : "", nullptr, 10));
         if (!cp->skip && cp->line_markers && cp->srcline_pending) {
             if (emit_code_word(cp, pos, T_SRCLINE) || emit_code_word(cp, pos, cp->srcline))
-                return 50;
+                return ERR_PROGRAM_MEMORY;
         }
         cp->srcline_pending = 0;
         return 0;

@@ -188,13 +188,13 @@ bool interrupt_stops(cpd* cp, uint32_t line, bool with_line) {
 int read_error_number(int r) {
     switch (r) {
     case READ_OPEN_BLOCK_COMMENT:
-        return 562;
+        return ERR_OPEN_BLOCK_COMMENT;
     case READ_OPEN_AT_COMMENT:
-        return 563;
+        return ERR_OPEN_AT_COMMENT;
     case READ_OPEN_STRING:
-        return 97;
+        return ERR_STRING_NOT_CLOSED;
     default:
-        return 8;
+        return ERR_SYNTAX;
     }
 }
 
@@ -258,7 +258,7 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
     std::string name = request;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
-    if (name.empty()) return 14;
+    if (name.empty()) return ERR_FILE_NOT_FOUND;
     cp->library_request = 0;
     size_t mark = name.find_first_of("|#");
     if (mark != std::string::npos) {
@@ -288,7 +288,7 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
     }
     FILE* f = open_on_source_path(cp, &name);
     if (!f) {
-        if (!cp->library_request) return 14;
+        if (!cp->library_request) return ERR_FILE_NOT_FOUND;
         add_unresolved_symbol(cp, cp->pending_symbol, cp->pending_file);
         cp->pending_symbol[0] = cp->pending_file[0] = 0;
         return 2;
@@ -335,18 +335,18 @@ int include_file(void* context, cpd* cp, uint32_t file_id, const char* statement
     name = a == std::string::npos ? "" : name.substr(a, b - a + 1);
     SourceFile inc;
     int err = open_source_file(cp, name.c_str(), &inc);
-    if (err == 14) {
-        compiler_post_error(cp, 14, name.c_str(), file_id, line);
+    if (err == ERR_FILE_NOT_FOUND) {
+        compiler_post_error(cp, ERR_FILE_NOT_FOUND, name.c_str(), file_id, line);
         return 1;
     }
     if (err == 2) return 1;
     if (err) {
-        compiler_post_error(cp, 30, statement, file_id, line);
+        compiler_post_error(cp, ERR_NO_MEMORY, statement, file_id, line);
         return 1;
     }
     if (cp->proc_declarations) prescan_procedures(inc.path.c_str(), cp->proc_declarations);
     if (cp->line_markers && emit_file_marker(cp, inc.id, 1, pos)) {
-        compiler_post_error(cp, 50, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, file_id, line);
         return 1;
     }
     ++cp->include_depth;
@@ -355,7 +355,7 @@ int include_file(void* context, cpd* cp, uint32_t file_id, const char* statement
     --cp->include_depth;
     if (r) return 1;
     if (cp->line_markers && emit_file_marker(cp, file_id, line, pos)) {
-        compiler_post_error(cp, 50, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, file_id, line);
         return 1;
     }
     return 0;
@@ -374,14 +374,14 @@ int compile_one(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t l
         cp->last_tline_position = *pos;
         cp->last_tline = line;
         if (emit_line_marker(cp, line, pos)) {
-            compiler_post_error(cp, 50, nullptr, file_id, line);
+            compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, file_id, line);
             return 1;
         }
     }
     int r = compile_statement(context, cp, stmt, file_id, line, pos, origin);
     if (r == -1) return -1;
     if (r == -3) {
-        compiler_post_error(cp, 9, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_COMPILER_MEMORY, nullptr, file_id, line);
         return 1;
     }
     return 0;
@@ -399,7 +399,7 @@ int directive(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t lin
     if (includedir_directive(cp, stmt, file_id)) return 0;
     if (starts_nocase(stmt, "#include") && (stmt[8] == ' ' || stmt[8] == '\t')) {
         if (cp->include_depth >= INCLUDE_DEPTH_LIMIT) {
-            compiler_post_error(cp, 107, stmt, file_id, line);
+            compiler_post_error(cp, ERR_NESTING_TOO_DEEP, stmt, file_id, line);
             return 1;
         }
         return include_file(context, cp, file_id, stmt, line, pos) == 1 ? 1 : 0;
@@ -426,7 +426,7 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
         }
         if (!*stmt) continue;
         if (interrupt_stops(cp, start, true)) {
-            compiler_post_error(cp, 8, stmt, file.id, start);
+            compiler_post_error(cp, ERR_SYNTAX, stmt, file.id, start);
             return 0;
         }
         update_file_dir_define(cp, file.id);
@@ -440,12 +440,12 @@ int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_
             verdict = compile_one(context, cp, stmt, file.id, start, pos, 2);
             if (verdict == 1) return 1;
             if (verdict == -1) {
-                compiler_post_error(cp, 8, stmt, file.id, start);
+                compiler_post_error(cp, ERR_SYNTAX, stmt, file.id, start);
                 return 0;
             }
         }
         if (cp->status) {
-            compiler_post_error(cp, 8, stmt, file.id, start);
+            compiler_post_error(cp, ERR_SYNTAX, stmt, file.id, start);
             return 0;
         }
     }
@@ -458,7 +458,7 @@ uint32_t result_of(cpd* cp) {
 void finish_program(cpd* cp, char* pos) {
     if (cp->thread_block_open) {
         ++cp->errors;
-        compiler_post_error(cp, 577, nullptr, 0, 0, false);
+        compiler_post_error(cp, ERR_THREAD_STATEMENT_EXPECTED, nullptr, 0, 0, false);
         cp->thread_block_open = 0;
     }
     if (cp->status == 0 && cp->stop_compile == 0 && cp->errors == 0 && cp->errors2 == 0 &&
@@ -474,7 +474,7 @@ void finish_program(cpd* cp, char* pos) {
 int end_of_source(cpd* cp, char** pos, bool autostop) {
     if (autostop && cp->errors == 0 && cp->errors2 == 0 && cp->status == 0)
         emit_code_word(cp, pos, AUTOSTOP);
-    if (cp->status == 1) compiler_post_error(cp, 50, nullptr, 0, 0, false);
+    if (cp->status == 1) compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, 0, 0, false);
     abandon_procedure(cp, !cp->interrupted && cp->stmt_errors == 0);
     return cp->stop_compile || cp->status || cp->interrupted || !*pos ? 1 : 0;
 }
@@ -511,8 +511,9 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
     while (true) {
         SourceFile file;
         int err = open_source_file(cp, request.c_str(), &file);
-        if (err == 14 || err == 30) {
-            compiler_post_error(cp, err, err == 14 ? request.c_str() : nullptr, 0, 0);
+        if (err == ERR_FILE_NOT_FOUND || err == ERR_NO_MEMORY) {
+            compiler_post_error(cp, err, err == ERR_FILE_NOT_FOUND ? request.c_str() : nullptr, 0,
+                                0);
             end_pass(cp);
             return 1;
         }
@@ -525,7 +526,7 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
                 prescan_procedures(file.path.c_str(), cp->proc_declarations);
             }
             if (cp->main_file && cp->line_markers && emit_file_marker(cp, file.id, 1, &pos))
-                compiler_post_error(cp, 50, nullptr, file.id, 0);
+                compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, file.id, 0);
             else
                 read_file_statements(context, cp, file, 1, &pos);
             last_name = file.path;
@@ -644,7 +645,7 @@ int compile_include_line(void* context, cpd* cp, const char* statement, uint32_t
     // statement buffer: the included file is read with a buffer of its own.
     char* own = static_cast<char*>(std::malloc(STATEMENT_BUFFER_SIZE));
     if (!own) {
-        compiler_post_error(cp, 30, statement, file_id, line);
+        compiler_post_error(cp, ERR_NO_MEMORY, statement, file_id, line);
         return 1;
     }
     char* saved = cp->stmt_buffer;
@@ -710,7 +711,7 @@ int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
     for (int i = 0; i < cp->label_count; ++i) {
         if (cp->labels[i].target == LABEL_UNDEFINED) {
             ++cp->errors;
-            compiler_post_error(cp, 90, cp->labels[i].name, 0, 0, false);
+            compiler_post_error(cp, ERR_LABEL_UNDEFINED, cp->labels[i].name, 0, 0, false);
         }
     }
     const char* log = cp->ws ? cp->ws->error_log_path : "";
@@ -828,7 +829,7 @@ int compile_program(cpd* cp, int mode, const char* text, const char* file_name,
         if (cp->ws) used_files_list_write(cp->ws);
         return result;
     } catch (const std::bad_alloc&) {
-        compiler_post_error(cp, 30, nullptr, 0, 0);
+        compiler_post_error(cp, ERR_NO_MEMORY, nullptr, 0, 0);
         return 1;
     }
 }

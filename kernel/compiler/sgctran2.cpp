@@ -110,7 +110,7 @@ int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uin
     char text[256];
     std::snprintf(text, sizeof(text), "found %s Expected %s", found_part(found), expected);
     const char* log = cp->ws ? cp->ws->error_log_path : "";
-    compile_error_message(log, text, "", file, line, 0, 1001);
+    compile_error_message(log, text, "", file, line, 0, ERR_PARSE_EXPECTED);
     compile_error_message(log, "Possible start of statement:", "", file, top_line, 4, 0);
     return 0;
 }
@@ -145,7 +145,7 @@ int compiler_read_name(cpd* cp, char** cursor, char* buffer, int max_len, uint32
     while (std::isalnum(static_cast<unsigned char>(p[n])) || p[n] == '_') {
         if (n == max_len) {
             buffer[max_len] = 0;
-            compiler_post_error(cp, 91, p, file_id, line);
+            compiler_post_error(cp, ERR_SYMBOL_TOO_LONG, p, file_id, line);
             return 0;
         }
         buffer[n] = p[n];
@@ -183,8 +183,8 @@ int read_file_name_token(cpd* cp, char** cursor, char* buffer, uint32_t file_id,
     buffer[n < 1001 ? n : 1001] = 0;
     if (*p == term) ++p;
     *cursor = p;
-    if (n == 0) return compiler_post_error(cp, 13, nullptr, file_id, line);
-    if (n > 1001) return compiler_post_error(cp, 13, start, file_id, line);
+    if (n == 0) return compiler_post_error(cp, ERR_INVALID_FILENAME, nullptr, file_id, line);
+    if (n > 1001) return compiler_post_error(cp, ERR_INVALID_FILENAME, start, file_id, line);
     return 1;
 }
 

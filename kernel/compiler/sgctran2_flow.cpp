@@ -21,17 +21,6 @@
 
 namespace {
 
-constexpr int ERR_STACK_OVERFLOW = 4;
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_UNDEFINED = 25;
-constexpr int ERR_MISSING_ARGUMENT = 34;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_RETP_OUTSIDE = 55;
-constexpr int ERR_BREAK_OUTSIDE = 288;
-constexpr int ERR_CONTINUE_OUTSIDE = 289;
-constexpr int ERR_END_OF_STATEMENT = 460;
-constexpr int ERR_DUPLICATE_COUNTER = 736;
-
 // Writes the distance from slot to target into slot.
 void patch(char* slot, const char* target) {
     const int64_t d = target - slot;
@@ -76,7 +65,7 @@ int rest_must_be_empty(cpd* cp, char* rest, uint32_t file_id, uint32_t line) {
 int push_entry(cpd* cp, uint32_t kind, char* position, uint32_t line, const char* text,
                uint32_t file_id) {
     if (control_stack_push(cp, kind, position, line)) {
-        count_error(cp, ERR_STACK_OVERFLOW, text, file_id, line);
+        count_error(cp, ERR_COMPILER_STACK_OVERFLOW, text, file_id, line);
         return 1;
     }
     return 0;
@@ -140,7 +129,7 @@ int compile_endif_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id
         --cp->mstp;
         if (cp->mstp <= cp->proc_base) {
             // An elseif entry always stands on its if entry.
-            return count_error(cp, 155, nullptr, file_id, line);
+            return count_error(cp, ERR_NESTED_PROC, nullptr, file_id, line);
         }
     }
     if (!control_stack_top_is(cp, {IF})) return mismatch(cp, ENDIF, file_id, line);
@@ -213,7 +202,7 @@ int compile_for_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
         if (!compiler_read_name(cp, &p, name, 32, file_id, line))
             return count_error(cp, ERR_SYNTAX, p, file_id, line);
         if (strncasecmp(name, "vfor", 4) == 0)
-            return count_error(cp, ERR_DUPLICATE_COUNTER, nullptr, file_id, line);
+            return count_error(cp, ERR_DUPLICATE_FOR_COUNTER, nullptr, file_id, line);
         undefine(cp, name);
         p = skip_blanks(p);
         if (*p != '(') return count_error(cp, ERR_SYNTAX, p, file_id, line);
@@ -272,7 +261,7 @@ int compile_break_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id
             return rest_must_be_empty(cp, *cursor, file_id, line);
         }
     }
-    return count_error(cp, ERR_BREAK_OUTSIDE, nullptr, file_id, line);
+    return count_error(cp, ERR_BREAK_OUTSIDE_LOOP, nullptr, file_id, line);
 }
 
 int compile_continue_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id,
@@ -292,7 +281,7 @@ int compile_continue_statement(cpd* cp, char** cursor, char** pos, uint32_t file
             return rest_must_be_empty(cp, *cursor, file_id, line);
         }
     }
-    return count_error(cp, ERR_CONTINUE_OUTSIDE, nullptr, file_id, line);
+    return count_error(cp, ERR_CONTINUE_OUTSIDE_LOOP, nullptr, file_id, line);
 }
 
 int read_vfor_level(cpd* cp, char** cursor, uint32_t file_id, uint32_t line) {
@@ -364,7 +353,7 @@ int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xr
         } else {
             // Neither found nor created: the failed lookup is counted already,
             // and an undefined name inside a procedure is reported here.
-            if (!cp->stmt_errors) count_error(cp, ERR_UNDEFINED, name, file_id, line);
+            if (!cp->stmt_errors) count_error(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             code = 0;
         }
     }
@@ -539,7 +528,7 @@ void return_signature_reset(cpd* cp) {
 int compile_return_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                              uint32_t line) {
     if (opcode == PROCRET && !cp->proc_open)
-        return count_error(cp, ERR_RETP_OUTSIDE, nullptr, file_id, line);
+        return count_error(cp, ERR_RETP_OUTSIDE_PROC, nullptr, file_id, line);
     char* p = skip_blanks(*cursor);
     if (*p) {
         if (*p != '(') return count_error(cp, ERR_SYNTAX, p, file_id, line);
@@ -591,7 +580,7 @@ int compile_pop_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, 
             &gs, name, cp->proc_open ? GLOBAL_FIND_ONLY : GLOBAL_FIND_OR_CREATE, 0, file_id, line);
         if (off < 0) {
             if (cp->stmt_errors) return 0;
-            return count_error(cp, ERR_UNDEFINED, name, file_id, line);
+            return count_error(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
         }
         if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
     }

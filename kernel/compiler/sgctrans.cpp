@@ -27,7 +27,7 @@ namespace {
 // same numbers.
 
 int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint32_t line) {
-    compiler_post_error(cp, 20, rest, file_id, line);
+    compiler_post_error(cp, ERR_NOT_IMPLEMENTED, rest, file_id, line);
     char text[32];
     std::snprintf(text, sizeof(text), "Code=%d\n", code);
     print_message(text);
@@ -121,7 +121,7 @@ int compile_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32
         }
     }
     cur = skip_blanks(cur);
-    if (*cur) return compiler_post_error(cp, 8, cur, file_id, line);
+    if (*cur) return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
     return r;
 }
 
@@ -156,7 +156,7 @@ int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_i
         }
     }
     cur = skip_blanks(cur);
-    if (*cur) return compiler_post_error(cp, 8, cur, file_id, line);
+    if (*cur) return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
     return r;
 }
 
@@ -268,7 +268,7 @@ bool report_threadfor_conflicts(const ScanResult* result) {
     for (int32_t i = 0; i < result->token_count; ++i) {
         const TokenEntry& t = result->tokens[i];
         const char* text = t.text ? t.text : "";
-        if (t.error == 712) {
+        if (t.error == ERR_THREADFOR_SLICE) {
             // Layout tokens and the parser's inserted empty tokens add no
             // text and do not break a run.
             if (t.kind == 25 || t.kind == 28 || !*text) continue;
@@ -285,7 +285,7 @@ bool report_threadfor_conflicts(const ScanResult* result) {
         }
         flush_slice();
         previous = nullptr;
-        if (t.error == 711) {
+        if (t.error == ERR_THREADFOR_BROADCAST) {
             print_message((std::string("THREADFOR: Broadcast LHS error: ") + text + "\n").c_str());
             any = true;
         }
@@ -298,7 +298,7 @@ int compile_threadfor(cpd* cp, char* rest, char** pos, const char* statement, ui
                       uint32_t line) {
     if (cp->threadfor_collecting) {
         free_threadfor_body(cp);
-        return compiler_post_error(cp, 707, nullptr, file_id, line);
+        return compiler_post_error(cp, ERR_NESTED_THREADFOR, nullptr, file_id, line);
     }
     free_threadfor_body(cp);
     cp->threadfor_collecting = 1;
@@ -349,7 +349,7 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         if (is_emit_only(code)) return emit_code_word(cp, pos, uint32_t(code)) ? -1 : 1;
         if (code == 0 || is_expression_command(code)) {
             if (find_assignment_operator(rest))
-                return compiler_post_error(cp, 136, rest, file_id, line);
+                return compiler_post_error(cp, ERR_TOO_MANY_ARGS, rest, file_id, line);
             char* cur = rest;
             return compile_command(cp, &cur, pos, code, file_id, line);
         }
@@ -380,7 +380,7 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
     }
     case LOCAL:
         if (!cp->proc_open) {
-            compiler_post_error(cp, 17, statement, file_id, line, false);
+            compiler_post_error(cp, ERR_LOCAL_OUTSIDE_PROC, statement, file_id, line, false);
             return 1;
         }
         if (cp->locals) {
@@ -389,9 +389,9 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         }
         break;
     case CALLEXE:
-        return compiler_post_error(cp, 438, nullptr, file_id, line);
+        return compiler_post_error(cp, ERR_CALLEXE_UNSUPPORTED, nullptr, file_id, line);
     case LOADEXE:
-        return compiler_post_error(cp, 437, nullptr, file_id, line);
+        return compiler_post_error(cp, ERR_LOADEXE_UNSUPPORTED, nullptr, file_id, line);
     case GDELETE: // delete runs at once from a typed command; nothing is compiled
         return 1;
     case NEW:
@@ -493,7 +493,8 @@ int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line
     if (std::isdigit(static_cast<unsigned char>(*p))) {
         char* end;
         n = std::strtoll(p, &end, 10);
-        if (n + 1 > 1000001 || n < 0) return compiler_post_error(cp, 26, p, file_id, line);
+        if (n + 1 > 1000001 || n < 0)
+            return compiler_post_error(cp, ERR_TOO_MANY_SYMBOLS, p, file_id, line);
     }
     workspace_new(ws);
     if (n >= 0 && ws->globals && int32_t(n + 1) != ws->globals->maximum) {
@@ -503,7 +504,7 @@ int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line
         if (global_symbol_table_init(ws) != 0) {
             ws->maxglobals = old;
             global_symbol_table_init(ws);
-            return compiler_post_error(cp, 30, nullptr, file_id, line);
+            return compiler_post_error(cp, ERR_NO_MEMORY, nullptr, file_id, line);
         }
     }
     return 1;
@@ -521,7 +522,7 @@ int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint3
     char* p = *cursor;
     if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
         if (name_error_posted(cp)) return 0;
-        return compiler_post_error(cp, 8, p, file_id, line);
+        return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     }
     uint64_t reference;
     uint32_t operand;
@@ -531,16 +532,16 @@ int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint3
                                                 : LOCAL_NOT_FOUND;
     if (slot != LOCAL_NOT_FOUND) {
         if (kind != 0 && kind != SCALAR && kind != ARRAY && kind != MAT)
-            return compiler_post_error(cp, 71, name, file_id, line);
+            return compiler_post_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
         reference = slot;
         operand = LARRAY;
     } else {
         GlobalCompileState gs = compile_global_state(cp);
         int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
         GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
-        if (!rec) return compiler_post_error(cp, 25, name, file_id, line);
+        if (!rec) return compiler_post_error(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
         if (rec->kind != SCALAR && rec->kind != ARRAY && rec->kind != MAT)
-            return compiler_post_error(cp, 71, name, file_id, line);
+            return compiler_post_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
         reference = uint64_t(off);
         operand = ARRAY;
     }
@@ -553,7 +554,7 @@ int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint3
 int compile_command(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                     uint32_t line) {
     *cursor = skip_blanks(*cursor);
-    if (!**cursor) return compiler_post_error(cp, 34, nullptr, file_id, line);
+    if (!**cursor) return compiler_post_error(cp, ERR_MISSING_ARGUMENT, nullptr, file_id, line);
     cp->assign_state = 2;
     int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
     if (r != 1) return r;
@@ -584,7 +585,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         cp->expect_thread_statement = 0;
         if (!(strncasecmp(s, "threadstat ", 11) == 0 || strcasecmp(s, "threadbegin") == 0 ||
               strcasecmp(s, "threadjoin") == 0))
-            return compiler_post_error(cp, 577, nullptr, file_id, line);
+            return compiler_post_error(cp, ERR_THREAD_STATEMENT_EXPECTED, nullptr, file_id, line);
     }
     char c = s[0];
     if (c == '?' && s[1] == '?') {
@@ -611,7 +612,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     }
     if (c == '*') {
         if (find_assignment_operator(s)) return compile_assignment(cp, s, pos, file_id, line);
-        return compiler_post_error(cp, 8, s, file_id, line);
+        return compiler_post_error(cp, ERR_SYNTAX, s, file_id, line);
     }
     if (c == '{') return compile_multiple_assignment(cp, s, pos, file_id, line);
 
@@ -621,7 +622,7 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         if (cp->stmt_errors) return 0;
         if (cp->label_seen && !*s) return 0;
         if (static_cast<unsigned char>(c) == 0xFF) return 0;
-        return compiler_post_error(cp, 8, s, file_id, line);
+        return compiler_post_error(cp, ERR_SYNTAX, s, file_id, line);
     }
     if (*cur == ':') {
         cp->label_seen = 1;
@@ -634,9 +635,10 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
     int intrinsic = find_intrinsic(name);
     if (intrinsic >= 0) {
         if (strcasecmp(name, "vfor") == 0 && std::strchr(cur, '='))
-            return compiler_post_error(cp, 541, nullptr, file_id, line);
+            return compiler_post_error(cp, ERR_FOR_COUNTER_ASSIGNMENT, nullptr, file_id, line);
         char* q = skip_blanks(cur);
-        if (*q == '=' && q[1] != '=') return compiler_post_error(cp, 276, name, file_id, line);
+        if (*q == '=' && q[1] != '=')
+            return compiler_post_error(cp, ERR_RESERVED_WORD, name, file_id, line);
         return print_whole(cp, s, pos, file_id, line);
     }
     bool is_local = false;

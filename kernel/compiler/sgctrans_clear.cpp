@@ -3,18 +3,12 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "executer.h"
 #include "globals.h"
 #include "name_tables.h"
 
 namespace {
-
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_UNDEFINED_SYMBOL = 25;
-constexpr int ERR_FUNCTION_REDEFINITION = 115;
-constexpr int ERR_RESERVED_WORD = 276;
-constexpr int ERR_GLOBAL_ASSIGNMENT = 475;
-constexpr int ERR_STRUCTURE_REDEFINITION = 505;
 
 // The value words and ASSIGN behind the target: 0, or spzeros(1, 1).
 int emit_cleared_value(cpd* cp, char** pos, bool sparse) {
@@ -50,7 +44,7 @@ int compile_clear_statement(cpd* cp, char** cursor, char** pos, int global, uint
                                                 file_id, line);
             if (slot != LOCAL_NOT_FOUND) {
                 if (kind == GSTRUCT || kind == PGSTRUCT)
-                    return compiler_post_error(cp, ERR_STRUCTURE_REDEFINITION, name, file_id, line);
+                    return compiler_post_error(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
                 operand = kind == SPARSEMAT ? LSPARSEMAT : LMAT;
                 reference = slot;
                 done = true;
@@ -70,7 +64,7 @@ int compile_clear_statement(cpd* cp, char** cursor, char** pos, int global, uint
             if (rec->kind == PROC || rec->kind == FUN || rec->kind == KEYWORD)
                 return compiler_post_error(cp, ERR_FUNCTION_REDEFINITION, name, file_id, line);
             if (rec->kind == GSTRUCT || rec->kind == PGSTRUCT)
-                return compiler_post_error(cp, ERR_STRUCTURE_REDEFINITION, name, file_id, line);
+                return compiler_post_error(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
             if (cp->no_global_assign)
                 return compiler_post_error(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
             if (cp->proc_open) cp->proc_flags |= 1;

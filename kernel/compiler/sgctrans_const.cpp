@@ -180,7 +180,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             p += 14;
         } else if (starts_with_nocase(p, "PROC ") || starts_with_nocase(p, "FN ") ||
                    starts_with_nocase(p, "KEYWORD ")) {
-            return post(cp, 8, p, file_id, line);
+            return post(cp, ERR_SYNTAX, p, file_id, line);
         }
     } else if (opcode == STRINGLET) {
         d.type = STRARRAY;
@@ -191,19 +191,19 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             *cursor = p;
             return compile_sparse_declaration(cp, cursor, file_id, line);
         }
-        if (!starts_with_nocase(p, "MATRIX ")) return post(cp, 8, p, file_id, line);
+        if (!starts_with_nocase(p, "MATRIX ")) return post(cp, ERR_SYNTAX, p, file_id, line);
         p += 7;
         d.type = SPARSEMAT;
     }
     p = skip_blanks(p);
-    if (!*p) return post(cp, 8, *cursor, file_id, line);
+    if (!*p) return post(cp, ERR_SYNTAX, *cursor, file_id, line);
     char name[33];
     if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
         if (name_error_posted(cp)) return 0;
-        return post(cp, 8, p, file_id, line);
+        return post(cp, ERR_SYNTAX, p, file_id, line);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
-        return post(cp, 276, name, file_id, line);
+        return post(cp, ERR_RESERVED_WORD, name, file_id, line);
 
     // A member of a structure variable as the target: its path is compiled
     // first, as the target operand.
@@ -218,7 +218,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             uint32_t leaf = 0;
             int r = compile_local_struct_ref(cp, &p, pos, slot, sidx, &leaf, name, 1, cp->proc_open,
                                              line, file_id);
-            if (r == 1) return post(cp, 25, name, file_id, line);
+            if (r == 1) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (r == 2) return -1;
             member = true;
         }
@@ -245,7 +245,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                 std::snprintf(text, sizeof(text), "redefinition of %s '%s' being declared as %s",
                               type_name(kind), name, type_name(d.type));
                 ++cp->errors;
-                compile_error_message(cp->ws->error_log_path, text, "", "", line, 0, 73);
+                compile_error_message(cp->ws->error_log_path, text, "", "", line, 0,
+                                      ERR_REDEFINITION);
                 return 0;
             }
         }
@@ -255,17 +256,18 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         GlobalCompileState gs = compile_global_state(cp);
         const int mode = cp->proc_open ? GLOBAL_FIND_ONLY : GLOBAL_FIND_OR_CREATE;
         off = compile_global_symbol(&gs, name, mode, 0, file_id, line);
-        if (off < 0 && cp->proc_open && !cp->status) return post(cp, 25, name, file_id, line);
+        if (off < 0 && cp->proc_open && !cp->status)
+            return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
         if (off < 0) return cp->status ? -1 : 0;
         rec = global_symbol_record(cp->ws, off);
-        if (!rec) return post(cp, 25, name, file_id, line);
+        if (!rec) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
         current = rec->kind;
         if (current == GSTRUCT && path_follows) {
-            if (cp->no_global_assign) return post(cp, 475, name, file_id, line);
+            if (cp->no_global_assign) return post(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
             uint32_t leaf = 0;
             int r = compile_global_struct_ref(cp, &p, pos, uint64_t(off), &leaf, name, 1,
                                               cp->proc_open, line, file_id);
-            if (r == 1) return post(cp, 25, name, file_id, line);
+            if (r == 1) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (r == 2) return -1;
             member = true;
             current = d.type;
@@ -285,10 +287,11 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                       type_name(current), name, type_name(d.type));
         char file[1024] = "";
         ++cp->errors;
-        compile_error_message(cp->ws->error_log_path, text, "", file, line, 0, 73);
+        compile_error_message(cp->ws->error_log_path, text, "", file, line, 0, ERR_REDEFINITION);
         return 0;
     }
-    if (!member && !local && cp->no_global_assign) return post(cp, 475, name, file_id, line);
+    if (!member && !local && cp->no_global_assign)
+        return post(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
 
     // Dimensions and initialiser.
     int64_t rows = 0, cols = 0;
@@ -296,12 +299,12 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     std::vector<double> dims;
     if (*p == '[') {
         if (d.type == ARRAY) {
-            if (!read_dimension_list(&p, &dims)) return post(cp, 8, p, file_id, line);
+            if (!read_dimension_list(&p, &dims)) return post(cp, ERR_SYNTAX, p, file_id, line);
             rows = 1;
             for (double v : dims) rows *= int64_t(v);
             cols = 1;
         } else if (!read_matrix_dims(&p, &rows, &cols)) {
-            return post(cp, 8, p, file_id, line);
+            return post(cp, ERR_SYNTAX, p, file_id, line);
         }
         has_dims = true;
     }
@@ -315,15 +318,15 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         p += 2;
     }
     p = skip_blanks(p);
-    if (*p == '!' || *p == '?') return post(cp, 8, p, file_id, line);
-    if (!init && *p == '{') return post(cp, 8, p, file_id, line);
+    if (*p == '!' || *p == '?') return post(cp, ERR_SYNTAX, p, file_id, line);
+    if (!init && *p == '{') return post(cp, ERR_SYNTAX, p, file_id, line);
 
     ConstantBlockHeader h{};
     std::vector<uint64_t> data;
     BraceLiteral lit;
     const char* q = p;
     if (d.type == SPARSEMAT) {
-        if (init) return post(cp, 20, *cursor, file_id, line);
+        if (init) return post(cp, ERR_NOT_IMPLEMENTED, *cursor, file_id, line);
         h = {1, 1, 0, 0, SPARSEMAT, 0, 1};
         data.push_back(0);
     } else if (init) {
@@ -339,12 +342,12 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         bool strings = d.type == STRARRAY;
         if (braced) {
             err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws);
-            if (err == 0 && !strings && lit.strings) err = 8;
+            if (err == 0 && !strings && lit.strings) err = ERR_SYNTAX;
             if (err == 0 && has_dims) {
                 if (!lit.empty && cols && lit.cols != cols)
-                    err = 46;
+                    err = ERR_COLUMNS_MISMATCH;
                 else if (!lit.empty && rows && lit.rows != rows)
-                    err = 47;
+                    err = ERR_ROWS_MISMATCH;
             }
         } else if (strings) {
             err = read_string_list(&q, &lit);
@@ -359,8 +362,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         }
         // A malformed list has no message of its own; it is a syntax error
         // at the initialiser.
-        if (err == -1) err = 8;
-        if (err) return post(cp, err, err == 8 ? p : nullptr, file_id, line);
+        if (err == -1) err = ERR_SYNTAX;
+        if (err) return post(cp, err, err == ERR_SYNTAX ? p : nullptr, file_id, line);
         if (strings) {
             if (lit.empty) lit.texts = {""};
             string_block(lit.texts, lit.rows, lit.cols, &h, data);
@@ -399,7 +402,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             if (r * c == 1) {
                 string_block({""}, 1, 1, &h, data);
             } else {
-                if (r * c > literal_capacity(cp)) return post(cp, 291, nullptr, file_id, line);
+                if (r * c > literal_capacity(cp))
+                    return post(cp, ERR_CONSTANT_TOO_LARGE, nullptr, file_id, line);
                 // Empty elements: offset i and size 1, each text a single NUL.
                 std::vector<char> bytes(size_t(r * c) * 17, 0);
                 for (int64_t i = 0; i < r * c; ++i) {
@@ -411,7 +415,8 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                 h = {r, c, 0, 0, STRARRAY, 0, 0};
             }
         } else {
-            if (r * c > literal_capacity(cp)) return post(cp, 291, nullptr, file_id, line);
+            if (r * c > literal_capacity(cp))
+                return post(cp, ERR_CONSTANT_TOO_LARGE, nullptr, file_id, line);
             if (d.type == ARRAY) {
                 if (dims.empty()) dims.push_back(1.0);
                 h = {int64_t(dims.size()), 1, 0, 0, ARRAY, 0, 0};
@@ -454,7 +459,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         rec->kind = uint16_t(h.type == STRING ? STRING : d.type);
     }
     q = skip_blanks(const_cast<char*>(q));
-    if (*q) return post(cp, 8, q, file_id, line);
+    if (*q) return post(cp, ERR_SYNTAX, q, file_id, line);
     *cursor = const_cast<char*>(q);
     return 1;
 }

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_INSUFFICIENT_MEMORY = 30;
-constexpr int ERR_REDEFINITION = 73;
-constexpr int ERR_RESERVED_WORD = 276;
 constexpr int MSG_NOT_REINITIALIZING = 351;
 constexpr int MSG_REINITIALIZING = 352;
 
@@ -165,14 +161,14 @@ int build_value(cpd* cp, char** cursor, uint32_t declared, bool initialiser, boo
     if (initialiser) {
         int64_t capacity;
         double* work = work_buffer(cp, &capacity);
-        if (!work) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+        if (!work) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
         if (declared == STRARRAY) {
             int64_t r = dims_given ? rows : 0, c = dims_given ? cols : 0;
             if (!parse_string_array_constant(cp, cursor, value, reinterpret_cast<char*>(work),
                                              capacity * 16, &r, &c, file_id, line))
                 return 0;
             void* block = std::malloc(size_t(v.count ? v.count : 1) * 8);
-            if (!block) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+            if (!block) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
             std::memcpy(block, work, size_t(v.count) * 8);
             v.data = block;
             return 1;
@@ -191,7 +187,7 @@ int build_value(cpd* cp, char** cursor, uint32_t declared, bool initialiser, boo
         if (declared == ARRAY) {
             const int64_t elements = empty ? 0 : n;
             auto* block = static_cast<double*>(std::malloc(size_t(dims_words + elements + 1) * 8));
-            if (!block) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+            if (!block) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
             if (empty)
                 block[0] = 1.0;
             else if (dim_count == 0)
@@ -207,7 +203,7 @@ int build_value(cpd* cp, char** cursor, uint32_t declared, bool initialiser, boo
             return 1;
         }
         auto* block = static_cast<double*>(std::malloc(size_t(v.count ? v.count : 1) * 8));
-        if (!block) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+        if (!block) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
         if (empty) {
             std::memcpy(block, work, 8);
         } else {
@@ -226,7 +222,7 @@ int build_value(cpd* cp, char** cursor, uint32_t declared, bool initialiser, boo
         for (int i = 0; i < dim_count; ++i) elements *= int64_t(sizes[i]);
         auto* block =
             static_cast<double*>(std::calloc(size_t(dims_words + elements), sizeof(double)));
-        if (!block) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+        if (!block) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
         if (dim_count > 0)
             std::memcpy(block, sizes, size_t(dim_count) * 8);
         else
@@ -241,7 +237,7 @@ int build_value(cpd* cp, char** cursor, uint32_t declared, bool initialiser, boo
     if (declared == STRARRAY) {
         if (r * c == 1) {
             auto* block = static_cast<char*>(std::calloc(1, 8));
-            if (!block) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+            if (!block) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
             v.type = STRING;
             v.rows = 1;
             v.cols = 1;
@@ -254,7 +250,7 @@ int build_value(cpd* cp, char** cursor, uint32_t declared, bool initialiser, boo
         const uint64_t n = uint64_t(r * c);
         const uint64_t words = words_for_bytes(n * 17);
         auto* block = static_cast<char*>(std::calloc(size_t(words), 8));
-        if (!block) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+        if (!block) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
         auto* entries = reinterpret_cast<StringArrayEntry*>(block);
         for (uint64_t i = 0; i < n; ++i) entries[i] = {i, 1};
         v.type = STRARRAY;
@@ -265,7 +261,7 @@ int build_value(cpd* cp, char** cursor, uint32_t declared, bool initialiser, boo
         return 1;
     }
     auto* block = static_cast<double*>(std::calloc(size_t(r * c > 0 ? r * c : 1), sizeof(double)));
-    if (!block) return post(cp, ERR_INSUFFICIENT_MEMORY, nullptr, file_id, line);
+    if (!block) return post(cp, ERR_NO_MEMORY, nullptr, file_id, line);
     v.type = MAT;
     v.rows = r;
     v.cols = c;

@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_NOT_IMPLEMENTED = 20;
-constexpr int ERR_REDEFINITION = 73;
-constexpr int ERR_UNDEFINED_STRUCTURE = 507;
-
 void statement_file_name(cpd* cp, uint32_t file_id, char* buffer) {
     buffer[0] = 0;
     if (cp->ws && cp->ws->source_files && file_id > 0 &&
@@ -189,7 +184,7 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
         p = skip_blanks(p + n);
         StructDefList* defs = struct_defs_working(cp->ws);
         int32_t index = defs ? struct_def_find(defs, type_name) : -1;
-        if (index < 0) return compiler_post_error(cp, ERR_UNDEFINED_STRUCTURE, p, file_id, line);
+        if (index < 0) return compiler_post_error(cp, ERR_UNDEFINED_STRUCT, p, file_id, line);
         definition = int32_t(defs->defs[index].id);
     }
     bool pointer = false;
@@ -221,7 +216,7 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
                 rec->value.inl.u = uint32_t(definition);
         } else {
             GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
-            if (!rec) return compiler_post_error(cp, 25, name, file_id, line);
+            if (!rec) return compiler_post_error(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (!check_existing(cp, rec, name, declared, definition, file_id, line)) return 0;
         }
         p = skip_blanks_and_commas(p);
@@ -270,7 +265,7 @@ int compile_sparse_declaration(cpd* cp, char** cursor, uint32_t file_id, uint32_
                 rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
                 if (!rec) return 0;
                 auto* block = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t)));
-                if (!block) return compiler_post_error(cp, 30, nullptr, file_id, line);
+                if (!block) return compiler_post_error(cp, ERR_NO_MEMORY, nullptr, file_id, line);
                 *block = MISSING_DEFAULT_BITS;
                 if ((rec->value.type & tw::NOT_OWNED) != tw::NOT_OWNED) std::free(rec->value.data);
                 // The empty 1 x 1 placeholder a sparse global starts as.

@@ -10,16 +10,10 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "globals.h"
 
 namespace {
-
-constexpr int ERR_SYNTAX = 8;
-constexpr int ERR_UNDEFINED_SYMBOL = 25;
-constexpr int ERR_MISSING_ARGUMENT = 34;
-constexpr int ERR_PROGRAM_MEMORY = 50;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_GLOBAL_ASSIGNMENT = 475;
 
 // The placeholder for the file handle in the handle assignment.
 constexpr uint32_t HANDLE_PLACEHOLDER = 100;

@@ -7,6 +7,7 @@
 
 #include "compiler.h"
 #include "compiler/literals.h"
+#include "error_numbers.h"
 #include "globals.h"
 #include "text_util.h"
 
@@ -23,11 +24,11 @@ int read_numbers(WorkspaceInfo* ws, const char** cursor, int64_t capacity, int64
     if (**cursor != '{') return read_number_list(cursor, rows, cols, lit, ws);
     int err = read_brace_literal(cursor, capacity, lit, false, ws);
     if (err == 0 && lit->strings) return -1;
-    if (err == 565 || err) return err;
+    if (err == ERR_INITIALIZER_TOO_LARGE || err) return err;
     if (lit->empty) return 0;
-    if (cols && lit->cols != cols) return 46;
-    if (rows && lit->rows != rows) return 47;
-    if (lit->re.empty()) return 452;
+    if (cols && lit->cols != cols) return ERR_COLUMNS_MISMATCH;
+    if (rows && lit->rows != rows) return ERR_ROWS_MISMATCH;
+    if (lit->re.empty()) return ERR_INSUFFICIENT_INIT_DATA;
     return 0;
 }
 
@@ -73,10 +74,10 @@ int read_quoted_string_item(cpd* cp, char** cursor, int64_t* length, char* dest,
             ch = char(decode_escape_sequence(&p));
         else
             ch = *p++;
-        if (n + 1 >= room) return post(cp, 291, *cursor, file_id, line);
+        if (n + 1 >= room) return post(cp, ERR_CONSTANT_TOO_LARGE, *cursor, file_id, line);
         dest[n++] = ch;
     }
-    if (*p != '"') return post(cp, 97, nullptr, file_id, line);
+    if (*p != '"') return post(cp, ERR_STRING_NOT_CLOSED, nullptr, file_id, line);
     dest[n] = 0;
     *length = n;
     *cursor += (p + 1) - *cursor;
@@ -88,7 +89,7 @@ int read_bare_string_item(cpd* cp, char** cursor, int64_t* length, char* dest, i
     char* p = *cursor;
     int64_t n = 0;
     while (*p && *p != ' ' && *p != '"' && *p != ',' && *p != '}') {
-        if (n + 1 >= room) return post(cp, 291, *cursor, file_id, line);
+        if (n + 1 >= room) return post(cp, ERR_CONSTANT_TOO_LARGE, *cursor, file_id, line);
         dest[n++] = char(std::toupper(static_cast<unsigned char>(*p++)));
     }
     dest[n] = 0;
@@ -113,9 +114,9 @@ int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* targ
         if (int64_t(lit.texts.size()) == 1 && want > 1)
             lit.texts.assign(size_t(want), lit.texts[0]);
         else if (int64_t(lit.texts.size()) < want)
-            err = 109;
+            err = ERR_NOT_ENOUGH_DATA;
         else if (int64_t(lit.texts.size()) > want)
-            err = 461;
+            err = ERR_TOO_MANY_DATA;
         lit.rows = *rows;
         lit.cols = *cols > 0 ? *cols : 1;
     }
@@ -126,7 +127,7 @@ int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* targ
     ValueDescriptor& v = target->value;
     uint32_t keep = v.type & tw::KEEP_BIT7;
     if (n == 1) {
-        if (need > capacity) return post(cp, 291, nullptr, file_id, line);
+        if (need > capacity) return post(cp, ERR_CONSTANT_TOO_LARGE, nullptr, file_id, line);
         std::memcpy(work, lit.texts[0].c_str(), size_t(need));
         v.type = STRING | keep;
         v.rows = 1;
@@ -134,7 +135,8 @@ int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* targ
         v.count = uint64_t(need + 7) / 8;
         target->kind = STRING;
     } else {
-        if (int64_t(n) * 16 + need > capacity) return post(cp, 291, nullptr, file_id, line);
+        if (int64_t(n) * 16 + need > capacity)
+            return post(cp, ERR_CONSTANT_TOO_LARGE, nullptr, file_id, line);
         uint64_t off = 0;
         char* texts = work + n * 16;
         for (size_t i = 0; i < n; ++i) {

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int NAME_LIMIT = 40;
-constexpr int ERR_SYMBOL_TOO_LONG = 91;
-constexpr int ERR_INTERNAL_NAME_LIMIT = 156;
+// The internal-error code of a name past the table of internal names.
+constexpr int INTERNAL_NAME_LIMIT = 156;
 
 } // namespace
 
@@ -19,7 +19,7 @@ int read_name_ctx(const NameReadContext& ctx, char** cursor, char* buffer, int m
                   int post_too_long) {
     const char* log = ctx.log ? ctx.log : "";
     if (max_len > NAME_LIMIT || max_len < 1) {
-        internal_compiler_error(log, ERR_INTERNAL_NAME_LIMIT);
+        internal_compiler_error(log, INTERNAL_NAME_LIMIT);
         if (ctx.counter) ++*ctx.counter;
         return 0;
     }

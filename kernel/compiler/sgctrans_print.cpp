@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "opcodes.h"
 #include "print.h"
 #include "value.h"
@@ -135,7 +136,7 @@ int compile_format_option(cpd* cp, char** cursor, uint32_t* mask, uint32_t* valu
     }
     char text[40];
     std::snprintf(text, sizeof(text), "%.*s", int(length + 1 < 39 ? length + 1 : 39), start);
-    return compiler_post_error(cp, 444, text, file_id, line);
+    return compiler_post_error(cp, ERR_INVALID_FLAG, text, file_id, line);
 }
 
 int compile_format_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
@@ -161,7 +162,7 @@ int compile_format_statement(cpd* cp, char** cursor, char** pos, uint32_t file_i
 int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                             uint32_t line) {
     char* cur = skip_blanks(*cursor);
-    if (*cur == '\\') return compiler_post_error(cp, 8, cur, file_id, line);
+    if (*cur == '\\') return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
     uint32_t mask = 0;
     uint32_t value = 0;
     int form_feed = 0;
@@ -194,7 +195,7 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
             emit_code_word(cp, pos, v))
             return -1;
         if (*cur == ',') ++cur;
-        if (cur == before) return compiler_post_error(cp, 8, cur, file_id, line);
+        if (cur == before) return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
     }
     // The closing text: the line end, if any, then the form feed of flushff.
     const char* closing = ended_by_semicolon ? (form_feed ? "\f" : "") : form_feed ? "\n\f" : "\n";

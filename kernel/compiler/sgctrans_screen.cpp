@@ -6,14 +6,9 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "executer.h"
 #include "opcodes.h"
-
-namespace {
-
-constexpr int ERR_SYNTAX = 8;
-
-} // namespace
 
 int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     if (emit_code_word(cp, pos, SCREEN)) return -1;

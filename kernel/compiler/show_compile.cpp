@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "executer.h"
 #include "opcodes.h"
 
 namespace {
 
-constexpr int ERR_SYNTAX = 8;
 constexpr size_t MAX_OPTION_LETTERS = 17;
 constexpr size_t NAME_FIELD_BYTES = 36;
 

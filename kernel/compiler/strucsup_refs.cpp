@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "error_numbers.h"
 #include "strucsup.h"
 
 namespace {
@@ -56,8 +57,8 @@ int missing_member(const RefRequest& r, char* at, const StructDefinition* def) {
     char text[120];
     std::snprintf(text, sizeof text, "%s (struct %s)", "", def->name);
     if (compiler_read_operator(r.cp, &q, tok, &word, r.local ? 0 : 1, r.file_id, r.line) == 0)
-        return post(r, 504, text);
-    return post(r, 8, r.local ? at : nullptr);
+        return post(r, ERR_INVALID_MEMBER, text);
+    return post(r, ERR_SYNTAX, r.local ? at : nullptr);
 }
 
 struct Path {
@@ -86,19 +87,19 @@ int walk(const RefRequest& r, char* p, Path* path) {
             if (arrow) {
                 const size_t n = path->members.size();
                 const bool allowed = n == 0 || (n == 1 && path->members[0] == -1);
-                if (!allowed) return post(r, 24, last_name);
+                if (!allowed) return post(r, ERR_ARROW_FOR_DOT, last_name);
             }
             char* at = p;
             p += arrow ? 2 : 1;
             char member[34];
             int got = read_member_name(&p, member, 32);
-            if (got == 2) return post(r, 91, at);
+            if (got == 2) return post(r, ERR_SYMBOL_TOO_LONG, at);
             if (got == 1) return missing_member(r, at, def);
             int k = struct_member_find(def, member);
             if (k < 0) {
                 char text[120];
                 std::snprintf(text, sizeof text, "%s (struct %s)", member, def->name);
-                return post(r, 504, text);
+                return post(r, ERR_INVALID_MEMBER, text);
             }
             std::snprintf(last_name, sizeof last_name, "%s", member);
             path->members.push_back(k);
@@ -115,9 +116,9 @@ int walk(const RefRequest& r, char* p, Path* path) {
         if (*p == '[') {
             // After a member that is no structure, the bracket indexes the member.
             if (path->element) break;
-            if (last_bracket) return post(r, 8, nullptr);
+            if (last_bracket) return post(r, ERR_SYNTAX, nullptr);
             char* q = p;
-            if (skip_bracket_group(&q)) return post(r, 33, nullptr);
+            if (skip_bracket_group(&q)) return post(r, ERR_MISSING_RIGHT_BRACKET, nullptr);
             path->brackets.push_back(p);
             path->members.push_back(-1);
             last_bracket = true;
@@ -133,7 +134,8 @@ int walk(const RefRequest& r, char* p, Path* path) {
         path->members.pop_back();
     }
     if (r.leaf_type) {
-        if (path->leaf != MAT && path->leaf != STRARRAY) return post(r, 71, last_name);
+        if (path->leaf != MAT && path->leaf != STRARRAY)
+            return post(r, ERR_TYPE_MISMATCH, last_name);
         *r.leaf_type = path->leaf;
     }
     path->end = p;

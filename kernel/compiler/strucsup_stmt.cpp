@@ -11,6 +11,7 @@
 
 #include "compiler.h"
 #include "console.h"
+#include "error_numbers.h"
 #include "strucsup.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool read_name_or_post(cpd* cp, char** p, char* name, uint32_t file_id, uint32_t
     *p = skip_blanks(*p);
     const uint32_t before = cp->errors;
     if (compiler_read_name(cp, p, name, 32, file_id, line)) return true;
-    if (cp->errors == before) post(cp, 8, *p, file_id, line);
+    if (cp->errors == before) post(cp, ERR_SYNTAX, *p, file_id, line);
     return false;
 }
 
@@ -52,7 +53,7 @@ int list_definitions(cpd* cp, char* p, uint32_t file_id, uint32_t line) {
     char name[34] = "";
     int n = 0;
     while (p[n] && p[n] != ' ') {
-        if (n == 32) return post(cp, 91, p, file_id, line);
+        if (n == 32) return post(cp, ERR_SYMBOL_TOO_LONG, p, file_id, line);
         name[n] = p[n];
         ++n;
     }
@@ -99,31 +100,33 @@ uint32_t read_member_type(char** p) {
 int parse_members(cpd* cp, char** cursor, StructDefList* table, std::vector<StructMemberDef>* out,
                   uint32_t file_id, uint32_t line) {
     char* p = skip_blanks(*cursor);
-    if (*p != '{') return post(cp, 8, p, file_id, line);
+    if (*p != '{') return post(cp, ERR_SYNTAX, p, file_id, line);
     p = skip_blanks(p + 1);
     while (*p != '}') {
-        if (!*p) return post(cp, 8, *cursor, file_id, line);
+        if (!*p) return post(cp, ERR_SYNTAX, *cursor, file_id, line);
         char* at = p;
         StructMemberDef m{};
         m.nested = -1;
         m.type = read_member_type(&p);
-        if (!m.type) return post(cp, 8, at, file_id, line);
+        if (!m.type) return post(cp, ERR_SYNTAX, at, file_id, line);
         if (m.type == GSTRUCT) {
             char nested[33];
             if (!read_name_or_post(cp, &p, nested, file_id, line)) return 0;
             m.nested = struct_def_find(table, nested);
-            if (m.nested < 0) return post(cp, 507, nested, file_id, line);
+            if (m.nested < 0) return post(cp, ERR_UNDEFINED_STRUCT, nested, file_id, line);
         }
         if (!read_name_or_post(cp, &p, m.name, file_id, line)) return 0;
         for (const StructMemberDef& e : *out)
-            if (strcasecmp(e.name, m.name) == 0) return post(cp, 510, m.name, file_id, line);
-        if (out->size() >= MAX_MEMBERS) return post(cp, 509, m.name, file_id, line);
+            if (strcasecmp(e.name, m.name) == 0)
+                return post(cp, ERR_DUPLICATE_MEMBER, m.name, file_id, line);
+        if (out->size() >= MAX_MEMBERS)
+            return post(cp, ERR_TOO_MANY_MEMBERS, m.name, file_id, line);
         out->push_back(m);
         p = skip_blanks(p);
         if (*p == ';') {
             p = skip_blanks(p + 1);
         } else if (*p != '}') {
-            return post(cp, 8, p, file_id, line);
+            return post(cp, ERR_SYNTAX, p, file_id, line);
         }
     }
     *cursor = p + 1;
@@ -157,7 +160,7 @@ int declare_local(cpd* cp, const char* name, uint32_t kind, int definition, cons
                   uint32_t file_id, uint32_t line) {
     if (local_symbol_lookup(cp, cp->locals, name, LOCAL_NO_COUNT, nullptr, nullptr, file_id,
                             line) != LOCAL_NOT_FOUND)
-        return post(cp, 505, near, file_id, line);
+        return post(cp, ERR_STRUCT_REDEFINITION, near, file_id, line);
     uint64_t slot =
         local_symbol_lookup(cp, cp->locals, name, LOCAL_CREATE, nullptr, nullptr, file_id, line);
     if (slot == LOCAL_NOT_FOUND) return 0; // the table is full: posted as 84
@@ -180,9 +183,9 @@ int declare_pointer(cpd* cp, char** cursor, int definition, uint32_t file_id, ui
     GlobalSymbolRecord* rec = global_record(cp, name, file_id, line, &created);
     if (!rec) return cp->status ? -1 : 0;
     if (!created && rec->kind == PGSTRUCT && rec->value.inl.st.def_id != uint32_t(definition))
-        return post(cp, 505, name, file_id, line);
+        return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
     if (!created && rec->kind == PGSTRUCT) return 1;
-    if (!created && rec->value.data) return post(cp, 505, name, file_id, line);
+    if (!created && rec->value.data) return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
     rec->kind = PGSTRUCT;
     rec->value.type = tw::BORROWED | PGSTRUCT;
     rec->value.rows = 0;
@@ -197,7 +200,7 @@ int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
                                  uint32_t line, uint32_t file_id) {
     StructDefList* table = struct_defs_working(cp->ws);
     int definition = table ? struct_def_find(table, type_name) : -1;
-    if (definition < 0) return post(cp, 507, type_name, file_id, line);
+    if (definition < 0) return post(cp, ERR_UNDEFINED_STRUCT, type_name, file_id, line);
     const StructDefinition* def = &table->defs[definition];
     if (member_count == 0) members = def->members;
     char name[33];
@@ -215,11 +218,11 @@ int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
             char text[200];
             std::snprintf(text, sizeof text, "redefinition of %s '%s' being declared as struct",
                           kind_name(rec->kind), name);
-            return post(cp, 73, text, file_id, line);
+            return post(cp, ERR_REDEFINITION, text, file_id, line);
         }
         if (rec->kind == GSTRUCT) {
             if (rec->value.inl.st.def_id != uint32_t(definition))
-                return post(cp, 505, name, file_id, line);
+                return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
             // Declared again with its own type: the value it holds stays.
             if (rec->value.rows != 0) return 1;
         }
@@ -227,7 +230,7 @@ int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
     rec->kind = GSTRUCT;
     rec->value.type = GSTRUCT;
     if (initialize_strucdesc(cp->ws, &rec->value, def, members))
-        return post(cp, 30, name, file_id, line);
+        return post(cp, ERR_NO_MEMORY, name, file_id, line);
     return 1;
 }
 
@@ -239,13 +242,14 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
             return list_definitions(cp, p + 2, file_id, line);
         }
         StructDefList* table = struct_defs_working(cp->ws);
-        if (!table) return post(cp, 30, p, file_id, line);
+        if (!table) return post(cp, ERR_NO_MEMORY, p, file_id, line);
         char type_name[33];
         if (!read_name_or_post(cp, &p, type_name, file_id, line)) return 0;
         p = skip_blanks(p);
         int definition = struct_def_find(table, type_name);
         const bool braced = std::strchr(p, '{') != nullptr;
-        if (definition < 0 && !braced) return post(cp, 507, type_name, file_id, line);
+        if (definition < 0 && !braced)
+            return post(cp, ERR_UNDEFINED_STRUCT, type_name, file_id, line);
         if (!braced) {
             // Declarators: name or *name, separated by commas.
             int r = 1;
@@ -261,13 +265,13 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
                     ++p;
                     continue;
                 }
-                if (*p) r = post(cp, 8, p, file_id, line);
+                if (*p) r = post(cp, ERR_SYNTAX, p, file_id, line);
                 break;
             }
             *cursor = p;
             return r;
         }
-        if (cp->proc_open) return post(cp, 468, type_name, file_id, line);
+        if (cp->proc_open) return post(cp, ERR_STRUCT_INSIDE_PROC, type_name, file_id, line);
         std::vector<StructMemberDef> members;
         if (!parse_members(cp, &p, table, &members, file_id, line)) return 0;
         int e = struct_def_define_quiet(table, type_name, uint32_t(members.size()), members.data());
@@ -275,7 +279,7 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
             const char* near = type_name;
             const int at = struct_def_find(table, type_name);
             const StructDefinition* old = at >= 0 ? &table->defs[at] : nullptr;
-            if (old && (e == 466 || e == 467))
+            if (old && (e == ERR_STRUCT_REDEF_TYPE || e == ERR_STRUCT_REDEF_MEMBER))
                 for (uint32_t i = 0; i < old->count; ++i)
                     if (old->members[i].type != members[i].type ||
                         std::strcmp(old->members[i].name, members[i].name) != 0) {
@@ -290,10 +294,10 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
         if (!*p) return 1;
         int r = compile_struct_variable_decl(cp, &p, type_name, uint32_t(members.size()),
                                              members.data(), line, file_id);
-        if (r == 1 && *skip_blanks(p)) r = post(cp, 8, p, file_id, line);
+        if (r == 1 && *skip_blanks(p)) r = post(cp, ERR_SYNTAX, p, file_id, line);
         *cursor = p;
         return r;
     } catch (const std::bad_alloc&) {
-        return post(cp, 30, *cursor, file_id, line);
+        return post(cp, ERR_NO_MEMORY, *cursor, file_id, line);
     }
 }

@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_INVALID_ARGUMENT = 117;
-constexpr int ERR_NOT_DATAFRAME = 731;
-
 metadataTables* tables(WorkspaceInfo* ws) {
     return ws ? ws->metadata : nullptr;
 }

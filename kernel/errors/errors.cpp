@@ -69,11 +69,11 @@ int create_address_hash(tbbAddressHash** holder) {
     if (*holder && **holder) return 99;
     tbbAddressHash* word = *holder;
     if (!word) word = static_cast<tbbAddressHash*>(malloc(sizeof(tbbAddressHash)));
-    if (!word) return 30;
+    if (!word) return ERR_NO_MEMORY;
     *word = tbbAddressHashCreate();
     if (!*word) {
         if (word != *holder) free(word);
-        return 30;
+        return ERR_NO_MEMORY;
     }
     *holder = word;
     return 0;
@@ -285,9 +285,10 @@ int report_arg_error(ExecContext* ctx, int code, const ValueDescriptor* slot, in
 }
 
 int intrinsic_error(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
-    if (!stack || top <= stack_floor(stack)) return raise_error(ws, stack, holder, top, 105);
+    if (!stack || top <= stack_floor(stack))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* slot = &stack[top];
-    if (slot->type & tw::TARGET) return raise_error(ws, stack, holder, top, 105);
+    if (slot->type & tw::TARGET) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
 
     switch (type_code(slot)) {
     case STRING: {

@@ -33,18 +33,20 @@ int op_call_loc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int
     if (type_code(v) == SCALAR) {
         x = v->inl.d;
     } else {
-        if (v->rows == 0 || !v->data) return raise_error(ws, stack, holder, top, 314);
+        if (v->rows == 0 || !v->data)
+            return raise_error(ws, stack, holder, top, ERR_INVALID_LOCAL_POINTER);
         x = *static_cast<const double*>(v->data);
     }
     // A procedure pointer is the byte offset of a 64-byte global record.
-    if (!(x >= 0.0 && x < 9007199254740992.0)) return raise_error(ws, stack, holder, top, 169);
+    if (!(x >= 0.0 && x < 9007199254740992.0))
+        return raise_error(ws, stack, holder, top, ERR_INVALID_POINTER);
     const int64_t p = static_cast<int64_t>(x);
-    if (p % 64 != 0) return raise_error(ws, stack, holder, top, 169);
+    if (p % 64 != 0) return raise_error(ws, stack, holder, top, ERR_INVALID_POINTER);
 
     // The call through the pointer sets up a frame as a direct call does: the
     // arguments that follow are pushed above it and the call enters it.
     if (!ctx) return internal_executer_error(ws, CALL_LOC);
-    if (ctx->frame_index > MAX_FRAME_INDEX) return raise_error(ws, stack, holder, top, 70);
+    if (ctx->frame_index > MAX_FRAME_INDEX) return raise_error(ws, stack, holder, top, ERR_CALLS_TOO_DEEP);
     CallFrame& frame = ctx->frames[++ctx->frame_index];
     frame = CallFrame{};
     frame.top = top;

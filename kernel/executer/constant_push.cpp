@@ -14,16 +14,6 @@
 
 namespace {
 
-constexpr int ERR_VECTOR_INDEX = 3;
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_EXEC_STACK = 31;
-constexpr int ERR_STACK_FULL = 57;
-constexpr int ERR_INDEX_RANGE = 58;
-constexpr int ERR_TYPE = 71;
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_BAD_ARGUMENT = 537;
-constexpr int ERR_ARRAY_INDEX = 547;
-
 inline bool stack_full(const WorkspaceInfo* ws, int top) {
     return ws->local_slot_limit <= top;
 }
@@ -110,7 +100,7 @@ int op_marker(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, c
 }
 
 int op_hsec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top) {
-    if (ws->local_slot_limit <= top + 1) return raise_error(ws, stack, hash, top, ERR_EXEC_STACK);
+    if (ws->local_slot_limit <= top + 1) return raise_error(ws, stack, hash, top, ERR_EXEC_STACK_TOO_DEEP);
     timeval now;
     gettimeofday(&now, nullptr);
     tm local;
@@ -232,7 +222,7 @@ int op_push_constant_index(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddress
     const auto* words = static_cast<const double*>(src->data);
     switch (t) {
     case MAT: {
-        if (src->rows != 1 && src->cols != 1) return fail(ERR_VECTOR_INDEX);
+        if (src->rows != 1 && src->cols != 1) return fail(ERR_MATRIX_AS_VECTOR);
         const int64_t n = src->rows > src->cols ? src->rows : src->cols;
         if (k < 0 || k >= n) return fail(ERR_INDEX_RANGE);
         if (value_is_complex(src)) {
@@ -249,7 +239,7 @@ int op_push_constant_index(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddress
         int larger = 0;
         for (int64_t i = 0; i < dims; ++i) {
             if (words[i] != 1.0) {
-                if (++larger > 1) return fail(ERR_ARRAY_INDEX);
+                if (++larger > 1) return fail(ERR_ARRAY_INDEX_CONFORM);
                 n = int64_t(words[i]);
             }
         }
@@ -263,7 +253,7 @@ int op_push_constant_index(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddress
         return top + 1;
     }
     case STRARRAY: {
-        if (src->rows != 1 && src->cols != 1) return fail(ERR_VECTOR_INDEX);
+        if (src->rows != 1 && src->cols != 1) return fail(ERR_MATRIX_AS_VECTOR);
         const int64_t n = src->rows > src->cols ? src->rows : src->cols;
         if (k < 0 || k >= n) return fail(ERR_INDEX_RANGE);
         const auto* entries = static_cast<const StringArrayEntry*>(src->data);
@@ -279,7 +269,7 @@ int op_push_constant_index(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddress
         return top + 1;
     }
     default:
-        return fail(ERR_TYPE);
+        return fail(ERR_TYPE_MISMATCH);
     }
 }
 
@@ -313,7 +303,7 @@ int push_host_entry(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
         v->cols = int64_t(e->cols);
         break;
     case SCALAR:
-        if (owned) return raise_error(ws, stack, hash, top, ERR_BAD_ARGUMENT);
+        if (owned) return raise_error(ws, stack, hash, top, ERR_BAD_ARGLIST);
         v->type = tw::SCALAR_WORD;
         v->inl.d = e->value;
         return top + 1;
@@ -326,7 +316,7 @@ int push_host_entry(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
         v->rows = int64_t(e->rows);
         break;
     default:
-        return raise_error(ws, stack, hash, top, ERR_BAD_ARGUMENT);
+        return raise_error(ws, stack, hash, top, ERR_BAD_ARGLIST);
     }
     v->count = e->words;
     v->data = e->data;

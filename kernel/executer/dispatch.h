@@ -33,8 +33,6 @@ struct Loop {
     uint32_t code_length;
 };
 
-constexpr int ERR_BAD_EXPRESSION = 105;
-
 // The running statement's base as the matrix intrinsics read it: the first
 // word of the frame record (its top, the last slot below the operands).
 inline const uint32_t* statement_base(const CallFrame* frame) {

@@ -27,10 +27,6 @@
 
 namespace {
 
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_NOT_IMPLEMENTED = 20;
-// What a handler returns after it has posted its own message.
-constexpr int ERR_ALREADY_REPORTED = -2147483647;
 
 
 void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, uint32_t word) {
@@ -64,7 +60,7 @@ int dispatch::word_not_built(WorkspaceInfo* ws, ExecContext* ctx, ValueDescripto
     }
     post_runtime_error(ctx, nullptr, ERR_NOT_IMPLEMENTED, name, ctx->file_id, ctx->line,
                        ctx->src_file, ctx->src_line, &ctx->error_counter);
-    return ERR_ALREADY_REPORTED;
+    return ERROR_ALREADY_POSTED;
 }
 
 int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
@@ -229,7 +225,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         }
         failed = true;
         set_run_interrupt(ctx, RUN_ENDED_ERROR);
-        if (r >= -2147483646)
+        if (r > ERROR_ALREADY_POSTED)
             post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
                                ctx->src_line, &ctx->error_counter);
         print_traceback(ws, ctx, 0);

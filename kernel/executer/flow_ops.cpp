@@ -16,15 +16,6 @@
 
 namespace {
 
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_NOT_SCALAR = 41;
-constexpr int ERR_TYPE = 71;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_ARRAY_BOOLEAN = 548;
-constexpr int ERR_GOSUB_DEPTH = 102;
-constexpr int ERR_RETURN_WITHOUT_GOSUB = 103;
-constexpr int ERR_STOPPED = 539;
-
 int64_t read_distance(const char* slot) {
     int64_t d;
     std::memcpy(&d, slot, 8);
@@ -48,14 +39,14 @@ int if_truth(ValueDescriptor* v) {
         // The array becomes a matrix in place, so the consumed slot frees the
         // converted data.
         const int err = array_to_matrix(v);
-        if (err) return err == ERR_NO_MEMORY ? -ERR_NO_MEMORY : -ERR_ARRAY_BOOLEAN;
+        if (err) return err == ERR_NO_MEMORY ? -ERR_NO_MEMORY : -ERR_ARRAY_BOOLEAN_CONFORM;
         [[fallthrough]];
     }
     case MAT:
         if (v->rows != 1 || v->cols != 1 || !v->data) return -ERR_NOT_SCALAR;
         return *static_cast<const double*>(v->data) != 0 ? 1 : 0;
     default:
-        return -ERR_TYPE;
+        return -ERR_TYPE_MISMATCH;
     }
 }
 
@@ -114,7 +105,7 @@ int branch_until(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash
 int op_gosub(WorkspaceInfo* ws, ExecContext* ctx, const char** code) {
     (void)ws;
     if (ctx->gosub_depth + 1 >= GOSUB_RETURN_COUNT) {
-        post_runtime_error(ctx, nullptr, ERR_GOSUB_DEPTH, nullptr, ctx->file_id, ctx->line,
+        post_runtime_error(ctx, nullptr, ERR_GOSUB_TOO_DEEP, nullptr, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
         return -1;
     }
@@ -165,6 +156,6 @@ int op_stop(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
     if (traceback) print_traceback(ws, ctx, 0);
     ctx->run_status = 1;
     *code = pc;
-    set_thread_error(ERR_STOPPED);
+    set_thread_error(ERR_STOP);
     return raise_error(ws, stack, hash, top, 0);
 }

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_STACK_FULL = 57;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_FOR_TOO_DEEP = 477;
-constexpr int ERR_ZERO_STEP = 538;
-
 using hot::loop_ended;
 inline int64_t distance_at(const char* slot) {
     return hot::loop_distance_at(slot);

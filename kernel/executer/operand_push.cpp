@@ -16,11 +16,8 @@
 
 namespace {
 
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_STACK_FULL = 57;
-constexpr int ERR_CALLS_TOO_DEEP = 70;
-constexpr int ERR_NOT_CALLABLE = 171;
-constexpr int ERR_BAD_OPERAND = 144;
+// The internal-error code of an operand word the loop does not know.
+constexpr int INTERNAL_BAD_OPERAND = 144;
 
 using hot::global_value;
 using hot::stack_full;
@@ -44,7 +41,7 @@ inline int push_copy(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* 
 
 int bad_record(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top) {
     raise_error(ws, stack, hash, top, 0);
-    return internal_executer_error(ws, ERR_BAD_OPERAND);
+    return internal_executer_error(ws, INTERNAL_BAD_OPERAND);
 }
 
 } // namespace
@@ -167,7 +164,7 @@ int push_statement_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
         char text[48];
         std::snprintf(text, sizeof text, "OPC error = %i\n", int(operand));
         print_message(text);
-        internal_executer_error(ws, ERR_BAD_OPERAND);
+        internal_executer_error(ws, INTERNAL_BAD_OPERAND);
         *code = entry;
         return -1;
     }

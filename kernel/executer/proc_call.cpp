@@ -23,18 +23,6 @@
 
 namespace {
 
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_TOO_MANY_LOCALS = 56;
-constexpr int ERR_RECOMPILE = 66;
-constexpr int ERR_CALLS_TOO_DEEP = 70;
-constexpr int ERR_TYPE = 71;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_WRONG_PARAMETERS = 159;
-constexpr int ERR_ARGUMENT_TYPE = 165;
-constexpr int ERR_WRONG_RETURNS = 168;
-constexpr int ERR_NO_DEFINITION = 293;
-constexpr int ERR_STRUCT_ARGUMENT = 508;
-
 using hot::mark_for_depth;
 using hot::MAX_CALL_DEPTH;
 using hot::owned_by_depth;
@@ -214,7 +202,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
         char detail[112];
         std::snprintf(detail, sizeof detail, "'%s' expected %d argument%s, received %d", name, n,
                       n == 1 ? "" : "s", sp - base);
-        return post_and_fail(ws, ctx, stack, hash, top, ERR_WRONG_PARAMETERS, detail);
+        return post_and_fail(ws, ctx, stack, hash, top, ERR_WRONG_PARAMETER_COUNT, detail);
     }
     const uint32_t locals = block->other_locals;
     if (block->magic != COMPILED_PROCEDURE_MAGIC || block->table_entries < uint32_t(n) + locals) {
@@ -242,7 +230,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
             char a[16], b[16];
             std::snprintf(detail, sizeof detail, "Argument %d, found %s, expected %s", i + 1,
                           local_type_name(a, found), local_type_name(b, e.kind));
-            return post_and_fail(ws, ctx, stack, hash, top, ERR_ARGUMENT_TYPE, detail);
+            return post_and_fail(ws, ctx, stack, hash, top, ERR_TYPE_OR_ARGS, detail);
         }
         if (found == GSTRUCT && arg->inl.st.def_id != uint32_t(e.struct_def)) {
             std::snprintf(detail, sizeof detail, "Expecting struct %s, got struct %s",
@@ -274,7 +262,7 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
         return sp;
     }
     if (int64_t(sp) + locals >= ws->local_slot_limit)
-        return raise_error(ws, stack, hash, top, ERR_TOO_MANY_LOCALS);
+        return raise_error(ws, stack, hash, top, ERR_TOO_MANY_ACTIVE_LOCALS);
     ValueDescriptor* first_local = &stack[base + n + 1];
     if (extras > 0)
         std::memmove(first_local + locals, first_local, size_t(extras) * sizeof(ValueDescriptor));
@@ -306,7 +294,7 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
 
     const GlobalSymbolRecord* rec = hot::global_record(ws, int64_t(f->record));
     const int r = rec ? int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK) : 0;
-    if (sp - f->top != r) return raise_error(ws, stack, hash, top, ERR_WRONG_RETURNS);
+    if (sp - f->top != r) return raise_error(ws, stack, hash, top, ERR_WRONG_RETURN_COUNT);
     const int base = f->base;
 
     if (r == 0) {
@@ -415,7 +403,7 @@ int intrinsic_currentprocname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
     if (nargs == 1) {
         int err = 0;
         const double x = value_get_scalar(&stack[top], &err);
-        if (err) return raise_error(ws, stack, hash, top, ERR_TYPE);
+        if (err) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
         level = int64_t(x < 0 ? x - 0.5 : x + 0.5);
     }
     const int depth = ctx->call_depth;

@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr int ERR_NOT_SCALAR = 41;
-constexpr int ERR_OUT_OF_RANGE = 94;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_WRONG_PARAMETER_COUNT = 159;
-constexpr int ERR_TYPE_MISMATCH = 165;
-
 // closeall closes the slots of files the program opened; 1-3 are the
 // standard streams.
 constexpr int FIRST_FILE_SLOT = 4;
@@ -49,7 +43,7 @@ int locate_operand(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
         if (value_owns_data(v)) value_release_typed(ws, v);
         break;
     default:
-        return ERR_TYPE_MISMATCH;
+        return ERR_TYPE_OR_ARGS;
     }
     *out = truncate_to_int64(x);
     return 0;
@@ -119,7 +113,7 @@ int op_locate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     if (err) return raise_error(ws, stack, hash, top, err);
     const char* which = row < 1 ? "ROW" : column < 1 ? "COLUMN" : nullptr;
     if (which) {
-        post_runtime_error(ctx, nullptr, ERR_OUT_OF_RANGE, which, ctx->file_id, ctx->line,
+        post_runtime_error(ctx, nullptr, ERR_ARGUMENT_OUT_OF_RANGE, which, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
         return raise_error(ws, stack, hash, top - 2, 0);
     }
@@ -142,7 +136,7 @@ int op_printdos(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
     case MAT: {
         // Old programs keep up to eight characters in a number's bytes.
         const void* bytes = type_code(v) == SCALAR ? static_cast<const void*>(&v->inl.d) : v->data;
-        if (!bytes) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+        if (!bytes) return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
         std::memcpy(element, bytes, 8);
         text = element;
         length = std::strlen(element);
@@ -153,7 +147,7 @@ int op_printdos(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
         length = text && v->cols > 0 ? size_t(v->cols - 1) : 0;
         break;
     default:
-        return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     }
     char piece[PRINTDOS_PIECE + 1];
     for (size_t at = 0; at < length; at += PRINTDOS_PIECE) {

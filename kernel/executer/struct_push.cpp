@@ -19,13 +19,6 @@
 
 namespace {
 
-constexpr int ERR_STACK_FULL = 57;
-constexpr int ERR_ILLEGAL_INDEX = 53;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_WRONG_PARAMETERS = 159;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_STRUCT_ARRAY = 519;
 constexpr uint32_t INDEX_STEP = 0x8000;
 
 enum Root { ROOT_GLOBAL, ROOT_LOCAL, ROOT_GLOBAL_POINTER, ROOT_LOCAL_POINTER };
@@ -122,7 +115,7 @@ int resolve_root(const Push& p, uint32_t code, Root root, uint64_t operand, Valu
     }
     case ROOT_LOCAL: {
         const int64_t at = int64_t(p.frame->base) + int64_t(operand);
-        if (code == LGSTRUCTELEM && at > p.top) return ERR_WRONG_PARAMETERS;
+        if (code == LGSTRUCTELEM && at > p.top) return ERR_WRONG_PARAMETER_COUNT;
         if (at > p.top || p.stack[at].rows == 0) return ERR_NOT_INITIALIZED;
         *out = &p.stack[at];
         return 0;
@@ -243,7 +236,7 @@ int push_path(const Push& p, const char** code, uint32_t word) {
             continue;
         }
         if (!indexed && (cur->rows > 1 || cur->cols > 1)) {
-            error = ERR_STRUCT_ARRAY;
+            error = ERR_STRUCT_ARRAY_DEREF;
             break;
         }
         if (!member_ok(cur, path[k])) {

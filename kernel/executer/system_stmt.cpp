@@ -23,7 +23,6 @@ namespace {
 
 constexpr size_t SHELL_TEXT_MAX = 1023;   // characters of a shell name or command
 constexpr size_t OPERAND_TEXT_MAX = 1020; // characters of a dos or ed operand
-constexpr int ERR_TYPE_MISMATCH_ARGS = 165;
 
 bool is_executable_file(const char* path) {
     struct stat st;
@@ -226,7 +225,7 @@ int op_edex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
             raise_error(ws, stack, hash, top, 0);
             return ERROR_ALREADY_POSTED;
         case 2:
-            return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH_ARGS);
+            return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
         default:
             break;
         }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "conc.h"
+#include "error_numbers.h"
 #include "exec_context.h"
 #include "value.h"
 #include "workspace.h"

@@ -27,14 +27,14 @@ const columnMetadata* column_at(WorkspaceInfo* ws, const metainfoRecord* m, int6
 int column_like(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, const columnMetadata* named,
                 const columnMetadata* like) {
     columnMetadata* c = metadata_named_column(ws, m, i, named ? named->name : nullptr);
-    if (!c) return 30;
+    if (!c) return ERR_NO_MEMORY;
     c->type = like->type;
     if (has_labels(like->type) && like->extra) {
         labelTable* labels = static_cast<labelTable*>(like->extra);
         labels->ref.count.fetch_add(1);
         c->extra = labels;
     } else if (like->type == COLUMN_DATE && like->extra) {
-        if (column_set_date_format(c, static_cast<const char*>(like->extra))) return 30;
+        if (column_set_date_format(c, static_cast<const char*>(like->extra))) return ERR_NO_MEMORY;
     }
     return 0;
 }
@@ -46,7 +46,7 @@ int rebuild_columns(WorkspaceInfo* ws, ValueDescriptor* target, const metainfoRe
                     const metainfoRecord* sm, const std::vector<int64_t>& from) {
     const uint64_t n = from.size();
     metainfoRecord* m = metainfo_create(ws, n);
-    if (!m) return 30;
+    if (!m) return ERR_NO_MEMORY;
     for (uint64_t j = 0; j < n; ++j) {
         const columnMetadata* own = column_at(ws, tm, static_cast<int64_t>(j));
         int e = 0;
@@ -59,7 +59,7 @@ int rebuild_columns(WorkspaceInfo* ws, ValueDescriptor* target, const metainfoRe
         } else {
             intrinsic_errorf(ws, "column '%d' does not contain metadata",
                              static_cast<int>(from[j] + 1));
-            e = 117;
+            e = ERR_INVALID_ARGUMENT;
         }
         if (e) {
             // Only the columns done so far hold references to release.
@@ -87,7 +87,7 @@ int dataframe_assign_all_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
         for (int64_t j = 0; j < target->cols; ++j) from[j] = j;
         return rebuild_columns(ws, target, tm, sm, from);
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
 }
 
@@ -106,7 +106,7 @@ int dataframe_assign_column_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
             from[selected[i] - 1] = static_cast<int64_t>(i);
         return rebuild_columns(ws, target, tm, sm, from);
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
 }
 
@@ -119,11 +119,11 @@ int dataframe_partial_type_mismatch(WorkspaceInfo* ws, const ValueDescriptor* ta
     try {
         block_positions(columns, target->cols, &selected);
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
     for (size_t i = 0; i < selected.size(); ++i) {
         const uint64_t j = static_cast<uint64_t>(selected[i] - 1);
-        if (j >= tm->columns || i >= sm->columns) return 731;
+        if (j >= tm->columns || i >= sm->columns) return ERR_NOT_DATAFRAME;
         if (tm->ids[j] == sm->ids[i]) continue;
         const columnMetadata* a = column_lookup(ws, tm->ids[j]);
         const columnMetadata* b = column_lookup(ws, sm->ids[i]);

@@ -41,8 +41,9 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const FrameBounds* fb = ctx->bounds;
     const int depth = ctx->call_depth;
     auto fail = [&](int e) { return raise_error(ws, stack, holder, top, e); };
-    if (static_cast<int64_t>(fb->floor) + 2 >= top) return fail(105);
-    if (!(target->type & tw::REFERENCE) || !(target->type & tw::TARGET)) return fail(136);
+    if (static_cast<int64_t>(fb->floor) + 2 >= top) return fail(ERR_BAD_EXPRESSION);
+    if (!(target->type & tw::REFERENCE) || !(target->type & tw::TARGET))
+        return fail(ERR_TOO_MANY_ARGS);
 
     const uint32_t tc = type_code(target);
     const int k = index_step_form(tc) ? static_cast<int>(target->pad_) : 0;
@@ -58,7 +59,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     case DRIXGSTRUCT:
     case DRIXGSTRUCTELEM: {
         GlobalSymbolRecord* rec = global_symbol_record(ws, target->rows);
-        if (!rec) return fail(458);
+        if (!rec) return fail(ERR_PROC_INDEXED);
         V = &rec->value;
         break;
     }
@@ -67,8 +68,9 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     case LDRIXGSTRUCT:
     case LDRIXGSTRUCTELEM:
         V = &stack[fb->local_base + target->rows];
-        if (!V->data) return fail(152);
-        if (shared_for_write(V->type, depth) && struct_value_copy(ws, V)) return fail(30);
+        if (!V->data) return fail(ERR_NOT_INITIALIZED);
+        if (shared_for_write(V->type, depth) && struct_value_copy(ws, V))
+            return fail(ERR_NO_MEMORY);
         V->type = with_frame_owner(V->type, depth);
         break;
     default:
@@ -78,20 +80,20 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                 P = &stack[fb->local_base + target->rows];
             } else {
                 GlobalSymbolRecord* rec = global_symbol_record(ws, target->rows);
-                if (!rec) return fail(152);
+                if (!rec) return fail(ERR_NOT_INITIALIZED);
                 P = &rec->value;
             }
-            if (type_code(P) != PGSTRUCT) return fail(181);
+            if (type_code(P) != PGSTRUCT) return fail(ERR_ILLEGAL_ASSIGNMENT);
             const uint32_t kind = static_cast<uint32_t>(P->inl.u >> 32);
             if (kind == 1) {
                 GlobalSymbolRecord* rec = global_symbol_record(ws, P->rows);
-                if (!rec) return fail(152);
+                if (!rec) return fail(ERR_NOT_INITIALIZED);
                 V = &rec->value;
             } else if (kind == 2) {
                 V = &stack[P->rows];
-                if (!V->data) return fail(152);
+                if (!V->data) return fail(ERR_NOT_INITIALIZED);
             } else {
-                return fail(152);
+                return fail(ERR_NOT_INITIALIZED);
             }
             break;
         }
@@ -100,7 +102,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         V = &stack[fb->local_base + target->rows];
         if (type_code(V) != SCALAR && V->data && shared_for_write(V->type, depth)) {
             void* d = malloc(V->count ? V->count * 8 : 8);
-            if (!d) return fail(30);
+            if (!d) return fail(ERR_NO_MEMORY);
             copy_doubles(d, V->data, V->count);
             V->data = d;
             V->type = with_frame_owner(V->type, depth);
@@ -122,7 +124,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const uint32_t vc = type_code(V);
     if (((vc == MAT || vc == STRING || vc == STRARRAY) && V->cols == 0) ||
         (vc == ARRAY && V->rows == 0))
-        return fail(152);
+        return fail(ERR_NOT_INITIALIZED);
     int r;
     switch (vc) {
     case SCALAR:
@@ -144,8 +146,9 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         if (type_code(source) != SCALAR) {
             // Blocks of matrices and arrays go into arrays through a store
             // the engine does not have yet.
-            if (type_code(source) == MAT || type_code(source) == ARRAY) return fail(20);
-            return fail(71);
+            if (type_code(source) == MAT || type_code(source) == ARRAY)
+                return fail(ERR_NOT_IMPLEMENTED);
+            return fail(ERR_TYPE_MISMATCH);
         }
         r = index_assign_array_element(ws, V, words(index), source, stack, holder, top);
         break;
@@ -160,9 +163,9 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         break;
     case SPARSEMAT:
         // The indexed store into sparse matrices is not in the engine yet.
-        return fail(20);
+        return fail(ERR_NOT_IMPLEMENTED);
     default:
-        return fail(458);
+        return fail(ERR_PROC_INDEXED);
     }
     if (r) return r;
     drop_operand(ws, source);
@@ -176,9 +179,9 @@ int assign_indexed_scalar(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     auto fail = [&](int e) { return raise_error(ws, stack, holder, top, e); };
     const uint32_t sc = type_code(source);
     if (sc == STRING) {
-        if (value_string_to_char_matrix(source)) return fail(30);
+        if (value_string_to_char_matrix(source)) return fail(ERR_NO_MEMORY);
     } else if (sc != SCALAR && sc != MAT) {
-        return fail(71);
+        return fail(ERR_TYPE_MISMATCH);
     }
     const bool scalar = type_code(source) == SCALAR;
     const int64_t rows = scalar ? 1 : source->rows, cols = scalar ? 1 : source->cols;
@@ -189,30 +192,30 @@ int assign_indexed_scalar(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         return fail(0);
     }
     int64_t* b1 = index_first_block(rec);
-    if (!block_all(b1) && b1[ix::B_LARGEST] > 1) return fail(58);
+    if (!block_all(b1) && b1[ix::B_LARGEST] > 1) return fail(ERR_INDEX_RANGE);
     const int64_t c1 = block_count(b1, 1);
     if (B == 1) {
-        if (rows != 1) return fail(47);
-        if (cols != c1) return fail(46);
+        if (rows != 1) return fail(ERR_ROWS_MISMATCH);
+        if (cols != c1) return fail(ERR_COLUMNS_MISMATCH);
     } else {
         int64_t* b2 = index_next_block(b1);
-        if (!block_all(b2) && b2[ix::B_LARGEST] > 1) return fail(58);
-        if (rows != c1) return fail(47);
-        if (cols != block_count(b2, 1)) return fail(46);
+        if (!block_all(b2) && b2[ix::B_LARGEST] > 1) return fail(ERR_INDEX_RANGE);
+        if (rows != c1) return fail(ERR_ROWS_MISMATCH);
+        if (cols != block_count(b2, 1)) return fail(ERR_COLUMNS_MISMATCH);
     }
     if (scalar) {
         target->inl.d = source->inl.d;
         return 0;
     }
     const int64_t n = rows * cols;
-    if (n < 1) return fail(47);
+    if (n < 1) return fail(ERR_ROWS_MISMATCH);
     const double* d = dbl(source);
     if (!value_is_complex(source)) {
         target->inl.d = d[n - 1];
         return 0;
     }
     double* two = static_cast<double*>(malloc(2 * sizeof(double)));
-    if (!two) return fail(30);
+    if (!two) return fail(ERR_NO_MEMORY);
     two[0] = d[n - 1];
     two[1] = d[2 * n - 1];
     target->inl = ValueInline{};

@@ -64,7 +64,7 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
 
     if (type_code(source) == MAT && value_is_complex(source) && !value_is_complex(target)) {
         double* d = static_cast<double*>(realloc(target->data, 2 * n * sizeof(double)));
-        if (!d) return fail(30);
+        if (!d) return fail(ERR_NO_MEMORY);
         memset(d + n, 0, n * sizeof(double));
         target->data = d;
         target->type |= tw::COMPLEX;
@@ -94,19 +94,19 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         if (target_df && nc == 1) {
             column = 0;
         } else if (target_df && R2 && R2[ix::B_KIND] == ix::INDEX_LIST && R2[ix::B_ENTRIES] == 1) {
-            if (R2[ix::B_FIRST] > nc) return fail(58);
+            if (R2[ix::B_FIRST] > nc) return fail(ERR_INDEX_RANGE);
             column = R2[ix::B_FIRST] - 1;
         }
         // Labels and dates become values through the column's metadata, a
         // conversion of the dataframe layer that the engine does not have
         // yet: refused rather than stored as characters.
-        if (column >= 0 && column_reads_texts(ws, target, column)) return fail(20);
-        if (type_code(source) == STRARRAY) return fail(71);
-        if (value_string_to_char_matrix(source)) return fail(30);
+        if (column >= 0 && column_reads_texts(ws, target, column)) return fail(ERR_NOT_IMPLEMENTED);
+        if (type_code(source) == STRARRAY) return fail(ERR_TYPE_MISMATCH);
+        if (value_string_to_char_matrix(source)) return fail(ERR_NO_MEMORY);
         break;
     }
     default:
-        return fail(71);
+        return fail(ERR_TYPE_MISMATCH);
     }
     const bool cx = value_is_complex(target);
     const bool scx = type_code(source) == MAT && value_is_complex(source);
@@ -118,15 +118,15 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     double* dst = dbl(target);
 
     if (B == 1) {
-        if (nr != 1 && nc != 1) return fail(3);
+        if (nr != 1 && nc != 1) return fail(ERR_MATRIX_AS_VECTOR);
         const int64_t length = nr == 1 ? nc : nr;
         const int64_t count = block_count(R1, length);
         const bool column = nc == 1 && nr != 1;
         if (!broadcast) {
-            if (sr != (column ? count : 1)) return fail(47);
-            if (sc != (column ? 1 : count)) return fail(46);
+            if (sr != (column ? count : 1)) return fail(ERR_ROWS_MISMATCH);
+            if (sc != (column ? 1 : count)) return fail(ERR_COLUMNS_MISMATCH);
         }
-        if (!block_all(R1) && R1[ix::B_LARGEST] > length) return fail(58);
+        if (!block_all(R1) && R1[ix::B_LARGEST] > length) return fail(ERR_INDEX_RANGE);
         if (broadcast) {
             if (block_all(R1)) {
                 fill_all(dst, n, cx, x);
@@ -142,7 +142,7 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
             copy_all(dst, source, n, cx, scx);
             return 0;
         }
-        if (source->data == target->data && unshare(ws, source)) return fail(30);
+        if (source->data == target->data && unshare(ws, source)) return fail(ERR_NO_MEMORY);
         const double* src = dbl(source);
         write_vector(dst, R1, length, src);
         if (cx) {
@@ -155,8 +155,8 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         return 0;
     }
 
-    if (!block_all(R1) && R1[ix::B_LARGEST] > nr) return fail(58);
-    if (!block_all(R2) && R2[ix::B_LARGEST] > nc) return fail(58);
+    if (!block_all(R1) && R1[ix::B_LARGEST] > nr) return fail(ERR_INDEX_RANGE);
+    if (!block_all(R2) && R2[ix::B_LARGEST] > nc) return fail(ERR_INDEX_RANGE);
     const int64_t rows = block_count(R1, nr), cols = block_count(R2, nc);
     if (broadcast) {
         if (block_all(R1) && block_all(R2)) {
@@ -171,8 +171,8 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         });
         return 0;
     }
-    if (sr != rows) return fail(47);
-    if (sc != cols) return fail(46);
+    if (sr != rows) return fail(ERR_ROWS_MISMATCH);
+    if (sc != cols) return fail(ERR_COLUMNS_MISMATCH);
     const bool both_df = B == 2 && target_df && value_has_metadata(source);
     if (B == 2 && block_all(R1) && block_all(R2)) {
         if (both_df)
@@ -180,12 +180,12 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         copy_all(dst, source, n, cx, scx);
         return 0;
     }
-    if (source->data == target->data && unshare(ws, source)) return fail(30);
+    if (source->data == target->data && unshare(ws, source)) return fail(ERR_NO_MEMORY);
     if (both_df) {
         if (block_all(R1)) {
             if (int e = dataframe_assign_column_metadata(ws, target, source, R2)) return fail(e);
         } else if (int e = dataframe_partial_type_mismatch(ws, target, source, R2)) {
-            return fail(e == 30 ? 30 : 734);
+            return fail(e == ERR_NO_MEMORY ? ERR_NO_MEMORY : ERR_DATAFRAME_PARTIAL_ASSIGN);
         }
     }
     const double* src = dbl(source);

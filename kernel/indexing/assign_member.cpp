@@ -19,16 +19,6 @@ using namespace ixi;
 
 namespace {
 
-constexpr int ERR_MEMORY = 30;
-constexpr int ERR_TYPE = 71;
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_ILLEGAL = 181;
-constexpr int ERR_EMPTY = 436;
-constexpr int ERR_WRONG_SIZE = 446;
-constexpr int ERR_SCALAR_MEMBER = 503;
-constexpr int ERR_DIMENSIONS = 517;
-constexpr int ERR_UNINITIALIZED_STRUCT = 555;
-
 bool is_indexed_form(uint32_t t) {
     return t == DRIXGSTRUCTELEM || t == LDRIXGSTRUCTELEM || t == PRDRIXGSTRUCTELEM ||
            t == LPRDRIXGSTRUCTELEM;
@@ -57,7 +47,7 @@ int build_local(const MemberStore& s, ValueDescriptor* V, int64_t local_index) {
         def = definition(s.ws, static_cast<uint32_t>(s.ctx->local_struct_defs[local_index]));
     if (!def) return ERR_NOT_INITIALIZED;
     const uint32_t keep = V->type & tw::FRAME_LEVEL_MASK;
-    if (initialize_strucdesc(s.ws, V, def, def->members)) return ERR_MEMORY;
+    if (initialize_strucdesc(s.ws, V, def, def->members)) return ERR_NO_MEMORY;
     V->type = (V->type & ~tw::FRAME_LEVEL_MASK) | keep;
     return 0;
 }
@@ -80,7 +70,7 @@ int locate(const MemberStore& s, const ValueDescriptor* target, uint32_t source_
     case GSTRUCTELEM:
     case DRIXGSTRUCTELEM: {
         GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
-        if (!rec) return ERR_ILLEGAL;
+        if (!rec) return ERR_ILLEGAL_ASSIGNMENT;
         *out = &rec->value;
         return 0;
     }
@@ -89,7 +79,7 @@ int locate(const MemberStore& s, const ValueDescriptor* target, uint32_t source_
         ValueDescriptor* V = &s.stack[s.fb->local_base + target->rows];
         if (V->data) {
             // Copy on write: a structure shared with another holder.
-            if (shared_for_write(V->type, s.depth) && struct_value_copy(s.ws, V)) return ERR_MEMORY;
+            if (shared_for_write(V->type, s.depth) && struct_value_copy(s.ws, V)) return ERR_NO_MEMORY;
         } else if (int e = build_local(s, V, target->rows)) {
             return e;
         }
@@ -104,10 +94,10 @@ int locate(const MemberStore& s, const ValueDescriptor* target, uint32_t source_
             P = &s.stack[s.fb->local_base + target->rows];
         } else {
             GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
-            if (!rec) return ERR_ILLEGAL;
+            if (!rec) return ERR_ILLEGAL_ASSIGNMENT;
             P = &rec->value;
         }
-        if (type_code(P) != PGSTRUCT) return ERR_ILLEGAL;
+        if (type_code(P) != PGSTRUCT) return ERR_ILLEGAL_ASSIGNMENT;
         int kind = 0;
         ValueDescriptor* V = pointee(s, P, &kind);
         if (!V) return ERR_NOT_INITIALIZED;
@@ -133,7 +123,7 @@ int take_block(ValueDescriptor* M, ValueDescriptor* S) {
     void* block = S->data;
     if (!value_owns_data(S) && S->data) {
         block = malloc(S->count ? S->count * 8 : 8);
-        if (!block) return ERR_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         std::memcpy(block, S->data, S->count * 8);
     }
     free_member_block(M);
@@ -147,7 +137,7 @@ int string_to_string_array(ValueDescriptor* S) {
     const uint64_t bytes = static_cast<uint64_t>(S->cols);
     const uint64_t words = 2 + (bytes + 7) / 8;
     auto* block = static_cast<uint64_t*>(calloc(words, 8));
-    if (!block) return ERR_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     block[0] = 0;
     block[1] = bytes;
     if (S->data) std::memcpy(block + 2, S->data, bytes);
@@ -165,7 +155,7 @@ int string_array_to_string(ValueDescriptor* S) {
     const uint64_t size = entry ? entry[1] : 0;
     const uint64_t words = (size + 7) / 8;
     auto* block = static_cast<char*>(calloc(words ? words : 1, 8));
-    if (!block) return ERR_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     if (entry && size)
         std::memcpy(block, reinterpret_cast<const char*>(entry + 2) + entry[0], size);
     if (value_owns_data(S)) free(S->data);
@@ -199,7 +189,7 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
             if (int e = string_to_string_array(S)) return e;
             code = STRARRAY;
         }
-        if (code != declared) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL : ERR_TYPE;
+        if (code != declared) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         const bool m_df = type_code(M) == MAT && value_is_dataframe(M) && M->data;
         const bool s_df = code == MAT && value_is_dataframe(S);
         const uint32_t m_key = m_df ? value_metainfo_key(M) : 0;
@@ -217,11 +207,11 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
     }
     case STRING: {
         if (code == STRARRAY) {
-            if (S->rows != 1 || S->cols != 1) return ERR_TYPE;
+            if (S->rows != 1 || S->cols != 1) return ERR_TYPE_MISMATCH;
             if (int e = string_array_to_string(S)) return e;
             code = STRING;
         }
-        if (code != STRING) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL : ERR_TYPE;
+        if (code != STRING) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         if (int e = take_block(M, S)) return e;
         M->rows = S->rows;
         M->cols = S->cols;
@@ -230,18 +220,18 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
         return 0;
     }
     case SCALAR: {
-        if (code != MAT) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL : ERR_TYPE;
+        if (code != MAT) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         if (S->rows != 1 || S->cols != 1) return ERR_SCALAR_MEMBER;
-        if (value_is_complex(S)) return ERR_TYPE;
-        if ((S->type & tw::EMPTY) || !S->data) return ERR_EMPTY;
+        if (value_is_complex(S)) return ERR_TYPE_MISMATCH;
+        if ((S->type & tw::EMPTY) || !S->data) return ERR_EMPTY_MATRIX;
         M->inl.d = static_cast<const double*>(S->data)[0];
         release_source(s.ws, S);
         return 0;
     }
     case SPARSEMAT: {
-        if (code != SPARSEMAT) return indexed_form ? ERR_ILLEGAL : ERR_TYPE;
+        if (code != SPARSEMAT) return indexed_form ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         if (M->data != S->data) {
-            if (!value_owns_data(S) && sparse_value_copy(S)) return ERR_MEMORY;
+            if (!value_owns_data(S) && sparse_value_copy(S)) return ERR_NO_MEMORY;
             if (M->data) sparse_value_free(M);
             M->data = S->data;
             S->type |= tw::NOT_OWNED;
@@ -253,7 +243,7 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
         return 0;
     }
     default:
-        return ERR_ILLEGAL;
+        return ERR_ILLEGAL_ASSIGNMENT;
     }
 }
 
@@ -265,8 +255,8 @@ int store_array(const MemberStore& s, StructMemberSlot* slot, ValueDescriptor* S
     case SCALAR: {
         for (int64_t i = 0; i < d; ++i)
             if (dims[i] != 1.0) return ERR_WRONG_SIZE;
-        if (value_is_complex(S)) return ERR_ILLEGAL;
-        if ((S->type & tw::EMPTY) || S->count <= static_cast<uint64_t>(d)) return ERR_EMPTY;
+        if (value_is_complex(S)) return ERR_ILLEGAL_ASSIGNMENT;
+        if ((S->type & tw::EMPTY) || S->count <= static_cast<uint64_t>(d)) return ERR_EMPTY_MATRIX;
         M->inl.d = dims[d];
         release_source(s.ws, S);
         return 0;
@@ -284,7 +274,7 @@ int store_array(const MemberStore& s, StructMemberSlot* slot, ValueDescriptor* S
             c = static_cast<int64_t>(dims[0]);
         } else if (d >= 2) {
             for (int64_t i = 0; i + 2 < d; ++i)
-                if (dims[i] != 1.0) return ERR_DIMENSIONS;
+                if (dims[i] != 1.0) return ERR_TOO_MANY_DIMS_ARG;
             r = static_cast<int64_t>(dims[d - 2]);
             c = static_cast<int64_t>(dims[d - 1]);
         }
@@ -295,7 +285,7 @@ int store_array(const MemberStore& s, StructMemberSlot* slot, ValueDescriptor* S
             std::memmove(block, block + d, n * 8);
         } else {
             block = static_cast<double*>(malloc(n ? n * 8 : 8));
-            if (!block) return ERR_MEMORY;
+            if (!block) return ERR_NO_MEMORY;
             std::memcpy(block, dims + d, n * 8);
         }
         if (type_code(M) == MAT && value_is_dataframe(M))
@@ -312,7 +302,7 @@ int store_array(const MemberStore& s, StructMemberSlot* slot, ValueDescriptor* S
         return 0;
     }
     default:
-        return ERR_ILLEGAL;
+        return ERR_ILLEGAL_ASSIGNMENT;
     }
 }
 
@@ -325,7 +315,7 @@ int store_scalar(const MemberStore& s, StructMemberSlot* slot, const ValueDescri
         return 0;
     case ARRAY: {
         auto* block = static_cast<double*>(malloc(16));
-        if (!block) return ERR_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         block[0] = 1.0;
         block[1] = x;
         free_member_block(M);
@@ -338,7 +328,7 @@ int store_scalar(const MemberStore& s, StructMemberSlot* slot, const ValueDescri
     }
     case MAT: {
         auto* block = static_cast<double*>(malloc(8));
-        if (!block) return ERR_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         block[0] = x;
         if (type_code(M) == MAT && value_is_dataframe(M))
             metainfo_release(s.ws, value_metainfo_key(M));
@@ -351,7 +341,7 @@ int store_scalar(const MemberStore& s, StructMemberSlot* slot, const ValueDescri
         return 0;
     }
     default:
-        return ERR_ILLEGAL;
+        return ERR_ILLEGAL_ASSIGNMENT;
     }
 }
 
@@ -391,11 +381,11 @@ int assign_member_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Val
             e = store_scalar(s, slot, value);
             break;
         default:
-            e = ERR_ILLEGAL;
+            e = ERR_ILLEGAL_ASSIGNMENT;
             break;
         }
     } catch (const std::bad_alloc&) {
-        e = ERR_MEMORY;
+        e = ERR_NO_MEMORY;
     }
     if (e) return raise_error(ws, stack, holder, top, e);
     return top - 2 - nind;

@@ -27,18 +27,21 @@ bool is_index_path_form(uint32_t code) {
 int assign_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescriptor* stack,
                  tbbAddressHash* holder, const FrameBounds* fb, ValueDescriptor* target,
                  ValueDescriptor* value, int top) {
-    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
-    if (!(target->type & tw::TARGET)) return raise_error(ws, stack, holder, top, 136);
+    if (static_cast<int64_t>(fb->floor) + 1 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (!(target->type & tw::TARGET)) return raise_error(ws, stack, holder, top, ERR_TOO_MANY_ARGS);
     return assign_whole_value(ws, ctx, call_depth, stack, holder, fb, target, value, top);
 }
 
 int massign_assign_pair(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack,
                         tbbAddressHash* holder, const FrameBounds* fb, int top) {
-    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 1 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     if (type_code(&stack[top - 1]) != IND)
         return assign_value(ws, ctx, ctx->call_depth, stack, holder, fb, &stack[top - 1],
                             &stack[top], top);
-    if (type_code(&stack[top - 2]) == IND) return raise_error(ws, stack, holder, top, 105);
+    if (type_code(&stack[top - 2]) == IND)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     return assign_indexed(ws, ctx, stack, holder, &stack[top], &stack[top - 1], &stack[top - 2],
                           top);
 }
@@ -75,7 +78,8 @@ int op_assign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAd
 
 int op_pop(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
            const FrameBounds* fb, int top) {
-    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 1 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     if (type_code(&stack[top]) != IND)
         return assign_value(ws, ctx, ctx->call_depth, stack, holder, fb, &stack[top],
                             &stack[top - 1], top);
@@ -98,19 +102,19 @@ int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
             if (type_code(v) == SCALAR || (own != tw::BORROWED && own != tw::FRAME_OWNED)) continue;
             for (int64_t j = i + 1; j <= top; ++j) {
                 if (type_code(&stack[j]) == SCALAR || stack[j].data != v->data) continue;
-                if (unshare(ws, v)) return raise_error(ws, stack, holder, top, 30);
+                if (unshare(ws, v)) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
                 break;
             }
         }
     }
     int64_t avail = top - floor;
-    if (2 * n > avail) return raise_error(ws, stack, holder, top, 527);
+    if (2 * n > avail) return raise_error(ws, stack, holder, top, ERR_FEWER_RETURNS);
     ValueDescriptor* scratch =
         static_cast<ValueDescriptor*>(malloc((avail ? avail : 1) * sizeof(ValueDescriptor)));
-    if (!scratch) return raise_error(ws, stack, holder, top, 286);
+    if (!scratch) return raise_error(ws, stack, holder, top, ERR_MULTIPLE_ASSIGN_MEMORY);
     if (n <= 0) {
         free(scratch);
-        if (avail != n) return raise_error(ws, stack, holder, top, 168);
+        if (avail != n) return raise_error(ws, stack, holder, top, ERR_WRONG_RETURN_COUNT);
         return static_cast<int>(floor);
     }
 
@@ -124,14 +128,14 @@ int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
         }
         if (tp <= floor || !(stack[tp].type & tw::TARGET)) {
             free(scratch);
-            if (2 * n < avail) return raise_error(ws, stack, holder, top, 528);
+            if (2 * n < avail) return raise_error(ws, stack, holder, top, ERR_MORE_RETURNS);
             internal_executer_error(ws, 299);
             return raise_error(ws, stack, holder, top, 0);
         }
         const int64_t group = is_index_path_form(type_code(&stack[tp])) ? stack[tp].pad_ + 1 : 1;
         if (tp - group < floor || w - group < 0) {
             free(scratch);
-            return raise_error(ws, stack, holder, top, 168);
+            return raise_error(ws, stack, holder, top, ERR_WRONG_RETURN_COUNT);
         }
         w -= group;
         memcpy(&scratch[w], &stack[tp - group + 1], group * sizeof(ValueDescriptor));
@@ -140,7 +144,7 @@ int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
     }
     if (avail != n) {
         free(scratch);
-        return raise_error(ws, stack, holder, top, 168);
+        return raise_error(ws, stack, holder, top, ERR_WRONG_RETURN_COUNT);
     }
     memcpy(&stack[floor + 1], &scratch[w], (top - floor) * sizeof(ValueDescriptor));
     free(scratch);

@@ -43,7 +43,7 @@ int rebuild(ValueDescriptor* target, const std::vector<Text>& texts) {
     for (const Text& t : texts) bytes += t.size;
     const uint64_t words = 2 * n + words_for_bytes(bytes);
     char* d = static_cast<char*>(calloc(words ? words : 1, 8));
-    if (!d) return 30;
+    if (!d) return ERR_NO_MEMORY;
     StringArrayEntry* entries = reinterpret_cast<StringArrayEntry*>(d);
     char* area = reinterpret_cast<char*>(entries + n);
     uint64_t at = 0;
@@ -70,14 +70,14 @@ int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
                           ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
                           int top) {
     auto fail = [&](int e) { return raise_error(ws, stack, holder, top, e); };
-    if (type_code(value) != STRING && type_code(value) != STRARRAY) return fail(71);
+    if (type_code(value) != STRING && type_code(value) != STRARRAY) return fail(ERR_TYPE_MISMATCH);
     int64_t* rec = words(index);
     const int64_t B = rec[ix::R_BLOCKS];
     if (B < 1) {
         raise_error(ws, stack, holder, top, 0);
         return internal_executer_error(ws, 204);
     }
-    if (value->data == target->data && unshare(ws, value)) return fail(30);
+    if (value->data == target->data && unshare(ws, value)) return fail(ERR_NO_MEMORY);
     const int64_t r = target->rows, c = target->cols;
     int64_t vr = 0, vc = 0;
     value_shape(value, &vr, &vc);
@@ -85,21 +85,21 @@ int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     std::vector<int64_t> sel;
     try {
         if (B == 1) {
-            if (r != 1 && c != 1) return fail(3);
+            if (r != 1 && c != 1) return fail(ERR_MATRIX_AS_VECTOR);
             const bool column = r != 1;
             const int64_t length = column ? r : c;
-            if (!block_all(R1) && R1[ix::B_LARGEST] > length) return fail(58);
+            if (!block_all(R1) && R1[ix::B_LARGEST] > length) return fail(ERR_INDEX_RANGE);
             const int64_t count = block_count(R1, length);
-            if (vr != (column ? count : 1)) return fail(47);
-            if (vc != (column ? 1 : count)) return fail(46);
+            if (vr != (column ? count : 1)) return fail(ERR_ROWS_MISMATCH);
+            if (vc != (column ? 1 : count)) return fail(ERR_COLUMNS_MISMATCH);
             block_positions(R1, length, &sel);
             for (int64_t& p : sel) --p;
         } else {
             int64_t* R2 = index_next_block(R1);
-            if (!block_all(R1) && R1[ix::B_LARGEST] > r) return fail(58);
-            if (!block_all(R2) && R2[ix::B_LARGEST] > c) return fail(58);
-            if (vr != block_count(R1, r)) return fail(47);
-            if (vc != block_count(R2, c)) return fail(46);
+            if (!block_all(R1) && R1[ix::B_LARGEST] > r) return fail(ERR_INDEX_RANGE);
+            if (!block_all(R2) && R2[ix::B_LARGEST] > c) return fail(ERR_INDEX_RANGE);
+            if (vr != block_count(R1, r)) return fail(ERR_ROWS_MISMATCH);
+            if (vc != block_count(R2, c)) return fail(ERR_COLUMNS_MISMATCH);
             std::vector<int64_t> rows, cols;
             block_positions(R1, r, &rows);
             block_positions(R2, c, &cols);
@@ -112,9 +112,9 @@ int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         for (int64_t e = 0; e < r * c; ++e) texts[e] = text_of(target, e);
         for (size_t k = 0; k < sel.size(); ++k)
             texts[sel[k]] = text_of(value, static_cast<int64_t>(k));
-        if (rebuild(target, texts)) return fail(30);
+        if (rebuild(target, texts)) return fail(ERR_NO_MEMORY);
     } catch (const std::bad_alloc&) {
-        return fail(30);
+        return fail(ERR_NO_MEMORY);
     }
     return 0;
 }
@@ -124,7 +124,7 @@ int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescrip
                         int top) {
     auto fail = [&](int e) { return raise_error(ws, stack, holder, top, e); };
     const bool string = type_code(value) == STRING;
-    if (!string && type_code(value) != STRARRAY) return fail(71);
+    if (!string && type_code(value) != STRARRAY) return fail(ERR_TYPE_MISMATCH);
     int64_t* rec = words(index);
     const int64_t B = rec[ix::R_BLOCKS];
     if (B < 1) {
@@ -134,15 +134,15 @@ int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescrip
     int64_t vr = 0, vc = 0;
     value_shape(value, &vr, &vc);
     int64_t* R1 = index_first_block(rec);
-    if (!block_all(R1) && R1[ix::B_LARGEST] > 1) return fail(58);
+    if (!block_all(R1) && R1[ix::B_LARGEST] > 1) return fail(ERR_INDEX_RANGE);
     if (B == 1) {
-        if (vr != 1) return fail(47);
-        if (vc != block_count(R1, 1)) return fail(46);
+        if (vr != 1) return fail(ERR_ROWS_MISMATCH);
+        if (vc != block_count(R1, 1)) return fail(ERR_COLUMNS_MISMATCH);
     } else {
         int64_t* R2 = index_next_block(R1);
-        if (!block_all(R2) && R2[ix::B_LARGEST] > 1) return fail(58);
-        if (vr != block_count(R1, 1)) return fail(47);
-        if (vc != block_count(R2, 1)) return fail(46);
+        if (!block_all(R2) && R2[ix::B_LARGEST] > 1) return fail(ERR_INDEX_RANGE);
+        if (vr != block_count(R1, 1)) return fail(ERR_ROWS_MISMATCH);
+        if (vc != block_count(R2, 1)) return fail(ERR_COLUMNS_MISMATCH);
     }
     // Every selected position is the one element: the last text wins.
     if (string && value_owns_data(value)) {
@@ -154,7 +154,7 @@ int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescrip
     const Text t = text_of(value, vr * vc - 1);
     const uint64_t words = words_for_bytes(t.size);
     char* d = static_cast<char*>(calloc(words ? words : 1, 8));
-    if (!d) return fail(30);
+    if (!d) return fail(ERR_NO_MEMORY);
     memcpy(d, t.p, t.size);
     replace_block(target, d, words);
     target->cols = static_cast<int64_t>(t.size);

@@ -108,7 +108,7 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
     if (!(V->data == S->data && type_code(V) != SCALAR)) {
         bool freed = false;
         d = take_or_copy(V, S, frees, &freed);
-        if (!d) return s.fail(30);
+        if (!d) return s.fail(ERR_NO_MEMORY);
     }
     if (type_code(S) == ARRAY) {
         if (v_own && is_df(V)) metainfo_release(s.ws, key_of(V));
@@ -144,7 +144,7 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
     const bool global = rec != nullptr;
     const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : s.frame_owns(V);
     if (V->data != S->data) {
-        if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(30);
+        if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(ERR_NO_MEMORY);
         if (frees && V->data) {
             if (type_code(V) == SPARSEMAT)
                 sparse_value_free(V);
@@ -165,9 +165,10 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
 
 int store_procedure(const Store& s, GlobalSymbolRecord* rec, ValueDescriptor* S) {
     ValueDescriptor* G = &rec->value;
-    if (type_code(G) == SCALAR) return s.fail(181);
+    if (type_code(G) == SCALAR) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
     if (G->data) {
-        if (rec->kind != KEYWORD && rec->kind != PROC && rec->kind != FUN) return s.fail(181);
+        if (rec->kind != KEYWORD && rec->kind != PROC && rec->kind != FUN)
+            return s.fail(ERR_ILLEGAL_ASSIGNMENT);
         if (G->data != S->data) free(G->data);
     }
     G->data = S->data;
@@ -195,9 +196,9 @@ int build_empty_structure(const Store& s, ValueDescriptor* V, int64_t local_inde
     if (!def && s.ctx && s.ctx->local_struct_defs && local_index >= 0 &&
         static_cast<uint64_t>(local_index) < s.ctx->local_struct_def_count)
         def = definition(s.ws, static_cast<uint32_t>(s.ctx->local_struct_defs[local_index]));
-    if (!def) return 152;
+    if (!def) return ERR_NOT_INITIALIZED;
     const uint32_t keep = V->type & tw::FRAME_LEVEL_MASK;
-    if (initialize_strucdesc(s.ws, V, def, def->members)) return 30;
+    if (initialize_strucdesc(s.ws, V, def, def->members)) return ERR_NO_MEMORY;
     V->type = (V->type & ~tw::FRAME_LEVEL_MASK) | keep;
     return 0;
 }
@@ -206,7 +207,7 @@ int build_empty_structure(const Store& s, ValueDescriptor* V, int64_t local_inde
 // belongs to the running frame.
 int prepare_local_structure(const Store& s, ValueDescriptor* V, int64_t local_index) {
     if (V->data) {
-        if (shared_for_write(V->type, s.depth) && struct_value_copy(s.ws, V)) return 30;
+        if (shared_for_write(V->type, s.depth) && struct_value_copy(s.ws, V)) return ERR_NO_MEMORY;
     } else if (int e = build_empty_structure(s, V, local_index)) {
         return e;
     }
@@ -216,11 +217,11 @@ int prepare_local_structure(const Store& s, ValueDescriptor* V, int64_t local_in
 
 // The structure a pointer designates: 0 and *out, or an error number.
 int through_pointer(const Store& s, const ValueDescriptor* P, ValueDescriptor** out, int* kind) {
-    if (type_code(P) != PGSTRUCT) return 181;
+    if (type_code(P) != PGSTRUCT) return ERR_ILLEGAL_ASSIGNMENT;
     *kind = static_cast<int>(P->inl.u >> 32);
     if (*kind == 1) {
         GlobalSymbolRecord* rec = global_symbol_record(s.ws, P->rows);
-        if (!rec) return 152;
+        if (!rec) return ERR_NOT_INITIALIZED;
         *out = &rec->value;
         return 0;
     }
@@ -228,7 +229,7 @@ int through_pointer(const Store& s, const ValueDescriptor* P, ValueDescriptor** 
         *out = &s.stack[P->rows];
         return 0;
     }
-    return 152;
+    return ERR_NOT_INITIALIZED;
 }
 
 // Replaces R by structure S (definitions checked first); R's flags are the
@@ -238,7 +239,7 @@ int adopt_structure(const Store& s, ValueDescriptor* R, ValueDescriptor* S, bool
         *R = *S;
         return 0;
     }
-    if (copy_borrowed && !value_owns_data(S) && struct_value_copy(s.ws, S)) return 30;
+    if (copy_borrowed && !value_owns_data(S) && struct_value_copy(s.ws, S)) return ERR_NO_MEMORY;
     if (R->data) struct_value_free(s.ws, R);
     *R = *S;
     S->type |= tw::NOT_OWNED;
@@ -247,15 +248,15 @@ int adopt_structure(const Store& s, ValueDescriptor* R, ValueDescriptor* S, bool
 
 int definition_mismatch(const Store& s, const ValueDescriptor* S, const ValueDescriptor* R,
                         bool with_text) {
-    if (!with_text) return s.fail(506);
+    if (!with_text) return s.fail(ERR_STRUCT_ASSIGNMENT);
     const StructDefinition* a = definition(s.ws, S->inl.st.def_id);
     const StructDefinition* b = definition(s.ws, R->inl.st.def_id);
     char text[256];
     snprintf(text, sizeof text, "Cannot assign struct '%s' to variable declared as struct '%s'",
              a ? a->name : "?", b ? b->name : "?");
     if (s.ctx)
-        post_runtime_error(s.ctx, nullptr, 506, text, s.ctx->file_id, s.ctx->line, s.ctx->src_file,
-                           s.ctx->src_line, &s.ctx->error_counter);
+        post_runtime_error(s.ctx, nullptr, ERR_STRUCT_ASSIGNMENT, text, s.ctx->file_id, s.ctx->line,
+                           s.ctx->src_file, s.ctx->src_line, &s.ctx->error_counter);
     return s.fail(0);
 }
 
@@ -270,15 +271,15 @@ int assign_structure(const Store& s, ValueDescriptor* target, ValueDescriptor* S
         const int kind = type_code(P) == PGSTRUCT ? static_cast<int>(P->inl.u >> 32) : 0;
         if (kind == 1) {
             GlobalSymbolRecord* rec = global_symbol_record(s.ws, P->rows);
-            if (!rec) return s.fail(152);
+            if (!rec) return s.fail(ERR_NOT_INITIALIZED);
             ValueDescriptor* R = &rec->value;
-            if (S->inl.st.def_id != R->inl.st.def_id) return s.fail(506);
+            if (S->inl.st.def_id != R->inl.st.def_id) return s.fail(ERR_STRUCT_ASSIGNMENT);
             const bool copy = s.depth >= owner_depth(S->type);
             if (int e = adopt_structure(s, R, S, copy)) return s.fail(e);
             R->type = with_global_owner(R->type);
             return result;
         }
-        if (kind != 2) return s.fail(152);
+        if (kind != 2) return s.fail(ERR_NOT_INITIALIZED);
         ValueDescriptor* R = &s.stack[P->rows];
         // A pointed-to slot without data is built from the definition
         // declared for the pointer variable: the slot may lie in another frame.
@@ -287,11 +288,11 @@ int assign_structure(const Store& s, ValueDescriptor* target, ValueDescriptor* S
             if ((own == tw::BORROWED ||
                  (own == tw::FRAME_OWNED && owner_depth(R->type) > s.depth)) &&
                 struct_value_copy(s.ws, R))
-                return s.fail(30);
+                return s.fail(ERR_NO_MEMORY);
         } else if (int e = build_empty_structure(s, R, target->rows - s.fb->local_base)) {
             return s.fail(e);
         }
-        if (S->inl.st.def_id != R->inl.st.def_id) return s.fail(506);
+        if (S->inl.st.def_id != R->inl.st.def_id) return s.fail(ERR_STRUCT_ASSIGNMENT);
         const int depth = owner_depth(R->type);
         const bool copy = s.depth >= depth;
         if (int e = adopt_structure(s, R, S, copy)) return s.fail(e);
@@ -305,7 +306,7 @@ int assign_structure(const Store& s, ValueDescriptor* target, ValueDescriptor* S
     case GSTRUCT:
     case DRIXGSTRUCT: {
         GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
-        if (!rec) return s.fail(181);
+        if (!rec) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
         V = &rec->value;
         break;
     }
@@ -321,7 +322,7 @@ int assign_structure(const Store& s, ValueDescriptor* target, ValueDescriptor* S
             P = &s.stack[s.fb->local_base + target->rows];
         } else {
             GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
-            if (!rec) return s.fail(181);
+            if (!rec) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
             P = &rec->value;
         }
         if (int e = through_pointer(s, P, &V, &pointer_kind)) return s.fail(e);
@@ -338,7 +339,7 @@ int assign_structure(const Store& s, ValueDescriptor* target, ValueDescriptor* S
     if (indexed) free_index_operands(target, nind);
     if (walked < 0) return s.fail(0);
     if (walked) return s.fail(walked);
-    if (type_code(R) != GSTRUCT) return s.fail(181);
+    if (type_code(R) != GSTRUCT) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
     if (S->inl.st.def_id != R->inl.st.def_id)
         return definition_mismatch(s, S, R, form == GSTRUCT || form == LGSTRUCT);
     if (int e = adopt_structure(s, R, S, true)) return s.fail(e);
@@ -355,15 +356,15 @@ int assign_pointer(const Store& s, ValueDescriptor* target, const ValueDescripto
     const uint32_t kind = static_cast<uint32_t>(S->inl.u >> 32);
     if (type_code(target) == PGSTRUCT) {
         GlobalSymbolRecord* rec = global_symbol_record(s.ws, target->rows);
-        if (!rec) return s.fail(181);
-        if (kind == 2) return s.fail(549);
+        if (!rec) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
+        if (kind == 2) return s.fail(ERR_GLOBAL_TO_LOCAL_STRUCT);
         ValueDescriptor* G = &rec->value;
-        if (def != G->inl.st.def_id) return s.fail(506);
+        if (def != G->inl.st.def_id) return s.fail(ERR_STRUCT_ASSIGNMENT);
         G->rows = S->rows;
         G->inl.u = (G->inl.u & 0xFFFFFFFFull) | (static_cast<uint64_t>(kind) << 32);
         return s.top - 2;
     }
-    if (def != static_cast<uint32_t>(target->count)) return s.fail(506);
+    if (def != static_cast<uint32_t>(target->count)) return s.fail(ERR_STRUCT_ASSIGNMENT);
     ValueDescriptor* L = &s.stack[target->rows];
     L->rows = S->rows;
     L->inl.u = def | (static_cast<uint64_t>(kind) << 32);
@@ -415,7 +416,7 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
 
     if (sc == KEYWORD || sc == PROC || sc == FUN) {
         GlobalSymbolRecord* rec = global_symbol_record(ws, target->rows);
-        if (!rec) return s.fail(181);
+        if (!rec) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
         return store_procedure(s, rec, value);
     }
     // Members take the conversions of their declared types.
@@ -439,11 +440,11 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
         ValueDescriptor* V = nullptr;
         if (plain_global || (tc == ARRAY && sc == ARRAY)) {
             V = global_target(&rec);
-            if (!V) return s.fail(181);
+            if (!V) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
         } else if (plain_local) {
             V = &stack[fb->local_base + target->rows];
         } else {
-            return s.fail(181);
+            return s.fail(ERR_ILLEGAL_ASSIGNMENT);
         }
         if (sc == SCALAR) return store_scalar(s, V, value, rec);
         return store_plain(s, V, value, rec);
@@ -452,19 +453,19 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
         if (tc == SPARSEMAT) {
             GlobalSymbolRecord* rec = nullptr;
             ValueDescriptor* V = global_target(&rec);
-            if (!V) return s.fail(181);
+            if (!V) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
             return store_sparse(s, V, value, rec);
         }
         if (tc == LSPARSEMAT)
             return store_sparse(s, &stack[fb->local_base + target->rows], value, nullptr);
-        return s.fail(181);
+        return s.fail(ERR_ILLEGAL_ASSIGNMENT);
     case GSTRUCT:
         if (is_structure_form(tc)) return assign_structure(s, target, value);
-        return s.fail(181);
+        return s.fail(ERR_ILLEGAL_ASSIGNMENT);
     case PGSTRUCT:
         if (tc == PGSTRUCT || tc == LPGSTRUCT) return assign_pointer(s, target, value);
-        return s.fail(181);
+        return s.fail(ERR_ILLEGAL_ASSIGNMENT);
     default:
-        return s.fail(181);
+        return s.fail(ERR_ILLEGAL_ASSIGNMENT);
     }
 }

@@ -24,9 +24,9 @@ int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor
     if (B < 1) return exits.no_blocks();
     const int64_t d = value->rows;
     const double* src = dbl(value);
-    if (B > d) return fail(53);
-    if (B < d - 1) return fail(3);
-    if (B == d - 1 && src[d - 1] != 1.0) return fail(53);
+    if (B > d) return fail(ERR_ILLEGAL_INDEX);
+    if (B < d - 1) return fail(ERR_MATRIX_AS_VECTOR);
+    if (B == d - 1 && src[d - 1] != 1.0) return fail(ERR_ILLEGAL_INDEX);
 
     std::vector<int64_t> dims(static_cast<size_t>(d));
     int64_t total_src = 1;
@@ -39,7 +39,7 @@ int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor
     bool every_all = true;
     int64_t* b = index_first_block(rec);
     for (int64_t k = 0; k < B; ++k, b = index_next_block(b)) {
-        if (!block_all(b) && b[ix::B_LARGEST] > dims[k]) return fail(58);
+        if (!block_all(b) && b[ix::B_LARGEST] > dims[k]) return fail(ERR_INDEX_RANGE);
         every_all = every_all && block_all(b);
         blocks.push_back(b);
     }
@@ -64,12 +64,12 @@ int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor
             total *= static_cast<int64_t>(offsets[k].size());
         }
     } catch (const std::bad_alloc&) {
-        return fail(30);
+        return fail(ERR_NO_MEMORY);
     }
 
     const int64_t words_out = d + (cx ? 2 : 1) * total;
     double* out = static_cast<double*>(malloc(words_out * sizeof(double)));
-    if (!out) return fail(30);
+    if (!out) return fail(ERR_NO_MEMORY);
     for (int64_t k = 0; k < d; ++k) out[k] = static_cast<double>(offsets[k].size());
 
     // An odometer over the subscripts, the last varying fastest.
@@ -90,7 +90,7 @@ int index_read_array(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor
         if (cx) walk(src + d + total_src, out + d + total);
     } catch (const std::bad_alloc&) {
         free(out);
-        return fail(30);
+        return fail(ERR_NO_MEMORY);
     }
     const uint32_t bit7 = result->type & tw::KEEP_BIT7;
     *result = *value;
@@ -113,9 +113,9 @@ int index_assign_array_element(WorkspaceInfo* ws, ValueDescriptor* target, int64
     }
     const int64_t d = target->rows;
     double* data = dbl(target);
-    if (B > d) return fail(53);
-    if (B < d - 1) return fail(3);
-    if (B == d - 1 && data[d - 1] != 1.0) return fail(53);
+    if (B > d) return fail(ERR_ILLEGAL_INDEX);
+    if (B < d - 1) return fail(ERR_MATRIX_AS_VECTOR);
+    if (B == d - 1 && data[d - 1] != 1.0) return fail(ERR_ILLEGAL_INDEX);
     // The element's offset: the sum over the blocks of (position - 1) x
     // stride, the last subscript varying fastest.
     int64_t offset = 0;
@@ -128,8 +128,8 @@ int index_assign_array_element(WorkspaceInfo* ws, ValueDescriptor* target, int64
         const int64_t dim = n > 0 ? n : 0;
         if (k < B) {
             const int64_t* blk = blocks[k];
-            if (!block_all(blk) && blk[ix::B_LARGEST] > dim) return fail(58);
-            if (block_count(blk, dim) != 1) return fail(149);
+            if (!block_all(blk) && blk[ix::B_LARGEST] > dim) return fail(ERR_INDEX_RANGE);
+            if (block_count(blk, dim) != 1) return fail(ERR_MATRIX_INCOMPATIBLE);
             offset += (block_first_position(blk) - 1) * stride;
         }
         stride *= dim;

@@ -19,7 +19,7 @@ namespace ixi {
 int unshare(WorkspaceInfo* ws, ValueDescriptor* v) {
     if (type_code(v) == GSTRUCT) return struct_value_copy(ws, v) ? 30 : 0;
     void* d = malloc(v->count ? v->count * 8 : 8);
-    if (!d) return 30;
+    if (!d) return ERR_NO_MEMORY;
     copy_doubles(d, v->data, v->count);
     v->data = d;
     v->type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
@@ -32,7 +32,7 @@ int set_sparse_submatrix_result(ValueDescriptor* r, sparseMatrix* A, bool cx, co
     // The words of a sparse value's handle record.
     constexpr uint64_t SPARSE_HANDLE_WORDS = 13;
     sparseMatrix* B = cx ? sp_begin_complex(nr, nc) : sp_begin_real(nr, nc);
-    if (!B) return 30;
+    if (!B) return ERR_NO_MEMORY;
     int status = cx ? sp_submat_complex(A, 222, rows, nrows, cols, ncols, B)
                     : sp_submat_real(A, 222, rows, nrows, cols, ncols, B);
     if (!status) status = sp_end_construction(B);
@@ -74,7 +74,7 @@ int write_subscript_block(const ValueDescriptor* v, int64_t* dst) {
     double x;
     if (scalar_like(v, &x)) {
         const int64_t i = index_truncate(x);
-        if (i < 0) return 58;
+        if (i < 0) return ERR_INDEX_RANGE;
         if (i == 0) {
             dst[0] = 5;
             dst[1] = ix::INDEX_ALL;
@@ -98,7 +98,7 @@ int write_subscript_block(const ValueDescriptor* v, int64_t* dst) {
     int64_t largest = 0;
     for (int64_t k = 0; k < n; ++k) {
         const int64_t p = index_truncate(e[k]);
-        if (p < 1) return 58;
+        if (p < 1) return ERR_INDEX_RANGE;
         dst[ix::B_FIRST + k] = p;
         if (p > largest) largest = p;
     }
@@ -112,12 +112,12 @@ int write_subscript_block(const ValueDescriptor* v, int64_t* dst) {
 int64_t* subscript_record(const ValueDescriptor* v, int* err) {
     const int64_t n = subscript_block_words(v);
     if (n < 0) {
-        *err = 165;
+        *err = ERR_TYPE_OR_ARGS;
         return nullptr;
     }
     int64_t* rec = static_cast<int64_t*>(malloc((n + 2) * sizeof(int64_t)));
     if (!rec) {
-        *err = 30;
+        *err = ERR_NO_MEMORY;
         return nullptr;
     }
     if (type_code(v) == IND) {
@@ -191,7 +191,7 @@ int walk_struct_path(WorkspaceInfo* ws, ValueDescriptor* stack, const ValueDescr
     const int64_t first_index_slot = (target - stack) - nind;
     for (int64_t k = 0; k < n; ++k) {
         if (path[k] == ix::PATH_INDEX_STEP) {
-            if (next_index >= nind) return 522;
+            if (next_index >= nind) return ERR_STRUCT_DEREF_INDEX;
             const int64_t e = struct_element_index(cur, &stack[first_index_slot + next_index++]);
             if (e == -204) {
                 internal_executer_error(ws, 204);
@@ -202,9 +202,10 @@ int walk_struct_path(WorkspaceInfo* ws, ValueDescriptor* stack, const ValueDescr
             after_index = true;
             continue;
         }
-        if (!after_index && (cur->rows > 1 || cur->cols > 1)) return 519;
+        if (!after_index && (cur->rows > 1 || cur->cols > 1)) return ERR_STRUCT_ARRAY_DEREF;
         const int64_t m = cur->inl.st.members;
-        if (type_code(cur) != GSTRUCT || path[k] < 0 || path[k] >= m || !cur->data) return 165;
+        if (type_code(cur) != GSTRUCT || path[k] < 0 || path[k] >= m || !cur->data)
+            return ERR_TYPE_OR_ARGS;
         StructMemberSlot* slots = static_cast<StructMemberSlot*>(cur->data);
         cur = &slots[element * m + path[k]].value;
         element = 0;
@@ -226,26 +227,27 @@ void free_index_operands(ValueDescriptor* target, int nind) {
 } // namespace ixi
 
 int64_t struct_element_index(const ValueDescriptor* structure, const ValueDescriptor* index) {
-    if (type_code(index) != IND || !index->data) return -165;
+    if (type_code(index) != IND || !index->data) return -ERR_TYPE_OR_ARGS;
     int64_t* rec = ixi::words(index);
     const int64_t nblocks = rec[ix::R_BLOCKS];
     if (nblocks < 1) return -204;
-    if (nblocks > 2) return -522;
+    if (nblocks > 2) return -ERR_STRUCT_DEREF_INDEX;
     const int64_t rows = structure->rows;
     const int64_t cols = structure->cols;
     int64_t* b1 = index_first_block(rec);
     if (nblocks == 1) {
-        if (rows != 1 && cols != 1) return -3;
+        if (rows != 1 && cols != 1) return -ERR_MATRIX_AS_VECTOR;
         const int64_t length = rows == 1 ? cols : rows;
-        if (ixi::block_count(b1, length) != 1) return -522;
+        if (ixi::block_count(b1, length) != 1) return -ERR_STRUCT_DEREF_INDEX;
         const int64_t p = ixi::block_first_position(b1);
-        if (p > length) return -58;
+        if (p > length) return -ERR_INDEX_RANGE;
         return p - 1;
     }
     int64_t* b2 = index_next_block(b1);
-    if (ixi::block_count(b1, rows) != 1 || ixi::block_count(b2, cols) != 1) return -522;
+    if (ixi::block_count(b1, rows) != 1 || ixi::block_count(b2, cols) != 1)
+        return -ERR_STRUCT_DEREF_INDEX;
     const int64_t r = ixi::block_first_position(b1);
     const int64_t c = ixi::block_first_position(b2);
-    if (r > rows || c > cols) return -58;
+    if (r > rows || c > cols) return -ERR_INDEX_RANGE;
     return (r - 1) * cols + (c - 1);
 }

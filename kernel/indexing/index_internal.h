@@ -47,7 +47,7 @@ struct ReadExits {
             return finish(true);
         }
         void* d = malloc((value->count ? value->count : 1) * 8);
-        if (!d) return fail(30);
+        if (!d) return fail(ERR_NO_MEMORY);
         copy_doubles(d, value->data, value->count);
         *result = *value;
         result->type &= ~(tw::TARGET | tw::NOT_OWNED | tw::FRAME_LEVEL_MASK | tw::REFERENCE);

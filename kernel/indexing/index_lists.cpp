@@ -17,13 +17,13 @@ int list_position(const ValueDescriptor* v, int64_t* out) {
     const uint32_t code = type_code(v);
     // Column names become column numbers through the dataframe's metadata, a
     // service of the dataframe layer that the engine does not offer yet.
-    if (code == STRING || code == STRARRAY) return 20;
-    if (v->type & tw::TARGET) return 105;
+    if (code == STRING || code == STRARRAY) return ERR_NOT_IMPLEMENTED;
+    if (v->type & tw::TARGET) return ERR_BAD_EXPRESSION;
     int err = 0;
     const double x = value_get_scalar(v, &err);
-    if (err) return 71;
+    if (err) return ERR_TYPE_MISMATCH;
     const int64_t p = index_truncate(std::round(x));
-    if (p < 1) return 58;
+    if (p < 1) return ERR_INDEX_RANGE;
     *out = p;
     return 0;
 }
@@ -31,14 +31,16 @@ int list_position(const ValueDescriptor* v, int64_t* out) {
 } // namespace
 
 int op_dot(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
-    if (ws->local_slot_limit <= top + 1) return raise_error(ws, stack, holder, top, 31);
+    if (ws->local_slot_limit <= top + 1)
+        return raise_error(ws, stack, holder, top, ERR_EXEC_STACK_TOO_DEEP);
     set_scalar_result(&stack[top + 1], 0.0);
     return top + 1;
 }
 
 int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
              const FrameBounds* fb, int top) {
-    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 1 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* a = &stack[top - 1];
     ValueDescriptor* b = &stack[top];
     int64_t pb = 0;
@@ -53,7 +55,7 @@ int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
         for (int64_t k = 1; k < rec[ix::R_BLOCKS]; ++k) block = index_next_block(block);
         const int64_t at = block - rec;
         int64_t* grown = static_cast<int64_t*>(realloc(rec, (len + 1) * sizeof(int64_t)));
-        if (!grown) return raise_error(ws, stack, holder, top, 30);
+        if (!grown) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         block = grown + at;
         grown[len] = pb;
         grown[ix::R_LEN] = len + 1;
@@ -70,7 +72,7 @@ int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     int64_t pa = 0;
     if (int e = list_position(a, &pa)) return raise_error(ws, stack, holder, top, e);
     int64_t* rec = static_cast<int64_t*>(malloc(9 * sizeof(int64_t)));
-    if (!rec) return raise_error(ws, stack, holder, top, 30);
+    if (!rec) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     const int64_t w[9] = {9, 1, 7, ix::INDEX_LIST, 2, 2, pa > pb ? pa : pb, pa, pb};
     for (int k = 0; k < 9; ++k) rec[k] = w[k];
     drop_operand(ws, a);

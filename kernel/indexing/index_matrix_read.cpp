@@ -89,16 +89,16 @@ int index_read_matrix(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
         const double s = value->inl.d;
         if (B >= 3) {
             ValueDescriptor copy = *value;
-            if (value_scalar_to_matrix(&copy)) return fail(30);
+            if (value_scalar_to_matrix(&copy)) return fail(ERR_NO_MEMORY);
             return index_read_matrix(ws, result, index, &copy, stack, holder, fb, top);
         }
-        if (!block_all(R1) && R1[ix::B_LARGEST] > 1) return fail(58);
-        if (R2 && !block_all(R2) && R2[ix::B_LARGEST] > 1) return fail(58);
+        if (!block_all(R1) && R1[ix::B_LARGEST] > 1) return fail(ERR_INDEX_RANGE);
+        if (R2 && !block_all(R2) && R2[ix::B_LARGEST] > 1) return fail(ERR_INDEX_RANGE);
         const int64_t rows = B == 1 ? 1 : block_count(R1, 1);
         const int64_t cols = B == 1 ? block_count(R1, 1) : block_count(R2, 1);
         if (rows * cols == 1) return whole();
         double* d = filled(s, rows * cols);
-        if (!d) return fail(30);
+        if (!d) return fail(ERR_NO_MEMORY);
         set_matrix_result(result, d, rows, cols, false, value);
         return finish(false);
     }
@@ -108,26 +108,26 @@ int index_read_matrix(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
     const double* src = dbl(value);
 
     if (B == 1) {
-        if (r != 1 && c != 1) return fail(3);
+        if (r != 1 && c != 1) return fail(ERR_MATRIX_AS_VECTOR);
         const bool row = r == 1;
         const int64_t length = row ? c : r;
         if (block_all(R1)) return whole();
-        if (R1[ix::B_LARGEST] > length) return fail(58);
+        if (R1[ix::B_LARGEST] > length) return fail(ERR_INDEX_RANGE);
         const int64_t n = R1[ix::B_COUNT];
         if (!cx && n == 1) {
             set_scalar_result(result, src[block_first_position(R1) - 1]);
             return finish(false);
         }
         double* d = static_cast<double*>(malloc((cx ? 2 : 1) * (n ? n : 1) * sizeof(double)));
-        if (!d) return fail(30);
+        if (!d) return fail(ERR_NO_MEMORY);
         copy_runs(src, R1, length, d);
         if (cx) copy_runs(src + r * c, R1, length, d + n);
         set_matrix_result(result, d, row ? 1 : n, row ? n : 1, cx, value);
         return finish(false);
     }
 
-    if (!block_all(R1) && R1[ix::B_LARGEST] > r) return fail(58);
-    if (!block_all(R2) && R2[ix::B_LARGEST] > c) return fail(58);
+    if (!block_all(R1) && R1[ix::B_LARGEST] > r) return fail(ERR_INDEX_RANGE);
+    if (!block_all(R2) && R2[ix::B_LARGEST] > c) return fail(ERR_INDEX_RANGE);
     if (block_all(R1)) R1[ix::B_ENTRIES] = R1[ix::B_COUNT] = r;
     if (block_all(R2)) R2[ix::B_ENTRIES] = R2[ix::B_COUNT] = c;
     const int64_t nr = R1[ix::B_COUNT], nc = R2[ix::B_COUNT];
@@ -150,7 +150,7 @@ int index_read_matrix(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
     }
     const int64_t N = nr * nc;
     double* d = static_cast<double*>(malloc((cx ? 2 : 1) * (N ? N : 1) * sizeof(double)));
-    if (!d) return fail(30);
+    if (!d) return fail(ERR_NO_MEMORY);
     const bool all_columns = block_all(R2) || identity_columns(R2, c);
     uint32_t key = 0;
     bool derived = false;

@@ -72,7 +72,7 @@ int derive_selection_metainfo(WorkspaceInfo* ws, const ValueDescriptor* value, c
     if (!src) return 0;
     const int64_t n = block_count(R2, value->cols);
     metainfoRecord* m = metainfo_create(ws, static_cast<uint64_t>(n));
-    if (!m) return 30;
+    if (!m) return ERR_NO_MEMORY;
     int64_t k = 0;
     for_each_run(R2, value->cols, [&](int64_t first, int64_t len, int64_t step) {
         for (int64_t j = 0; j < len; ++j, ++k) {
@@ -85,7 +85,7 @@ int derive_selection_metainfo(WorkspaceInfo* ws, const ValueDescriptor* value, c
             // Only the columns attached so far hold references to release.
             for (int64_t k = j; k < n; ++k) m->ids[k] = 0;
             metainfo_destroy(m);
-            return 30;
+            return ERR_NO_MEMORY;
         }
     *key = m->key;
     *derived = true;
@@ -101,16 +101,16 @@ int index_element_metadata(WorkspaceInfo* ws, int64_t i, ValueDescriptor* result
     if (!src) {
         intrinsic_errorf(ws, "in vector indexing: internal error. symbol marked as having "
                              "metadata but none found. Please notify Tavmor.");
-        return 117;
+        return ERR_INVALID_ARGUMENT;
     }
     const int64_t columns = source->cols;
     uint32_t key = src->key;
     if (columns != 1) {
         metainfoRecord* m = one_column(ws, src, static_cast<uint64_t>(i % columns));
-        if (!m) return 30;
+        if (!m) return ERR_NO_MEMORY;
         key = m->key;
     }
-    if (value_scalar_to_matrix(result)) return 30;
+    if (value_scalar_to_matrix(result)) return ERR_NO_MEMORY;
     result->type |= tw::DATAFRAME;
     result->inl.d = static_cast<double>(key);
     return 0;
@@ -119,7 +119,7 @@ int index_element_metadata(WorkspaceInfo* ws, int64_t i, ValueDescriptor* result
 int scalar_with_column_metadata(WorkspaceInfo* ws, ValueDescriptor* result,
                                 const ValueDescriptor* source, int64_t j, double x) {
     double* d = static_cast<double*>(malloc(sizeof(double)));
-    if (!d) return 30;
+    if (!d) return ERR_NO_MEMORY;
     d[0] = x;
     uint32_t key = 0;
     const uint32_t source_key = value_metainfo_key(source);
@@ -134,7 +134,7 @@ int scalar_with_column_metadata(WorkspaceInfo* ws, ValueDescriptor* result,
             if (!m) {
                 free(d);
                 result->type |= tw::NOT_OWNED;
-                return 30;
+                return ERR_NO_MEMORY;
             }
             key = m->key;
             metainfo_cache_put(ws, selection, key);

@@ -46,7 +46,7 @@ int continue_range(ValueDescriptor* a, int64_t b) {
     const int64_t p = rec[len - 1];
     if (b == p) return 0;
     int64_t* grown = static_cast<int64_t*>(realloc(rec, (len + 3) * sizeof(int64_t)));
-    if (!grown) return 30;
+    if (!grown) return ERR_NO_MEMORY;
     const int64_t step = b > p ? 1 : -1;
     grown[len - 1] = ix::INDEX_RANGE_MARK;
     grown[len] = p;
@@ -75,7 +75,7 @@ int64_t* join_subscripts(const ValueDescriptor* r, const ValueDescriptor* c, int
     const int64_t total = rw + cw + 2;
     int64_t* rec = static_cast<int64_t*>(malloc(total * sizeof(int64_t)));
     if (!rec) {
-        *err = 30;
+        *err = ERR_NO_MEMORY;
         return nullptr;
     }
     rec[ix::R_LEN] = total;
@@ -95,27 +95,28 @@ int64_t* join_subscripts(const ValueDescriptor* r, const ValueDescriptor* c, int
 
 int op_colonop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                const FrameBounds* fb, const CodeWord** pc, int top) {
-    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 1 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* a = &stack[top - 1];
     ValueDescriptor* b = &stack[top];
     double bx;
-    if (!scalar_like(b, &bx)) return raise_error(ws, stack, holder, top, 41);
+    if (!scalar_like(b, &bx)) return raise_error(ws, stack, holder, top, ERR_NOT_SCALAR);
     const int64_t bi = index_truncate(bx);
 
     if (type_code(a) == IND) {
-        if (bi < 1) return raise_error(ws, stack, holder, top, 58);
+        if (bi < 1) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         if (int e = continue_range(a, bi)) return raise_error(ws, stack, holder, top, e);
         drop_operand(ws, b);
         return top - 1;
     }
     double ax;
-    if (!scalar_like(a, &ax)) return raise_error(ws, stack, holder, top, 41);
+    if (!scalar_like(a, &ax)) return raise_error(ws, stack, holder, top, ERR_NOT_SCALAR);
     const int64_t ai = index_truncate(ax);
-    if (ai < 1 || bi < 1) return raise_error(ws, stack, holder, top, 58);
+    if (ai < 1 || bi < 1) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
 
     if (next_is_rbrk(pc)) {
         if (static_cast<int64_t>(fb->floor) + 1 >= top - 1)
-            return raise_error(ws, stack, holder, top, 105);
+            return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
         int r = direct_colon_slice(ws, stack, holder, fb, top, ai, bi);
         if (r != DIRECT_NOT_TAKEN) {
             if (r >= 0) ++*pc;
@@ -123,7 +124,7 @@ int op_colonop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
         }
     }
     int64_t* rec = range_record(ai, bi);
-    if (!rec) return raise_error(ws, stack, holder, top, 30);
+    if (!rec) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     drop_operand(ws, a);
     set_index_operand(a, rec);
     drop_operand(ws, b);
@@ -132,22 +133,23 @@ int op_colonop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
 
 int op_colonstepop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                    const FrameBounds* fb, const CodeWord**, int top) {
-    if (static_cast<int64_t>(fb->floor) + 2 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 2 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* av = &stack[top - 2];
     double x[3];
     for (int k = 0; k < 3; ++k)
         if (!scalar_like(&stack[top - 2 + k], &x[k]))
-            return raise_error(ws, stack, holder, top, 41);
+            return raise_error(ws, stack, holder, top, ERR_NOT_SCALAR);
     const int64_t a = index_truncate(x[0]);
     const int64_t s = index_truncate(x[1]);
     const int64_t b = index_truncate(x[2]);
     if (s == 0 || (s >= 1 && a > b) || (s < 0 && a < b))
-        return raise_error(ws, stack, holder, top, 94);
-    if (a < 1 || b < 1) return raise_error(ws, stack, holder, top, 58);
+        return raise_error(ws, stack, holder, top, ERR_ARGUMENT_OUT_OF_RANGE);
+    if (a < 1 || b < 1) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
     const int64_t count = s >= 1 ? (b - a) / s + 1 : (a - b) / (-s) + 1;
-    if (count > 100000000) return raise_error(ws, stack, holder, top, 37);
+    if (count > 100000000) return raise_error(ws, stack, holder, top, ERR_TOO_LARGE);
     int64_t* rec = static_cast<int64_t*>(malloc((count + 7) * sizeof(int64_t)));
-    if (!rec) return raise_error(ws, stack, holder, top, 30);
+    if (!rec) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     rec[0] = count + 7;
     rec[1] = 1;
     rec[2] = count + 5;
@@ -162,7 +164,8 @@ int op_colonstepop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* ho
 
 int op_commaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                const FrameBounds* fb, const CodeWord** pc, int top) {
-    if (static_cast<int64_t>(fb->floor) + 2 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 2 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* r = &stack[top - 1];
     ValueDescriptor* c = &stack[top];
     if (next_is_rbrk(pc) && type_code(r) == SCALAR && type_code(c) == SCALAR) {
@@ -176,9 +179,9 @@ int op_commaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
     // Column names turn into column numbers through the dataframe's metadata,
     // a service of the dataframe layer that is not in the engine yet.
     if (type_code(c) == STRING || type_code(c) == STRARRAY)
-        return raise_error(ws, stack, holder, top, 20);
+        return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
     if (!is_subscript_type(c) || !is_subscript_type(r))
-        return raise_error(ws, stack, holder, top, 165);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     int err = 0;
     int64_t* rec = join_subscripts(r, c, &err);
     if (!rec) return raise_error(ws, stack, holder, top, err);
@@ -190,15 +193,18 @@ int op_commaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
 
 int op_sicommaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                  const FrameBounds* fb, const CodeWord**, int top) {
-    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 1 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* r = &stack[top - 1];
     ValueDescriptor* c = &stack[top];
     if (type_code(r) == ARRAY) {
         int e = array_to_matrix(r);
-        if (e) return raise_error(ws, stack, holder, top, e == 30 ? 30 : 547);
+        if (e)
+            return raise_error(ws, stack, holder, top,
+                               e == ERR_NO_MEMORY ? ERR_NO_MEMORY : ERR_ARRAY_INDEX_CONFORM);
     }
     if (!is_subscript_type(c) || !is_subscript_type(r))
-        return raise_error(ws, stack, holder, top, 165);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     int err = 0;
     int64_t* rec = join_subscripts(r, c, &err);
     if (!rec) return raise_error(ws, stack, holder, top, err);
@@ -210,11 +216,12 @@ int op_sicommaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hold
 
 int op_sirbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
               const FrameBounds* fb, int top) {
-    if (static_cast<int64_t>(fb->floor) >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* v = &stack[top];
     const uint32_t code = type_code(v);
     if (code == IND) return top;
-    if (code != SCALAR && code != MAT) return raise_error(ws, stack, holder, top, 165);
+    if (code != SCALAR && code != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     int err = 0;
     int64_t* rec = subscript_record(v, &err);
     if (!rec) return raise_error(ws, stack, holder, top, err);

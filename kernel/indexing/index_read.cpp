@@ -21,24 +21,24 @@ int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
     ValueDescriptor* res = &stack[top - 1];
     const uint32_t code = type_code(var);
     if (code == SCALAR) {
-        if (i != 0 && i != 1) return raise_error(ws, stack, holder, top, 58);
+        if (i != 0 && i != 1) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         set_scalar_result(res, var->inl.d);
         return top - 1;
     }
     if (code == MAT) {
         const int64_t m = var->rows, n = var->cols;
-        if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, 3);
+        if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, ERR_MATRIX_AS_VECTOR);
         const int64_t length = m == 1 ? n : m;
         if (i == 0) {
             *res = *var;
             res->type &= ~tw::TARGET;
             return top - 1;
         }
-        if (i < 1 || i > length) return raise_error(ws, stack, holder, top, 58);
+        if (i < 1 || i > length) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         const double* src = dbl(var);
         if (value_is_complex(var)) {
             double* two = static_cast<double*>(malloc(2 * sizeof(double)));
-            if (!two) return raise_error(ws, stack, holder, top, 30);
+            if (!two) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
             two[0] = src[i - 1];
             two[1] = src[m * n + i - 1];
             set_matrix_result(res, two, 1, 1, true, var);
@@ -55,9 +55,9 @@ int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
     }
     if (code == SPARSEMAT) {
         const int64_t m = var->rows, n = var->cols;
-        if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, 3);
+        if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, ERR_MATRIX_AS_VECTOR);
         const bool row = m == 1;
-        if (i > (row ? n : m)) return raise_error(ws, stack, holder, top, 58);
+        if (i > (row ? n : m)) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         const bool cx = value_is_complex(var);
         const uint64_t along = i == 0 ? static_cast<uint64_t>(row ? n : m) : 1;
         const uint64_t nr = row ? 1 : along, nc = row ? along : 1;
@@ -77,7 +77,8 @@ int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
 
 int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
             const FrameBounds* fb, int top) {
-    if (static_cast<int64_t>(fb->floor) + 1 >= top) return raise_error(ws, stack, holder, top, 105);
+    if (static_cast<int64_t>(fb->floor) + 1 >= top)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* index = &stack[top];
     ValueDescriptor* ref = &stack[top - 1];
     const bool target = (ref->type & tw::TARGET) != 0;
@@ -109,14 +110,14 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     ValueDescriptor* var = locate_variable(ws, stack, fb, ref);
     if (!var) {
         internal_executer_error(ws, 202);
-        return raise_error(ws, stack, holder, top, 100);
+        return raise_error(ws, stack, holder, top, ERR_INTERNAL);
     }
     // The engines read a copy of the variable's descriptor, which borrows its data.
     ValueDescriptor value = *var;
     const uint32_t code = type_code(&value);
     if (code == SCALAR)
         return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);
-    if (value.rows == 0) return raise_error(ws, stack, holder, top, 152);
+    if (value.rows == 0) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
     switch (code) {
     case MAT:
         return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);
@@ -130,8 +131,8 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
         return struct_index_read(ws, ref, index, &value, stack, holder, fb, top - 1);
     case SPARSEMAT:
         // The read engine of sparse matrices is not in the engine yet.
-        return raise_error(ws, stack, holder, top, 20);
+        return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
     default:
-        return raise_error(ws, stack, holder, top, 458);
+        return raise_error(ws, stack, holder, top, ERR_PROC_INDEXED);
     }
 }

@@ -58,22 +58,22 @@ int direct_colon_slice(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash
     if (!var) return DIRECT_NOT_TAKEN;
     const uint32_t code = type_code(var);
     if (code == SCALAR) {
-        if (a != 1 || b != 1) return raise_error(ws, stack, holder, top, 58);
+        if (a != 1 || b != 1) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         set_scalar_result(ref, var->inl.d);
         return top - 2;
     }
     if (code != MAT) return DIRECT_NOT_TAKEN;
     const int64_t m = var->rows, n = var->cols;
     const bool row = m == 1;
-    if (!row && n != 1) return raise_error(ws, stack, holder, top, 3);
+    if (!row && n != 1) return raise_error(ws, stack, holder, top, ERR_MATRIX_AS_VECTOR);
     const int64_t length = row ? n : m;
-    if ((a > b ? a : b) > length) return raise_error(ws, stack, holder, top, 58);
+    if ((a > b ? a : b) > length) return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
     const bool cx = value_is_complex(var);
     const double* src = dbl(var);
     if (a == b) {
         if (cx) {
             double* two = static_cast<double*>(malloc(2 * sizeof(double)));
-            if (!two) return raise_error(ws, stack, holder, top, 30);
+            if (!two) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
             set_complex_element(ref, two, src[a - 1], src[length + a - 1]);
         } else {
             set_scalar_result(ref, src[a - 1]);
@@ -83,7 +83,7 @@ int direct_colon_slice(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash
     const int64_t dir = a < b ? 1 : -1;
     const int64_t count = (a < b ? b - a : a - b) + 1;
     double* out = gather(var, a - 1, count, 1, dir);
-    if (!out) return raise_error(ws, stack, holder, top, 30);
+    if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     ValueInline key = var->inl;
     bool df = !cx && dir > 0 && value_is_dataframe(var);
     if (df && row) {
@@ -94,7 +94,7 @@ int direct_colon_slice(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash
             metainfoRecord* m2 = metainfo_create(ws, static_cast<uint64_t>(count));
             if (!m2) {
                 free(out);
-                return raise_error(ws, stack, holder, top, 30);
+                return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
             }
             for (int64_t k = 0; k < count; ++k) {
                 const uint64_t col = static_cast<uint64_t>(a - 1 + k);
@@ -122,13 +122,15 @@ int direct_comma_element(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     if (!var) return DIRECT_NOT_TAKEN;
     const uint32_t code = type_code(var);
     if (code == SCALAR) {
-        if (r < 0 || r > 1 || c < 0 || c > 1) return raise_error(ws, stack, holder, top, 58);
+        if (r < 0 || r > 1 || c < 0 || c > 1)
+            return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         set_scalar_result(ref, var->inl.d);
         return top - 2;
     }
     if (code == SPARSEMAT) {
         const int64_t m = var->rows, n = var->cols;
-        if ((r != 0 && r > m) || (c != 0 && c > n)) return raise_error(ws, stack, holder, top, 58);
+        if ((r != 0 && r > m) || (c != 0 && c > n))
+            return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         const bool cx = value_is_complex(var);
         const uint64_t nr = r != 0 ? 1 : static_cast<uint64_t>(m);
         const uint64_t nc = c != 0 ? 1 : static_cast<uint64_t>(n);
@@ -141,14 +143,15 @@ int direct_comma_element(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     }
     if (code != MAT) return DIRECT_NOT_TAKEN;
     const int64_t m = var->rows, n = var->cols;
-    if (r < 0 || c < 0 || r > m || c > n) return raise_error(ws, stack, holder, top, 58);
+    if (r < 0 || c < 0 || r > m || c > n)
+        return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
     const bool cx = value_is_complex(var);
     const double* src = dbl(var);
     if (r >= 1 && c >= 1) {
         const int64_t e = (r - 1) * n + (c - 1);
         if (cx) {
             double* two = static_cast<double*>(malloc(2 * sizeof(double)));
-            if (!two) return raise_error(ws, stack, holder, top, 30);
+            if (!two) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
             set_complex_element(ref, two, src[e], src[m * n + e]);
         } else if (policy_scalar_df_indexing(ws) && value_is_dataframe(var)) {
             const ValueDescriptor source = *var;
@@ -161,13 +164,13 @@ int direct_comma_element(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     }
     if (r >= 1) {
         double* out = gather(var, (r - 1) * n, n, 1, 1);
-        if (!out) return raise_error(ws, stack, holder, top, 30);
+        if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         set_matrix_result(ref, out, 1, n, cx, var);
         return top - 2;
     }
     if (c >= 1) {
         double* out = gather(var, c - 1, m, n, 1);
-        if (!out) return raise_error(ws, stack, holder, top, 30);
+        if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         const ValueDescriptor source = *var;
         set_matrix_result(ref, out, m, 1, cx, &source);
         if (value_is_dataframe(&source)) {
@@ -177,7 +180,7 @@ int direct_comma_element(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
                 ref->inl = ValueInline{};
             } else {
                 metainfoRecord* m2 = metainfo_create(ws, 1);
-                if (!m2) return raise_error(ws, stack, holder, top, 30);
+                if (!m2) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
                 const uint64_t col = static_cast<uint64_t>(c - 1);
                 m2->ids[0] = col < src_meta->columns ? src_meta->ids[col] : 0;
                 metadata_attach_column(ws, m2, 0);

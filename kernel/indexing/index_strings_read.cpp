@@ -44,7 +44,7 @@ int set_string_result(ValueDescriptor* r, const TextElements& t, int64_t e) {
     const uint64_t size = t.size(e);
     const uint64_t nw = words_for_bytes(size);
     char* d = static_cast<char*>(calloc(nw ? nw : 1, 8));
-    if (!d) return 30;
+    if (!d) return ERR_NO_MEMORY;
     memcpy(d, t.text(e), size);
     r->inl = ValueInline{};
     r->type = STRING | (r->type & tw::KEEP_BIT7);
@@ -63,7 +63,7 @@ int set_strarray_result(ValueDescriptor* r, const TextElements& t, const std::ve
     for (int64_t e : sel) bytes += t.size(e);
     const uint64_t nw = 2 * n + words_for_bytes(bytes);
     char* d = static_cast<char*>(calloc(nw ? nw : 1, 8));
-    if (!d) return 30;
+    if (!d) return ERR_NO_MEMORY;
     StringArrayEntry* entries = reinterpret_cast<StringArrayEntry*>(d);
     char* area = reinterpret_cast<char*>(entries + n);
     uint64_t at = 0;
@@ -103,18 +103,18 @@ int read_texts(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* inde
     int64_t nr = 0, nc = 0;
     try {
         if (!R2) {
-            if (r != 1 && c != 1) return fail(3);
+            if (r != 1 && c != 1) return fail(ERR_MATRIX_AS_VECTOR);
             const int64_t length = r == 1 ? c : r;
             if (block_all(R1)) return whole();
-            if (R1[ix::B_LARGEST] > length) return fail(58);
+            if (R1[ix::B_LARGEST] > length) return fail(ERR_INDEX_RANGE);
             block_positions(R1, length, &sel);
             for (int64_t& p : sel) --p;
             const int64_t n = static_cast<int64_t>(sel.size());
             nr = r == 1 ? 1 : n;
             nc = r == 1 ? n : 1;
         } else {
-            if (!block_all(R1) && R1[ix::B_LARGEST] > r) return fail(58);
-            if (!block_all(R2) && R2[ix::B_LARGEST] > c) return fail(58);
+            if (!block_all(R1) && R1[ix::B_LARGEST] > r) return fail(ERR_INDEX_RANGE);
+            if (!block_all(R2) && R2[ix::B_LARGEST] > c) return fail(ERR_INDEX_RANGE);
             if (block_all(R1) && block_all(R2)) return whole();
             std::vector<int64_t> rows, cols;
             block_positions(R1, r, &rows);
@@ -126,7 +126,7 @@ int read_texts(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* inde
                 for (int64_t j : cols) sel.push_back((i - 1) * c + (j - 1));
         }
     } catch (const std::bad_alloc&) {
-        return fail(30);
+        return fail(ERR_NO_MEMORY);
     }
     const int e = sel.size() == 1 ? set_string_result(result, t, sel[0])
                                   : set_strarray_result(result, t, sel, nr, nc);

@@ -18,15 +18,6 @@ using namespace ixi;
 
 namespace {
 
-constexpr int ERR_MATRIX_AS_VECTOR = 3;
-constexpr int ERR_MEMORY = 30;
-constexpr int ERR_COLUMNS = 46;
-constexpr int ERR_ROWS = 47;
-constexpr int ERR_RANGE = 58;
-constexpr int ERR_TYPE = 71;
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_MISMATCH = 506;
-
 // The subscripts of a structure array as the two engines see them: one
 // block (a vector subscript) or the first two (row and column; further
 // blocks are ignored), each "all" or an ordered list of positions.
@@ -67,9 +58,9 @@ int element_numbers(const ValueDescriptor* array, const Selection& s, std::vecto
         block_positions(s.col, s.column_vector ? rows : cols, &c);
     }
     for (int64_t p : r)
-        if (p < 1 || p > rows) return ERR_RANGE;
+        if (p < 1 || p > rows) return ERR_INDEX_RANGE;
     for (int64_t p : c)
-        if (p < 1 || p > (s.row ? cols : rows * cols)) return ERR_RANGE;
+        if (p < 1 || p > (s.row ? cols : rows * cols)) return ERR_INDEX_RANGE;
     if (!s.row) {
         out->assign(c.begin(), c.end());
         for (int64_t& e : *out) --e;
@@ -108,11 +99,11 @@ int struct_index_read(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
         if (rows != 1 && cols != 1) return fail(ERR_MATRIX_AS_VECTOR);
         whole = block_all(sel.col);
         const int64_t count = block_count(sel.col, sel.column_vector ? rows : cols);
-        if (beyond(sel.col, sel.column_vector ? rows : cols)) return fail(ERR_RANGE);
+        if (beyond(sel.col, sel.column_vector ? rows : cols)) return fail(ERR_INDEX_RANGE);
         out_rows = sel.column_vector ? count : 1;
         out_cols = sel.column_vector ? 1 : count;
     } else {
-        if (beyond(sel.row, rows) || beyond(sel.col, cols)) return fail(ERR_RANGE);
+        if (beyond(sel.row, rows) || beyond(sel.col, cols)) return fail(ERR_INDEX_RANGE);
         whole = block_all(sel.row) && block_all(sel.col);
         out_rows = block_count(sel.row, rows);
         out_cols = block_count(sel.col, cols);
@@ -124,7 +115,7 @@ int struct_index_read(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
     r.type = (value->type & ~own_bits) | bit7;
     if (whole) {
         // A temporary is taken over; a variable's array is deep-copied.
-        if (!owned && struct_value_copy(ws, &r)) return fail(ERR_MEMORY);
+        if (!owned && struct_value_copy(ws, &r)) return fail(ERR_NO_MEMORY);
         r.type = (r.type & ~own_bits) | bit7;
         *result = r;
         value_release(ws, index);
@@ -135,18 +126,18 @@ int struct_index_read(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
     try {
         if (int e = element_numbers(value, sel, &elements)) return fail(e);
     } catch (const std::bad_alloc&) {
-        return fail(ERR_MEMORY);
+        return fail(ERR_NO_MEMORY);
     }
-    if (elements.empty()) return fail(ERR_RANGE);
+    if (elements.empty()) return fail(ERR_INDEX_RANGE);
     const int64_t m = value->inl.st.members;
     const size_t n = elements.size() * static_cast<size_t>(m);
     auto* out = static_cast<StructMemberSlot*>(malloc(n ? n * sizeof(StructMemberSlot) : 8));
-    if (!out) return fail(ERR_MEMORY);
+    if (!out) return fail(ERR_NO_MEMORY);
     for (size_t k = 0; k < elements.size(); ++k)
         memcpy(&out[k * m], &slots(value)[elements[k] * m], size_t(m) * sizeof(StructMemberSlot));
     if (struct_members_copy(ws, out, static_cast<int64_t>(n))) {
         free(out);
-        return fail(ERR_MEMORY);
+        return fail(ERR_NO_MEMORY);
     }
     r.data = out;
     r.rows = out_rows;
@@ -166,8 +157,8 @@ int struct_assign_indexed(WorkspaceInfo* ws, ValueDescriptor* target, int64_t* r
         internal_executer_error(ws, 204);
         return fail(0);
     }
-    if (type_code(source) != GSTRUCT) return fail(ERR_TYPE);
-    if (source->inl.st.def_id != target->inl.st.def_id) return fail(ERR_MISMATCH);
+    if (type_code(source) != GSTRUCT) return fail(ERR_TYPE_MISMATCH);
+    if (source->inl.st.def_id != target->inl.st.def_id) return fail(ERR_STRUCT_ASSIGNMENT);
 
     const Selection sel = selection_of(target, record);
     const int64_t rows = target->rows, cols = target->cols;
@@ -178,23 +169,23 @@ int struct_assign_indexed(WorkspaceInfo* ws, ValueDescriptor* target, int64_t* r
         const int64_t count = block_count(sel.col, length);
         const int64_t want_rows = sel.column_vector ? count : 1;
         const int64_t want_cols = sel.column_vector ? 1 : count;
-        if (source->rows != want_rows) return fail(ERR_ROWS);
-        if (source->cols != want_cols) return fail(ERR_COLUMNS);
+        if (source->rows != want_rows) return fail(ERR_ROWS_MISMATCH);
+        if (source->cols != want_cols) return fail(ERR_COLUMNS_MISMATCH);
         whole = block_all(sel.col);
-        if (beyond(sel.col, length)) return fail(ERR_RANGE);
+        if (beyond(sel.col, length)) return fail(ERR_INDEX_RANGE);
     } else {
-        if (beyond(sel.row, rows) || beyond(sel.col, cols)) return fail(ERR_RANGE);
-        if (source->rows != block_count(sel.row, rows)) return fail(ERR_ROWS);
-        if (source->cols != block_count(sel.col, cols)) return fail(ERR_COLUMNS);
+        if (beyond(sel.row, rows) || beyond(sel.col, cols)) return fail(ERR_INDEX_RANGE);
+        if (source->rows != block_count(sel.row, rows)) return fail(ERR_ROWS_MISMATCH);
+        if (source->cols != block_count(sel.col, cols)) return fail(ERR_COLUMNS_MISMATCH);
         whole = block_all(sel.row) && block_all(sel.col);
     }
     const int64_t m = target->inl.st.members;
-    if (source->inl.st.members != m) return fail(ERR_MISMATCH);
+    if (source->inl.st.members != m) return fail(ERR_STRUCT_ASSIGNMENT);
     if (!source->data) return fail(ERR_NOT_INITIALIZED);
 
     if (whole) {
         if (target->data != source->data) {
-            if (!value_owns_data(source) && struct_value_copy(ws, source)) return fail(ERR_MEMORY);
+            if (!value_owns_data(source) && struct_value_copy(ws, source)) return fail(ERR_NO_MEMORY);
             struct_value_free(ws, target);
             target->data = source->data;
         }
@@ -206,11 +197,11 @@ int struct_assign_indexed(WorkspaceInfo* ws, ValueDescriptor* target, int64_t* r
     try {
         if (int e = element_numbers(target, sel, &elements)) return fail(e);
     } catch (const std::bad_alloc&) {
-        return fail(ERR_MEMORY);
+        return fail(ERR_NO_MEMORY);
     }
     // The source's members are moved into the target, so a borrowed source
     // (a variable, or the target itself) is copied first.
-    if (!value_owns_data(source) && struct_value_copy(ws, source)) return fail(ERR_MEMORY);
+    if (!value_owns_data(source) && struct_value_copy(ws, source)) return fail(ERR_NO_MEMORY);
     StructMemberSlot* from = slots(source);
     StructMemberSlot* into = slots(target);
     for (size_t k = 0; k < elements.size(); ++k) {

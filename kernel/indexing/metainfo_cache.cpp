@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "df_metadata.h"
+#include "error_numbers.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
     // A cache of no entries keeps nothing: the record stays with the value.
     if (capacity == 0) return 0;
     SelectionCache* c = cache_of(ws, true);
-    if (!c) return 30;
+    if (!c) return ERR_NO_MEMORY;
     try {
         auto it = c->where.find(selection);
         if (it != c->where.end()) {
@@ -69,7 +70,7 @@ int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
 }
 

@@ -304,7 +304,7 @@ int AddLibToList(pLibd* libd, const char* path) {
     std::fclose(f);
     if (!grow(&libd->active, libd->active_count, &libd->active_capacity, 8)) {
         print_message("Out of Memory in AddLibToList()\n");
-        return 30;
+        return ERR_NO_MEMORY;
     }
     g_strlcpy(libd->active[libd->active_count++], full, LIBRARY_PATH_SIZE);
     return 0;

@@ -83,7 +83,7 @@ int string_argument(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
         char name[40];
         char* q = skip_blanks(p + 1);
         if (!compiler_read_name(cp, &q, name, 32, file_id, line))
-            return compiler_post_error(cp, 8, p, file_id, line);
+            return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
         char* expr = name;
         cp->assign_state = 2;
         int r = compile_expression(cp, &expr, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
@@ -100,11 +100,12 @@ int string_argument(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
             if (*p == '\\' && (p[1] == '\\' || p[1] == '"')) ++p;
             text += *p++;
         }
-        if (*p != '"') return compiler_post_error(cp, 97, *cursor, file_id, line);
+        if (*p != '"')
+            return compiler_post_error(cp, ERR_STRING_NOT_CLOSED, *cursor, file_id, line);
         ++p;
     } else {
         while (*p && *p != ' ' && *p != ',' && *p != '=') text += *p++;
-        if (text.empty()) return compiler_post_error(cp, 8, *cursor, file_id, line);
+        if (text.empty()) return compiler_post_error(cp, ERR_SYNTAX, *cursor, file_id, line);
     }
     if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text.c_str(), file_id, line)) return -1;
     *cursor = p;
@@ -261,34 +262,34 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
     if (!lib) {
         FILE* nf = std::fopen(library.c_str(), "w");
         if (!nf) {
-            run_error(run, 87, library.c_str());
+            run_error(run, ERR_COULDNT_OPEN, library.c_str());
             return 1;
         }
         say("Creating library :  " + library + "\n");
         u->created = true;
         bool ok = std::fprintf(nf, "%s\n", src_base.c_str()) >= 0;
         if (std::fclose(nf) != 0 || !ok) {
-            run_error(run, 360, library.c_str());
-            if (std::remove(library.c_str()) != 0) run_error(run, 86, library.c_str());
+            run_error(run, ERR_WRITE, library.c_str());
+            if (std::remove(library.c_str()) != 0) run_error(run, ERR_FILE_DELETE, library.c_str());
             return 1;
         }
         lib = std::fopen(library.c_str(), "r");
         if (!lib) {
-            run_error(run, 87, library.c_str());
+            run_error(run, ERR_COULDNT_OPEN, library.c_str());
             return 1;
         }
     }
     u->temp = temp_name(run);
     if (u->temp.empty()) {
         std::fclose(lib);
-        run_error(run, 83, nullptr);
+        run_error(run, ERR_TEMP_FILE_CREATE, nullptr);
         drop_created();
         return 1;
     }
     FILE* out = std::fopen(u->temp.c_str(), "a");
     if (!out) {
         std::fclose(lib);
-        run_error(run, 294, u->temp.c_str());
+        run_error(run, ERR_TEMP_FILE_OPEN, u->temp.c_str());
         drop_created();
         return 1;
     }
@@ -298,13 +299,13 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
     while (true) {
         long at = std::ftell(lib);
         if (at < 0) {
-            run_error(run, 82, library.c_str());
+            run_error(run, ERR_FILE_READ, library.c_str());
             result = 1;
             break;
         }
         if (!read_line(lib, &line)) {
             if (std::ferror(lib)) {
-                run_error(run, 82, library.c_str());
+                run_error(run, ERR_FILE_READ, library.c_str());
                 result = 1;
             }
             break;
@@ -328,7 +329,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         std::string dir, base;
         split(line, &dir, &base);
         if (!dir.empty() && base.empty()) {
-            run_error(run, 301, line.c_str());
+            run_error(run, ERR_LIBRARY_SYNTAX, line.c_str());
             std::fprintf(out, "%s\n", line.c_str());
             continue;
         }
@@ -342,14 +343,14 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             if (!src_dir.empty()) dir = src_dir;
             std::string entry;
             if (!path_rule(run, dir, base, &entry)) {
-                run_error(run, 14, base.c_str());
+                run_error(run, ERR_FILE_NOT_FOUND, base.c_str());
                 result = 1;
                 break;
             }
             // The file to compile: the entry's path, else the source as given.
             std::string compile = (run.flags & PATH_MASK) == NOPATH ? *source : entry;
             if (!resolve_source(run, &compile)) {
-                run_error(run, 14, compile.c_str());
+                run_error(run, ERR_FILE_NOT_FOUND, compile.c_str());
                 result = 1;
                 break;
             }
@@ -361,7 +362,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         }
         std::string entry;
         if (!path_rule(run, dir, base, &entry)) {
-            run_error(run, 14, base.c_str());
+            run_error(run, ERR_FILE_NOT_FOUND, base.c_str());
             entry = line;
         }
         std::fprintf(out, "%s\n", entry.c_str());
@@ -370,7 +371,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         std::string entry;
         std::string compile = (run.flags & PATH_MASK) == NOPATH ? *source : src_dir + src_base;
         if (!path_rule(run, src_dir, src_base, &entry) || !resolve_source(run, &compile)) {
-            run_error(run, 14, src_base.c_str());
+            run_error(run, ERR_FILE_NOT_FOUND, src_base.c_str());
             result = 1;
         } else {
             *source = compile;
@@ -381,7 +382,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
     bool closed = std::fclose(lib) == 0;
     closed = std::fclose(out) == 0 && closed;
     if (!closed) {
-        run_error(run, 126, library.c_str());
+        run_error(run, ERR_FILE_CLOSE, library.c_str());
         result = 1;
     }
     if (result) drop_created();
@@ -394,13 +395,13 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
                            const std::string& library) {
     FILE* lib = std::fopen(library.c_str(), "r");
     if (!lib) {
-        run_error(run, 87, library.c_str());
+        run_error(run, ERR_COULDNT_OPEN, library.c_str());
         return;
     }
     FILE* out = std::fopen(u.temp.c_str(), "a");
     if (!out) {
         std::fclose(lib);
-        run_error(run, 294, u.temp.c_str());
+        run_error(run, ERR_TEMP_FILE_OPEN, u.temp.c_str());
         if (u.created) std::remove(library.c_str());
         return;
     }
@@ -408,7 +409,7 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
     if (blank_line) std::fputc('\n', out);
     if (u.stop >= 0) {
         if (std::fseek(lib, u.stop, SEEK_SET) != 0) {
-            run_error(run, 82, library.c_str());
+            run_error(run, ERR_FILE_READ, library.c_str());
             failed = true;
         }
     } else {
@@ -421,25 +422,25 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
             std::string dir, base;
             split(line, &dir, &base);
             if (!dir.empty() && base.empty())
-                run_error(run, 301, line.c_str());
+                run_error(run, ERR_LIBRARY_SYNTAX, line.c_str());
             else if (!path_rule(run, dir, base, &text)) {
-                run_error(run, 14, base.c_str());
+                run_error(run, ERR_FILE_NOT_FOUND, base.c_str());
                 text = line;
             }
         }
         if (std::fprintf(out, "%s\n", text.c_str()) < 0) {
-            run_error(run, 295, u.temp.c_str());
+            run_error(run, ERR_TEMP_FILE_WRITE, u.temp.c_str());
             failed = true;
         }
     }
     if (!failed && std::ferror(lib)) {
-        run_error(run, 82, library.c_str());
+        run_error(run, ERR_FILE_READ, library.c_str());
         failed = true;
     }
     bool closed = std::fclose(lib) == 0;
     closed = std::fclose(out) == 0 && closed;
     if (!closed) {
-        run_error(run, 126, library.c_str());
+        run_error(run, ERR_FILE_CLOSE, library.c_str());
         failed = true;
     }
     if (failed) {
@@ -451,12 +452,12 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
         char text[2200];
         std::snprintf(text, sizeof text, "temp file %s to new lib file %s", u.temp.c_str(),
                       library.c_str());
-        run_error(run, 81, text);
+        run_error(run, ERR_FILE_RENAME, text);
         return;
     }
     if (std::remove(u.temp.c_str()) != 0) {
         std::string text = "temp file " + u.temp;
-        run_error(run, 86, text.c_str());
+        run_error(run, ERR_FILE_DELETE, text.c_str());
     }
 }
 
@@ -612,7 +613,7 @@ int compile_lib(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t l
     unsigned flags = 1;
     char* p = *cursor;
     if (!compile_lib_flags(cp, &p, &flags, file_id, line)) return 0;
-    if (!*p) return compiler_post_error(cp, 8, nullptr, file_id, line);
+    if (!*p) return compiler_post_error(cp, ERR_SYNTAX, nullptr, file_id, line);
     int r = string_argument(cp, &p, pos, file_id, line);
     if (r != 1) return r;
     p = skip_blanks_and_commas(p);
@@ -623,7 +624,7 @@ int compile_lib(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t l
         if (!compile_lib_flags(cp, &p, &flags, file_id, line)) return 0;
     }
     p = skip_blanks(p);
-    if (*p) return compiler_post_error(cp, 8, p, file_id, line);
+    if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     *cursor = p;
     if (emit_code_word(cp, pos, LIB) || emit_code_word(cp, pos, flags)) return -1;
     return 1;
@@ -646,7 +647,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
     const unsigned flags = code_read_u32(*pc) & 0xFF;
     const int base = ctx && ctx->frame ? ctx->frame->top : 0;
     const int nargs = int(top) - base;
-    if (nargs < 1 || nargs > 2) return raise_error(ws, stack, hash, int(top), 105);
+    if (nargs < 1 || nargs > 2) return raise_error(ws, stack, hash, int(top), ERR_BAD_EXPRESSION);
     try {
         std::string library_arg, source;
         {
@@ -663,7 +664,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         top -= uint32_t(nargs);
 
         WorkspaceHandle_struct* mh = ORVIK_NewWorkspace("makelib");
-        if (!mh) return raise_error(ws, stack, hash, int(top), 30);
+        if (!mh) return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
         struct Closer {
             WorkspaceHandle_struct* h;
             ~Closer() { ORVIK_FreeWorkspace(h); }
@@ -683,7 +684,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         };
         std::string first = to_index(library);
         if (first.empty()) {
-            run_error(run, 13, library_arg.c_str());
+            run_error(run, ERR_INVALID_FILENAME, library_arg.c_str());
             return int(top);
         }
         library = first;
@@ -707,7 +708,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
             char buf[KPATH_BUFFER];
             std::snprintf(buf, sizeof buf, "%s", source.c_str());
             if (normalize_path(buf) != 0) {
-                run_error(run, 13, source.c_str());
+                run_error(run, ERR_INVALID_FILENAME, source.c_str());
                 return int(top);
             }
             unsigned path = flags & PATH_MASK;
@@ -793,6 +794,6 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         library_update_finish(run, u, keep, library);
         return int(top);
     } catch (const std::bad_alloc&) {
-        return raise_error(ws, stack, hash, int(top), 30);
+        return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
     }
 }

@@ -250,7 +250,7 @@ bool replace_text(char** field, const std::string& text) {
 int rebuild_source_path(WorkspaceInfo_struct* ws) {
     try {
         std::string expanded;
-        if (effective_list(ws, ws->src_path, &expanded)) return 30;
+        if (effective_list(ws, ws->src_path, &expanded)) return ERR_NO_MEMORY;
         std::string result = expanded;
         if (ws->includedir_paths && ws->includedir_paths[0]) {
             result = ws->includedir_paths;
@@ -259,17 +259,17 @@ int rebuild_source_path(WorkspaceInfo_struct* ws) {
         }
         return replace_text(&ws->src_path_effective, result) ? 0 : 30;
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
 }
 
 int rebuild_extra_library_path(WorkspaceInfo_struct* ws) {
     try {
         std::string expanded;
-        if (effective_list(ws, ws->extra_lib_path, &expanded)) return 30;
+        if (effective_list(ws, ws->extra_lib_path, &expanded)) return ERR_NO_MEMORY;
         return replace_text(&ws->extra_lib_path_effective, expanded) ? 0 : 30;
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
 }
 
@@ -293,6 +293,6 @@ int intrinsic_resetsourcepaths(WorkspaceInfo_struct* ws, ValueDescriptor* stack,
                                tbbAddressHash* hash, int top) {
     std::free(ws->includedir_paths);
     ws->includedir_paths = nullptr;
-    if (rebuild_source_path(ws) != 0) return raise_error(ws, stack, hash, top, 30);
+    if (rebuild_source_path(ws) != 0) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     return top;
 }

@@ -242,7 +242,7 @@ bool only_source_markers(const cpd* cp, const char* pos) {
 int set_active_libraries(const char* extra_lib_path, const char* lib_dir, int user_switch,
                          int standard_switch, int record_times, const char* source_path,
                          int declare_warn, pLibd* libd, char** cursor) {
-    if (!libd) return 30;
+    if (!libd) return ERR_NO_MEMORY;
     try {
         const char* p = cursor && *cursor ? *cursor : "";
         BuildResult out;
@@ -252,7 +252,7 @@ int set_active_libraries(const char* extra_lib_path, const char* lib_dir, int us
         if (cursor && *cursor) *cursor = const_cast<char*>(p);
         return library_index_load(nullptr, record_times, source_path, declare_warn, libd, 0, 0);
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NO_MEMORY;
     }
 }
 
@@ -268,13 +268,13 @@ int compile_library_statement(void* context, cpd* cp, WorkspaceInfo_struct* ws, 
     // The default list of a read-only compilation is set all the same: only
     // the statement may not change the list.
     if (pos && cp->no_new_globals) {
-        compiler_post_error(cp, 501, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_LIBRARY_READONLY, nullptr, file_id, line);
         cp->stop_compile = 2;
         return -1;
     }
     pLibd* d = workspace_libraries(ws);
     if (!d) {
-        compiler_post_error(cp, 30, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_NO_MEMORY, nullptr, file_id, line);
         cp->stop_compile = 1;
         return -1;
     }
@@ -321,7 +321,7 @@ int compile_library_statement(void* context, cpd* cp, WorkspaceInfo_struct* ws, 
         }
         return 1;
     } catch (const std::bad_alloc&) {
-        compiler_post_error(cp, 30, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_NO_MEMORY, nullptr, file_id, line);
         cp->stop_compile = 1;
         return -1;
     }
@@ -348,14 +348,14 @@ int compile_load_libraries(cpd* cp) {
 
 int compile_use_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     if (!only_source_markers(cp, *pos)) {
-        compiler_post_error(cp, 21, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_USE_NOT_FIRST, nullptr, file_id, line);
         cp->stop_compile = 2;
         return 0;
     }
     char name[KPATH_BUFFER];
     *cursor = skip_blanks(*cursor);
     if (!**cursor) {
-        compiler_post_error(cp, 8, nullptr, file_id, line);
+        compiler_post_error(cp, ERR_SYNTAX, nullptr, file_id, line);
         cp->stop_compile = 2;
         return 0;
     }
@@ -368,7 +368,7 @@ int compile_use_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, 
         std::snprintf(name + n, sizeof name - n, ".ocg");
     const char* list = cp->ws ? source_path_of(cp->ws) : nullptr;
     if (!find_file_on_path(list, name)) {
-        compiler_post_error(cp, 14, name, file_id, line);
+        compiler_post_error(cp, ERR_FILE_NOT_FOUND, name, file_id, line);
         cp->stop_compile = 2;
         return 0;
     }

@@ -112,16 +112,16 @@ int write_library_entry(cpd* cp, unsigned flags, const char* name, int kind, con
     text += "\n";
     FILE* f = std::fopen(target, "a");
     if (!f) {
-        compiler_post_error(cp, 294, target, file_id, line);
+        compiler_post_error(cp, ERR_TEMP_FILE_OPEN, target, file_id, line);
         return 1;
     }
     bool written = std::fputs(text.c_str(), f) >= 0;
     if (std::fclose(f) != 0) {
-        compiler_post_error(cp, 126, target, file_id, line);
+        compiler_post_error(cp, ERR_FILE_CLOSE, target, file_id, line);
         return 1;
     }
     if (!written) {
-        compiler_post_error(cp, 295, target, file_id, line);
+        compiler_post_error(cp, ERR_TEMP_FILE_WRITE, target, file_id, line);
         return 1;
     }
     return 0;

@@ -18,17 +18,6 @@
 
 namespace {
 
-constexpr int ERR_NOT_IMPLEMENTED = 20;
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_INCOMPATIBLE = 36;
-constexpr int ERR_SINGULAR = 48;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_NOT_POSITIVE_DEFINITE = 121;
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_ARRAY_DIMENSIONS = 520;
-
 constexpr uint32_t MISSING_SINGULAR = 41;
 constexpr uint32_t MISSING_NOT_POSITIVE_DEFINITE = 40;
 
@@ -483,7 +472,7 @@ int dispatch(const Call& c) {
             return elementwise_result(c, st);
         }
         default:
-            return c.fail(ERR_ARRAY_DIMENSIONS);
+            return c.fail(ERR_INCOMPATIBLE_DIMENSIONS);
         }
     case SPARSEMAT:
         switch (ta) {

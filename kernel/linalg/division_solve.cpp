@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_TOO_LARGE = 37;
-constexpr int ERR_SINGULAR = 48;
-
 // Both operands of at least this many elements go to LAPACK.
 constexpr uint64_t MULTI_RHS_LAPACK_ELEMENTS = 400;
 constexpr uint64_t MAX_RESULT_WORDS = uint64_t{1} << 53;

@@ -8,12 +8,6 @@
 #include "linalg.h"
 
 namespace {
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_INCOMPATIBLE = 36;
-constexpr int ERR_TOO_LARGE = 37;
-constexpr int ERR_COMPLEX = 43;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_TYPE_OR_ARGS = 165;
 } // namespace
 
 int intrinsic_mulmethod(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,

@@ -13,14 +13,6 @@
 
 namespace {
 
-constexpr int ERR_NOT_IMPLEMENTED = 20;
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_INCOMPATIBLE = 36;
-constexpr int ERR_TOO_LARGE = 37;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_ARRAY_DIMENSIONS = 520;
-
 // Left operands of at most this many elements are multiplied by the own loop.
 constexpr uint64_t OWN_LOOP_LEFT_ELEMENTS = 144;
 // A dense result may hold at most 2^53 words.
@@ -262,7 +254,7 @@ int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
         if (tb == MAT || tb == ARRAY)
             return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
         if (tb == STRING) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
-        return raise_error(ws, stack, holder, top, ERR_ARRAY_DIMENSIONS);
+        return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
     case SPARSEMAT:
         return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
     default:

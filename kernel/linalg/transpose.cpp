@@ -11,10 +11,6 @@
 #include "sparse_value.h"
 
 namespace {
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_TYPE_OR_ARGS = 165;
 
 // Large matrices are walked in bands of this many source rows, so that the
 // band's rows stay in cache while every column of it is written.

@@ -16,14 +16,6 @@
 
 namespace {
 
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_TOO_LARGE = 37;
-constexpr int ERR_COLUMNS = 46;
-constexpr int ERR_ROWS = 47;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_STRUCT_MISMATCH = 508;
-
 enum class Kind { none, dense, structure, sparse };
 
 // Sizes of the result: "along" is the direction of the join (rows for "|",
@@ -70,7 +62,7 @@ bool join_kind(CatPlan* p, Kind k) {
 // The classification pass, from the last operand to the first, so that an
 // error is reported for the highest operand that shows one.
 int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
-    const int mismatch = vertical ? ERR_COLUMNS : ERR_ROWS;
+    const int mismatch = vertical ? ERR_COLUMNS_MISMATCH : ERR_ROWS_MISMATCH;
     for (int i = n - 1; i >= 0; --i) {
         const ValueDescriptor* v = &ops[i];
         switch (type_code(v)) {
@@ -100,7 +92,7 @@ int classify(const ValueDescriptor* ops, int n, bool vertical, CatPlan* p) {
                     p->members = v->inl.st.members;
                 }
             } else if (v->inl.st.def_id != p->def_id) {
-                return ERR_STRUCT_MISMATCH;
+                return ERR_STRUCT_ARGUMENT;
             }
             if (struct_is_empty(v)) break;
             if (int e = add_operand_extent(p, v, vertical, mismatch)) return e;

@@ -9,14 +9,6 @@
 
 namespace {
 
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_TOO_LARGE = 37;
-constexpr int ERR_NOT_SCALAR = 41;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_OUT_OF_RANGE = 176;
-constexpr int ERR_EMPTY = 436;
-
 constexpr uint64_t MAX_ELEMENTS = uint64_t{1} << 53;
 
 // One dimension operand as an integer; 0 or an engine error number.
@@ -31,7 +23,7 @@ int dimension_value(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
         x = static_cast<const double*>(v->data)[0];
         break;
     case ARRAY: {
-        if (v->type & tw::EMPTY) return ERR_EMPTY;
+        if (v->type & tw::EMPTY) return ERR_EMPTY_MATRIX;
         const auto* d = static_cast<const double*>(v->data);
         for (int64_t i = 0; i < v->rows; ++i)
             if (!(d[i] == 1.0)) return ERR_NOT_SCALAR;
@@ -113,7 +105,7 @@ int intrinsic_matinit(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
     if (int err = matrix_frame_check(stack, frame_base, top, 3))
         return raise_error(ws, stack, holder, top, err);
     ValueDescriptor* v = &stack[top];
-    if (v->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_EMPTY);
+    if (v->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_EMPTY_MATRIX);
     double value;
     switch (type_code(v)) {
     case SCALAR:

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int ERR_TYPE = 71;
-constexpr int ERR_NO_ARGUMENT = 105;
 constexpr uint32_t OWNERSHIP = tw::NOT_OWNED; // both ownership bits
 constexpr uint32_t RESULT_WORD = tw::NOT_OWNED | SCALAR;
 
@@ -52,7 +50,7 @@ void store_answer(WorkspaceInfo* ws, ValueDescriptor* v, double answer, bool typ
 int shape_query(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                 const uint32_t* frame_base, int top, Query q) {
     if (top <= static_cast<int>(*frame_base))
-        return raise_error(ws, stack, holder, top, ERR_NO_ARGUMENT);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* v = &stack[top];
     const uint32_t code = v->type & tw::TYPE_MASK;
     if (code == SCALAR) {
@@ -83,7 +81,7 @@ int shape_query(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holde
         answer = 1.0;
         break;
     default:
-        return raise_error(ws, stack, holder, top, ERR_TYPE);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     }
     store_answer(ws, v, answer, code == GSTRUCT || code == SPARSEMAT);
     return top;

@@ -25,14 +25,14 @@ uint32_t conform_elementwise(WorkspaceInfo*, ExecContext* ctx, int64_t r1, int64
                              int64_t* right_row_adjust, int64_t* right_col_step, int64_t* loop_rows,
                              int64_t* loop_cols) {
     if (!dimension_conforms(r1, r2) || !dimension_conforms(c1, c2)) {
-        set_thread_error(ops::ERR_INCOMPATIBLE);
+        set_thread_error(ERR_INCOMPATIBLE);
         if (ctx)
-            post_runtime_error(ctx, nullptr, ops::ERR_INCOMPATIBLE, nullptr, ctx->file_id,
+            post_runtime_error(ctx, nullptr, ERR_INCOMPATIBLE, nullptr, ctx->file_id,
                                ctx->line, ctx->src_file, ctx->src_line, &ctx->error_counter);
         else
-            post_runtime_error(nullptr, nullptr, ops::ERR_INCOMPATIBLE, nullptr, 0, 0, nullptr, 0,
+            post_runtime_error(nullptr, nullptr, ERR_INCOMPATIBLE, nullptr, 0, 0, nullptr, 0,
                                nullptr);
-        return ops::ERR_INCOMPATIBLE;
+        return ERR_INCOMPATIBLE;
     }
     if (c1 == 1 && c2 == 1) {
         // Columns and single elements: one flat loop row.

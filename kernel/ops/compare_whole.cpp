@@ -152,7 +152,7 @@ Operand operand_of(const ValueDescriptor* v) {
 }
 
 int short_string(const WholeFamily& f, ValueDescriptor* v) {
-    if (!f.short_strings || v->cols > 9) return ops::ERR_TYPE_MISMATCH;
+    if (!f.short_strings || v->cols > 9) return ERR_TYPE_MISMATCH;
     return value_string_to_char_matrix(v);
 }
 
@@ -174,14 +174,14 @@ int whole_driver(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
             return 0;
         }
     } else {
-        if (left->type & tw::TARGET) return ops::ERR_BAD_EXPRESSION;
+        if (left->type & tw::TARGET) return ERR_BAD_EXPRESSION;
         switch (type_code(left)) {
         case MAT:
             break;
         case ARRAY:
             return f.array_form(ws, left, right);
         case SPARSEMAT:
-            if (left->type & tw::EMPTY) return ops::ERR_NOT_INITIALIZED;
+            if (left->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
             switch (type_code(right)) {
             case SCALAR:
                 if (int rc = value_scalar_to_matrix(right)) return rc;
@@ -189,16 +189,16 @@ int whole_driver(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
             case MAT:
                 return f.sparse_dense(left, right);
             case SPARSEMAT:
-                if (right->type & tw::EMPTY) return ops::ERR_NOT_INITIALIZED;
+                if (right->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
                 return f.sparse_sparse(left, right);
             default:
-                return ops::ERR_TYPE_MISMATCH;
+                return ERR_TYPE_MISMATCH;
             }
         case STRING:
             if (int rc = short_string(f, left)) return rc;
             break;
         default:
-            return ops::ERR_TYPE_MISMATCH;
+            return ERR_TYPE_MISMATCH;
         }
     }
 
@@ -209,7 +209,7 @@ int whole_driver(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
     case ARRAY:
         return f.array_form(ws, left, right);
     case SPARSEMAT:
-        if (right->type & tw::EMPTY) return ops::ERR_NOT_INITIALIZED;
+        if (right->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
         if (left_scalar)
             if (int rc = value_scalar_to_matrix(left)) return rc;
         return f.dense_sparse(left, right);
@@ -217,7 +217,7 @@ int whole_driver(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
         if (int rc = short_string(f, right)) return rc;
         break;
     default:
-        return ops::ERR_TYPE_MISMATCH;
+        return ERR_TYPE_MISMATCH;
     }
 
     const Operand l = operand_of(left);
@@ -265,7 +265,7 @@ int run(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left, ValueDes
     try {
         return whole_driver(f, ws, left, right);
     } catch (const std::bad_alloc&) {
-        return ops::ERR_NO_MEMORY;
+        return ERR_NO_MEMORY;
     }
 }
 

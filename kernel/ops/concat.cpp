@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int ERR_COLS_DIFFER = 46;
-constexpr int ERR_ROWS_DIFFER = 47;
-constexpr int ERR_STRUCT_MISMATCH = 508;
-
 // Numbers become 1 x 1 matrices and strings their first 8 bytes; only
 // matrix-matrix, structure-structure and sparse-sparse pairs go on. A
 // conversion that runs out of memory leaves a SCALAR, which then fails as a
@@ -27,7 +23,7 @@ int prepare_operands(ValueDescriptor* left, ValueDescriptor* right) {
     if (type_code(left) == SCALAR) {
         value_scalar_to_matrix(left);
     } else {
-        if (left->type & tw::TARGET) return ops::ERR_BAD_EXPRESSION;
+        if (left->type & tw::TARGET) return ERR_BAD_EXPRESSION;
         if (type_code(left) == STRING) value_string_to_char_matrix(left);
     }
     if (type_code(right) == SCALAR)
@@ -35,7 +31,7 @@ int prepare_operands(ValueDescriptor* left, ValueDescriptor* right) {
     else if (type_code(right) == STRING)
         value_string_to_char_matrix(right);
     const uint32_t lt = type_code(left), rt = type_code(right);
-    if (lt != rt || (lt != MAT && lt != GSTRUCT && lt != SPARSEMAT)) return ops::ERR_TYPE_OR_ARGS;
+    if (lt != rt || (lt != MAT && lt != GSTRUCT && lt != SPARSEMAT)) return ERR_TYPE_OR_ARGS;
     return 0;
 }
 
@@ -78,7 +74,7 @@ void adopt_block(ValueDescriptor* left, ValueDescriptor* right, double* block, u
 // The right contributes only its numbers: its column records are dropped.
 int vcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     if (join_empty_dense(ws, left, right)) return 0;
-    if (left->cols != right->cols) return ERR_COLS_DIFFER;
+    if (left->cols != right->cols) return ERR_COLUMNS_MISMATCH;
     const int64_t cols = left->cols;
     const uint64_t nl = uint64_t(cols * left->rows), nr = uint64_t(cols * right->rows);
     const uint64_t n = nl + nr;
@@ -91,7 +87,7 @@ int vcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right)
     double* block;
     if (value_owns_data(left)) {
         block = static_cast<double*>(realloc(left->data, (words ? words : 1) * sizeof(double)));
-        if (!block) return ops::ERR_NO_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         left->data = block; // grown in place: the left's shape still describes it
         if (complex) {
             if (lc)
@@ -101,7 +97,7 @@ int vcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right)
         }
     } else {
         block = static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
-        if (!block) return ops::ERR_NO_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         memcpy(block, ld, nl * sizeof(double));
         if (complex) {
             if (lc)
@@ -128,7 +124,7 @@ int vcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right)
 int hcat_metadata(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     const uint64_t cl = uint64_t(left->cols), cr = uint64_t(right->cols);
     metainfoRecord* m = metainfo_create(ws, cl + cr);
-    if (!m) return ops::ERR_NO_MEMORY;
+    if (!m) return ERR_NO_MEMORY;
     const metainfoRecord* lm =
         value_is_dataframe(left) ? metainfo_lookup(ws, value_metainfo_key(left)) : nullptr;
     const metainfoRecord* rm =
@@ -143,7 +139,7 @@ int hcat_metadata(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* rig
                                   : metadata_default_column_name(ws, m, i) != nullptr;
         if (!ok) {
             metainfo_destroy(m);
-            return ops::ERR_NO_MEMORY;
+            return ERR_NO_MEMORY;
         }
     }
     value_drop_metadata(ws, left);
@@ -155,14 +151,14 @@ int hcat_metadata(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* rig
 
 int hcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     if (join_empty_dense(ws, left, right)) return 0;
-    if (left->rows != right->rows) return ERR_ROWS_DIFFER;
+    if (left->rows != right->rows) return ERR_ROWS_MISMATCH;
     const int64_t rows = left->rows, cl = left->cols, cr = right->cols, c = cl + cr;
     const uint64_t n = uint64_t(rows * c);
     const bool lc = value_is_complex(left), rc = value_is_complex(right);
     const bool complex = lc || rc;
     const uint64_t words = complex ? 2 * n : n;
     auto* block = static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
-    if (!block) return ops::ERR_NO_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     const auto* ld = static_cast<const double*>(left->data);
     const auto* rd = static_cast<const double*>(right->data);
     const int64_t nl = rows * cl, nr = rows * cr;
@@ -195,23 +191,23 @@ int hcat_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right)
 }
 
 int vcat_struct(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    if (left->inl.st.def_id != right->inl.st.def_id) return ERR_STRUCT_MISMATCH;
-    if (left->cols != right->cols) return ERR_COLS_DIFFER;
+    if (left->inl.st.def_id != right->inl.st.def_id) return ERR_STRUCT_ARGUMENT;
+    if (left->cols != right->cols) return ERR_COLUMNS_MISMATCH;
     const int64_t m = left->inl.st.members;
     const int64_t nl = left->rows * left->cols * m, nr = right->rows * right->cols * m;
     const size_t bytes = size_t(nl + nr) * sizeof(StructMemberSlot);
     StructMemberSlot* block;
     if (value_owns_data(left)) {
         block = static_cast<StructMemberSlot*>(realloc(left->data, bytes ? bytes : 1));
-        if (!block) return ops::ERR_NO_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         left->data = block;
     } else {
         block = static_cast<StructMemberSlot*>(malloc(bytes ? bytes : 1));
-        if (!block) return ops::ERR_NO_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         memcpy(block, left->data, size_t(nl) * sizeof(StructMemberSlot));
         if (struct_members_copy(ws, block, nl)) {
             free(block);
-            return ops::ERR_NO_MEMORY;
+            return ERR_NO_MEMORY;
         }
         left->data = block;
         left->type &= ~tw::NOT_OWNED;
@@ -220,7 +216,7 @@ int vcat_struct(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right
     if (value_owns_data(right)) {
         free(right->data); // the members' data now belong to the result
     } else if (struct_members_copy(ws, block + nl, nr)) {
-        return ops::ERR_NO_MEMORY; // the appended slots lie outside the left's rows
+        return ERR_NO_MEMORY; // the appended slots lie outside the left's rows
     }
     left->rows += right->rows;
     left->count = uint64_t(nl + nr) * STRUCT_SLOT_WORDS;
@@ -228,15 +224,15 @@ int vcat_struct(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right
 }
 
 int hcat_struct(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
-    if (left->inl.st.def_id != right->inl.st.def_id) return ERR_STRUCT_MISMATCH;
-    if (left->rows != right->rows) return ERR_ROWS_DIFFER;
+    if (left->inl.st.def_id != right->inl.st.def_id) return ERR_STRUCT_ARGUMENT;
+    if (left->rows != right->rows) return ERR_ROWS_MISMATCH;
     for (ValueDescriptor* v : {left, right})
-        if (!value_owns_data(v) && struct_value_copy(ws, v)) return ops::ERR_NO_MEMORY;
+        if (!value_owns_data(v) && struct_value_copy(ws, v)) return ERR_NO_MEMORY;
     const int64_t m = left->inl.st.members, rows = left->rows;
     const int64_t cl = left->cols * m, cr = right->cols * m, c = cl + cr;
     const size_t bytes = size_t(rows * c) * sizeof(StructMemberSlot);
     auto* block = static_cast<StructMemberSlot*>(malloc(bytes ? bytes : 1));
-    if (!block) return ops::ERR_NO_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     const auto* ls = static_cast<const StructMemberSlot*>(left->data);
     const auto* rs = static_cast<const StructMemberSlot*>(right->data);
     for (int64_t i = 0; i < rows; ++i) {
@@ -256,26 +252,26 @@ int hcat_struct(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right
 int join_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right, bool vertical) {
     const bool le = left->type & tw::EMPTY, re = right->type & tw::EMPTY;
     if (le && re) {
-        if (!value_owns_data(left) && sparse_value_copy(left)) return ops::ERR_NO_MEMORY;
+        if (!value_owns_data(left) && sparse_value_copy(left)) return ERR_NO_MEMORY;
         if (value_owns_data(right)) sparse_value_free(right);
         return 0;
     }
     if (le) {
-        if (!value_owns_data(right) && sparse_value_copy(right)) return ops::ERR_NO_MEMORY;
+        if (!value_owns_data(right) && sparse_value_copy(right)) return ERR_NO_MEMORY;
         if (value_owns_data(left)) sparse_value_free(left);
         *left = *right;
         return 0;
     }
     if (re) {
-        if (!value_owns_data(left) && sparse_value_copy(left)) return ops::ERR_NO_MEMORY;
+        if (!value_owns_data(left) && sparse_value_copy(left)) return ERR_NO_MEMORY;
         if (value_owns_data(right)) sparse_value_free(right);
         return 0;
     }
     if (vertical) {
-        if (left->cols != right->cols) return ERR_COLS_DIFFER;
+        if (left->cols != right->cols) return ERR_COLUMNS_MISMATCH;
         return vcat_sparse(ws, left, right);
     }
-    if (left->rows != right->rows) return ERR_ROWS_DIFFER;
+    if (left->rows != right->rows) return ERR_ROWS_MISMATCH;
     return hcat_sparse(ws, left, right);
 }
 
@@ -294,12 +290,12 @@ int concat(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right, boo
 int concat_handler(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top,
                    bool vertical) {
     if (top <= ops::stack_floor(stack) + 1)
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int rc;
     try {
         rc = concat(ws, &stack[top - 1], &stack[top], vertical);
     } catch (const std::bad_alloc&) {
-        rc = ops::ERR_NO_MEMORY;
+        rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, holder, top, rc);
     return top - 1;

@@ -249,22 +249,22 @@ int choose_elementwise_shape(int64_t lr, int64_t lc, int64_t rr, int64_t rc,
         else if (lc == 1 && rr == 1)
             *shape = SHAPE_COLUMN_ROW;
         else
-            return ops::ERR_VECTORS_INCOMPATIBLE;
+            return ERR_INCOMPATIBLE_DIMENSIONS;
         return 0;
     }
     if (lk == ops::VECTOR) { // right full
-        if (lr != rr && lc != rc) return ops::ERR_INCOMPATIBLE;
+        if (lr != rr && lc != rc) return ERR_INCOMPATIBLE;
         *shape = SHAPE_VECTOR_MATRIX;
         *row_flag = lr == 1;
         return 0;
     }
     if (rk == ops::VECTOR) { // left full
-        if (rr != lr && rc != lc) return ops::ERR_INCOMPATIBLE;
+        if (rr != lr && rc != lc) return ERR_INCOMPATIBLE;
         *shape = SHAPE_MATRIX_VECTOR;
         *row_flag = rr == 1;
         return 0;
     }
-    if (lr != rr || lc != rc) return ops::ERR_INCOMPATIBLE;
+    if (lr != rr || lc != rc) return ERR_INCOMPATIBLE;
     *shape = SHAPE_SAME_SHAPE;
     return 0;
 }

@@ -101,7 +101,7 @@ int array_route(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
 
 // Never reached: sparse operands are refused before the common driver runs.
 int no_sparse_form(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*) {
-    return ops::ERR_TYPE_MISMATCH;
+    return ERR_TYPE_MISMATCH;
 }
 
 constexpr ops::ElementwiseFamily family_of(const ops::RelationalKernels* k,
@@ -125,7 +125,7 @@ int run(const ops::ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor* lef
     if (!left_target && lt != ARRAY && (lt == SPARSEMAT || type_code(right) == SPARSEMAT)) {
         value_drop_metadata(ws, left);
         value_drop_metadata(ws, right);
-        return ops::ERR_TYPE_MISMATCH;
+        return ERR_TYPE_MISMATCH;
     }
     return ops::relational_driver(f, ws, left, right);
 }

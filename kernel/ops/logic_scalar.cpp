@@ -32,10 +32,10 @@ bool single_value(const ValueDescriptor* v, double* x) {
 int post_not_scalar(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top, const char* name) {
     if (ctx)
-        post_runtime_error(ctx, nullptr, ops::ERR_NOT_SCALAR, name, ctx->file_id, ctx->line,
+        post_runtime_error(ctx, nullptr, ERR_NOT_SCALAR, name, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
     else
-        post_runtime_error(nullptr, nullptr, ops::ERR_NOT_SCALAR, name, 0, 0, nullptr, 0, nullptr);
+        post_runtime_error(nullptr, nullptr, ERR_NOT_SCALAR, name, 0, 0, nullptr, 0, nullptr);
     raise_error(ws, stack, holder, top, 0);
     return ERROR_ALREADY_POSTED;
 }
@@ -44,7 +44,7 @@ template <bool (*Table)(bool, bool)>
 int scalar_logical(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* holder, int top, const char* name) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     // A dataframe takes part as its plain matrix, also when the operator then

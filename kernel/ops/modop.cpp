@@ -18,9 +18,9 @@ int as_matrix(ValueDescriptor* v) {
     case STRING:
         return value_string_to_char_matrix(v);
     case MAT:
-        return v->data ? 0 : ops::ERR_TYPE_OR_ARGS;
+        return v->data ? 0 : ERR_TYPE_OR_ARGS;
     default:
-        return ops::ERR_TYPE_OR_ARGS;
+        return ERR_TYPE_OR_ARGS;
     }
 }
 
@@ -70,7 +70,7 @@ int two_arg_matrix_path(const TwoArgMember& member, WorkspaceInfo* ws, ExecConte
     else if (member.reuse_second_block && reusable(second, false))
         out = static_cast<double*>(second->data);
     else if (!(out = static_cast<double*>(malloc((n ? n : 1) * sizeof(double)))))
-        return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
 
     const double* p1 = static_cast<const double*>(first->data);
     const double* p2 = static_cast<const double*>(second->data);
@@ -116,12 +116,12 @@ int two_arg_matrix_path(const TwoArgMember& member, WorkspaceInfo* ws, ExecConte
 int op_modop(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
              int top) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* first = &stack[top - 1];
     ValueDescriptor* second = &stack[top];
     if (int rc = as_matrix(first)) return raise_error(ws, stack, holder, top, rc);
     if (int rc = as_matrix(second)) return raise_error(ws, stack, holder, top, rc);
     if (first->type & tw::TARGET)
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     return two_arg_matrix_path(modop_member, ws, ctx, stack, holder, top);
 }

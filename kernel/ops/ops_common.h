@@ -1,28 +1,16 @@
-// What the operator sources share: their error numbers, the frame floor of
-// the operand stack, and the generic two-operand driver that every dense
+// What the operator sources share: the engine error numbers, the frame floor
+// of the operand stack, and the generic two-operand driver that every dense
 // element-wise family runs.
 #pragma once
 
 #include <cstdint>
 
+#include "error_numbers.h"
 #include "operators.h"
 #include "value.h"
 #include "workspace.h"
 
 namespace ops {
-
-constexpr int ERR_NOT_IMPLEMENTED = 20;
-constexpr int ERR_NO_MEMORY = 30;
-constexpr int ERR_INCOMPATIBLE = 36;
-constexpr int ERR_NOT_SCALAR = 41;
-constexpr int ERR_COMPLEX = 43;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_NOT_POSITIVE = 104;
-constexpr int ERR_BAD_EXPRESSION = 105;
-constexpr int ERR_NOT_INITIALIZED = 152;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_VECTORS_INCOMPATIBLE = 520;
-constexpr int ERR_SECOND_NOT_SCALAR = 605;
 
 // The floor of the current frame: the executer keeps it, as a signed 32-bit
 // index, in the count field of slot 0.

@@ -65,7 +65,7 @@ int power_operand(ValueDescriptor* v, PowerOperand* out) {
         return 0;
     }
     default:
-        return ops::ERR_TYPE_OR_ARGS;
+        return ERR_TYPE_OR_ARGS;
     }
 }
 
@@ -74,7 +74,7 @@ int power_operand(ValueDescriptor* v, PowerOperand* out) {
 int op_dotpower(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
                 int top) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* base = &stack[top - 1];
     ValueDescriptor* ex = &stack[top];
     if ((base->type & (tw::TYPE_MASK | tw::COMPLEX)) != ARRAY)
@@ -82,11 +82,11 @@ int op_dotpower(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
 
     double e;
     if (value_get_single_double(ex, &e) != 0)
-        return raise_error(ws, stack, holder, top, ops::ERR_SECOND_NOT_SCALAR);
+        return raise_error(ws, stack, holder, top, ERR_SECOND_NOT_SCALAR);
     const uint64_t dims = static_cast<uint64_t>(base->rows);
     if (!value_owns_data(base)) {
         double* copy = static_cast<double*>(malloc((base->count ? base->count : 1) * 8));
-        if (!copy) return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+        if (!copy) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         copy_doubles(copy, base->data, base->count);
         base->data = copy;
         base->type &= ~tw::NOT_OWNED;
@@ -100,7 +100,7 @@ int op_dotpower(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
 int dotpower_kernel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* base = &stack[top - 1];
     ValueDescriptor* ex = &stack[top];
 
@@ -109,7 +109,7 @@ int dotpower_kernel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         return top - 1;
     }
     if (base->type & tw::TARGET)
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
 
     PowerOperand b, x;
     if (int rc = power_operand(base, &b)) return raise_error(ws, stack, holder, top, rc);
@@ -139,7 +139,7 @@ int dotpower_kernel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 
     const uint64_t words = static_cast<uint64_t>(n) * (complex ? 2 : 1);
     double* out = static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
-    if (!out) return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+    if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
 
     // A real operand's imaginary pointer stays on its constant zero.
     const int64_t bis = b.complex ? 1 : 0;

@@ -31,7 +31,7 @@ void append_to_element(unsigned char* e, const unsigned char* src, uint64_t n) {
 int dataframe_to_texts(WorkspaceInfo* ws, ValueDescriptor* v) {
     const int64_t rows = v->rows, cols = v->cols;
     const auto* cells = static_cast<const unsigned char*>(v->data);
-    if (!cells || rows <= 0 || cols <= 0) return ops::ERR_TYPE_MISMATCH;
+    if (!cells || rows <= 0 || cols <= 0) return ERR_TYPE_MISMATCH;
     try {
         std::vector<std::string> texts;
         texts.reserve(static_cast<size_t>(rows * cols));
@@ -58,7 +58,7 @@ int dataframe_to_texts(WorkspaceInfo* ws, ValueDescriptor* v) {
         *v = result;
         return 0;
     } catch (const std::bad_alloc&) {
-        return ops::ERR_NO_MEMORY;
+        return ERR_NO_MEMORY;
     }
 }
 
@@ -81,7 +81,7 @@ int char_form(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     TextView lv, rv;
     PairWalk walk;
     if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
-                                       ops::ERR_TYPE_MISMATCH))
+                                       ERR_TYPE_MISMATCH))
         return failed;
     const uint64_t n = static_cast<uint64_t>(walk.rows * walk.cols);
     // The left's own block when it has the result's size: its element at
@@ -90,7 +90,7 @@ int char_form(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     if (value_owns_data(left) && left->count == n && left->data)
         out = static_cast<unsigned char*>(left->data);
     else if (!(out = static_cast<unsigned char*>(malloc((n ? n : 1) * 8))))
-        return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
 
     strops::walk_pairs(walk, [&](int64_t k, int64_t lp, int64_t rp) {
         unsigned char e[8];
@@ -121,7 +121,7 @@ int text_form(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     TextView lv, rv;
     PairWalk walk;
     if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
-                                       ops::ERR_TYPE_MISMATCH))
+                                       ERR_TYPE_MISMATCH))
         return failed;
     uint64_t bytes = 0;
     strops::walk_pairs(walk, [&](int64_t, int64_t lp, int64_t rp) {
@@ -131,7 +131,7 @@ int text_form(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     const int64_t n = walk.rows * walk.cols;
     uint64_t words;
     char* block = strops::new_strarray_block(n, bytes, &words);
-    if (!block) return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+    if (!block) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     auto* entries = reinterpret_cast<StringArrayEntry*>(block);
     char* texts = block + 16 * n;
     uint64_t at = 0;
@@ -177,7 +177,7 @@ int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
     const uint64_t cols = ll + rl + 1;
     const uint64_t words = words_for_bytes(cols);
     char* text = static_cast<char*>(calloc(words ? words : 1, 8));
-    if (!text) return raise_error(ws, stack, holder, result + 1, ops::ERR_NO_MEMORY);
+    if (!text) return raise_error(ws, stack, holder, result + 1, ERR_NO_MEMORY);
     if (ll) memcpy(text, left->data, ll);
     if (rl) memcpy(text + ll, rt, rl);
     value_release(ws, right);
@@ -189,11 +189,11 @@ int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
 int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
               int top) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     if ((left->type | right->type) & tw::TARGET)
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     for (ValueDescriptor* v : {left, right}) {
         if (value_has_metadata(v)) {
             if (int rc = dataframe_to_texts(ws, v)) return raise_error(ws, stack, holder, top, rc);
@@ -219,11 +219,11 @@ int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         const uint32_t t = type_code(v);
         return t == STRING || t == STRARRAY || t == MAT;
     };
-    if (!text_kind(left)) return raise_error(ws, stack, holder, top, ops::ERR_TYPE_MISMATCH);
+    if (!text_kind(left)) return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     if (type_code(right) == SCALAR) {
         if (int rc = value_scalar_to_matrix(right)) return raise_error(ws, stack, holder, top, rc);
     }
-    if (!text_kind(right)) return raise_error(ws, stack, holder, top, ops::ERR_TYPE_MISMATCH);
+    if (!text_kind(right)) return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
 
     if (type_code(left) == MAT) {
         if (type_code(right) == STRARRAY)

@@ -21,7 +21,7 @@ void post(ExecContext* ctx, int number) {
 int single_text(WorkspaceInfo* ws, ValueDescriptor* v, const void* text, uint64_t n) {
     uint64_t words;
     char* block = strops::new_strarray_block(1, n + 1, &words);
-    if (!block) return ops::ERR_NO_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     StringArrayEntry e{0, n + 1};
     memcpy(block, &e, sizeof e);
     if (n) memcpy(block + 16, text, n);
@@ -37,11 +37,11 @@ int single_text(WorkspaceInfo* ws, ValueDescriptor* v, const void* text, uint64_
 int matrix_texts(WorkspaceInfo* ws, ValueDescriptor* v) {
     const int64_t n = v->rows * v->cols;
     const auto* src = static_cast<const unsigned char*>(v->data);
-    if (!src || n < 0) return ops::ERR_TYPE_MISMATCH;
+    if (!src || n < 0) return ERR_TYPE_MISMATCH;
     // Sized for the longest texts first, then shrunk to what they took.
     uint64_t words;
     char* block = strops::new_strarray_block(n, 9 * static_cast<uint64_t>(n), &words);
-    if (!block) return ops::ERR_NO_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     auto* entries = reinterpret_cast<StringArrayEntry*>(block);
     char* texts = block + 16 * n;
     uint64_t at = 0;
@@ -75,7 +75,7 @@ int matrix_texts(WorkspaceInfo* ws, ValueDescriptor* v) {
 // Prepares one operand: 0 when it is a STRING or STRARRAY now, 1 when it is
 // an empty matrix (the caller decides), or 165.
 int prepare(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* v) {
-    if (type_code(v) == SCALAR && value_scalar_to_matrix(v) != 0) return ops::ERR_TYPE_OR_ARGS;
+    if (type_code(v) == SCALAR && value_scalar_to_matrix(v) != 0) return ERR_TYPE_OR_ARGS;
     switch (type_code(v)) {
     case MAT:
         if (v->type & tw::EMPTY) return 1;
@@ -85,9 +85,9 @@ int prepare(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* v) {
     case STRARRAY:
         break;
     default:
-        return ops::ERR_TYPE_OR_ARGS;
+        return ERR_TYPE_OR_ARGS;
     }
-    return (type_code(v) & 0x7D) == STRING ? 0 : ops::ERR_TYPE_OR_ARGS;
+    return (type_code(v) & 0x7D) == STRING ? 0 : ERR_TYPE_OR_ARGS;
 }
 
 // The texts of one operand row by row, with their total bytes.
@@ -114,7 +114,7 @@ int prepare_pair(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* left,
         return -1;
     }
     if (rc) return rc;
-    if (type_code(left) != SCALAR && (left->type & tw::TARGET)) return ops::ERR_BAD_EXPRESSION;
+    if (type_code(left) != SCALAR && (left->type & tw::TARGET)) return ERR_BAD_EXPRESSION;
     rc = prepare(ws, ctx, left);
     const bool left_empty =
         rc == 1 || (rc == 0 && type_code(left) == STRARRAY && (left->type & tw::EMPTY));
@@ -131,7 +131,7 @@ int prepare_pair(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* left,
 int join(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
          int top, bool vertical) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     const int prepared = prepare_pair(ws, ctx, left, right);
@@ -140,22 +140,22 @@ int join(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddress
 
     Texts l, r;
     if (!strops::make_view(left, &l.view) || !strops::make_view(right, &r.view))
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     l.bytes = l.view.text_bytes();
     r.bytes = r.view.text_bytes();
     const strops::TextView& lv = l.view;
     const strops::TextView& rv = r.view;
     if (vertical && lv.cols != rv.cols)
-        return raise_error(ws, stack, holder, top, 46); // "Columns don't match"
+        return raise_error(ws, stack, holder, top, ERR_COLUMNS_MISMATCH); // "Columns don't match"
     if (!vertical && lv.rows != rv.rows)
-        return raise_error(ws, stack, holder, top, 47); // "Rows don't match"
+        return raise_error(ws, stack, holder, top, ERR_ROWS_MISMATCH); // "Rows don't match"
 
     const int64_t rows = vertical ? lv.rows + rv.rows : lv.rows;
     const int64_t cols = vertical ? lv.cols : lv.cols + rv.cols;
     const int64_t nl = lv.rows * lv.cols, nr = rv.rows * rv.cols;
     uint64_t words;
     char* block = strops::new_strarray_block(nl + nr, l.bytes + r.bytes, &words);
-    if (!block) return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+    if (!block) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     auto* entries = reinterpret_cast<StringArrayEntry*>(block);
     char* texts = block + 16 * (nl + nr);
 
@@ -203,7 +203,7 @@ int string_operand_to_strarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
                  : single_text(ws, v, nullptr, 0);
         break;
     default:
-        rc = ops::ERR_TYPE_MISMATCH;
+        rc = ERR_TYPE_MISMATCH;
     }
     if (rc) {
         post(ctx, rc);

@@ -151,13 +151,13 @@ template <Rel R>
 int whole_relation(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* holder, int top) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     const bool left_scalar = type_code(left) == SCALAR;
     const bool right_scalar = type_code(right) == SCALAR;
     if (!(left_scalar || text_operand(left)) || !(right_scalar || text_operand(right)))
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
 
     if (left_scalar && right_scalar) {
         // Two inline words: the slot keeps its type word.
@@ -170,7 +170,7 @@ int whole_relation(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     TextView lv, rv;
     PairWalk walk;
     if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
-                                       ops::ERR_TYPE_OR_ARGS))
+                                       ERR_TYPE_OR_ARGS))
         return failed;
     const RelationPair pair{ws, left, right, &lv, &rv, &walk};
     auto every = [](int64_t, bool pass) { return pass; };
@@ -187,21 +187,21 @@ template <Rel R>
 int dot_relation(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                  tbbAddressHash* holder, int top) {
     if (top - 1 <= ops::stack_floor(stack))
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     // A conversion short of memory leaves its operand a SCALAR, refused below.
     if (type_code(left) == SCALAR) value_scalar_to_matrix(left);
     if (type_code(right) == SCALAR) value_scalar_to_matrix(right);
     if (left->type & tw::TARGET)
-        return raise_error(ws, stack, holder, top, ops::ERR_BAD_EXPRESSION);
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     if (!text_operand(left) || !text_operand(right))
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
 
     TextView lv, rv;
     PairWalk walk;
     if (int failed = strops::view_pair(ws, ctx, stack, holder, top, left, right, &lv, &rv, &walk,
-                                       ops::ERR_TYPE_OR_ARGS))
+                                       ERR_TYPE_OR_ARGS))
         return failed;
     const uint64_t n = static_cast<uint64_t>(walk.rows * walk.cols);
     // An owned real operand of n words has the result's shape: each of its
@@ -216,7 +216,7 @@ int dot_relation(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     else if (reusable(right))
         out = static_cast<double*>(right->data);
     else if (!(out = static_cast<double*>(malloc((n ? n : 1) * sizeof(double)))))
-        return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
 
     const RelationPair pair{ws, left, right, &lv, &rv, &walk};
     auto store = [out](int64_t k, bool pass) {

@@ -18,7 +18,7 @@ int own_data(ValueDescriptor* v) {
     if (value_owns_data(v)) return 0;
     const uint64_t words = v->count;
     double* copy = static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
-    if (!copy) return ops::ERR_NO_MEMORY;
+    if (!copy) return ERR_NO_MEMORY;
     if (words) copy_doubles(copy, v->data, words);
     v->data = copy;
     v->type &= ~tw::NOT_OWNED;
@@ -80,9 +80,9 @@ int post_and_unwind(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 // The common start: the operand above the floor, a SCALAR at once, an
 // assignment target refused. 0 to go on, else the error number.
 int unary_operand(ValueDescriptor* stack, int top) {
-    if (top <= ops::stack_floor(stack)) return ops::ERR_BAD_EXPRESSION;
+    if (top <= ops::stack_floor(stack)) return ERR_BAD_EXPRESSION;
     const ValueDescriptor* v = &stack[top];
-    if (type_code(v) != SCALAR && (v->type & tw::TARGET)) return ops::ERR_BAD_EXPRESSION;
+    if (type_code(v) != SCALAR && (v->type & tw::TARGET)) return ERR_BAD_EXPRESSION;
     return 0;
 }
 
@@ -104,7 +104,7 @@ int op_negate(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddres
         return top;
     }
     default:
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     }
 }
 
@@ -114,14 +114,14 @@ int op_fact(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
     ValueDescriptor* v = &stack[top];
     if (type_code(v) == SCALAR) {
         if (factorial_inplace(&v->inl.d, 1))
-            return post_and_unwind(ws, ctx, stack, holder, top, ops::ERR_NOT_POSITIVE, nullptr);
+            return post_and_unwind(ws, ctx, stack, holder, top, ERR_NOT_POSITIVE, nullptr);
         return top;
     }
-    if (type_code(v) != MAT) return raise_error(ws, stack, holder, top, ops::ERR_TYPE_OR_ARGS);
-    if (!drop_negligible_imag(v)) return raise_error(ws, stack, holder, top, ops::ERR_COMPLEX);
+    if (type_code(v) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    if (!drop_negligible_imag(v)) return raise_error(ws, stack, holder, top, ERR_COMPLEX);
     if (int rc = own_data(v)) return raise_error(ws, stack, holder, top, rc);
     if (factorial_inplace(static_cast<double*>(v->data), static_cast<int64_t>(v->count)))
-        return post_and_unwind(ws, ctx, stack, holder, top, ops::ERR_NOT_POSITIVE, nullptr);
+        return post_and_unwind(ws, ctx, stack, holder, top, ERR_NOT_POSITIVE, nullptr);
     return top;
 }
 
@@ -135,7 +135,7 @@ int op_dotnot(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddres
         return top;
     }
     if (type != MAT && type != ARRAY)
-        return raise_error(ws, stack, holder, top, ops::ERR_TYPE_MISMATCH);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
 
     // Only the real parts take part; the result is real.
     const uint64_t dims = type == ARRAY ? static_cast<uint64_t>(v->rows) : 0;
@@ -152,7 +152,7 @@ int op_dotnot(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddres
         }
     } else {
         out = static_cast<double*>(malloc((dims + n ? dims + n : 1) * sizeof(double)));
-        if (!out) return raise_error(ws, stack, holder, top, ops::ERR_NO_MEMORY);
+        if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         if (dims) copy_doubles(out, src, dims);
     }
     for (uint64_t i = 0; i < n; ++i) out[dims + i] = logical_not(src[dims + i]);
@@ -172,7 +172,7 @@ int op_not(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddre
     }
     // Only a one-element matrix has a first word that is its element.
     if (type_code(v) != MAT || v->rows != 1 || v->cols != 1 || !v->data)
-        return post_and_unwind(ws, ctx, stack, holder, top, ops::ERR_NOT_SCALAR, "NOT");
+        return post_and_unwind(ws, ctx, stack, holder, top, ERR_NOT_SCALAR, "NOT");
     const double x = *static_cast<const double*>(v->data);
     value_release(ws, v);
     value_set_scalar(v, logical_not(x));

@@ -7,7 +7,7 @@
 namespace {
 
 int not_yet(ValueDescriptor*, ValueDescriptor*) {
-    return ops::ERR_NOT_IMPLEMENTED;
+    return ERR_NOT_IMPLEMENTED;
 }
 
 } // namespace

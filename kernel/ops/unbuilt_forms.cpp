@@ -8,7 +8,7 @@
 namespace {
 
 int not_yet(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*) {
-    return ops::ERR_NOT_IMPLEMENTED;
+    return ERR_NOT_IMPLEMENTED;
 }
 
 } // namespace

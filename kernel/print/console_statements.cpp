@@ -12,11 +12,6 @@
 #include "reset_services.h"
 
 namespace {
-constexpr int ERR_STACK_TOO_DEEP = 31;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_WRONG_PARAMETER_COUNT = 159;
-constexpr int ERR_WRONG_SIZE = 446;
-constexpr int ERR_TERMINATED_WITH_END = 540;
 constexpr int INTERRUPT_END = 6;
 
 // A matrix element as the integer the terminal expects: truncated, missing
@@ -31,7 +26,7 @@ int element_as_int(double x) {
 int push_key_code(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top,
                   int code) {
     if (!ws || top + 1 >= ws->local_slot_limit)
-        return raise_error(ws, stack, holder, top, ERR_STACK_TOO_DEEP);
+        return raise_error(ws, stack, holder, top, ERR_EXEC_STACK_TOO_DEEP);
     value_set_scalar(&stack[top + 1], code);
     return top + 1;
 }
@@ -79,6 +74,6 @@ int op_end(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddre
     close_all_files(ws, ctx);
     if (ws && ws->printer_active) lprint_write(ws, ctx, "\n", 0, 1);
     if (ctx) ctx->run_status = 1;
-    set_thread_error(ERR_TERMINATED_WITH_END);
+    set_thread_error(ERR_END);
     return raise_error(ws, stack, holder, top, 0);
 }

@@ -377,7 +377,7 @@ int print_value(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int
             if (run.abort) break;
         }
     } catch (const std::bad_alloc&) {
-        print_post_error(ctx, 30);
+        print_post_error(ctx, ERR_NO_MEMORY);
         run.failed = true;
     }
 

@@ -79,6 +79,6 @@ int output_file_close(WorkspaceInfo* ws, ExecContext* ctx) {
     if (file_handle_close(ws, ctx, handle) != 0) failed = true;
     ctx->output_handle = 0;
     ctx->output_pending = 0;
-    if (failed) print_post_error(ctx, 153);
+    if (failed) print_post_error(ctx, ERR_AUX_CLOSE);
     return 1;
 }

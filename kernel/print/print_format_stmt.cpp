@@ -62,13 +62,15 @@ bool set_text_width(PrintFormatWord* w, double width, double precision) {
 // outwidth and lpwidth: one operand, a whole number 1-256.
 int read_width_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top,
                        int* width) {
-    if (top - kept_stack_depth(ctx) != 1) return raise_error(ws, stack, holder_of(ctx), top, 159);
+    if (top - kept_stack_depth(ctx) != 1)
+        return raise_error(ws, stack, holder_of(ctx), top, ERR_WRONG_PARAMETER_COUNT);
     ValueDescriptor* v = &stack[top];
     double x;
     const bool ok = single_number(v, &x);
     release_operand(ws, v);
-    if (!ok) return raise_error(ws, stack, holder_of(ctx), top, 41);
-    if (!(x >= 1.0 && x < 257.0)) return raise_error(ws, stack, holder_of(ctx), top, 94);
+    if (!ok) return raise_error(ws, stack, holder_of(ctx), top, ERR_NOT_SCALAR);
+    if (!(x >= 1.0 && x < 257.0))
+        return raise_error(ws, stack, holder_of(ctx), top, ERR_ARGUMENT_OUT_OF_RANGE);
     *width = int(x);
     return top - 1;
 }
@@ -88,23 +90,24 @@ int op_format(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int t
 
     const int kept = kept_stack_depth(ctx);
     if (!(ov.mask & pfmask::OPERANDS)) return kept;
-    if (top - kept != 2) return raise_error(ws, stack, holder_of(ctx), top, 159);
+    if (top - kept != 2)
+        return raise_error(ws, stack, holder_of(ctx), top, ERR_WRONG_PARAMETER_COUNT);
 
     double w, p;
     const bool ok = single_number(&stack[top - 1], &w) && single_number(&stack[top], &p);
     release_operand(ws, &stack[top - 1]);
     release_operand(ws, &stack[top]);
-    if (!ok) return format_error(ws, ctx, stack, top, 41);
+    if (!ok) return format_error(ws, ctx, stack, top, ERR_NOT_SCALAR);
 
     if (ov.mask & pfmask::MATRIX) {
         if (!(w >= 0.0 && w <= 80.0 && p >= 0.0 && p <= 16.0))
-            return format_error(ws, ctx, stack, top, 94);
+            return format_error(ws, ctx, stack, top, ERR_ARGUMENT_OUT_OF_RANGE);
         set_width_precision(&ws->matrix_format, int(w), int(p));
     }
     if ((ov.mask & pfmask::STRARRAY) && !set_text_width(&ws->string_array_format, w, p))
-        return format_error(ws, ctx, stack, top, 94);
+        return format_error(ws, ctx, stack, top, ERR_ARGUMENT_OUT_OF_RANGE);
     if ((ov.mask & pfmask::STRING) && !set_text_width(&ws->string_format, w, p))
-        return format_error(ws, ctx, stack, top, 94);
+        return format_error(ws, ctx, stack, top, ERR_ARGUMENT_OUT_OF_RANGE);
     return top - 2;
 }
 
@@ -123,7 +126,8 @@ int op_lpwidth(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int 
 }
 
 int op_precset(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top) {
-    if (top - kept_stack_depth(ctx) != 1) return raise_error(ws, stack, holder_of(ctx), top, 159);
+    if (top - kept_stack_depth(ctx) != 1)
+        return raise_error(ws, stack, holder_of(ctx), top, ERR_WRONG_PARAMETER_COUNT);
     release_operand(ws, &stack[top]);
     return top - 1;
 }

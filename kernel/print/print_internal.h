@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "error_numbers.h"
 #include "print.h"
 
 // Element texts are formatted into a buffer of this size: a width and a

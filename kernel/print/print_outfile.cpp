@@ -188,7 +188,7 @@ void printer_finish(WorkspaceInfo* ws) {
 void output_write_failed(ExecContext* ctx) {
     if (!ctx) return;
     output_file_close(ctx->ws, ctx);
-    print_post_error(ctx, 132);
+    print_post_error(ctx, ERR_WRITE_FAILED);
 }
 
 void output_state_load(ExecContext* ctx) {

@@ -132,7 +132,7 @@ void print_sparse_value(PrintRun& run, ValueDescriptor* v, PrintFormatWord word,
         free(values);
         free(rows);
         free(cols);
-        print_post_error(run.ctx, 30);
+        print_post_error(run.ctx, ERR_NO_MEMORY);
         run.failed = run.stop_value = run.abort = true;
         return;
     }

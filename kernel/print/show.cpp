@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int ERR_WRITE_FAILED = 132;
 constexpr size_t SHOW_OPERAND_BYTES = 40;
 constexpr size_t MAX_ARRAY_DIM_TEXT = 59;
 
@@ -302,7 +301,7 @@ int show_symbols(WorkspaceInfo* ws, ExecContext* ctx, uint32_t program_bytes, co
         for (const std::string& line : summary)
             if (!out.write(line.c_str())) return -1;
     } catch (const std::bad_alloc&) {
-        print_post_error(ctx, 30);
+        print_post_error(ctx, ERR_NO_MEMORY);
         return -1;
     }
     return top;

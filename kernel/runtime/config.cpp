@@ -1,5 +1,6 @@
 // Reading the configuration file orvik.cfg into a workspace record.
 #include "config.h"
+#include "error_numbers.h"
 #include "library.h"
 
 #include <strings.h>
@@ -293,16 +294,16 @@ int apply_key(ReadState& st, int key, const char* value) {
     switch (key) {
     case K_SRC_PATH:
         if (!set_path_list(&ws->src_path, &ws->src_path_effective, value, ws->engine_dir))
-            return 30;
+            return ERR_NO_MEMORY;
         // Wildcard elements and #includedir directories come into the
         // effective path at once, not only after resetsourcepaths.
-        if (ws->src_path && rebuild_source_path(ws) != 0) return 30;
+        if (ws->src_path && rebuild_source_path(ws) != 0) return ERR_NO_MEMORY;
         break;
     case K_EXTRA_LIB_PATH:
         if (!set_path_list(&ws->extra_lib_path, &ws->extra_lib_path_effective, value,
                            ws->engine_dir))
-            return 30;
-        if (ws->extra_lib_path && rebuild_extra_library_path(ws) != 0) return 30;
+            return ERR_NO_MEMORY;
+        if (ws->extra_lib_path && rebuild_extra_library_path(ws) != 0) return ERR_NO_MEMORY;
         break;
     case K_LIB_PATH:
         set_path(ws->lib_path, value);
@@ -605,21 +606,21 @@ int expand_config_references(std::string& line, const char* engine_dir, const ch
             }
             break;
         }
-        if (expansions >= MAX_EXPANSIONS) return 486;
-        if (dollar + 1 >= line.size() || line[dollar + 1] != '(') return 29;
+        if (expansions >= MAX_EXPANSIONS) return ERR_ARGUMENT_TOO_LONG;
+        if (dollar + 1 >= line.size() || line[dollar + 1] != '(') return ERR_MISSING_LEFT_PAREN;
         size_t close = line.find(')', dollar + 2);
-        if (close == std::string::npos) return 497;
+        if (close == std::string::npos) return ERR_MISSING_RIGHT_PAREN;
         std::string name = line.substr(dollar + 2, close - dollar - 2);
-        if (name.size() > REFERENCE_NAME_MAX) return 486;
+        if (name.size() > REFERENCE_NAME_MAX) return ERR_ARGUMENT_TOO_LONG;
         std::string value;
         if (name == "ORVIKDIR") {
-            if (!engine_dir) return 499;
+            if (!engine_dir) return ERR_RECURSIVE_ORVIKDIR;
             value = engine_dir;
         } else if (name == "PACKAGEDIR" && package_dir) {
             value = package_dir;
         } else {
             const char* env = getenv(name.c_str());
-            if (!env) return 498;
+            if (!env) return ERR_UNDEFINED_ENV_VAR;
             value = env;
         }
         line.replace(dollar, close - dollar + 1, value);
@@ -675,8 +676,8 @@ int read_config_file(const char* path, WorkspaceInfo_struct* ws) {
     FILE* file = fopen(path, "r");
     if (!file) {
         engine_log(28, path);
-        set_thread_error(28);
-        return 28;
+        set_thread_error(ERR_CONFIG_FILE_OPEN);
+        return ERR_CONFIG_FILE_OPEN;
     }
     int result = 0;
     try {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "error_numbers.h"
 #include "error_text.h"
 #include "hooks.h"
 #include "paths.h"
@@ -151,7 +152,7 @@ int set_log_file(const char* path, const char* mode) {
     if (!f) {
         pthread_mutex_unlock(log_mutex());
         engine_log(484, path);
-        return 484;
+        return ERR_LOG_FILE_OPEN;
     }
     char stamp[32];
     time_stamp(stamp, sizeof stamp);
@@ -159,7 +160,7 @@ int set_log_file(const char* path, const char* mode) {
         fclose(f);
         pthread_mutex_unlock(log_mutex());
         engine_log(485, path);
-        return 485;
+        return ERR_LOG_FILE_WRITE;
     }
     fclose(f);
     copy_bounded(g_log_path, path, LOG_PATH_MAX);

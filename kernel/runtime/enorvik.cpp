@@ -96,7 +96,7 @@ int compile_into_program(ProgramHandle_struct* ph, int mode, const char* text, c
     }
     if (interrupted) {
         remove_thread_interrupt(current_thread_id());
-        return 530;
+        return ERR_USER_INTERRUPT;
     }
     return failed ? 511 : 0;
 }
@@ -108,18 +108,18 @@ ProgramHandle_struct* compile(WorkspaceHandle_struct* wh, int mode, const char* 
                               const char* source_dir) {
     HandleLock lock(lock_workspace ? lock_of(wh) : nullptr, !ro_compile);
     if (!live(wh)) {
-        fail(495, true);
+        fail(ERR_WORKSPACE_INACTIVE, true);
         return nullptr;
     }
     ProgramHandle_struct* ph = new_program(wh, ro_compile, ro_exec);
     if (!ph || seam_program_record_create(ph) != 0) {
         ORVIK_FreeProgram(ph);
-        fail(30, false);
+        fail(ERR_NO_MEMORY, false);
         return nullptr;
     }
     if (source_dir && !(ph->info->source_dir = strdup(source_dir))) {
         ORVIK_FreeProgram(ph);
-        fail(30, false);
+        fail(ERR_NO_MEMORY, false);
         return nullptr;
     }
     int e = compile_into_program(ph, mode, text, path);
@@ -136,11 +136,11 @@ ProgramHandle_struct* compile(WorkspaceHandle_struct* wh, int mode, const char* 
 ProgramHandle_struct* compile_file(WorkspaceHandle_struct* wh, const char* path, int ro_compile,
                                    int ro_exec, bool lock_workspace, const char* source_dir) {
     if (!path) {
-        fail(471, false);
+        fail(ERR_NULL_POINTER, false);
         return nullptr;
     }
     if (strlen(path) > SOURCE_PATH_MAX || (source_dir && strlen(source_dir) > SOURCE_DIR_MAX)) {
-        fail(486, true, strlen(path) > SOURCE_PATH_MAX ? path : source_dir);
+        fail(ERR_ARGUMENT_TOO_LONG, true, strlen(path) > SOURCE_PATH_MAX ? path : source_dir);
         return nullptr;
     }
     return compile(wh, 2, nullptr, path, ro_compile, ro_exec, lock_workspace, source_dir);
@@ -149,13 +149,13 @@ ProgramHandle_struct* compile_file(WorkspaceHandle_struct* wh, const char* path,
 ProgramHandle_struct* load(WorkspaceHandle_struct* wh, const char* path, const void* image) {
     HandleLock lock(lock_of(wh), true);
     if (!live(wh)) {
-        fail(495, true);
+        fail(ERR_WORKSPACE_INACTIVE, true);
         return nullptr;
     }
     ProgramHandle_struct* ph = new_program(wh, 0, 0);
     if (!ph || seam_program_record_create(ph) != 0) {
         ORVIK_FreeProgram(ph);
-        fail(30, false);
+        fail(ERR_NO_MEMORY, false);
         return nullptr;
     }
     int e = image ? seam_load_program_image(ph, image) : seam_load_compiled_file(ph, path);
@@ -172,13 +172,13 @@ int map_run_result(int r) {
     case 0:
         return 0;
     case 1:
-        return fail(493, false);
+        return fail(ERR_EXECUTE_FAILED, false);
     case 2:
-        return fail(530, false);
+        return fail(ERR_USER_INTERRUPT, false);
     case 6:
-        return fail(540, false);
+        return fail(ERR_END, false);
     case 7:
-        return fail(539, false);
+        return fail(ERR_STOP, false);
     default:
         return r;
     }
@@ -186,15 +186,15 @@ int map_run_result(int r) {
 
 int execute(ProgramHandle_struct* ph, FILE* profile) {
     HandleLock program_lock(lock_of(ph), false);
-    if (!live(ph)) return fail(496, true);
+    if (!live(ph)) return fail(ERR_PROGRAM_INACTIVE, true);
     WorkspaceHandle_struct* wh = ph->info->workspace;
     HandleLock workspace_lock(lock_of(wh), !ph->info->readonly_exec);
-    if (!live(wh)) return fail(495, true);
+    if (!live(wh)) return fail(ERR_WORKSPACE_INACTIVE, true);
 
     WorkspaceInfo_struct* ws = wh->info;
     size_t slots = static_cast<size_t>(ws->local_slot_limit > 0 ? ws->local_slot_limit : 0) + 12;
     auto* stack = static_cast<ValueDescriptor*>(calloc(slots, sizeof(ValueDescriptor)));
-    if (!stack) return fail(30, false);
+    if (!stack) return fail(ERR_NO_MEMORY, false);
     // A run without its freed-address table still runs: the unwinding then
     // makes a table of its own.
     tbbAddressHash* holder = nullptr;
@@ -214,7 +214,7 @@ void ORVIK_FreeProgram(ProgramHandle_struct* ph) {
     rwlock_write_lock(&ph->lock);
     if (ph->magic != PROGRAM_MAGIC) {
         rwlock_unlock(&ph->lock);
-        fail(496, true);
+        fail(ERR_PROGRAM_INACTIVE, true);
         return;
     }
     ProgramInfo_struct* pi = ph->info;
@@ -235,7 +235,7 @@ void set_program_alt_executer(ProgramHandle_struct* ph) {
     if (!ph) return;
     HandleLock lock(&ph->lock, true);
     if (!live(ph)) {
-        fail(496, true);
+        fail(ERR_PROGRAM_INACTIVE, true);
         return;
     }
     ph->info->alt_executer = 1;
@@ -245,7 +245,7 @@ void clear_program_alt_executer(ProgramHandle_struct* ph) {
     if (!ph) return;
     HandleLock lock(&ph->lock, true);
     if (!live(ph)) {
-        fail(496, true);
+        fail(ERR_PROGRAM_INACTIVE, true);
         return;
     }
     ph->info->alt_executer = 0;
@@ -276,13 +276,13 @@ ProgramHandle_struct* ORVIK_CompileStringViaFile(WorkspaceHandle_struct* wh, con
                                                  int readonly_compile, int readonly_exec) {
     char* name = make_temp_file(nullptr, "csaf");
     if (!name) {
-        fail(500, true);
+        fail(ERR_TEMP_NAME, true);
         return nullptr;
     }
     FILE* f = fopen(name, "w");
     if (!f) {
         unlink(name);
-        fail(83, true, name);
+        fail(ERR_TEMP_FILE_CREATE, true, name);
         free(name);
         return nullptr;
     }
@@ -293,7 +293,7 @@ ProgramHandle_struct* ORVIK_CompileStringViaFile(WorkspaceHandle_struct* wh, con
     fputc('\n', f);
     if (fclose(f) != 0) {
         unlink(name);
-        fail(83, true, name);
+        fail(ERR_TEMP_FILE_CREATE, true, name);
         free(name);
         return nullptr;
     }
@@ -307,12 +307,12 @@ ProgramHandle_struct* ORVIK_CompileExpression(WorkspaceHandle_struct* wh, const 
                                               int readonly_compile, int readonly_exec) {
     const char* t = text ? text : "";
     if (strlen(t) > EXPRESSION_MAX) {
-        fail(6, true, t);
+        fail(ERR_STATEMENT_TOO_LONG, true, t);
         return nullptr;
     }
     auto* buffer = static_cast<char*>(malloc(EXPRESSION_BUFFER));
     if (!buffer) {
-        fail(30, true, t);
+        fail(ERR_NO_MEMORY, true, t);
         return nullptr;
     }
     snprintf(buffer, EXPRESSION_BUFFER, "expr %s", t);
@@ -323,7 +323,7 @@ ProgramHandle_struct* ORVIK_CompileExpression(WorkspaceHandle_struct* wh, const 
 
 ProgramHandle_struct* ORVIK_LoadCompiledFile(WorkspaceHandle_struct* wh, const char* path) {
     if (!path) {
-        fail(471, false);
+        fail(ERR_NULL_POINTER, false);
         return nullptr;
     }
     return load(wh, path, nullptr);
@@ -331,7 +331,7 @@ ProgramHandle_struct* ORVIK_LoadCompiledFile(WorkspaceHandle_struct* wh, const c
 
 ProgramHandle_struct* ORVIK_LoadProgramImage(WorkspaceHandle_struct* wh, const void* image) {
     if (!image) {
-        fail(471, false);
+        fail(ERR_NULL_POINTER, false);
         return nullptr;
     }
     return load(wh, nullptr, image);
@@ -363,10 +363,10 @@ WorkspaceHandle_struct* ORVIK_OpenCompiledFile(const char* path) {
 
 int ORVIK_SaveProgram(ProgramHandle_struct* ph, const char* path) {
     HandleLock program_lock(lock_of(ph), false);
-    if (!live(ph)) return fail(496, true);
+    if (!live(ph)) return fail(ERR_PROGRAM_INACTIVE, true);
     WorkspaceHandle_struct* wh = ph->info->workspace;
     HandleLock workspace_lock(lock_of(wh), false);
-    if (!live(wh)) return fail(495, true);
+    if (!live(wh)) return fail(ERR_WORKSPACE_INACTIVE, true);
     int e = seam_save_compiled_file(wh->info, ph, path);
     if (e) set_thread_error(e);
     return e;
@@ -374,7 +374,7 @@ int ORVIK_SaveProgram(ProgramHandle_struct* ph, const char* path) {
 
 int ORVIK_SaveWorkspace(WorkspaceHandle_struct* wh, const char* path) {
     HandleLock workspace_lock(lock_of(wh), false);
-    if (!live(wh)) return fail(495, true);
+    if (!live(wh)) return fail(ERR_WORKSPACE_INACTIVE, true);
     EngineLock engine(global_mutex());
     int e = seam_save_compiled_file(wh->info, nullptr, path);
     if (e) set_thread_error(e);
@@ -386,7 +386,7 @@ int ORVIK_Execute(ProgramHandle_struct* ph) {
 }
 
 int ORVIK_ExecuteProfiled(ProgramHandle_struct* ph, FILE* profile, int) {
-    if (!profile) return fail(566, false);
+    if (!profile) return fail(ERR_PROFILER_FILE, false);
     return execute(ph, profile);
 }
 

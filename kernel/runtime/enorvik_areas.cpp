@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "df_metadata.h"
+#include "error_numbers.h"
 #include "globals.h"
 #include "library.h"
 #include "print.h"
@@ -18,7 +19,7 @@ int workspace_areas_init(WorkspaceInfo_struct* ws) {
     if (global_symbol_table_init(ws) != 0 || struct_defs_create(ws) != 0 ||
         !(ws->source_files = source_file_list_new()) || metadata_tables_create(ws) != 0) {
         workspace_areas_free(ws);
-        return 30;
+        return ERR_NO_MEMORY;
     }
     ws->metadata->cache_capacity = static_cast<uint64_t>(ws->df_lru_cache_size);
     intrinsic_plotclearlayout(ws, 0);

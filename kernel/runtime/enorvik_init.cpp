@@ -11,6 +11,7 @@
 
 #include "runtime/curl_library.h"
 #include "enorvik.h"
+#include "error_numbers.h"
 #include "interrupt.h"
 #include "mkl.h"
 
@@ -68,15 +69,15 @@ int check_runtime_library(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         engine_log(488, path.c_str());
-        return 488;
+        return ERR_CANNOT_STAT;
     }
     if (!S_ISREG(st.st_mode)) {
         engine_log(85, path.c_str());
-        return 85;
+        return ERR_INVALID_FILE_TYPE;
     }
     if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
         engine_log(489, path.c_str());
-        return 489;
+        return ERR_NOT_EXECUTABLE;
     }
     return 0;
 }
@@ -109,8 +110,8 @@ int engine_initialize() {
     EngineLock engine(global_mutex());
     if (g_initialized) {
         engine_log(482, nullptr);
-        set_thread_error(482);
-        return 482;
+        set_thread_error(ERR_ALREADY_INITIALIZED);
+        return ERR_ALREADY_INITIALIZED;
     }
     reset_x87();
 
@@ -139,7 +140,7 @@ int engine_initialize() {
     }
     if (!too_long.empty()) {
         engine_log(486, too_long.c_str());
-        set_thread_error(486);
+        set_thread_error(ERR_ARGUMENT_TOO_LONG);
     }
 
     if (int e = check_runtime_library(library)) {
@@ -168,13 +169,13 @@ int engine_is_initialized() {
 
 int set_home_dir(const char* path) {
     if (!path) {
-        set_thread_error(471);
-        return 471;
+        set_thread_error(ERR_NULL_POINTER);
+        return ERR_NULL_POINTER;
     }
     if (strlen(path) > HOME_MAX) {
         engine_log(486, path);
-        set_thread_error(486);
-        return 486;
+        set_thread_error(ERR_ARGUMENT_TOO_LONG);
+        return ERR_ARGUMENT_TOO_LONG;
     }
     EngineLock paths(path_mutex());
     store_home(path);
@@ -190,13 +191,13 @@ char* get_home_dir(char* buffer) {
 
 int set_home_env_name(const char* name) {
     if (!name) {
-        set_thread_error(471);
-        return 471;
+        set_thread_error(ERR_NULL_POINTER);
+        return ERR_NULL_POINTER;
     }
     if (strlen(name) > HOME_ENV_NAME_MAX) {
         engine_log(486, name);
-        set_thread_error(486);
-        return 486;
+        set_thread_error(ERR_ARGUMENT_TOO_LONG);
+        return ERR_ARGUMENT_TOO_LONG;
     }
     EngineLock paths(path_mutex());
     strcpy(g_home_env_name, name);
@@ -212,9 +213,9 @@ char* get_home_env_name(char* buffer) {
 int get_system_value(char* value, const char* name) {
     int error = 0;
     if (!name)
-        error = 471;
+        error = ERR_NULL_POINTER;
     else if (!*name)
-        error = 472;
+        error = ERR_INVALID_NAME;
     if (error) {
         set_thread_error(error);
         return error;
@@ -228,8 +229,8 @@ int get_system_value(char* value, const char* name) {
     } else if (strcasecmp(name, "KERNEL_TYPE") == 0) {
         strcpy(value, "0");
     } else {
-        set_thread_error(470);
-        return 470;
+        set_thread_error(ERR_SYMBOL_NOT_FOUND);
+        return ERR_SYMBOL_NOT_FOUND;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "compiled_file.h"
 #include "compiler.h"
 #include "enorvik.h"
+#include "error_numbers.h"
 #include "library.h"
 #include "rwlock.h"
 
@@ -31,9 +32,9 @@ int seam_undefined_symbols_left(ProgramHandle_struct* ph) {
 }
 
 int seam_program_record_create(ProgramHandle_struct* ph) {
-    if (!ph || !ph->info) return 30;
+    if (!ph || !ph->info) return ERR_NO_MEMORY;
     cpd* cp = cpd_create();
-    if (!cp) return 30;
+    if (!cp) return ERR_NO_MEMORY;
     ph->info->cpd = reinterpret_cast<CompiledProgram*>(cp);
     return 0;
 }
@@ -82,7 +83,7 @@ int seam_load_program_image(ProgramHandle_struct* ph, const void* image) {
 // A program is saved with its code, a workspace alone without; both keep the
 // workspace's name, which ORVIK_OpenCompiledFile gives the new workspace.
 int seam_save_compiled_file(WorkspaceInfo_struct* ws, ProgramHandle_struct* ph, const char* path) {
-    if (!ws) return 85;
+    if (!ws) return ERR_INVALID_FILE_TYPE;
     cpd* cp = ph ? record_of(ph) : nullptr;
     const char* code = cp ? cp->base : nullptr;
     uint32_t size = cp && cp->base ? cp->program_size : 0;

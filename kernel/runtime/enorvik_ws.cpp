@@ -15,6 +15,7 @@
 #include "config.h"
 #include "enorvik.h"
 #include "runtime/enorvik_areas.h"
+#include "error_numbers.h"
 #include "interrupt.h"
 
 namespace {
@@ -181,7 +182,7 @@ int ORVIK_CreateWorkspace(WorkspaceInfo_struct* ws) {
         e = create_workspace(ws);
     } catch (const std::bad_alloc&) {
         engine_log(30, "ORVIK_CreateWorkspace");
-        e = 30;
+        e = ERR_NO_MEMORY;
     }
     if (e) {
         release_workspace_resources(ws);
@@ -196,7 +197,7 @@ WorkspaceHandle_struct* ORVIK_NewWorkspace(const char* name) {
     if (!wh || !ws) {
         free(wh);
         free(ws);
-        set_thread_error(30);
+        set_thread_error(ERR_NO_MEMORY);
         return nullptr;
     }
     rwlock_init(&wh->lock);
@@ -217,7 +218,7 @@ void ORVIK_FreeWorkspace(WorkspaceHandle_struct* wh) {
     rwlock_write_lock(&wh->lock);
     if (wh->magic != WORKSPACE_MAGIC) {
         rwlock_unlock(&wh->lock);
-        stamp_error(495, true);
+        stamp_error(ERR_WORKSPACE_INACTIVE, true);
         return;
     }
     wh->magic = FREED_MAGIC;

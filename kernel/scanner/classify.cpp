@@ -11,6 +11,7 @@
 
 #include "scanner/scan_env.h"
 #include "scanner/scan_internal.h"
+#include "error_numbers.h"
 
 ScanState scan_state;
 
@@ -88,7 +89,7 @@ void apply_macros(const ScanResult* r, const char* text, uint64_t& kind, uint64_
         switch (m.kind) {
         case TK_DEFINECS_NAME:
             if (kind == TK_DEFINE_NAME)
-                error = 561;
+                error = ERR_DUPLICATE_DEFINE;
             else if (kind == TK_UNDEF_NAME)
                 kind = TK_UNDEFINEDCS;
             else if (kind != TK_DEFINECS_NAME && kind != TK_INCLUDE_FILE &&
@@ -97,7 +98,7 @@ void apply_macros(const ScanResult* r, const char* text, uint64_t& kind, uint64_
             return;
         case TK_DEFINE_NAME:
             if (kind == TK_DEFINECS_NAME)
-                error = 561;
+                error = ERR_DUPLICATE_DEFINE;
             else if (kind == TK_UNDEF_NAME)
                 kind = TK_UNDEFINED;
             else if (kind != TK_DEFINE_NAME && kind != TK_INCLUDE_FILE && kind != TK_KERNEL_VERSION)
@@ -106,7 +107,7 @@ void apply_macros(const ScanResult* r, const char* text, uint64_t& kind, uint64_
         case TK_UNDEFINEDCS:
         case TK_UNDEFINED:
             if (kind == TK_UNDEF_NAME) {
-                error = 559;
+                error = ERR_NOT_DEFINED;
                 kind = m.kind;
             } else if (kind == TK_IFDEF_NAME) {
                 kind = TK_MACRO_REF;
@@ -119,7 +120,7 @@ void apply_macros(const ScanResult* r, const char* text, uint64_t& kind, uint64_
     if (kind == TK_IFDEF_NAME)
         kind = TK_MACRO_REF;
     else if (kind == TK_UNDEF_NAME) {
-        error = 559;
+        error = ERR_NOT_DEFINED;
         kind = TK_UNDEFINED;
     }
 }
@@ -135,7 +136,7 @@ ScanNameRecord* referenced_name(ScanResult* r, const char* name, uint64_t line, 
     if (rec) return rec;
     rec = push_record(r->defined_names, r->defined_name_count, r->defined_name_capacity, name,
                       TK_NAME, 1, line, col);
-    if (!rec) error = 30;
+    if (!rec) error = ERR_NO_MEMORY;
     return rec;
 }
 
@@ -214,7 +215,7 @@ void insert_token(ScanResult* r, const char* text, uint64_t kind, uint64_t line,
 ScanNameRecord* add_defined_name(ScanResult* r, const char* name, uint32_t kind, int* error) {
     ScanNameRecord* rec = push_record(r->defined_names, r->defined_name_count,
                                       r->defined_name_capacity, name, kind, 1, 0, 0);
-    if (!rec && error) *error = 30;
+    if (!rec && error) *error = ERR_NO_MEMORY;
     return rec;
 }
 
@@ -304,7 +305,7 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
                     if (record)
                         made = true;
                     else
-                        error = 30;
+                        error = ERR_NO_MEMORY;
                 }
             }
             if (made) {
@@ -318,7 +319,7 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
             if (record)
                 r->current_threadfor_var = record;
             else
-                error = 30;
+                error = ERR_NO_MEMORY;
         } else if (kind == TK_NAME) {
             if (s.in_threadfor && r->current_threadfor_var &&
                 !strcasecmp(r->current_threadfor_var->name, pooled)) {
@@ -328,7 +329,7 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
                 record = push_record(r->all_locals, r->all_local_count, r->all_local_capacity,
                                      pooled, TK_NAME, 2, start_line, start_column);
                 if (!record || !push_visible(r, record))
-                    error = 30;
+                    error = ERR_NO_MEMORY;
                 else if (s.in_fn_statement)
                     r->fn_param_count++;
             } else if (in_def) {

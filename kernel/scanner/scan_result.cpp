@@ -4,6 +4,7 @@
 
 #include "scanner/scan_env.h"
 #include "scanner/scan_internal.h"
+#include "error_numbers.h"
 
 namespace {
 
@@ -61,12 +62,12 @@ int scan_result_add_library_line(ScanResult* r, const char* text, pLibd* librari
                                  uint64_t start_line, uint64_t start_column, uint64_t end_line,
                                  uint64_t end_column) {
     char* copy = strdup(text);
-    if (!copy) return 30;
+    if (!copy) return ERR_NO_MEMORY;
     auto* grown = static_cast<ScanLibraryLine*>(
         realloc(r->library_lines, sizeof(ScanLibraryLine) * (r->library_line_count + 1)));
     if (!grown) {
         free(copy);
-        return 30;
+        return ERR_NO_MEMORY;
     }
     r->library_lines = grown;
     ScanLibraryLine& line = grown[r->library_line_count++];

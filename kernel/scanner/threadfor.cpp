@@ -13,6 +13,7 @@
 
 #include "scanner/parse_internal.h"
 #include "scanner/scan_env.h"
+#include "error_numbers.h"
 
 namespace {
 
@@ -156,12 +157,12 @@ void slice_check(ParseContext* ctx) {
         bool whole_use = false;
         for (int32_t t : ctx->assigned_vars)
             if (same_name(r->tokens[t].text, b)) {
-                r->tokens[t].error = 712;
+                r->tokens[t].error = ERR_THREADFOR_SLICE;
                 whole_use = true;
             }
         for (int32_t t : ctx->read_vars)
             if (same_name(r->tokens[t].text, b)) {
-                r->tokens[t].error = 712;
+                r->tokens[t].error = ERR_THREADFOR_SLICE;
                 whole_use = true;
             }
         if (whole_use) mark_ref(r, x, 712);
@@ -240,6 +241,6 @@ void mark_syntax_error(ParseContext* ctx, const char* message) {
     int32_t i = ctx->next_token - 1;
     if (i < 0 || i >= ctx->result->token_count) return;
     TokenEntry& t = ctx->result->tokens[i];
-    t.error = 8;
+    t.error = ERR_SYNTAX;
     set_token_message(&t, message);
 }

@@ -1,5 +1,6 @@
 // Engine helpers on SPARSEMAT value slots: copy, free, tracked free during
 // unwinding and the storage estimate.
+#include "error_numbers.h"
 #include "sparse_value.h"
 
 #include <cstdlib>
@@ -53,7 +54,7 @@ int64_t sparse_value_size(const ValueDescriptor* v) {
     if (v->type & tw::EMPTY) return 0;
     const sparseMatrix* A = handle_of(v);
     if (!A) return 0;
-    if (!A->table) return 100;
+    if (!A->table) return ERR_INTERNAL;
     bool complex = sparse_is_complex(A);
     return 132 + int64_t(A->table->rows) * (complex ? 48 : 40) +
            int64_t(A->table->count) * (complex ? 24 : 16);

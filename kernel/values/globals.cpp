@@ -133,7 +133,7 @@ int global_symbol_table_init(WorkspaceInfo* ws) {
             free(t);
         }
         tbbAddressHashFree(handlers);
-        return 30;
+        return ERR_NO_MEMORY;
     }
     ws->globals = t;
     ws->cleanup_handlers = handlers;
@@ -214,7 +214,7 @@ int remove_global_symbol(WorkspaceInfo* ws, uint32_t entry, uint32_t record) {
     GlobalSymbolTable* t = table_of(ws);
     if (!t || entry == 0 || entry >= t->count || record == 0 ||
         t->names[entry].record_offset != record * RECORD_SIZE)
-        return 25;
+        return ERR_UNDEFINED_SYMBOL;
     release_global_value(ws, &t->records[record]);
     unlink_symbol(t, entry, record);
     return 0;
@@ -302,21 +302,22 @@ double cleanup_handler_handle(void (*handler)(void*)) {
 int intrinsic_registercleanuphandler(WorkspaceInfo* ws, ValueDescriptor* stack,
                                      tbbAddressHash* holder, int top) {
     const int floor = static_cast<int32_t>(static_cast<uint32_t>(stack[0].count));
-    if (top <= floor) return raise_error(ws, stack, holder, top, 105);
+    if (top <= floor) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* slot = &stack[top];
-    if (slot->type & tw::TARGET) return raise_error(ws, stack, holder, top, 105);
+    if (slot->type & tw::TARGET) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int not_number = 0;
     const double x = value_get_scalar(slot, &not_number);
-    if (not_number || !std::isfinite(x)) return raise_error(ws, stack, holder, top, 71);
+    if (not_number || !std::isfinite(x))
+        return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     const double rounded = std::round(x);
     if (rounded < 0 || rounded >= 18446744073709551616.0)
-        return raise_error(ws, stack, holder, top, 71);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     const auto address = static_cast<uintptr_t>(static_cast<uint64_t>(rounded));
     const tbbAddressHash known = handed_out_handlers();
     if (!known || !tbbAddressHashExists(known, reinterpret_cast<void*>(address)))
-        return raise_error(ws, stack, holder, top, 71);
+        return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     if (!ws->cleanup_handlers) ws->cleanup_handlers = tbbAddressHashCreate();
-    if (!ws->cleanup_handlers) return raise_error(ws, stack, holder, top, 30);
+    if (!ws->cleanup_handlers) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     tbbAddressHashInsert(ws->cleanup_handlers, reinterpret_cast<void*>(address));
     value_release(ws, slot);
     return top - 1;

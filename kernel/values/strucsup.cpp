@@ -10,10 +10,6 @@
 #include "errors.h"
 
 namespace {
-constexpr int ERR_OUT_OF_MEMORY = 30;
-constexpr int ERR_REDEF_COUNT = 465;
-constexpr int ERR_REDEF_TYPE = 466;
-constexpr int ERR_REDEF_MEMBER = 467;
 
 // A copy of n member definitions; null when out of memory.
 StructMemberDef* copy_members(const StructMemberDef* members, uint32_t n) {
@@ -29,22 +25,22 @@ int define_or_check(StructDefList* table, const char* name, uint32_t count,
     int found = struct_def_find(table, name);
     if (found >= 0) {
         const StructDefinition& def = table->defs[found];
-        if (def.count != count) return ERR_REDEF_COUNT;
+        if (def.count != count) return ERR_STRUCT_REDEF_COUNT;
         for (uint32_t m = 0; m < count; ++m) {
             *mismatch = m;
-            if (def.members[m].type != members[m].type) return ERR_REDEF_TYPE;
-            if (strcmp(def.members[m].name, members[m].name) != 0) return ERR_REDEF_MEMBER;
+            if (def.members[m].type != members[m].type) return ERR_STRUCT_REDEF_TYPE;
+            if (strcmp(def.members[m].name, members[m].name) != 0) return ERR_STRUCT_REDEF_MEMBER;
         }
         return 0;
     }
     // Copy the members first so that running out of memory leaves the table as it was.
     StructMemberDef* copy = copy_members(members, count);
-    if (!copy) return ERR_OUT_OF_MEMORY;
+    if (!copy) return ERR_NO_MEMORY;
     auto* grown = static_cast<StructDefinition*>(
         realloc(table->defs, size_t(table->count + 1) * sizeof(StructDefinition)));
     if (!grown) {
         free(copy);
-        return ERR_OUT_OF_MEMORY;
+        return ERR_NO_MEMORY;
     }
     StructDefinition& entry = grown[table->count];
     memset(&entry, 0, sizeof entry);
@@ -91,10 +87,10 @@ void relink_at_depth(const StructDefList* B, ValueDescriptor* value, int depth) 
 
 int struct_defs_create(WorkspaceInfo* ws) {
     auto* table = static_cast<StructDefTable*>(calloc(1, sizeof(StructDefTable)));
-    if (!table) return ERR_OUT_OF_MEMORY;
+    if (!table) return ERR_NO_MEMORY;
     if (rwlock_init(&table->lock) != 0) {
         free(table);
-        return ERR_OUT_OF_MEMORY;
+        return ERR_NO_MEMORY;
     }
     ws->structs = table;
     return 0;
@@ -141,7 +137,7 @@ int struct_def_define(SourceFileList* files, const char* log_path, int* statemen
     if (number == 0) return 0;
     // A changed member is named by its new name; a changed count by the type.
     const char* near =
-        number == ERR_REDEF_TYPE || number == ERR_REDEF_MEMBER ? members[mismatch].name : name;
+        number == ERR_STRUCT_REDEF_TYPE || number == ERR_STRUCT_REDEF_MEMBER ? members[mismatch].name : name;
     // The counter is the compiler's signed statement count; the signed and
     // unsigned forms of one integer type may alias.
     post_compile_error(files, log_path, number, near, file_id, line, nullptr, 0,
@@ -180,11 +176,11 @@ int struct_def_table_copy(StructDefList* dst, const StructDefList* src) {
     if (src->count <= 0) return 0;
     auto* defs =
         static_cast<StructDefinition*>(calloc(size_t(src->count), sizeof(StructDefinition)));
-    if (!defs) return ERR_OUT_OF_MEMORY;
+    if (!defs) return ERR_NO_MEMORY;
     dst->defs = defs;
     for (int32_t i = 0; i < src->count; ++i) {
         StructMemberDef* members = copy_members(src->defs[i].members, src->defs[i].count);
-        if (!members) return ERR_OUT_OF_MEMORY;
+        if (!members) return ERR_NO_MEMORY;
         defs[i] = src->defs[i];
         defs[i].members = members;
         dst->count = i + 1;

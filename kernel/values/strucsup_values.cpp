@@ -9,7 +9,6 @@
 #include "strucsup.h"
 
 namespace {
-constexpr int ERR_OUT_OF_MEMORY = 30;
 
 // Bits of an instance's type word kept from the slot it is built in: the
 // procedure call level that owns the data.
@@ -39,7 +38,7 @@ void set_member_header(StructMemberSlot* slot, const StructMemberDef* member) {
 
 int out_of_memory(const char* message) {
     call_error_hook(message);
-    return ERR_OUT_OF_MEMORY;
+    return ERR_NO_MEMORY;
 }
 
 // Fills the member's value with a block of `words` words copied from init.

@@ -4,15 +4,12 @@
 
 #include "df_metadata.h"
 #include "dynarray.h"
+#include "error_numbers.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 #include "value.h"
 
 namespace {
-constexpr int ERR_OUT_OF_MEMORY = 30;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_EMPTY_MATRIX = 436;
-constexpr int ERR_TOO_MANY_DIMS = 543;
 
 // Bits that the array-to-matrix conversion keeps: 7-14, 17-29 and 31.
 constexpr uint32_t ARRAY_TO_MATRIX_KEEP = 0x7F80u | 0x3FFE0000u | 0x80000000u;
@@ -104,7 +101,7 @@ void value_set_string(ValueDescriptor* v, char* text, int64_t length) {
 int value_set_string_copy(ValueDescriptor* v, const char* text) {
     size_t length = strlen(text) + 1;
     char* copy = copy_string_for_symbol_ex(text, length);
-    if (!copy) return ERR_OUT_OF_MEMORY;
+    if (!copy) return ERR_NO_MEMORY;
     value_set_string(v, copy, int64_t(length));
     return 0;
 }
@@ -116,10 +113,10 @@ int value_set_string_array(ValueDescriptor* v, int64_t rows, int64_t cols,
         return ERR_EMPTY_MATRIX;
     }
     if (rows > INT64_MAX / cols || uint64_t(rows * cols) > UINT64_MAX / 32)
-        return ERR_OUT_OF_MEMORY;
+        return ERR_NO_MEMORY;
     uint64_t n = uint64_t(rows * cols);
     auto* block = static_cast<char*>(alloc_words(2 * n));
-    if (!block) return ERR_OUT_OF_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     auto* entries = reinterpret_cast<StringArrayEntry*>(block);
     uint64_t total = 0;
     for (uint64_t i = 0; i < n; ++i) {
@@ -131,7 +128,7 @@ int value_set_string_array(ValueDescriptor* v, int64_t rows, int64_t cols,
     auto* grown = static_cast<char*>(realloc(block, words * 8));
     if (!grown) {
         free(block);
-        return ERR_OUT_OF_MEMORY;
+        return ERR_NO_MEMORY;
     }
     entries = reinterpret_cast<StringArrayEntry*>(grown);
     char* area = grown + 16 * n;
@@ -153,7 +150,7 @@ int value_set_empty(ValueDescriptor* v) {
     v->data = word;
     if (!word) {
         v->count = 0;
-        return ERR_OUT_OF_MEMORY;
+        return ERR_NO_MEMORY;
     }
     *word = MISSING_DEFAULT_BITS;
     v->count = 1;
@@ -169,7 +166,7 @@ int value_store_single_string(ValueDescriptor* v, const char* text, size_t size)
     size_t length = size ? strnlen(text, size - 1) : 0;
     uint64_t words = words_for_bytes(16 + length + 1);
     auto* block = static_cast<char*>(zalloc_words(words));
-    if (!block) return ERR_OUT_OF_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     auto* entry = reinterpret_cast<StringArrayEntry*>(block);
     entry->offset = 0;
     entry->size = length + 1;
@@ -185,7 +182,7 @@ int value_store_single_string(ValueDescriptor* v, const char* text, size_t size)
 int value_scalar_to_matrix(ValueDescriptor* v) {
     auto* word = static_cast<double*>(malloc(8));
     v->data = word;
-    if (!word) return ERR_OUT_OF_MEMORY;
+    if (!word) return ERR_NO_MEMORY;
     *word = v->inl.d;
     v->type = MAT;
     v->rows = 1;
@@ -196,7 +193,7 @@ int value_scalar_to_matrix(ValueDescriptor* v) {
 
 int value_scalar_to_array(ValueDescriptor* v) {
     auto* words = static_cast<double*>(malloc(16));
-    if (!words) return ERR_OUT_OF_MEMORY;
+    if (!words) return ERR_NO_MEMORY;
     words[0] = 1.0;
     words[1] = v->inl.d;
     v->data = words;
@@ -217,7 +214,7 @@ int value_string_to_char_matrix(ValueDescriptor* v) {
         char* word = static_cast<char*>(v->data);
         if (!value_owns_data(v) || !word) {
             word = static_cast<char*>(malloc(8));
-            if (!word) return ERR_OUT_OF_MEMORY;
+            if (!word) return ERR_NO_MEMORY;
             if (used) memcpy(word, v->data, used);
             kept &= ~tw::NOT_OWNED;
             v->data = word;
@@ -234,15 +231,15 @@ int value_string_to_char_matrix(ValueDescriptor* v) {
 int array_to_matrix(ValueDescriptor* v) {
     if (type_code(v) != ARRAY) return ERR_TYPE_MISMATCH;
     int64_t d = v->rows;
-    if (d < 1 || uint64_t(d) > v->count || !v->data) return ERR_TOO_MANY_DIMS;
+    if (d < 1 || uint64_t(d) > v->count || !v->data) return ERR_TOO_MANY_DIMS_FOR_MATRIX;
     const double* dims = static_cast<const double*>(v->data);
     for (int64_t i = 0; i + 2 < d; ++i)
-        if (dims[i] != 1.0) return ERR_TOO_MANY_DIMS;
+        if (dims[i] != 1.0) return ERR_TOO_MANY_DIMS_FOR_MATRIX;
     int64_t rows = d == 1 ? 1 : int64_t(dims[d - 2]);
     int64_t cols = int64_t(dims[d - 1]);
     uint64_t words = v->count - uint64_t(d);
     auto* data = static_cast<double*>(alloc_words(words));
-    if (!data) return ERR_OUT_OF_MEMORY;
+    if (!data) return ERR_NO_MEMORY;
     memcpy(data, dims + d, words * 8);
     if (value_owns_data(v)) free(v->data);
     v->data = data;
@@ -258,7 +255,7 @@ int value_string_to_strarray(ValueDescriptor* v) {
     uint64_t size = v->cols > 0 ? uint64_t(v->cols) : 1;
     uint64_t words = words_for_bytes(16 + size);
     auto* block = static_cast<char*>(zalloc_words(words));
-    if (!block) return ERR_OUT_OF_MEMORY;
+    if (!block) return ERR_NO_MEMORY;
     auto* entry = reinterpret_cast<StringArrayEntry*>(block);
     entry->offset = 0;
     entry->size = size;
@@ -289,7 +286,7 @@ int value_strarray_to_string(ValueDescriptor* v) {
         if (!text) text = block; // shrinking failed: the longer block still holds the text
     } else {
         text = static_cast<char*>(zalloc_words(words));
-        if (!text) return ERR_OUT_OF_MEMORY;
+        if (!text) return ERR_NO_MEMORY;
         memcpy(text, block + 16 + offset, size);
     }
     v->data = text;

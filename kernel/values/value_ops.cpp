@@ -15,11 +15,6 @@
 #include "value.h"
 
 namespace {
-constexpr int ERR_OUT_OF_MEMORY = 30;
-constexpr int ERR_TYPE_MISMATCH = 71;
-constexpr int ERR_TYPE_OR_ARGS = 165;
-constexpr int ERR_STRUCT_ARG = 508;
-constexpr int ERR_INCOMPATIBLE = 520;
 
 // The farthest below the top that an argument-count report looks for a marker.
 constexpr int MARKER_SEARCH_DEPTH = 32;
@@ -62,7 +57,7 @@ Shape shape_of(const ValueDescriptor* v) {
 } // namespace
 
 int member_set_string_by_name(StructMemberSlot* member, const char* name, char* text) {
-    if (!is_string_member(member, name)) return ERR_STRUCT_ARG;
+    if (!is_string_member(member, name)) return ERR_STRUCT_ARGUMENT;
     free(member->value.data);
     set_member_string(&member->value, text, strlen(text) + 1);
     return 0;
@@ -70,7 +65,7 @@ int member_set_string_by_name(StructMemberSlot* member, const char* name, char* 
 
 int member_set_string_value_by_name(StructMemberSlot* member, const char* name,
                                     ValueDescriptor* src) {
-    if (!is_string_member(member, name)) return ERR_STRUCT_ARG;
+    if (!is_string_member(member, name)) return ERR_STRUCT_ARGUMENT;
     uint32_t t = type_code(src);
     if (t != STRING && t != STRARRAY) return ERR_TYPE_MISMATCH;
     if (t == STRARRAY && src->rows * src->cols != 1) return ERR_TYPE_OR_ARGS;
@@ -83,7 +78,7 @@ int member_set_string_value_by_name(StructMemberSlot* member, const char* name,
         const char* element = value_string_ptr(src);
         size = value_string_length(src) + 1;
         text = static_cast<char*>(calloc(words_for_bytes(size), 8));
-        if (!text) return ERR_OUT_OF_MEMORY;
+        if (!text) return ERR_NO_MEMORY;
         memcpy(text, element, size - 1);
     } else {
         size = src->cols > 0 ? uint64_t(src->cols) : 1;
@@ -93,7 +88,7 @@ int member_set_string_value_by_name(StructMemberSlot* member, const char* name,
             src->type |= tw::NOT_OWNED;
         } else {
             text = static_cast<char*>(calloc(words_for_bytes(size), 8));
-            if (!text) return ERR_OUT_OF_MEMORY;
+            if (!text) return ERR_NO_MEMORY;
             if (src->data) memcpy(text, src->data, size - 1);
         }
     }
@@ -107,7 +102,7 @@ int member_set_strarray(ValueDescriptor* slot, ValueDescriptor* src) {
         // A member whose data went elsewhere has no block of its own to grow.
         void* old = slot_holds_nothing ? nullptr : slot->data;
         void* block = realloc(old, src->count ? src->count * 8 : 8);
-        if (!block) return ERR_OUT_OF_MEMORY;
+        if (!block) return ERR_NO_MEMORY;
         if (src->data) memcpy(block, src->data, src->count * 8);
         slot->data = block;
     } else {
@@ -228,7 +223,7 @@ int doubles_to_texts(const double* x, int64_t n, char** out) {
                 free(out[j]);
                 out[j] = nullptr;
             }
-            return ERR_OUT_OF_MEMORY;
+            return ERR_NO_MEMORY;
         }
         snprintf(out[i], 64, "%.6g", x[i]);
     }
@@ -301,7 +296,7 @@ int classify_operand_pair(const ValueDescriptor* a, const ValueDescriptor* b,
         out->rows = sb.rows;
         out->cols = sa.cols;
     } else {
-        return ERR_INCOMPATIBLE;
+        return ERR_INCOMPATIBLE_DIMENSIONS;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "df_metadata.h"
+#include "error_numbers.h"
 #include "value.h"
 
 namespace {
@@ -180,7 +181,7 @@ int64_t value_string_count(const ValueDescriptor* v) {
 }
 
 int value_string_array_pointers(const ValueDescriptor* v, char** out) {
-    if (type_code(v) != STRARRAY || !v->data) return 71;
+    if (type_code(v) != STRARRAY || !v->data) return ERR_TYPE_MISMATCH;
     int64_t n = element_count(v);
     char* area = static_cast<char*>(v->data) + 16 * n;
     for (int64_t i = 0; i < n; ++i) out[i] = area + strarray_entries(v)[i].offset;
