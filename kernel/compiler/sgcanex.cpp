@@ -12,6 +12,12 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/opemit.h"
+#include "compiler/proctab.h"
+#include "compiler/saveload_numscan.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgcompil_auto.h"
+#include "compiler/sgctran2.h"
 #include "compiler/sgcanex_common.h"
 #include "compiler/literals.h"
 #include "flow.h"

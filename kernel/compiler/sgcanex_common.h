@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-#include "compiler.h"
+#include "codeword.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
 
 namespace expr_scan {
 

@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans_clear.h"
 #include "executer.h"
 #include "globals.h"
 #include "name_tables.h"

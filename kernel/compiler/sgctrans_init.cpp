@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/sgctrans_init.h"
 #include "compiler/literals.h"
 #include "globals.h"
 #include "text_util.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/sgcompil.h"
 #include "strucsup.h"
 
 namespace {
