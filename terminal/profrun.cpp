@@ -1,3 +1,4 @@
+// profrun: the terminal with every run wrapped in a profiling session.
 #include "terminal.h"
 
 int main(int argc, char** argv) {

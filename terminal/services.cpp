@@ -1,3 +1,5 @@
+// The terminal's own forms of services it needs from the engine: session and
+// job banners, the file search along a path list, file translation, the collector.
 #include "services.h"
 
 #include <pthread.h>

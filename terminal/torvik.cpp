@@ -1,3 +1,4 @@
+// torvik: the terminal that runs Orvik programs and commands.
 #include "terminal.h"
 
 int main(int argc, char** argv) {

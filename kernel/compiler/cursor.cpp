@@ -1,6 +1,7 @@
 // The compiler's text cursor routines. Only the space character is a blank:
 // tabs and line ends have been turned into spaces by the statement readers.
 #include "compiler.h"
+#include "compiler/cursor.h"
 
 char* skip_blanks(char* pos) {
     while (*pos == ' ') ++pos;

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
 #include "error_numbers.h"
 #include "flow.h"
 

@@ -4,7 +4,7 @@
 // compiled on its own.
 #include <cctype>
 
-#include "compiler.h"
+#include "compiler/kwdefault.h"
 
 namespace {
 

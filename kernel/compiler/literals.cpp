@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/saveload_numscan.h"
+#include "compiler/sgcompil.h"
 #include "error_numbers.h"
 #include "text_util.h"
 

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/kwdefault.h"
+#include "compiler/opemit.h"
 #include "compiler/scanexpr.h"
 #include "errors.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
 #include "errors.h"
 #include "paths.h"
 #include "strucsup.h"

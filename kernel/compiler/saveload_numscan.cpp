@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler.h"
+#include "compiler/saveload_numscan.h"
+#include "compiler/sgcompil.h"
 #include "text_util.h"
 
 namespace {

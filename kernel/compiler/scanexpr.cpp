@@ -12,6 +12,11 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/opemit.h"
+#include "compiler/proctab.h"
+#include "compiler/saveload_numscan.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgcompil_auto.h"
 #include "compiler/sgcanex_common.h"
 #include "compiler/literals.h"
 #include "error_numbers.h"
@@ -30,6 +35,12 @@ using namespace expr_scan;
 constexpr int ROOM_SLACK = 16;
 
 struct Fn : ExprScan {
+    // The traits of operator_token_step.
+    static constexpr int struct_index_mode = FN_EXPR_INDEX;
+    static constexpr int arguments_mode = FN_EXPR_ARGUMENTS;
+    static constexpr bool refuses_ranges_in_struct_index = false;
+    static constexpr bool checks_extra_args = false;
+
     const ProcTableEntry* params;
     uint32_t param_count;
     GlobalSymbolRecord* function;
@@ -134,148 +145,18 @@ int general_operator(Fn& e, int opcode, int prec) {
     return general_operator_step(e, opcode, prec);
 }
 
-int colon_operator(Fn& e, const char* token) {
-    cpd* cp = e.cp;
-    for (int i = cp->opstack_depth; i > e.op_base; --i) {
-        OperatorStackEntry& op = cp->opstack[i];
-        if (op.opcode == LPRN || op.opcode == LBRK) break;
-        if (op.opcode == COLONSTEPVEC || op.opcode == COLONSTEPOP)
-            return post(e, ERR_SYNTAX, token);
-        if (op.opcode == COLONOP || op.opcode == COLONVEC) {
-            op.opcode = uint16_t(op.opcode == COLONOP ? COLONSTEPOP : COLONSTEPVEC);
-            while (cp->opstack_depth > i) {
-                OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
-                if (int r = pop_emit(e, above); r != GO_ON) return r;
-            }
-            e.last_op = op.opcode;
-            e.expect = AFTER_OPERATOR;
-            return GO_ON;
-        }
-    }
-    int opcode = in_index(e) ? COLONOP : COLONVEC;
-    if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, ERR_OPERAND_MISSING, nullptr);
-    return general_operator(e, opcode, 35);
+// A function has no targets and its calls take no named arguments.
+int assign_operator(Fn& e, int, int, const char* token) {
+    return post(e, ERR_TOO_MANY_ARGS, token);
+}
+
+// A dereference "*p" is not part of a function's expression.
+int dereference(Fn& e, char* star) {
+    return post(e, ERR_SYNTAX, star);
 }
 
 int operator_token(Fn& e, int opcode, int prec, const char* token) {
-    cpd* cp = e.cp;
-    switch (opcode) {
-    case COMMAOP:
-        if (e.expect != AFTER_OPERAND && e.last_op != DOT &&
-            !is_argless_function_opcode(e.last_op)) {
-            cp->fail_mark = 2;
-            return post(e, ERR_OPERAND_MISSING, token);
-        }
-        if (e.mode == FN_EXPR_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30);
-        if (e.square > 0 && *skip_blanks(e.cur) == ']') {
-            e.cur = skip_blanks(e.cur) + 1;
-            return post(e, ERR_OPERAND_MISSING, token);
-        }
-        return general_operator(e, opcode, prec);
-    case ASSIGN:
-        // A function has no targets and its calls take no named arguments.
-        return post(e, ERR_TOO_MANY_ARGS, token);
-    case MINUS: {
-        if (e.expect == AFTER_OPERAND) return general_operator(e, MINUS, prec);
-        char* before = const_cast<char*>(token) - 1;
-        char c = 0;
-        if (cp->stmt_start && before >= cp->stmt_start) c = *statement_last_nonblank(cp, before);
-        bool negate = true;
-        if (e.expect == AFTER_OPERATOR && e.last_op != SPACE) {
-            if (c == ')' || c == ']' || is_argless_function_opcode(e.last_op) ||
-                e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE)
-                negate = false;
-        }
-        if (!negate) return general_operator(e, MINUS, prec);
-        int p = (c != '(' && (e.last_op == POWER || e.last_op == DOTPOWER)) ? 87 : 83;
-        e.operand_start = true;
-        return general_operator(e, NEGATE, p);
-    }
-    case MULT:
-        // A dereference "*p" is not part of a function's expression.
-        if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op))
-            return post(e, ERR_SYNTAX, token);
-        return general_operator(e, opcode, prec);
-    case NOT:
-    case DOTNOT:
-        e.operand_start = true;
-        return general_operator(e, opcode, prec);
-    case COLONOP:
-        return colon_operator(e, token);
-    case DOT:
-        if (!in_index(e) || e.square == 0)
-            return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
-        if (e.last_op == COLONOP) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
-        return general_operator(e, opcode, prec);
-    case LPRN:
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
-            if (int r = implicit_multiply(e); r != GO_ON) return r;
-        }
-        if (e.expect == AFTER_OPERAND) return post(e, ERR_OPERATOR_EXPECTED, token);
-        if (int r = push(e, LPRN, 20); r != GO_ON) return r;
-        e.expect = AFTER_OPERATOR;
-        return GO_ON;
-    case LBRK:
-        if (e.expect == AFTER_OPERATOR || (e.expect == START && e.mode != FN_EXPR_INDEX)) {
-            cp->fail_mark = 2;
-            return post(e, ERR_OPERAND_MISSING, nullptr);
-        }
-        if (token > cp->stmt_start && token[-1] == ']') {
-            if (int r = push(e, RBRK, 20); r != GO_ON) return r;
-        } else if (*skip_blanks(e.cur) == ',') {
-            return post(e, ERR_COMMA_EXPECTING_INDEX, nullptr);
-        } else if (int r = push(e, LBRK, 20); r != GO_ON) {
-            return r;
-        }
-        e.last_op = LBRK;
-        e.expect = AFTER_OPERATOR;
-        return GO_ON;
-    case RPRN: {
-        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
-        if (int r = reduce(e, 25); r != GO_ON) return r;
-        if (!top(e) || top(e)->opcode != LPRN) return post(e, ERR_MISSING_LEFT_PAREN, nullptr);
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
-        if (e.mode == FN_EXPR_ARGUMENTS && e.round == 0) {
-            --cp->opstack_depth;
-            chain_level_close(cp);
-            while (cp->opstack_depth > e.op_base) {
-                OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-                if (int r = pop_emit(e, op); r != GO_ON) return r;
-            }
-            if (cp->opstack_depth == 0)
-                if (int r = flush_chains(e); r != GO_ON) return r;
-            return 2;
-        }
-        if (int r = flush_chains(e); r != GO_ON) return r;
-        chain_level_close(cp);
-        --cp->opstack_depth;
-        e.expect = AFTER_OPERAND;
-        return GO_ON;
-    }
-    case RBRK: {
-        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
-        if (int r = reduce(e, 25); r != GO_ON) return r;
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
-        const OperatorStackEntry* t = top(e);
-        if (t && t->opcode == LBRK) {
-            if (*e.cur == '[') return post(e, ERR_ILLEGAL_INDEX, e.token_text);
-            --cp->opstack_depth;
-            if (int r = flush_chains(e); r != GO_ON) return r;
-            chain_level_close(cp);
-            if (e.mode == FN_EXPR_INDEX && e.square == 0) {
-                if (int r = put(e, SIRBRK); r != GO_ON) return r;
-                return 2;
-            }
-            if (int r = put(e, RBRK); r != GO_ON) return r;
-            e.expect = AFTER_OPERAND;
-            return GO_ON;
-        }
-        if (t && t->opcode == RBRK) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
-        return post(e, ERR_MISSING_RIGHT_BRACKET, nullptr);
-    }
-    default:
-        return general_operator(e, opcode, prec);
-    }
+    return operator_token_step(e, opcode, prec, token);
 }
 
 int string_literal(Fn& e) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "compiler.h"
+#include "codeword.h"
 #include "executer.h"
 #include "globals.h"
 

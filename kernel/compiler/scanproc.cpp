@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/kwdefault.h"
+#include "compiler/opemit.h"
+#include "compiler/scanproc_listing.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
 #include "error_text.h"
 #include "errors.h"
 #include "flow.h"

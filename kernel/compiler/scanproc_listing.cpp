@@ -13,7 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "compiler.h"
+#include "compiler/scanproc_listing.h"
+#include "compiler/sgcompil.h"
 #include "errors.h"
 #include "paths.h"
 #include "source_files.h"

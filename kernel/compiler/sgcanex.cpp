@@ -12,6 +12,12 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/opemit.h"
+#include "compiler/proctab.h"
+#include "compiler/saveload_numscan.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgcompil_auto.h"
+#include "compiler/sgctran2.h"
 #include "compiler/sgcanex_common.h"
 #include "compiler/literals.h"
 #include "error_numbers.h"
@@ -26,9 +32,13 @@ namespace {
 
 using namespace expr_scan;
 
-// Opcodes above the named range that only the expression compiler writes.
-
 struct Expr : ExprScan {
+    // The traits of operator_token_step.
+    static constexpr int struct_index_mode = EXPR_STRUCT_INDEX;
+    static constexpr int arguments_mode = EXPR_ARGUMENTS;
+    static constexpr bool refuses_ranges_in_struct_index = true;
+    static constexpr bool checks_extra_args = true;
+
     bool multi = false;
     uint32_t targets = 0;
     int last_token = 0; // opcode of the last operator token read (for COLNAME)
@@ -613,167 +623,27 @@ int general_operator(Expr& e, int opcode, int prec) {
     return general_operator_step(e, opcode, prec);
 }
 
-// Finds the waiting colon of a range, for a second ':'.
-int colon_operator(Expr& e, const char* token) {
-    cpd* cp = e.cp;
-    if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return post(e, ERR_STRUCT_DEREF_INDEX, token);
-    for (int i = cp->opstack_depth; i > e.op_base; --i) {
-        OperatorStackEntry& op = cp->opstack[i];
-        if (op.opcode == LPRN || op.opcode == LBRK) break;
-        if (op.opcode == COLONSTEPVEC || op.opcode == COLONSTEPOP)
-            return post(e, ERR_SYNTAX, token);
-        if (op.opcode == COLONOP || op.opcode == COLONVEC) {
-            op.opcode = uint16_t(op.opcode == COLONOP ? COLONSTEPOP : COLONSTEPVEC);
-            // Pop what waits above the range, not the range itself.
-            while (cp->opstack_depth > i) {
-                OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
-                if (int r = pop_emit(e, above); r != GO_ON) return r;
-            }
-            e.last_op = op.opcode;
-            e.expect = AFTER_OPERATOR;
-            return GO_ON;
-        }
-    }
-    int opcode = in_index(e) ? COLONOP : COLONVEC;
-    if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, ERR_OPERAND_MISSING, nullptr);
-    return general_operator(e, opcode, 35);
+// One code word.
+int put(Expr& e, uint32_t word) {
+    if (emit_code_word(e.cp, &e.pos, word)) return emit_failed(e);
+    return GO_ON;
 }
 
-// An operator waits for its right operand where the text ends or a bracket
-// closes.
-int operator_token(Expr& e, int opcode, int prec, const char* token) {
+// "=" ends the targets of an assignment: what follows is a plain expression;
+// after a list of targets it is the multiple assignment.
+int assign_operator(Expr& e, int opcode, int prec, const char*) {
     cpd* cp = e.cp;
-    switch (opcode) {
-    case COMMAOP:
-        // An index element may not be empty: the comma would take one
-        // operand only.
-        if (e.expect != AFTER_OPERAND && e.last_op != DOT &&
-            !is_argless_function_opcode(e.last_op)) {
-            cp->fail_mark = 2;
-            return post(e, ERR_OPERAND_MISSING, token);
-        }
-        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1) return general_operator(e, SICOMMAOP, 30);
-        if (e.square > 0 && *skip_blanks(e.cur) == ']') {
-            e.cur = skip_blanks(e.cur) + 1;
-            return post(e, ERR_OPERAND_MISSING, token);
-        }
-        return general_operator(e, opcode, prec);
-    case ASSIGN:
-        if (cp->assign_state == 1) cp->assign_state = 2;
-        e.mode = EXPR_PLAIN;
-        if (e.multi) {
-            opcode = MASSIGN;
-            e.multi = false;
-        }
-        return general_operator(e, opcode, prec);
-    case MINUS: {
-        if (e.expect == AFTER_OPERAND) return general_operator(e, MINUS, prec);
-        char* before = const_cast<char*>(token) - 1;
-        char c = 0;
-        if (cp->stmt_start && before >= cp->stmt_start) c = *statement_last_nonblank(cp, before);
-        bool negate = true;
-        if (e.expect == AFTER_OPERATOR && e.last_op != SPACE) {
-            if (c == ')' || c == ']' || is_argless_function_opcode(e.last_op) ||
-                e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE)
-                negate = false;
-        }
-        if (!negate) return general_operator(e, MINUS, prec);
-        int p = (c != '(' && (e.last_op == POWER || e.last_op == DOTPOWER)) ? 87 : 83;
-        e.operand_start = true;
-        return general_operator(e, NEGATE, p);
+    if (cp->assign_state == 1) cp->assign_state = 2;
+    e.mode = EXPR_PLAIN;
+    if (e.multi) {
+        opcode = MASSIGN;
+        e.multi = false;
     }
-    case MULT:
-        if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op))
-            return dereference(e, const_cast<char*>(token));
-        return general_operator(e, opcode, prec);
-    case NOT:
-    case DOTNOT:
-        e.operand_start = true;
-        return general_operator(e, opcode, prec);
-    case COLONOP:
-        return colon_operator(e, token);
-    case DOT:
-        if (!in_index(e) || e.square == 0)
-            return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
-        if (e.mode == EXPR_STRUCT_INDEX && e.square == 1)
-            return post(e, ERR_STRUCT_DEREF_INDEX, e.token_text);
-        if (e.last_op == COLONOP) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
-        return general_operator(e, opcode, prec);
-    case DOTS:
-        // Only a procedure that accepts more arguments than parameters has them.
-        if (!cp->proc_open || !(cp->proc_type_word & proctw::EXTRA_ARGS))
-            return post(e, ERR_DOTS_OUTSIDE_DYNARGS, e.token_text);
-        return general_operator(e, opcode, prec);
-    case LPRN:
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
-            if (int r = implicit_multiply(e); r != GO_ON) return r;
-        }
-        if (e.expect == AFTER_OPERAND) return post(e, ERR_OPERATOR_EXPECTED, token);
-        if (int r = push(e, LPRN, 20); r != GO_ON) return r;
-        e.expect = AFTER_OPERATOR;
-        return GO_ON;
-    case LBRK:
-        // An index follows its operand; only a structure index stands alone.
-        if (e.expect == AFTER_OPERATOR || (e.expect == START && e.mode != EXPR_STRUCT_INDEX)) {
-            cp->fail_mark = 2;
-            return post(e, ERR_OPERAND_MISSING, nullptr);
-        }
-        if (token > cp->stmt_start && token[-1] == ']') {
-            if (int r = push(e, RBRK, 20); r != GO_ON) return r;
-        } else if (*skip_blanks(e.cur) == ',') {
-            return post(e, ERR_COMMA_EXPECTING_INDEX, nullptr);
-        } else if (int r = push(e, LBRK, 20); r != GO_ON) {
-            return r;
-        }
-        e.last_op = LBRK;
-        e.expect = AFTER_OPERATOR;
-        return GO_ON;
-    case RPRN: {
-        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
-        if (int r = reduce(e, 25); r != GO_ON) return r;
-        if (!top(e) || top(e)->opcode != LPRN) return post(e, ERR_MISSING_LEFT_PAREN, nullptr);
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
-        if (e.mode == EXPR_ARGUMENTS && e.round == 0) {
-            --cp->opstack_depth;
-            chain_level_close(cp);
-            while (cp->opstack_depth > e.op_base && top(e)->opcode != ASSIGN) {
-                OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
-                if (int r = pop_emit(e, op); r != GO_ON) return r;
-            }
-            if (cp->opstack_depth == 0)
-                if (int r = flush_chains(e); r != GO_ON) return r;
-            return 2; // finish without the final reduction
-        }
-        if (int r = flush_chains(e); r != GO_ON) return r;
-        chain_level_close(cp);
-        --cp->opstack_depth;
-        e.expect = AFTER_OPERAND;
-        return GO_ON;
-    }
-    case RBRK: {
-        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
-        if (int r = reduce(e, 25); r != GO_ON) return r;
-        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
-        const OperatorStackEntry* t = top(e);
-        if (t && t->opcode == LBRK) {
-            if (*e.cur == '[') return post(e, ERR_ILLEGAL_INDEX, e.token_text);
-            --cp->opstack_depth;
-            if (int r = flush_chains(e); r != GO_ON) return r;
-            chain_level_close(cp);
-            if (e.mode == EXPR_STRUCT_INDEX && e.square == 0) {
-                if (emit_code_word(cp, &e.pos, SIRBRK)) return emit_failed(e);
-                return 2;
-            }
-            if (emit_code_word(cp, &e.pos, RBRK)) return emit_failed(e);
-            e.expect = AFTER_OPERAND;
-            return GO_ON;
-        }
-        if (t && t->opcode == RBRK) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
-        return post(e, ERR_MISSING_RIGHT_BRACKET, nullptr);
-    }
-    default:
-        return general_operator(e, opcode, prec);
-    }
+    return general_operator(e, opcode, prec);
+}
+
+int operator_token(Expr& e, int opcode, int prec, const char* token) {
+    return operator_token_step(e, opcode, prec, token);
 }
 
 int string_literal(Expr& e) {

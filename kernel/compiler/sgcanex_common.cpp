@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler.h"
+#include "compiler/sgcompil.h"
 #include "name_tables.h"
 
 namespace expr_scan {

@@ -3,19 +3,24 @@
 // over an expression text, and the steps that read and test that state the
 // same way in both. Each compiler keeps its own emitters (the program buffer
 // grows, a function's scratch block does not) and its own rules where they
-// differ.
+// differ, as the hooks and traits that the shared steps call.
 #pragma once
 
 #include <cstdint>
 
+#include "codeword.h"
 #include "compiler.h"
+#include "compiler/opemit.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
+#include "executer.h"
 #include "error_numbers.h"
 
 namespace expr_scan {
 
 enum Expect { START, AFTER_OPERATOR, AFTER_OPERAND };
 
-// Opcodes above the named range that both compilers write.
+// The binding strength of every intrinsic function.
 constexpr int PREC_FUNCTION = 90;
 
 // Flow of one step: keep going, or finish with a result.
@@ -140,6 +145,174 @@ template <class E> int general_operator_step(E& e, int opcode, int prec) {
     if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
     e.last_op = opcode;
     return GO_ON;
+}
+
+// A second ':' turns the waiting range of this bracket level into a range
+// with a step; a first one is a range (an index range inside brackets).
+template <class E> int colon_step(E& e, const char* token) {
+    cpd* cp = e.cp;
+    if (E::refuses_ranges_in_struct_index && e.mode == E::struct_index_mode && e.square == 1)
+        return post(e, ERR_STRUCT_DEREF_INDEX, token);
+    for (int i = cp->opstack_depth; i > e.op_base; --i) {
+        OperatorStackEntry& op = cp->opstack[i];
+        if (op.opcode == LPRN || op.opcode == LBRK) break;
+        if (op.opcode == COLONSTEPVEC || op.opcode == COLONSTEPOP)
+            return post(e, ERR_SYNTAX, token);
+        if (op.opcode == COLONOP || op.opcode == COLONVEC) {
+            op.opcode = uint16_t(op.opcode == COLONOP ? COLONSTEPOP : COLONSTEPVEC);
+            // Pop what waits above the range, not the range itself.
+            while (cp->opstack_depth > i) {
+                OperatorStackEntry above = cp->opstack[cp->opstack_depth--];
+                if (int r = pop_emit(e, above); r != GO_ON) return r;
+            }
+            e.last_op = op.opcode;
+            e.expect = AFTER_OPERATOR;
+            return GO_ON;
+        }
+    }
+    int opcode = in_index(e) ? COLONOP : COLONVEC;
+    if (e.square > 0 && *skip_blanks(e.cur) == ']') return post(e, ERR_OPERAND_MISSING, nullptr);
+    return general_operator_step(e, opcode, 35);
+}
+
+// One operator token: the checks of its place in the expression, then the
+// operator's own step or the general form. An operator waits for its right
+// operand where the text ends or a bracket closes. Beside what
+// general_operator_step needs, E provides pop_emit(e, op), flush_chains(e)
+// and put(e, word) (GO_ON or the step's result); the hooks assign_operator(e,
+// opcode, prec, token) for "=" and dereference(e, star) for a "*" where an
+// operand is expected; and the traits struct_index_mode and arguments_mode
+// (its modes of a structure index and of an argument list),
+// refuses_ranges_in_struct_index (':' and '.' directly inside a structure
+// index are error 522) and checks_extra_args ("..." only inside a procedure
+// that takes extra arguments).
+template <class E> int operator_token_step(E& e, int opcode, int prec, const char* token) {
+    cpd* cp = e.cp;
+    switch (opcode) {
+    case COMMAOP:
+        // An index element may not be empty: the comma would take one
+        // operand only.
+        if (e.expect != AFTER_OPERAND && e.last_op != DOT &&
+            !is_argless_function_opcode(e.last_op)) {
+            cp->fail_mark = 2;
+            return post(e, ERR_OPERAND_MISSING, token);
+        }
+        if (e.mode == E::struct_index_mode && e.square == 1)
+            return general_operator_step(e, SICOMMAOP, 30);
+        if (e.square > 0 && *skip_blanks(e.cur) == ']') {
+            e.cur = skip_blanks(e.cur) + 1;
+            return post(e, ERR_OPERAND_MISSING, token);
+        }
+        return general_operator_step(e, opcode, prec);
+    case ASSIGN:
+        return assign_operator(e, opcode, prec, token);
+    case MINUS: {
+        if (e.expect == AFTER_OPERAND) return general_operator_step(e, MINUS, prec);
+        char* before = const_cast<char*>(token) - 1;
+        char c = 0;
+        if (cp->stmt_start && before >= cp->stmt_start) c = *statement_last_nonblank(cp, before);
+        bool negate = true;
+        if (e.expect == AFTER_OPERATOR && e.last_op != SPACE) {
+            if (c == ')' || c == ']' || is_argless_function_opcode(e.last_op) ||
+                e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE)
+                negate = false;
+        }
+        if (!negate) return general_operator_step(e, MINUS, prec);
+        int p = (c != '(' && (e.last_op == POWER || e.last_op == DOTPOWER)) ? 87 : 83;
+        e.operand_start = true;
+        return general_operator_step(e, NEGATE, p);
+    }
+    case MULT:
+        if (e.expect != AFTER_OPERAND && !e.operand_start && !is_argless_function_opcode(e.last_op))
+            return dereference(e, const_cast<char*>(token));
+        return general_operator_step(e, opcode, prec);
+    case NOT:
+    case DOTNOT:
+        e.operand_start = true;
+        return general_operator_step(e, opcode, prec);
+    case COLONOP:
+        return colon_step(e, token);
+    case DOT:
+        if (!in_index(e) || e.square == 0) return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
+        if (E::refuses_ranges_in_struct_index && e.mode == E::struct_index_mode && e.square == 1)
+            return post(e, ERR_STRUCT_DEREF_INDEX, e.token_text);
+        if (e.last_op == COLONOP) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
+        return general_operator_step(e, opcode, prec);
+    case DOTS:
+        // Only a procedure that accepts more arguments than parameters has them.
+        if (E::checks_extra_args && (!cp->proc_open || !(cp->proc_type_word & proctw::EXTRA_ARGS)))
+            return post(e, ERR_DOTS_OUTSIDE_DYNARGS, e.token_text);
+        return general_operator_step(e, opcode, prec);
+    case LPRN:
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) {
+            if (int r = implicit_multiply(e); r != GO_ON) return r;
+        }
+        if (e.expect == AFTER_OPERAND) return post(e, ERR_OPERATOR_EXPECTED, token);
+        if (int r = push(e, LPRN, 20); r != GO_ON) return r;
+        e.expect = AFTER_OPERATOR;
+        return GO_ON;
+    case LBRK:
+        // An index follows its operand; only a structure index stands alone.
+        if (e.expect == AFTER_OPERATOR || (e.expect == START && e.mode != E::struct_index_mode)) {
+            cp->fail_mark = 2;
+            return post(e, ERR_OPERAND_MISSING, nullptr);
+        }
+        if (token > cp->stmt_start && token[-1] == ']') {
+            if (int r = push(e, RBRK, 20); r != GO_ON) return r;
+        } else if (*skip_blanks(e.cur) == ',') {
+            return post(e, ERR_COMMA_EXPECTING_INDEX, nullptr);
+        } else if (int r = push(e, LBRK, 20); r != GO_ON) {
+            return r;
+        }
+        e.last_op = LBRK;
+        e.expect = AFTER_OPERATOR;
+        return GO_ON;
+    case RPRN: {
+        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
+        if (int r = reduce(e, 25); r != GO_ON) return r;
+        if (!top(e) || top(e)->opcode != LPRN) return post(e, ERR_MISSING_LEFT_PAREN, nullptr);
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
+        if (e.mode == E::arguments_mode && e.round == 0) {
+            --cp->opstack_depth;
+            chain_level_close(cp);
+            while (cp->opstack_depth > e.op_base && top(e)->opcode != ASSIGN) {
+                OperatorStackEntry op = cp->opstack[cp->opstack_depth--];
+                if (int r = pop_emit(e, op); r != GO_ON) return r;
+            }
+            if (cp->opstack_depth == 0)
+                if (int r = flush_chains(e); r != GO_ON) return r;
+            return 2; // finish without the final reduction
+        }
+        if (int r = flush_chains(e); r != GO_ON) return r;
+        chain_level_close(cp);
+        --cp->opstack_depth;
+        e.expect = AFTER_OPERAND;
+        return GO_ON;
+    }
+    case RBRK: {
+        if (operand_missing(e)) return post(e, ERR_OPERAND_MISSING, token);
+        if (int r = reduce(e, 25); r != GO_ON) return r;
+        if (e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE) e.last_op = 0;
+        const OperatorStackEntry* t = top(e);
+        if (t && t->opcode == LBRK) {
+            if (*e.cur == '[') return post(e, ERR_ILLEGAL_INDEX, e.token_text);
+            --cp->opstack_depth;
+            if (int r = flush_chains(e); r != GO_ON) return r;
+            chain_level_close(cp);
+            if (e.mode == E::struct_index_mode && e.square == 0) {
+                if (int r = put(e, SIRBRK); r != GO_ON) return r;
+                return 2;
+            }
+            if (int r = put(e, RBRK); r != GO_ON) return r;
+            e.expect = AFTER_OPERAND;
+            return GO_ON;
+        }
+        if (t && t->opcode == RBRK) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
+        return post(e, ERR_MISSING_RIGHT_BRACKET, nullptr);
+    }
+    default:
+        return general_operator_step(e, opcode, prec);
+    }
 }
 
 } // namespace expr_scan

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/opemit.h"
 #include "error_numbers.h"
 #include "executer.h"
 #include "flow.h"

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/kwdefault.h"
+#include "compiler/opemit.h"
+#include "compiler/sgcompil_auto.h"
 #include "errors.h"
 #include "executer.h"
 #include "flow.h"

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/saveload_numscan.h"
+#include "compiler/sgcompil.h"
 #include "console.h"
 #include "text_util.h"
 #include "errors.h"

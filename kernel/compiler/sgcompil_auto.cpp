@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/opemit.h"
+#include "compiler/sgcompil_auto.h"
+#include "compiler/sgcompil_src.h"
 #include "console.h"
 #include "errors.h"
 #include "globals.h"

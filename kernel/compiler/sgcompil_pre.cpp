@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/sgcompil_pre.h"
+#include "compiler/sgctran2.h"
 #include "console.h"
 #include "error_numbers.h"
 #include "paths.h"

@@ -14,6 +14,11 @@
 #include <string>
 
 #include "compiler.h"
+#include "compiler/sgcompil_auto.h"
+#include "compiler/sgcompil_pre.h"
+#include "compiler/sgcompil_src.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans.h"
 #include "flow.h"
 #include "console.h"
 #include "errors.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
 #include "errors.h"
 #include "name_tables.h"
 #include "source_files.h"

@@ -14,6 +14,11 @@
 #include <string>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgcompil_pre.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans.h"
 #include "errors.h"
 #include "executer.h"
 #include "flow.h"

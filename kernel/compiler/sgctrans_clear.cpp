@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans_clear.h"
 #include "error_numbers.h"
 #include "executer.h"
 #include "globals.h"

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans_const.h"
+#include "compiler/sgctrans_external.h"
 #include "compiler/literals.h"
 #include "errors.h"
 #include "globals.h"

@@ -8,6 +8,12 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans_const.h"
+#include "compiler/sgctrans_declare.h"
+#include "compiler/sgctrans_external.h"
+#include "compiler/sgctrans_init.h"
 #include "compiler/literals.h"
 #include "errors.h"
 #include "error_text.h"

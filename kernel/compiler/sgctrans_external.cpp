@@ -7,6 +7,11 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgcompil_auto.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans_external.h"
 #include "errors.h"
 #include "error_text.h"
 #include "executer.h"

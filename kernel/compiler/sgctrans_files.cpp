@@ -10,6 +10,11 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/cursor.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
+#include "compiler/sgctrans_files.h"
 #include "error_numbers.h"
 #include "globals.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/sgctrans_init.h"
 #include "compiler/literals.h"
 #include "error_numbers.h"
 #include "globals.h"

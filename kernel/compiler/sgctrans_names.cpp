@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "compiler.h"
+#include "compiler/sgctrans_names.h"
 #include "errors.h"
 
 namespace {

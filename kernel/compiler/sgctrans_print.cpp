@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/sgctrans.h"
+#include "compiler/sgctrans_print.h"
 #include "error_numbers.h"
 #include "opcodes.h"
 #include "print.h"

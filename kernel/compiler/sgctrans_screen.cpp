@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "compiler/sgctrans_clear.h"
+#include "compiler/sgctrans_screen.h"
 #include "error_numbers.h"
 #include "executer.h"
 #include "opcodes.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compiler.h"
+#include "globals.h"
 #include "error_numbers.h"
 #include "executer.h"
 #include "opcodes.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/sgcompil.h"
 #include "error_numbers.h"
 #include "strucsup.h"
 

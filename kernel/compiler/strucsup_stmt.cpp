@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/proctab.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctrans_const.h"
 #include "console.h"
 #include "error_numbers.h"
 #include "strucsup.h"

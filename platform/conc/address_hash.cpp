@@ -1,3 +1,5 @@
+// The address set (tbbAddressHash) over oneTBB's concurrent hash map: the
+// table of freed or shared addresses that unwinding consults.
 #include <cstdint>
 #include <new>
 

@@ -1,3 +1,5 @@
+// The integer-keyed concurrent tables: integer to text (tbbIntStrHash) and
+// unsigned integer to pointer (tbbUIntPtrHash).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

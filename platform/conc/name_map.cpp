@@ -1,3 +1,4 @@
+// The concurrent (text, key) to index map, tbbStrToUIntIntMapHash.
 #include <cstdint>
 #include <functional>
 #include <new>

@@ -1,3 +1,5 @@
+// The BLAS calls of the mkl layer: 64-bit counts checked to fit 32 bits, then
+// OpenBLAS's dgemm, zgemm, dgemv, ddot and dsyrk; dgemmt over dsyrk and dgemm.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The LAPACK solves of the mkl layer (dgesv, zgesv, dposv, zposv): counts
+// checked to fit 32 bits, OpenBLAS's LAPACK called, pivots widened to 64 bits.
 #include <algorithm>
 #include <cctype>
 #include <cstring>

@@ -1,3 +1,5 @@
+// Thread-count control and the vector-math mode of the mkl layer, over
+// OpenBLAS's thread setting.
 #include <atomic>
 
 #include "mkl.h"

@@ -1,3 +1,5 @@
+// The array intrinsics as the executer calls them: the result replaces the
+// first operand, and failures unwind the operands and return the negative error number.
 #include <gtest/gtest.h>
 
 #include <vector>

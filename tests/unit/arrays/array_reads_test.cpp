@@ -1,3 +1,5 @@
+// Reads from N-dimensional arrays: getarray and getmatrix by location, their
+// location errors, fractional orders, and the fixed-rank getscalar3d and getscalar4d.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Making and converting arrays: arrayinit, arrayalloc, getdims, getorders,
+// mattoarray and arraytomat, their shapes and their errors.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "flow_fixture.h"
+#include "compiler/sgcompil_auto.h"
 
 namespace {
 

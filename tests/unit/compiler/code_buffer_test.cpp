@@ -1,6 +1,9 @@
 // The program buffer and its emitters, the control-statement stack and the
 // small readers the statement compilers share.
 #include "compiler_fixture.h"
+#include "compiler/cursor.h"
+#include "compiler/sgcompil.h"
+#include "compiler/sgctran2.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "compiler/sgctrans.h"
 #include "errors.h"
 #include "globals.h"
 #include "hooks.h"

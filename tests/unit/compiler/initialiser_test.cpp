@@ -1,5 +1,7 @@
 // Constant initialisers read into a work buffer with their shape.
 #include "compiler_fixture.h"
+#include "compiler/sgctrans_const.h"
+#include "compiler/sgctrans_init.h"
 
 namespace {
 

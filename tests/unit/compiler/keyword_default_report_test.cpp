@@ -1,5 +1,7 @@
 // The report of an invalid keyword default that names its source file.
 #include "compiler_fixture.h"
+#include "compiler/kwdefault.h"
+#include "compiler/opemit.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "compiler_fixture.h"
+#include "compiler/kwdefault.h"
 
 namespace {
 

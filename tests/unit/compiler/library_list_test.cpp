@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler_fixture.h"
+#include "compiler/sgcompil_auto.h"
 #include "library.h"
 #include "strucsup.h"
 

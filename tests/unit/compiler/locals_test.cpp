@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "compiler_fixture.h"
+#include "compiler/proctab.h"
 
 namespace {
 

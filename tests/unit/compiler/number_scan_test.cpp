@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler_fixture.h"
+#include "compiler/saveload_numscan.h"
 
 namespace {
 

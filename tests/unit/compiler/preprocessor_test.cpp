@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "compiler_fixture.h"
+#include "compiler/sgcompil_pre.h"
+#include "compiler/sgcompil_src.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler_fixture.h"
+#include "compiler/scanproc_listing.h"
 #include "executer.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The name reader without a compiled-program record.
 #include "compiler_fixture.h"
+#include "compiler/sgctrans_names.h"
 
 namespace {
 

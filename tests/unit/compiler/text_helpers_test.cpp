@@ -1,5 +1,6 @@
 // Look-ahead helpers over expression text.
 #include "compiler_fixture.h"
+#include "compiler/opemit.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// The concurrent address set: insert, exists, remove, iterate and clear, and
+// concurrent inserts taking each address once.
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -1,3 +1,5 @@
+// The integer-keyed concurrent tables and the (text, key) name map: replace,
+// clone, take and remove, and concurrent inserts and removals.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The texts of dataframe cells through their column metadata (category
+// labels, date formats, numbers), and the date-time breakdown and formats.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Dataframe column metadata: keys and ids, default and given column names
+// under the header policies, shared columns and reference-counted holders.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

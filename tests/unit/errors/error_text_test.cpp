@@ -1,3 +1,5 @@
+// The error-text table: known numbers, bounds, and every entry fitting the
+// text buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>

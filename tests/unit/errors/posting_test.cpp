@@ -1,3 +1,5 @@
+// Posting messages: run-time and compile texts by kind, the record handed to
+// the hook, the limit per counter, the error logs and the error-list file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Raising and unwinding: results of raise_error, freeing shared and owned
+// temporaries once, the freed-address table, trapped errors and the error intrinsic.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The console statements: scroll and its operand check, key, keyw and keyav
+// pushing scalars, and end stopping the run quietly with the screen on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

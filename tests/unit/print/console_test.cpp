@@ -1,3 +1,5 @@
+// The console writers: output following the screen setting, long texts cut
+// with a warning, message writers, answers from keys and text windows.
 #include <gtest/gtest.h>
 
 #include <string>

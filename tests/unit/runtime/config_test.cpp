@@ -1,3 +1,5 @@
+// The configuration file: settings from keys, errors that stop workspace
+// creation, a missing file, and the splitting of its lines.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

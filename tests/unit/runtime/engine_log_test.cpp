@@ -1,3 +1,5 @@
+// The engine log's line forms and switches, the per-thread error slot, and
+// the missing-value test.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Workspace and program handles of the embedding interface: null and wrong
+// handles refused, names and serials, compiles that fail or run and are freed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

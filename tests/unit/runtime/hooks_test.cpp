@@ -1,3 +1,4 @@
+// The host hooks: defaults without hooks, per-thread hooks copied to workers.
 #include <gtest/gtest.h>
 
 #include <string>

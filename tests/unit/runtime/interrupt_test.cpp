@@ -1,3 +1,5 @@
+// Interrupts: the order in which reasons are checked, the pending flag,
+// per-thread records and shutdown.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

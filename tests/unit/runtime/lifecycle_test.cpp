@@ -1,3 +1,5 @@
+// Engine start and teardown as a host does them, repeated and on several
+// threads; home and system values; thread count and vector-math mode.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

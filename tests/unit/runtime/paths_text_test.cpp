@@ -1,3 +1,5 @@
+// Path normalisation and temporary files, and the small text helpers
+// (quoting, index lists, escape sequences, integers) and file sizes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

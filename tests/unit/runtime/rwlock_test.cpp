@@ -1,3 +1,5 @@
+// The engine's reader-writer lock: a reentrant writer, and a waiting writer
+// going before new readers.
 #include <gtest/gtest.h>
 
 #include <atomic>

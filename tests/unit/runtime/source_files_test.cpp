@@ -1,3 +1,5 @@
+// The source-file list: ids in first-seen order, names and directories by
+// id, long names cut, concurrent adds, and the dump.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Building sparse matrices: zero values, repeated and unsorted entries,
+// structured and complex matrices, index bases, inserts and properties.
 #include <cmath>
 #include <vector>
 

@@ -1,3 +1,5 @@
+// Reading sparse matrices out: dense forms, selections, submatrices, listed
+// nonzeros, transposition, scaled copies and the dense-times-sparse product.
 #include <cmath>
 #include <vector>
 

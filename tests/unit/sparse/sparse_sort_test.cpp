@@ -1,3 +1,5 @@
+// Sorting of sparse entry lists with their companions, argsort and unique,
+// the merge rules, and the vector dot and power helpers.
 #include <algorithm>
 #include <random>
 #include <vector>

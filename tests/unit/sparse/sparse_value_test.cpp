@@ -1,3 +1,5 @@
+// Sparse values inside the engine: deep copies, empty blocks, the tracked
+// free, the size estimate and the mapping of statuses to engine errors.
 #include <cstdlib>
 #include <cstring>
 

@@ -1,3 +1,5 @@
+// The growable arrays: string arrays, strings, number arrays and C-string
+// lists, their squeeze into values, exhausted memory and bounded copies.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The global symbol table: insert, find, remove, purge and new with its
+// cleanup handlers, and the compile-time lookup with its cross-reference file.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The opcode name tables: their order, name and code lookups, repeated
+// names and the start of binary operators.
 #include <gtest/gtest.h>
 #include <strings.h>
 

@@ -1,3 +1,5 @@
+// Numeric value slots: constructors, the integer and seed readers, doubles
+// from each shape, conversions, and what release frees.
 #include <gtest/gtest.h>
 
 #include <cmath>

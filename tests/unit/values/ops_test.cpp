@@ -1,3 +1,5 @@
+// Shared value helpers of the operators: argument markers, shape classes,
+// result buffers, structure member strings, texts, complex storage, console input.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

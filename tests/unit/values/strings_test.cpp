@@ -1,3 +1,5 @@
+// String and string-array values: their layout, readers, broadcast
+// positions and conversions to and from character matrices.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Structures: definitions and redefinitions, lookup, instances and nested
+// types, deep copies, tracked free, matching across tables and publishing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
