@@ -13,7 +13,7 @@
 #include "errors.h"
 #include "linalg.h"
 #include "mkl_lapack.h"
-#include "operators.h"
+#include "elementwise.h"
 #include "ops/ops_common.h"
 
 namespace {

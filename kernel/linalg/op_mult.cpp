@@ -8,7 +8,7 @@
 #include "errors.h"
 #include "linalg.h"
 #include "mkl_blas.h"
-#include "operators.h"
+#include "elementwise.h"
 #include "ops/ops_common.h"
 
 namespace {

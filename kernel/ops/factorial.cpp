@@ -2,7 +2,7 @@
 #include <array>
 #include <cmath>
 
-#include "operators.h"
+#include "ops/operators.h"
 
 namespace {
 

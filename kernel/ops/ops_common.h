@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "error_numbers.h"
-#include "operators.h"
+#include "ops/operators.h"
 #include "value.h"
 #include "workspace.h"
 

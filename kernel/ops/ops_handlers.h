@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "operators.h"
+#include "ops/operators.h"
 
 #define ORVIK_OPS_HANDLERS(X)                                                                      \
     X(PLUS, op_plus, ElementwiseScalar<std::plus<double>>)                                         \

@@ -6,7 +6,7 @@
 
 #include "df_metadata.h"
 #include "error_text.h"
-#include "operators.h"
+#include "ops/operators.h"
 #include "ops_fixture.h"
 #include "strucsup.h"
 

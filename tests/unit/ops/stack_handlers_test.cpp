@@ -5,7 +5,7 @@
 #include <string>
 
 #include "errors.h"
-#include "operators.h"
+#include "ops/operators.h"
 #include "ops_fixture.h"
 
 using namespace opt;

@@ -8,7 +8,7 @@
 #include "ops/str_text.h"
 #include "df_metadata.h"
 #include "errors.h"
-#include "operators.h"
+#include "ops/operators.h"
 #include "ops_fixture.h"
 
 using namespace opt;

@@ -1,23 +1,15 @@
-// The operators of the executer: the two-operand element-wise drivers with
-// their shape kernels, the broadcasting check of the element functions, and
-// the stack handlers of the unary operators and of power.
+// The operators' stack handlers and relational drivers, private to the
+// operators' area (the executer reaches them through ops_handlers.h): the
+// unary operators and power, the comparisons, the concatenations, the
+// logical operators, and the string operators and "%".
 //
-// Two calling forms:
-// - Drivers (op_plus, op_minus, op_dotmult, op_dotdiv) take the workspace,
-//   the left slot (second from the top) and the right slot (the top) and
-//   return 0 or an engine error number; they raise nothing. On 0 the result
-//   is in the left slot and the right operand's owned block has been freed
-//   or taken over by the result, so the caller drops the right slot without
-//   releasing it. On an error both slots are valid values, at most converted
-//   in place (a string made its one-element matrix, dataframe metadata
-//   dropped), and the caller raises the number with raise_error.
-// - Stack handlers (op_negate, op_fact, op_dotnot, op_not, op_dotpower) take
-//   the workspace, the executer context (for the file and line of the errors
-//   they post; may be null), the operand stack, the run's freed-address table
-//   holder and the index of the top slot. The floor of the current frame is
-//   the executer's, kept in the count field of stack slot 0. They return the
-//   index of the result slot, or the negative value of raise_error after an
-//   error (ERROR_ALREADY_POSTED when they posted the message themselves).
+// Stack handlers (op_negate, op_fact, op_dotnot, op_not, op_dotpower, ...)
+// take the workspace, the executer context (for the file and line of the
+// errors they post; may be null), the operand stack, the run's freed-address
+// table holder and the index of the top slot. The floor of the current frame
+// is the executer's, kept in the count field of stack slot 0. They return the
+// index of the result slot, or the negative value of raise_error after an
+// error (ERROR_ALREADY_POSTED when they posted the message themselves).
 #pragma once
 
 #include <cstdint>
@@ -27,133 +19,8 @@
 #include "value.h"
 #include "workspace.h"
 
-// ---- Broadcasting ----
-
-// The seven shape classes of two dense operands.
-enum ElementwiseShape : int32_t {
-    SHAPE_SCALAR_MATRIX = 0, // left one element, right any shape
-    SHAPE_MATRIX_SCALAR = 1, // left vector or matrix, right one element
-    SHAPE_MATRIX_VECTOR = 2, // left matrix, right a row as wide or a column as tall
-    SHAPE_VECTOR_MATRIX = 3, // left a row or column that fits the right matrix
-    SHAPE_SAME_SHAPE = 4,    // equal rows and columns
-    SHAPE_COLUMN_ROW = 5,    // left r x 1, right 1 x c: result r x c
-    SHAPE_ROW_COLUMN = 6,    // left 1 x c, right r x 1: result r x c
-};
-
-// Sorts two dense shapes into their class: 0, 520 for two vectors that fit
-// neither as equal shapes nor as a row with a column, 36 for every other
-// mismatch. row_flag is the right's row-ness for matrix_vector and the left's
-// for vector_matrix, 0 otherwise.
-int choose_elementwise_shape(int64_t left_rows, int64_t left_cols, int64_t right_rows,
-                             int64_t right_cols, ElementwiseShape* shape, int* row_flag);
-
-// The steps of one broadcast element loop over two operands: after each
-// element a position advances by its column step, at the end of a loop row
-// by its row adjustment.
-struct BroadcastSteps {
-    int64_t left_row_adjust;
-    int64_t left_col_step;
-    int64_t right_row_adjust;
-    int64_t right_col_step;
-    int64_t loop_rows; // in: max(r1, r2); out: loop rows
-    int64_t loop_cols; // in: max(c1, c2); out: elements per loop row
-};
-static_assert(sizeof(BroadcastSteps) == 48);
-
-// 0 when r1 x c1 and r2 x c2 broadcast (each dimension equal or one of them
-// 1) with the six outputs filled; otherwise posts error 36 for the running
-// thread (through ctx, which may be null) and returns 36, writing nothing.
-// loop_rows and loop_cols hold the result's rows and columns on entry.
-uint32_t conform_elementwise(WorkspaceInfo* ws, ExecContext* ctx, int64_t r1, int64_t c1,
-                             int64_t r2, int64_t c2, int64_t* left_row_adjust,
-                             int64_t* left_col_step, int64_t* right_row_adjust,
-                             int64_t* right_col_step, int64_t* loop_rows, int64_t* loop_cols);
-
-// ---- Shape kernels ----
-//
-// out receives the result's real parts and, when an imaginary offset is not
-// 0, its imaginary parts E places further on, E being the result's element
-// count (derived from the offsets, so that a call on one slice of an
-// N-dimensional operand fills its share of the whole block). An imaginary
-// offset is 0 for a real operand, else the operand's whole element count.
-// out may be the block of an operand of the result's own shape.
-
-using ElementwiseOneManyKernel = void (*)(double* out, const double* left, const double* right,
-                                          int64_t n, int64_t left_imag, int64_t right_imag);
-using ElementwiseMatVecKernel = void (*)(double* out, const double* left, const double* right,
-                                         int64_t rows, int64_t cols, int row_flag,
-                                         int64_t left_imag, int64_t right_imag);
-using ElementwiseOuterKernel = void (*)(double* out, const double* left, const double* right,
-                                        int64_t left_len, int64_t right_len, int64_t left_imag,
-                                        int64_t right_imag);
-
-// The arguments, per kernel of every family:
-//   _scalar_matrix (out, one, many, n of the right, ...)
-//   _matrix_scalar (out, many, one, n of the left, ...)
-//   _matrix_vector (out, matrix, vector, matrix rows, matrix cols, right is a row, ...)
-//   _vector_matrix (out, vector, matrix, matrix rows, matrix cols, left is a row, ...)
-//   _same_shape    (out, left, right, n, ...)
-//   _column_row    (out, column, row, column length r, row length c, ...): r x c
-//   _row_column    (out, row, column, row length c, column length r, ...): r x c
-#define ORVIK_ELEMENTWISE_KERNELS(name)                                                            \
-    void name##_kernel_scalar_matrix(double* out, const double* one, const double* many,           \
-                                     int64_t n, int64_t one_imag, int64_t many_imag);              \
-    void name##_kernel_matrix_scalar(double* out, const double* many, const double* one,           \
-                                     int64_t n, int64_t many_imag, int64_t one_imag);              \
-    void name##_kernel_matrix_vector(double* out, const double* matrix, const double* vector,      \
-                                     int64_t rows, int64_t cols, int right_is_row,                 \
-                                     int64_t matrix_imag, int64_t vector_imag);                    \
-    void name##_kernel_vector_matrix(double* out, const double* vector, const double* matrix,      \
-                                     int64_t rows, int64_t cols, int left_is_row,                  \
-                                     int64_t vector_imag, int64_t matrix_imag);                    \
-    void name##_kernel_same_shape(double* out, const double* left, const double* right, int64_t n, \
-                                  int64_t left_imag, int64_t right_imag);                          \
-    void name##_kernel_column_row(double* out, const double* column, const double* row,            \
-                                  int64_t column_len, int64_t row_len, int64_t left_imag,          \
-                                  int64_t right_imag);                                             \
-    void name##_kernel_row_column(double* out, const double* row, const double* column,            \
-                                  int64_t row_len, int64_t column_len, int64_t left_imag,          \
-                                  int64_t right_imag);
-
-ORVIK_ELEMENTWISE_KERNELS(plus)
-ORVIK_ELEMENTWISE_KERNELS(minus)
-ORVIK_ELEMENTWISE_KERNELS(dotmult)
-ORVIK_ELEMENTWISE_KERNELS(dotdiv)
-
-// ---- Two-operand drivers ----
-
-int op_plus(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);    // PLUS
-int op_minus(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);   // MINUS
-int op_dotmult(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // DOTMULT
-int op_dotdiv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // DOTDIV
-
-// The N-dimensional forms, reached from the drivers when either operand is an
-// ARRAY. Not built yet: each returns 20 ("Not implemented yet") and leaves
-// both operands as they are.
-int plus_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int minus_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int dotmult_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int dotdiv_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-
-// The sparse forms, reached once the drivers have refused an uninitialised
-// sparse operand (152) and the types that no sparse form takes (71). Not
-// built yet: each returns 20 and leaves both operands as they are.
-int plus_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int minus_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int dotmult_sparse_sparse(ValueDescriptor* left, ValueDescriptor* right);
-int dotmult_sparse_scalar(ValueDescriptor* left, ValueDescriptor* right);
-int dotmult_scalar_sparse(ValueDescriptor* left, ValueDescriptor* right);
-int dotmult_sparse_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int dotmult_dense_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int dotdiv_sparse_sparse(ValueDescriptor* left, ValueDescriptor* right);
-int dotdiv_sparse_scalar(ValueDescriptor* left, ValueDescriptor* right);
-int dotdiv_scalar_sparse(ValueDescriptor* left, ValueDescriptor* right);
-int dotdiv_sparse_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-int dotdiv_dense_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
-
-// XPRIMEY in the alternative executer loop when "*" has its element-wise
-// meaning: -1, touching nothing.
-int op_xprimey_unsupported(ValueDescriptor* slot);
+#include "broadcast.h"
+#include "elementwise.h"
 
 // ---- Stack handlers ----
 
