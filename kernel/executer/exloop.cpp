@@ -142,7 +142,10 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 
         switch (word) {
         // Every handler, from the areas' lists: each case runs its row's
-        // handler through the adapter of the row's argument class.
+        // handler through the adapter of the row's argument class, inlined.
+        // A dense switch, because a table of adapter pointers (each adapter
+        // then a call of its own) ran 12% more instructions on a loop of
+        // comparisons.
 #define ORVIK_HANDLER_CASE(opcode, handler, Class)                                                 \
     case opcode: {                                                                                 \
         using namespace dispatch;                                                                  \
