@@ -15,6 +15,7 @@
 #include "compiler/sgctran2.h"
 #include "executer.h"
 #include "error_numbers.h"
+#include "name_tables.h"
 
 namespace expr_scan {
 

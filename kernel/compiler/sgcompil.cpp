@@ -228,50 +228,6 @@ int record_symbol_reference(cpd* cp, const char* name, uint64_t offset, uint32_t
 
 // ---- Operator and literal tokens.
 
-bool is_truth_valued_opcode(int code) {
-    switch (code) {
-    case EQV:
-    case AND:
-    case XOR:
-    case OR:
-    case NEF:
-    case LTF:
-    case LTEF:
-    case EQF:
-    case GTF:
-    case GTEF:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool is_argless_function_opcode(int code) {
-    switch (code) {
-    case CSRLIN:
-    case CSRCOL:
-    case CALLUDF:
-    case DATE:
-    case TIME:
-    case HSEC:
-    case LPOS:
-    case DETL:
-    case INKEY:
-    case CALLPROC:
-    case CLEFT:
-    case CONS:
-    case WINGETACTIVE:
-    case INKEYW:
-    case ITERVAL:
-    case TIMEUTC:
-    case KEYAV:
-    case DOTS:
-        return true;
-    default:
-        return false;
-    }
-}
-
 namespace {
 
 bool in_set(char c, const char* set) {

@@ -27,8 +27,6 @@ int record_symbol_reference(cpd* cp, const char* name, uint64_t offset, uint32_t
                             uint64_t offset_pos);
 
 // ---- Operator and literal tokens.
-bool is_truth_valued_opcode(int code);
-bool is_argless_function_opcode(int code);
 int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, int report,
                            uint32_t file_id, uint32_t line);
 int operator_stack_push(cpd* cp, const char* text, int opcode, int precedence, uint32_t extra,

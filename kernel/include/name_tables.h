@@ -48,6 +48,12 @@ const char* intrinsic_name_by_code(int opcode);
 char* intrinsic_name_copy(int opcode, char* buffer);
 // The OpcodeNameTable name of an operand form or opcode, or "UNKNOWN !?!".
 const char* opcode_name(int code);
+// The word operators that combine two operands into one truth value (and, or,
+// xor, eqv and the suffixed comparisons).
+bool is_truth_valued_opcode(int code);
+// The functions that give a value without an argument list (csrlin, date,
+// hsec, ...), after which an operator, not an operand, is expected.
+bool is_argless_function_opcode(int code);
 // 1 when text begins with a binary operator, 0 when it begins anything else
 // (a minus directly before an operand starts a negative operand, not a
 // subtraction).

@@ -131,27 +131,7 @@ ScanOperatorClass scan_operator_class(int opcode) {
         return SCAN_OP_TRANSPOSE;
     case FACT:
         return SCAN_OP_FACT;
-    // The functions that give a value without an argument list.
-    case CSRLIN:
-    case CSRCOL:
-    case CALLUDF:
-    case DATE:
-    case TIME:
-    case HSEC:
-    case LPOS:
-    case DETL:
-    case INKEY:
-    case CALLPROC:
-    case CLEFT:
-    case CONS:
-    case WINGETACTIVE:
-    case INKEYW:
-    case ITERVAL:
-    case TIMEUTC:
-    case KEYAV:
-    case DOTS:
-        return SCAN_OP_ARGLESS;
     default:
-        return SCAN_OP_OTHER;
+        return is_argless_function_opcode(opcode) ? SCAN_OP_ARGLESS : SCAN_OP_OTHER;
     }
 }

@@ -155,25 +155,6 @@ const char* first_name_with_opcode(const NameCodeEntry* table, uint32_t count, i
     return nullptr;
 }
 
-// The word operators that combine two operands into one truth value.
-bool is_truth_valued_word_opcode(int opcode) {
-    switch (opcode) {
-    case EQV:
-    case AND:
-    case XOR:
-    case OR:
-    case NEF:
-    case LTF:
-    case LTEF:
-    case EQF:
-    case GTF:
-    case GTEF:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_ident_char(char c) {
     return isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
@@ -224,6 +205,50 @@ const char* opcode_name(int code) {
     return e->name;
 }
 
+bool is_truth_valued_opcode(int code) {
+    switch (code) {
+    case EQV:
+    case AND:
+    case XOR:
+    case OR:
+    case NEF:
+    case LTF:
+    case LTEF:
+    case EQF:
+    case GTF:
+    case GTEF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_argless_function_opcode(int code) {
+    switch (code) {
+    case CSRLIN:
+    case CSRCOL:
+    case CALLUDF:
+    case DATE:
+    case TIME:
+    case HSEC:
+    case LPOS:
+    case DETL:
+    case INKEY:
+    case CALLPROC:
+    case CLEFT:
+    case CONS:
+    case WINGETACTIVE:
+    case INKEYW:
+    case ITERVAL:
+    case TIMEUTC:
+    case KEYAV:
+    case DOTS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int is_binary_operator_start(const char* text) {
     if (!text) return 0;
     char name[40];
@@ -231,7 +256,7 @@ int is_binary_operator_start(const char* text) {
     if (isalpha(static_cast<unsigned char>(c))) {
         if (!read_identifier(text, name, 31)) return 0;
         int i = find_intrinsic(name);
-        return i >= 0 && is_truth_valued_word_opcode(intrinsic_opcode(IntrinsicTable[i]));
+        return i >= 0 && is_truth_valued_opcode(intrinsic_opcode(IntrinsicTable[i]));
     }
     switch (c) {
     case '!':
