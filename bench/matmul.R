@@ -1,8 +1,8 @@
-# matmul: the mean time of one product of two 1000 x 1000 real matrices
-# over ten products, after one product that warms the library up.
-reps <- 10
-x <- matrix(runif(1e6), 1000, 1000)
-y <- matrix(runif(1e6), 1000, 1000)
+# matmul: the mean time of one product of two 2000 x 2000 real matrices
+# over twenty products, after one product that warms the library up.
+reps <- 20
+x <- matrix(runif(4e6), 2000, 2000)
+y <- matrix(runif(4e6), 2000, 2000)
 z <- x %*% y
 t0 <- proc.time()[["elapsed"]]
 for (i in seq_len(reps)) z <- x %*% y

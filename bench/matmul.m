@@ -1,8 +1,8 @@
-% matmul: the mean time of one product of two 1000 x 1000 real matrices
-% over ten products, after one product that warms the library up.
-reps = 10;
-x = rand(1000, 1000);
-y = rand(1000, 1000);
+% matmul: the mean time of one product of two 2000 x 2000 real matrices
+% over twenty products, after one product that warms the library up.
+reps = 20;
+x = rand(2000, 2000);
+y = rand(2000, 2000);
 z = x * y;
 tic;
 for i = 1:reps

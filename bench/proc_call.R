@@ -1,6 +1,6 @@
-# proc_call: 10^6 calls of a function of two arguments.
+# proc_call: 3*10^7 calls of a function of two arguments.
 add2 <- function(a, b) a + b
-n <- 1e6
+n <- 3e7
 s <- 0
 t0 <- proc.time()[["elapsed"]]
 for (i in 1:n) s <- add2(s, i)

@@ -1,9 +1,9 @@
-% proc_call: 10^6 calls of a function of two arguments.
+% proc_call: 3*10^7 calls of a function of two arguments.
 1;
 function r = add2(a, b)
   r = a + b;
 end
-n = 1e6;
+n = 3e7;
 s = 0;
 tic;
 for i = 1:n

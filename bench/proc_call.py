@@ -1,4 +1,5 @@
-# proc_call: 10^6 calls of a function of two arguments, as a plain Python loop.
+# proc_call: 3*10^7 calls of a function of two arguments, as a plain Python
+# loop.
 import time
 
 
@@ -6,7 +7,7 @@ def add2(a, b):
     return a + b
 
 
-n = 10**6
+n = 3 * 10**7
 s = 0.0
 t0 = time.perf_counter()
 for i in range(1, n + 1):

@@ -1,5 +1,5 @@
-# scalar_loop: a counted loop of 10^7 passes accumulating s = s + i*0.5.
-n <- 1e7
+# scalar_loop: a counted loop of 10^8 passes accumulating s = s + i*0.5.
+n <- 1e8
 s <- 0
 t0 <- proc.time()[["elapsed"]]
 for (i in 1:n) s <- s + i * 0.5

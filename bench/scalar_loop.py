@@ -1,8 +1,8 @@
-# scalar_loop: a counted loop of 10^7 passes accumulating s = s + i*0.5,
+# scalar_loop: a counted loop of 10^8 passes accumulating s = s + i*0.5,
 # as a plain Python loop.
 import time
 
-n = 10**7
+n = 10**8
 s = 0.0
 t0 = time.perf_counter()
 for i in range(1, n + 1):
