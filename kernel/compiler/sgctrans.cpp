@@ -34,11 +34,19 @@
 
 namespace {
 
-// The statement codes of threadfor and threadendfor; their opcodes have the
-// same numbers.
-
+// A keyword without a statement compiler: error 20 with the rest of the
+// statement. The statements whose compilers come later (output, load, save,
+// ...) are named as well, so that the message says which one is missing; the
+// words that never compile on their own (until, while, edit and the mpi
+// statements) keep the rest alone.
 int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint32_t line) {
-    compiler_post_error(cp, ERR_NOT_IMPLEMENTED, rest, file_id, line);
+    const bool never_compiles = code == UNTIL || code == WHILE || code == EDIT ||
+                                (code >= MPIBROADCASTSYM && code <= MPISPMDEND);
+    const char* keyword = never_compiles ? nullptr : intrinsic_name_by_code(code);
+    std::string named;
+    if (keyword && *keyword) named = std::string(keyword) + (rest ? rest : "");
+    compiler_post_error(cp, ERR_NOT_IMPLEMENTED, keyword && *keyword ? named.c_str() : rest,
+                        file_id, line);
     char text[32];
     std::snprintf(text, sizeof(text), "Code=%d\n", code);
     print_message(text);

@@ -763,6 +763,11 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(DOTS, 1952)                                                                                  \
+    X(MPIBROADCASTSYM, 1971)                                                                       \
+    X(MPISCATTERSYM, 1972)                                                                         \
+    X(MPIGATHERSYM, 1973)                                                                          \
+    X(MPISPMD, 1974)                                                                               \
+    X(MPISPMDEND, 1975)                                                                            \
     X(CONSTINDEX, 1996)                                                                            \
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \
