@@ -66,7 +66,7 @@ uint64_t to_unsigned(double x) {
 
 int create_address_hash(tbbAddressHash** holder) {
     EngineLock lock(freed_hash_mutex());
-    if (*holder && **holder) return 99;
+    if (*holder && **holder) return ADDRESS_HASH_EXISTS;
     tbbAddressHash* word = *holder;
     if (!word) word = static_cast<tbbAddressHash*>(malloc(sizeof(tbbAddressHash)));
     if (!word) return ERR_NO_MEMORY;

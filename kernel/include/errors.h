@@ -79,8 +79,11 @@ int intrinsic_error(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
 // once, through the run's freed-address table (or a table of its own when
 // holder holds none).
 void StackWhack(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
-// *holder becomes a heap word holding a new table: 0; 99 when it holds one
-// already; 30 when out of memory.
+// create_address_hash's status when the holder already holds a table (a
+// status of its own, not an engine error number).
+constexpr int ADDRESS_HASH_EXISTS = 99;
+// *holder becomes a heap word holding a new table: 0; ADDRESS_HASH_EXISTS
+// when it holds one already; 30 when out of memory.
 int create_address_hash(tbbAddressHash** holder);
 void free_address_hash(tbbAddressHash** holder);
 // Frees p unless the table holds it, and records it: 0 freed now, 1 freed before.
