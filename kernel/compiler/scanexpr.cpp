@@ -35,11 +35,13 @@ using namespace expr_scan;
 constexpr int ROOM_SLACK = 16;
 
 struct Fn : ExprScan {
-    // The traits of operator_token_step.
+    // The traits of the shared steps (sgcanex_common.h).
     static constexpr int struct_index_mode = FN_EXPR_INDEX;
     static constexpr int arguments_mode = FN_EXPR_ARGUMENTS;
     static constexpr bool refuses_ranges_in_struct_index = false;
     static constexpr bool checks_extra_args = false;
+    static constexpr int bracket_reserve = 2;
+    static constexpr bool dots_start_operand = false;
 
     const ProcTableEntry* params;
     uint32_t param_count;
@@ -427,37 +429,6 @@ int separator(Fn& e) {
     return GO_ON;
 }
 
-int open_bracket(Fn& e, char c) {
-    cpd* cp = e.cp;
-    if (cp->bracket_depth >= BRACKET_STACK_SIZE - 2)
-        return post(e, ERR_NESTING_TOO_DEEP, c == '(' ? "( " : "[ ");
-    open_bracket_level(e, c);
-    char* token = e.cur++;
-    return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
-}
-
-int close_bracket(Fn& e, char c) {
-    const char* near;
-    if (int number = close_bracket_level(e, c, &near)) return post(e, number, near);
-    char* token = e.cur++;
-    return operator_token(e, c == ')' ? RPRN : RBRK, 25, token);
-}
-
-int other_token(Fn& e) {
-    cpd* cp = e.cp;
-    char tok[40];
-    uint32_t word = 0;
-    char* start = e.cur;
-    if (compiler_read_operator(cp, &e.cur, tok, &word, 1, e.file_id, e.line)) return 0;
-    int i = find_intrinsic(tok);
-    if (i < 0) return post(e, ERR_SYNTAX, tok);
-    std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
-    int opcode = intrinsic_opcode(IntrinsicTable[i]);
-    int prec = intrinsic_strength(IntrinsicTable[i]);
-    if (word && opcode == DOT) e.operand_start = true;
-    return operator_token(e, opcode, prec, start);
-}
-
 int finish(Fn& e, bool final_reduction, char** cursor, char** pos) {
     cpd* cp = e.cp;
     if (final_reduction && operand_missing(e)) {
@@ -516,9 +487,9 @@ int compile_fn_expression(cpd* cp, char** pos, char** cursor, const ProcTableEnt
         } else if (c == '&') {
             r = post(e, ERR_SYNTAX, e.cur);
         } else if (c == '(' || c == '[') {
-            r = open_bracket(e, c);
+            r = open_bracket_step(e, c);
         } else if (c == ')' || c == ']') {
-            r = close_bracket(e, c);
+            r = close_bracket_step(e, c);
         } else if (c == ',') {
             r = separator(e);
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
@@ -531,7 +502,7 @@ int compile_fn_expression(cpd* cp, char** pos, char** cursor, const ProcTableEnt
         } else if (c == '{') {
             r = matrix_literal(e);
         } else {
-            r = other_token(e);
+            r = other_token_step(e);
         }
         if (r == GO_ON) continue;
         if (r == 2) return finish(e, false, cursor, pos);

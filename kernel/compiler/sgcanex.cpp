@@ -33,11 +33,13 @@ namespace {
 using namespace expr_scan;
 
 struct Expr : ExprScan {
-    // The traits of operator_token_step.
+    // The traits of the shared steps (sgcanex_common.h).
     static constexpr int struct_index_mode = EXPR_STRUCT_INDEX;
     static constexpr int arguments_mode = EXPR_ARGUMENTS;
     static constexpr bool refuses_ranges_in_struct_index = true;
     static constexpr bool checks_extra_args = true;
+    static constexpr int bracket_reserve = 1;
+    static constexpr bool dots_start_operand = true;
 
     bool multi = false;
     uint32_t targets = 0;
@@ -807,38 +809,6 @@ int separator(Expr& e) {
     return GO_ON;
 }
 
-int open_bracket(Expr& e, char c) {
-    cpd* cp = e.cp;
-    if (cp->bracket_depth >= BRACKET_STACK_SIZE - 1)
-        return post(e, ERR_NESTING_TOO_DEEP, c == '(' ? "( " : "[ ");
-    open_bracket_level(e, c);
-    char* token = e.cur++;
-    return operator_token(e, c == '(' ? LPRN : LBRK, 20, token);
-}
-
-int close_bracket(Expr& e, char c) {
-    const char* near;
-    if (int number = close_bracket_level(e, c, &near)) return post(e, number, near);
-    char* token = e.cur++;
-    return operator_token(e, c == ')' ? RPRN : RBRK, 25, token);
-}
-
-int other_token(Expr& e) {
-    cpd* cp = e.cp;
-    char tok[40];
-    uint32_t word = 0;
-    char* start = e.cur;
-    if (compiler_read_operator(cp, &e.cur, tok, &word, 1, e.file_id, e.line)) return 0;
-    int i = find_intrinsic(tok);
-    if (i < 0) return post(e, ERR_SYNTAX, tok);
-    std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
-    int opcode = intrinsic_opcode(IntrinsicTable[i]);
-    int prec = intrinsic_strength(IntrinsicTable[i]);
-    if (word && (opcode == DOT || opcode == DOTS)) e.operand_start = true;
-    e.last_token = opcode;
-    return operator_token(e, opcode, prec, start);
-}
-
 int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     cpd* cp = e.cp;
     // A target list that never reached its "=" assigns nothing.
@@ -899,9 +869,9 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
         } else if (c == '&') {
             r = address_of(e);
         } else if (c == '(' || c == '[') {
-            r = open_bracket(e, c);
+            r = open_bracket_step(e, c);
         } else if (c == ')' || c == ']') {
-            r = close_bracket(e, c);
+            r = close_bracket_step(e, c);
         } else if (c == ',') {
             r = separator(e);
         } else if (c == ';' && e.mode == EXPR_LIST_ITEM) {
@@ -916,7 +886,7 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
         } else if (c == '{') {
             r = matrix_literal(e);
         } else {
-            r = other_token(e);
+            r = other_token_step(e);
         }
         if (r == GO_ON) continue;
         if (r == 1) return finish(e, true, cursor, pos);  // the list item ended

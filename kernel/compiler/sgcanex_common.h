@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "codeword.h"
 #include "compiler.h"
@@ -314,6 +315,41 @@ template <class E> int operator_token_step(E& e, int opcode, int prec, const cha
     default:
         return general_operator_step(e, opcode, prec);
     }
+}
+
+// A bracket opens its level and goes on the operator stack; E::bracket_reserve
+// levels of the bracket stack stay free behind it.
+template <class E> int open_bracket_step(E& e, char c) {
+    if (e.cp->bracket_depth >= BRACKET_STACK_SIZE - E::bracket_reserve)
+        return post(e, ERR_NESTING_TOO_DEEP, c == '(' ? "( " : "[ ");
+    open_bracket_level(e, c);
+    char* token = e.cur++;
+    return operator_token_step(e, c == '(' ? LPRN : LBRK, 20, token);
+}
+
+template <class E> int close_bracket_step(E& e, char c) {
+    const char* near;
+    if (int number = close_bracket_level(e, c, &near)) return post(e, number, near);
+    char* token = e.cur++;
+    return operator_token_step(e, c == ')' ? RPRN : RBRK, 25, token);
+}
+
+// An operator spelled with signs or a word from the operator table. A word
+// operator that starts an operand (".", and "..." where E::dots_start_operand)
+// marks the operand's start.
+template <class E> int other_token_step(E& e) {
+    char tok[40];
+    uint32_t word = 0;
+    char* start = e.cur;
+    if (compiler_read_operator(e.cp, &e.cur, tok, &word, 1, e.file_id, e.line)) return 0;
+    int i = find_intrinsic(tok);
+    if (i < 0) return post(e, ERR_SYNTAX, tok);
+    std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
+    int opcode = intrinsic_opcode(IntrinsicTable[i]);
+    int prec = intrinsic_strength(IntrinsicTable[i]);
+    if (word && (opcode == DOT || (E::dots_start_operand && opcode == DOTS))) e.operand_start = true;
+    if constexpr (requires { e.last_token; }) e.last_token = opcode;
+    return operator_token_step(e, opcode, prec, start);
 }
 
 } // namespace expr_scan
