@@ -32,4 +32,7 @@
     X(NORM, intrinsic_norm, WithContextOpcode)                                                     \
     /* Two arguments: the frame checks its operands itself. */                                     \
     X(ATAN2, intrinsic_atan2, WithContext)                                                         \
-    X(FMOD, intrinsic_fmod, WithContext)
+    X(FMOD, intrinsic_fmod, WithContext)                                                           \
+    X(BESSELJ, intrinsic_besselj, WithContext)                                                     \
+    X(BESSELY, intrinsic_bessely, WithContext)                                                     \
+    X(BESSELK, intrinsic_besselk, WithContext)

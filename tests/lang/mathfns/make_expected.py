@@ -219,6 +219,24 @@ def arrays():
     o.write("arrays")
 
 
+def bessel():
+    import mpmath as mp
+    o = Out()
+    o.fmt(14, 6)
+    orders = [0, 1, 2]
+    xs = [0.5, 1, 2.5, 10]
+    for f in (mp.besselj, mp.bessely, mp.besselk):
+        o.matrix([[float(f(n, x)) for n in orders] for x in xs])
+    o.row([float(mp.besselj(2, 3)), float(mp.besselj(0, 3)), float(mp.besselj(5, -3))])
+    o.row([-math.inf, -math.inf, math.inf, math.inf])
+    o.row([float(mp.besselk(2, 1.5))] * 2)
+    o.row([math.nan, math.nan])
+    o.matrix([[float(mp.besselj(1, v)) for v in r] for r in [[1, 2], [3, 4]]])
+    o.matrix([[1.0, 2.0], [3.0, 4.0]])
+    o.matrix([[2.0], [2.0]])
+    o.write("bessel")
+
+
 for name, f in list(globals().items()):
     if callable(f) and f.__module__ == "__main__" and name not in ("num", "field", "cx", "Out"):
         if len(sys.argv) < 2 or name in sys.argv[1:]:
