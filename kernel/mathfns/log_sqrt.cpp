@@ -214,12 +214,12 @@ int intrinsic_sqrt(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* ho
         complex_sqrt_block(out + e.dims, in + e.dims, e.n);
         return top;
     }
+    // The elements before the first negative one are real square roots; the
+    // vector function computes them (sqrt is correctly rounded, so the bits
+    // are those of the element loop).
     uint64_t k = 0;
-    for (; k < e.n; ++k) {
-        const double x = in[e.dims + k];
-        if (sqrt_negative(x)) break;
-        out[e.dims + k] = std::sqrt(x);
-    }
+    while (k < e.n && !sqrt_negative(in[e.dims + k])) ++k;
+    mkl::vdSqrt(static_cast<mkl::MKL_INT>(k), in + e.dims, out + e.dims);
     if (k == e.n) return top;
     if (!ws->complex_numbers) return raise_error(ws, stack, holder, top, ERR_NOT_POSITIVE);
     // The block grows to hold the imaginary parts. When it is the input
