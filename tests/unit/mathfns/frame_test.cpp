@@ -14,6 +14,7 @@
 #include "mkl_lapack.h"
 #include "mkl_vml.h"
 #include "operators.h"
+#include "sparse_value.h"
 
 namespace {
 
@@ -219,4 +220,42 @@ TEST(NormRoutines, DlangeReadsTheRowMajorTransposeWithSwappedLetters) {
     EXPECT_EQ(mkl::dlange("F", &huge, &n, a, &huge, nullptr, &r), mkl::BLAS_COUNT_TOO_LARGE);
     ASSERT_EQ(mkl::dasum(&six, a, &one, &r), mkl::BLAS_OK);
     EXPECT_EQ(r, 21.5);
+}
+
+TEST_F(Frame, AbsOfASparseMatrixKeepsItsShapeAndPattern) {
+    for (bool complex : {false, true}) {
+        SCOPED_TRACE(complex ? "complex" : "real");
+        sparseMatrix* A = complex ? sp_begin_complex(3, 4) : sp_begin_real(3, 4);
+        ASSERT_NE(A, nullptr);
+        if (complex) {
+            ASSERT_EQ(sp_insert_entry_complex(A, 0, 1, -3.0, 4.0), 0);
+            ASSERT_EQ(sp_insert_entry_complex(A, 2, 3, 0.0, -2.0), 0);
+        } else {
+            ASSERT_EQ(sp_insert_entry_real(A, 0, 1, -5.0), 0);
+            ASSERT_EQ(sp_insert_entry_real(A, 2, 3, 2.0), 0);
+        }
+        ASSERT_EQ(sp_end_construction(A), 0);
+        ValueDescriptor v{};
+        v.type = SPARSEMAT | (complex ? tw::COMPLEX : 0);
+        v.data = A;
+        v.rows = 3;
+        v.cols = 4;
+        stack[1] = v;
+        ASSERT_EQ(intrinsic_abs(nullptr, s(), nullptr, &floor, 1), 1);
+        EXPECT_FALSE(value_is_complex(&stack[1]));
+        auto* B = static_cast<sparseMatrix*>(stack[1].data);
+        ASSERT_EQ(sp_get_property(B, SPARSE_PROP_NONZEROS), 2u);
+        EXPECT_EQ(sp_get_property(B, SPARSE_PROP_ROWS), 3u);
+        EXPECT_EQ(sp_get_property(B, SPARSE_PROP_COLS), 4u);
+        double values[2], rows[2], cols[2];
+        ASSERT_EQ(sp_get_nonzeros_real(B, SPARSE_ONE_BASED, values, rows, cols), 0);
+        EXPECT_EQ(values[0], 5.0);
+        EXPECT_EQ(values[1], 2.0);
+        EXPECT_EQ(rows[0], 1.0);
+        EXPECT_EQ(cols[0], 2.0);
+        EXPECT_EQ(rows[1], 3.0);
+        EXPECT_EQ(cols[1], 4.0);
+        sparse_value_free(&stack[1]);
+        stack[1] = ValueDescriptor{};
+    }
 }
