@@ -175,8 +175,10 @@ def atan2_fmod():
     m = [[1.0, 2.0, 3.0], [-1.0, -2.0, -3.0]]
     o.matrix([[math.atan2(v, c) for v in r] for r, c in zip(m, [2.0, -2.0])])
     o.matrix([[math.atan2(v, c) for v, c in zip(r, [1.0, -1.0, 0.0])] for r in m])
+    o.row([math.atan2(2, 1), math.atan2(2, -1), math.atan2(1, -2), math.atan2(-1, -2)])
     o.row([math.fmod(7.5, 2), math.fmod(-7, 3), math.fmod(7, -3), math.nan])
     o.matrix([[math.fmod(a, b) for b in [2.5, -3.0]] for a in [10.0, -11.0, 12.5]])
+    o.row([math.fmod(-7.25, 2), math.fmod(-7.25, 3), math.fmod(7.25, 2), math.fmod(-7.25, 2)])
     # A complex first operand stays complex; a complex divisor acts by its
     # real part.
     o.row([1 + 0j], True)
