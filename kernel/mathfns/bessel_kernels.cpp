@@ -123,6 +123,10 @@ double bessel_yn(int64_t n, double x) {
         const double yp = static_cast<double>(j) * t * y - ym;
         ym = y;
         y = yp;
+        // Past an overflow the recurrence meets inf - inf, and a NaN stays
+        // a NaN: the remaining steps (for a huge order, very many) change
+        // nothing.
+        if (std::isnan(y)) return y;
     }
     return y;
 }
@@ -287,6 +291,9 @@ int bessel_kn(int64_t n, const double* xp, double* out) {
             km = k;
             k = kp;
         }
+        // A scale that has underflowed stays 0, and the positive K_n then
+        // fails the overflow test below whatever the remaining steps give.
+        if (scale == 0.0) break;
     }
     *out = std::fabs(k) > DBL_MAX * scale ? all_ones_nan() : k / scale;
     return 0;

@@ -122,6 +122,12 @@ TEST(BesselKernels, ModifiedSecondKindEdges) {
     x = 800.0;
     bessel_kn(2, &x, &out);
     EXPECT_EQ(bits_of(out), 0x7FFFFFFFFFFFFFFFull);
+    // Orders far beyond any finite result end as soon as the outcome is
+    // settled, instead of stepping through every order.
+    x = 1.0;
+    bessel_kn(int64_t(1) << 60, &x, &out);
+    EXPECT_EQ(bits_of(out), 0x7FFFFFFFFFFFFFFFull);
+    EXPECT_TRUE(std::isnan(bessel_yn(int64_t(1) << 60, 1.0)));
 }
 
 TEST(BoxCox, DirectSeriesAndMissingBranches) {
