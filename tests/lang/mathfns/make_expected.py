@@ -59,10 +59,6 @@ class Out:
             f.write("\n".join(self.lines) + "\n")
 
 
-def cx(f):
-    return lambda z: f(complex(z))
-
-
 def elementary():
     o = Out()
     xs = [-2.5, -0.5, 0.0, 0.3, 1.0, 2.5, 10.0]
@@ -240,6 +236,6 @@ def bessel():
 
 
 for name, f in list(globals().items()):
-    if callable(f) and f.__module__ == "__main__" and name not in ("num", "field", "cx", "Out"):
+    if callable(f) and f.__module__ == "__main__" and name not in ("num", "field", "Out"):
         if len(sys.argv) < 2 or name in sys.argv[1:]:
             f()

@@ -13,11 +13,11 @@ xs = [1e-10, 1e-3, 0.1, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0, 7.5, 7.999, 8.0, 8.001, 10
 
 
 def lit(v):
-    """A C++ literal of the double nearest v; overflow is an infinity."""
-    v = float(v) if abs(v) < mp.mpf("1e309") else (mp.inf if v > 0 else -mp.inf)
-    if v in (mp.inf, -mp.inf) or v != v or abs(v) == float("inf"):
-        return "HUGE_VAL" if v > 0 else "-HUGE_VAL"
-    return repr(float(v))
+    """A C++ literal of the double nearest v; beyond the doubles, an infinity."""
+    x = float(v)
+    if x in (float("inf"), float("-inf")):
+        return "HUGE_VAL" if x > 0 else "-HUGE_VAL"
+    return repr(x)
 
 
 with open("reference_tables.inc", "w") as f:
