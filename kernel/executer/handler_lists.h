@@ -10,6 +10,7 @@
 #include "indexing/indexing_handlers.h"
 #include "library/library_handlers.h"
 #include "linalg/linalg_handlers.h"
+#include "mathfns/mathfns_handlers.h"
 #include "matrix/matrix_handlers.h"
 #include "ops/ops_handlers.h"
 #include "print/print_handlers.h"
@@ -25,4 +26,5 @@
     ORVIK_PRINT_HANDLERS(X)                                                                        \
     ORVIK_COMPILED_HANDLERS(X)                                                                     \
     ORVIK_LIBRARY_HANDLERS(X)                                                                      \
-    ORVIK_ERROR_HANDLERS(X)
+    ORVIK_ERROR_HANDLERS(X)                                                                        \
+    ORVIK_MATHFNS_HANDLERS(X)

@@ -74,6 +74,7 @@ enum ErrorNumber : int {
     ERR_UNCLOSED_BRACKET = 114,              // Unclosed [
     ERR_FUNCTION_REDEFINITION = 115,         // Illegal redefinition of function
     ERR_INVALID_ARGUMENT = 117,              // Invalid argument
+    ERR_NOT_INTEGER = 118,                   // Argument must be integer
     ERR_NOT_POSITIVE_DEFINITE = 121,         // Matrix not positive definite
     ERR_FILE_CLOSE = 126,                    // Error closing file
     ERR_WRITE_FAILED = 132,                  // Can't write, disk probably full
@@ -193,10 +194,12 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_INPUT1_WRONG_TYPE = 644,         // Input 1 of wrong type
     ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block
     ERR_THREADFOR_BROADCAST = 711,       // THREADFOR: Broadcast LHS error
     ERR_THREADFOR_SLICE = 712,           // THREADFOR: Slice indexing error
     ERR_DOTS_OUTSIDE_DYNARGS = 715,      // Attempt to use '...' outside of dynargs proc:
+    ERR_INPUT2_OUT_OF_RANGE = 728,       // Input 2 out of range
     ERR_LOOP_COUNTER_IN_FN = 729,        // Loop counter cannot be used in fn
     ERR_NOT_DATAFRAME = 731,             // Argument must be a dataframe
     ERR_DATAFRAME_PARTIAL_ASSIGN =

@@ -768,10 +768,12 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(MPIGATHERSYM, 1973)                                                                          \
     X(MPISPMD, 1974)                                                                               \
     X(MPISPMDEND, 1975)                                                                            \
+    X(BESSELK, 1988)                                                                               \
     X(CONSTINDEX, 1996)                                                                            \
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
+    X(NORM, 2020)                                                                                  \
     X(COLNAME, 2055)                                                                               \
     X(RESETSOURCEPATHS, 2064)                                                                      \
     X(CURRENTPROCNAME, 2075)                                                                       \

@@ -21,6 +21,7 @@
 
 #include "broadcast.h"
 #include "elementwise.h"
+#include "two_arg_frame.h"
 
 // ---- Stack handlers ----
 
@@ -391,25 +392,6 @@ int char_matrix_append(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                        int result);
 int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                   ValueDescriptor* left, ValueDescriptor* right, int result);
-
-// The remainder of a and b, each first rounded half up to an integer, with
-// the sign of the rounded dividend; NaN when b rounds to 0.
-double mod_rounded(const double* a, const double* b);
-
-// The matrix path of the two-argument element functions: both operands MAT
-// by now (first at top - 1, second at top); broadcasts them, applies the
-// member's element function to every pair and leaves the result in the
-// first slot. Returns top - 1 or the value of raise_error.
-struct TwoArgMember {
-    double (*element)(const double* first, const double* second);
-    // A complex first operand stays complex: its real and imaginary parts
-    // are each taken with the second operand's real part.
-    bool complex_first_by_parts;
-    // The second operand's block may take the result.
-    bool reuse_second_block;
-};
-int two_arg_matrix_path(const TwoArgMember& member, WorkspaceInfo* ws, ExecContext* ctx,
-                        ValueDescriptor* stack, tbbAddressHash* holder, int top);
 
 // "%": the frame's matrix path over mod_rounded; two SCALARs give a 1 x 1
 // MAT. SCALAR, STRING (its first 8 bytes) and MAT operands only (165).

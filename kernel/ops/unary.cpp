@@ -10,7 +10,8 @@
 
 namespace {
 
-// The tolerance under which an imaginary part counts as zero for "!".
+// The tolerance under which an imaginary part counts as zero for "!" and
+// the functions that take only real data.
 constexpr double IMAG_TOLERANCE = 1e-14;
 
 // Gives the slot a block of its own holding its data: 0 or 30.
@@ -42,28 +43,6 @@ double logical_not(double x) {
     return ops::is_zero_bits(bits) ? 1.0 : 0.0;
 }
 
-// Makes a complex matrix real when every imaginary part is within the
-// tolerance: true, or false with the value unchanged.
-bool drop_negligible_imag(ValueDescriptor* v) {
-    if (!value_is_complex(v)) return true;
-    const uint64_t n = v->count / 2;
-    const double* data = static_cast<const double*>(v->data);
-    for (uint64_t i = 0; i < n; ++i)
-        if (!(std::fabs(data[n + i]) <= IMAG_TOLERANCE)) return false;
-    if (value_owns_data(v)) {
-        if (void* shrunk = realloc(v->data, (n ? n : 1) * sizeof(double))) v->data = shrunk;
-    } else {
-        double* copy = static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
-        if (!copy) return false;
-        copy_doubles(copy, data, n);
-        v->data = copy;
-        v->type &= ~tw::NOT_OWNED;
-    }
-    v->type &= ~tw::COMPLEX;
-    v->count = n;
-    return true;
-}
-
 // Posts number itself (with the current position and an optional name), then
 // unwinds.
 int post_and_unwind(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -87,6 +66,30 @@ int unary_operand(ValueDescriptor* stack, int top) {
 }
 
 } // namespace
+
+bool drop_negligible_imag(ValueDescriptor* v) {
+    if (!value_is_complex(v)) return true;
+    // An array keeps its dimension words ahead of the real block.
+    const uint64_t dims = type_code(v) == ARRAY && v->rows > 0 ? static_cast<uint64_t>(v->rows) : 0;
+    if (v->count < dims) return false;
+    const uint64_t n = (v->count - dims) / 2;
+    const uint64_t kept = dims + n;
+    const double* data = static_cast<const double*>(v->data);
+    for (uint64_t i = 0; i < n; ++i)
+        if (!(std::fabs(data[kept + i]) <= IMAG_TOLERANCE)) return false;
+    if (value_owns_data(v)) {
+        if (void* shrunk = realloc(v->data, (kept ? kept : 1) * sizeof(double))) v->data = shrunk;
+    } else {
+        double* copy = static_cast<double*>(malloc((kept ? kept : 1) * sizeof(double)));
+        if (!copy) return false;
+        copy_doubles(copy, data, kept);
+        v->data = copy;
+        v->type &= ~tw::NOT_OWNED;
+    }
+    v->type &= ~tw::COMPLEX;
+    v->count = kept;
+    return true;
+}
 
 int op_negate(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddressHash* holder,
               int top) {

@@ -45,6 +45,8 @@ int zgemm(const char* transa, const char* transb, const MKL_INT* m, const MKL_IN
 int dgemv(const char* trans, const MKL_INT* m, const MKL_INT* n, const double* alpha,
           const double* a, const MKL_INT* lda, const double* x, const MKL_INT* incx,
           const double* beta, double* y, const MKL_INT* incy);
+// *result := sum of |x_i| over n elements with step incx (0.0 for n = 0).
+int dasum(const MKL_INT* n, const double* x, const MKL_INT* incx, double* result);
 // *result := x . y (0.0 for n = 0).
 int ddot(const MKL_INT* n, const double* x, const MKL_INT* incx, const double* y,
          const MKL_INT* incy, double* result);

@@ -1,0 +1,11 @@
+% elementwise: y = exp(x) + x.*x over 10^7 doubles, the mean of ten
+% evaluations after one that warms up.
+n = 1e7;
+reps = 10;
+x = 0.5 * ones(n, 1);
+y = exp(x) + x .* x;
+tic;
+for i = 1:reps
+  y = exp(x) + x .* x;
+end
+printf("elementwise %.6f\n", toc / reps);
