@@ -44,6 +44,8 @@ std::unique_ptr<Generator> make_generator(int brng, uint32_t seed, int* status) 
         case VSL_BRNG_MRG32K3A:
             return make_mrg32k3a(seed);
         default:
+            if (brng >= VSL_BRNG_WH && brng < VSL_BRNG_WH + 0x100000)
+                if (auto g = make_wichmann_hill(uint32_t(brng - VSL_BRNG_WH), seed)) return g;
             *status = VSL_RNG_ERROR_INVALID_BRNG_INDEX;
             return nullptr;
         }
@@ -54,7 +56,10 @@ std::unique_ptr<Generator> make_generator(int brng, uint32_t seed, int* status) 
 }
 
 std::unique_ptr<Generator> make_empty_generator(int brng, uint32_t param) {
-    if (param != 0) return nullptr;
+    // The family members carry their number both in the code and as the
+    // parameter; the two must agree.
+    const bool wh = brng >= VSL_BRNG_WH && brng < VSL_BRNG_WH + 0x100000;
+    if (param != (wh ? uint32_t(brng - VSL_BRNG_WH) : 0)) return nullptr;
     int status;
     return make_generator(brng, 0, &status);
 }

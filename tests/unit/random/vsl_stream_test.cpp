@@ -42,7 +42,8 @@ std::vector<uint64_t> read_reference(const std::string& name) {
     return v;
 }
 
-constexpr int kSkippers[] = {VSL_BRNG_MT19937, VSL_BRNG_SFMT19937, VSL_BRNG_MRG32K3A};
+constexpr int kSkippers[] = {VSL_BRNG_MT19937, VSL_BRNG_SFMT19937, VSL_BRNG_MRG32K3A,
+                             VSL_BRNG_WH + 1, VSL_BRNG_WH + 272};
 
 } // namespace
 
@@ -211,4 +212,19 @@ TEST(VslStream, UniformAndGaussianRanges) {
         EXPECT_NEAR(m, 0.0, 0.02);
         EXPECT_NEAR(v, 1.0, 0.02);
     }
+}
+
+TEST(VslStream, WichmannHillFamilyMembers) {
+    VSLStreamStatePtr p = nullptr;
+    EXPECT_NE(vslNewStream(&p, VSL_BRNG_WH + 273, 1), 0);
+    EXPECT_EQ(p, nullptr);
+    // Members differ from each other; a member's state names the member.
+    Stream a(VSL_BRNG_WH + 5, 1), b(VSL_BRNG_WH + 6, 1);
+    EXPECT_NE(a.words(10), b.words(10));
+    EXPECT_EQ(vslGetStreamBrng(a.s), VSL_BRNG_WH + 5);
+    auto bytes = a.save();
+    ASSERT_EQ(vslLoadStreamM(&p, bytes.data(), int64_t(bytes.size())), 0);
+    Stream loaded(p);
+    EXPECT_EQ(vslGetStreamBrng(loaded.s), VSL_BRNG_WH + 5);
+    EXPECT_EQ(loaded.words(100), a.words(100));
 }
