@@ -4,6 +4,7 @@
 #include <new>
 
 #include "generator.h"
+#include "quasi_sequence.h"
 #include "mkl_vsl.h"
 
 namespace mkl {
@@ -43,6 +44,10 @@ std::unique_ptr<Generator> make_generator(int brng, uint32_t seed, int* status) 
             return make_sfmt19937(seed);
         case VSL_BRNG_MRG32K3A:
             return make_mrg32k3a(seed);
+        case VSL_BRNG_NIEDERR:
+            if (auto g = make_niederreiter(seed)) return g;
+            *status = VSL_ERROR_BADARGS;
+            return nullptr;
         default:
             if (brng >= VSL_BRNG_WH && brng < VSL_BRNG_WH + 0x100000)
                 if (auto g = make_wichmann_hill(uint32_t(brng - VSL_BRNG_WH), seed)) return g;
@@ -58,6 +63,8 @@ std::unique_ptr<Generator> make_generator(int brng, uint32_t seed, int* status) 
 std::unique_ptr<Generator> make_empty_generator(int brng, uint32_t param) {
     // The family members carry their number both in the code and as the
     // parameter; the two must agree.
+    // The quasi-random sequences are made for their number of dimensions.
+    if (brng == VSL_BRNG_NIEDERR) return make_niederreiter(param);
     const bool wh = brng >= VSL_BRNG_WH && brng < VSL_BRNG_WH + 0x100000;
     if (param != (wh ? uint32_t(brng - VSL_BRNG_WH) : 0)) return nullptr;
     int status;
