@@ -6,6 +6,9 @@
 // from the last word made, so that skip-ahead can move by whole 128-bit
 // steps (x^n modulo the transition's minimal polynomial) and then by words.
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <vector>
 
@@ -71,8 +74,29 @@ struct SfmtRing {
         p = p + 1 == N ? 0 : p + 1;
         return w[made];
     }
-    // The whole ring from position 0, as the generator's block regeneration.
+    // The whole ring from position 0, as the generator's block regeneration
+    // (the recursion on 128-bit registers: the same numbers as the lane code).
     void regenerate_all() {
+#ifdef __SSE2__
+        const __m128i mask = _mm_set_epi32(int(MSK[3]), int(MSK[2]), int(MSK[1]), int(MSK[0]));
+        auto* v = reinterpret_cast<__m128i*>(w);
+        __m128i r1 = _mm_loadu_si128(&v[N - 2]);
+        __m128i r2 = _mm_loadu_si128(&v[N - 1]);
+        auto rec = [&](int i, int j) {
+            const __m128i a = _mm_loadu_si128(&v[i]);
+            const __m128i b = _mm_loadu_si128(&v[j]);
+            __m128i r = _mm_xor_si128(a, _mm_slli_si128(a, SL2));
+            r = _mm_xor_si128(r, _mm_and_si128(_mm_srli_epi32(b, SR1), mask));
+            r = _mm_xor_si128(r, _mm_srli_si128(r1, SR2));
+            r = _mm_xor_si128(r, _mm_slli_epi32(r2, SL1));
+            _mm_storeu_si128(&v[i], r);
+            r1 = r2;
+            r2 = r;
+        };
+        int i = 0;
+        for (; i < N - POS1; ++i) rec(i, i + POS1);
+        for (; i < N; ++i) rec(i, i + POS1 - N);
+#else
         const W128* r1 = &w[N - 2];
         const W128* r2 = &w[N - 1];
         int i = 0;
@@ -86,6 +110,7 @@ struct SfmtRing {
             r1 = r2;
             r2 = &w[i];
         }
+#endif
     }
     // The same state with its next word at position q.
     void rotate_to(int q) {

@@ -15,9 +15,12 @@ namespace {
 
 // Words to doubles through a small buffer of words, chunk by chunk.
 template <class Convert> int words_to_doubles(Generator& g, double* out, int64_t n, Convert f) {
-    uint32_t w[1024];
-    for (int64_t i = 0; i < n; i += 1024) {
-        const int64_t k = n - i < 1024 ? n - i : 1024;
+    // A multiple of the Mersenne twisters' blocks, so that long draws
+    // regenerate whole blocks.
+    constexpr int64_t kWords = 624 * 4;
+    uint32_t w[kWords];
+    for (int64_t i = 0; i < n; i += kWords) {
+        const int64_t k = n - i < kWords ? n - i : kWords;
         if (int st = g.words(w, k)) return st;
         for (int64_t j = 0; j < k; ++j) out[i + j] = f(w[j]);
     }

@@ -1,9 +1,14 @@
 // The generator functions of the streams: raw 32-bit words, uniform numbers
 // on [a, b) and normal numbers by inversion or by the Box-Muller transform.
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "generator.h"
+#include "mkl.h"
 #include "mkl_vsl.h"
 
 namespace mkl {
@@ -52,6 +57,49 @@ double placeholder_inverse_normal(double p) {
     return x - u / (1 + x * u / 2);
 }
 
+// run(lo, hi) over the pieces of 0 .. n, on the library's threads when n
+// is long.
+template <class Run> void in_parallel(int n, Run run) {
+    constexpr int kPiece = 1 << 16;
+    const int threads = std::min(mkl_get_max_threads(), (n + kPiece - 1) / kPiece);
+    if (threads <= 1) {
+        run(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(run, int(int64_t(n) * t / threads),
+                              int(int64_t(n) * (t + 1) / threads));
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: the pieces without one run here.
+    }
+    const int started = int(pool.size());
+    run(0, int(int64_t(n) / threads));
+    for (int t = started + 1; t < threads; ++t)
+        run(int(int64_t(n) * t / threads), int(int64_t(n) * (t + 1) / threads));
+    for (auto& th : pool) th.join();
+}
+
+// f applied to every element. Each element depends on itself only, so the
+// numbers are those of the serial loop.
+template <class F> void transform_in_parallel(double* r, int n, F f) {
+    in_parallel(n, [&](int lo, int hi) {
+        for (int i = lo; i < hi; ++i) r[i] = f(r[i]);
+    });
+}
+
+// A fresh output buffer takes its pages from the system at the first write
+// of each; touching them from several threads first spares the serial
+// generator most of that wait.
+void touch_pages(double* r, int n) {
+    constexpr int kPerPage = 4096 / sizeof(double);
+    if (n < (1 << 20)) return;
+    in_parallel(n, [&](int lo, int hi) {
+        for (int i = lo; i < hi; i += kPerPage) r[i] = 0.0;
+    });
+}
+
 int check(const VslStream* stream, int n, const void* r) {
     if (!stream || (n > 0 && !r)) return VSL_ERROR_NULL_PTR;
     if (n < 0) return VSL_RNG_ERROR_BAD_N;
@@ -71,6 +119,7 @@ int vdRngUniform(int method, VslStream* stream, int n, double* r, double a, doub
     if (method != VSL_RNG_METHOD_UNIFORM_STD && method != VSL_RNG_METHOD_UNIFORM_STD_ACCURATE)
         return VSL_ERROR_BADARGS;
     if (!(a < b)) return VSL_ERROR_BADARGS;
+    touch_pages(r, n);
     if (int st = stream->gen->uniform(r, n)) return st;
     if (a == 0.0 && b == 1.0) return VSL_STATUS_OK;
     const double w = b - a;
@@ -90,8 +139,10 @@ int vdRngGaussian(int method, VslStream* stream, int n, double* r, double a, dou
     if (!(sigma > 0)) return VSL_ERROR_BADARGS;
     switch (method) {
     case VSL_RNG_METHOD_GAUSSIAN_ICDF: {
+        touch_pages(r, n);
         if (int st = stream->gen->open_uniform(r, n)) return st;
-        for (int i = 0; i < n; ++i) r[i] = a + sigma * placeholder_inverse_normal(r[i]);
+        transform_in_parallel(
+            r, n, [a, sigma](double u) { return a + sigma * placeholder_inverse_normal(u); });
         return VSL_STATUS_OK;
     }
     case VSL_RNG_METHOD_GAUSSIAN_BOXMULLER:
