@@ -228,3 +228,23 @@ TEST(VslStream, WichmannHillFamilyMembers) {
     EXPECT_EQ(vslGetStreamBrng(loaded.s), VSL_BRNG_WH + 5);
     EXPECT_EQ(loaded.words(100), a.words(100));
 }
+
+TEST(VslStream, BoxMullerMethodsGiveStandardNormalMoments) {
+    for (int method : {VSL_RNG_METHOD_GAUSSIAN_BOXMULLER, VSL_RNG_METHOD_GAUSSIAN_BOXMULLER2}) {
+        Stream st(VSL_BRNG_MT19937, 17);
+        std::vector<double> x(200001);
+        ASSERT_EQ(vdRngGaussian(method, st.s, int(x.size()), x.data(), 2.0, 3.0), 0);
+        double m = 0, v = 0;
+        for (double e : x) m += e;
+        m /= double(x.size());
+        for (double e : x) v += (e - m) * (e - m);
+        v /= double(x.size());
+        EXPECT_NEAR(m, 2.0, 0.03) << method;
+        EXPECT_NEAR(v, 9.0, 0.1) << method;
+    }
+    Stream st(VSL_BRNG_MT19937, 17);
+    double y;
+    EXPECT_NE(vdRngGaussian(VSL_RNG_METHOD_GAUSSIAN_ICDF, st.s, 1, &y, 0.0, 0.0), 0);
+    EXPECT_NE(vdRngUniform(VSL_RNG_METHOD_UNIFORM_STD, st.s, 1, &y, 1.0, 1.0), 0);
+}
+
