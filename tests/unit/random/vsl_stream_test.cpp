@@ -247,4 +247,3 @@ TEST(VslStream, BoxMullerMethodsGiveStandardNormalMoments) {
     EXPECT_NE(vdRngGaussian(VSL_RNG_METHOD_GAUSSIAN_ICDF, st.s, 1, &y, 0.0, 0.0), 0);
     EXPECT_NE(vdRngUniform(VSL_RNG_METHOD_UNIFORM_STD, st.s, 1, &y, 1.0, 1.0), 0);
 }
-
