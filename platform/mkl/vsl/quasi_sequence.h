@@ -15,5 +15,6 @@ std::unique_ptr<Generator> make_quasi_sequence(int brng, uint32_t dimension,
                                                const std::vector<std::vector<uint32_t>>& columns);
 
 std::unique_ptr<Generator> make_niederreiter(uint32_t dimension);
+std::unique_ptr<Generator> make_sobol(uint32_t dimension);
 
 } // namespace mkl::vsl

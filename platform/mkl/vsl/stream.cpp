@@ -48,7 +48,9 @@ std::unique_ptr<Generator> make_generator(int brng, uint32_t seed, int* status) 
         case VSL_BRNG_MRG32K3A:
             return make_mrg32k3a(seed);
         case VSL_BRNG_NIEDERR:
-            if (auto g = make_niederreiter(seed)) return g;
+        case VSL_BRNG_SOBOL:
+            if (auto g = brng == VSL_BRNG_SOBOL ? make_sobol(seed) : make_niederreiter(seed))
+                return g;
             *status = VSL_ERROR_BADARGS;
             return nullptr;
         default:
@@ -68,6 +70,7 @@ std::unique_ptr<Generator> make_empty_generator(int brng, uint32_t param) {
     // parameter; the two must agree.
     // The quasi-random sequences are made for their number of dimensions.
     if (brng == VSL_BRNG_NIEDERR) return make_niederreiter(param);
+    if (brng == VSL_BRNG_SOBOL) return make_sobol(param);
     const bool wh = brng >= VSL_BRNG_WH && brng < VSL_BRNG_WH + 0x100000;
     if (param != (wh ? uint32_t(brng - VSL_BRNG_WH) : 0)) return nullptr;
     int status;

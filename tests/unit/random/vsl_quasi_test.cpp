@@ -44,6 +44,41 @@ TEST(VslQuasi, NiederreiterMatchesGslUpToItsTwelveDimensions) {
     }
 }
 
+TEST(VslQuasi, SobolMatchesGslInAllFortyDimensions) {
+    // GSL leaves out the point 0 that the stream starts with.
+    for (unsigned dim : {1u, 2u, 3u, 7u, 13u, 20u, 37u, 40u}) {
+        gsl_qrng* q = gsl_qrng_alloc(gsl_qrng_sobol, dim);
+        const auto w = draw(VSL_BRNG_SOBOL, dim, 3001 * int64_t(dim));
+        std::vector<double> x(dim);
+        for (int i = 1; i <= 3000; ++i) {
+            gsl_qrng_get(q, x.data());
+            for (unsigned d = 0; d < dim; ++d)
+                ASSERT_EQ(w[size_t(i) * dim + d] * 0x1p-32, x[d])
+                    << "dim " << dim << " point " << i << " coordinate " << d;
+        }
+        gsl_qrng_free(q);
+    }
+}
+
+TEST(VslQuasi, SobolCoordinatesAreStratified) {
+    // Every coordinate of the first 2^m points, and of the next 2^m, puts
+    // one value in each interval [k 2^-m, (k+1) 2^-m).
+    constexpr int m = 12;
+    const auto w = draw(VSL_BRNG_SOBOL, 40, int64_t(40) << (m + 1));
+    for (int block = 0; block < 2; ++block)
+        for (uint32_t d = 0; d < 40; ++d) {
+            std::vector<int> hits(1 << m, 0);
+            for (int i = 0; i < (1 << m); ++i)
+                ++hits[w[(size_t(block << m) + size_t(i)) * 40 + d] >> (32 - m)];
+            for (int h : hits) ASSERT_EQ(h, 1) << "block " << block << " coordinate " << d;
+        }
+    VSLStreamStatePtr s = nullptr;
+    for (uint32_t bad : {0u, 41u}) {
+        EXPECT_NE(vslNewStream(&s, VSL_BRNG_SOBOL, bad), 0);
+        EXPECT_EQ(s, nullptr);
+    }
+}
+
 // The degree of the irreducible polynomial of coordinate d: there are 2, 1,
 // 2, 3, 6, 9, 18, 30, 56, 99 and 186 irreducible polynomials of degrees 1 to
 // 11 over GF(2).
