@@ -112,8 +112,15 @@ TEST(VslQuasi, SkipAheadMovesThePointIndex) {
         const auto rest = draw(VSL_BRNG_NIEDERR, 7, 50, n);
         EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.end() - 50)) << n;
     }
-    // Past 2^40 coordinates the jump lands on the same point either way.
-    EXPECT_EQ(draw(VSL_BRNG_NIEDERR, 3, 30, 1LL << 33), draw(VSL_BRNG_NIEDERR, 3, 30, (1LL << 33)));
+    // A long jump lands on the same point as two jumps of half its length.
+    VSLStreamStatePtr s = nullptr;
+    ASSERT_EQ(vslNewStream(&s, VSL_BRNG_NIEDERR, 3), 0);
+    ASSERT_EQ(vslSkipAheadStream(s, 1LL << 32), 0);
+    ASSERT_EQ(vslSkipAheadStream(s, 1LL << 32), 0);
+    std::vector<uint32_t> twice(30);
+    ASSERT_EQ(viRngUniformBits32(0, s, 30, twice.data()), 0);
+    vslDeleteStream(&s);
+    EXPECT_EQ(draw(VSL_BRNG_NIEDERR, 3, 30, 1LL << 33), twice);
 }
 
 TEST(VslQuasi, TheSequenceEndsAfterItsLastPoint) {

@@ -1,8 +1,10 @@
 // Statistical soundness of the basic generators on fixed seeds: chi-square
-// uniformity over 2^16 cells and over pairs of successive numbers, and the
-// correlation between neighbouring members of the Wichmann-Hill family.
+// uniformity over 2^16 cells and over pairs of successive numbers, gaps,
+// birthday spacings, and the correlation between neighbouring members of
+// the Wichmann-Hill family.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,5 +78,57 @@ TEST(VslStatistics, NeighbouringWichmannHillMembersAreUncorrelated) {
         EXPECT_LT(std::fabs(r), 6 / std::sqrt(double(n))) << member;
         vslDeleteStream(&s);
         vslDeleteStream(&t);
+    }
+}
+
+TEST(VslStatistics, GapsAndBirthdaySpacings) {
+    for (int brng : kGenerators) {
+        VSLStreamStatePtr s = nullptr;
+        ASSERT_EQ(vslNewStream(&s, brng, 4242), 0);
+        // Gaps between visits of [0, 1/4): geometric with p = 1/4, gaps of
+        // 0 .. 14 and one cell for 15 and more.
+        constexpr int n = 1 << 22;
+        std::vector<double> u(n);
+        ASSERT_EQ(vdRngUniform(0, s, n, u.data(), 0, 1), 0);
+        std::vector<int64_t> gaps(16, 0);
+        int64_t visits = 0;
+        int run = 0;
+        for (double x : u) {
+            if (x < 0.25) {
+                ++gaps[size_t(std::min(run, 15))];
+                ++visits;
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        double chi = 0;
+        for (int g = 0; g < 16; ++g) {
+            const double p = g < 15 ? 0.25 * std::pow(0.75, g) : std::pow(0.75, 15);
+            const double e = p * double(visits);
+            chi += (double(gaps[size_t(g)]) - e) * (double(gaps[size_t(g)]) - e) / e;
+        }
+        expect_plausible(chi, 16, brng);
+        // Birthday spacings: m = 2^12 birthdays in a year of n = 2^32 days;
+        // the number of repeated spacings is Poisson with mean
+        // m^3 / (4 n) = 4 per trial.
+        constexpr int kBirthdays = 1 << 12;
+        std::vector<uint32_t> days(kBirthdays);
+        int64_t repeats = 0;
+        constexpr int kTrials = 500;
+        for (int t = 0; t < kTrials; ++t) {
+            ASSERT_EQ(viRngUniformBits32(0, s, kBirthdays, days.data()), 0);
+            std::sort(days.begin(), days.end());
+            std::vector<uint32_t> spacing(kBirthdays);
+            spacing[0] = days[0];
+            for (int i = 1; i < kBirthdays; ++i)
+                spacing[size_t(i)] = days[size_t(i)] - days[size_t(i) - 1];
+            std::sort(spacing.begin(), spacing.end());
+            for (int i = 1; i < kBirthdays; ++i)
+                if (spacing[size_t(i)] == spacing[size_t(i) - 1]) ++repeats;
+        }
+        const double mean = 4.0 * kTrials;
+        EXPECT_LT(std::fabs(double(repeats) - mean), 6 * std::sqrt(mean)) << std::hex << brng;
+        vslDeleteStream(&s);
     }
 }
