@@ -14,6 +14,7 @@
 #include "matrix/matrix_handlers.h"
 #include "ops/ops_handlers.h"
 #include "print/print_handlers.h"
+#include "random/random_handlers.h"
 
 // X(opcode, handler, argument class) for every handler of every area.
 #define ORVIK_ALL_HANDLERS(X)                                                                      \
@@ -27,4 +28,6 @@
     ORVIK_COMPILED_HANDLERS(X)                                                                     \
     ORVIK_LIBRARY_HANDLERS(X)                                                                      \
     ORVIK_ERROR_HANDLERS(X)                                                                        \
-    ORVIK_MATHFNS_HANDLERS(X)
+    ORVIK_MATHFNS_HANDLERS(X)                                                                      \
+    ORVIK_RANDOM_HANDLERS(X)                                                                       \
+    /* every line above ends with a backslash, so that a list joins in one line */

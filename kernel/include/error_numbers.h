@@ -194,7 +194,17 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
+    ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
+    ERR_INPUT1_NOT_STRING = 638,         // Input 1 must be a string
+    ERR_UNKNOWN_RNG = 639,               // Input 1: Request for unknown RNG
+    ERR_INPUT2_NOT_MATRIX = 640,         // Input 2 must be matrix or scalar
     ERR_INPUT1_WRONG_TYPE = 644,         // Input 1 of wrong type
+    ERR_SKIPAHEAD_UNSUPPORTED = 645,     // Skip ahead not supported for this RNG
+    ERR_ROWS_NOT_POSITIVE = 653,         // Incorrect input: rows parameter must be scalar > 0
+    ERR_COLS_NOT_POSITIVE = 654,         // Incorrect input: cols parameter must be scalar > 0
+    ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
+    ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
     ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block
     ERR_THREADFOR_BROADCAST = 711,       // THREADFOR: Broadcast LHS error
     ERR_THREADFOR_SLICE = 712,           // THREADFOR: Slice indexing error

@@ -1,0 +1,16 @@
+// The random-number area's handler list: X(opcode, handler, argument class)
+// for the stream states, the global stream, rndseed and the variates. The
+// executer's dispatch is generated from it (argument classes:
+// executer/dispatch.h); a new intrinsic of this area adds its row.
+#pragma once
+
+#include "random/random_intrinsics.h"
+
+#define ORVIK_RANDOM_HANDLERS(X)                                                                   \
+    X(RNDCREATESTATE, intrinsic_rndcreatestate, WithContext)                                       \
+    X(RNDSTATESKIP, intrinsic_rndstateskip, WithContext)                                           \
+    X(RNDSETGLOBALSTATE, intrinsic_rndsetglobalstate, WithContext)                                 \
+    X(RNDGETGLOBALSTATE, intrinsic_rndgetglobalstate, WithContext)                                 \
+    X(RESEED, op_reseed, WithContext)                                                              \
+    X(RNDU, intrinsic_rndu, WithContext)                                                           \
+    X(RNDN, intrinsic_rndn, WithContext)

@@ -1,0 +1,22 @@
+// The random-number area's handlers.
+#pragma once
+
+#include "errors.h"
+#include "exec_context.h"
+#include "value.h"
+
+int intrinsic_rndu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_rndn(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_rndcreatestate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                             tbbAddressHash* hash, int top);
+int intrinsic_rndstateskip(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* hash, int top);
+int intrinsic_rndsetglobalstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                                tbbAddressHash* hash, int top);
+int intrinsic_rndgetglobalstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                                tbbAddressHash* hash, int top);
+// The statement rndseed.
+int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+              int top);

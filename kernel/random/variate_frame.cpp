@@ -1,0 +1,130 @@
+// The variate intrinsics' common frame: marker, shape checks, the stream of
+// the call (global, seeded or loaded from a state vector), draws of any
+// length in 32-bit chunks of one stream, and the two results.
+#include "random/variate_frame.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "error_numbers.h"
+#include "random/vsl_state.h"
+
+namespace {
+
+constexpr uint64_t kChunk = 2147483647; // the generator functions' 32-bit count
+
+// n numbers in chunks of the same stream, so a long draw gives the numbers
+// of one long call.
+int draw_all(mkl::VslStream* stream, uint64_t n, double* out, VariateDraw draw,
+             const void* params) {
+    for (uint64_t done = 0; done < n;) {
+        const uint64_t k = n - done < kChunk ? n - done : kChunk;
+        if (int st = draw(stream, int(k), out + done, params)) return st;
+        done += k;
+    }
+    return 0;
+}
+
+// The stream of a state argument: 0 and *out, or an engine error.
+int state_stream(const ValueDescriptor* v, mkl::VSLStreamStatePtr* out) {
+    *out = nullptr;
+    double seed;
+    if (type_code(v) == SCALAR) {
+        seed = v->inl.d;
+    } else if (type_code(v) == MAT && v->cols == 1 && v->rows == 1 && v->data) {
+        seed = static_cast<const double*>(v->data)[0];
+    } else if (type_code(v) == MAT && v->cols == 1) {
+        return load_state_vector(v, out);
+    } else {
+        return ERR_RNG_STATE_INVALID;
+    }
+    const int st = mkl::vslNewStream(out, mkl::VSL_BRNG_SFMT19937, variate_seed(seed));
+    return st ? vsl_status_to_error(st) : 0;
+}
+
+} // namespace
+
+bool find_variate_marker(ExecContext* ctx, ValueDescriptor* stack, int top, int k, uint32_t opcode,
+                         VariateCall* call) {
+    const int floor = ctx->frame->top;
+    for (int extra = 0; extra <= 1; ++extra) {
+        const int slot = top - k - extra;
+        if (slot <= floor) break;
+        if (take_arg_marker(&stack[slot]) == opcode) {
+            *call = {slot, k, extra == 1};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool count_variate_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, int k,
+                        uint32_t opcode, VariateCall* call) {
+    const int n = count_marked_args(k, k + 1, opcode, ctx->frame->top, stack, top);
+    if (n < 0) {
+        report_arg_count_error(k, k + 1, opcode, ws, stack, top);
+        return false;
+    }
+    *call = {top - n, k, n == k + 1};
+    return true;
+}
+
+int run_variate_frame(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top,
+                      const VariateCall& call, VariateDraw draw, const void* params) {
+    ValueDescriptor* rows_slot = &stack[call.marker + 1];
+    ValueDescriptor* cols_slot = &stack[call.marker + 2];
+    if ((rows_slot->type | cols_slot->type) & tw::TARGET)
+        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    uint64_t rows, cols, n;
+    if (value_get_seed(rows_slot, &rows))
+        return raise_error(ws, stack, hash, top, ERR_ROWS_NOT_POSITIVE);
+    if (value_get_seed(cols_slot, &cols))
+        return raise_error(ws, stack, hash, top, ERR_COLS_NOT_POSITIVE);
+    if (__builtin_mul_overflow(rows, cols, &n) || n > SIZE_MAX / sizeof(double) ||
+        rows > uint64_t(INT64_MAX) || cols > uint64_t(INT64_MAX))
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    double* data = n ? static_cast<double*>(malloc(size_t(n) * sizeof(double))) : nullptr;
+    if (n && !data) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+
+    ValueDescriptor state{};
+    if (!call.has_state) {
+        int st;
+        {
+            std::lock_guard<std::mutex> hold(rnd_stream_mutex);
+            mkl::VslStream* g = global_vsl_stream();
+            st = g ? draw_all(g, n, data, draw, params) : mkl::VSL_ERROR_MEM_FAILURE;
+        }
+        if (st) {
+            free(data);
+            return raise_error(ws, stack, hash, top, vsl_status_to_error(st));
+        }
+    } else {
+        mkl::VSLStreamStatePtr stream = nullptr;
+        int err = state_stream(&stack[call.marker + call.fixed + 1], &stream);
+        if (!err) {
+            const int st = draw_all(stream, n, data, draw, params);
+            err = st ? vsl_status_to_error(st) : save_state_vector(stream, &state, true);
+        }
+        const int del = stream ? mkl::vslDeleteStream(&stream) : 0;
+        if (!err && del) {
+            err = vsl_status_to_error(del);
+            free(state.data);
+        }
+        if (err) {
+            free(data);
+            return raise_error(ws, stack, hash, top, err);
+        }
+    }
+
+    for (int i = call.marker + 1; i <= top; ++i) value_release(ws, &stack[i]);
+    ValueDescriptor* result = &stack[call.marker];
+    if (n) {
+        value_set_matrix(result, data, int64_t(rows), int64_t(cols));
+    } else if (int err = value_set_empty(result)) {
+        free(state.data);
+        return raise_error(ws, stack, hash, call.marker, err);
+    }
+    if (!call.has_state) return call.marker;
+    stack[call.marker + 1] = state;
+    return call.marker + 1;
+}
