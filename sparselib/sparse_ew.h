@@ -1,0 +1,48 @@
+// The element-wise scheme over two operands: wrappers that check the operands
+// and prepare the output, a shape dispatcher that classes each operand
+// against the result shape (scalar, row, column, full) and one kernel per
+// pair of classes that walks the operands and hands each result to the
+// output mode. The operation itself is a callback that always receives the
+// left operand's element first.
+#pragma once
+
+#include <cstdint>
+
+#include "sparse_matrix.h"
+
+// The operation of a real family.
+using EwRealFn = double (*)(double a, double b);
+
+// What a kernel does with each result.
+enum EwOutputMode : int {
+    EW_ALL_TEST = 0,    // clear the flag (a double preset to 1.0) at the first zero result
+    EW_SPARSE = 1,      // insert nonzero results into the sparse result
+    EW_DENSE = 2,       // store results into the m x n row-major array
+    EW_SPARSE_REAL = 3, // complex families: real parts into a real sparse result
+    EW_DENSE_REAL = 4,  // complex families: real parts into one array
+};
+
+enum EwShapeClass : int { EW_SCALAR = 0, EW_ROW = 1, EW_COLUMN = 2, EW_FULL = 3, EW_NONE = 4 };
+
+// The class of a rows x cols operand against the result shape m x n, tested
+// in the order scalar, row, column, full.
+EwShapeClass sparse_ew_shape_class(uint64_t rows, uint64_t cols, uint64_t m, uint64_t n);
+
+// ---- Real sparse with real sparse ----
+
+// out: the flag, the sparse result or the dense array, as mode says.
+int sparse_ew_dispatch_ss(sparseMatrix* A, sparseMatrix* B, void* out, uint64_t m, uint64_t n,
+                          EwRealFn f, int mode);
+// Dense result of max(rows) x max(cols) doubles.
+int sparse_ew_dense_ss(sparseMatrix* A, sparseMatrix* B, double* out, EwRealFn f);
+// Sparse result T (real, new, of the result shape), left under construction.
+int sparse_ew_ss(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwRealFn f);
+// Whole-matrix test: *flag (preset to 1.0) becomes 0.0 when any position of
+// the result shape gives a zero result.
+int sparse_all_ss(sparseMatrix* A, sparseMatrix* B, double* flag, EwRealFn f);
+
+// Inserts the nonzero elements of a rows x cols block (element (i, j) at
+// values[i * rs + j * cs]) into A at offset (r0, c0), each row list sized
+// once. A must be real, general and new or open.
+int sparse_put_block_real(sparseMatrix* A, const double* values, uint64_t rows, uint64_t cols,
+                          uint64_t r0, uint64_t c0, uint64_t rs, uint64_t cs);
