@@ -46,3 +46,22 @@ int sparse_all_ss(sparseMatrix* A, sparseMatrix* B, double* flag, EwRealFn f);
 // once. A must be real, general and new or open.
 int sparse_put_block_real(sparseMatrix* A, const double* values, uint64_t rows, uint64_t cols,
                           uint64_t r0, uint64_t c0, uint64_t rs, uint64_t cs);
+
+// ---- Real sparse with real dense ----
+// D is a row-major array of drows x dcols doubles; the _sd forms take S as the
+// operation's left operand, the _ds forms as its right operand (swap 1).
+
+int sparse_ew_dispatch_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols,
+                          void* out, uint64_t m, uint64_t n, EwRealFn f, int swap, int mode);
+int sparse_ew_dense_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols,
+                       double* out, EwRealFn f);
+int sparse_ew_dense_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S,
+                       double* out, EwRealFn f);
+int sparse_ew_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* T,
+                 EwRealFn f);
+int sparse_ew_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S, sparseMatrix* T,
+                 EwRealFn f);
+int sparse_all_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, double* flag,
+                  EwRealFn f);
+int sparse_all_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S, double* flag,
+                  EwRealFn f);

@@ -188,3 +188,80 @@ TEST(SparseElementwise, StructuredFullOperandsReadTheirLogicalElements) {
     ASSERT_EQ(sparse_ew_dense_ss(One.get(), R.get(), row.data(), add), 0);
     EXPECT_EQ(row, (std::vector<double>{6, 5})); // the scalar's value from its diagonal
 }
+
+TEST(SparseElementwise, SparseWithDenseInEveryShapePairAndOrder) {
+    const uint64_t m = 3, n = 4;
+    const std::pair<uint64_t, uint64_t> shapes[] = {{1, 1}, {1, n}, {m, 1}, {m, n}};
+    const EwRealFn ops[] = {add, sub, mul, quot, eq, lt};
+    uint64_t seed = 1000;
+    for (auto [rs, cs] : shapes)
+        for (auto [rd, cd] : shapes)
+            for (double density : {0.0, 0.6})
+                for (bool zero_dense : {false, true})
+                    for (EwRealFn f : ops)
+                        for (int swap = 0; swap < 2; ++swap) {
+                            ++seed;
+                            std::mt19937_64 gen(seed);
+                            Operand s = random_operand(gen, rs, cs, density, seed % 2 == 0);
+                            std::vector<double> d(rd * cd);
+                            for (auto& e : d) e = zero_dense ? 0.0 : double(int(gen() % 5) - 2);
+                            uint64_t rm = std::max(rs, rd), rn = std::max(cs, cd);
+                            std::vector<double> want(rm * rn);
+                            for (uint64_t i = 0; i < rm; ++i)
+                                for (uint64_t j = 0; j < rn; ++j) {
+                                    double sv = broadcast(s, i, j);
+                                    double dv = d[(rd == 1 ? 0 : i) * cd + (cd == 1 ? 0 : j)];
+                                    want[i * rn + j] = swap ? f(dv, sv) : f(sv, dv);
+                                }
+                            std::vector<double> got(rm * rn, -99.0);
+                            int st = swap ? sparse_ew_dense_ds(d.data(), rd, cd, s.A.get(),
+                                                               got.data(), f)
+                                          : sparse_ew_dense_sd(s.A.get(), d.data(), rd, cd,
+                                                               got.data(), f);
+                            ASSERT_EQ(st, 0) << "seed " << seed;
+                            for (size_t k = 0; k < want.size(); ++k)
+                                ASSERT_TRUE(same(got[k], want[k]))
+                                    << "seed " << seed << " at " << k;
+
+                            SparsePtr T = make_real(rm, rn);
+                            st = swap ? sparse_ew_ds(d.data(), rd, cd, s.A.get(), T.get(), f)
+                                      : sparse_ew_sd(s.A.get(), d.data(), rd, cd, T.get(), f);
+                            ASSERT_EQ(st, 0) << "seed " << seed;
+                            if (sparse_get_state(T.get()) == SPARSE_STATE_NEW)
+                                sparse_set_state(T.get(), SPARSE_STATE_OPEN);
+                            ASSERT_EQ(sp_end_construction(T.get()), 0);
+                            uint64_t nonzero = 0;
+                            for (double v : want) nonzero += v != 0.0;
+                            EXPECT_EQ(sp_get_property(T.get(), SPARSE_PROP_NONZEROS), nonzero)
+                                << "seed " << seed;
+                            std::vector<double> stored = dense_of(T.get());
+                            for (size_t k = 0; k < want.size(); ++k)
+                                ASSERT_TRUE(same(stored[k], want[k]))
+                                    << "seed " << seed << " at " << k;
+
+                            double flag = 1.0;
+                            st = swap ? sparse_all_ds(d.data(), rd, cd, s.A.get(), &flag, f)
+                                      : sparse_all_sd(s.A.get(), d.data(), rd, cd, &flag, f);
+                            ASSERT_EQ(st, 0);
+                            bool all = true;
+                            for (double v : want) all = all && v != 0.0;
+                            EXPECT_EQ(flag, all ? 1.0 : 0.0) << "seed " << seed;
+                        }
+}
+
+TEST(SparseElementwise, SparseWithDenseRefusals) {
+    SparsePtr S = make_real(2, 3);
+    ASSERT_EQ(sp_insert_entry_real(S.get(), 0, 0, 1.0), 0);
+    ASSERT_EQ(sp_end_construction(S.get()), 0);
+    const double D[6] = {};
+    std::vector<double> out(9, -1.0);
+    EXPECT_EQ(sparse_ew_dense_sd(S.get(), D, 3, 2, out.data(), add), SPARSE_ERR_DIMENSIONS);
+    EXPECT_EQ(sparse_ew_dense_sd(S.get(), nullptr, 3, 2, out.data(), add), SPARSE_ERR_NULL);
+    SparsePtr C = make_complex(2, 3);
+    EXPECT_EQ(sparse_ew_dense_sd(C.get(), D, 2, 3, out.data(), add), SPARSE_ERR_NOT_REAL);
+    SparsePtr T = make_real(2, 3);
+    EXPECT_EQ(sparse_ew_sd(S.get(), D, 2, 3, C.get(), add), SPARSE_ERR_NOT_REAL);
+    SparsePtr Open = make_real(2, 3);
+    ASSERT_EQ(sp_insert_entry_real(Open.get(), 0, 0, 1.0), 0);
+    EXPECT_EQ(sparse_ew_sd(S.get(), D, 2, 3, Open.get(), add), SPARSE_ERR_STATE);
+}
