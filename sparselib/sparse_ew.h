@@ -41,12 +41,6 @@ int sparse_ew_ss(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwRealFn f);
 // the result shape gives a zero result.
 int sparse_all_ss(sparseMatrix* A, sparseMatrix* B, double* flag, EwRealFn f);
 
-// Inserts the nonzero elements of a rows x cols block (element (i, j) at
-// values[i * rs + j * cs]) into A at offset (r0, c0), each row list sized
-// once. A must be real, general and new or open.
-int sparse_put_block_real(sparseMatrix* A, const double* values, uint64_t rows, uint64_t cols,
-                          uint64_t r0, uint64_t c0, uint64_t rs, uint64_t cs);
-
 // ---- Real sparse with real dense ----
 // D is a row-major array of drows x dcols doubles; the _sd forms take S as the
 // operation's left operand, the _ds forms as its right operand (swap 1).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sparse_ew.h"
+#include "sparse_insert.h"
 #include "sparse_products.h"
 
 EwShapeClass sparse_ew_shape_class(uint64_t rows, uint64_t cols, uint64_t m, uint64_t n) {
@@ -14,37 +15,6 @@ EwShapeClass sparse_ew_shape_class(uint64_t rows, uint64_t cols, uint64_t m, uin
     if (rows == m && cols == 1) return EW_COLUMN;
     if (rows == m && cols == n) return EW_FULL;
     return EW_NONE;
-}
-
-int sparse_put_block_real(sparseMatrix* A, const double* values, uint64_t rows, uint64_t cols,
-                          uint64_t r0, uint64_t c0, uint64_t rs, uint64_t cs) {
-    if (!A) return SPARSE_ERR_NULL;
-    if (!values) return SPARSE_ERR_NULL_ARRAY;
-    if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
-    if (A->state != SPARSE_STATE_NEW && A->state != SPARSE_STATE_OPEN) return SPARSE_ERR_STATE;
-    if (rows > A->rows || r0 > A->rows - rows || cols > A->cols || c0 > A->cols - cols)
-        return SPARSE_ERR_DIMENSIONS;
-    bool general = !sparse_is_structured(A);
-    for (uint64_t i = 0; i < rows; ++i) {
-        const double* row = values + i * rs;
-        uint64_t count = 0;
-        for (uint64_t j = 0; j < cols; ++j) count += row[j * cs] != 0.0;
-        if (count == 0) continue;
-        if (A->state == SPARSE_STATE_NEW) {
-            if (int s = sparse_open_real(A)) return s;
-        }
-        if (general) {
-            sparseRowReal* r = real_row(A->table, r0 + i);
-            if (r->count + count > r->capacity &&
-                sparse_row_resize_real(r, r->length, r->count + count) != SPARSE_OK)
-                return SPARSE_ERR_MEMORY;
-        }
-        for (uint64_t j = 0; j < cols; ++j)
-            if (row[j * cs] != 0.0) {
-                if (int s = sparse_store_entry_real(A, r0 + i, c0 + j, row[j * cs])) return s;
-            }
-    }
-    return SPARSE_OK;
 }
 
 namespace {
@@ -437,7 +407,7 @@ int sparse_ew_ss(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwRealFn f) 
     auto* scratch = static_cast<double*>(malloc((count ? count : 1) * sizeof(double)));
     if (!scratch) return SPARSE_ERR_NULL;
     int s = sparse_ew_dense_ss(A, B, scratch, f);
-    if (s == SPARSE_OK) s = sparse_put_block_real(T, scratch, m, n, 0, 0, n, 1);
+    if (s == SPARSE_OK) s = sparse_insert_dense_real(T, scratch, m, n, 0, 0, 1, 1);
     free(scratch);
     return s;
 }
@@ -563,7 +533,7 @@ int sparse_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, 
     auto* scratch = static_cast<double*>(malloc((count ? count : 1) * sizeof(double)));
     if (!scratch) return SPARSE_ERR_NULL;
     int s = dense_sd(S, D, drows, dcols, scratch, f, swap);
-    if (s == SPARSE_OK) s = sparse_put_block_real(T, scratch, m, n, 0, 0, n, 1);
+    if (s == SPARSE_OK) s = sparse_insert_dense_real(T, scratch, m, n, 0, 0, 1, 1);
     free(scratch);
     return s;
 }

@@ -259,7 +259,6 @@ TEST(SparseElementwise, SparseWithDenseRefusals) {
     EXPECT_EQ(sparse_ew_dense_sd(S.get(), nullptr, 3, 2, out.data(), add), SPARSE_ERR_NULL);
     SparsePtr C = make_complex(2, 3);
     EXPECT_EQ(sparse_ew_dense_sd(C.get(), D, 2, 3, out.data(), add), SPARSE_ERR_NOT_REAL);
-    SparsePtr T = make_real(2, 3);
     EXPECT_EQ(sparse_ew_sd(S.get(), D, 2, 3, C.get(), add), SPARSE_ERR_NOT_REAL);
     SparsePtr Open = make_real(2, 3);
     ASSERT_EQ(sp_insert_entry_real(Open.get(), 0, 0, 1.0), 0);
