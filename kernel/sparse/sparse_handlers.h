@@ -1,6 +1,6 @@
 // The sparse area's handler list: X(opcode, handler, argument class) for the
-// creation, conversion and query intrinsics. The executer's dispatch is
-// generated from it (argument classes: executer/dispatch.h).
+// creation, conversion, query and transformation intrinsics. The executer's
+// dispatch is generated from it (argument classes: executer/dispatch.h).
 #pragma once
 
 #include "sparse/sparse_intrinsics.h"
@@ -17,4 +17,6 @@
     X(SPEYE, intrinsic_speye, Standard)                                                            \
     X(SPZEROS, intrinsic_spzeros, Standard)                                                        \
     X(SPNUMNZE, intrinsic_spnumnze, Standard)                                                      \
-    X(SPGETNZE, intrinsic_spgetnze, Standard)
+    X(SPGETNZE, intrinsic_spgetnze, Standard)                                                      \
+    X(SPTRTDENSE, intrinsic_sptrtdense, Standard)                                                  \
+    X(SPTSCALAR, intrinsic_sptscalar, Standard)

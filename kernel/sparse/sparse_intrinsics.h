@@ -1,6 +1,7 @@
 // The sparse intrinsics of the language: creation from triplets, packed
 // lists, dense data and identities, conversion back to dense matrices and
-// submatrices, and the nonzero queries.
+// submatrices, the nonzero queries, and the transformations spTrTDense and
+// spTScalar.
 //
 // Handlers take (workspace, operand stack, the run's freed-address table
 // holder, frame base, top index); the arguments are the top slots, the first
@@ -31,6 +32,8 @@ ORVIK_SPARSE_HANDLER(intrinsic_speye);
 ORVIK_SPARSE_HANDLER(intrinsic_spzeros);
 ORVIK_SPARSE_HANDLER(intrinsic_spnumnze);
 ORVIK_SPARSE_HANDLER(intrinsic_spgetnze);
+ORVIK_SPARSE_HANDLER(intrinsic_sptrtdense);
+ORVIK_SPARSE_HANDLER(intrinsic_sptscalar);
 
 #undef ORVIK_SPARSE_HANDLER
 
