@@ -15,6 +15,7 @@
 #include "ops/ops_handlers.h"
 #include "print/print_handlers.h"
 #include "random/random_handlers.h"
+#include "sparse/sparse_handlers.h"
 
 // X(opcode, handler, argument class) for every handler of every area.
 #define ORVIK_ALL_HANDLERS(X)                                                                      \
@@ -30,4 +31,5 @@
     ORVIK_ERROR_HANDLERS(X)                                                                        \
     ORVIK_MATHFNS_HANDLERS(X)                                                                      \
     ORVIK_RANDOM_HANDLERS(X)                                                                       \
+    ORVIK_SPARSE_HANDLERS(X)                                                                       \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -1,0 +1,61 @@
+// The element-wise scheme over two operands: wrappers that check the operands
+// and prepare the output, a shape dispatcher that classes each operand
+// against the result shape (scalar, row, column, full) and one kernel per
+// pair of classes that walks the operands and hands each result to the
+// output mode. The operation itself is a callback that always receives the
+// left operand's element first.
+#pragma once
+
+#include <cstdint>
+
+#include "sparse_matrix.h"
+
+// The operation of a real family.
+using EwRealFn = double (*)(double a, double b);
+
+// What a kernel does with each result.
+enum EwOutputMode : int {
+    EW_ALL_TEST = 0,    // clear the flag (a double preset to 1.0) at the first zero result
+    EW_SPARSE = 1,      // insert nonzero results into the sparse result
+    EW_DENSE = 2,       // store results into the m x n row-major array
+    EW_SPARSE_REAL = 3, // complex families: real parts into a real sparse result
+    EW_DENSE_REAL = 4,  // complex families: real parts into one array
+};
+
+enum EwShapeClass : int { EW_SCALAR = 0, EW_ROW = 1, EW_COLUMN = 2, EW_FULL = 3, EW_NONE = 4 };
+
+// The class of a rows x cols operand against the result shape m x n, tested
+// in the order scalar, row, column, full.
+EwShapeClass sparse_ew_shape_class(uint64_t rows, uint64_t cols, uint64_t m, uint64_t n);
+
+// ---- Real sparse with real sparse ----
+
+// out: the flag, the sparse result or the dense array, as mode says.
+int sparse_ew_dispatch_ss(sparseMatrix* A, sparseMatrix* B, void* out, uint64_t m, uint64_t n,
+                          EwRealFn f, int mode);
+// Dense result of max(rows) x max(cols) doubles.
+int sparse_ew_dense_ss(sparseMatrix* A, sparseMatrix* B, double* out, EwRealFn f);
+// Sparse result T (real, new, of the result shape), left under construction.
+int sparse_ew_ss(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwRealFn f);
+// Whole-matrix test: *flag (preset to 1.0) becomes 0.0 when any position of
+// the result shape gives a zero result.
+int sparse_all_ss(sparseMatrix* A, sparseMatrix* B, double* flag, EwRealFn f);
+
+// ---- Real sparse with real dense ----
+// D is a row-major array of drows x dcols doubles; the _sd forms take S as the
+// operation's left operand, the _ds forms as its right operand (swap 1).
+
+int sparse_ew_dispatch_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols,
+                          void* out, uint64_t m, uint64_t n, EwRealFn f, int swap, int mode);
+int sparse_ew_dense_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols,
+                       double* out, EwRealFn f);
+int sparse_ew_dense_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S,
+                       double* out, EwRealFn f);
+int sparse_ew_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* T,
+                 EwRealFn f);
+int sparse_ew_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S, sparseMatrix* T,
+                 EwRealFn f);
+int sparse_all_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, double* flag,
+                  EwRealFn f);
+int sparse_all_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S, double* flag,
+                  EwRealFn f);

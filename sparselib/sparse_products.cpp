@@ -1,0 +1,318 @@
+// Sparse times sparse (Gustavson's row scheme), the general copies of
+// structured operands, the complex placement and copy, and the level-1 and
+// dense helpers.
+#include "sparse_products.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "sparse_api.h"
+#include "sparse_vector.h"
+
+int sparse_general_copy(const sparseMatrix* A, sparseMatrix** out) {
+    bool complex = sparse_is_complex(A);
+    uint64_t n = sparse_get_property(A, SPARSE_PROP_NONZEROS);
+    std::vector<double> re, im;
+    std::vector<uint64_t> rows, cols;
+    try {
+        re.resize(n + 1);
+        im.resize(complex ? n + 1 : 0);
+        rows.resize(n + 1);
+        cols.resize(n + 1);
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+    int s = complex ? sparse_get_nonzeros_complex(A, SPARSE_ZERO_BASED, re.data(), im.data(),
+                                                  rows.data(), cols.data())
+                    : sparse_get_nonzeros_real(A, SPARSE_ZERO_BASED, re.data(), rows.data(),
+                                               cols.data());
+    if (s) return s;
+    sparseMatrix* G =
+        complex ? sparse_begin_complex(A->rows, A->cols) : sparse_begin_real(A->rows, A->cols);
+    if (!G) return SPARSE_ERR_MEMORY;
+    s = complex ? sparse_insert_entries_index_complex(G, n, re.data(), im.data(), rows.data(),
+                                                      cols.data(), SPARSE_ZERO_BASED)
+                : sparse_insert_entries_index_real(G, n, re.data(), rows.data(), cols.data(),
+                                                   SPARSE_ZERO_BASED);
+    // A copy without entries is still new, which the complex end refuses.
+    if (s == SPARSE_OK && G->state == SPARSE_STATE_NEW) sparse_set_state(G, SPARSE_STATE_OPEN);
+    if (s == SPARSE_OK) s = complex ? sparse_end_complex(G) : sparse_end_real(G);
+    if (s) {
+        sparse_destroy(G);
+        return s;
+    }
+    *out = G;
+    return SPARSE_OK;
+}
+
+namespace {
+
+// The general copies a product works on in place of structured operands.
+struct Expanded {
+    sparseMatrix* copy[2] = {nullptr, nullptr};
+    ~Expanded() {
+        for (sparseMatrix* M : copy)
+            if (M) sparse_destroy(M);
+    }
+    // Leaves an operand the checks will refuse (not valid, other field) as it is.
+    int expand(sparseMatrix*& M, int slot, bool complex) {
+        if (!sparse_is_structured(M) || M->state != SPARSE_STATE_VALID ||
+            sparse_is_complex(M) != complex)
+            return SPARSE_OK;
+        if (int s = sparse_general_copy(M, &copy[slot])) return s;
+        M = copy[slot];
+        return SPARSE_OK;
+    }
+};
+
+int check_product(const sparseMatrix* A, const sparseMatrix* B, const sparseMatrix* C,
+                  bool complex) {
+    if (A->state != SPARSE_STATE_VALID || B->state != SPARSE_STATE_VALID ||
+        C->state != SPARSE_STATE_NEW)
+        return SPARSE_ERR_STATE;
+    // A structured destination would need the product folded into its storage
+    // rule; it is refused rather than filled with part of the product.
+    if (sparse_is_structured(A) || sparse_is_structured(B) || sparse_is_structured(C))
+        return SPARSE_ERR_STRUCTURED;
+    if (A->cols != B->rows || A->rows != C->rows || B->cols != C->cols)
+        return SPARSE_ERR_DIMENSIONS;
+    bool any_complex = sparse_is_complex(A) || sparse_is_complex(B) || sparse_is_complex(C);
+    bool any_real = !sparse_is_complex(A) || !sparse_is_complex(B) || !sparse_is_complex(C);
+    if (!complex && any_complex) return SPARSE_ERR_NOT_REAL;
+    if (complex && any_real) return SPARSE_ERR_NOT_COMPLEX;
+    return SPARSE_OK;
+}
+
+// The columns a row of the product touched, in ascending order: sorted when
+// few, read off the marks when many (the same order a full scan gives).
+void ascending_touched(std::vector<uint64_t>& touched, uint64_t nt, const std::vector<char>& mark,
+                       uint64_t cols) {
+    if (nt * 16 < cols) {
+        std::sort(touched.begin(), touched.begin() + nt);
+        return;
+    }
+    uint64_t k = 0;
+    for (uint64_t j = 0; j < cols && k < nt; ++j)
+        if (mark[j]) touched[k++] = j;
+}
+
+int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
+    if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
+    if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
+    uint64_t cols = C->cols;
+    std::vector<double> w;
+    std::vector<char> mark;
+    std::vector<uint64_t> touched;
+    try {
+        w.assign(cols, 0.0);
+        mark.assign(cols, 0);
+        touched.resize(cols);
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+    for (uint64_t i = 0; i < A->rows; ++i) {
+        const sparseRowReal* a = real_row(A->table, i);
+        if (a->count == 0) continue;
+        uint64_t nt = 0;
+        for (uint64_t e = 0; e < a->count; ++e) {
+            const sparseRowReal* b = real_row(B->table, a->columns[e]);
+            double av = a->values[e];
+            for (uint64_t f = 0; f < b->count; ++f) {
+                uint64_t j = b->columns[f];
+                if (!mark[j]) {
+                    mark[j] = 1;
+                    touched[nt++] = j;
+                }
+                w[j] += b->values[f] * av;
+            }
+        }
+        ascending_touched(touched, nt, mark, cols);
+        int status = SPARSE_OK;
+        for (uint64_t k = 0; k < nt; ++k) {
+            uint64_t j = touched[k];
+            double v = w[j];
+            w[j] = 0.0;
+            mark[j] = 0;
+            // A NaN compares unequal to 0 and is kept.
+            if (status == SPARSE_OK && v != 0.0) status = sparse_store_entry_real(C, i, j, v);
+        }
+        if (status) return status;
+    }
+    return SPARSE_OK;
+}
+
+int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
+    if (A->flags & spflag::UNSORTED) sparse_sort_rows_complex(A);
+    if (B->flags & spflag::UNSORTED) sparse_sort_rows_complex(B);
+    uint64_t cols = C->cols;
+    std::vector<double> w;
+    std::vector<char> mark;
+    std::vector<uint64_t> touched;
+    try {
+        w.assign(2 * cols, 0.0);
+        mark.assign(cols, 0);
+        touched.resize(cols);
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+    double* wre = w.data();
+    double* wim = w.data() + cols;
+    for (uint64_t i = 0; i < A->rows; ++i) {
+        const sparseRowComplex* a = complex_row(A->table, i);
+        if (a->count == 0) continue;
+        uint64_t nt = 0;
+        for (uint64_t e = 0; e < a->count; ++e) {
+            const sparseRowComplex* b = complex_row(B->table, a->columns[e]);
+            for (uint64_t f = 0; f < b->count; ++f) {
+                uint64_t j = b->columns[f];
+                if (!mark[j]) {
+                    mark[j] = 1;
+                    touched[nt++] = j;
+                }
+                double pre, pim;
+                sparse_complex_mul(&pre, &pim, a->re[e], a->im[e], b->re[f], b->im[f]);
+                sparse_complex_add_into(&wre[j], &wim[j], pre, pim);
+            }
+        }
+        ascending_touched(touched, nt, mark, cols);
+        int status = SPARSE_OK;
+        for (uint64_t k = 0; k < nt; ++k) {
+            uint64_t j = touched[k];
+            double re = wre[j], im = wim[j];
+            wre[j] = wim[j] = 0.0;
+            mark[j] = 0;
+            if (status == SPARSE_OK && (re != 0.0 || im != 0.0))
+                status = sparse_store_entry_complex(C, i, j, re, im);
+        }
+        if (status) return status;
+    }
+    return SPARSE_OK;
+}
+
+int multiply(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C, bool complex) {
+    if (!A || !B || !C) return SPARSE_ERR_NULL;
+    Expanded g;
+    if (int s = g.expand(A, 0, complex)) return s;
+    if (int s = g.expand(B, 1, complex)) return s;
+    if (int s = check_product(A, B, C, complex)) return s;
+    return complex ? multiply_complex(A, B, C) : multiply_real(A, B, C);
+}
+
+} // namespace
+
+int sparse_multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
+    return multiply(A, B, C, false);
+}
+
+int sparse_multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
+    return multiply(A, B, C, true);
+}
+
+int sp_multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
+    return sparse_multiply_real(A, B, C);
+}
+
+int sp_multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
+    return sparse_multiply_complex(A, B, C);
+}
+
+// ---- Complex placement and copy ----
+
+int sparse_add_op_into_complex(int op, const sparseMatrix* A, sparseMatrix* C, uint64_t r0,
+                               uint64_t c0, double alpha_re, double alpha_im) {
+    if (!A || !C) return SPARSE_ERR_NULL;
+    bool tr = op != SPARSE_NO_TRANSPOSE;
+    uint64_t h = tr ? A->cols : A->rows, w = tr ? A->rows : A->cols;
+    if (h > C->rows || r0 > C->rows - h || w > C->cols || c0 > C->cols - w)
+        return SPARSE_ERR_DIMENSIONS;
+    // The row lists are read in their complex form.
+    if (!sparse_is_complex(A) || !sparse_is_complex(C)) return SPARSE_ERR_NOT_COMPLEX;
+    double sign = op == SPARSE_CONJ_TRANSPOSE ? -1.0 : 1.0;
+    bool herm = sparse_is_hermitian(A);
+    if (A->diag && sparse_is_structured(A)) {
+        uint64_t n = std::min({A->rows, A->cols, A->diag_length});
+        for (uint64_t k = 0; k < n; ++k) {
+            double im = herm ? 0.0 : sign * A->diag[k + A->diag_length], re, vim;
+            sparse_complex_mul(&re, &vim, alpha_re, alpha_im, A->diag[k], im);
+            sparse_store_entry_complex(C, r0 + k, c0 + k, re, vim);
+        }
+    }
+    bool mirror_same = sparse_is_symmetric(A) && !sparse_is_symmetric(C);
+    bool mirror_conj = herm && !sparse_is_hermitian(C);
+    const sparseRowTable* t = A->table;
+    for (uint64_t r = 0; t && r < t->rows; ++r) {
+        const sparseRowComplex* row = complex_row(t, r);
+        for (uint64_t e = 0; e < row->count; ++e) {
+            uint64_t j = row->columns[e];
+            double re, im;
+            sparse_complex_mul(&re, &im, alpha_re, alpha_im, row->re[e], sign * row->im[e]);
+            uint64_t pi = tr ? r0 + j : r0 + r, pj = tr ? c0 + r : c0 + j;
+            sparse_store_entry_complex(C, pi, pj, re, im);
+            if (mirror_same || mirror_conj) {
+                double mim = mirror_conj ? -row->im[e] : row->im[e];
+                sparse_complex_mul(&re, &im, alpha_re, alpha_im, row->re[e], sign * mim);
+                sparse_store_entry_complex(C, r0 + (pj - c0), c0 + (pi - r0), re, im);
+            }
+        }
+    }
+    return SPARSE_OK;
+}
+
+int sparse_copy_into_complex(sparseMatrix* B, const sparseMatrix* A) {
+    if (!A || !B) return SPARSE_ERR_NULL;
+    if (B->state == SPARSE_STATE_NEW) {
+        if (int s = sparse_open_checked_complex(B)) return s;
+    }
+    if (B->state != SPARSE_STATE_OPEN || A->state != SPARSE_STATE_VALID) return SPARSE_ERR_STATE;
+    return sparse_add_op_into_complex(SPARSE_NO_TRANSPOSE, A, B, 0, 0, 1.0, 0.0);
+}
+
+int sp_copy_into_complex(sparseMatrix* B, const sparseMatrix* A) {
+    return sparse_copy_into_complex(B, A);
+}
+
+// ---- Level-1 and dense helpers ----
+
+double sparse_packed_dot_real(uint64_t nz, const double* v, const uint64_t* idx, const double* x,
+                              int64_t inc) {
+    double sum = 0.0;
+    for (uint64_t k = 0; k < nz; ++k) sum += v[k] * x[int64_t(idx[k]) * inc];
+    return sum;
+}
+
+void sparse_packed_axpy_real(uint64_t nz, double alpha, const double* v, const uint64_t* idx,
+                             double* x, int64_t inc) {
+    for (uint64_t k = 0; k < nz; ++k) x[int64_t(idx[k]) * inc] += alpha * v[k];
+}
+
+void sparse_packed_dot_complex(int conj, uint64_t nz, const double* v_re, const double* v_im,
+                               const uint64_t* idx, const double* x_re, const double* x_im,
+                               int64_t inc, double* out_re, double* out_im) {
+    sparse_vec_dot_complex(conj, nz, v_re, v_im, idx, x_re, x_im, inc, out_re, out_im,
+                           SPARSE_ZERO_BASED);
+}
+
+void sparse_packed_axpy_complex(uint64_t nz, double alpha_re, double alpha_im, const double* v_re,
+                                const double* v_im, const uint64_t* idx, double* x_re, double* x_im,
+                                int64_t inc) {
+    sparse_vec_axpy_complex(nz, v_re, v_im, idx, x_re, x_im, inc, SPARSE_ZERO_BASED, alpha_re,
+                            alpha_im);
+}
+
+int sparse_dense_equal(uint64_t rows_a, uint64_t cols_a, const double* a, uint64_t rows_b,
+                       uint64_t cols_b, const double* b) {
+    if (!a || !b) return SPARSE_ERR_NULL_ARRAY;
+    if (rows_a != rows_b || cols_a != cols_b) return 0;
+    for (uint64_t k = 0; k < rows_a * cols_a; ++k)
+        if (!(a[k] == b[k])) return 0;
+    return 1;
+}
+
+int sparse_dense_difference(uint64_t rows_a, uint64_t cols_a, const double* a, uint64_t rows_b,
+                            uint64_t cols_b, const double* b, double* out) {
+    if (!a || !b || !out) return SPARSE_ERR_NULL_ARRAY;
+    if (rows_a != rows_b || cols_a != cols_b) return SPARSE_ERR_DIMENSIONS;
+    for (uint64_t k = 0; k < rows_a * cols_a; ++k) out[k] = a[k] - b[k];
+    return SPARSE_OK;
+}
