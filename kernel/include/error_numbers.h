@@ -90,6 +90,7 @@ enum ErrorNumber : int {
     ERR_ENDP_WITHOUT_PROC = 158,             // ENDP without PROC
     ERR_WRONG_PARAMETER_COUNT = 159,         // Wrong number of parameters
     ERR_KEYWORD_RETURNS = 161,               // User keywords return nothing
+    ERR_WRONG_SIZE_FORMAT = 163,             // Wrong size format argument
     ERR_TYPE_OR_ARGS = 165,                  // Type mismatch or missing arguments
     ERR_NOT_COLUMN = 167,                    // Argument must be column vector
     ERR_WRONG_RETURN_COUNT = 168,            // Wrong number of returns
@@ -98,8 +99,10 @@ enum ErrorNumber : int {
     ERR_NOT_CALLABLE = 171,                  // Cannot call: expected a procedure or function
     ERR_DOT_OPERATOR_OUTSIDE_BRACKETS = 174, // '.' and ' ' operators must be inside [] brackets
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
+    ERR_INVALID_FORMAT = 177,                // Invalid format string
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
     ERR_RESERVED_WORD = 276,                 // Illegal use of reserved word
+    ERR_NULL_STRING = 277,                   // Null string illegal here
     ERR_PROC_WITHOUT_ENDP = 278,             // PROC without ENDP
     ERR_MULTIPLE_ASSIGN_MEMORY = 286,        // Multiple assign out of memory
     ERR_BREAK_OUTSIDE_LOOP = 288,            // Found BREAK not in DO loop
@@ -193,11 +196,15 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_PRECISION_RANGE =
+        705, // Invalid input: precision must be real scalar between 1 and 15
     ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block
     ERR_THREADFOR_BROADCAST = 711,       // THREADFOR: Broadcast LHS error
     ERR_THREADFOR_SLICE = 712,           // THREADFOR: Slice indexing error
     ERR_DOTS_OUTSIDE_DYNARGS = 715,      // Attempt to use '...' outside of dynargs proc:
     ERR_LOOP_COUNTER_IN_FN = 729,        // Loop counter cannot be used in fn
+    ERR_FORMAT_ARGUMENT_COUNT =
+        730, // Number of format operators does not match number of arguments
     ERR_NOT_DATAFRAME = 731,             // Argument must be a dataframe
     ERR_DATAFRAME_PARTIAL_ASSIGN =
         734, // Dataframe partial assignments require both sides be the same type. Wrap RHS with
