@@ -196,6 +196,8 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_INPUT3_TYPE = 642,               // Input 3 of wrong type
+    ERR_INPUT2_TYPE = 643,               // Input 2 of wrong type
     ERR_PRECISION_RANGE =
         705, // Invalid input: precision must be real scalar between 1 and 15
     ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block

@@ -26,6 +26,44 @@ int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
 int intrinsic_internal_formatstr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                  tbbAddressHash* hash, int top);
 
+// Substring search: strindx and strrindx (haystack, needle [, start]) with a
+// marker; indsav (needle, haystack); strreplace (str, search, replace).
+int intrinsic_strindx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int intrinsic_strrindx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
+int intrinsic_indsav(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_strreplace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+// 1-based position of the first occurrence of needle in the span (1 for an
+// empty needle), 0 when there is none.
+uint64_t find_first_in_span(const char* needle, const char* span, uint64_t needle_length,
+                            uint64_t span_length);
+// 1-based position of the last occurrence that begins at or before the
+// 1-based start (negative: the end); 0 when there is none.
+uint64_t find_last_from(const char* haystack, const char* needle, uint64_t length,
+                        uint64_t needle_length, double start);
+
+// Cutting and measuring: strsect (str, start [, len]) with a marker;
+// strtrunc and strtruncpad (sa, maxlen); strlen (x).
+int intrinsic_strsect(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int intrinsic_strtrunc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
+int intrinsic_strtruncpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top);
+int intrinsic_strlen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+
 #define ORVIK_STRINGS_HANDLERS(X)                                                                  \
     X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
-    X(FORMATSTR, intrinsic_internal_formatstr, WithContext)
+    X(FORMATSTR, intrinsic_internal_formatstr, WithContext)                                        \
+    X(STRINDX, intrinsic_strindx, WithContext)                                                     \
+    X(STRRINDX, intrinsic_strrindx, WithContext)                                                   \
+    X(INDSAV, intrinsic_indsav, WithContext)                                                       \
+    X(STRREPLACE, intrinsic_strreplace, WithContext)                                               \
+    X(STRSECT, intrinsic_strsect, WithContext)                                                     \
+    X(STRTRUNC, intrinsic_strtrunc, WithContext)                                                   \
+    X(STRTRUNCPAD, intrinsic_strtruncpad, WithContext)                                             \
+    X(STRLENTH, intrinsic_strlen, WithContext)
