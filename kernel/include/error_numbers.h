@@ -61,6 +61,7 @@ enum ErrorNumber : int {
     ERR_LABEL_UNDEFINED = 90,                // Label undefined
     ERR_SYMBOL_TOO_LONG = 91,                // Symbol too long
     ERR_ARGUMENT_OUT_OF_RANGE = 94,          // Argument out of range
+    ERR_PARSING_STRING = 96,                 // Error parsing string
     ERR_STRING_NOT_CLOSED = 97,              // String not closed
     ERR_INTERNAL = 100,                      // Internal Error
     ERR_ZERO_ARGUMENT = 101,                 // Argument cannot be zero

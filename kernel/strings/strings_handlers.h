@@ -56,6 +56,12 @@ int intrinsic_strtruncpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
 int intrinsic_strlen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* hash, int top);
 
+// Splitting: __strsplit (str [, sep]) with a marker; strsplitpad (sv, cols).
+int intrinsic_strsplit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
+int intrinsic_strsplitpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top);
+
 #define ORVIK_STRINGS_HANDLERS(X)                                                                  \
     X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
     X(FORMATSTR, intrinsic_internal_formatstr, WithContext)                                        \
@@ -66,4 +72,6 @@ int intrinsic_strlen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     X(STRSECT, intrinsic_strsect, WithContext)                                                     \
     X(STRTRUNC, intrinsic_strtrunc, WithContext)                                                   \
     X(STRTRUNCPAD, intrinsic_strtruncpad, WithContext)                                             \
-    X(STRLENTH, intrinsic_strlen, WithContext)
+    X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
+    X(STRSPLIT, intrinsic_strsplit, WithContext)                                                   \
+    X(STRSPLITPAD, intrinsic_strsplitpad, WithContext)
