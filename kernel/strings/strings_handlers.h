@@ -62,6 +62,13 @@ int intrinsic_strsplit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 int intrinsic_strsplitpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           tbbAddressHash* hash, int top);
 
+// Regular expressions: __regex_match (patterns, texts) and __regex_replace
+// (str, pattern, rewrite).
+int intrinsic_regex_match(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top);
+int intrinsic_regex_replace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                            tbbAddressHash* hash, int top);
+
 #define ORVIK_STRINGS_HANDLERS(X)                                                                  \
     X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
     X(FORMATSTR, intrinsic_internal_formatstr, WithContext)                                        \
@@ -74,4 +81,6 @@ int intrinsic_strsplitpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
     X(STRTRUNCPAD, intrinsic_strtruncpad, WithContext)                                             \
     X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
     X(STRSPLIT, intrinsic_strsplit, WithContext)                                                   \
-    X(STRSPLITPAD, intrinsic_strsplitpad, WithContext)
+    X(STRSPLITPAD, intrinsic_strsplitpad, WithContext)                                             \
+    X(REGEX_MATCH, intrinsic_regex_match, WithContext)                                             \
+    X(REGEX_REPLACE, intrinsic_regex_replace, WithContext)
