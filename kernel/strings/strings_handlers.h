@@ -69,6 +69,29 @@ int intrinsic_regex_match(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
 int intrinsic_regex_replace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                             tbbAddressHash* hash, int top);
 
+// Conversions between strings, string arrays and character matrices; each
+// takes one operand and leaves its result in that slot.
+int intrinsic_stocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* hash, int top);
+int intrinsic_cvtos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* hash, int top);
+int intrinsic_chrs(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_vals(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_satocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_cvtosa(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_convertsatostr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                             tbbAddressHash* hash, int top);
+int intrinsic_convertstrtosa(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                             tbbAddressHash* hash, int top);
+// Bytes before the first zero byte among the first max bytes (max when none).
+uint64_t bounded_strlen(const char* p, uint64_t max);
+// Characters of text before the first c or its terminator.
+uint32_t span_to_char(const char* text, char c);
+
 #define ORVIK_STRINGS_HANDLERS(X)                                                                  \
     X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
     X(FORMATSTR, intrinsic_internal_formatstr, WithContext)                                        \
@@ -83,4 +106,12 @@ int intrinsic_regex_replace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor
     X(STRSPLIT, intrinsic_strsplit, WithContext)                                                   \
     X(STRSPLITPAD, intrinsic_strsplitpad, WithContext)                                             \
     X(REGEX_MATCH, intrinsic_regex_match, WithContext)                                             \
+    X(STOCV, intrinsic_stocv, WithContext)                                                         \
+    X(CVTOS, intrinsic_cvtos, WithContext)                                                         \
+    X(ATOC, intrinsic_chrs, WithContext)                                                           \
+    X(CTOA, intrinsic_vals, WithContext)                                                           \
+    X(SATOCV, intrinsic_satocv, WithContext)                                                       \
+    X(CVTOSA, intrinsic_cvtosa, WithContext)                                                       \
+    X(CONVERTSATOSTR, intrinsic_convertsatostr, WithContext)                                       \
+    X(CONVERTSTRTOSA, intrinsic_convertstrtosa, WithContext)                                       \
     X(REGEX_REPLACE, intrinsic_regex_replace, WithContext)
