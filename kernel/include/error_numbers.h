@@ -57,6 +57,7 @@ enum ErrorNumber : int {
     ERR_INVALID_FILE_TYPE = 85,              // Invalid file type
     ERR_FILE_DELETE = 86,                    // Error deleting file
     ERR_COULDNT_OPEN = 87,                   // Couldn't open
+    ERR_NOT_ENOUGH_MEMORY_STRING = 88,       // Not enough memory to convert the whole string
     ERR_DUPLICATE_LOCAL = 89,                // WARNING : Duplicate definition of local
     ERR_LABEL_UNDEFINED = 90,                // Label undefined
     ERR_SYMBOL_TOO_LONG = 91,                // Symbol too long

@@ -98,8 +98,9 @@ void out_reversed(Output& o, const char* buf, size_t length, unsigned width, uns
         while (o.index - start < width) o.put(' ');
 }
 
-// The text of a special double, or null for zero and normal numbers.
-const char* special_text(WorkspaceInfo* ws, double x) {
+} // namespace
+
+const char* special_double_text(WorkspaceInfo* ws, double x) {
     switch (classify_double(x)) {
     case -9:
         return "-DEN";
@@ -120,8 +121,10 @@ const char* special_text(WorkspaceInfo* ws, double x) {
     }
 }
 
+namespace {
+
 bool emit_special(Output& o, WorkspaceInfo* ws, double x, const FormatSpec& s) {
-    const char* t = special_text(ws, x);
+    const char* t = special_double_text(ws, x);
     if (!t) return false;
     char buf[FIELD];
     size_t n = std::min(strlen(t), FIELD);

@@ -32,6 +32,11 @@ int64_t format_measure(WorkspaceInfo* ws, const char* format, const ValueDescrip
 int64_t format_to_buffer(WorkspaceInfo* ws, char* buffer, size_t size, const char* format,
                          const ValueDescriptor* values, int count, int64_t row);
 
+// The engine's text of a special double ("-DEN", "-INF", "-NAN", "+NAN",
+// "+INF", "+DEN" or the workspace's missing-value text), or null for zero
+// and normal numbers.
+const char* special_double_text(WorkspaceInfo* ws, double x);
+
 // The digits of value for the conversion e, E, f, F, g or G at a precision,
 // without sign, in a heap text the caller frees; null when memory runs out.
 char* format_double_text(char conversion, unsigned precision, double value);

@@ -92,6 +92,29 @@ uint64_t bounded_strlen(const char* p, uint64_t max);
 // Characters of text before the first c or its terminator.
 uint32_t span_to_char(const char* text, char c);
 
+// Text to numbers: strtof and strtofcplx (one handler) and stof.
+int intrinsic_strtof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_stof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+// One element text of strtof: its real and imaginary parts; 1 when the
+// imaginary part is non-zero or NaN.
+int parse_complex_text(const char* text, double* re, double* im);
+
+// Numbers to text: ntos (x [, prec]) with a marker; ftostrc (x, fmt); ftocv
+// (x, field, prec).
+int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int intrinsic_ftocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* hash, int top);
+// The format check of ftostrc: true when the printf format holds literal
+// text, "%%" and exactly `doubles` conversions among f e E g G a A, each with
+// flags, width and precision digits and at most the length letter l, so that
+// it reads nothing but that many doubles.
+bool printf_double_format(const char* format, int doubles);
+
 #define ORVIK_STRINGS_HANDLERS(X)                                                                  \
     X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
     X(FORMATSTR, intrinsic_internal_formatstr, WithContext)                                        \
@@ -114,4 +137,10 @@ uint32_t span_to_char(const char* text, char c);
     X(CVTOSA, intrinsic_cvtosa, WithContext)                                                       \
     X(CONVERTSATOSTR, intrinsic_convertsatostr, WithContext)                                       \
     X(CONVERTSTRTOSA, intrinsic_convertstrtosa, WithContext)                                       \
+    X(STRTOF, intrinsic_strtof, WithContext)                                                       \
+    X(STRTOFCPLX, intrinsic_strtof, WithContext)                                                   \
+    X(STOF, intrinsic_stof, WithContext)                                                           \
+    X(NTOS, intrinsic_ntos, WithContext)                                                           \
+    X(FTOSTRC, intrinsic_ftostrc, WithContext)                                                     \
+    X(FTOCV, intrinsic_ftocv, WithContext)                                                         \
     X(REGEX_REPLACE, intrinsic_regex_replace, WithContext)
