@@ -21,19 +21,8 @@
 
 namespace {
 
+using strs::print_text;
 using strs::Text;
-
-// snprintf into a string of exactly the needed length.
-template <class... Args> std::string print_text(const char* format, Args... args) {
-    char small[256];
-    const int n = snprintf(small, sizeof small, format, args...);
-    if (n < 0) return std::string();
-    if (size_t(n) < sizeof small) return std::string(small, size_t(n));
-    std::string out(size_t(n) + 1, '\0');
-    snprintf(out.data(), out.size(), format, args...);
-    out.resize(size_t(n));
-    return out;
-}
 
 bool imaginary_all_zero(const ValueDescriptor* v) {
     if (!value_is_complex(v) || !v->data) return true;

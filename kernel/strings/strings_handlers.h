@@ -109,6 +109,9 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
                       tbbAddressHash* hash, int top);
 int intrinsic_ftocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* hash, int top);
+// ftos (x, fmat, field, prec): x printed inside the text of fmat.
+int intrinsic_ftos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
 // The format check of ftostrc: true when the printf format holds literal
 // text, "%%" and exactly `doubles` conversions among f e E g G a A, each with
 // flags, width and precision digits and at most the length letter l, so that
@@ -143,4 +146,5 @@ bool printf_double_format(const char* format, int doubles);
     X(NTOS, intrinsic_ntos, WithContext)                                                           \
     X(FTOSTRC, intrinsic_ftostrc, WithContext)                                                     \
     X(FTOCV, intrinsic_ftocv, WithContext)                                                         \
+    X(FTOS, intrinsic_ftos, WithContext)                                                           \
     X(REGEX_REPLACE, intrinsic_regex_replace, WithContext)

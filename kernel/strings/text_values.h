@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,18 @@ bool single_number(const ValueDescriptor* v, double* out);
 // Rounding halves away from zero into int64 (NaN and out-of-range values give
 // INT64_MIN, as the processor's conversion does).
 int64_t round_to_int64(double x);
+
+// snprintf into a string of exactly the needed length (empty when the
+// format cannot be printed).
+template <class... Args> std::string print_text(const char* format, Args... args) {
+    char small[256];
+    const int n = snprintf(small, sizeof small, format, args...);
+    if (n < 0) return std::string();
+    if (size_t(n) < sizeof small) return std::string(small, size_t(n));
+    std::string out(size_t(n) + 1, '\0');
+    snprintf(out.data(), out.size(), format, args...);
+    out.resize(size_t(n));
+    return out;
+}
 
 } // namespace strs
