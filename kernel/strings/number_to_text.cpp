@@ -4,6 +4,7 @@
 // notation packed into character elements). Every text is written with its
 // buffer's size as the bound.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,47 @@ int ntos_texts(WorkspaceInfo* ws, ValueDescriptor* x, int precision,
 }
 
 } // namespace
+
+bool SimpleFixedFormat::parse(const char* f) {
+    const char* p = strchr(f, '%');
+    if (!p || strchr(p + 1, '%')) return false;
+    prefix.assign(f, size_t(p - f));
+    ++p;
+    left = *p == '-';
+    if (left) ++p;
+    // A zero here is the zero-padding flag, which this road does not print.
+    if (*p == '0') return false;
+    width = 0;
+    while (*p >= '0' && *p <= '9' && width < 1000) width = width * 10 + (*p++ - '0');
+    precision = 6;
+    if (*p == '.') {
+        ++p;
+        precision = 0;
+        while (*p >= '0' && *p <= '9' && precision < 1000)
+            precision = precision * 10 + (*p++ - '0');
+    }
+    if (*p == 'l') ++p;
+    if (*p != 'f' && *p != 'F') return false;
+    suffix = p + 1;
+    return width < 1000 && precision <= 17;
+}
+
+bool SimpleFixedFormat::print(double x, std::string& out) const {
+    // Magnitudes past 1e16 and non-finite values are left to snprintf.
+    if (!(std::fabs(x) < 1e16)) return false;
+    char digits[64];
+    const auto r =
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) return false;
+    const size_t n = size_t(r.ptr - digits);
+    const size_t pad = size_t(width) > n ? size_t(width) - n : 0;
+    out.assign(prefix);
+    if (!left) out.append(pad, ' ');
+    out.append(digits, n);
+    if (left) out.append(pad, ' ');
+    out.append(suffix);
+    return true;
+}
 
 bool printf_double_format(const char* f, int doubles) {
     int found = 0;
@@ -183,25 +225,45 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
             if (!printf_double_format(f.c_str(), complex ? 2 : 1))
                 return raise_error(ws, stack, hash, top, ERR_INVALID_FORMAT);
         const auto* d = static_cast<const double*>(x->data);
-        std::vector<std::string> texts;
-        texts.reserve(size_t(n));
-        std::string shared_missing;
+        strs::StringArrayBuilder texts;
+        texts.sizes.reserve(size_t(n));
+        std::string shared_missing, field;
         bool have_missing = false;
+        // Most fields fit this buffer; a longer one is printed again at its length.
+        char buf[512];
+        auto add = [&](const char* f, auto... args) {
+            const int len = snprintf(buf, sizeof buf, f, args...);
+            if (len < 0) {
+                texts.add("", 0);
+            } else if (size_t(len) < sizeof buf) {
+                texts.add(buf, size_t(len));
+            } else {
+                field = print_text(f, args...);
+                texts.add(field.data(), field.size());
+            }
+        };
+        // One plain fixed format (the common case) is printed with
+        // std::to_chars, which gives glibc's correctly rounded digits faster.
+        SimpleFixedFormat simple;
+        const bool fast = !complex && formats.size() == 1 && simple.parse(formats[0].c_str());
         for (int64_t k = 0; k < n; ++k) {
             const char* f = formats[formats.size() == 1 ? 0 : size_t(k % cols)].c_str();
-            if (complex) {
-                texts.push_back(print_text(f, d[k], d[n + k]));
+            if (fast && simple.print(d[k], field)) {
+                texts.add(field.data(), field.size());
+            } else if (complex) {
+                add(f, d[k], d[n + k]);
             } else if (!missing_class(d[k])) {
-                texts.push_back(print_text(f, d[k]));
+                add(f, d[k]);
             } else if (formats.size() == 1) {
                 if (!have_missing) shared_missing = missing_field(ws, f);
                 have_missing = true;
-                texts.push_back(shared_missing);
+                texts.add(shared_missing.data(), shared_missing.size());
             } else {
-                texts.push_back(missing_field(ws, f));
+                field = missing_field(ws, f);
+                texts.add(field.data(), field.size());
             }
         }
-        rc = strs::store_strarray(ws, x, rows, cols, texts);
+        rc = texts.store(ws, x, rows, cols);
     } catch (const std::bad_alloc&) {
         rc = ERR_NO_MEMORY;
     }

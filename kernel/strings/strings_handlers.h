@@ -4,6 +4,9 @@
 // executer/dispatch.h); a new intrinsic of this area adds its row here.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "conc.h"
 #include "exec_context.h"
 #include "value.h"
@@ -117,6 +120,16 @@ int intrinsic_ftos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 // flags, width and precision digits and at most the length letter l, so that
 // it reads nothing but that many doubles.
 bool printf_double_format(const char* format, int doubles);
+// A format of literal text and one conversion %[-][width][.precision][l]f
+// (precision at most 17), which ftostrc prints without snprintf: print gives
+// snprintf's text for finite values below 1e16, false for the others.
+struct SimpleFixedFormat {
+    std::string prefix, suffix;
+    bool left = false;
+    int width = 0, precision = 6;
+    bool parse(const char* format);
+    bool print(double x, std::string& out) const;
+};
 
 #define ORVIK_STRINGS_HANDLERS(X)                                                                  \
     X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \

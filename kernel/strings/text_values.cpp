@@ -95,6 +95,29 @@ int store_strarray(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64
     return 0;
 }
 
+int StringArrayBuilder::store(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows,
+                              int64_t cols) const {
+    const uint64_t n = sizes.size();
+    const uint64_t words = words_for_bytes(16 * n + area.size());
+    char* block = static_cast<char*>(calloc(words ? words : 1, 8));
+    if (!block) return ERR_NO_MEMORY;
+    auto* entries = reinterpret_cast<StringArrayEntry*>(block);
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        entries[i] = {at, sizes[i]};
+        at += sizes[i];
+    }
+    memcpy(block + 16 * n, area.data(), area.size());
+    value_release_typed(ws, slot);
+    *slot = ValueDescriptor{};
+    slot->type = STRARRAY;
+    slot->data = block;
+    slot->count = words;
+    slot->rows = rows;
+    slot->cols = cols;
+    return 0;
+}
+
 int store_numbers(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
                   const std::vector<double>& x, bool scalar) {
     if (scalar) {

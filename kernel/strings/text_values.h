@@ -35,6 +35,19 @@ bool text_at(const ValueDescriptor* v, int64_t k, Text* out);
 int store_string(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64_t n);
 int store_strarray(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
                    const std::vector<std::string>& texts);
+// A string array built text by text into one packed area, stored in one
+// allocation at the end.
+struct StringArrayBuilder {
+    std::vector<uint64_t> sizes; // with the terminator
+    std::string area;            // the texts, each followed by its zero byte
+    void add(const char* p, size_t n) {
+        area.append(p, n);
+        area.push_back('\0');
+        sizes.push_back(n + 1);
+    }
+    int store(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols) const;
+};
+
 // A real MAT of rows x cols, or an inline SCALAR when scalar is set.
 int store_numbers(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
                   const std::vector<double>& x, bool scalar);
