@@ -88,6 +88,10 @@ TEST(Dtoa, ContractCases) {
         {40, 3, -2, "", 2},
         {51, 3, -2, "1", 3},
         {4.9e-324, 2, 3, "494", -323},
+        // Past 17 digits the exact binary value shows, then the zeros are cut.
+        {0.1, 2, 60, "1000000000000000055511151231257827021181583404541015625", 0},
+        {0.1, 3, 60, "1000000000000000055511151231257827021181583404541015625", 0},
+        {1e23, 2, 30, "99999999999999991611392", 23},
     };
     for (const auto& c : cases) {
         const Digits d = digits(c.x, c.mode, c.n);
@@ -95,6 +99,13 @@ TEST(Dtoa, ContractCases) {
         EXPECT_EQ(d.decpt, c.decpt) << c.x << " mode " << c.mode << " n " << c.n;
         EXPECT_EQ(d.sign, 0);
     }
+    // The smallest denormal to all its 1074 places: every exact digit.
+    const Digits tiny = digits(5e-324, 3, 1074);
+    EXPECT_EQ(tiny.decpt, -323);
+    EXPECT_EQ(tiny.text.size(), 751u);
+    EXPECT_EQ(tiny.text.substr(0, 19), "4940656458412465441");
+    EXPECT_EQ(tiny.text.substr(tiny.text.size() - 10), "3447265625");
+    EXPECT_EQ(digits(5e-324, 2, 2000).text, tiny.text);
     Digits z = digits(-0.0, 2, 5);
     EXPECT_EQ(z.text, "0");
     EXPECT_EQ(z.decpt, 1);
