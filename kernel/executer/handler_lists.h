@@ -16,6 +16,7 @@
 #include "print/print_handlers.h"
 #include "random/random_handlers.h"
 #include "sparse/sparse_handlers.h"
+#include "strings/strings_handlers.h"
 
 // X(opcode, handler, argument class) for every handler of every area.
 #define ORVIK_ALL_HANDLERS(X)                                                                      \
@@ -32,4 +33,5 @@
     ORVIK_MATHFNS_HANDLERS(X)                                                                      \
     ORVIK_RANDOM_HANDLERS(X)                                                                       \
     ORVIK_SPARSE_HANDLERS(X)                                                                       \
+    ORVIK_STRINGS_HANDLERS(X)                                                                      \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -57,10 +57,12 @@ enum ErrorNumber : int {
     ERR_INVALID_FILE_TYPE = 85,              // Invalid file type
     ERR_FILE_DELETE = 86,                    // Error deleting file
     ERR_COULDNT_OPEN = 87,                   // Couldn't open
+    ERR_NOT_ENOUGH_MEMORY_STRING = 88,       // Not enough memory to convert the whole string
     ERR_DUPLICATE_LOCAL = 89,                // WARNING : Duplicate definition of local
     ERR_LABEL_UNDEFINED = 90,                // Label undefined
     ERR_SYMBOL_TOO_LONG = 91,                // Symbol too long
     ERR_ARGUMENT_OUT_OF_RANGE = 94,          // Argument out of range
+    ERR_PARSING_STRING = 96,                 // Error parsing string
     ERR_STRING_NOT_CLOSED = 97,              // String not closed
     ERR_INTERNAL = 100,                      // Internal Error
     ERR_ZERO_ARGUMENT = 101,                 // Argument cannot be zero
@@ -91,6 +93,7 @@ enum ErrorNumber : int {
     ERR_ENDP_WITHOUT_PROC = 158,             // ENDP without PROC
     ERR_WRONG_PARAMETER_COUNT = 159,         // Wrong number of parameters
     ERR_KEYWORD_RETURNS = 161,               // User keywords return nothing
+    ERR_WRONG_SIZE_FORMAT = 163,             // Wrong size format argument
     ERR_TYPE_OR_ARGS = 165,                  // Type mismatch or missing arguments
     ERR_NOT_COLUMN = 167,                    // Argument must be column vector
     ERR_WRONG_RETURN_COUNT = 168,            // Wrong number of returns
@@ -99,8 +102,10 @@ enum ErrorNumber : int {
     ERR_NOT_CALLABLE = 171,                  // Cannot call: expected a procedure or function
     ERR_DOT_OPERATOR_OUTSIDE_BRACKETS = 174, // '.' and ' ' operators must be inside [] brackets
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
+    ERR_INVALID_FORMAT = 177,                // Invalid format string
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
     ERR_RESERVED_WORD = 276,                 // Illegal use of reserved word
+    ERR_NULL_STRING = 277,                   // Null string illegal here
     ERR_PROC_WITHOUT_ENDP = 278,             // PROC without ENDP
     ERR_MULTIPLE_ASSIGN_MEMORY = 286,        // Multiple assign out of memory
     ERR_BREAK_OUTSIDE_LOOP = 288,            // Found BREAK not in DO loop
@@ -199,19 +204,24 @@ enum ErrorNumber : int {
     ERR_INPUT1_NOT_STRING = 638,         // Input 1 must be a string
     ERR_UNKNOWN_RNG = 639,               // Input 1: Request for unknown RNG
     ERR_INPUT2_NOT_MATRIX = 640,         // Input 2 must be matrix or scalar
+    ERR_INPUT3_TYPE = 642,               // Input 3 of wrong type
+    ERR_INPUT2_TYPE = 643,               // Input 2 of wrong type
     ERR_INPUT1_WRONG_TYPE = 644,         // Input 1 of wrong type
     ERR_SKIPAHEAD_UNSUPPORTED = 645,     // Skip ahead not supported for this RNG
     ERR_ROWS_NOT_POSITIVE = 653,         // Incorrect input: rows parameter must be scalar > 0
     ERR_COLS_NOT_POSITIVE = 654,         // Incorrect input: cols parameter must be scalar > 0
     ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
-    ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block
-    ERR_THREADFOR_BROADCAST = 711,       // THREADFOR: Broadcast LHS error
-    ERR_THREADFOR_SLICE = 712,           // THREADFOR: Slice indexing error
-    ERR_DOTS_OUTSIDE_DYNARGS = 715,      // Attempt to use '...' outside of dynargs proc:
-    ERR_INPUT2_OUT_OF_RANGE = 728,       // Input 2 out of range
-    ERR_LOOP_COUNTER_IN_FN = 729,        // Loop counter cannot be used in fn
-    ERR_NOT_DATAFRAME = 731,             // Argument must be a dataframe
+    ERR_PRECISION_RANGE = 705,      // Invalid input: precision must be real scalar between 1 and 15
+    ERR_NESTED_THREADFOR = 707,     // Nested THREADFOR block
+    ERR_THREADFOR_BROADCAST = 711,  // THREADFOR: Broadcast LHS error
+    ERR_THREADFOR_SLICE = 712,      // THREADFOR: Slice indexing error
+    ERR_DOTS_OUTSIDE_DYNARGS = 715, // Attempt to use '...' outside of dynargs proc:
+    ERR_INPUT2_OUT_OF_RANGE = 728,  // Input 2 out of range
+    ERR_LOOP_COUNTER_IN_FN = 729,   // Loop counter cannot be used in fn
+    ERR_FORMAT_ARGUMENT_COUNT =
+        730,                 // Number of format operators does not match number of arguments
+    ERR_NOT_DATAFRAME = 731, // Argument must be a dataframe
     ERR_DATAFRAME_PARTIAL_ASSIGN =
         734, // Dataframe partial assignments require both sides be the same type. Wrap RHS with
              // 'asmatrix' to drop RHS dataframe info.

@@ -762,6 +762,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
+    X(NTOS, 1944)                                                                                  \
     X(DOTS, 1952)                                                                                  \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
@@ -773,8 +774,13 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
+    X(STRREPLACE, 2008)                                                                            \
     X(NORM, 2020)                                                                                  \
+    X(REGEX_MATCH, 2021)                                                                           \
+    X(SPRINTF, 2039)                                                                               \
+    X(FORMATSTR, 2040)                                                                             \
     X(COLNAME, 2055)                                                                               \
+    X(REGEX_REPLACE, 2057)                                                                         \
     X(RESETSOURCEPATHS, 2064)                                                                      \
     X(CURRENTPROCNAME, 2075)                                                                       \
     X(WARNINGLOG, 2080)                                                                            \

@@ -1,0 +1,500 @@
+// The formatter engine: reads a printf-style format and prints engine values
+// under it. Every numeric field is built backwards in a 64-character buffer
+// and never past it; floating-point digits come from dtoa, so every number
+// prints correctly rounded.
+#include "strings/formatter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "errors.h"
+#include "print.h"
+#include "strings/dtoa.h"
+
+namespace {
+
+constexpr size_t FIELD = 64;
+
+namespace flag {
+constexpr unsigned ZEROPAD = 1u << 0;
+constexpr unsigned LEFT = 1u << 1;
+constexpr unsigned PLUS = 1u << 2;
+constexpr unsigned SPACE = 1u << 3;
+constexpr unsigned HASH = 1u << 4;
+constexpr unsigned UPPER = 1u << 5;
+constexpr unsigned CHAR = 1u << 6;
+constexpr unsigned SHORT = 1u << 7;
+constexpr unsigned LONG = 1u << 8;
+constexpr unsigned LONG_LONG = 1u << 9;
+constexpr unsigned PRECISION = 1u << 10;
+} // namespace flag
+
+struct FormatSpec {
+    unsigned flags = 0;
+    unsigned width = 0;
+    unsigned precision = 0;
+};
+
+struct Output {
+    FormatOutFn out;
+    char* buffer;
+    size_t size;
+    size_t index = 0;
+    void put(char c) { out(c, buffer, index++, size); }
+};
+
+struct Arguments {
+    WorkspaceInfo* ws;
+    const ValueDescriptor* values;
+    int count;
+    int next = 0;
+    int64_t row;
+};
+
+// Accumulates a run of decimal digits; very long runs stop growing at the
+// largest signed 32-bit number rather than wrapping.
+unsigned read_number(const char** p) {
+    uint64_t n = 0;
+    while (**p >= '0' && **p <= '9') {
+        n = n * 10 + unsigned(**p - '0');
+        if (n > uint64_t(INT32_MAX)) n = INT32_MAX;
+        ++*p;
+    }
+    return unsigned(n);
+}
+
+bool is_numeric(const ValueDescriptor* v) {
+    const uint32_t t = type_code(v);
+    return t == SCALAR || t == MAT;
+}
+
+// The star value: the row-th element (the first when there are fewer),
+// rounded half away from zero into the signed 32-bit range.
+int64_t star_value(Arguments& a, int32_t* out) {
+    if (a.next >= a.count) return -ERR_WRONG_PARAMETER_COUNT;
+    const ValueDescriptor* v = &a.values[a.next++];
+    if (!is_numeric(v)) return -ERR_TYPE_MISMATCH;
+    int err = 0;
+    const double x = std::round(value_get_double_at(v, a.row, &err));
+    if (err) return -ERR_TYPE_MISMATCH;
+    if (!(x >= double(INT32_MIN)))
+        *out = std::isnan(x) ? 0 : INT32_MIN;
+    else
+        *out = x > double(INT32_MAX) ? INT32_MAX : int32_t(x);
+    return 0;
+}
+
+// Emits a field built backwards in buf (length characters), padded to width.
+void out_reversed(Output& o, const char* buf, size_t length, unsigned width, unsigned flags) {
+    const size_t start = o.index;
+    if (!(flags & flag::LEFT) && !(flags & flag::ZEROPAD))
+        for (size_t i = length; i < width; ++i) o.put(' ');
+    while (length) o.put(buf[--length]);
+    if (flags & flag::LEFT)
+        while (o.index - start < width) o.put(' ');
+}
+
+} // namespace
+
+const char* special_double_text(WorkspaceInfo* ws, double x) {
+    switch (classify_double(x)) {
+    case -9:
+        return "-DEN";
+    case -7:
+        return "-INF";
+    case -5:
+        return "-NAN";
+    case 5:
+        return "+NAN";
+    case 7:
+        return "+INF";
+    case 9:
+        return "+DEN";
+    case -1:
+        return ws->missing_value_text;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+bool emit_special(Output& o, WorkspaceInfo* ws, double x, const FormatSpec& s) {
+    const char* t = special_double_text(ws, x);
+    if (!t) return false;
+    char buf[FIELD];
+    size_t n = std::min(strlen(t), FIELD);
+    for (size_t i = 0; i < n; ++i) buf[i] = t[n - 1 - i];
+    out_reversed(o, buf, n, s.width, s.flags);
+    return true;
+}
+
+void emit_integer(Output& o, double x, unsigned base, FormatSpec s) {
+    int64_t n = truncate_to_int64(x);
+    if (s.flags & flag::CHAR)
+        n = int8_t(uint8_t(uint64_t(n)));
+    else if (s.flags & flag::SHORT)
+        n = int16_t(uint16_t(uint64_t(n)));
+    const bool negative = n < 0;
+    uint64_t m = negative ? 0 - uint64_t(n) : uint64_t(n);
+    unsigned flags = s.flags;
+    if (m == 0) flags &= ~flag::HASH;
+    char buf[FIELD];
+    size_t len = 0;
+    if (!((flags & flag::PRECISION) && m == 0)) {
+        const char a = (flags & flag::UPPER) ? 'A' : 'a';
+        do {
+            const unsigned d = unsigned(m % base);
+            buf[len++] = char(d < 10 ? '0' + d : a + d - 10);
+            m /= base;
+        } while (m && len < FIELD);
+    }
+    unsigned w = s.width;
+    if (!(flags & flag::LEFT)) {
+        if (w && (flags & flag::ZEROPAD) && (negative || (flags & (flag::PLUS | flag::SPACE)))) --w;
+        while (len < s.precision && len < FIELD) buf[len++] = '0';
+        if (flags & flag::ZEROPAD)
+            while (len < w && len < FIELD) buf[len++] = '0';
+    }
+    if (flags & flag::HASH) {
+        if (!(flags & flag::PRECISION) && len && (len == s.precision || len == w)) {
+            --len;
+            if (len && base == 16) --len;
+        }
+        if (base == 16 && len < FIELD)
+            buf[len++] = (flags & flag::UPPER) ? 'X' : 'x';
+        else if (base == 2 && len < FIELD)
+            buf[len++] = 'b';
+        if (len < FIELD) buf[len++] = '0';
+    }
+    if (len < FIELD) {
+        if (negative)
+            buf[len++] = '-';
+        else if (flags & flag::PLUS)
+            buf[len++] = '+';
+        else if (flags & flag::SPACE)
+            buf[len++] = ' ';
+    }
+    out_reversed(o, buf, len, w, flags);
+}
+
+// Returns false when memory runs out.
+bool emit_float(Output& o, double x, char conversion, const FormatSpec& s) {
+    const unsigned precision = (s.flags & flag::PRECISION) ? s.precision : 6;
+    char* text = format_double_text(conversion, precision, x);
+    if (!text) return false;
+    size_t n = strlen(text);
+    if (n > FIELD - 1) {
+        free(text);
+        text = format_double_text((s.flags & flag::UPPER) ? 'G' : 'g', precision, x);
+        if (!text) return false;
+        n = strlen(text);
+    }
+    // Still too long (a precision near the field's size): cut to the field.
+    n = std::min(n, FIELD);
+    char buf[FIELD];
+    for (size_t i = 0; i < n; ++i) buf[i] = text[n - 1 - i];
+    free(text);
+    size_t len = n;
+    unsigned w = s.width;
+    const bool sign = x < 0.0 || (s.flags & (flag::PLUS | flag::SPACE));
+    if ((s.flags & flag::ZEROPAD) && !(s.flags & flag::LEFT) && w) {
+        if (sign) --w;
+        while (len < w && len < FIELD) buf[len++] = '0';
+    }
+    if (len < FIELD) {
+        if (x < 0.0)
+            buf[len++] = '-';
+        else if (s.flags & flag::PLUS)
+            buf[len++] = '+';
+        else if (s.flags & flag::SPACE)
+            buf[len++] = ' ';
+    }
+    out_reversed(o, buf, len, w, s.flags);
+    return true;
+}
+
+void emit_text(Output& o, const char* p, const FormatSpec& s) {
+    const bool given = s.flags & flag::PRECISION;
+    size_t l = given && s.precision ? strnlen(p, s.precision) : strlen(p);
+    if (given) l = std::min<size_t>(l, s.precision);
+    if (!(s.flags & flag::LEFT))
+        for (; l < s.width; ++l) o.put(' ');
+    for (unsigned left = s.precision; *p && (!given || left); --left) o.put(*p++);
+    if (s.flags & flag::LEFT)
+        for (; l < s.width; ++l) o.put(' ');
+}
+
+// Prints every element of one value under one conversion; 0 or a negative
+// engine error.
+int64_t convert_value(Output& o, Arguments& a, char conversion, FormatSpec s) {
+    if (a.next >= a.count) return -ERR_WRONG_PARAMETER_COUNT;
+    const ValueDescriptor* v = &a.values[a.next++];
+    const bool scalar = type_code(v) == SCALAR;
+    const int64_t cols = scalar ? 1 : v->cols;
+    const int64_t row = scalar || v->rows > a.row ? a.row : 0;
+    if (conversion == 's') {
+        const uint32_t t = type_code(v);
+        const int64_t n = (t == STRARRAY || t == MAT) ? cols : 1;
+        char scratch[32];
+        for (int64_t c = 0; c < n; ++c) {
+            const char* text = value_text_rc(a.ws, v, a.row, c, scratch, sizeof scratch);
+            if (!text) return -ERR_TYPE_MISMATCH;
+            emit_text(o, text, s);
+        }
+        return 0;
+    }
+    if (!is_numeric(v)) return -ERR_TYPE_MISMATCH;
+    unsigned base = 10;
+    switch (conversion) {
+    case 'X':
+        s.flags |= flag::UPPER;
+        [[fallthrough]];
+    case 'x':
+        base = 16;
+        break;
+    case 'o':
+        base = 8;
+        break;
+    case 'b':
+        base = 2;
+        break;
+    case 'E':
+    case 'F':
+    case 'G':
+        s.flags |= flag::UPPER;
+        break;
+    default:
+        break;
+    }
+    const bool integer = strchr("diuoxXb", conversion) != nullptr;
+    if (integer) {
+        if (conversion == 'd' || conversion == 'i' || conversion == 'u') s.flags &= ~flag::HASH;
+        if (conversion != 'd' && conversion != 'i') s.flags &= ~(flag::PLUS | flag::SPACE);
+        if (s.flags & flag::PRECISION) s.flags &= ~flag::ZEROPAD;
+    }
+    for (int64_t c = 0; c < cols; ++c) {
+        int err = 0;
+        const double x = value_get_double_at(v, row * cols + c, &err);
+        if (err) return -ERR_TYPE_MISMATCH;
+        if (conversion == 'c') {
+            const double r = std::round(x);
+            const int32_t code = r > -2147483649.0 && r < 2147483648.0 ? int32_t(r) : 0;
+            const bool first = c == 0;
+            if (first && !(s.flags & flag::LEFT))
+                for (unsigned i = 1; i < s.width; ++i) o.put(' ');
+            o.put(char(uint8_t(code)));
+            if (first && (s.flags & flag::LEFT))
+                for (unsigned i = 1; i < s.width; ++i) o.put(' ');
+            continue;
+        }
+        if (emit_special(o, a.ws, x, s)) continue;
+        if (integer)
+            emit_integer(o, x, base, s);
+        else if (!emit_float(o, x, conversion, s))
+            return -ERR_NO_MEMORY;
+    }
+    return 0;
+}
+
+// The exponent as "%+.02d" writes it.
+void append_exponent(std::string& t, char letter, int e) {
+    t.push_back(letter);
+    t.push_back(e < 0 ? '-' : '+');
+    const std::string digits = std::to_string(e < 0 ? -int64_t(e) : int64_t(e));
+    if (digits.size() < 2) t.push_back('0');
+    t += digits;
+}
+
+} // namespace
+
+void format_out_char(char c, char* buffer, size_t index, size_t size) {
+    if (index < size) buffer[index] = c;
+}
+
+void format_out_null(char, char*, size_t, size_t) {}
+
+char* format_double_text(char conversion, unsigned precision, double value) {
+    // Precisions past what a double can carry only add zeros; they are bounded
+    // so that a text stays of a sensible size.
+    const int p = int(std::min<unsigned>(precision, 100000));
+    int decpt = 0, sign = 0;
+    char* end = nullptr;
+    const bool exp_form = conversion == 'e' || conversion == 'E';
+    const bool fixed = conversion == 'f' || conversion == 'F';
+    const int P = p == 0 ? 1 : p;
+    char* d = dtoa(value, fixed ? 3 : 2, exp_form ? p + 1 : (fixed ? p : P), &decpt, &sign, &end);
+    if (!d) return nullptr;
+    const int n = int(end - d);
+    const char letter = (conversion == 'E' || conversion == 'G') ? 'E' : 'e';
+    try {
+        std::string t;
+        if (exp_form) {
+            t.push_back(d[0]);
+            if (p > 0) {
+                t.push_back('.');
+                t.append(d + 1, size_t(n - 1));
+                t.append(size_t(p - (n - 1)), '0');
+            }
+            append_exponent(t, letter, decpt - 1);
+        } else if (fixed) {
+            if (decpt > 0) {
+                const int whole = std::min(decpt, n);
+                t.append(d, size_t(whole));
+                t.append(size_t(decpt - whole), '0');
+                if (p > 0) {
+                    t.push_back('.');
+                    t.append(d + whole, size_t(n - whole));
+                    t.append(size_t(p - (n - whole)), '0');
+                }
+            } else {
+                t.push_back('0');
+                if (p > 0) {
+                    t.push_back('.');
+                    t.append(size_t(-decpt), '0');
+                    t.append(d, size_t(n));
+                    t.append(size_t(p + decpt - n), '0');
+                }
+            }
+        } else if (decpt < -3 || decpt > P) {
+            t.push_back(d[0]);
+            if (n > 1) {
+                t.push_back('.');
+                t.append(d + 1, size_t(n - 1));
+            }
+            append_exponent(t, letter, decpt - 1);
+        } else if (decpt <= 0) {
+            t += "0.";
+            t.append(size_t(-decpt), '0');
+            t.append(d, size_t(n));
+        } else if (decpt >= n) {
+            t.append(d, size_t(n));
+            t.append(size_t(decpt - n), '0');
+        } else {
+            t.append(d, size_t(decpt));
+            t.push_back('.');
+            t.append(d + decpt, size_t(n - decpt));
+        }
+        dtoa_free(d);
+        char* out = static_cast<char*>(malloc(t.size() + 1));
+        if (out) memcpy(out, t.c_str(), t.size() + 1);
+        return out;
+    } catch (...) {
+        dtoa_free(d);
+        return nullptr;
+    }
+}
+
+int64_t format_core(WorkspaceInfo* ws, FormatOutFn out, char* buffer, size_t size,
+                    const char* format, const ValueDescriptor* values, int count, int64_t row) {
+    if (!buffer) out = format_out_null;
+    Output o{out, buffer, size};
+    Arguments a{ws, values, count, 0, row};
+    const char* p = format;
+    while (*p) {
+        if (*p != '%') {
+            o.put(*p++);
+            continue;
+        }
+        ++p;
+        FormatSpec s;
+        for (bool more = true; more;) {
+            switch (*p) {
+            case '0':
+                s.flags |= flag::ZEROPAD;
+                break;
+            case '-':
+                s.flags |= flag::LEFT;
+                break;
+            case '+':
+                s.flags |= flag::PLUS;
+                break;
+            case ' ':
+                s.flags |= flag::SPACE;
+                break;
+            case '#':
+                s.flags |= flag::HASH;
+                break;
+            default:
+                more = false;
+                continue;
+            }
+            ++p;
+        }
+        if (*p >= '0' && *p <= '9') {
+            s.width = read_number(&p);
+        } else if (*p == '*') {
+            ++p;
+            int32_t w;
+            if (int64_t rc = star_value(a, &w)) return rc;
+            if (w < 0) {
+                s.flags |= flag::LEFT;
+                s.width = 0u - unsigned(w);
+            } else {
+                s.width = unsigned(w);
+            }
+        }
+        if (*p == '.') {
+            s.flags |= flag::PRECISION;
+            ++p;
+            if (*p >= '0' && *p <= '9') {
+                s.precision = read_number(&p);
+            } else if (*p == '*') {
+                ++p;
+                int32_t prec;
+                if (int64_t rc = star_value(a, &prec)) return rc;
+                s.precision = prec > 0 ? unsigned(prec) : 0;
+            }
+        }
+        switch (*p) {
+        case 'l':
+            s.flags |= flag::LONG;
+            if (*++p == 'l') {
+                s.flags |= flag::LONG_LONG;
+                ++p;
+            }
+            break;
+        case 'h':
+            s.flags |= flag::SHORT;
+            if (*++p == 'h') {
+                s.flags |= flag::CHAR;
+                ++p;
+            }
+            break;
+        case 'j':
+        case 'z':
+        case 't':
+            s.flags |= flag::LONG;
+            ++p;
+            break;
+        default:
+            break;
+        }
+        const char conversion = *p;
+        // A format that ends inside a specification prints nothing for it.
+        if (!conversion) break;
+        ++p;
+        if (strchr("diuoxXbeEfFgGcs", conversion)) {
+            if (int64_t rc = convert_value(o, a, conversion, s)) return rc;
+        } else {
+            o.put(conversion);
+        }
+    }
+    out(0, buffer, size ? std::min(o.index, size - 1) : o.index, size);
+    if (a.next < count) return -ERR_FORMAT_ARGUMENT_COUNT;
+    return int64_t(o.index);
+}
+
+int64_t format_measure(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values,
+                       int count, int64_t row) {
+    return format_core(ws, format_out_null, nullptr, 0, format, values, count, row);
+}
+
+int64_t format_to_buffer(WorkspaceInfo* ws, char* buffer, size_t size, const char* format,
+                         const ValueDescriptor* values, int count, int64_t row) {
+    return format_core(ws, format_out_char, buffer, size, format, values, count, row);
+}

@@ -1,0 +1,42 @@
+// The formatter: one printf-style format and a list of engine values make one
+// line of text. Each conversion takes the next value and prints every column
+// of the current row of it; special doubles print as the engine prints them
+// everywhere. It is driven twice, once with an output function that discards
+// (to measure) and once with one that stores, so that callers allocate
+// exactly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "value.h"
+#include "workspace.h"
+
+// Called once per produced character; index counts every character of the
+// output from 0, stored or not.
+using FormatOutFn = void (*)(char c, char* buffer, size_t index, size_t size);
+
+void format_out_char(char c, char* buffer, size_t index, size_t size); // stores below size
+void format_out_null(char c, char* buffer, size_t index, size_t size); // discards
+
+// The length of the whole output (without its NUL), or a negative engine
+// error: -159 when a conversion or a star finds no value left, -71 when a
+// numeric conversion or star meets a value that is not a SCALAR or MAT or an
+// `s` conversion one without text, -730 when values are left over. With no
+// buffer the output is discarded.
+int64_t format_core(WorkspaceInfo* ws, FormatOutFn out, char* buffer, size_t size,
+                    const char* format, const ValueDescriptor* values, int count, int64_t row);
+int64_t format_measure(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values,
+                       int count, int64_t row);
+// Writes at most size characters, the last of them the NUL.
+int64_t format_to_buffer(WorkspaceInfo* ws, char* buffer, size_t size, const char* format,
+                         const ValueDescriptor* values, int count, int64_t row);
+
+// The engine's text of a special double ("-DEN", "-INF", "-NAN", "+NAN",
+// "+INF", "+DEN" or the workspace's missing-value text), or null for zero
+// and normal numbers.
+const char* special_double_text(WorkspaceInfo* ws, double x);
+
+// The digits of value for the conversion e, E, f, F, g or G at a precision,
+// without sign, in a heap text the caller frees; null when memory runs out.
+char* format_double_text(char conversion, unsigned precision, double value);

@@ -1,0 +1,329 @@
+// Numbers to text with the platform's snprintf: ntos (shortest general
+// notation at a precision), ftostrc (a printf format of the caller's, checked
+// first so that it can only print doubles) and ftocv (zero-padded fixed
+// notation packed into character elements). Every text is written with its
+// buffer's size as the bound.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "opcodes.h"
+#include "print.h"
+#include "strings/formatter.h"
+#include "strings/strings_handlers.h"
+#include "strings/text_values.h"
+
+namespace {
+
+using strs::print_text;
+using strs::Text;
+
+bool imaginary_all_zero(const ValueDescriptor* v) {
+    if (!value_is_complex(v) || !v->data) return true;
+    const int64_t n = v->rows * v->cols;
+    const auto* d = static_cast<const double*>(v->data);
+    for (int64_t k = 0; k < n; ++k)
+        if (d[n + k] != 0.0) return false;
+    return true;
+}
+
+double element(const ValueDescriptor* v, int64_t k) {
+    return type_code(v) == SCALAR ? v->inl.d : static_cast<const double*>(v->data)[k];
+}
+
+bool missing_class(double x) {
+    return classify_double(x) == -1;
+}
+
+// The text of a missing element under a real format: the missing-value text
+// placed where the format would put a NaN's text.
+std::string missing_field(WorkspaceInfo* ws, const char* f) {
+    const double nan = [] {
+        const uint64_t bits = missing_with_code(0);
+        double x;
+        memcpy(&x, &bits, 8);
+        return x;
+    }();
+    const std::string N = print_text("%1.0f", nan);
+    const int L = int(print_text(f, 0.0).size());
+    std::string T = print_text(f, nan);
+    const char* mvt = ws->missing_value_text;
+    const size_t P = T.find(N);
+    if (T.size() >= N.size() && T.compare(T.size() - N.size(), N.size(), N) == 0)
+        return print_text("%*.*s", L, L, mvt);
+    if (P != std::string::npos && P > 0) {
+        const int M = int(std::max(strlen(mvt), N.size()));
+        T = T.substr(0, P) + print_text("%-*.*s", M, M, mvt);
+        return print_text("%-*.*s", L, L, T.c_str());
+    }
+    if (P == 0) return print_text("%-*.*s", L, L, mvt);
+    return T;
+}
+
+int ntos_texts(WorkspaceInfo* ws, ValueDescriptor* x, int precision,
+               std::vector<std::string>& out) {
+    const int64_t n = type_code(x) == SCALAR ? 1 : x->rows * x->cols;
+    for (int64_t k = 0; k < n; ++k) {
+        const double e = element(x, k);
+        const char* special = special_double_text(ws, e);
+        out.push_back(special ? std::string(special) : print_text("%.*g", precision, e));
+    }
+    return 0;
+}
+
+} // namespace
+
+bool SimpleFixedFormat::parse(const char* f) {
+    const char* p = strchr(f, '%');
+    if (!p || strchr(p + 1, '%')) return false;
+    prefix.assign(f, size_t(p - f));
+    ++p;
+    left = *p == '-';
+    if (left) ++p;
+    // A zero here is the zero-padding flag, which this road does not print.
+    if (*p == '0') return false;
+    width = 0;
+    while (*p >= '0' && *p <= '9' && width < 1000) width = width * 10 + (*p++ - '0');
+    precision = 6;
+    if (*p == '.') {
+        ++p;
+        precision = 0;
+        while (*p >= '0' && *p <= '9' && precision < 1000)
+            precision = precision * 10 + (*p++ - '0');
+    }
+    if (*p == 'l') ++p;
+    if (*p != 'f' && *p != 'F') return false;
+    suffix = p + 1;
+    return width < 1000 && precision <= 17;
+}
+
+bool SimpleFixedFormat::print(double x, std::string& out) const {
+    // Magnitudes past 1e16 and non-finite values are left to snprintf.
+    if (!(std::fabs(x) < 1e16)) return false;
+    char digits[64];
+    const auto r =
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) return false;
+    const size_t n = size_t(r.ptr - digits);
+    const size_t pad = size_t(width) > n ? size_t(width) - n : 0;
+    out.assign(prefix);
+    if (!left) out.append(pad, ' ');
+    out.append(digits, n);
+    if (left) out.append(pad, ' ');
+    out.append(suffix);
+    return true;
+}
+
+bool printf_double_format(const char* f, int doubles) {
+    int found = 0;
+    for (const char* p = f; *p; ++p) {
+        if (*p != '%') continue;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        ++p;
+        while (*p && strchr("-+ #0", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        if (*p == 'l') ++p;
+        if (!*p || !strchr("feEgGaA", *p)) return false;
+        ++found;
+    }
+    return found == doubles;
+}
+
+int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top) {
+    if (top - ctx->frame->top < 2) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    const int nargs = count_marked_args(1, 2, NTOS, ctx->frame->top, stack, top);
+    if (nargs < 0) {
+        report_arg_count_error(1, 2, NTOS, ws, stack, top);
+        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    }
+    const int marker = top - nargs;
+    for (int i = marker + 1; i <= top; ++i)
+        if (stack[i].type & tw::TARGET)
+            return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* x = &stack[marker + 1];
+    int precision = 6;
+    if (nargs == 2) {
+        const ValueDescriptor* p = &stack[top];
+        if (!imaginary_all_zero(p)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
+        int err = 0;
+        const double v = value_get_scalar(p, &err);
+        if (err) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+        const double r = std::round(v);
+        if (!(r >= 1 && r <= 15)) return raise_error(ws, stack, hash, top, ERR_PRECISION_RANGE);
+        precision = int(r);
+    }
+    if (type_code(x) != MAT && type_code(x) != SCALAR)
+        return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+    if (!imaginary_all_zero(x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
+    int rc;
+    try {
+        std::vector<std::string> texts;
+        ntos_texts(ws, x, precision, texts);
+        const bool one = texts.size() == 1;
+        const int64_t rows = type_code(x) == SCALAR ? 1 : x->rows;
+        const int64_t cols = type_code(x) == SCALAR ? 1 : x->cols;
+        rc = one ? strs::store_string(ws, x, texts[0].data(), texts[0].size())
+                 : strs::store_strarray(ws, x, rows, cols, texts);
+    } catch (const std::bad_alloc&) {
+        rc = ERR_NO_MEMORY;
+    }
+    if (rc) return raise_error(ws, stack, hash, top, rc);
+    if (nargs == 2) value_release_typed(ws, &stack[top]);
+    stack[marker] = *x;
+    return marker;
+}
+
+int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top) {
+    if (top - ctx->frame->top < 2) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* x = &stack[top - 1];
+    ValueDescriptor* fmt = &stack[top];
+    if (x->type & tw::TARGET) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    if (type_code(x) == SCALAR)
+        if (int rc = value_scalar_to_matrix(x)) return raise_error(ws, stack, hash, top, rc);
+    if (type_code(x) != MAT || !x->data)
+        return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+    const int64_t rows = x->rows, cols = x->cols, n = rows * cols;
+    const bool complex = value_is_complex(x);
+    int rc = 0;
+    try {
+        std::vector<std::string> formats;
+        if (type_code(fmt) == STRING) {
+            if (fmt->cols > 1024) return raise_error(ws, stack, hash, top, ERR_INVALID_FORMAT);
+            Text t;
+            strs::text_at(fmt, 0, &t);
+            formats.emplace_back(t.p, strs::bounded_length(t.p, t.n));
+        } else if (type_code(fmt) == STRARRAY && fmt->data) {
+            const int64_t m = fmt->rows * fmt->cols;
+            if (m != 1 && m != cols)
+                return raise_error(ws, stack, hash, top, ERR_WRONG_SIZE_FORMAT);
+            if (m != 1 && cols > 1024) return raise_error(ws, stack, hash, top, ERR_INVALID_FORMAT);
+            for (int64_t j = 0; j < m; ++j) {
+                Text t;
+                strs::text_at(fmt, j, &t);
+                formats.emplace_back(t.p, strs::bounded_length(t.p, t.n));
+            }
+        } else {
+            return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+        }
+        for (const std::string& f : formats)
+            if (!printf_double_format(f.c_str(), complex ? 2 : 1))
+                return raise_error(ws, stack, hash, top, ERR_INVALID_FORMAT);
+        const auto* d = static_cast<const double*>(x->data);
+        strs::StringArrayBuilder texts;
+        texts.sizes.reserve(size_t(n));
+        std::string shared_missing, field;
+        bool have_missing = false;
+        // Most fields fit this buffer; a longer one is printed again at its length.
+        char buf[512];
+        auto add = [&](const char* f, auto... args) {
+            const int len = snprintf(buf, sizeof buf, f, args...);
+            if (len < 0) {
+                texts.add("", 0);
+            } else if (size_t(len) < sizeof buf) {
+                texts.add(buf, size_t(len));
+            } else {
+                field = print_text(f, args...);
+                texts.add(field.data(), field.size());
+            }
+        };
+        // One plain fixed format (the common case) is printed with
+        // std::to_chars, which gives glibc's correctly rounded digits faster.
+        SimpleFixedFormat simple;
+        const bool fast = !complex && formats.size() == 1 && simple.parse(formats[0].c_str());
+        for (int64_t k = 0; k < n; ++k) {
+            const char* f = formats[formats.size() == 1 ? 0 : size_t(k % cols)].c_str();
+            if (fast && simple.print(d[k], field)) {
+                texts.add(field.data(), field.size());
+            } else if (complex) {
+                add(f, d[k], d[n + k]);
+            } else if (!missing_class(d[k])) {
+                add(f, d[k]);
+            } else if (formats.size() == 1) {
+                if (!have_missing) shared_missing = missing_field(ws, f);
+                have_missing = true;
+                texts.add(shared_missing.data(), shared_missing.size());
+            } else {
+                field = missing_field(ws, f);
+                texts.add(field.data(), field.size());
+            }
+        }
+        rc = texts.store(ws, x, rows, cols);
+    } catch (const std::bad_alloc&) {
+        rc = ERR_NO_MEMORY;
+    }
+    if (rc) return raise_error(ws, stack, hash, top, rc);
+    value_release_typed(ws, fmt);
+    return top - 1;
+}
+
+int intrinsic_ftocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* hash, int top) {
+    if (top - ctx->frame->top < 3) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* x = &stack[top - 2];
+    int32_t sizes[2];
+    for (int i = 0; i < 2; ++i) {
+        ValueDescriptor* v = &stack[top - i];
+        double value;
+        if (type_code(v) == SCALAR)
+            value = v->inl.d;
+        else if (type_code(v) == MAT && v->data)
+            value = static_cast<const double*>(v->data)[0];
+        else
+            return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+        sizes[i] = truncate_to_int32(value);
+        // Fields and precisions beyond eight characters cannot fit an element.
+        if (sizes[i] > 8 || sizes[i] < -8)
+            return raise_error(ws, stack, hash, top, ERR_OUT_OF_RANGE);
+    }
+    const int prec = sizes[0], field = sizes[1];
+    auto pack = [&](double v) {
+        uint64_t word = 0;
+        // A negative field left-justifies, padded with blanks.
+        const std::string t = field < 0 ? print_text("%-*.*f", -field, prec, v)
+                                        : print_text("%0*.*f", field, prec, v);
+        memcpy(&word, t.data(), t.size() < 8 ? t.size() : 8);
+        return word;
+    };
+    try {
+        if (type_code(x) == SCALAR) {
+            x->inl.u = pack(x->inl.d);
+        } else if (type_code(x) == MAT && x->data) {
+            if (x->type & tw::TARGET) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+            if (!imaginary_all_zero(x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
+            const int64_t n = x->rows * x->cols;
+            auto* out = static_cast<uint64_t*>(malloc(size_t(n ? n : 1) * 8));
+            if (!out) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+            const auto* d = static_cast<const double*>(x->data);
+            for (int64_t k = 0; k < n; ++k) out[k] = pack(d[k]);
+            const int64_t rows = x->rows, cols = x->cols;
+            const uint32_t kept = x->type & tw::KEEP_BIT7;
+            value_release(ws, x);
+            *x = ValueDescriptor{};
+            value_set_matrix(x, reinterpret_cast<double*>(out), rows, cols);
+            x->type |= kept;
+        } else {
+            return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+        }
+    } catch (const std::bad_alloc&) {
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    }
+    value_release_typed(ws, &stack[top - 1]);
+    value_release_typed(ws, &stack[top]);
+    return top - 2;
+}

@@ -1,0 +1,74 @@
+// What the string intrinsics share: reading the texts of STRING, string-array
+// and character values (zero bytes inside a text kept), storing new STRING,
+// string-array and number results into a slot, and the small numeric
+// argument readers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "value.h"
+#include "workspace.h"
+
+namespace strs {
+
+struct Text {
+    const char* p = "";
+    uint64_t n = 0;
+};
+
+// Bytes of a character element before its first zero byte, at most max; it
+// reads no byte past the first zero or max.
+uint64_t bounded_length(const char* p, uint64_t max);
+
+// Number of texts of a value: 1 for a STRING or SCALAR, rows x cols for a
+// string array or MAT, 0 for every other value.
+int64_t text_count(const ValueDescriptor* v);
+// Text k of a STRING (k ignored), a string array (its full size - 1 bytes) or
+// the character element k of a MAT or SCALAR (real block); false otherwise.
+bool text_at(const ValueDescriptor* v, int64_t k, Text* out);
+
+// Each store releases what the slot held and leaves it owning the result;
+// 0 or 30 (the slot unchanged).
+int store_string(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64_t n);
+int store_strarray(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
+                   const std::vector<std::string>& texts);
+// A string array built text by text into one packed area, stored in one
+// allocation at the end.
+struct StringArrayBuilder {
+    std::vector<uint64_t> sizes; // with the terminator
+    std::string area;            // the texts, each followed by its zero byte
+    void add(const char* p, size_t n) {
+        area.append(p, n);
+        area.push_back('\0');
+        sizes.push_back(n + 1);
+    }
+    int store(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols) const;
+};
+
+// A real MAT of rows x cols, or an inline SCALAR when scalar is set.
+int store_numbers(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
+                  const std::vector<double>& x, bool scalar);
+
+// The number of a SCALAR or one-element MAT; false for any other value.
+bool single_number(const ValueDescriptor* v, double* out);
+// Rounding halves away from zero into int64 (NaN and out-of-range values give
+// INT64_MIN, as the processor's conversion does).
+int64_t round_to_int64(double x);
+
+// snprintf into a string of exactly the needed length (empty when the
+// format cannot be printed).
+template <class... Args> std::string print_text(const char* format, Args... args) {
+    char small[256];
+    const int n = snprintf(small, sizeof small, format, args...);
+    if (n < 0) return std::string();
+    if (size_t(n) < sizeof small) return std::string(small, size_t(n));
+    std::string out(size_t(n) + 1, '\0');
+    snprintf(out.data(), out.size(), format, args...);
+    out.resize(size_t(n));
+    return out;
+}
+
+} // namespace strs
