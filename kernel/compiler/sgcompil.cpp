@@ -266,6 +266,9 @@ bool is_argless_function_opcode(int code) {
     case TIMEUTC:
     case KEYAV:
     case DOTS:
+    case MISS:
+    case DYNARGSCOUNT:
+    case DYNARGSTYPES:
         return true;
     default:
         return false;

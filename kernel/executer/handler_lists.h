@@ -13,6 +13,7 @@
 #include "matrix/matrix_handlers.h"
 #include "ops/ops_handlers.h"
 #include "print/print_handlers.h"
+#include "state/state_handlers.h"
 
 // X(opcode, handler, argument class) for every handler of every area.
 #define ORVIK_ALL_HANDLERS(X)                                                                      \
@@ -25,4 +26,5 @@
     ORVIK_PRINT_HANDLERS(X)                                                                        \
     ORVIK_COMPILED_HANDLERS(X)                                                                     \
     ORVIK_LIBRARY_HANDLERS(X)                                                                      \
-    ORVIK_ERROR_HANDLERS(X)
+    ORVIK_ERROR_HANDLERS(X)                                                                        \
+    ORVIK_STATE_HANDLERS(X)

@@ -767,6 +767,10 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
+    X(TEST_FOR_MIN, 2030)                                                                          \
+    X(DYNARGSGET, 2036)                                                                            \
+    X(DYNARGSCOUNT, 2041)                                                                          \
+    X(DYNARGSTYPES, 2042)                                                                          \
     X(COLNAME, 2055)                                                                               \
     X(RESETSOURCEPATHS, 2064)                                                                      \
     X(CURRENTPROCNAME, 2075)                                                                       \

@@ -130,6 +130,9 @@ struct WorkspaceInfo_struct {
     char scratch_file[1024];     // deleted at free when set
     char ca_bundle[1024];        // ORVIK_CA_BUNDLE, else the system bundle when present
     double comparison_tolerance; // 2.23e-16
+    // The tolerance for negligible imaginary parts that every run starts
+    // with (sysstate case 34), 2.23e-16.
+    double imag_tolerance_setting;
     double missing_equal_result; // 1.0: two missing values compare equal
     uint64_t lcg_seed;
     uint64_t lcg_multiplier;  // 1664525

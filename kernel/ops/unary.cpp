@@ -1,17 +1,14 @@
 // The one-operand operators: unary minus, "!", ".not" and "not". Each works
 // on the top slot of the operand stack and replaces it in place; none changes
 // data that the slot borrows.
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "errors.h"
+#include "negligible_imag.h"
 #include "ops/ops_common.h"
 
 namespace {
-
-// The tolerance under which an imaginary part counts as zero for "!".
-constexpr double IMAG_TOLERANCE = 1e-14;
 
 // Gives the slot a block of its own holding its data: 0 or 30.
 int own_data(ValueDescriptor* v) {
@@ -40,28 +37,6 @@ double logical_not(double x) {
     uint64_t bits;
     memcpy(&bits, &x, sizeof bits);
     return ops::is_zero_bits(bits) ? 1.0 : 0.0;
-}
-
-// Makes a complex matrix real when every imaginary part is within the
-// tolerance: true, or false with the value unchanged.
-bool drop_negligible_imag(ValueDescriptor* v) {
-    if (!value_is_complex(v)) return true;
-    const uint64_t n = v->count / 2;
-    const double* data = static_cast<const double*>(v->data);
-    for (uint64_t i = 0; i < n; ++i)
-        if (!(std::fabs(data[n + i]) <= IMAG_TOLERANCE)) return false;
-    if (value_owns_data(v)) {
-        if (void* shrunk = realloc(v->data, (n ? n : 1) * sizeof(double))) v->data = shrunk;
-    } else {
-        double* copy = static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
-        if (!copy) return false;
-        copy_doubles(copy, data, n);
-        v->data = copy;
-        v->type &= ~tw::NOT_OWNED;
-    }
-    v->type &= ~tw::COMPLEX;
-    v->count = n;
-    return true;
 }
 
 // Posts number itself (with the current position and an optional name), then
@@ -118,7 +93,7 @@ int op_fact(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
         return top;
     }
     if (type_code(v) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
-    if (!drop_negligible_imag(v)) return raise_error(ws, stack, holder, top, ERR_COMPLEX);
+    if (!drop_negligible_imag(ctx, v)) return raise_error(ws, stack, holder, top, ERR_COMPLEX);
     if (int rc = own_data(v)) return raise_error(ws, stack, holder, top, rc);
     if (factorial_inplace(static_cast<double*>(v->data), static_cast<int64_t>(v->count)))
         return post_and_unwind(ws, ctx, stack, holder, top, ERR_NOT_POSITIVE, nullptr);

@@ -1,0 +1,19 @@
+// The engine-state area's handler list: X(opcode, handler, argument class)
+// for the missing-value intrinsics and the settings and run state of the
+// engine. The executer's dispatch is generated from it (argument classes:
+// executer/dispatch.h); a new intrinsic of this area adds its row.
+#pragma once
+
+#include "state/state_intrinsics.h"
+
+#define ORVIK_STATE_HANDLERS(X)                                                                    \
+    X(MISS, intrinsic_miss, Standard)                                                              \
+    X(MISSR, intrinsic_missrv, Standard)                                                           \
+    X(ISMISS, intrinsic_ismiss, Standard)                                                          \
+    X(ISINFNANMISS, intrinsic_isinfnanmiss, Standard)                                              \
+    X(ISDEN, intrinsic_isden, Standard)                                                            \
+    X(DENTOZERO, intrinsic_dentozero, Standard)                                                    \
+    X(SCALMISS, intrinsic_scalmiss, Short)                                                         \
+    X(SCALINFNANMISS, intrinsic_scalinfnanmiss, Short)                                             \
+    X(SCALERR, intrinsic_scalerr, Short)                                                           \
+    X(MISSTRNG, op_misstrng, Standard)

@@ -1,0 +1,38 @@
+// The handlers of the engine-state area: the missing-value conversions and
+// tests, the missing-value text, and the settings and run state that
+// programs read and change (sysstate, trap and trace, detl). Shapes are those
+// of the matrix intrinsic frame (matrix_intrinsics.h); the short shape
+// (workspace, stack, freed table, top) makes no operand check at all.
+#pragma once
+
+#include <cstdint>
+
+#include "conc.h"
+#include "exec_context.h"
+#include "value.h"
+#include "workspace.h"
+
+// MISS (0, 1 or 2 arguments after an argument-list marker) and MISSR (x, v).
+int intrinsic_miss(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+int intrinsic_missrv(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const uint32_t* frame_base, int top);
+
+// ISMISS, ISINFNANMISS, ISDEN: 1 when any element passes the test; DENTOZERO.
+int intrinsic_ismiss(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const uint32_t* frame_base, int top);
+int intrinsic_isinfnanmiss(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                           const uint32_t* frame_base, int top);
+int intrinsic_isden(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top);
+int intrinsic_dentozero(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                        const uint32_t* frame_base, int top);
+// SCALMISS, SCALINFNANMISS, SCALERR (short shape).
+int intrinsic_scalmiss(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
+int intrinsic_scalinfnanmiss(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                             int top);
+int intrinsic_scalerr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
+
+// MISSTRNG, the msym statement: one operand; returns the frame base index.
+int op_misstrng(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                const uint32_t* frame_base, int top);
