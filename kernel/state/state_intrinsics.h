@@ -36,3 +36,12 @@ int intrinsic_scalerr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
 // MISSTRNG, the msym statement: one operand; returns the frame base index.
 int op_misstrng(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                 const uint32_t* frame_base, int top);
+
+// TRAP and GTRACE statements: value [, mask]; the frame base index returned.
+int stmt_trap(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top);
+int stmt_trace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top);
+// TRAPCHK (mask) and DETL (no operand, pushes).
+int intrinsic_trapchk(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
+int intrinsic_detl(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
