@@ -62,6 +62,7 @@ enum ErrorNumber : int {
     ERR_SYMBOL_TOO_LONG = 91,                // Symbol too long
     ERR_ARGUMENT_OUT_OF_RANGE = 94,          // Argument out of range
     ERR_STRING_NOT_CLOSED = 97,              // String not closed
+    ERR_INVALID_IMAGINARY_CHARACTER = 98,    // Invalid character for imaginary part of complex number
     ERR_INTERNAL = 100,                      // Internal Error
     ERR_ZERO_ARGUMENT = 101,                 // Argument cannot be zero
     ERR_GOSUB_TOO_DEEP = 102,                // Subroutine calls too deep
@@ -193,7 +194,9 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_INPUT_WRONG_TYPE = 644,          // Input 1 of wrong type
     ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block
+    ERR_INCORRECT_INPUT = 709,           // Incorrect input
     ERR_THREADFOR_BROADCAST = 711,       // THREADFOR: Broadcast LHS error
     ERR_THREADFOR_SLICE = 712,           // THREADFOR: Slice indexing error
     ERR_DOTS_OUTSIDE_DYNARGS = 715,      // Attempt to use '...' outside of dynargs proc:

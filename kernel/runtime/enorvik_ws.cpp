@@ -74,6 +74,12 @@ void set_defaults(WorkspaceInfo_struct* ws) {
     ws->max_threads = engine_max_threads();
     ws->processor_count = engine_processor_count();
     ws->thread_limit = 0;
+    ws->blas_worker_threads = 1;
+    ws->thread_pool_size = -1;
+    ws->thread_pool_cap = -1;
+    ws->threadfor_affinity = 0;
+    ws->bin_scan_limit = 15;
+    ws->date_base_year = 1900;
 }
 
 // Opens the spool file as a new file that only its owner can read: a name

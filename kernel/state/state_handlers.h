@@ -20,4 +20,8 @@
     X(TRAP, stmt_trap, Statement)                                                                  \
     X(GTRACE, stmt_trace, Statement)                                                               \
     X(TRAPCHK, intrinsic_trapchk, WithContext)                                                     \
-    X(DETL, intrinsic_detl, WithContext)
+    X(DETL, intrinsic_detl, WithContext)                                                           \
+    X(SYSSTATE, intrinsic_sysstate, WithContext)                                                   \
+    X(DYNARGSCOUNT, intrinsic_dynargscount, WithContext)                                           \
+    X(DYNARGSTYPES, intrinsic_dynargstypes, WithContext)                                           \
+    X(DYNARGSGET, intrinsic_dynargsget, WithContext)

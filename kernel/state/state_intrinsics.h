@@ -45,3 +45,20 @@ int intrinsic_trapchk(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
                       tbbAddressHash* holder, int top);
 int intrinsic_detl(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* holder, int top);
+
+// SYSSTATE (case, argument): the setting's old value; most cases set it.
+int intrinsic_sysstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+// The dynamic arguments of the running procedure: DYNARGSCOUNT and
+// DYNARGSTYPES push one slot; DYNARGSGET (index or range, then defaults,
+// after an argument-list marker) leaves one result per requested index.
+int intrinsic_dynargscount(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* holder, int top);
+int intrinsic_dynargstypes(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* holder, int top);
+int intrinsic_dynargsget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top);
+// The sysstate cases 9991 to 9998 (number), with the case at top - 1 and
+// the argument at top.
+int sysstate_dynamic_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* holder, int top, int number);
