@@ -269,6 +269,7 @@ bool is_argless_function_opcode(int code) {
     case MISS:
     case DYNARGSCOUNT:
     case DYNARGSTYPES:
+    case THREADSELF:
         return true;
     default:
         return false;

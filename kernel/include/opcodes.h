@@ -760,6 +760,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 // upper case; the others (operator chains, literals, range forms, the column
 // name of an index) take the name that says what the word does.
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
+    X(THREADSELF, 1870)                                                                            \
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(DOTS, 1952)                                                                                  \

@@ -24,4 +24,11 @@
     X(SYSSTATE, intrinsic_sysstate, WithContext)                                                   \
     X(DYNARGSCOUNT, intrinsic_dynargscount, WithContext)                                           \
     X(DYNARGSTYPES, intrinsic_dynargstypes, WithContext)                                           \
-    X(DYNARGSGET, intrinsic_dynargsget, WithContext)
+    X(DYNARGSGET, intrinsic_dynargsget, WithContext)                                               \
+    X(TIMEUTC, intrinsic_timeutc, Standard)                                                        \
+    X(DATE, intrinsic_date, Standard)                                                              \
+    X(TIME, intrinsic_time, Standard)                                                              \
+    X(THREADSELF, intrinsic_threadself, Standard)                                                  \
+    X(ISEMPTY, intrinsic_isempty, Standard)                                                        \
+    /* A wait polls for interrupts when it ends. */                                                \
+    X(SLEEP, intrinsic_sleep, Polled<Standard>)

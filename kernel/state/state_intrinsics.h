@@ -62,3 +62,18 @@ int intrinsic_dynargsget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 // the argument at top.
 int sysstate_dynamic_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           tbbAddressHash* holder, int top, int number);
+
+// TIMEUTC, DATE, TIME and THREADSELF push one slot; ISEMPTY and SLEEP take
+// one operand.
+int intrinsic_timeutc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame_base, int top);
+int intrinsic_date(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+int intrinsic_time(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+int intrinsic_threadself(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const uint32_t* frame_base, int top);
+int intrinsic_isempty(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame_base, int top);
+int intrinsic_sleep(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top);
