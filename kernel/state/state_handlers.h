@@ -30,5 +30,6 @@
     X(TIME, intrinsic_time, Standard)                                                              \
     X(THREADSELF, intrinsic_threadself, Standard)                                                  \
     X(ISEMPTY, intrinsic_isempty, Standard)                                                        \
+    X(TEMPNAME, intrinsic_tempname, WithContext)                                                   \
     /* A wait polls for interrupts when it ends. */                                                \
     X(SLEEP, intrinsic_sleep, Polled<Standard>)

@@ -77,3 +77,7 @@ int intrinsic_isempty(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
                       const uint32_t* frame_base, int top);
 int intrinsic_sleep(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const uint32_t* frame_base, int top);
+
+// TEMPNAME (path, prefix, suffix): the name as a string in path's slot.
+int intrinsic_tempname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
