@@ -31,5 +31,8 @@
     X(THREADSELF, intrinsic_threadself, Standard)                                                  \
     X(ISEMPTY, intrinsic_isempty, Standard)                                                        \
     X(TEMPNAME, intrinsic_tempname, WithContext)                                                   \
+    X(COMMANDEERM, intrinsic_commandeerm, Standard)                                                \
+    X(COMMANDEERSA, intrinsic_commandeersa, Standard)                                              \
+    X(TEST_FOR_MIN, intrinsic_test_for_min, WithContext)                                           \
     /* A wait polls for interrupts when it ends. */                                                \
     X(SLEEP, intrinsic_sleep, Polled<Standard>)

@@ -81,3 +81,12 @@ int intrinsic_sleep(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
 // TEMPNAME (path, prefix, suffix): the name as a string in path's slot.
 int intrinsic_tempname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top);
+
+// COMMANDEERM and COMMANDEERSA (r, c, source matrix): the source's buffer as
+// an r x c matrix or string array; __test_for_min (x, d): the largest step.
+int intrinsic_commandeerm(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const uint32_t* frame_base, int top);
+int intrinsic_commandeersa(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                           const uint32_t* frame_base, int top);
+int intrinsic_test_for_min(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* holder, int top);
