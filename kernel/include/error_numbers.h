@@ -51,6 +51,7 @@ enum ErrorNumber : int {
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
     ERR_REDEFINITION = 73,                // Redefinition of
+    ERR_HANDLE_NOT_INTEGER = 80,          // File handle must be an integer
     ERR_FILE_RENAME = 81,                 // Error renaming file
     ERR_FILE_READ = 82,                   // Error reading file
     ERR_TEMP_FILE_CREATE = 83,            // Error creating temporary file
@@ -77,9 +78,12 @@ enum ErrorNumber : int {
     ERR_FUNCTION_REDEFINITION = 115,      // Illegal redefinition of function
     ERR_INVALID_ARGUMENT = 117,           // Invalid argument
     ERR_NOT_POSITIVE_DEFINITE = 121,      // Matrix not positive definite
+    ERR_BAD_FILE_HANDLE = 122,            // Bad file handle
     ERR_FILE_CLOSE = 126,                 // Error closing file
     ERR_WRITE_FAILED = 132,               // Can't write, disk probably full
     ERR_FUNCTION_TOO_LONG = 133,          // Function too long
+    ERR_CANT_SEEKR = 134,                 // Can't SEEKR in this type of file
+    ERR_NEGATIVE_ROW = 135,               // Can't seek to negative row
     ERR_TOO_MANY_ARGS = 136,              // Too many arguments or misplaced assignment operator
     ERR_KEYWORD_ONE_ARG = 138,            // User keyword must have one argument
     ERR_MATRIX_INCOMPATIBLE = 149,        // Matrix dimensions are incompatible

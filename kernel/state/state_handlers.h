@@ -34,5 +34,13 @@
     X(COMMANDEERM, intrinsic_commandeerm, Standard)                                                \
     X(COMMANDEERSA, intrinsic_commandeersa, Standard)                                              \
     X(TEST_FOR_MIN, intrinsic_test_for_min, WithContext)                                           \
+    X(ROWSF, intrinsic_rowsf, Standard)                                                            \
+    X(COLSF, intrinsic_colsf, Standard)                                                            \
+    X(TYPEF, intrinsic_typef, Standard)                                                            \
+    X(VARTYPEF, intrinsic_vartypef, Standard)                                                      \
+    X(ISCPLXF, intrinsic_iscplxf, Standard)                                                        \
+    X(SEEKR, intrinsic_seekr, Standard)                                                            \
+    X(ISCPLX, intrinsic_iscplx, Standard)                                                          \
+    X(HASIMAG, intrinsic_hasimag, WithContext)                                                     \
     /* A wait polls for interrupts when it ends. */                                                \
     X(SLEEP, intrinsic_sleep, Polled<Standard>)

@@ -90,3 +90,22 @@ int intrinsic_commandeersa(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddress
                            const uint32_t* frame_base, int top);
 int intrinsic_test_for_min(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                            tbbAddressHash* holder, int top);
+
+// ROWSF, COLSF, TYPEF, VARTYPEF, ISCPLXF (handle), SEEKR (handle, row),
+// ISCPLX (value) and HASIMAG (value, against the run's tolerance).
+int intrinsic_rowsf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top);
+int intrinsic_colsf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top);
+int intrinsic_typef(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top);
+int intrinsic_vartypef(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                       const uint32_t* frame_base, int top);
+int intrinsic_iscplxf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame_base, int top);
+int intrinsic_seekr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top);
+int intrinsic_iscplx(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const uint32_t* frame_base, int top);
+int intrinsic_hasimag(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
