@@ -109,3 +109,6 @@ int intrinsic_iscplx(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* 
                      const uint32_t* frame_base, int top);
 int intrinsic_hasimag(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* holder, int top);
+// The sysstate cases 8881 to 8884 and 92340 to 92349 (number).
+int sysstate_diagnostics(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top, int number);

@@ -532,8 +532,8 @@ int intrinsic_sysstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const int32_t number = truncate_to_int32(x);
     if (number >= 9991 && number <= 9998)
         return sysstate_dynamic_args(ws, ctx, stack, holder, top, number);
-    // The diagnostic cases belong to a later part of the engine.
-    if (is_diagnostic_case(number)) return c.fail(ERR_NOT_IMPLEMENTED);
+    if (is_diagnostic_case(number))
+        return sysstate_diagnostics(ws, ctx, stack, holder, top, number);
     // A complex argument counts by its real block.
     ValueDescriptor* a = c.arg();
     if (type_code(a) == MAT && value_is_complex(a)) {
