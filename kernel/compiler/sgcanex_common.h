@@ -215,7 +215,9 @@ template <class E> int operator_token_step(E& e, int opcode, int prec, const cha
         if (cp->stmt_start && before >= cp->stmt_start) c = *statement_last_nonblank(cp, before);
         bool negate = true;
         if (e.expect == AFTER_OPERATOR && e.last_op != SPACE) {
-            if (c == ')' || c == ']' || is_argless_function_opcode(e.last_op) ||
+            // An intrinsic that may be called without arguments is an operand
+            // of its own, unless its argument list opens right before.
+            if (c == ')' || c == ']' || (c != '(' && is_argless_function_opcode(e.last_op)) ||
                 e.last_op == TRANSPOSE || e.last_op == DTRANSPOSE)
                 negate = false;
         }
@@ -251,6 +253,9 @@ template <class E> int operator_token_step(E& e, int opcode, int prec, const cha
         }
         if (e.expect == AFTER_OPERAND) return post(e, ERR_OPERATOR_EXPECTED, token);
         if (int r = push(e, LPRN, 20); r != GO_ON) return r;
+        // The chains inside the parentheses are their own: the closing one
+        // writes them and leaves those outside pending (f(a) ~ g(b) ~ h(c)).
+        chain_level_open(cp);
         e.expect = AFTER_OPERATOR;
         return GO_ON;
     case LBRK:
@@ -265,6 +270,8 @@ template <class E> int operator_token_step(E& e, int opcode, int prec, const cha
             return post(e, ERR_COMMA_EXPECTING_INDEX, nullptr);
         } else if (int r = push(e, LBRK, 20); r != GO_ON) {
             return r;
+        } else {
+            chain_level_open(cp);
         }
         e.last_op = LBRK;
         e.expect = AFTER_OPERATOR;

@@ -460,6 +460,8 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_loopnextindex(cp, &rest, pos, code, 1, file_id, line);
     case SCREEN:
         return compile_screen_statement(cp, &rest, pos, file_id, line);
+    case MISSTRNG:
+        return compile_msym_statement(cp, &rest, pos, file_id, line);
     case EDEX:
     case DOS:
         return compile_ed_dos_statement(cp, &rest, pos, code, file_id, line);

@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "compiler.h"
 #include "compiler/sgctrans_clear.h"
@@ -11,6 +13,7 @@
 #include "error_numbers.h"
 #include "executer.h"
 #include "opcodes.h"
+#include "text_util.h"
 
 int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     if (emit_code_word(cp, pos, SCREEN)) return -1;
@@ -92,4 +95,39 @@ int compile_ed_dos_statement(cpd* cp, char** cursor, char** pos, int opcode, uin
     *cursor = p + std::strlen(p);
     if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text, file_id, line)) return 0;
     return (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, mode)) ? -1 : 1;
+}
+
+int compile_msym_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
+    char* p = skip_blanks(*cursor);
+    if (*p == '^') {
+        char* e = p + 1;
+        cp->assign_state = 2;
+        int r = compile_expression(cp, &e, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+        if (r != 1) return r;
+        e = skip_blanks(e);
+        *cursor = e;
+        if (*e) return compiler_post_error(cp, ERR_SYNTAX, e, file_id, line);
+        return emit_code_word(cp, pos, MISSTRNG) ? -1 : 1;
+    }
+    std::string text;
+    char* end = p;
+    if (*p == '"') {
+        const char* s = p + 1;
+        while (*s && *s != '"') {
+            if (*s == '\\' && s[1])
+                text += char(decode_escape_sequence(&s));
+            else
+                text += *s++;
+        }
+        if (*s != '"') return compiler_post_error(cp, ERR_STRING_NOT_CLOSED, p, file_id, line);
+        end = const_cast<char*>(s + 1);
+    } else {
+        while (*end && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+        text.assign(p, end);
+    }
+    char* rest = skip_blanks(end);
+    *cursor = rest;
+    if (text.empty() || *rest) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
+    if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text.c_str(), file_id, line)) return 0;
+    return emit_code_word(cp, pos, MISSTRNG) ? -1 : 1;
 }

@@ -1,4 +1,4 @@
-// Compilers of the screen, closeall, dos and ed statements.
+// Compilers of the screen, closeall, dos, ed and msym statements.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,6 @@ int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file
 // the last `ed` named.
 int compile_ed_dos_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                              uint32_t line);
+// msym text: the text (a quoted literal, a bare word, or "^" and a string
+// expression) as a string operand, then MISSTRNG.
+int compile_msym_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);

@@ -137,6 +137,4 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(LOCATE, op_locate, WithContext)                                                              \
     X(PRINTDOS, op_printdos, WithFrame)                                                            \
     X(DOS, op_edex, ContextFrameCode)                                                              \
-    X(EDEX, op_edex, ContextFrameCode)                                                             \
-    /* sleep has no handler yet; it polls as the assignments do. */                                \
-    X(SLEEP, nullptr, Polled<NotAvailable>)
+    X(EDEX, op_edex, ContextFrameCode)

@@ -16,6 +16,7 @@
 #include "print/print_handlers.h"
 #include "random/random_handlers.h"
 #include "sparse/sparse_handlers.h"
+#include "state/state_handlers.h"
 #include "strings/strings_handlers.h"
 
 // X(opcode, handler, argument class) for every handler of every area.
@@ -34,4 +35,5 @@
     ORVIK_RANDOM_HANDLERS(X)                                                                       \
     ORVIK_SPARSE_HANDLERS(X)                                                                       \
     ORVIK_STRINGS_HANDLERS(X)                                                                      \
+    ORVIK_STATE_HANDLERS(X)                                                                        \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -29,7 +29,7 @@ void exec_context_start(ExecContext* ctx, ProgramHandle_struct* ph, WorkspaceInf
     if (ws) {
         ctx->crout_tol = ws->crout_tol;
         ctx->chol_tol = ws->chol_tol;
-        ctx->imag_tolerance = ws->comparison_tolerance;
+        ctx->imag_tolerance = ws->imag_tolerance_setting;
     }
 }
 

@@ -760,6 +760,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 // upper case; the others (operator chains, literals, range forms, the column
 // name of an index) take the name that says what the word does.
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
+    X(THREADSELF, 1870)                                                                            \
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(NTOS, 1944)                                                                                  \
@@ -777,8 +778,12 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(STRREPLACE, 2008)                                                                            \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
+    X(TEST_FOR_MIN, 2030)                                                                          \
+    X(DYNARGSGET, 2036)                                                                            \
     X(SPRINTF, 2039)                                                                               \
     X(FORMATSTR, 2040)                                                                             \
+    X(DYNARGSCOUNT, 2041)                                                                          \
+    X(DYNARGSTYPES, 2042)                                                                          \
     X(COLNAME, 2055)                                                                               \
     X(REGEX_REPLACE, 2057)                                                                         \
     X(RESETSOURCEPATHS, 2064)                                                                      \

@@ -1,7 +1,6 @@
 // The frame of the two-argument element functions (atan2, fmod, the Bessel
 // functions, the distributions and "%", built in ops/modop.cpp), the rounded
-// remainder they share, and the reduction of negligible imaginary parts that
-// element functions apply to complex operands.
+// remainder they share.
 #pragma once
 
 #include "conc.h"
@@ -26,7 +25,8 @@ struct TwoArgMember {
     // An element rule that may refuse a pair, used in place of element when
     // set: 0, or the error number that stops the loop at that pair.
     int (*checked)(double first, double second, double* out) = nullptr;
-    // Complex operands are made real first (drop_negligible_imag); one that
+    // Complex operands are made real first (drop_negligible_imag under the
+    // run's tolerance); one that
     // stays complex is refused with 43.
     bool reduce_complex = false;
 };
@@ -56,7 +56,3 @@ int two_arg_frame_a(const TwoArgMember& member, WorkspaceInfo* ws, ExecContext* 
 int two_arg_frame_b(const TwoArgMember& member, bool target_first, WorkspaceInfo* ws,
                     ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder, int top);
 
-// Makes a complex MAT or ARRAY real when every imaginary part is within the
-// tolerance: true, or false with the value unchanged (also when memory for a
-// copy of borrowed data runs out).
-bool drop_negligible_imag(ValueDescriptor* v);

@@ -130,6 +130,9 @@ struct WorkspaceInfo_struct {
     char scratch_file[1024];     // deleted at free when set
     char ca_bundle[1024];        // ORVIK_CA_BUNDLE, else the system bundle when present
     double comparison_tolerance; // 2.23e-16
+    // The tolerance for negligible imaginary parts that every run starts
+    // with (sysstate case 34), 2.23e-16.
+    double imag_tolerance_setting;
     double missing_equal_result; // 1.0: two missing values compare equal
     uint64_t lcg_seed;
     uint64_t lcg_multiplier;  // 1664525
@@ -138,6 +141,18 @@ struct WorkspaceInfo_struct {
     int32_t max_threads;      // thread settings found at engine start
     int32_t processor_count;
     int32_t thread_limit; // 0: no limit
+    // Thread settings of sysstate, guarded by the thread-settings mutex: the
+    // BLAS threads inside each worker thread (1), the pool size of
+    // threadbegin and threadfor and its cap (-1: none), and the threadfor
+    // scheduling flag (nonzero: an affinity partitioner hands out iterations).
+    int32_t blas_worker_threads;
+    int32_t thread_pool_size;
+    int32_t thread_pool_cap;
+    int32_t threadfor_affinity;
+    // Counting values into bins scans the bins in order below this many (15).
+    int32_t bin_scan_limit;
+    // Base year of the `date` intrinsic: 1900, or 0.
+    int32_t date_base_year;
 
     // Comparison settings. The equality-type result for a pair of missing
     // elements is missing_equal_result above; this is its counterpart for

@@ -3,7 +3,9 @@
 // indices, which builds an index list one entry at a time.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "df_metadata.h"
 #include "errors.h"
 #include "indexing/index_internal.h"
 
@@ -11,13 +13,43 @@ using namespace ixi;
 
 namespace {
 
+// The number (from 1) of the dataframe column that a text index names. The
+// subscript's variable is the nearest reference below the list's slots. 0,
+// 117 when it is no dataframe, 472 when no column has the name.
+int column_number(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb, int below,
+                  const ValueDescriptor* v, int64_t* out) {
+    const char* name = type_code(v) == STRING ? value_string_ptr(v) : value_string_ptr_at(v, 0);
+    ValueDescriptor* var = nullptr;
+    for (int k = below; k > static_cast<int>(fb->floor); --k)
+        if (stack[k].type & tw::REFERENCE) {
+            var = locate_variable(ws, stack, fb, &stack[k]);
+            break;
+        }
+    if (!var || type_code(var) != MAT || !value_is_dataframe(var)) return ERR_INVALID_ARGUMENT;
+    const metainfoRecord* m = metainfo_lookup(ws, value_metainfo_key(var));
+    if (!m || !name) return ERR_INVALID_NAME;
+    for (uint64_t i = 0; i < m->columns; ++i) {
+        const columnMetadata* c = column_lookup(ws, m->ids[i]);
+        if (c && c->name && std::strcmp(c->name, name) == 0) {
+            *out = static_cast<int64_t>(i) + 1;
+            return 0;
+        }
+    }
+    return ERR_INVALID_NAME;
+}
+
 // A list index: a scalar or one-element matrix rounded half away from zero,
-// at least 1. 0 and *out, or the engine error number.
-int list_position(const ValueDescriptor* v, int64_t* out) {
+// at least 1; a text names a column of the subscript's dataframe (searched
+// below slot `below`). 0 and *out, or the engine error number.
+int list_position(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb, int below,
+                  ValueDescriptor* v, int64_t* out) {
     const uint32_t code = type_code(v);
-    // Column names become column numbers through the dataframe's metadata, a
-    // service of the dataframe layer that the engine does not offer yet.
-    if (code == STRING || code == STRARRAY) return ERR_NOT_IMPLEMENTED;
+    if (code == STRING || code == STRARRAY) {
+        int64_t column = 0;
+        if (int e = column_number(ws, stack, fb, below, v, &column)) return e;
+        drop_operand(ws, v);
+        set_scalar_result(v, static_cast<double>(column));
+    }
     if (v->type & tw::TARGET) return ERR_BAD_EXPRESSION;
     int err = 0;
     const double x = value_get_scalar(v, &err);
@@ -44,7 +76,8 @@ int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     ValueDescriptor* a = &stack[top - 1];
     ValueDescriptor* b = &stack[top];
     int64_t pb = 0;
-    if (int e = list_position(b, &pb)) return raise_error(ws, stack, holder, top, e);
+    if (int e = list_position(ws, stack, fb, top - 2, b, &pb))
+        return raise_error(ws, stack, holder, top, e);
 
     if (type_code(a) == IND) {
         // The entry goes at the end of the record, which is the end of its
@@ -70,7 +103,8 @@ int op_space(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     }
 
     int64_t pa = 0;
-    if (int e = list_position(a, &pa)) return raise_error(ws, stack, holder, top, e);
+    if (int e = list_position(ws, stack, fb, top - 2, a, &pa))
+        return raise_error(ws, stack, holder, top, e);
     int64_t* rec = static_cast<int64_t*>(malloc(9 * sizeof(int64_t)));
     if (!rec) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     const int64_t w[9] = {9, 1, 7, ix::INDEX_LIST, 2, 2, pa > pb ? pa : pb, pa, pb};

@@ -10,7 +10,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
-#include "matrix/matrix_intrinsics.h"
+#include "matrix_intrinsics.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 

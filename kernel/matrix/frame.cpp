@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "errors.h"
-#include "matrix/matrix_intrinsics.h"
+#include "matrix_intrinsics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // classes: executer/dispatch.h); a new intrinsic of this area adds its row.
 #pragma once
 
-#include "matrix/matrix_intrinsics.h"
+#include "matrix_intrinsics.h"
 
 #define ORVIK_MATRIX_HANDLERS(X)                                                                   \
     X(ROWS, intrinsic_rows, Standard)                                                              \

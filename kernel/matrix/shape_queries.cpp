@@ -2,7 +2,7 @@
 // value, answered from its descriptor alone, in constant time and without a
 // copy. The answer, a scalar, replaces the argument.
 #include "errors.h"
-#include "matrix/matrix_intrinsics.h"
+#include "matrix_intrinsics.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 #include "value.h"

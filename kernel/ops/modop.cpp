@@ -6,6 +6,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "negligible_imag.h"
 #include "ops/ops_common.h"
 
 namespace {
@@ -39,10 +40,18 @@ inline int element_value(const TwoArgMember& member, const double* a, const doub
     return 0;
 }
 
+// A complex operand made real under the run's tolerance: 1, or 0 while it
+// stays complex.
+int made_real(ExecContext* ctx, ValueDescriptor* v) {
+    return type_code(v) == ARRAY ? drop_negligible_imag_array(ctx, v)
+                                 : drop_negligible_imag(ctx, v);
+}
+
 // Both operands made real for a reducing member: 0 or ERR_COMPLEX.
-int reduce_operands(const TwoArgMember& member, ValueDescriptor* first, ValueDescriptor* second) {
+int reduce_operands(const TwoArgMember& member, ExecContext* ctx, ValueDescriptor* first,
+                    ValueDescriptor* second) {
     if (!member.reduce_complex) return 0;
-    if (!drop_negligible_imag(first) || !drop_negligible_imag(second)) return ERR_COMPLEX;
+    if (!made_real(ctx, first) || !made_real(ctx, second)) return ERR_COMPLEX;
     return 0;
 }
 
@@ -92,7 +101,7 @@ int two_arg_matrix_path(const TwoArgMember& member, WorkspaceInfo* ws, ExecConte
                         ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     ValueDescriptor* first = &stack[top - 1];
     ValueDescriptor* second = &stack[top];
-    if (int rc = reduce_operands(member, first, second))
+    if (int rc = reduce_operands(member, ctx, first, second))
         return raise_error(ws, stack, holder, top, rc);
     const bool by_parts = member.complex_first_by_parts && value_is_complex(first);
 
@@ -182,7 +191,7 @@ int two_arg_array_path(const TwoArgMember& member, WorkspaceInfo* ws, ExecContex
                        ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     ValueDescriptor* first = &stack[top - 1];
     ValueDescriptor* second = &stack[top];
-    if (int rc = reduce_operands(member, first, second))
+    if (int rc = reduce_operands(member, ctx, first, second))
         return raise_error(ws, stack, holder, top, rc);
     const int64_t d1 = first->rows, d2 = second->rows;
     if (d1 < 1 || d2 < 1 || !first->data || !second->data)

@@ -1,18 +1,14 @@
 // The one-operand operators: unary minus, "!", ".not" and "not". Each works
 // on the top slot of the operand stack and replaces it in place; none changes
 // data that the slot borrows.
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "errors.h"
+#include "negligible_imag.h"
 #include "ops/ops_common.h"
 
 namespace {
-
-// The tolerance under which an imaginary part counts as zero for "!" and
-// the functions that take only real data.
-constexpr double IMAG_TOLERANCE = 1e-14;
 
 // Gives the slot a block of its own holding its data: 0 or 30.
 int own_data(ValueDescriptor* v) {
@@ -67,30 +63,6 @@ int unary_operand(ValueDescriptor* stack, int top) {
 
 } // namespace
 
-bool drop_negligible_imag(ValueDescriptor* v) {
-    if (!value_is_complex(v)) return true;
-    // An array keeps its dimension words ahead of the real block.
-    const uint64_t dims = type_code(v) == ARRAY && v->rows > 0 ? static_cast<uint64_t>(v->rows) : 0;
-    if (v->count < dims) return false;
-    const uint64_t n = (v->count - dims) / 2;
-    const uint64_t kept = dims + n;
-    const double* data = static_cast<const double*>(v->data);
-    for (uint64_t i = 0; i < n; ++i)
-        if (!(std::fabs(data[kept + i]) <= IMAG_TOLERANCE)) return false;
-    if (value_owns_data(v)) {
-        if (void* shrunk = realloc(v->data, (kept ? kept : 1) * sizeof(double))) v->data = shrunk;
-    } else {
-        double* copy = static_cast<double*>(malloc((kept ? kept : 1) * sizeof(double)));
-        if (!copy) return false;
-        copy_doubles(copy, data, kept);
-        v->data = copy;
-        v->type &= ~tw::NOT_OWNED;
-    }
-    v->type &= ~tw::COMPLEX;
-    v->count = kept;
-    return true;
-}
-
 int op_negate(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddressHash* holder,
               int top) {
     if (int rc = unary_operand(stack, top)) return raise_error(ws, stack, holder, top, rc);
@@ -121,7 +93,7 @@ int op_fact(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
         return top;
     }
     if (type_code(v) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
-    if (!drop_negligible_imag(v)) return raise_error(ws, stack, holder, top, ERR_COMPLEX);
+    if (!drop_negligible_imag(ctx, v)) return raise_error(ws, stack, holder, top, ERR_COMPLEX);
     if (int rc = own_data(v)) return raise_error(ws, stack, holder, top, rc);
     if (factorial_inplace(static_cast<double*>(v->data), static_cast<int64_t>(v->count)))
         return post_and_unwind(ws, ctx, stack, holder, top, ERR_NOT_POSITIVE, nullptr);

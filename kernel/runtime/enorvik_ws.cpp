@@ -17,6 +17,7 @@
 #include "runtime/enorvik_areas.h"
 #include "error_numbers.h"
 #include "interrupt.h"
+#include "negligible_imag.h"
 
 namespace {
 constexpr size_t NAME_MAX_CHARS = 1023;
@@ -61,6 +62,8 @@ void set_defaults(WorkspaceInfo_struct* ws) {
     ws->signed_zeros = 1;
 
     ws->comparison_tolerance = 2.23e-16;
+    ws->imag_tolerance_setting = IMAG_TOLERANCE_DEFAULT;
+    set_eigen_select_tolerance(IMAG_TOLERANCE_DEFAULT);
     ws->missing_equal_result = 1.0;
     ws->lcg_seed = static_cast<uint64_t>(time(nullptr));
     ws->lcg_multiplier = 1664525;
@@ -71,6 +74,12 @@ void set_defaults(WorkspaceInfo_struct* ws) {
     ws->max_threads = engine_max_threads();
     ws->processor_count = engine_processor_count();
     ws->thread_limit = 0;
+    ws->blas_worker_threads = 1;
+    ws->thread_pool_size = -1;
+    ws->thread_pool_cap = -1;
+    ws->threadfor_affinity = 0;
+    ws->bin_scan_limit = 15;
+    ws->date_base_year = 1900;
 }
 
 // Opens the spool file as a new file that only its owner can read: a name

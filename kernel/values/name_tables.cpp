@@ -243,6 +243,10 @@ bool is_argless_function_opcode(int code) {
     case TIMEUTC:
     case KEYAV:
     case DOTS:
+    case MISS:
+    case DYNARGSCOUNT:
+    case DYNARGSTYPES:
+    case THREADSELF:
         return true;
     default:
         return false;

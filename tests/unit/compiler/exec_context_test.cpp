@@ -19,7 +19,7 @@ TEST(ExecContextStart, TolerancesComeFromTheWorkspaceAndTheRunDefaults) {
     std::memset(ws.get(), 0, sizeof(WorkspaceInfo));
     ws->crout_tol = 1e-9;
     ws->chol_tol = 2e-8;
-    ws->comparison_tolerance = 2.23e-16;
+    ws->imag_tolerance_setting = 2.23e-16;
     ContextBox box;
     std::memset(box.ctx.get(), 0x5A, sizeof(ExecContext)); // a reused context is cleared
     int32_t status = 7;

@@ -57,6 +57,20 @@ const Golden kGolden[] = {
      "ASSIGN"},
     {"x = a + b + c", "MAT+OP_TARGET x; MAT a; MAT b; PLUS; MAT c; PLUS; ASSIGN"},
     {"x = pi", "MAT+OP_TARGET x; SCAL 3.1415926535897931; ASSIGN"},
+    // Intrinsics that may take no argument accept empty parentheses.
+    {"x = miss()", "MAT+OP_TARGET x; MARKER MISS; MISS; ASSIGN"},
+    {"x = miss(-1)", "MAT+OP_TARGET x; MARKER MISS; INTSCAL 1; NEGATE; MISS; ASSIGN"},
+    // A call's parentheses keep the chains around them pending.
+    {"x = rows(a) ~ cols(a) ~ rows(a)",
+     "MAT+OP_TARGET x; MAT a; ROWS; MAT a; COLS; MAT a; ROWS; HCAT_CHAIN 3; ASSIGN"},
+    {"x = a ~ (b ~ c) ~ a",
+     "MAT+OP_TARGET x; MAT a; MAT b; MAT c; HCAT_CHAIN 2; MAT a; HCAT_CHAIN 3; ASSIGN"},
+    {"x = a ~ y[b ~ c] ~ a",
+     "MAT+OP_TARGET x; MAT a; MAT+OP_INDEXED y; MAT b; MAT c; HCAT_CHAIN 2; RBRK; MAT a; "
+     "HCAT_CHAIN 3; ASSIGN"},
+    {"x = miss() - 1", "MAT+OP_TARGET x; MARKER MISS; MISS; INTSCAL 1; MINUS; ASSIGN"},
+    {"x = dynargscount()", "MAT+OP_TARGET x; dynargscount; ASSIGN"},
+    {"x = dynargstypes()", "MAT+OP_TARGET x; dynargstypes; ASSIGN"},
     {"x = a $+ b", "MAT+OP_TARGET x; MAT a; MAT b; STRADD; ASSIGN"},
     // Transposes and the fused product.
     {"x = a'", "MAT+OP_TARGET x; MAT a; TRANSPOSE; ASSIGN"},

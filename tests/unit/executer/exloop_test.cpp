@@ -98,14 +98,15 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
 }
 
 // Words of the vocabulary without a handler yet, whether in a handler list
-// with a null handler (sleep) or in no list at all (sumc, the create
-// statement, the compile-time words do and endp): error 20 with the name.
+// with a null handler (the sparse form of .==) or in no list at all (sumc,
+// the create statement, the compile-time words do and endp): error 20 with
+// the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {SLEEP, "sleep"}, {SUMC, "sumc"}, {CREATF, "create"}, {DO, "do"}, {ENDPROC, "endp"}};
+        {SPDOTEQF, ".speq"}, {SUMC, "sumc"}, {CREATF, "create"}, {DO, "do"}, {ENDPROC, "endp"}};
     for (const auto& [word, name] : cases) {
         Code c;
-        c.integer(2).u32(word).u32(AUTOSTOP);
+        c.integer(2).integer(3).u32(word).u32(AUTOSTOP);
         EXPECT_EQ(run(c), EXLOOP_FAILED) << name;
         EXPECT_EQ(top_, -1) << name;
         EXPECT_EQ(message_numbers(), std::vector<int>{20}) << name;

@@ -102,3 +102,46 @@ TEST_F(IndexLists, ComplexArrayReadsGiveRealPartsThenImaginaryParts) {
 }
 
 } // namespace
+
+// On a dataframe, texts among blank-separated indices name columns: each
+// becomes its column number before it joins the list.
+class ColumnNameLists : public IndexLists {
+  protected:
+    int64_t dataframe_global(const char* name, const std::string& columns) {
+        const int64_t cols = static_cast<int64_t>(columns.size());
+        metainfoRecord* m = metainfo_create(&ws, static_cast<uint64_t>(cols));
+        for (int64_t k = 0; k < cols; ++k)
+            metadata_named_column(&ws, m, static_cast<uint64_t>(k), columns.substr(k, 1).c_str());
+        ValueDescriptor v{};
+        value_set_dataframe(&v, doubles(std::vector<double>(size_t(cols), 1.0)), 1, cols, m->key);
+        metainfo_retain(&ws, m->key);
+        return global(name, v);
+    }
+};
+
+TEST_F(ColumnNameLists, NamesBecomeColumnNumbers) {
+    const int64_t x = dataframe_global("x", "abc");
+    // x[1, "c" "a" 2]: the row index and a comma lie between the reference
+    // and the list.
+    push_reference(1, MAT, x);
+    stack[2] = scalar(1);
+    stack[3] = string("c");
+    stack[4] = string("a");
+    ASSERT_EQ(op_space(&ws, stack, holder, &fb, 4), 3);
+    stack[4] = scalar(2);
+    ASSERT_EQ(op_space(&ws, stack, holder, &fb, 4), 3);
+    EXPECT_EQ(record(3), (std::vector<int64_t>{10, 1, 8, ix::INDEX_LIST, 3, 3, 3, 3, 1, 2}));
+}
+
+TEST_F(ColumnNameLists, UnknownNamesAndPlainMatricesAreRefused) {
+    const int64_t x = dataframe_global("x", "ab");
+    push_reference(1, MAT, x);
+    stack[2] = string("a");
+    stack[3] = string("z");
+    EXPECT_EQ(op_space(&ws, stack, holder, &fb, 3), -ERR_INVALID_NAME);
+    const int64_t m = global("m", matrix(1, 2, {1, 2}));
+    push_reference(1, MAT, m);
+    stack[2] = scalar(1);
+    stack[3] = string("a");
+    EXPECT_EQ(op_space(&ws, stack, holder, &fb, 3), -ERR_INVALID_ARGUMENT);
+}

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../linalg/linalg_fixture.h"
-#include "matrix/matrix_intrinsics.h"
+#include "matrix_intrinsics.h"
 #include "sparse_value.h"
 
 using namespace la;

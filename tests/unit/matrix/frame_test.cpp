@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "matrix/matrix_intrinsics.h"
+#include "matrix_intrinsics.h"
 #include "../linalg/linalg_fixture.h"
 
 using namespace la;

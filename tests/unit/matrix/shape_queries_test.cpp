@@ -1,7 +1,7 @@
 // value_type_code reports the type number `type` gives, reading the value only.
 #include <gtest/gtest.h>
 
-#include "matrix/matrix_intrinsics.h"
+#include "matrix_intrinsics.h"
 #include "value.h"
 
 namespace {

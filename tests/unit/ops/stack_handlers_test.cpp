@@ -5,6 +5,7 @@
 #include <string>
 
 #include "errors.h"
+#include "negligible_imag.h"
 #include "ops/operators.h"
 #include "ops_fixture.h"
 
@@ -188,11 +189,16 @@ TEST_F(StackHandlers, FactorialRoundsHalfUpAndOverflowsAtOneSeventyOne) {
         EXPECT_EQ(at(t).inl.d, c.expected) << c.x;
         top = 0;
     }
-    // A matrix with negligible imaginary parts becomes real.
-    int t = push(matrix(1, 2, {3, 5, 1e-15, 0}, true));
+    // A matrix with imaginary parts within the run's tolerance becomes real;
+    // one above it stays complex and is refused.
+    ctx.imag_tolerance = IMAG_TOLERANCE_DEFAULT;
+    int t = push(matrix(1, 2, {3, 5, 2.23e-16, 0}, true));
     ASSERT_EQ(op_fact(nullptr, &ctx, stack.data(), nullptr, t), t);
     EXPECT_FALSE(value_is_complex(&at(t)));
     expect_words(at(t), {6, 120});
+    top = 0;
+    t = push(matrix(1, 2, {3, 5, 1e-15, 0}, true));
+    EXPECT_EQ(op_fact(nullptr, &ctx, stack.data(), nullptr, t), -ERR_COMPLEX);
 }
 
 TEST_F(StackHandlers, LogicalNegations) {

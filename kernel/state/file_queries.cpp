@@ -1,0 +1,141 @@
+// Queries of data-file handles (rowsf, colsf, typef, vartypef, iscplxf,
+// seekr) and of complex values (iscplx, hasimag). The file layer keeps no
+// data-set or matrix-file slots yet: the handle is read and checked in full,
+// and a handle in use, which can only be a text file, is no file these
+// queries answer for.
+#include <cmath>
+
+#include "errors.h"
+#include "print.h"
+#include "state/state_intrinsics.h"
+
+namespace {
+
+enum class HandleQuery { Rows, Cols, Type, VarType, Complex };
+
+// The handle operand: 0 and the handle, or the engine error number. name is
+// set for the queries that need a scalar handle.
+int read_handle(WorkspaceInfo* ws, ValueDescriptor* v, const char* name, int* handle) {
+    double x;
+    if (type_code(v) == SCALAR) {
+        x = v->inl.d;
+    } else {
+        if (v->type & tw::TARGET) return ERR_BAD_EXPRESSION;
+        if (type_code(v) != MAT) return ERR_TYPE_OR_ARGS;
+        if (name && v->rows * v->cols != 1) {
+            intrinsic_errorf(ws, "Error in '%s': input must be a scalar file handle\n", name);
+            return ERR_INCORRECT_INPUT;
+        }
+        x = static_cast<const double*>(v->data)[0];
+        value_release(ws, v);
+        value_set_scalar(v, x);
+    }
+    const int32_t h = truncate_to_int32(x);
+    if (!(static_cast<double>(h) == x)) return ERR_HANDLE_NOT_INTEGER;
+    *handle = h;
+    return 0;
+}
+
+int handle_query(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                 const uint32_t* frame_base, int top, const char* name) {
+    if (top <= static_cast<int>(*frame_base))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    int h = 0;
+    if (int e = read_handle(ws, &stack[top], name, &h))
+        return raise_error(ws, stack, holder, top, e);
+    if (h < 1 || h > 100 || !file_handle_slot_kind(ws, h))
+        return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
+    return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
+}
+
+// The first |imaginary part| above the run's tolerance; NaN never is.
+bool has_large_imag(const ExecContext* ctx, const ValueDescriptor* v) {
+    const auto* d = static_cast<const double*>(v->data);
+    uint64_t skip = 0, n = v->count / 2;
+    if (type_code(v) == ARRAY) {
+        skip = static_cast<uint64_t>(v->rows);
+        n = (v->count - skip) / 2;
+    }
+    const double* imag = d + skip + n;
+    for (uint64_t i = 0; i < n; ++i)
+        if (std::fabs(imag[i]) > ctx->imag_tolerance) return true;
+    return false;
+}
+
+} // namespace
+
+int intrinsic_rowsf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top) {
+    return handle_query(ws, stack, holder, frame_base, top, "rowsf");
+}
+int intrinsic_colsf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top) {
+    return handle_query(ws, stack, holder, frame_base, top, "colsf");
+}
+int intrinsic_typef(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top) {
+    return handle_query(ws, stack, holder, frame_base, top, nullptr);
+}
+int intrinsic_vartypef(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                       const uint32_t* frame_base, int top) {
+    return handle_query(ws, stack, holder, frame_base, top, nullptr);
+}
+int intrinsic_iscplxf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame_base, int top) {
+    return handle_query(ws, stack, holder, frame_base, top, nullptr);
+}
+
+int intrinsic_seekr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, int top) {
+    if (top - 1 <= static_cast<int>(*frame_base))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* r = &stack[top];
+    if (type_code(r) == MAT) {
+        const double x = static_cast<const double*>(r->data)[0];
+        value_release(ws, r);
+        value_set_scalar(r, x);
+    } else if (type_code(r) != SCALAR) {
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    }
+    int h = 0;
+    if (int e = read_handle(ws, &stack[top - 1], nullptr, &h))
+        return raise_error(ws, stack, holder, top, e);
+    if (h < 0 || h > 100) return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
+    // No open slot is a data set or matrix file.
+    return raise_error(ws, stack, holder, top, ERR_CANT_SEEKR);
+}
+
+int intrinsic_iscplx(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const uint32_t* frame_base, int top) {
+    if (top <= static_cast<int>(*frame_base))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* v = &stack[top];
+    if (type_code(v) == SCALAR) {
+        v->inl.d = 0.0;
+        return top;
+    }
+    if (v->type & tw::TARGET) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (type_code(v) != MAT && type_code(v) != ARRAY)
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    const double r = value_is_complex(v) ? 1.0 : 0.0;
+    value_release(ws, v);
+    value_set_scalar(v, r);
+    return top;
+}
+
+int intrinsic_hasimag(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top) {
+    if (top <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* v = &stack[top];
+    if (type_code(v) == SCALAR) {
+        v->inl.d = 0.0;
+        return top;
+    }
+    if (v->type & tw::TARGET) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (type_code(v) != MAT && type_code(v) != ARRAY)
+        return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    const double r = value_is_complex(v) && has_large_imag(ctx, v) ? 1.0 : 0.0;
+    value_release(ws, v);
+    value_set_scalar(v, r);
+    return top;
+}
