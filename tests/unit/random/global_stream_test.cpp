@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "mkl_vsl.h"
 #include "random/random_intrinsics.h"
+#include "random/vsl_state.h"
 #include "workspace.h"
 
 namespace {
@@ -94,4 +95,20 @@ TEST_F(GlobalStream, SavingDoesNotAdvanceAndRestoresByteForByte) {
     mkl::vslDeleteStream(&s);
     run("rndseed 9;");
     EXPECT_EQ(run("print rndu(2, 3);"), numbers);
+}
+
+TEST_F(GlobalStream, ANegativeSeedTakesTheClock) {
+    // Seeded from the clock's second: the numbers of that second's seed
+    // (tried again should the second change in between).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const uint32_t before = clock_seed();
+        const std::string drawn = run("rndsetglobalstate(\"mt19937\", -1); print rndu(1, 3);");
+        if (clock_seed() != before) continue;
+        const std::string seeded = run(("{ x, s } = rndu(1, 3, rndcreatestate(\"mt19937\", " +
+                                        std::to_string(before) + ")); print x;")
+                                           .c_str());
+        EXPECT_EQ(drawn, seeded);
+        return;
+    }
+    ADD_FAILURE() << "the clock's second changed during every attempt";
 }
