@@ -247,6 +247,7 @@ bool is_argless_function_opcode(int code) {
     case DYNARGSCOUNT:
     case DYNARGSTYPES:
     case THREADSELF:
+    case RNDGETGLOBALSTATE:
         return true;
     default:
         return false;
