@@ -9,53 +9,12 @@
 
 #include "generator.h"
 #include "mkl.h"
+#include "mkl_vml.h"
 #include "mkl_vsl.h"
 
 namespace mkl {
 
 namespace {
-
-// Inverse of the standard normal distribution function on (0, 1): Acklam's
-// rational approximation, refined by one Halley step against erfc, which
-// brings it to about full double precision. It stands in for the vector-math
-// layer's inverse normal, which is built with the element-wise functions and
-// should replace this once it exists.
-double placeholder_inverse_normal(double p) {
-    static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
-                               -2.759285104469687e+02, 1.383577518672690e+02,
-                               -3.066479806614716e+01, 2.506628277459239e+00};
-    static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
-                               -1.556989798598866e+02, 6.680131188771972e+01,
-                               -1.328068155288572e+01};
-    static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
-                               -2.400758277161838e+00, -2.549732539343734e+00,
-                               4.374664141464968e+00,  2.938163982698783e+00};
-    static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
-                               3.754408661907416e+00};
-    constexpr double low = 0.02425;
-    double x;
-    if (p < low) {
-        const double q = std::sqrt(-2 * std::log(p));
-        x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-            ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
-    } else if (p <= 1 - low) {
-        const double q = p - 0.5;
-        const double r = q * q;
-        x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
-            (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
-    } else {
-        const double q = std::sqrt(-2 * std::log1p(-p));
-        x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-            ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
-    }
-    // Halley's step on the upper tail works with its complement, where p
-    // itself has lost the digits.
-    const double e = p > 0.5 ? (p - 1) + 0.5 * std::erfc(x / std::sqrt(2.0))
-                             : 0.5 * std::erfc(-x / std::sqrt(2.0)) - p;
-    const double sign = p > 0.5 ? -1.0 : 1.0;
-    const double u = sign * e * std::sqrt(2 * M_PI) * std::exp(x * x / 2);
-    return x - u / (1 + x * u / 2);
-}
 
 // run(lo, hi) over the pieces of 0 .. n, on the library's threads when n
 // is long.
@@ -141,8 +100,9 @@ int vdRngGaussian(int method, VslStream* stream, int n, double* r, double a, dou
     case VSL_RNG_METHOD_GAUSSIAN_ICDF: {
         touch_pages(r, n);
         if (int st = stream->gen->open_uniform(r, n)) return st;
-        transform_in_parallel(
-            r, n, [a, sigma](double u) { return a + sigma * placeholder_inverse_normal(u); });
+        // The vector-math layer's inverse normal, split over its own threads.
+        vdCdfNormInv(n, r, r);
+        transform_in_parallel(r, n, [a, sigma](double z) { return a + sigma * z; });
         return VSL_STATUS_OK;
     }
     case VSL_RNG_METHOD_GAUSSIAN_BOXMULLER:
