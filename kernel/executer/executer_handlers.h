@@ -10,6 +10,7 @@
 #include "executer.h"
 #include "executer/struct_push.h"
 #include "executer/system_stmt.h"
+#include "executer/thread_ops.h"
 #include "flow.h"
 #include "print.h"
 #include "reset_services.h"
@@ -139,4 +140,8 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(DOS, op_edex, ContextFrameCode)                                                              \
     X(EDEX, op_edex, ContextFrameCode)                                                             \
     /* sleep has no handler yet; it polls as the assignments do. */                                \
-    X(SLEEP, nullptr, Polled<NotAvailable>)
+    X(SLEEP, nullptr, Polled<NotAvailable>)                                                        \
+    /* Thread blocks and threadfor loops. */                                                       \
+    X(THREADBEGIN, op_threadbegin_word, Threads)                                                   \
+    X(THREADJOIN, op_threadjoin_word, Threads)                                                     \
+    X(THREADFOR, op_threadfor_word, Threads)

@@ -19,6 +19,7 @@
 #include "executer/handler_lists.h"
 #include "executer/hot_words.h"
 #include "executer/system_stmt.h"
+#include "executer/thread_ops.h"
 #include "globals.h"
 #include "interrupt.h"
 #include "name_tables.h"
@@ -93,6 +94,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
     ctx->freed_holder = hash;
     if (ctx->run_depth++ == 0) output_state_load(ctx);
 
+    ThreadRun threads{};
     const char* pc = start;
     uint32_t word = 0;
     int r = 0;
@@ -149,7 +151,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 #define ORVIK_HANDLER_CASE(opcode, handler, Class)                                                 \
     case opcode: {                                                                                 \
         using namespace dispatch;                                                                  \
-        Loop state{ws, ctx, stack, hash, pc, top, word, info, program, code_length};               \
+        Loop state{ws,   ctx,     stack,       hash,      pc,       top,                           \
+                   word, info,    program,     code_length, workspace, code_base, &threads};  \
         r = Class::run<handler>(state);                                                            \
         pc = state.pc;                                                                             \
         break;                                                                                     \
@@ -237,6 +240,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
     }
 
 finished:
+    // No task outlives its run.
+    if (threads.pool) thread_run_finish(ctx, &threads);
     const uint64_t tid = current_thread_id();
     const int reason = check_interrupt(ws, info, ctx, tid);
     int result;
