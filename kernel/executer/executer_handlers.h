@@ -125,7 +125,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(UNTIL, branch_until, FrameCode)                                                              \
     X(ITERINIT, op_iterinit, ContextTopCode)                                                       \
     X(ITERVAL, op_iterval, ContextCode)                                                            \
-    X(ENDITER, op_enditer, Jump)                                                                   \
+    X(ENDITER, op_enditer, Polled<Jump>)                                                           \
     X(ITERBREAK, op_iterbreak, Jump)                                                               \
     X(GOSUB, op_gosub, FlowCode)                                                                   \
     X(RET, op_return, FlowCode)                                                                    \

@@ -4,9 +4,10 @@
 //
 // Per word the loop does a fetch and one switch; runs of line markers and
 // the plain operand words (locals, globals, constants) take paths of their
-// own before it. Interrupts are polled only by the opcodes that the language
-// gives that duty (assignments, sleep, checkinterrupt) and at the end of the
-// run.
+// own before it. Interrupts are polled by the opcodes that the language
+// gives that duty (assignments, sleep, checkinterrupt), by the jumps of loops
+// (the for-loop step, goto and the jump back of do loops: one flag test each)
+// and at the end of the run.
 #include <cstdio>
 #include <cstring>
 
@@ -163,14 +164,20 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         // ---- Kept inline: the scalar fast path, the loop's own markers and
         // the words that end the run or leave the loop's state to it.
         case ITERATE:
-            // The step, and the loop body after it for as long as it holds
-            // only scalar words, run in the threaded loop of those words.
-            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top);
+        case GOTO: {
+            // The step (or, for GOTO, mostly the jump back to a loop's head),
+            // and the loop body after it for as long as it holds only scalar
+            // words, run in the threaded loop of those words. Its jumps poll
+            // the interrupt flag, so that a loop without assignments stops
+            // too.
+            bool interrupt_seen = false;
+            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top, interrupt_seen);
+            if (interrupt_seen && interrupted(ws, info, ctx)) {
+                r = raise_error(ws, stack, hash, top, 0);
+                break;
+            }
             continue;
-        case GOTO:
-            // Mostly a jump back to a loop's head: as ITERATE.
-            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top);
-            continue;
+        }
         case T_FILE:
             ctx->file_id = code_read_u32(pc);
             ctx->line = code_read_u32(pc);

@@ -424,7 +424,7 @@ inline ScalarWord scalar_word(uint32_t word) {
 // leaves a pending one to the general path, which stops the run at that
 // store.
 inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                                    const char* pc, int& top_io) {
+                                    const char* pc, int& top_io, bool& interrupt_seen) {
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     const char* at = pc;
@@ -486,10 +486,20 @@ iterval:
     ORVIK_NEXT_WORD();
 iterate:
     pc = hot::iterate(ctx, pc);
+    if (interrupt_flag_raised()) [[unlikely]] {
+        interrupt_seen = true;
+        at = pc;
+        goto cold;
+    }
     ORVIK_NEXT_WORD();
 go_to:
     pc = code_align8(pc);
     pc += loop_distance_at(pc);
+    if (interrupt_flag_raised()) [[unlikely]] {
+        interrupt_seen = true;
+        at = pc;
+        goto cold;
+    }
     ORVIK_NEXT_WORD();
 plus:
     if (!(left = scalar_operands())) goto cold;
