@@ -1,6 +1,7 @@
 // Counted loops: the loop state of each static nesting level lives in a
-// table of the execution context (one per procedure invocation), so an
-// iteration costs an addition, a comparison and a jump.
+// table of the execution context (one per call depth, which every invocation
+// at that depth reuses), so an iteration costs an addition, a comparison and
+// a jump.
 #include <cstdlib>
 #include <cstring>
 
@@ -91,9 +92,14 @@ int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
 void release_loop_tables(ExecContext* ctx) {
     std::free(ctx->for_table);
     ctx->for_table = nullptr;
-    // A run that failed inside procedures leaves their callers' tables saved.
+    // A run that failed inside procedures leaves their callers' tables
+    // saved; the depths that ran procedures keep their tables for reuse.
     for (int d = ctx->call_depth; d > 0; --d) {
         std::free(ctx->levels[d].for_table);
         ctx->levels[d].for_table = nullptr;
+    }
+    for (CallLevelSave& level : ctx->levels) {
+        std::free(level.depth_table);
+        level.depth_table = nullptr;
     }
 }

@@ -109,7 +109,8 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     save.gosub_depth = ctx->gosub_depth;
     save.for_table = ctx->for_table;
     save.for_level = ctx->for_level;
-    ctx->for_table = nullptr;
+    ctx->for_table = save.depth_table;
+    save.depth_table = nullptr;
     ctx->for_level = 0;
     save.caller_frame = ctx->frame;
     save.caller_block = ctx->block;
@@ -229,7 +230,7 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
 
     CallLevelSave& save = ctx->levels[d];
     ctx->gosub_depth = save.gosub_depth;
-    if (ctx->for_table) std::free(ctx->for_table);
+    save.depth_table = ctx->for_table;
     ctx->for_table = save.for_table;
     ctx->for_level = save.for_level;
     save.for_table = nullptr;

@@ -49,7 +49,7 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
     if (parent->bounds == &parent->frame_bounds) copy->bounds = &copy->frame_bounds;
     // The loop table is the copy's own: the entries in use, in a full block.
     copy->for_table = nullptr;
-    for (auto& level : copy->levels) level.for_table = nullptr;
+    for (auto& level : copy->levels) level.for_table = level.depth_table = nullptr;
     if (parent->for_table) {
         copy->for_table =
             static_cast<ForLoopEntry*>(std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));
