@@ -154,6 +154,21 @@ TEST_F(ThreadTasks, AFailingTaskFailsTheJoinAfterEveryTaskIsCollected) {
     EXPECT_EQ(g_numbers, std::vector<int>{ERR_BAD_EXPRESSION});
 }
 
+TEST_F(ThreadTasks, AJoinWithValuesLeftOnTheStackFailsButCollectsItsTasks) {
+    frame_of_scalars(1);
+    Code code;
+    code.u32(THREADEND);
+    ASSERT_EQ(begin(code), 1);
+    stack_[2].type = tw::SCALAR_WORD;
+    stack_[2].inl.d = 5;
+    int status = 0;
+    EXPECT_EQ(op_threadjoin(0, &status, &ws_, ctx_.get(), stack_.data(), hash_, 2, &run_), -1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run_.count, 0);
+    EXPECT_EQ(g_numbers, std::vector<int>{ERR_BAD_EXPRESSION});
+    top_ = 0;
+}
+
 TEST_F(ThreadTasks, ABlockWithValuesLeftOnTheStackStartsNoTask) {
     frame_of_scalars(1);
     Code code;
