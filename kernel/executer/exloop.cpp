@@ -152,8 +152,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 #define ORVIK_HANDLER_CASE(opcode, handler, Class)                                                 \
     case opcode: {                                                                                 \
         using namespace dispatch;                                                                  \
-        Loop state{ws,   ctx,     stack,       hash,      pc,       top,                           \
-                   word, info,    program,     code_length, workspace, code_base, &threads};  \
+        Loop state{ws,   ctx,     stack,       hash,      pc,        top,     word,                \
+                   info, program, code_length, workspace, code_base, &threads};                    \
         r = Class::run<handler>(state);                                                            \
         pc = state.pc;                                                                             \
         break;                                                                                     \

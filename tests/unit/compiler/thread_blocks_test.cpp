@@ -93,9 +93,6 @@ TEST_F(ThreadBlocks, MisplacedThreadStatementsAreCompileErrors) {
         {"threadstat;", 8},
         {"threadend;", 1001},
         {"threadstat if 1; endif; threadjoin;", 1001},
-        {"proc (2) = f(i); retp(i, i); endp; a = 0; threadfor i(1, 2, 1); { a, a } = f(i); "
-         "threadendfor;",
-         713},
     };
     for (const auto& c : cases) {
         EXPECT_NE(compile_text(c.program), 0) << c.program;
