@@ -2,10 +2,11 @@
 JOBS     ?= $(shell nproc)
 BUILD    ?= build
 ASAN     ?= build-asan
+TSAN     ?= build-tsan
 GENERATOR = -G Ninja
 LAUNCHER  = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build build-asan demo test unit-asan bench clean
+.PHONY: deps build build-asan demo test test-tsan unit-asan bench clean
 
 deps:
 	@scripts/deps
@@ -23,15 +24,27 @@ $(ASAN)/build.ninja:
 build-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j$(JOBS)
 
+$(TSAN)/build.ninja:
+	cmake -S . -B $(TSAN) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TSAN=ON
+
+# The thread tests (unit and language) under ThreadSanitizer; oneTBB's own
+# reports are suppressed by tests/tsan.supp, which gives each its reason.
+THREAD_TESTS = ^(lang\.threads\.|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.)
+test-tsan: deps $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
+
 demo: build
 	@scripts/demo $(BUILD)
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+	$(MAKE) test-tsan
 
 bench: build
 	@bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN)

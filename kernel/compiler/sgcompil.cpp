@@ -98,6 +98,7 @@ int program_buffer_init(cpd* cp) {
 void cpd_release(cpd* cp) {
     std::free(cp->base);
     std::free(cp->xrefs);
+    std::free(cp->threadfor_locals);
     std::free(cp->labels);
     std::free(cp->label_refs);
     std::free(cp->extfiles);
@@ -196,9 +197,30 @@ int emit_indexed_constant_operand(cpd* cp, char** pos, const char* name, uint64_
 int record_symbol_reference(cpd* cp, const char* name, uint64_t offset, uint32_t code_word,
                             uint32_t file_id, uint32_t line, uint32_t extra, uint64_t code_pos,
                             uint64_t offset_pos) {
-    if (!cp->xref_on || cp->xref_error) return 0;
-    uint32_t type = code_word & 0xFF;
-    if (type > 39 || type < 2) return 0;
+    if (!cp->xref_on) return 0;
+    if (cp->xref_error) return int(cp->xref_error);
+    switch (code_word & 0xFF) {
+    case LSTRARRAY:
+    case MAT:
+    case LMAT:
+    case LSTR:
+    case STRING:
+    case STRARRAY:
+    case SCALAR:
+    case ARRAY:
+    case LARRAY:
+    case GSTRUCT:
+    case LGSTRUCT:
+    case GSTRUCTELEM:
+    case LGSTRUCTELEM:
+    case DRIXGSTRUCT:
+    case LDRIXGSTRUCT:
+    case SPARSEMAT:
+    case LSPARSEMAT:
+        break;
+    default:
+        return 0;
+    }
     if (cp->xref_count >= cp->xref_capacity) {
         int32_t cap = cp->xref_capacity + cp->xref_capacity / 5 + 10;
         auto* n = static_cast<SymbolReference*>(

@@ -23,6 +23,7 @@
 #include "compiler/sgctrans_files.h"
 #include "compiler/sgctrans_print.h"
 #include "compiler/sgctrans_screen.h"
+#include "compiler/sgctrans_thread.h"
 #include "errors.h"
 #include "globals.h"
 #include "library.h"
@@ -65,6 +66,8 @@ void append_threadfor_statement(cpd* cp, const char* text, uint32_t file_id, uin
     char* copy = strdup(text);
     if (!copy) return;
     cp->threadfor_body[cp->threadfor_count++] = {copy, file_id, line};
+    // The references of this statement carry its ordinal.
+    cp->xref_counter = uint32_t(cp->threadfor_count);
 }
 
 // Gives an assignment target the structure type the expression compiler
@@ -188,7 +191,6 @@ bool is_emit_only(int code) {
     case MASKOFF:
     case NDPCLEX:
     case CHKINTR:
-    case THREADJOIN:
         return true;
     default:
         return false;
@@ -321,8 +323,14 @@ int compile_threadfor(cpd* cp, char* rest, char** pos, const char* statement, ui
     }
     free_threadfor_body(cp);
     cp->threadfor_collecting = 1;
+    threadfor_recording_start(cp);
     append_threadfor_statement(cp, statement, file_id, line);
-    return compile_for_statement(cp, &rest, pos, THREADFOR, file_id, line);
+    const int r = compile_for_statement(cp, &rest, pos, THREADFOR, file_id, line);
+    if (r != 1) {
+        free_threadfor_body(cp);
+        threadfor_state_clear(cp);
+    }
+    return r;
 }
 
 int compile_threadendfor(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line) {
@@ -338,6 +346,7 @@ int compile_threadendfor(cpd* cp, char* rest, char** pos, uint32_t file_id, uint
         free_parse_result(result);
         if (conflicts) {
             free_threadfor_body(cp);
+            threadfor_state_clear(cp);
             if (!cp->status) cp->status = 2;
             ++cp->errors;
             return 0;
@@ -345,14 +354,18 @@ int compile_threadendfor(cpd* cp, char* rest, char** pos, uint32_t file_id, uint
     }
     // The block is closed: nothing more is collected.
     free_threadfor_body(cp);
-    return compile_endfor_statement(cp, &rest, pos, THREADENDFOR, file_id, line);
+    const int r = compile_endfor_statement(cp, &rest, pos, THREADENDFOR, file_id, line);
+    if (r != 1) {
+        threadfor_state_clear(cp);
+        return r;
+    }
+    return compile_threadendfor_close(cp, &rest, pos, file_id, line);
 }
 
 int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line);
 
 int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* rest, char** pos,
                      uint32_t file_id, uint32_t line, int origin) {
-    (void)origin;
     switch (code) {
     case LET:
     case MATRIXLET:
@@ -435,6 +448,16 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_threadfor(cp, rest, pos, statement, file_id, line);
     case THREADENDFOR:
         return compile_threadendfor(cp, rest, pos, file_id, line);
+    case THREADBEGIN:
+        return compile_threadbegin_statement(cp, &rest, pos, file_id, line);
+    case THREADEND:
+        return compile_threadend_statement(cp, &rest, pos, file_id, line);
+    case THREADSTAT:
+        return compile_threadstat_statement(context, cp, &rest, pos, file_id, line, origin);
+    case THREADJOIN:
+        // The open thread blocks are joined here.
+        cp->thread_block_open = 0;
+        return emit_code_word(cp, pos, THREADJOIN) ? -1 : 1;
     case BREAK:
         return compile_break_statement(cp, &rest, pos, file_id, line);
     case CONTINUE:

@@ -15,6 +15,7 @@
 #include "exec_context.h"
 #include "executer.h"
 #include "executer/hot_words.h"
+#include "executer/thread_ops.h"
 #include "interrupt.h"
 
 namespace dispatch {
@@ -31,6 +32,9 @@ struct Loop {
     ProgramInfo_struct* info;
     cpd* program;
     uint32_t code_length;
+    WorkspaceHandle_struct* workspace;
+    const char* code_base;
+    ThreadRun* threads; // the run's tasks and pool
 };
 
 // The running statement's base as the matrix intrinsics read it: the first
@@ -306,6 +310,15 @@ struct ProgramBytesCode {
 // (ws, program, ctx, stack, freed table, top, &cursor).
 struct ProgramCode {
     ORVIK_ADAPTER { return H(L.ws, L.program, L.ctx, L.stack, L.hash, L.top, &L.pc); }
+};
+
+// The thread words: (workspace handle, program information, ctx, code base,
+// code length, &cursor, stack, freed table, top, the run's tasks).
+struct Threads {
+    ORVIK_ADAPTER {
+        return H(L.workspace, L.info, L.ctx, L.code_base, L.code_length, &L.pc, L.stack, L.hash,
+                 L.top, L.threads);
+    }
 };
 
 #undef ORVIK_ADAPTER

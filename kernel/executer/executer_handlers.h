@@ -10,6 +10,7 @@
 #include "executer.h"
 #include "executer/struct_push.h"
 #include "executer/system_stmt.h"
+#include "executer/thread_ops.h"
 #include "flow.h"
 #include "print.h"
 #include "reset_services.h"
@@ -124,7 +125,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(UNTIL, branch_until, FrameCode)                                                              \
     X(ITERINIT, op_iterinit, ContextTopCode)                                                       \
     X(ITERVAL, op_iterval, ContextCode)                                                            \
-    X(ENDITER, op_enditer, Jump)                                                                   \
+    X(ENDITER, op_enditer, Polled<Jump>)                                                           \
     X(ITERBREAK, op_iterbreak, Jump)                                                               \
     X(GOSUB, op_gosub, FlowCode)                                                                   \
     X(RET, op_return, FlowCode)                                                                    \
@@ -137,4 +138,8 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(LOCATE, op_locate, WithContext)                                                              \
     X(PRINTDOS, op_printdos, WithFrame)                                                            \
     X(DOS, op_edex, ContextFrameCode)                                                              \
-    X(EDEX, op_edex, ContextFrameCode)
+    X(EDEX, op_edex, ContextFrameCode)                                                             \
+    /* Thread blocks and threadfor loops. */                                                       \
+    X(THREADBEGIN, op_threadbegin_word, Threads)                                                   \
+    X(THREADJOIN, op_threadjoin_word, Threads)                                                     \
+    X(THREADFOR, op_threadfor_word, Threads)

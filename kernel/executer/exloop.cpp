@@ -4,9 +4,10 @@
 //
 // Per word the loop does a fetch and one switch; runs of line markers and
 // the plain operand words (locals, globals, constants) take paths of their
-// own before it. Interrupts are polled only by the opcodes that the language
-// gives that duty (assignments, sleep, checkinterrupt) and at the end of the
-// run.
+// own before it. Interrupts are polled by the opcodes that the language
+// gives that duty (assignments, sleep, checkinterrupt), by the jumps of loops
+// (the for-loop step, goto and the jump back of do loops: one flag test each)
+// and at the end of the run.
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "executer/handler_lists.h"
 #include "executer/hot_words.h"
 #include "executer/system_stmt.h"
+#include "executer/thread_ops.h"
 #include "globals.h"
 #include "interrupt.h"
 #include "name_tables.h"
@@ -93,6 +95,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
     ctx->freed_holder = hash;
     if (ctx->run_depth++ == 0) output_state_load(ctx);
 
+    ThreadRun threads{};
     const char* pc = start;
     uint32_t word = 0;
     int r = 0;
@@ -149,7 +152,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
 #define ORVIK_HANDLER_CASE(opcode, handler, Class)                                                 \
     case opcode: {                                                                                 \
         using namespace dispatch;                                                                  \
-        Loop state{ws, ctx, stack, hash, pc, top, word, info, program, code_length};               \
+        Loop state{ws,   ctx,     stack,       hash,      pc,        top,     word,                \
+                   info, program, code_length, workspace, code_base, &threads};                    \
         r = Class::run<handler>(state);                                                            \
         pc = state.pc;                                                                             \
         break;                                                                                     \
@@ -160,14 +164,20 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         // ---- Kept inline: the scalar fast path, the loop's own markers and
         // the words that end the run or leave the loop's state to it.
         case ITERATE:
-            // The step, and the loop body after it for as long as it holds
-            // only scalar words, run in the threaded loop of those words.
-            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top);
+        case GOTO: {
+            // The step (or, for GOTO, mostly the jump back to a loop's head),
+            // and the loop body after it for as long as it holds only scalar
+            // words, run in the threaded loop of those words. Its jumps poll
+            // the interrupt flag, so that a loop without assignments stops
+            // too.
+            bool interrupt_seen = false;
+            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top, interrupt_seen);
+            if (interrupt_seen && interrupted(ws, info, ctx)) {
+                r = raise_error(ws, stack, hash, top, 0);
+                break;
+            }
             continue;
-        case GOTO:
-            // Mostly a jump back to a loop's head: as ITERATE.
-            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top);
-            continue;
+        }
         case T_FILE:
             ctx->file_id = code_read_u32(pc);
             ctx->line = code_read_u32(pc);
@@ -237,6 +247,8 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
     }
 
 finished:
+    // No task outlives its run.
+    if (threads.pool) thread_run_finish(ctx, &threads);
     const uint64_t tid = current_thread_id();
     const int reason = check_interrupt(ws, info, ctx, tid);
     int result;

@@ -1,6 +1,7 @@
 // Counted loops: the loop state of each static nesting level lives in a
-// table of the execution context (one per procedure invocation), so an
-// iteration costs an addition, a comparison and a jump.
+// table of the execution context (one per call depth, which every invocation
+// at that depth reuses), so an iteration costs an addition, a comparison and
+// a jump.
 #include <cstdlib>
 #include <cstring>
 
@@ -16,16 +17,15 @@ inline int64_t distance_at(const char* slot) {
     return hot::loop_distance_at(slot);
 }
 
-// A loop operand's value: a scalar's inline double, else the first data word.
-double loop_operand(WorkspaceInfo* ws, ValueDescriptor* v) {
+} // namespace
+
+double for_loop_operand(WorkspaceInfo* ws, ValueDescriptor* v) {
     if (type_code(v) == SCALAR) return v->inl.d;
     double x = 0;
     if (v->data) std::memcpy(&x, v->data, 8);
     if (value_owns_data(v) && v->data) value_release_typed(ws, v);
     return x;
 }
-
-} // namespace
 
 int op_iterinit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                 int top, const char** code) {
@@ -41,9 +41,9 @@ int op_iterinit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     if (level >= uint32_t(FOR_LOOP_TABLE_ENTRIES))
         return raise_error(ws, stack, hash, top, ERR_FOR_TOO_DEEP);
     ForLoopEntry& e = ctx->for_table[level];
-    e.counter = loop_operand(ws, &stack[top - 2]);
-    e.stop = loop_operand(ws, &stack[top - 1]);
-    e.step = loop_operand(ws, &stack[top]);
+    e.counter = for_loop_operand(ws, &stack[top - 2]);
+    e.stop = for_loop_operand(ws, &stack[top - 1]);
+    e.step = for_loop_operand(ws, &stack[top]);
     const char* slot = code_align8(pc);
     if (!(e.step > 0) && !(e.step < 0)) {
         post_runtime_error(ctx, nullptr, ERR_ZERO_STEP, nullptr, ctx->file_id, ctx->line,
@@ -92,9 +92,14 @@ int op_iterval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
 void release_loop_tables(ExecContext* ctx) {
     std::free(ctx->for_table);
     ctx->for_table = nullptr;
-    // A run that failed inside procedures leaves their callers' tables saved.
+    // A run that failed inside procedures leaves their callers' tables
+    // saved; the depths that ran procedures keep their tables for reuse.
     for (int d = ctx->call_depth; d > 0; --d) {
         std::free(ctx->levels[d].for_table);
         ctx->levels[d].for_table = nullptr;
+    }
+    for (CallLevelSave& level : ctx->levels) {
+        std::free(level.depth_table);
+        level.depth_table = nullptr;
     }
 }

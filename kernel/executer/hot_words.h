@@ -109,7 +109,8 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     save.gosub_depth = ctx->gosub_depth;
     save.for_table = ctx->for_table;
     save.for_level = ctx->for_level;
-    ctx->for_table = nullptr;
+    ctx->for_table = save.depth_table;
+    save.depth_table = nullptr;
     ctx->for_level = 0;
     save.caller_frame = ctx->frame;
     save.caller_block = ctx->block;
@@ -229,7 +230,7 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
 
     CallLevelSave& save = ctx->levels[d];
     ctx->gosub_depth = save.gosub_depth;
-    if (ctx->for_table) std::free(ctx->for_table);
+    save.depth_table = ctx->for_table;
     ctx->for_table = save.for_table;
     ctx->for_level = save.for_level;
     save.for_table = nullptr;
@@ -424,7 +425,7 @@ inline ScalarWord scalar_word(uint32_t word) {
 // leaves a pending one to the general path, which stops the run at that
 // store.
 inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                                    const char* pc, int& top_io) {
+                                    const char* pc, int& top_io, bool& interrupt_seen) {
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     const char* at = pc;
@@ -486,10 +487,20 @@ iterval:
     ORVIK_NEXT_WORD();
 iterate:
     pc = hot::iterate(ctx, pc);
+    if (interrupt_flag_raised()) [[unlikely]] {
+        interrupt_seen = true;
+        at = pc;
+        goto cold;
+    }
     ORVIK_NEXT_WORD();
 go_to:
     pc = code_align8(pc);
     pc += loop_distance_at(pc);
+    if (interrupt_flag_raised()) [[unlikely]] {
+        interrupt_seen = true;
+        at = pc;
+        goto cold;
+    }
     ORVIK_NEXT_WORD();
 plus:
     if (!(left = scalar_operands())) goto cold;

@@ -286,7 +286,7 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     CallFrame* f = ctx->frame;
     CallLevelSave& save = ctx->levels[d];
     ctx->gosub_depth = save.gosub_depth;
-    free(ctx->for_table);
+    save.depth_table = ctx->for_table;
     ctx->for_table = save.for_table;
     ctx->for_level = save.for_level;
     save.for_table = nullptr;

@@ -1,6 +1,7 @@
 // Running a compiled program once: a fresh execution context, the executer
 // over the program's code, and the clean-up after it; and the private copy
 // of a context that a worker thread runs on.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -36,7 +37,15 @@ void exec_context_start(ExecContext* ctx, ProgramHandle_struct* ph, WorkspaceInf
 ExecContext* exec_context_copy(const ExecContext* parent) {
     auto* copy = static_cast<ExecContext*>(std::malloc(sizeof(ExecContext)));
     if (!copy) return nullptr;
-    std::memcpy(copy, parent, sizeof(ExecContext));
+    // Everything but the parent's own interrupt word, which the copies share
+    // through interrupt_flag and which running tasks may be writing now.
+    const auto* from = reinterpret_cast<const char*>(parent);
+    auto* to = reinterpret_cast<char*>(copy);
+    constexpr size_t word = offsetof(ExecContext, own_interrupt);
+    constexpr size_t rest = word + sizeof parent->own_interrupt;
+    std::memcpy(to, from, word);
+    std::memcpy(to + rest, from + rest, sizeof(ExecContext) - rest);
+    copy->own_interrupt = 0;
     // Pointers into the parent's own frame stack move to the same places in
     // the copy's; the worker must never write into its parent's frames.
     auto rebase = [&](CallFrame* f) -> CallFrame* {
@@ -49,7 +58,7 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
     if (parent->bounds == &parent->frame_bounds) copy->bounds = &copy->frame_bounds;
     // The loop table is the copy's own: the entries in use, in a full block.
     copy->for_table = nullptr;
-    for (auto& level : copy->levels) level.for_table = nullptr;
+    for (auto& level : copy->levels) level.for_table = level.depth_table = nullptr;
     if (parent->for_table) {
         copy->for_table =
             static_cast<ForLoopEntry*>(std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));

@@ -94,6 +94,17 @@ struct ThreadForStatement {
     uint32_t line;
 };
 
+// A global that a thread-for body assigns as a whole, made a temporary of
+// the loop from its first plain assignment on.
+struct ThreadforLocalEntry {
+    const SymbolReference* reference; // that first assignment's record (valid during the pass)
+    uint64_t offset;                  // the global's record offset
+    uint32_t statement;               // that record's statement ordinal
+    uint32_t index;                   // that record's position in the reference list
+    uint64_t slot;                    // the local slot given to the variable
+    uint32_t code;                    // the local operand word written into the code
+};
+
 // Operator chains: pending members of each chain at one bracket level.
 constexpr int CHAIN_COUNT = 3;
 constexpr int CHAIN_PENDING_LIMIT = 1000;
@@ -241,6 +252,9 @@ struct cpd {
     int32_t threadfor_count;
     int32_t threadfor_capacity;
     uint32_t expect_thread_statement;
+    ThreadforLocalEntry* threadfor_locals; // the localised globals of the body, in order
+    int32_t threadfor_local_count;
+    int32_t threadfor_local_capacity;
     uint32_t assignment_mode;
     uint32_t proc_flags;
     int32_t nesting_errors;

@@ -203,6 +203,7 @@ enum ErrorNumber : int {
         565,                 // Initializer too large, increase maxdeclet in config (.cfg) file
     ERR_PROFILER_FILE = 566, // Can't create profiler data file
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
+    ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
@@ -223,6 +224,8 @@ enum ErrorNumber : int {
     ERR_INCORRECT_INPUT = 709,      // Incorrect input
     ERR_THREADFOR_BROADCAST = 711,  // THREADFOR: Broadcast LHS error
     ERR_THREADFOR_SLICE = 712,      // THREADFOR: Slice indexing error
+    ERR_TWICE_IN_ASSIGNMENT = 713,  // Variable appears twice in assignment list
+    ERR_THREADFOR_TEMPORARY = 714,  // THREADFOR: Temporary variable cannot be created
     ERR_DOTS_OUTSIDE_DYNARGS = 715, // Attempt to use '...' outside of dynargs proc:
     ERR_INPUT2_OUT_OF_RANGE = 728,  // Input 2 out of range
     ERR_LOOP_COUNTER_IN_FN = 729,   // Loop counter cannot be used in fn

@@ -52,6 +52,9 @@ struct CallLevelSave {
     ForLoopEntry* for_table;
     int32_t gosub_depth;
     int32_t for_level;
+    // The loop table that the invocations at this depth reuse, kept here
+    // while none runs (a call takes it, its return puts it back).
+    ForLoopEntry* depth_table;
 };
 
 constexpr int MAX_FRAME_INDEX = 4095;  // a frame setup above this index is refused

@@ -137,6 +137,9 @@ int op_gosub(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
 int op_return(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
 int op_stop(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
             const char** code, int top);
+// A loop operand's value: a scalar's inline double, else the first data
+// word; data the slot owns is released.
+double for_loop_operand(WorkspaceInfo* ws, ValueDescriptor* v);
 int op_iterinit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                 int top, const char** code);
 const char* op_iterate(ExecContext* ctx, const char* code);

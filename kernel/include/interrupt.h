@@ -3,6 +3,7 @@
 // write takes the interrupt mutex; nothing is cancelled asynchronously.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct WorkspaceHandle_struct;
@@ -44,6 +45,13 @@ int remove_thread_interrupt(uint64_t thread_id);
 int clear_interrupt_records();
 
 int interrupt_pending(ExecContext_struct* ctx); // the run's word OR the pending flag
+// The pending flag that every interrupt raises, for the polls of the
+// executer's hot paths (a backward jump): one load; a set flag is then
+// confirmed with check_interrupt.
+extern std::atomic<int> g_interrupt_pending;
+inline bool interrupt_flag_raised() {
+    return g_interrupt_pending.load(std::memory_order_relaxed) != 0;
+}
 int global_interrupt_pending();
 int get_stop_flag();
 // With 0 the number of records; else that thread's time stamp, 0 without a record.

@@ -14,10 +14,12 @@
 #include "exec_context.h"
 #include "workspace.h"
 
+std::atomic<int> g_interrupt_pending{0};
+
 namespace {
 // Changed under the interrupt mutex; the pending flag is atomic as well, so
 // that the executer's poll reads it without taking the mutex.
-std::atomic<int> g_pending{0};
+std::atomic<int>& g_pending = g_interrupt_pending;
 int g_stop = 0;
 InterruptRecord_struct* g_records = nullptr;
 

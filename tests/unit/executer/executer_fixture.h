@@ -16,6 +16,7 @@
 #include "engine_global.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "flow.h"
 #include "globals.h"
 #include "hooks.h"
 #include "opcodes.h"
@@ -146,7 +147,7 @@ class ExecuterTest : public ::testing::Test {
     void TearDown() override {
         // Whatever a test left on the stack is released as unwinding would.
         if (top_ > 0) StackWhack(&ws_, stack_.data(), hash_, top_);
-        free(ctx_->for_table);
+        release_loop_tables(ctx_.get());
         free_address_hash(&hash_);
         set_fmt_error_hook(nullptr);
         set_error_hook(nullptr);

@@ -1,0 +1,335 @@
+// Thread tasks and their pool: a thread block or a chunk of a threadfor loop
+// runs as a task on a private copy of the running context (its own frames
+// and loop table) and of the operand stack (the slots by value, so that the
+// data blocks are shared with the parent). A join waits for the run's tasks
+// and copies back every frame slot a task changed, the last task in creation
+// order winning.
+#include "executer/thread_ops.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "compiler.h"
+#include "engine_global.h"
+#include "enorvik.h"
+#include "errors.h"
+#include "executer.h"
+#include "executer/hot_words.h"
+#include "flow.h"
+#include "opcodes.h"
+
+namespace {
+
+// The frame's slots first ... last as they are now; null when out of memory
+// (or when there are none: count is then 0).
+ValueDescriptor* copy_slots(const ValueDescriptor* stack, int first, int last, int32_t* count) {
+    *count = last >= first ? last - first + 1 : 0;
+    if (*count == 0) return nullptr;
+    auto* copy =
+        static_cast<ValueDescriptor*>(std::malloc(size_t(*count) * sizeof(ValueDescriptor)));
+    if (copy) std::memcpy(copy, stack + first, size_t(*count) * sizeof(ValueDescriptor));
+    return copy;
+}
+
+bool append_task(ThreadRun* run, ThreadTask* task) {
+    auto* grown = static_cast<ThreadTask**>(
+        std::realloc(run->tasks, size_t(run->count + 1) * sizeof(ThreadTask*)));
+    if (!grown) return false;
+    run->tasks = grown;
+    run->tasks[run->count] = task;
+    return true;
+}
+
+void run_task(void* task) {
+    worker_thread_entry(static_cast<ThreadTask*>(task));
+}
+
+// Frees the private slots a threadfor task leaves at the top of its stack.
+void free_private_slots(WorkspaceInfo* ws, ThreadTask* task, int privates) {
+    for (int s = task->stack_top - privates + 1; s <= task->stack_top; ++s) {
+        ValueDescriptor* v = &task->stack[s];
+        if ((v->type & tw::NOT_OWNED) == tw::NOT_OWNED || !v->data) continue;
+        if (type_code(v) == SCALAR) continue;
+        value_release_typed(ws, v);
+    }
+}
+
+// Steps v by step, n times, by repeated addition as the loop itself counts.
+double advance(double v, double step, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) v += step;
+    return v;
+}
+
+} // namespace
+
+ValueDescriptor* task_stack_copy(WorkspaceInfo* ws, const ValueDescriptor* stack, int top) {
+    const int64_t slots = int64_t(ws ? ws->local_slot_limit : 0) + 12;
+    if (top < 0 || top >= slots) return nullptr;
+    auto* copy = static_cast<ValueDescriptor*>(std::calloc(size_t(slots), sizeof(ValueDescriptor)));
+    if (!copy) return nullptr;
+    if (top > 0) std::memcpy(copy + 1, stack + 1, size_t(top) * sizeof(ValueDescriptor));
+    copy[0].count = top;
+    return copy;
+}
+
+ThreadTask* thread_task_create(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
+                               const ExecContext* ctx, const char* code_base, uint32_t code_length,
+                               const char* code_position, const ValueDescriptor* stack,
+                               tbbAddressHash* hash, int top) {
+    auto* task = static_cast<ThreadTask*>(std::calloc(1, sizeof(ThreadTask)));
+    if (!task) return nullptr;
+    task->hooks = get_thread_hooks();
+    task->workspace = workspace;
+    task->info = info;
+    task->code_base = code_base;
+    task->code_length = code_length;
+    task->code_position = code_position;
+    task->hash = hash;
+    task->stack_top = top;
+    task->context = exec_context_copy(ctx);
+    task->stack = task_stack_copy(ctx->ws, stack, top);
+    task->start_base = ctx->frame->base + 1;
+    task->start_slots = copy_slots(stack, task->start_base, top, &task->start_count);
+    if (!task->context || !task->stack || (task->start_count && !task->start_slots)) {
+        thread_task_free(task);
+        return nullptr;
+    }
+    return task;
+}
+
+void thread_task_free(ThreadTask* task) {
+    if (!task) return;
+    exec_context_free(task->context);
+    std::free(task->stack);
+    std::free(task->start_slots);
+    std::free(task);
+}
+
+ThreadTask* worker_thread_entry(ThreadTask* task) {
+    // The waiting thread of a join may run a task itself: what the task's
+    // run sets on the thread is put back afterwards.
+    const HostHookSet hooks = get_thread_hooks();
+    const ThreadRunState keys = thread_run_state();
+    install_thread_hooks(task->hooks);
+    int32_t top = task->stack_top;
+    const int r = exloop(task->workspace, task->info, task->context, nullptr, task->code_base,
+                         task->code_length, task->code_position, task->stack, task->hash, &top);
+    task->result = r;
+    thread_run_state() = keys;
+    install_thread_hooks(hooks);
+    return task;
+}
+
+int op_threadbegin(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+                   const char* code_base, uint32_t code_length, const char* code_position,
+                   const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run) {
+    if (ctx->frame->top != top) return -1;
+    ThreadTask* task = thread_task_create(workspace, info, ctx, code_base, code_length,
+                                          code_position, stack, hash, top);
+    if (task && !run->pool) run->pool = tbb_pool_create();
+    if (!task || !run->pool || !append_task(run, task)) {
+        thread_task_free(task);
+        post_runtime_error(ctx, nullptr, ERR_NO_MEMORY, nullptr, ctx->file_id, ctx->line,
+                           ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return -1;
+    }
+    ++run->count;
+    if (tbb_pool_run(run->pool, run_task, task) != 0) {
+        // Not started: the entry stays empty, and the join reports it.
+        thread_task_free(task);
+        run->tasks[run->count - 1] = nullptr;
+    }
+    return top;
+}
+
+int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* ctx,
+                  ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
+                  int privates) {
+    bool posted = false;
+    auto post = [&](int number) {
+        post_runtime_error(ctx, nullptr, number, nullptr, ctx->file_id, ctx->line, ctx->src_file,
+                           ctx->src_line, &ctx->error_counter);
+        posted = true;
+    };
+    if (ctx->frame->top != top) post(ERR_BAD_EXPRESSION);
+    int first_result = 0;
+    if (run->count > 0) {
+        tbb_pool_join(run->pool);
+        const int last = top - privates;
+        for (int32_t i = 0; i < run->count; ++i) {
+            ThreadTask* task = run->tasks[i];
+            if (!task) {
+                post(ERR_THREAD_JOIN_FAILED);
+                continue;
+            }
+            if (!first_result && task->result) first_result = task->result;
+            // Only what the task changed since it started comes back, so that
+            // a slot the parent changed meanwhile keeps the parent's value.
+            for (int s = task->start_base; s <= last && s <= task->stack_top; ++s) {
+                const int k = s - task->start_base;
+                if (k >= task->start_count) break;
+                if (std::memcmp(&task->stack[s], &task->start_slots[k], sizeof(ValueDescriptor)))
+                    stack[s] = task->stack[s];
+            }
+            if (privates > 0) free_private_slots(ws, task, privates);
+            thread_task_free(task);
+        }
+    }
+    std::free(run->tasks);
+    run->tasks = nullptr;
+    run->count = 0;
+    if (status_out) *status_out = first_result;
+    thread_run_state().context = ctx;
+    if (status || posted || first_result) return raise_error(ws, stack, hash, top, 0);
+    return top;
+}
+
+int threadfor_thread_count(WorkspaceInfo* ws) {
+    EngineLock lock(thread_settings_mutex());
+    int n = ws->max_threads;
+    if (ws->thread_limit > 0 && n > ws->thread_limit) n = ws->thread_limit;
+    return n;
+}
+
+int64_t threadfor_chunk(int64_t n, int64_t t, int64_t i) {
+    if (t <= 0) return 0;
+    return n / t + (i <= n % t ? 1 : 0);
+}
+
+int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+                 const char* code_base, uint32_t code_length, const char** pc,
+                 ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
+                 int thread_count) {
+    WorkspaceInfo* ws = ctx->ws;
+    if (!ctx->for_table) {
+        ctx->for_table =
+            static_cast<ForLoopEntry*>(std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));
+        if (!ctx->for_table) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    }
+    const char* p = *pc;
+    const uint32_t level = code_read_u32(p);
+    ctx->for_level = int32_t(level);
+    if (top != ctx->frame->top + 3) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    if (level >= uint32_t(FOR_LOOP_TABLE_ENTRIES))
+        return raise_error(ws, stack, hash, top, ERR_FOR_TOO_DEEP);
+    ForLoopEntry& e = ctx->for_table[level];
+    const double start = for_loop_operand(ws, &stack[top - 2]);
+    const double stop = for_loop_operand(ws, &stack[top - 1]);
+    const double step = for_loop_operand(ws, &stack[top]);
+    top -= 3;
+    const char* slot = code_align8(p);
+    const char* join = slot + hot::loop_distance_at(slot);
+    if (!(step > 0) && !(step < 0)) {
+        post_runtime_error(ctx, nullptr, ERR_ZERO_STEP, nullptr, ctx->file_id, ctx->line,
+                           ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return -1;
+    }
+    e = {start, stop, step};
+    if (hot::loop_ended(e)) {
+        ctx->for_level = int32_t(level) - 1;
+        *pc = join + 4;
+        return ctx->frame->top;
+    }
+    int64_t n = 0;
+    for (double v = start; step > 0 ? v <= stop : v >= stop; ++n) {
+        const double next = v + step;
+        if (next == v) break; // a step below the counter's resolution
+        v = next;
+    }
+
+    // The loop's temporaries, over the three control values.
+    const char* at = join - 4;
+    const uint32_t k = code_read_u32(at);
+    const char* entries = join - 4 - 12 * int64_t(k);
+    if (int64_t(ctx->frame->top) + k >= int64_t(ws->local_slot_limit))
+        return raise_error(ws, stack, hash, top, ERR_TOO_MANY_ACTIVE_LOCALS);
+    const uint32_t mark = hot::frame_mark(ctx->call_depth);
+    for (uint32_t j = 0; j < k; ++j) {
+        const char* entry = entries + 12 * j;
+        uint32_t type;
+        int32_t definition;
+        std::memcpy(&type, entry, 4);
+        std::memcpy(&definition, entry + 8, 4);
+        ValueDescriptor* v = &stack[ctx->frame->top + 1 + int(j)];
+        *v = ValueDescriptor{};
+        if (type == LGSTRUCT) {
+            v->type = GSTRUCT | mark;
+            v->inl.st.def_id = uint32_t(definition);
+        } else {
+            v->type = MAT | mark;
+        }
+    }
+    ctx->frame->top += int(k);
+    top = ctx->frame->top;
+    sync_frame_bounds(ctx);
+
+    const int64_t tasks = thread_count < n ? thread_count : n;
+    bool failed = false;
+    double v = start;
+    for (int64_t i = 1; i <= tasks; ++i) {
+        const int64_t chunk = threadfor_chunk(n, tasks, i);
+        e.counter = v;
+        v = advance(v, step, chunk - 1);
+        e.stop = v;
+        v += step;
+        if (op_threadbegin(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash, top,
+                           run) < 0) {
+            failed = true;
+            break;
+        }
+    }
+    int status = 0;
+    const int r = op_threadjoin(failed ? -1 : 0, &status, ws, ctx, stack, hash, top, run, int(k));
+    ctx->frame->top -= int(k);
+    sync_frame_bounds(ctx);
+    ctx->for_level = int32_t(level) - 1;
+    if (r < 0) return -1;
+    *pc = join;
+    return ctx->frame->top;
+}
+
+void thread_run_finish(ExecContext* ctx, ThreadRun* run) {
+    if (run->count > 0) {
+        // The run has already ended: the tasks are collected, not merged.
+        tbb_pool_join(run->pool);
+        for (int32_t i = 0; i < run->count; ++i) thread_task_free(run->tasks[i]);
+    }
+    std::free(run->tasks);
+    run->tasks = nullptr;
+    run->count = 0;
+    tbb_pool_free(run->pool);
+    run->pool = nullptr;
+    thread_run_state().context = ctx;
+}
+
+int op_threadbegin_word(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
+                        ExecContext* ctx, const char* code_base, uint32_t code_length,
+                        const char** pc, ValueDescriptor* stack, tbbAddressHash* hash, int top,
+                        ThreadRun* run) {
+    const char* slot = code_align8(*pc);
+    const int r = op_threadbegin(workspace, info, ctx, code_base, code_length, slot + 8, stack,
+                                 hash, top, run);
+    if (r < 0) {
+        // What was started is joined before the run ends.
+        int status = 0;
+        op_threadjoin(-1, &status, ctx->ws, ctx, stack, hash, top, run);
+        return -1;
+    }
+    *pc = slot + hot::loop_distance_at(slot);
+    return r;
+}
+
+int op_threadjoin_word(WorkspaceHandle_struct*, ProgramInfo_struct*, ExecContext* ctx, const char*,
+                       uint32_t, const char**, ValueDescriptor* stack, tbbAddressHash* hash,
+                       int top, ThreadRun* run) {
+    int status = 0;
+    return op_threadjoin(0, &status, ctx->ws, ctx, stack, hash, top, run);
+}
+
+int op_threadfor_word(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+                      const char* code_base, uint32_t code_length, const char** pc,
+                      ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run) {
+    return op_threadfor(workspace, info, ctx, code_base, code_length, pc, stack, hash, top, run,
+                        threadfor_thread_count(ctx->ws));
+}

@@ -1,0 +1,26 @@
+// Thread pools of the concurrent-containers layer: a pool runs submitted
+// functions on oneTBB's worker threads until it is joined; the waiting
+// thread may run some of them itself.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void* tbbPool;
+typedef void* tbbAffinityPartitioner;
+
+tbbPool tbb_pool_create(void); // null when out of memory
+// Starts fn(arg) on the pool: 0, or -1 when it could not be queued.
+int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg);
+// Waits until every function started on the pool has returned.
+void tbb_pool_join(tbbPool pool);
+void tbb_pool_free(tbbPool pool); // joins first; null is ignored
+
+// A partitioner that keeps loop chunks on the threads that ran them before.
+tbbAffinityPartitioner tbb_affinity_partitioner_create(void);    // null when out of memory
+void tbb_affinity_partitioner_destroy(tbbAffinityPartitioner p); // null is ignored
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,70 @@
+// Loops without assignments stop on an interrupt: the jumps of loops poll
+// the interrupt flag, in the main run and in the tasks of a threadfor loop.
+#include <chrono>
+#include <thread>
+
+#include "executer/thread_ops.h"
+#include "executer_fixture.h"
+#include "interrupt.h"
+
+namespace {
+
+class LoopInterrupt : public ExecuterTest {
+  protected:
+    void TearDown() override {
+        clear_interrupt_flags();
+        ExecuterTest::TearDown();
+    }
+    // Raises the interrupt once the loop has had time to start.
+    static std::thread interrupt_soon() {
+        return std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            raise_global_interrupt();
+        });
+    }
+};
+
+TEST_F(LoopInterrupt, AnEndlessDoLoopStops) {
+    set_error_hook([](const char*) {});
+    // do while 1; endo: the condition, WHILE with its exit slot, the jump
+    // back to the condition.
+    Code code;
+    code.integer(1).u32(WHILE).u64(24).u32(GOTO).u64(uint64_t(int64_t(-32))).u32(AUTOSTOP);
+    std::thread raiser = interrupt_soon();
+    const int r = run(code);
+    raiser.join();
+    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+    top_ = 0;
+}
+
+TEST_F(LoopInterrupt, AThreadforLoopWhoseTasksLoopForeverStops) {
+    set_error_hook([](const char*) {});
+    set_fmt_error_hook([](const formatted_error*) {});
+    ExecContext* c = ctx_.get();
+    c->ws = &ws_;
+    c->interrupt_flag = &c->own_interrupt;
+    c->frame = &c->frames[0];
+    c->bounds = &c->frame_bounds;
+    c->run_depth = 1;
+    for (int i = 1; i <= 3; ++i) {
+        stack_[i].type = tw::SCALAR_WORD;
+        stack_[i].inl.d = i == 2 ? 8 : 1;
+    }
+    // level; the slot to THREADJOIN; a body that jumps to itself; ITERATE;
+    // THREADEND; no private variables; THREADJOIN.
+    Code code;
+    code.u32(0).u64(48).u32(GOTO).u64(uint64_t(int64_t(-8)));
+    code.u32(ITERATE).u64(uint64_t(int64_t(-32))).u32(THREADEND).u32(0).u32(THREADJOIN);
+    ThreadRun run{};
+    const char* pc = code.data();
+    std::thread raiser = interrupt_soon();
+    const int r = op_threadfor(&handle_, nullptr, c, code.data(), uint32_t(code.size()), &pc,
+                               stack_.data(), hash_, 3, &run, 4);
+    raiser.join();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(run.count, 0);
+    thread_run_finish(c, &run);
+    top_ = 0;
+}
+
+} // namespace
