@@ -370,7 +370,7 @@ int complex_char_case(const Call& c) {
     ValueDescriptor* a = c.arg();
     if (type_code(a) == STRING) {
         const char* s = value_string_ptr(a);
-        if (s && std::strlen(s) >= 2) return c.fail(ERR_INVALID_IMAGINARY_CHARACTER);
+        if (s && std::strlen(s) >= 2) return c.fail(ERR_IMAGINARY_CHARACTER);
     }
     return text_case(c, c.ws->imaginary_unit, sizeof c.ws->imaginary_unit, false);
 }
