@@ -14,8 +14,9 @@ using namespace ixi;
 namespace {
 
 // The number (from 1) of the dataframe column that a text index names. The
-// subscript's variable is the nearest reference below the list's slots. 0,
-// 117 when it is no dataframe, 472 when no column has the name.
+// subscript's variable is the nearest reference below the list's slots. 0;
+// 117 when it is no dataframe and 472 when no column has the name, each
+// after its message; 71 when the text cannot be read.
 int column_number(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb, int below,
                   const ValueDescriptor* v, int64_t* out) {
     const char* name = type_code(v) == STRING ? value_string_ptr(v) : value_string_ptr_at(v, 0);
@@ -25,16 +26,23 @@ int column_number(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* 
             var = locate_variable(ws, stack, fb, &stack[k]);
             break;
         }
-    if (!var || type_code(var) != MAT || !value_is_dataframe(var)) return ERR_INVALID_ARGUMENT;
+    if (!name) return ERR_TYPE_MISMATCH;
+    if (!var || type_code(var) != MAT || !value_is_dataframe(var)) {
+        intrinsic_errorf(ws,
+                         "indexing error: attempting to access column '%s' - symbol isn't a "
+                         "dataframe.",
+                         name);
+        return ERR_INVALID_ARGUMENT;
+    }
     const metainfoRecord* m = metainfo_lookup(ws, value_metainfo_key(var));
-    if (!m || !name) return ERR_INVALID_NAME;
-    for (uint64_t i = 0; i < m->columns; ++i) {
+    for (uint64_t i = 0; m && i < m->columns; ++i) {
         const columnMetadata* c = column_lookup(ws, m->ids[i]);
         if (c && c->name && std::strcmp(c->name, name) == 0) {
             *out = static_cast<int64_t>(i) + 1;
             return 0;
         }
     }
+    intrinsic_errorf(ws, "indexing error: column '%s' not found.", name);
     return ERR_INVALID_NAME;
 }
 

@@ -139,9 +139,15 @@ TEST_F(ColumnNameLists, UnknownNamesAndPlainMatricesAreRefused) {
     stack[2] = string("a");
     stack[3] = string("z");
     EXPECT_EQ(op_space(&ws, stack, holder, &fb, 3), -ERR_INVALID_NAME);
+    EXPECT_NE(captured_errors().find("indexing error: column 'z' not found."), std::string::npos)
+        << captured_errors();
     const int64_t m = global("m", matrix(1, 2, {1, 2}));
     push_reference(1, MAT, m);
     stack[2] = scalar(1);
     stack[3] = string("a");
     EXPECT_EQ(op_space(&ws, stack, holder, &fb, 3), -ERR_INVALID_ARGUMENT);
+    EXPECT_NE(captured_errors().find(
+                  "indexing error: attempting to access column 'a' - symbol isn't a dataframe."),
+              std::string::npos)
+        << captured_errors();
 }

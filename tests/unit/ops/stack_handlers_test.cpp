@@ -1,6 +1,7 @@
 // The broadcasting check and the stack handlers: unary minus, "!", ".not",
 // "not" and power.
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -196,6 +197,7 @@ TEST_F(StackHandlers, FactorialRoundsHalfUpAndOverflowsAtOneSeventyOne) {
     ASSERT_EQ(op_fact(nullptr, &ctx, stack.data(), nullptr, t), t);
     EXPECT_FALSE(value_is_complex(&at(t)));
     expect_words(at(t), {6, 120});
+    free(at(t).data);
     top = 0;
     t = push(matrix(1, 2, {3, 5, 1e-15, 0}, true));
     EXPECT_EQ(op_fact(nullptr, &ctx, stack.data(), nullptr, t), -ERR_COMPLEX);
