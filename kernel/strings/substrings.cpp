@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "df_metadata.h"
 #include "errors.h"
 #include "opcodes.h"
+#include "strings/formatter.h"
 #include "strings/strings_handlers.h"
 #include "strings/text_values.h"
 
@@ -91,6 +93,19 @@ int truncate_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, hash, top, rc);
     value_release_typed(ws, maxlen);
     return top - 1;
+}
+
+// The length of dataframe cell k: a special value's printed text, a text
+// column's label or date, a number column's characters, 0 without metadata.
+uint64_t cell_length(WorkspaceInfo* ws, const ValueDescriptor* v, int64_t k) {
+    const double x = static_cast<const double*>(v->data)[k];
+    if (const char* special = special_double_text(ws, x)) return strlen(special);
+    const columnMetadata* meta = strs::dataframe_column(ws, v, k % v->cols);
+    if (!meta) return 0;
+    if (!strs::text_column(meta)) return strs::bounded_length(reinterpret_cast<const char*>(&x), 8);
+    char buf[1024];
+    const char* t = column_value_text(meta, x, buf, sizeof buf);
+    return t ? strlen(t) : 0;
 }
 
 } // namespace
@@ -188,10 +203,12 @@ int intrinsic_strlen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     try {
         const int64_t n = strs::text_count(x);
         std::vector<double> lengths(static_cast<size_t>(n));
+        const bool frame = value_is_dataframe(x) && strs::dataframe_has_columns(ws, x);
         for (int64_t k = 0; k < n; ++k) {
             Text e;
             strs::text_at(x, k, &e);
             lengths[size_t(k)] = double(e.n);
+            if (frame) lengths[size_t(k)] = double(cell_length(ws, x, k));
         }
         const int rc = strs::store_numbers(ws, x, t == STRING ? 1 : x->rows,
                                            t == STRING ? 1 : x->cols, lengths, t == STRING);
