@@ -98,3 +98,22 @@ TEST_F(DataframeTexts, SearchedThroughTheirLabels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataframeTexts, LabelsBecomeCharacterElements) {
+    stack[1] = frame({1, 0, 0, 1}, false);
+    ASSERT_EQ(intrinsic_satocv(&ws, ctx.get(), stack.data(), nullptr, 1), 1);
+    EXPECT_EQ(type_code(&stack[1]), uint32_t(MAT));
+    ASSERT_EQ(stack[1].rows * stack[1].cols, 4);
+    const double* d = static_cast<const double*>(stack[1].data);
+    EXPECT_EQ(d[0], chars("high"));
+    EXPECT_EQ(d[1], chars("x"));
+    EXPECT_EQ(d[2], chars("low"));
+    EXPECT_EQ(d[3], chars("bow"));
+    // A number column is refused.
+    stack[2] = frame({1, 2, 3, 4});
+    EXPECT_EQ(intrinsic_satocv(&ws, ctx.get(), stack.data(), nullptr, 2), -733);
+}
+
+} // namespace
