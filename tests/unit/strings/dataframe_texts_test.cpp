@@ -117,3 +117,41 @@ TEST_F(DataframeTexts, LabelsBecomeCharacterElements) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataframeTexts, TextColumnsReadAsNumberColumns) {
+    ValueDescriptor v{};
+    {
+        metainfoRecord* m = metainfo_create(&ws, 2);
+        const char* names[] = {"a", "b"};
+        for (int i = 0; i < 2; ++i) {
+            columnMetadata* c = metadata_named_column(&ws, m, uint64_t(i), names[i]);
+            c->type = COLUMN_CATEGORY;
+            label_table_create(c, 4);
+            tbbIntStrHashInsert(column_labels(c), 0, strdup(i ? "2.5" : "-1e3"));
+            tbbIntStrHashInsert(column_labels(c), 1, strdup("x"));
+        }
+        auto* d = static_cast<double*>(malloc(4 * 8));
+        const double cells[] = {0, 0, 1, 0};
+        memcpy(d, cells, sizeof cells);
+        value_set_dataframe(&v, d, 2, 2, m->key);
+    }
+    stack[1] = v;
+    ASSERT_EQ(intrinsic_strtof(&ws, ctx.get(), stack.data(), nullptr, 1, STRTOF), 1);
+    ASSERT_TRUE(value_is_dataframe(&stack[1]));
+    EXPECT_FALSE(value_is_complex(&stack[1]));
+    EXPECT_EQ(numbers(stack[1]), (std::vector<double>{-1000, 2.5, 0, 2.5}));
+    for (int i = 0; i < 2; ++i) {
+        const columnMetadata* c =
+            column_lookup(&ws, metainfo_lookup(&ws, value_metainfo_key(&stack[1]))->ids[i]);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->type, uint32_t(COLUMN_NUMBER));
+        EXPECT_STREQ(c->name, i ? "b" : "a");
+    }
+    // A number column is refused.
+    stack[2] = frame({1, 2, 3, 4});
+    EXPECT_EQ(intrinsic_strtof(&ws, ctx.get(), stack.data(), nullptr, 2, STRTOFCPLX), -71);
+}
+
+} // namespace
