@@ -4,7 +4,7 @@
 // convertstrtosa, and the two text measures other areas call.
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -231,7 +231,7 @@ int one_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     int rc;
     try {
         rc = Convert(ws, &stack[top]);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     return rc ? raise_error(ws, stack, hash, top, rc) : top;

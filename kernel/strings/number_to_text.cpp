@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -179,7 +179,7 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         const int64_t cols = type_code(x) == SCALAR ? 1 : x->cols;
         rc = one ? strs::store_string(ws, x, texts[0].data(), texts[0].size())
                  : strs::store_strarray(ws, x, rows, cols, texts);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -264,7 +264,7 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
             }
         }
         rc = texts.store(ws, x, rows, cols);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -320,7 +320,7 @@ int intrinsic_ftocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         } else {
             return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     value_release_typed(ws, &stack[top - 1]);

@@ -4,7 +4,7 @@
 // without overlap).
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -190,7 +190,7 @@ int search_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             }
             rc = strs::store_numbers(ws, hay, rows, cols, out, false);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -286,7 +286,7 @@ int intrinsic_indsav(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
             }
         }
         rc = strs::store_numbers(ws, needle, n, 1, out, nt == STRING);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -331,7 +331,7 @@ int intrinsic_strreplace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
         } else {
             rc = ERR_TYPE_MISMATCH;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);

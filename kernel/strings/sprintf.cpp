@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 
 #include "dynarray.h"
@@ -181,7 +181,7 @@ int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     try {
         rc = format_value_rows(ws, format, &stack[marker + 2], nargs - 1, &result, stack, top,
                                nargs);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) {
@@ -274,7 +274,7 @@ int intrinsic_internal_formatstr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescr
             stack[marker] = result;
             return marker;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     switch (std::abs(rc)) {

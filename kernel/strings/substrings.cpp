@@ -3,7 +3,7 @@
 // arrays and character values. Lengths count bytes, zero bytes included.
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -161,7 +161,7 @@ int intrinsic_strsect(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         } else {
             rc = ERR_TYPE_MISMATCH;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -174,7 +174,7 @@ int intrinsic_strtrunc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                        tbbAddressHash* hash, int top) {
     try {
         return truncate_handler(ws, ctx, stack, hash, top, false);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
 }
@@ -183,7 +183,7 @@ int intrinsic_strtruncpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
                           tbbAddressHash* hash, int top) {
     try {
         return truncate_handler(ws, ctx, stack, hash, top, true);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
 }
@@ -213,7 +213,7 @@ int intrinsic_strlen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         const int rc = strs::store_numbers(ws, x, t == STRING ? 1 : x->rows,
                                            t == STRING ? 1 : x->cols, lengths, t == STRING);
         if (rc) return raise_error(ws, stack, hash, top, rc);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     return top;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -136,7 +136,7 @@ int intrinsic_strtof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
             }
             if (parse_complex_text(text.c_str(), &d[k], &d[n + k])) complex = true;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         free(d);
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
@@ -298,7 +298,7 @@ int intrinsic_stof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             rc = stof_matrix(ws, v);
         else
             rc = ERR_TYPE_OR_ARGS;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     return rc ? raise_error(ws, stack, hash, top, rc) : top;

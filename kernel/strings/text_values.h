@@ -1,3 +1,7 @@
+// The handlers build their texts in std::string and std::vector and map any
+// exception (memory running out, a text longer than the library allows) to
+// error 30 "Insufficient memory" at their boundary.
+//
 // What the string intrinsics share: reading the texts of STRING, string-array
 // and character values (zero bytes inside a text kept), storing new STRING,
 // string-array and number results into a slot, and the small numeric
