@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "df_metadata.h"
 #include "errors.h"
 #include "opcodes.h"
 #include "print.h"
@@ -70,8 +71,19 @@ std::string missing_field(WorkspaceInfo* ws, const char* f) {
 int ntos_texts(WorkspaceInfo* ws, ValueDescriptor* x, int precision,
                std::vector<std::string>& out) {
     const int64_t n = type_code(x) == SCALAR ? 1 : x->rows * x->cols;
+    const bool frame = value_is_dataframe(x);
+    char label[64];
     for (int64_t k = 0; k < n; ++k) {
         const double e = element(x, k);
+        // Cells of category, string and date columns print as their labels.
+        if (frame && strs::text_column(strs::dataframe_column(ws, x, k % x->cols))) {
+            const char* t =
+                dataframe_element_text(ws, x, k / x->cols, k % x->cols, label, sizeof label);
+            if (t) {
+                out.emplace_back(t);
+                continue;
+            }
+        }
         const char* special = special_double_text(ws, e);
         out.push_back(special ? std::string(special) : print_text("%.*g", precision, e));
     }

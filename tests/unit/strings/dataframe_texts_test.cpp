@@ -155,3 +155,17 @@ TEST_F(DataframeTexts, TextColumnsReadAsNumberColumns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataframeTexts, NtosPrintsLabelsAndNumbers) {
+    value_set_marker(&stack[1], NTOS);
+    stack[2] = frame({1, 0.5, 0, 1e-7});
+    ASSERT_EQ(intrinsic_ntos(&ws, ctx.get(), stack.data(), nullptr, 2), 1);
+    stack[2].type |= tw::NOT_OWNED;
+    ASSERT_EQ(type_code(&stack[1]), uint32_t(STRARRAY));
+    const char* want[] = {"high", "0.5", "low", "1e-07"};
+    for (int k = 0; k < 4; ++k) EXPECT_STREQ(value_string_ptr_at(&stack[1], k), want[k]) << k;
+}
+
+} // namespace
