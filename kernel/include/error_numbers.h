@@ -232,6 +232,7 @@ enum ErrorNumber : int {
     ERR_FORMAT_ARGUMENT_COUNT =
         730,                 // Number of format operators does not match number of arguments
     ERR_NOT_DATAFRAME = 731, // Argument must be a dataframe
+    ERR_DATAFRAME_COLUMN_TYPE = 733, // Dataframe column is incorrect type
     ERR_DATAFRAME_PARTIAL_ASSIGN =
         734, // Dataframe partial assignments require both sides be the same type. Wrap RHS with
     ERR_DUPLICATE_FOR_COUNTER = 736,    // Duplicate FOR loop counter name

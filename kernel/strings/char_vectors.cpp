@@ -4,7 +4,7 @@
 // convertstrtosa, and the two text measures other areas call.
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,17 @@ int to_string(WorkspaceInfo* ws, ValueDescriptor* v, const char* p, uint64_t n) 
     return strs::store_string(ws, v, p, n);
 }
 
-int stocv(WorkspaceInfo*, ValueDescriptor* v) {
+int stocv(WorkspaceInfo* ws, ValueDescriptor* v) {
     if (v->type & tw::TARGET) return ERR_BAD_EXPRESSION;
+    // A one-cell text dataframe gives the text of its cell.
+    if (value_is_dataframe(v) && v->rows * v->cols == 1 &&
+        strs::text_column(strs::dataframe_column(ws, v, 0))) {
+        char buf[32];
+        const char* t = dataframe_element_text(ws, v, 0, 0, buf, sizeof buf);
+        if (!t) return ERR_INVALID_ARGUMENT;
+        const std::string text(t);
+        if (int rc = to_string(ws, v, text.data(), text.size())) return rc;
+    }
     if (type_code(v) != STRING) return ERR_TYPE_OR_ARGS;
     int64_t rows = int64_t(v->count);
     if (v->cols > 1 && v->cols % 8 == 1) --rows;
@@ -115,7 +124,28 @@ int vals(WorkspaceInfo* ws, ValueDescriptor* v) {
     return 0;
 }
 
+// A dataframe of string and category columns becomes the texts of its cells.
+int dataframe_labels(WorkspaceInfo* ws, ValueDescriptor* v) {
+    const int64_t rows = v->rows, cols = v->cols;
+    for (int64_t c = 0; c < cols; ++c) {
+        const columnMetadata* meta = strs::dataframe_column(ws, v, c);
+        if (!meta || (meta->type != COLUMN_STRING && meta->type != COLUMN_CATEGORY))
+            return ERR_DATAFRAME_COLUMN_TYPE;
+    }
+    std::vector<std::string> texts;
+    char buf[64];
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < cols; ++c) {
+            const char* t = dataframe_element_text(ws, v, r, c, buf, sizeof buf);
+            texts.emplace_back(t ? t : "");
+        }
+    if (texts.size() == 1) return to_string(ws, v, texts[0].data(), texts[0].size());
+    return strs::store_strarray(ws, v, rows, cols, texts);
+}
+
 int satocv(WorkspaceInfo* ws, ValueDescriptor* v) {
+    if (value_is_dataframe(v))
+        if (int rc = dataframe_labels(ws, v)) return rc;
     switch (type_code(v)) {
     case STRING: {
         Text t;
@@ -201,7 +231,7 @@ int one_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     int rc;
     try {
         rc = Convert(ws, &stack[top]);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     return rc ? raise_error(ws, stack, hash, top, rc) : top;

@@ -5,7 +5,7 @@
 // snprintf into a string of its exact length; widths and precisions that
 // could not fit the 1024-character text are refused.
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 
 #include "errors.h"
@@ -192,7 +192,7 @@ int intrinsic_ftos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         if (out.size() > TEXT_LIMIT) return raise_error(ws, stack, hash, top, ERR_OUT_OF_RANGE);
         if (int rc = strs::store_string(ws, x, out.data(), out.size()))
             return raise_error(ws, stack, hash, top, rc);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     for (int i = top - 2; i <= top; ++i) value_release_typed(ws, &stack[i]);

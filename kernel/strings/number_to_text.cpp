@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "df_metadata.h"
 #include "errors.h"
 #include "opcodes.h"
 #include "print.h"
@@ -70,8 +71,19 @@ std::string missing_field(WorkspaceInfo* ws, const char* f) {
 int ntos_texts(WorkspaceInfo* ws, ValueDescriptor* x, int precision,
                std::vector<std::string>& out) {
     const int64_t n = type_code(x) == SCALAR ? 1 : x->rows * x->cols;
+    const bool frame = value_is_dataframe(x);
+    char label[64];
     for (int64_t k = 0; k < n; ++k) {
         const double e = element(x, k);
+        // Cells of category, string and date columns print as their labels.
+        if (frame && strs::text_column(strs::dataframe_column(ws, x, k % x->cols))) {
+            const char* t =
+                dataframe_element_text(ws, x, k / x->cols, k % x->cols, label, sizeof label);
+            if (t) {
+                out.emplace_back(t);
+                continue;
+            }
+        }
         const char* special = special_double_text(ws, e);
         out.push_back(special ? std::string(special) : print_text("%.*g", precision, e));
     }
@@ -179,7 +191,7 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         const int64_t cols = type_code(x) == SCALAR ? 1 : x->cols;
         rc = one ? strs::store_string(ws, x, texts[0].data(), texts[0].size())
                  : strs::store_strarray(ws, x, rows, cols, texts);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -264,7 +276,7 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
             }
         }
         rc = texts.store(ws, x, rows, cols);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -320,7 +332,7 @@ int intrinsic_ftocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         } else {
             return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     value_release_typed(ws, &stack[top - 1]);

@@ -5,7 +5,7 @@
 #include <re2/re2.h>
 
 #include <memory>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -96,7 +96,7 @@ int intrinsic_regex_match(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
             return raise_error(ws, stack, hash, top, ERR_INCOMPATIBLE_DIMENSIONS);
         }
         rc = strs::store_numbers(ws, pats, r.rows, r.cols, out, false);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -140,7 +140,7 @@ int intrinsic_regex_replace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor
             for (int64_t k = 0; k < n; ++k) out.push_back(replaced(k));
             rc = strs::store_strarray(ws, str, n, 1, out);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);

@@ -4,11 +4,13 @@
 // without overlap).
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "df_metadata.h"
 #include "errors.h"
+#include "name_tables.h"
 #include "opcodes.h"
 #include "strings/strings_handlers.h"
 #include "strings/text_values.h"
@@ -94,9 +96,40 @@ int search_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         return report_arg_error(ctx, opcode, &stack[marker + input], nargs, 0, stack, hash, top,
                                 ERR_TYPE_MISMATCH);
     };
-    const bool hay_array = type_code(hay) == STRARRAY;
+    const bool frame = value_is_dataframe(hay);
+    const bool hay_array = type_code(hay) == STRARRAY || frame;
     if (!hay_array && !single_text(hay)) return wrong_type(1);
-    const uint32_t nt = type_code(needle);
+    // A dataframe needle is the text of its first cell.
+    std::string frame_needle;
+    if (value_is_dataframe(needle)) {
+        char buf[64];
+        const char* t = dataframe_element_text(ws, needle, 0, 0, buf, sizeof buf);
+        if (!t || !*t)
+            return report_arg_errorf(ctx, opcode, needle, nargs, 0, stack, hash, top,
+                                     ERR_INVALID_ARGUMENT, "cannot be an empty string");
+        frame_needle = t;
+    }
+    if (frame) {
+        const char* name = intrinsic_name_by_code(opcode);
+        if (!strs::dataframe_has_columns(ws, hay)) {
+            if (backward) return raise_error(ws, stack, hash, top, ERR_INVALID_ARGUMENT);
+            return report_arg_errorf(ctx, opcode, hay, nargs, 0, stack, hash, top,
+                                     ERR_INVALID_ARGUMENT, "does not contain column metainfo");
+        }
+        for (int64_t c = 0; c < hay->cols; ++c) {
+            const columnMetadata* meta = strs::dataframe_column(ws, hay, c);
+            if (meta && strs::text_column(meta)) continue;
+            const char* what =
+                meta ? "must be a string or category type" : "does not contain metadata";
+            if (backward) {
+                intrinsic_errorf(ws, "%s: column %d %s", name, int(c + 1), what);
+                return raise_error(ws, stack, hash, top, ERR_INVALID_ARGUMENT);
+            }
+            return report_arg_errorf(ctx, opcode, hay, nargs, 0, stack, hash, top,
+                                     ERR_INVALID_ARGUMENT, "column %d %s", int(c + 1), what);
+        }
+    }
+    const uint32_t nt = value_is_dataframe(needle) ? STRING : type_code(needle);
     if (nt == STRARRAY) {
         const int64_t hr = hay_array ? hay->rows : 1, hc = hay_array ? hay->cols : 1;
         if (needle->rows != 1 && needle->rows != hr)
@@ -107,7 +140,7 @@ int search_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             return report_arg_errorf(ctx, opcode, needle, nargs, 0, stack, hash, top,
                                      ERR_INVALID_ARGUMENT,
                                      "must have 1 column or the same number as input 1");
-    } else if (!single_text(needle)) {
+    } else if (!value_is_dataframe(needle) && !single_text(needle)) {
         return wrong_type(2);
     }
     // One text searched for one needle.
@@ -124,7 +157,10 @@ int search_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         if (!hay_array) {
             Text h, n;
             strs::text_at(hay, 0, &h);
-            strs::text_at(needle, 0, &n);
+            if (value_is_dataframe(needle))
+                n = Text{frame_needle.data(), frame_needle.size()};
+            else
+                strs::text_at(needle, 0, &n);
             rc = strs::store_numbers(ws, hay, 1, 1, {search(h, n, false)}, true);
         } else {
             const int64_t rows = hay->rows, cols = hay->cols;
@@ -132,17 +168,29 @@ int search_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             for (int64_t r = 0; r < rows; ++r) {
                 for (int64_t c = 0; c < cols; ++c) {
                     Text h, n;
-                    strs::text_at(hay, r * cols + c, &h);
+                    char cell[64];
+                    if (frame) {
+                        const double x = static_cast<const double*>(hay->data)[r * cols + c];
+                        const char* t = column_cell_text(strs::dataframe_column(ws, hay, c), cell,
+                                                         sizeof cell, nullptr, x);
+                        if (!t) continue;
+                        h = Text{t, strlen(t)};
+                    } else {
+                        strs::text_at(hay, r * cols + c, &h);
+                    }
                     const int64_t k = element_wise ? (needle->rows > 1 ? r : 0) * needle->cols +
                                                          (needle->cols > 1 ? c : 0)
                                                    : 0;
-                    strs::text_at(needle, k, &n);
+                    if (value_is_dataframe(needle))
+                        n = Text{frame_needle.data(), frame_needle.size()};
+                    else
+                        strs::text_at(needle, k, &n);
                     out[size_t(r * cols + c)] = search(h, n, element_wise);
                 }
             }
             rc = strs::store_numbers(ws, hay, rows, cols, out, false);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -238,7 +286,7 @@ int intrinsic_indsav(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
             }
         }
         rc = strs::store_numbers(ws, needle, n, 1, out, nt == STRING);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -283,7 +331,7 @@ int intrinsic_strreplace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
         } else {
             rc = ERR_TYPE_MISMATCH;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);

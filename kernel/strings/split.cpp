@@ -5,7 +5,7 @@
 // padded with empty strings.
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -168,7 +168,7 @@ int intrinsic_strsplit(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
             }
             rc = strs::store_strarray(ws, &result, int64_t(lines.size()), int64_t(n), cells);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -209,7 +209,7 @@ int intrinsic_strsplitpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
             }
         }
         rc = strs::store_strarray(ws, sv, int64_t(lines.size()), n, cells);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);

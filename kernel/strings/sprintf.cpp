@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 
 #include "dynarray.h"
@@ -43,10 +43,10 @@ int value_rows(const ValueDescriptor* v, int64_t* rows) {
     }
 }
 
-// One row measured and written into an exactly sized block; 0 or a
-// negative code.
+// One row measured and written into an exactly sized block (its length in
+// *size: a %c of code 0 leaves a zero byte inside); 0 or a negative code.
 int64_t format_row(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values, int count,
-                   int64_t row, char** text) {
+                   int64_t row, char** text, int64_t* size) {
     const int64_t length = format_measure(ws, format, values, count, row);
     if (length < 0) return length;
     char* t = static_cast<char*>(calloc(words_for_bytes(uint64_t(length) + 1), 8));
@@ -57,6 +57,7 @@ int64_t format_row(WorkspaceInfo* ws, const char* format, const ValueDescriptor*
         return written;
     }
     *text = t;
+    *size = length;
     return 0;
 }
 
@@ -133,20 +134,22 @@ int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescript
     }
     if (rows == 1) {
         char* text = nullptr;
-        if (int64_t rc = format_row(ws, format, values, count, 0, &text)) return int(rc);
+        int64_t length = 0;
+        if (int64_t rc = format_row(ws, format, values, count, 0, &text, &length)) return int(rc);
         release_slots(ws, stack, top - nrelease + 1, top);
-        value_set_string(result, text, int64_t(strlen(text)) + 1);
+        value_set_string(result, text, length + 1);
         return 0;
     }
     DynamicStringArray sa{};
     if (int rc = dynamic_sa_init_n(&sa, uint64_t(rows))) return rc;
     for (int64_t r = 0; r < rows; ++r) {
         char* text = nullptr;
-        if (int64_t rc = format_row(ws, format, values, count, r, &text)) {
+        int64_t length = 0;
+        if (int64_t rc = format_row(ws, format, values, count, r, &text, &length)) {
             dynamic_sa_free(&sa);
             return int(rc);
         }
-        const int rc = dynamic_sa_add(&sa, text);
+        const int rc = dynamic_sa_add_n(&sa, text, length);
         free(text);
         if (rc) {
             dynamic_sa_free(&sa);
@@ -178,7 +181,7 @@ int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     try {
         rc = format_value_rows(ws, format, &stack[marker + 2], nargs - 1, &result, stack, top,
                                nargs);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) {
@@ -271,7 +274,7 @@ int intrinsic_internal_formatstr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescr
             stack[marker] = result;
             return marker;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     switch (std::abs(rc)) {

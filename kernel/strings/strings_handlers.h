@@ -97,7 +97,7 @@ uint32_t span_to_char(const char* text, char c);
 
 // Text to numbers: strtof and strtofcplx (one handler) and stof.
 int intrinsic_strtof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                     tbbAddressHash* hash, int top);
+                     tbbAddressHash* hash, int top, int opcode);
 int intrinsic_stof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* hash, int top);
 // One element text of strtof: its real and imaginary parts; 1 when the
@@ -153,8 +153,8 @@ struct SimpleFixedFormat {
     X(CVTOSA, intrinsic_cvtosa, WithContext)                                                       \
     X(CONVERTSATOSTR, intrinsic_convertsatostr, WithContext)                                       \
     X(CONVERTSTRTOSA, intrinsic_convertstrtosa, WithContext)                                       \
-    X(STRTOF, intrinsic_strtof, WithContext)                                                       \
-    X(STRTOFCPLX, intrinsic_strtof, WithContext)                                                   \
+    X(STRTOF, intrinsic_strtof, WithContextOpcode)                                                 \
+    X(STRTOFCPLX, intrinsic_strtof, WithContextOpcode)                                             \
     X(STOF, intrinsic_stof, WithContext)                                                           \
     X(NTOS, intrinsic_ntos, WithContext)                                                           \
     X(FTOSTRC, intrinsic_ftostrc, WithContext)                                                     \

@@ -3,18 +3,23 @@
 // arrays and character values. Lengths count bytes, zero bytes included.
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "df_metadata.h"
 #include "errors.h"
 #include "opcodes.h"
+#include "strings/formatter.h"
 #include "strings/strings_handlers.h"
 #include "strings/text_values.h"
 
 namespace {
 
 using strs::Text;
+
+// The largest string array text area the padded forms ask for (1 TiB).
+constexpr uint64_t MAX_TEXT = uint64_t{1} << 40;
 
 // The substring of a text of length L from 0-based start s, n bytes (n < 0:
 // the rest). A negative start counts from the end; one before the first
@@ -87,10 +92,34 @@ int truncate_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     } else {
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
     }
+    if (pad) {
+        // Padded texts take their full width: refuse a total no allocation
+        // can hold before asking for it.
+        uint64_t bytes = 0;
+        const uint64_t rows = uint64_t(sa->rows),
+                       per_row = widths.size() == 1 ? uint64_t(sa->cols) : 1;
+        for (uint64_t w : widths)
+            if (__builtin_add_overflow(bytes, (w + 1) * rows * per_row, &bytes) || w >= MAX_TEXT ||
+                bytes >= MAX_TEXT)
+                return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    }
     if (int rc = truncate_elements(ws, sa, widths, pad))
         return raise_error(ws, stack, hash, top, rc);
     value_release_typed(ws, maxlen);
     return top - 1;
+}
+
+// The length of dataframe cell k: a special value's printed text, a text
+// column's label or date, a number column's characters, 0 without metadata.
+uint64_t cell_length(WorkspaceInfo* ws, const ValueDescriptor* v, int64_t k) {
+    const double x = static_cast<const double*>(v->data)[k];
+    if (const char* special = special_double_text(ws, x)) return strlen(special);
+    const columnMetadata* meta = strs::dataframe_column(ws, v, k % v->cols);
+    if (!meta) return 0;
+    if (!strs::text_column(meta)) return strs::bounded_length(reinterpret_cast<const char*>(&x), 8);
+    char buf[1024];
+    const char* t = column_value_text(meta, x, buf, sizeof buf);
+    return t ? strlen(t) : 0;
 }
 
 } // namespace
@@ -146,7 +175,7 @@ int intrinsic_strsect(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         } else {
             rc = ERR_TYPE_MISMATCH;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     if (rc) return raise_error(ws, stack, hash, top, rc);
@@ -159,7 +188,7 @@ int intrinsic_strtrunc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                        tbbAddressHash* hash, int top) {
     try {
         return truncate_handler(ws, ctx, stack, hash, top, false);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
 }
@@ -168,7 +197,7 @@ int intrinsic_strtruncpad(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
                           tbbAddressHash* hash, int top) {
     try {
         return truncate_handler(ws, ctx, stack, hash, top, true);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
 }
@@ -188,15 +217,17 @@ int intrinsic_strlen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     try {
         const int64_t n = strs::text_count(x);
         std::vector<double> lengths(static_cast<size_t>(n));
+        const bool frame = value_is_dataframe(x) && strs::dataframe_has_columns(ws, x);
         for (int64_t k = 0; k < n; ++k) {
             Text e;
             strs::text_at(x, k, &e);
             lengths[size_t(k)] = double(e.n);
+            if (frame) lengths[size_t(k)] = double(cell_length(ws, x, k));
         }
         const int rc = strs::store_numbers(ws, x, t == STRING ? 1 : x->rows,
                                            t == STRING ? 1 : x->cols, lengths, t == STRING);
         if (rc) return raise_error(ws, stack, hash, top, rc);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     return top;

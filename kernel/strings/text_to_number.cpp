@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "compiler/saveload_numscan.h"
+#include "df_metadata.h"
 #include "errors.h"
+#include "name_tables.h"
 #include "strings/strings_handlers.h"
 #include "strings/text_values.h"
 
@@ -71,14 +73,50 @@ int parse_complex_text(const char* text, double* re, double* im) {
     return *im != 0.0 || std::isnan(*im) ? 1 : 0;
 }
 
+namespace {
+
+// A non-empty dataframe whose columns are all string or category columns.
+bool text_dataframe(WorkspaceInfo* ws, const ValueDescriptor* v) {
+    if (!value_is_dataframe(v) || !v->data || v->rows * v->cols == 0) return false;
+    for (int64_t c = 0; c < v->cols; ++c) {
+        const columnMetadata* meta = strs::dataframe_column(ws, v, c);
+        if (!meta || (meta->type != COLUMN_STRING && meta->type != COLUMN_CATEGORY)) return false;
+    }
+    return true;
+}
+
+// The column list of a number dataframe with the names of v's columns; null
+// after posting the message when it cannot be made.
+metainfoRecord* number_columns(WorkspaceInfo* ws, const ValueDescriptor* v, const char* name) {
+    metainfoRecord* m = metainfo_create(ws, uint64_t(v->cols));
+    if (!m) {
+        intrinsic_errorf(ws, "in '%s': could not create new metainfo.", name);
+        return nullptr;
+    }
+    for (int64_t j = 0; j < v->cols; ++j) {
+        const columnMetadata* old = strs::dataframe_column(ws, v, j);
+        columnMetadata* c = metadata_named_column(ws, m, uint64_t(j), old ? old->name : nullptr);
+        if (!c) {
+            metainfo_destroy(m);
+            intrinsic_errorf(ws, "in '%s': could not create new metadata.", name);
+            return nullptr;
+        }
+        c->type = COLUMN_NUMBER;
+    }
+    return m;
+}
+
+} // namespace
+
 int intrinsic_strtof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                     tbbAddressHash* hash, int top) {
+                     tbbAddressHash* hash, int top, int opcode) {
     if (top <= ctx->frame->top || (stack[top].type & tw::TARGET))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* v = &stack[top];
     if (type_code(v) == STRING)
         if (int rc = value_string_to_strarray(v)) return raise_error(ws, stack, hash, top, rc);
-    if (type_code(v) != STRARRAY || !v->data)
+    const bool frame = text_dataframe(ws, v);
+    if (!frame && (type_code(v) != STRARRAY || !v->data))
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
     const int64_t rows = v->rows, cols = v->cols, n = rows * cols;
     auto* d = static_cast<double*>(malloc(size_t(n ? 2 * n : 2) * sizeof(double)));
@@ -86,13 +124,24 @@ int intrinsic_strtof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     bool complex = false;
     try {
         std::string text;
+        char buf[32];
         for (int64_t k = 0; k < n; ++k) {
-            Text t;
-            strs::text_at(v, k, &t);
-            text.assign(t.p, strs::bounded_length(t.p, t.n));
+            if (frame) {
+                const char* t = value_text_rc(ws, v, k / cols, k % cols, buf, sizeof buf);
+                text = t ? t : ws->missing_value_text;
+            } else {
+                Text t;
+                strs::text_at(v, k, &t);
+                text.assign(t.p, strs::bounded_length(t.p, t.n));
+            }
             if (parse_complex_text(text.c_str(), &d[k], &d[n + k])) complex = true;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        free(d);
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    }
+    metainfoRecord* m = nullptr;
+    if (frame && !complex && !(m = number_columns(ws, v, intrinsic_name_by_code(opcode)))) {
         free(d);
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
@@ -101,10 +150,14 @@ int intrinsic_strtof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     }
     value_release(ws, v);
     *v = ValueDescriptor{};
-    value_set_matrix(v, d, rows, cols);
-    if (complex) {
-        v->type |= tw::COMPLEX;
-        v->count = uint64_t(2 * n);
+    if (m) {
+        value_set_dataframe(v, d, rows, cols, m->key);
+    } else {
+        value_set_matrix(v, d, rows, cols);
+        if (complex) {
+            v->type |= tw::COMPLEX;
+            v->count = uint64_t(2 * n);
+        }
     }
     return top;
 }
@@ -245,7 +298,7 @@ int intrinsic_stof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             rc = stof_matrix(ws, v);
         else
             rc = ERR_TYPE_OR_ARGS;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
     return rc ? raise_error(ws, stack, hash, top, rc) : top;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "df_metadata.h"
 #include "errors.h"
 
 namespace strs {
@@ -93,6 +94,21 @@ int store_strarray(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64
     slot->rows = rows;
     slot->cols = cols;
     return 0;
+}
+
+const columnMetadata* dataframe_column(WorkspaceInfo* ws, const ValueDescriptor* v, int64_t c) {
+    const metainfoRecord* m = metainfo_lookup(ws, value_metainfo_key(v));
+    if (!m || c < 0 || uint64_t(c) >= m->columns || !m->ids[c]) return nullptr;
+    return column_lookup(ws, m->ids[c]);
+}
+
+bool dataframe_has_columns(WorkspaceInfo* ws, const ValueDescriptor* v) {
+    return metainfo_lookup(ws, value_metainfo_key(v)) != nullptr;
+}
+
+bool text_column(const columnMetadata* meta) {
+    return meta && (meta->type == COLUMN_STRING || meta->type == COLUMN_CATEGORY ||
+                    meta->type == COLUMN_DATE);
 }
 
 int StringArrayBuilder::store(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows,

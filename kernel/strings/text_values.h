@@ -1,3 +1,7 @@
+// The handlers build their texts in std::string and std::vector and map any
+// exception (memory running out, a text longer than the library allows) to
+// error 30 "Insufficient memory" at their boundary.
+//
 // What the string intrinsics share: reading the texts of STRING, string-array
 // and character values (zero bytes inside a text kept), storing new STRING,
 // string-array and number results into a slot, and the small numeric
@@ -11,6 +15,8 @@
 
 #include "value.h"
 #include "workspace.h"
+
+struct columnMetadata;
 
 namespace strs {
 
@@ -35,6 +41,14 @@ bool text_at(const ValueDescriptor* v, int64_t k, Text* out);
 int store_string(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64_t n);
 int store_strarray(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
                    const std::vector<std::string>& texts);
+// The column record of column c of a dataframe value, or null (no column
+// list, no record for the column).
+const columnMetadata* dataframe_column(WorkspaceInfo* ws, const ValueDescriptor* v, int64_t c);
+// Whether the dataframe value has its column list.
+bool dataframe_has_columns(WorkspaceInfo* ws, const ValueDescriptor* v);
+// Whether a column shows texts: string, category and date columns.
+bool text_column(const columnMetadata* meta);
+
 // A string array built text by text into one packed area, stored in one
 // allocation at the end.
 struct StringArrayBuilder {

@@ -61,7 +61,8 @@ TEST(FtostrcFormat, PlainFixedFormatsMatchSnprintf) {
     }
     EXPECT_GT(fast, 300000);
     SimpleFixedFormat s;
-    for (const char* f : {"%e", "%+f", "%08.2f", "%-08.2f", "%0f", "% f", "%#f", "%f%%", "%.18f", "%f %f"})
+    for (const char* f :
+         {"%e", "%+f", "%08.2f", "%-08.2f", "%0f", "% f", "%#f", "%f%%", "%.18f", "%f %f"})
         EXPECT_FALSE(s.parse(f)) << f;
 }
 
