@@ -78,3 +78,32 @@ int sparse_ew_dense_real_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* out, 
 int sparse_ew_ss_cplx(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwComplexFn f);
 int sparse_ew_real_ss_cplx(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwComplexFn f);
 int sparse_all_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* flag, EwComplexFn f);
+
+// ---- Complex sparse with complex dense ----
+// The dense operand is two arrays (real parts, imaginary parts) of
+// drows x dcols; the _sd forms take S as the left operand, the _ds forms as
+// the right one.
+
+int sparse_ew_dispatch_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im,
+                               uint64_t drows, uint64_t dcols, void* out1, double* out2, uint64_t m,
+                               uint64_t n, EwComplexFn f, int swap, int mode);
+int sparse_ew_dense_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                            uint64_t dcols, double* re, double* im, EwComplexFn f);
+int sparse_ew_dense_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                            sparseMatrix* S, double* re, double* im, EwComplexFn f);
+int sparse_ew_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                      uint64_t dcols, sparseMatrix* T, EwComplexFn f);
+int sparse_ew_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                      sparseMatrix* S, sparseMatrix* T, EwComplexFn f);
+int sparse_ew_dense_real_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im,
+                                 uint64_t drows, uint64_t dcols, double* out, EwComplexFn f);
+int sparse_ew_dense_real_ds_cplx(const double* d_re, const double* d_im, uint64_t drows,
+                                 uint64_t dcols, sparseMatrix* S, double* out, EwComplexFn f);
+int sparse_ew_real_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                           uint64_t dcols, sparseMatrix* T, EwComplexFn f);
+int sparse_ew_real_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                           sparseMatrix* S, sparseMatrix* T, EwComplexFn f);
+int sparse_all_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                       uint64_t dcols, double* flag, EwComplexFn f);
+int sparse_all_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                       sparseMatrix* S, double* flag, EwComplexFn f);

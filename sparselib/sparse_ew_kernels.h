@@ -30,6 +30,7 @@ struct RealField {
         return true;
     }
     static void sort(sparseMatrix* A) { sparse_sort_rows_real(A); }
+    static Value dense(const double* re, const double*, uint64_t k) { return re[k]; }
 };
 
 struct Complex {
@@ -57,6 +58,7 @@ struct ComplexField {
         return f(&r->re, &r->im, a.re, a.im, b.re, b.im) == 0;
     }
     static void sort(sparseMatrix* A) { sparse_sort_rows_complex(A); }
+    static Value dense(const double* re, const double* im, uint64_t k) { return {re[k], im[k]}; }
 };
 
 // Where a kernel's results go, by output mode; counts the visited positions
@@ -422,6 +424,101 @@ int run_ss(sparseMatrix* A, sparseMatrix* B, void* out, double* out2, uint64_t m
     const bool swap = ca > cb;
     Walk<F> w{f, swap, sink, m, n};
     int s = swap ? KERNELS[cb][ca](B, A, w) : KERNELS[ca][cb](A, B, w);
+    if (visits) *visits = sink.stopped ? UINT64_MAX : sink.visits;
+    return s;
+}
+
+// ---- Sparse with dense ----
+//
+// One walk serves the sixteen pairs of a sparse class and a dense class: it
+// visits every position of the result except where the pair lets it skip
+// uncovered positions (a zero dense scalar against a row or full S visits
+// S's stored entries only; an empty column S with a zero dense scalar visits
+// nothing; an empty row S skips the rows whose dense column value is zero).
+// S is always the walk's first operand; swap makes the dense operand the
+// operation's left one.
+template <class F> struct DenseWalk {
+    using Value = typename F::Value;
+    const sparseMatrix* S;
+    const double* re;
+    const double* im;
+    EwShapeClass cs, cd;
+    Walk<F>& w;
+
+    Value d_at(uint64_t i, uint64_t j) const {
+        switch (cd) {
+        case EW_SCALAR:
+            return F::dense(re, im, 0);
+        case EW_ROW:
+            return F::dense(re, im, j);
+        case EW_COLUMN:
+            return F::dense(re, im, i);
+        default:
+            return F::dense(re, im, i * w.n + j);
+        }
+    }
+
+    // S's stored entries only, each with the dense value at its position.
+    int stored_entries() {
+        for (uint64_t i = 0; i < S->table->rows; ++i) {
+            const typename F::Row* row = F::row(S->table, i);
+            for (uint64_t e = 0; e < row->count; ++e) {
+                uint64_t j = row->columns[e];
+                if (!w.put(i, j, F::at(row, e), d_at(i, j))) return w.sink.status;
+            }
+        }
+        return w.sink.status;
+    }
+
+    int walk() {
+        const bool empty = is_empty(S);
+        const bool zero_scalar = cd == EW_SCALAR && F::is_zero(d_at(0, 0));
+        if (zero_scalar && (cs == EW_ROW || cs == EW_FULL)) return stored_entries();
+        if (zero_scalar && cs == EW_COLUMN && empty) return SPARSE_OK;
+        const Value scalar = cs == EW_SCALAR ? scalar_value<F>(S) : F::zero();
+        for (uint64_t i = 0; i < w.m; ++i) {
+            if (cs == EW_ROW && cd == EW_COLUMN && empty && F::is_zero(d_at(i, 0))) continue;
+            Value column = F::zero();
+            if (cs == EW_COLUMN) {
+                if (int s = column_value<F>(S, i, &column)) return s;
+            }
+            Cursor<F> c{cs == EW_ROW    ? F::row(S->table, 0)
+                        : cs == EW_FULL ? F::row(S->table, i)
+                                        : nullptr};
+            for (uint64_t j = 0; j < w.n; ++j) {
+                Value s = cs == EW_SCALAR ? scalar : cs == EW_COLUMN ? column : c.at(j);
+                if (!w.put(i, j, s, d_at(i, j))) return w.sink.status;
+            }
+        }
+        return SPARSE_OK;
+    }
+};
+
+template <class F>
+int structure_rule_sd(const sparseMatrix* S, EwShapeClass cs, EwShapeClass cd,
+                      const Sink<F>& sink) {
+    if ((cs == EW_ROW || cs == EW_COLUMN) && sparse_is_structured(S)) return SPARSE_ERR_STRUCTURED;
+    if (sink.sparse_target_general()) return SPARSE_OK;
+    if (cs == EW_SCALAR && (cd == EW_SCALAR || cd == EW_FULL)) return SPARSE_OK;
+    return cs == EW_FULL && cd == EW_SCALAR ? SPARSE_ERR_STRUCTURE_MIX : SPARSE_ERR_STRUCTURED;
+}
+
+// The dense operand: re (and im) of drows x dcols; *visits as for run_ss.
+template <class F>
+int run_sd(sparseMatrix* S, const double* re, const double* im, uint64_t drows, uint64_t dcols,
+           void* out, double* out2, uint64_t m, uint64_t n, typename F::Fn f, int swap, int mode,
+           uint64_t* visits) {
+    EwShapeClass cs = sparse_ew_shape_class(S->rows, S->cols, m, n);
+    EwShapeClass cd = sparse_ew_shape_class(drows, dcols, m, n);
+    if (cs == EW_NONE || cd == EW_NONE) return SPARSE_ERR_DIMENSIONS;
+    if (!S->table) return m == 0 || n == 0 ? SPARSE_OK : SPARSE_ERR_DIMENSIONS;
+    Sink<F> sink{mode, out, out2, n};
+    if (int s = structure_rule_sd(S, cs, cd, sink)) return s;
+    Prepared<F> p;
+    if (int s = p.prepare(S, cs)) return s;
+    Walk<F> w{f, swap != 0, sink, m, n};
+    DenseWalk<F> dw{S, re, im, cs, cd, w};
+    int s = dw.walk();
     if (visits) *visits = sink.stopped ? UINT64_MAX : sink.visits;
     return s;
 }

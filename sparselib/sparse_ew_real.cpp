@@ -83,95 +83,12 @@ int sparse_all_ss(sparseMatrix* A, sparseMatrix* B, double* flag, EwRealFn f) {
 
 // ---- Real sparse with real dense ----
 //
-// One walk serves the sixteen pairs of a sparse class and a dense class: it
-// visits every position of the result except where the pair lets it skip
-// uncovered positions (a zero dense scalar against a row or full S visits
-// S's stored entries only; an empty column S with a zero dense scalar visits
-// nothing; an empty row S skips the rows whose dense column value is zero).
-
 namespace {
-
-struct DenseWalk {
-    const sparseMatrix* S;
-    const double* D;
-    EwShapeClass cs, cd;
-    uint64_t m, n;
-    EwRealFn f;
-    bool swap;
-    Sink<RealField>& sink;
-
-    double r(double s, double d) const { return swap ? f(d, s) : f(s, d); }
-    double d_at(uint64_t i, uint64_t j) const {
-        switch (cd) {
-        case EW_SCALAR:
-            return D[0];
-        case EW_ROW:
-            return D[j];
-        case EW_COLUMN:
-            return D[i];
-        default:
-            return D[i * n + j];
-        }
-    }
-
-    // S's stored entries only, each with the dense value at its position.
-    int stored_entries() {
-        for (uint64_t i = 0; i < S->table->rows; ++i) {
-            const sparseRowReal* row = real_row(S->table, i);
-            for (uint64_t e = 0; e < row->count; ++e) {
-                uint64_t j = row->columns[e];
-                if (!sink.put(i, j, r(row->values[e], d_at(i, j)))) return sink.status;
-            }
-        }
-        return sink.status;
-    }
-
-    int walk() {
-        const bool empty = is_empty(S);
-        if (cd == EW_SCALAR && D[0] == 0.0 && (cs == EW_ROW || cs == EW_FULL))
-            return stored_entries();
-        if (cd == EW_SCALAR && D[0] == 0.0 && cs == EW_COLUMN && empty) return SPARSE_OK;
-        const double scalar = cs == EW_SCALAR ? scalar_value<RealField>(S) : 0.0;
-        for (uint64_t i = 0; i < m; ++i) {
-            if (cs == EW_ROW && cd == EW_COLUMN && empty && D[i] == 0.0) continue;
-            double column = 0.0;
-            if (cs == EW_COLUMN) {
-                if (int s = column_value<RealField>(S, i, &column)) return s;
-            }
-            Cursor<RealField> c{cs == EW_ROW    ? real_row(S->table, 0)
-                                : cs == EW_FULL ? real_row(S->table, i)
-                                                : nullptr};
-            for (uint64_t j = 0; j < n; ++j) {
-                double s = cs == EW_SCALAR ? scalar : cs == EW_COLUMN ? column : c.at(j);
-                if (!sink.put(i, j, r(s, d_at(i, j)))) return sink.status;
-            }
-        }
-        return SPARSE_OK;
-    }
-};
-
-int structure_rule_sd(const sparseMatrix* S, EwShapeClass cs, EwShapeClass cd,
-                      const Sink<RealField>& sink) {
-    if ((cs == EW_ROW || cs == EW_COLUMN) && sparse_is_structured(S)) return SPARSE_ERR_STRUCTURED;
-    if (sink.sparse_target_general()) return SPARSE_OK;
-    if (cs == EW_SCALAR && (cd == EW_SCALAR || cd == EW_FULL)) return SPARSE_OK;
-    return cs == EW_FULL && cd == EW_SCALAR ? SPARSE_ERR_STRUCTURE_MIX : SPARSE_ERR_STRUCTURED;
-}
 
 int run_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, void* out, uint64_t m,
            uint64_t n, EwRealFn f, int swap, int mode, uint64_t* visits) {
-    EwShapeClass cs = sparse_ew_shape_class(S->rows, S->cols, m, n);
-    EwShapeClass cd = sparse_ew_shape_class(drows, dcols, m, n);
-    if (cs == EW_NONE || cd == EW_NONE) return SPARSE_ERR_DIMENSIONS;
-    if (!S->table) return m == 0 || n == 0 ? SPARSE_OK : SPARSE_ERR_DIMENSIONS;
-    Sink<RealField> sink{mode, out, nullptr, n};
-    if (int s = structure_rule_sd(S, cs, cd, sink)) return s;
-    Prepared<RealField> p;
-    if (int s = p.prepare(S, cs)) return s;
-    DenseWalk w{S, D, cs, cd, m, n, f, swap != 0, sink};
-    int s = w.walk();
-    if (visits) *visits = sink.stopped ? UINT64_MAX : sink.visits;
-    return s;
+    return sparse_ew::run_sd<RealField>(S, D, nullptr, drows, dcols, out, nullptr, m, n, f, swap,
+                                        mode, visits);
 }
 
 int dense_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, double* out,

@@ -76,6 +76,46 @@ SPARSE_EW_ARITH(SPARSE_DECLARE_COMPLEX_ARITH)
     int sp_ew_dense_##op##_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* out);                 \
     int sp_all_##op##_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* out);
 SPARSE_EW_CMP(SPARSE_DECLARE_COMPLEX_CMP)
+// ---- Complex sparse with complex dense (re, im of rows x cols) ----
+#define SPARSE_DECLARE_COMPLEX_SD_ARITH(op)                                                        \
+    int sp_ew_##op##_sd_cplx(sparseMatrix* A, const double* re, const double* im, uint64_t rows,   \
+                             uint64_t cols, sparseMatrix* T);                                      \
+    int sp_ew_##op##_ds_cplx(const double* re, const double* im, uint64_t rows, uint64_t cols,     \
+                             sparseMatrix* B, sparseMatrix* T);                                    \
+    int sp_ew_dense_##op##_sd_cplx(sparseMatrix* A, const double* re, const double* im,            \
+                                   uint64_t rows, uint64_t cols, double* out_re, double* out_im);  \
+    int sp_ew_dense_##op##_ds_cplx(const double* re, const double* im, uint64_t rows,              \
+                                   uint64_t cols, sparseMatrix* B, double* out_re,                 \
+                                   double* out_im);                                                \
+    int sp_ew_##op##_sd_cplx_desc(sparseMatrix* A, sparseMatrix* T, sparseDenseOperand M);         \
+    int sp_ew_##op##_ds_cplx_desc(sparseMatrix* B, sparseMatrix* T, sparseDenseOperand M);         \
+    int sp_ew_dense_##op##_ss_cplx_desc(sparseMatrix* A, sparseMatrix* B, sparseDenseOperand R);   \
+    int sp_ew_dense_##op##_sd_cplx_desc(sparseMatrix* A, void* unused, sparseDenseOperand M,       \
+                                        sparseDenseOperand R);                                     \
+    int sp_ew_dense_##op##_ds_cplx_desc(sparseMatrix* B, void* unused, sparseDenseOperand M,       \
+                                        sparseDenseOperand R);
+SPARSE_EW_ARITH(SPARSE_DECLARE_COMPLEX_SD_ARITH)
+#define SPARSE_DECLARE_COMPLEX_SD_CMP(op)                                                          \
+    int sp_ew_##op##_sd_cplx(sparseMatrix* A, const double* re, const double* im, uint64_t rows,   \
+                             uint64_t cols, sparseMatrix* T);                                      \
+    int sp_ew_##op##_ds_cplx(const double* re, const double* im, uint64_t rows, uint64_t cols,     \
+                             sparseMatrix* B, sparseMatrix* T);                                    \
+    int sp_ew_dense_##op##_sd_cplx(sparseMatrix* A, const double* re, const double* im,            \
+                                   uint64_t rows, uint64_t cols, double* out);                     \
+    int sp_ew_dense_##op##_ds_cplx(const double* re, const double* im, uint64_t rows,              \
+                                   uint64_t cols, sparseMatrix* B, double* out);                   \
+    int sp_all_##op##_sd_cplx(sparseMatrix* A, const double* re, const double* im, uint64_t rows,  \
+                              uint64_t cols, double* out);                                         \
+    int sp_all_##op##_ds_cplx(const double* re, const double* im, uint64_t rows, uint64_t cols,    \
+                              sparseMatrix* B, double* out);                                       \
+    int sp_ew_##op##_sd_cplx_desc(sparseMatrix* A, sparseMatrix* T, sparseDenseOperand M);         \
+    int sp_ew_##op##_ds_cplx_desc(sparseMatrix* B, sparseMatrix* T, sparseDenseOperand M);         \
+    int sp_ew_dense_##op##_sd_cplx_desc(sparseMatrix* A, double* out, sparseDenseOperand M);       \
+    int sp_ew_dense_##op##_ds_cplx_desc(sparseMatrix* B, double* out, sparseDenseOperand M);       \
+    int sp_all_##op##_sd_cplx_desc(sparseMatrix* A, double* out, sparseDenseOperand M);            \
+    int sp_all_##op##_ds_cplx_desc(sparseMatrix* B, double* out, sparseDenseOperand M);
+SPARSE_EW_CMP(SPARSE_DECLARE_COMPLEX_SD_CMP)
+
 int sp_ew_add_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);
 int sp_ew_sub_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);
 int sp_ew_mul_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);

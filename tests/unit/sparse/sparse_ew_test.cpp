@@ -409,3 +409,70 @@ TEST(SparseElementwise, ComplexRefusalsAndFailingCallbacks) {
     ASSERT_EQ(sparse_all_ss_cplx(E.get(), E.get(), &flag, ceq), 0);
     EXPECT_EQ(flag, 1.0);
 }
+
+TEST(SparseElementwise, ComplexSparseWithDenseInEveryShapePairAndOrder) {
+    const uint64_t m = 3, n = 4;
+    const std::pair<uint64_t, uint64_t> shapes[] = {{1, 1}, {1, n}, {m, 1}, {m, n}};
+    const EwComplexFn ops[] = {cadd, csub, cmul, cdiv, ceq};
+    uint64_t seed = 9000;
+    for (auto [rs, cs] : shapes)
+        for (auto [rd, cd] : shapes)
+            for (bool zero_dense : {false, true})
+                for (EwComplexFn f : ops)
+                    for (int swap = 0; swap < 2; ++swap) {
+                        ++seed;
+                        std::mt19937_64 gen(seed);
+                        ComplexOperand s = random_complex(gen, rs, cs, seed % 3 ? 0.6 : 0.0);
+                        std::vector<double> dre(rd * cd), dim(rd * cd);
+                        for (uint64_t k = 0; k < rd * cd; ++k) {
+                            dre[k] = zero_dense ? 0.0 : double(int(gen() % 5) - 2);
+                            dim[k] = zero_dense ? 0.0 : double(int(gen() % 3) - 1);
+                        }
+                        uint64_t rm = std::max(rs, rd), rn = std::max(cs, cd), k = rm * rn;
+                        std::vector<double> wre(k), wim(k);
+                        for (uint64_t i = 0; i < rm; ++i)
+                            for (uint64_t j = 0; j < rn; ++j) {
+                                uint64_t si = (rs == 1 ? 0 : i) * cs + (cs == 1 ? 0 : j);
+                                uint64_t di = (rd == 1 ? 0 : i) * cd + (cd == 1 ? 0 : j);
+                                double re = 0, im = 0;
+                                if (swap)
+                                    f(&re, &im, dre[di], dim[di], s.re[si], s.im[si]);
+                                else
+                                    f(&re, &im, s.re[si], s.im[si], dre[di], dim[di]);
+                                wre[i * rn + j] = re;
+                                wim[i * rn + j] = f == ceq ? 0.0 : im;
+                            }
+                        std::vector<double> gre(k, -9), gim(k, -9);
+                        int st = swap
+                                     ? sparse_ew_dense_ds_cplx(dre.data(), dim.data(), rd, cd,
+                                                               s.A.get(), gre.data(), gim.data(), f)
+                                     : sparse_ew_dense_sd_cplx(s.A.get(), dre.data(), dim.data(),
+                                                               rd, cd, gre.data(), gim.data(), f);
+                        ASSERT_EQ(st, 0) << "seed " << seed;
+                        for (size_t e = 0; e < k; ++e)
+                            ASSERT_TRUE(same(gre[e], wre[e]) && same(gim[e], wim[e]))
+                                << "seed " << seed << " at " << e;
+                        SparsePtr T = make_complex(rm, rn);
+                        st = swap ? sparse_ew_ds_cplx(dre.data(), dim.data(), rd, cd, s.A.get(),
+                                                      T.get(), f)
+                                  : sparse_ew_sd_cplx(s.A.get(), dre.data(), dim.data(), rd, cd,
+                                                      T.get(), f);
+                        ASSERT_EQ(st, 0) << "seed " << seed;
+                        if (sparse_get_state(T.get()) == SPARSE_STATE_NEW)
+                            sparse_set_state(T.get(), SPARSE_STATE_OPEN);
+                        ASSERT_EQ(sp_end_construction(T.get()), 0);
+                        std::vector<double> stored = dense_of_complex(T.get());
+                        for (size_t e = 0; e < k; ++e)
+                            ASSERT_TRUE(same(stored[e], wre[e]) && same(stored[k + e], wim[e]))
+                                << "seed " << seed << " at " << e;
+                        double flag = 1.0;
+                        st = swap ? sparse_all_ds_cplx(dre.data(), dim.data(), rd, cd, s.A.get(),
+                                                       &flag, f)
+                                  : sparse_all_sd_cplx(s.A.get(), dre.data(), dim.data(), rd, cd,
+                                                       &flag, f);
+                        ASSERT_EQ(st, 0);
+                        bool all = true;
+                        for (double v : wre) all = all && v != 0.0;
+                        EXPECT_EQ(flag, all ? 1.0 : 0.0) << "seed " << seed;
+                    }
+}

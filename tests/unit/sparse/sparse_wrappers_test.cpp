@@ -76,3 +76,30 @@ TEST(SparseWrappers, ResultsFromTheOperationsRules) {
     ASSERT_EQ(sp_all_gt_ss_cplx(C.get(), C.get(), &flag), 0);
     EXPECT_EQ(flag, 0.0);
 }
+
+TEST(SparseWrappers, ComplexSparseWithDense) {
+    SparsePtr C = make_complex(1, 2);
+    ASSERT_EQ(sp_insert_entry_complex(C.get(), 0, 0, 1, 1), 0);
+    ASSERT_EQ(sp_end_construction(C.get()), 0);
+    // The dense operand [2i, 3] as one block: real parts, then imaginary parts.
+    double block[] = {0, 3, 2, 0};
+    sparseDenseOperand M{1, 2, SPARSE_PROP_COMPLEX, block};
+    SparsePtr T = make_complex(1, 2);
+    ASSERT_EQ(sp_ew_mul_sd_cplx_desc(C.get(), T.get(), M), 0);
+    if (sparse_get_state(T.get()) == SPARSE_STATE_NEW) sparse_set_state(T.get(), SPARSE_STATE_OPEN);
+    ASSERT_EQ(sp_end_construction(T.get()), 0);
+    // (1 + i) * 2i = -2 + 2i; 0 * 3 = 0.
+    EXPECT_EQ(dense_of_complex(T.get()), (std::vector<double>{-2, 0, 2, 0}));
+    std::vector<double> out(4);
+    ASSERT_EQ(sp_ew_dense_sub_ds_cplx(block, block + 2, 1, 2, C.get(), out.data(), out.data() + 2),
+              0);
+    EXPECT_EQ(out, (std::vector<double>{-1, 3, 1, 0})); // 2i - (1 + i), 3 - 0
+    double flag = -1;
+    ASSERT_EQ(sp_all_ne_sd_cplx(C.get(), block, block + 2, 1, 2, &flag), 0);
+    EXPECT_EQ(flag, 1.0);
+    SparsePtr R = make_real(1, 2);
+    ASSERT_EQ(sp_ew_lt_ds_cplx(block, block + 2, 1, 2, C.get(), R.get()), 0);
+    if (sparse_get_state(R.get()) == SPARSE_STATE_NEW) sparse_set_state(R.get(), SPARSE_STATE_OPEN);
+    ASSERT_EQ(sp_end_construction(R.get()), 0);
+    EXPECT_EQ(dense_of(R.get()), (std::vector<double>{1, 0})); // 0 < 1, 3 < 0
+}
