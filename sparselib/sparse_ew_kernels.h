@@ -90,11 +90,11 @@ template <class F> struct Sink {
                     sparse_store_entry_complex(static_cast<sparseMatrix*>(out), i, j, r.re, r.im);
             else
                 status = sparse_store_entry_real(static_cast<sparseMatrix*>(out), i, j, r);
-            return status == SPARSE_OK;
+            return stored();
         case EW_SPARSE_REAL:
             status =
                 sparse_store_entry_real(static_cast<sparseMatrix*>(out), i, j, F::real_part(r));
-            return status == SPARSE_OK;
+            return stored();
         case EW_DENSE:
             static_cast<double*>(out)[i * n + j] = F::real_part(r);
             if (out2) out2[i * n + j] = F::imag_part(r);
@@ -103,6 +103,12 @@ template <class F> struct Sink {
             static_cast<double*>(out)[i * n + j] = F::real_part(r);
             return true;
         }
+    }
+    // The result exists, so a store that reports a missing row list ran out
+    // of memory growing it.
+    bool stored() {
+        if (status == SPARSE_ERR_NULL) status = SPARSE_ERR_MEMORY;
+        return status == SPARSE_OK;
     }
     bool sparse_target_general() const {
         return (mode != EW_SPARSE && mode != EW_SPARSE_REAL) ||
