@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sparse_ew_entries.h"
 #include "sparse_test_util.h"
 #include "sparse_wrappers.h"
 
@@ -102,4 +103,20 @@ TEST(SparseWrappers, ComplexSparseWithDense) {
     if (sparse_get_state(R.get()) == SPARSE_STATE_NEW) sparse_set_state(R.get(), SPARSE_STATE_OPEN);
     ASSERT_EQ(sp_end_construction(R.get()), 0);
     EXPECT_EQ(dense_of(R.get()), (std::vector<double>{1, 0})); // 0 < 1, 3 < 0
+}
+
+TEST(SparseWrappers, DispatchersByKindName) {
+    SparsePtr S = make_real(1, 2);
+    ASSERT_EQ(sp_insert_entry_real(S.get(), 0, 1, 4.0), 0);
+    ASSERT_EQ(sp_end_construction(S.get()), 0);
+    const double d[] = {1.0};
+    std::vector<double> out(2, sp_op_sub(0.0, 0.0));
+    // order 1: the dense scalar is the left operand, 1 - s.
+    ASSERT_EQ(real_sd_ew_dispatch(S.get(), d, 1, 1, out.data(), 1, 2, sp_op_sub, 1, EW_DENSE), 0);
+    EXPECT_EQ(out, (std::vector<double>{1, -3}));
+    EXPECT_EQ(real_ew_dispatch(S.get(), S.get(), out.data(), 3, 3, sp_op_add, EW_DENSE),
+              SPARSE_ERR_DIMENSIONS);
+    double flag = 1.0;
+    ASSERT_EQ(sparse_ew_all_ss(S.get(), S.get(), &flag, sp_op_eq), 0);
+    EXPECT_EQ(flag, 1.0);
 }
