@@ -12,6 +12,10 @@
 
 // The operation of a real family.
 using EwRealFn = double (*)(double a, double b);
+// The operation of a complex family: 0 on success; a callback with a real
+// result writes only the real output.
+using EwComplexFn = int (*)(double* re_out, double* im_out, double a_re, double a_im, double b_re,
+                            double b_im);
 
 // What a kernel does with each result.
 enum EwOutputMode : int {
@@ -59,3 +63,47 @@ int sparse_all_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dco
                   EwRealFn f);
 int sparse_all_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S, double* flag,
                   EwRealFn f);
+
+// ---- Complex sparse with complex sparse ----
+// out1 and out2 by mode: the flag; the complex (EW_SPARSE) or real
+// (EW_SPARSE_REAL) sparse result; the real and imaginary dense arrays
+// (EW_DENSE); one real dense array (EW_DENSE_REAL).
+
+int sparse_ew_dispatch_ss_cplx(sparseMatrix* A, sparseMatrix* B, void* out1, double* out2,
+                               uint64_t m, uint64_t n, EwComplexFn f, int mode);
+int sparse_ew_dense_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* re, double* im,
+                            EwComplexFn f);
+int sparse_ew_dense_real_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* out, EwComplexFn f);
+// T: complex (sparse_ew_ss_cplx) or real (sparse_ew_real_ss_cplx), new, of the result shape.
+int sparse_ew_ss_cplx(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwComplexFn f);
+int sparse_ew_real_ss_cplx(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwComplexFn f);
+int sparse_all_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* flag, EwComplexFn f);
+
+// ---- Complex sparse with complex dense ----
+// The dense operand is two arrays (real parts, imaginary parts) of
+// drows x dcols; the _sd forms take S as the left operand, the _ds forms as
+// the right one.
+
+int sparse_ew_dispatch_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im,
+                               uint64_t drows, uint64_t dcols, void* out1, double* out2, uint64_t m,
+                               uint64_t n, EwComplexFn f, int swap, int mode);
+int sparse_ew_dense_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                            uint64_t dcols, double* re, double* im, EwComplexFn f);
+int sparse_ew_dense_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                            sparseMatrix* S, double* re, double* im, EwComplexFn f);
+int sparse_ew_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                      uint64_t dcols, sparseMatrix* T, EwComplexFn f);
+int sparse_ew_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                      sparseMatrix* S, sparseMatrix* T, EwComplexFn f);
+int sparse_ew_dense_real_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im,
+                                 uint64_t drows, uint64_t dcols, double* out, EwComplexFn f);
+int sparse_ew_dense_real_ds_cplx(const double* d_re, const double* d_im, uint64_t drows,
+                                 uint64_t dcols, sparseMatrix* S, double* out, EwComplexFn f);
+int sparse_ew_real_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                           uint64_t dcols, sparseMatrix* T, EwComplexFn f);
+int sparse_ew_real_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                           sparseMatrix* S, sparseMatrix* T, EwComplexFn f);
+int sparse_all_sd_cplx(sparseMatrix* S, const double* d_re, const double* d_im, uint64_t drows,
+                       uint64_t dcols, double* flag, EwComplexFn f);
+int sparse_all_ds_cplx(const double* d_re, const double* d_im, uint64_t drows, uint64_t dcols,
+                       sparseMatrix* S, double* flag, EwComplexFn f);

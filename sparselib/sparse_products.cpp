@@ -137,7 +137,8 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
             // A NaN compares unequal to 0 and is kept.
             if (status == SPARSE_OK && v != 0.0) status = sparse_store_entry_real(C, i, j, v);
         }
-        if (status) return status;
+        // C exists: a store reporting a missing row list ran out of memory.
+        if (status) return status == SPARSE_ERR_NULL ? SPARSE_ERR_MEMORY : status;
     }
     return SPARSE_OK;
 }
@@ -185,7 +186,8 @@ int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
             if (status == SPARSE_OK && (re != 0.0 || im != 0.0))
                 status = sparse_store_entry_complex(C, i, j, re, im);
         }
-        if (status) return status;
+        // C exists: a store reporting a missing row list ran out of memory.
+        if (status) return status == SPARSE_ERR_NULL ? SPARSE_ERR_MEMORY : status;
     }
     return SPARSE_OK;
 }

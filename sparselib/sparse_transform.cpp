@@ -406,3 +406,11 @@ int sp_copy_op_complex(int op, const sparseMatrix* A, sparseMatrix* B) {
     if (int s = sparse_copy_into_complex(B, A)) return s;
     return sparse_transpose_complex(op, B);
 }
+int sp_insert_col_complex(sparseMatrix* A, uint64_t j, uint64_t n, const double* values,
+                          const uint64_t* rows, int base) {
+    return sparse_insert_col_complex(A, j, n, values, values ? values + n : nullptr, rows, base);
+}
+int sp_insert_row_complex(sparseMatrix* A, uint64_t i, uint64_t n, const double* values,
+                          const uint64_t* cols, int base) {
+    return sparse_insert_row_complex(A, i, n, values, values ? values + n : nullptr, cols, base);
+}

@@ -68,3 +68,8 @@ int sp_swap_rows_complex(sparseMatrix* A, uint64_t i, uint64_t j);
 int sp_transpose_complex(int op, sparseMatrix* A);
 // B receives A, then is transposed in place by op.
 int sp_copy_op_complex(int op, const sparseMatrix* A, sparseMatrix* B);
+// values: n real parts followed by n imaginary parts.
+int sp_insert_col_complex(sparseMatrix* A, uint64_t j, uint64_t n, const double* values,
+                          const uint64_t* rows, int base);
+int sp_insert_row_complex(sparseMatrix* A, uint64_t i, uint64_t n, const double* values,
+                          const uint64_t* cols, int base);

@@ -19,4 +19,5 @@
     X(SPNUMNZE, intrinsic_spnumnze, Standard)                                                      \
     X(SPGETNZE, intrinsic_spgetnze, Standard)                                                      \
     X(SPTRTDENSE, intrinsic_sptrtdense, Standard)                                                  \
-    X(SPTSCALAR, intrinsic_sptscalar, Standard)
+    X(SPTSCALAR, intrinsic_sptscalar, Standard)                                                    \
+    X(SPDIAGRVMAT, intrinsic_spdiagrvmat, Standard)

@@ -1,7 +1,7 @@
 // The sparse intrinsics of the language: creation from triplets, packed
 // lists, dense data and identities, conversion back to dense matrices and
-// submatrices, the nonzero queries, and the transformations spTrTDense and
-// spTScalar.
+// submatrices, the nonzero queries, and the transformations spTrTDense,
+// spTScalar and spDiagRvMat.
 //
 // Handlers take (workspace, operand stack, the run's freed-address table
 // holder, frame base, top index); the arguments are the top slots, the first
@@ -34,6 +34,7 @@ ORVIK_SPARSE_HANDLER(intrinsic_spnumnze);
 ORVIK_SPARSE_HANDLER(intrinsic_spgetnze);
 ORVIK_SPARSE_HANDLER(intrinsic_sptrtdense);
 ORVIK_SPARSE_HANDLER(intrinsic_sptscalar);
+ORVIK_SPARSE_HANDLER(intrinsic_spdiagrvmat);
 
 #undef ORVIK_SPARSE_HANDLER
 

@@ -1,6 +1,7 @@
 // The sparse transformation intrinsics: spTrTDense (the transpose of a sparse
-// matrix times a dense one) and spTScalar (stored entries of selected rows
-// and columns times a scalar).
+// matrix times a dense one), spTScalar (stored entries of selected rows and
+// columns times a scalar) and spDiagRvMat (pages of a 3-D array written into
+// a sparse matrix as blocks).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "errors.h"
 #include "sparse/sparse_intrinsics.h"
 #include "sparse_products.h"
+#include "sparse_set.h"
 #include "sparse_transform.h"
 #include "sparse_value.h"
 
@@ -219,5 +221,98 @@ int intrinsic_sptscalar(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHas
     }
     value_release(ws, rv);
     value_release(ws, cv);
+    return top - 3;
+}
+
+namespace {
+
+// An index or size argument of spDiagRvMat: "zero" (a 1 x 1 holding 0), or a
+// d1 x 2 matrix.
+int block_table(const ValueDescriptor* v, uint64_t d1, bool* zero) {
+    if (v->rows == 1 && v->cols == 1) {
+        *zero = data_of(v)[0] == 0.0;
+        if (*zero) return 0;
+        return d1 != 1 ? ERR_INVALID_ARGUMENT : ERR_NOT_COLUMN;
+    }
+    *zero = false;
+    if (uint64_t(v->rows) != d1) return ERR_INVALID_ARGUMENT;
+    return v->cols == 2 ? 0 : ERR_NOT_COLUMN;
+}
+
+// A count or one-based position given as a double; false below the bound.
+bool whole(double x, double low, uint64_t* out) {
+    if (!(x >= low) || x >= 9007199254740992.0) return false;
+    *out = static_cast<uint64_t>(x);
+    return true;
+}
+
+} // namespace
+
+int intrinsic_spdiagrvmat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                          const uint32_t* frame_base, int top) {
+    if (top - 3 <= static_cast<int>(*frame_base))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor *xv = &stack[top - 3], *iv = &stack[top - 2];
+    ValueDescriptor *sv = &stack[top - 1], *av = &stack[top];
+    if (int err = sparse_first_argument(xv)) return raise_error(ws, stack, holder, top, err);
+    if (int err = matrix_argument(iv)) return raise_error(ws, stack, holder, top, err);
+    if (int err = matrix_argument(sv)) return raise_error(ws, stack, holder, top, err);
+    if (type_code(av) != ARRAY) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    if (av->rows != 3) return raise_error(ws, stack, holder, top, ERR_WRONG_SIZE);
+    if ((xv->type & tw::NOT_OWNED) && sparse_value_copy(xv))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    const double* a = data_of(av);
+    uint64_t d1, d2, d3;
+    if (!whole(a[0], 0.0, &d1) || !whole(a[1], 0.0, &d2) || !whole(a[2], 0.0, &d3))
+        return raise_error(ws, stack, holder, top, ERR_WRONG_SIZE);
+    bool no_inds, no_size;
+    if (int err = block_table(iv, d1, &no_inds)) return raise_error(ws, stack, holder, top, err);
+    if (int err = block_table(sv, d1, &no_size)) return raise_error(ws, stack, holder, top, err);
+    const bool a_complex = value_is_complex(av);
+    if (a_complex && !sparse_is_complex(handle_of(xv))) {
+        sparseMatrix* C = nullptr;
+        if (int err = sparse_real_to_complex(handle_of(xv), &C))
+            return raise_error(ws, stack, holder, top, err);
+        sparse_value_free(xv);
+        xv->data = C;
+        xv->type |= tw::COMPLEX;
+    }
+    sparseMatrix* x = handle_of(xv);
+    const bool x_complex = sparse_is_complex(x);
+    const double* re = a + 3;
+    const double* im = a_complex ? re + (av->count - 3) / 2 : nullptr;
+    const double* inds = data_of(iv);
+    const double* size = data_of(sv);
+    uint64_t r_next = 0, c_next = 0;
+    for (uint64_t k = 0; k < d1; ++k) {
+        uint64_t h = d2, w = d3, r0, c0;
+        // A block is the top-left part of its page: it cannot be larger.
+        if (!no_size &&
+            (!whole(size[2 * k], 0.0, &h) || !whole(size[2 * k + 1], 0.0, &w) || h > d2 || w > d3))
+            return raise_error(ws, stack, holder, top, ERR_INVALID_ARGUMENT);
+        if (no_inds) {
+            r0 = no_size ? k * d2 : r_next;
+            c0 = no_size ? k * d3 : c_next;
+        } else if (!whole(inds[2 * k], 1.0, &r0) || !whole(inds[2 * k + 1], 1.0, &c0)) {
+            return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
+        } else {
+            --r0;
+            --c0;
+        }
+        r_next += h;
+        c_next += w;
+        const uint64_t page = k * d2 * d3;
+        for (uint64_t p = 0; p < h; ++p)
+            for (uint64_t q = 0; q < w; ++q) {
+                const uint64_t e = page + p * d3 + q;
+                int st = x_complex ? sp_set_entry_complex(x, SPARSE_ZERO_BASED, r0 + p, c0 + q,
+                                                          re[e], im ? im[e] : 0.0)
+                                   : sp_set_entry_real(x, SPARSE_ZERO_BASED, r0 + p, c0 + q, re[e]);
+                if (st) return raise_error(ws, stack, holder, top, sparse_status_to_error(st));
+            }
+    }
+    value_release(ws, av);
+    value_release(ws, sv);
+    value_release(ws, iv);
     return top - 3;
 }

@@ -433,3 +433,41 @@ TEST(SparseDenseHelpers, EqualityAndDifference) {
     EXPECT_EQ(sparse_dense_difference(1, 2, a, 1, 2, c, out), 0);
     EXPECT_EQ(out[1], 0.0);
 }
+
+TEST(SparseTimesDense, ComplexMatrixFormsAndDenseSolves) {
+    // A = [[1+i, 0], [2, i]]; B = [[1, i], [0, 1]].
+    SparsePtr A = make_complex(2, 2);
+    ASSERT_EQ(sp_insert_entry_complex(A.get(), 0, 0, 1, 1), 0);
+    ASSERT_EQ(sp_insert_entry_complex(A.get(), 1, 0, 2, 0), 0);
+    ASSERT_EQ(sp_insert_entry_complex(A.get(), 1, 1, 0, 1), 0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    const double Bre[] = {1, 0, 0, 1}, Bim[] = {0, 1, 0, 0};
+    double Cre[4], Cim[4];
+    ASSERT_EQ(sp_times_matrix_complex(A.get(), Bre, Bim, 2, 2, Cre, Cim), 0);
+    // A B = [[1+i, -1+i], [2, 3i]]
+    EXPECT_EQ(std::vector<double>(Cre, Cre + 4), (std::vector<double>{1, -1, 2, 0}));
+    EXPECT_EQ(std::vector<double>(Cim, Cim + 4), (std::vector<double>{1, 1, 0, 3}));
+
+    // A^H B through the descriptor form with alpha 2: A^H = [[1-i, 2], [0, -i]].
+    double b[] = {1, 0, 0, 1, 0, 1, 0, 0}, c[8] = {};
+    sparseDenseOperand Bd{2, 2, SPARSE_PROP_COMPLEX, b}, Cd{2, 2, SPARSE_PROP_COMPLEX, c};
+    ASSERT_EQ(sp_times_dense_complex(SPARSE_CONJ_TRANSPOSE, A.get(), &Bd, &Cd, 2, 0), 0);
+    // A^H B = [[1-i, (1-i)i + 2], [0, -i]] = [[1-i, 3+i], [0, -i]], doubled.
+    EXPECT_EQ(std::vector<double>(c, c + 8), (std::vector<double>{2, 6, 0, 0, -2, 2, 0, -2}));
+    Bd.field = SPARSE_PROP_REAL;
+    EXPECT_EQ(sp_times_dense_complex(111, A.get(), &Bd, &Cd, 1, 0), SPARSE_ERR_NOT_COMPLEX);
+
+    // L = [[2, 0], [1, i]] solved against two right-hand sides at once.
+    SparsePtr L = make_complex(2, 2, SPARSE_PROP_LOWER);
+    ASSERT_EQ(sp_insert_entry_complex(L.get(), 0, 0, 2, 0), 0);
+    ASSERT_EQ(sp_insert_entry_complex(L.get(), 1, 0, 1, 0), 0);
+    ASSERT_EQ(sp_insert_entry_complex(L.get(), 1, 1, 0, 1), 0);
+    ASSERT_EQ(sp_end_construction(L.get()), 0);
+    // X = [[1, i], [i, 1]]: L X = [[2, 2i], [1 - 1, i + i]] = [[2, 2i], [0, 2i]].
+    double x[] = {2, 0, 0, 0, 0, 2, 0, 2};
+    sparseDenseOperand Xd{2, 2, SPARSE_PROP_COMPLEX, x};
+    ASSERT_EQ(sp_solve_triangular_dense_complex(SPARSE_NO_TRANSPOSE, L.get(), &Xd, 1, 0), 0);
+    EXPECT_EQ(std::vector<double>(x, x + 8), (std::vector<double>{1, 0, 0, 1, 0, 1, 1, 0}));
+    Xd.field = SPARSE_PROP_REAL;
+    EXPECT_EQ(sp_solve_triangular_dense_complex(111, L.get(), &Xd, 1, 0), SPARSE_ERR_NOT_COMPLEX);
+}

@@ -136,3 +136,16 @@ TEST(SparseTransform, RowOrderingKeepsRepeats) {
     ASSERT_EQ(sp_end_construction(A.get()), 0);
     EXPECT_EQ(sparse_sort_open_rows_real(A.get()), SPARSE_ERR_STATE);
 }
+
+TEST(SparseTransform, ComplexColumnAndRowInsertion) {
+    SparsePtr A = make_complex(2, 3);
+    const double values[] = {1, 2, 3, 4}; // (1 + 3i), (2 + 4i)
+    const uint64_t rows[] = {1, 2};
+    ASSERT_EQ(sp_insert_col_complex(A.get(), 3, 2, values, rows, SPARSE_ONE_BASED), 0);
+    const uint64_t cols[] = {0};
+    ASSERT_EQ(sp_insert_row_complex(A.get(), 0, 1, values, cols, SPARSE_ZERO_BASED), 0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    EXPECT_EQ(dense_of_complex(A.get()), (std::vector<double>{1, 0, 1, 0, 0, 2, 2, 0, 3, 0, 0, 4}));
+    EXPECT_EQ(sp_insert_col_complex(A.get(), 4, 2, values, rows, SPARSE_ONE_BASED),
+              SPARSE_ERR_INDEX);
+}

@@ -1,0 +1,532 @@
+// The kernels of the sparse-with-sparse element-wise families, written once
+// over the field: a Field gives the row list type, the value type, how a
+// value is read, summed and tested for zero, and how the callback is called.
+// Private to the element-wise sources of the library.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "sparse_ew.h"
+#include "sparse_products.h"
+
+namespace sparse_ew {
+
+struct RealField {
+    using Row = sparseRowReal;
+    using Value = double;
+    using Fn = EwRealFn;
+    static const Row* row(const sparseRowTable* t, uint64_t i) { return real_row(t, i); }
+    static Value at(const Row* r, uint64_t k) { return r->values[k]; }
+    static Value zero() { return 0.0; }
+    static Value add(Value a, Value b) { return a + b; }
+    static bool is_zero(Value v) { return v == 0.0; }
+    static double real_part(Value v) { return v; }
+    static double imag_part(Value) { return 0.0; }
+    static Value diag0(const sparseMatrix* A) { return A->diag[0]; }
+    static bool call(Fn f, Value a, Value b, Value* r) {
+        *r = f(a, b);
+        return true;
+    }
+    static void sort(sparseMatrix* A) { sparse_sort_rows_real(A); }
+    static Value dense(const double* re, const double*, uint64_t k) { return re[k]; }
+};
+
+struct Complex {
+    double re, im;
+};
+
+struct ComplexField {
+    using Row = sparseRowComplex;
+    using Value = Complex;
+    using Fn = EwComplexFn;
+    static const Row* row(const sparseRowTable* t, uint64_t i) { return complex_row(t, i); }
+    static Value at(const Row* r, uint64_t k) { return {r->re[k], r->im[k]}; }
+    static Value zero() { return {0.0, 0.0}; }
+    static Value add(Value a, Value b) { return {a.re + b.re, a.im + b.im}; }
+    static bool is_zero(Value v) { return v.re == 0.0 && v.im == 0.0; }
+    static double real_part(Value v) { return v.re; }
+    static double imag_part(Value v) { return v.im; }
+    static Value diag0(const sparseMatrix* A) {
+        return {A->diag[0], sparse_is_hermitian(A) ? 0.0 : A->diag[A->diag_length]};
+    }
+    // The imaginary output starts at 0 so that a callback giving a real
+    // result (a comparison) leaves a defined pair.
+    static bool call(Fn f, Value a, Value b, Value* r) {
+        r->im = 0.0;
+        return f(&r->re, &r->im, a.re, a.im, b.re, b.im) == 0;
+    }
+    static void sort(sparseMatrix* A) { sparse_sort_rows_complex(A); }
+    static Value dense(const double* re, const double* im, uint64_t k) { return {re[k], im[k]}; }
+};
+
+// Where a kernel's results go, by output mode; counts the visited positions
+// so that a whole-matrix test can account for the rest.
+template <class F> struct Sink {
+    using Value = typename F::Value;
+    int mode;
+    void* out;
+    double* out2;
+    uint64_t n;
+    uint64_t visits = 0;
+    bool stopped = false;
+    int status = SPARSE_OK;
+
+    // False when the walk must end (a zero in the all-test, a failed insert).
+    bool put(uint64_t i, uint64_t j, Value r) {
+        ++visits;
+        switch (mode) {
+        case EW_ALL_TEST:
+            if (F::real_part(r) == 0.0) {
+                *static_cast<double*>(out) = 0.0;
+                stopped = true;
+                return false;
+            }
+            return true;
+        case EW_SPARSE:
+            if constexpr (std::is_same_v<F, ComplexField>)
+                status =
+                    sparse_store_entry_complex(static_cast<sparseMatrix*>(out), i, j, r.re, r.im);
+            else
+                status = sparse_store_entry_real(static_cast<sparseMatrix*>(out), i, j, r);
+            return stored();
+        case EW_SPARSE_REAL:
+            status =
+                sparse_store_entry_real(static_cast<sparseMatrix*>(out), i, j, F::real_part(r));
+            return stored();
+        case EW_DENSE:
+            static_cast<double*>(out)[i * n + j] = F::real_part(r);
+            if (out2) out2[i * n + j] = F::imag_part(r);
+            return true;
+        default:
+            static_cast<double*>(out)[i * n + j] = F::real_part(r);
+            return true;
+        }
+    }
+    // The result exists, so a store that reports a missing row list ran out
+    // of memory growing it.
+    bool stored() {
+        if (status == SPARSE_ERR_NULL) status = SPARSE_ERR_MEMORY;
+        return status == SPARSE_OK;
+    }
+    bool sparse_target_general() const {
+        return (mode != EW_SPARSE && mode != EW_SPARSE_REAL) ||
+               !sparse_is_structured(static_cast<sparseMatrix*>(out));
+    }
+};
+
+template <class F> struct Walk {
+    using Value = typename F::Value;
+    typename F::Fn f;
+    bool swap;
+    Sink<F>& sink;
+    uint64_t m, n;
+
+    // p belongs to the kernel's first operand; the callback gets the
+    // operation's left operand first.
+    bool eval(Value p, Value q, Value* r) {
+        if (F::call(f, swap ? q : p, swap ? p : q, r)) return true;
+        sink.status = SPARSE_ERR_OPERATION;
+        return false;
+    }
+    bool put(uint64_t i, uint64_t j, Value p, Value q) {
+        Value r;
+        return eval(p, q, &r) && sink.put(i, j, r);
+    }
+    // One result for every position of row i (column j).
+    bool fill_row(uint64_t i, Value p, Value q) {
+        Value r;
+        if (!eval(p, q, &r)) return false;
+        for (uint64_t j = 0; j < n; ++j)
+            if (!sink.put(i, j, r)) return false;
+        return true;
+    }
+    bool fill_column(uint64_t j, Value p, Value q) {
+        Value r;
+        if (!eval(p, q, &r)) return false;
+        for (uint64_t i = 0; i < m; ++i)
+            if (!sink.put(i, j, r)) return false;
+        return true;
+    }
+    bool running() const { return !sink.stopped && sink.status == SPARSE_OK; }
+};
+
+inline bool is_empty(const sparseMatrix* A) {
+    return A->table->count == 0;
+}
+
+template <class F> typename F::Value scalar_value(const sparseMatrix* A) {
+    if (A->diag_nonzeros != 0 && A->diag) return F::diag0(A);
+    typename F::Value s = F::zero();
+    if (A->table->rows == 0) return s;
+    const typename F::Row* r = F::row(A->table, 0);
+    for (uint64_t e = 0; e < r->count; ++e) s = F::add(s, F::at(r, e));
+    return s;
+}
+
+// The value of a column operand at row i: the sum of its row list, every
+// entry of which must lie in column 0.
+template <class F> int column_value(const sparseMatrix* A, uint64_t i, typename F::Value* v) {
+    const typename F::Row* r = F::row(A->table, i);
+    typename F::Value s = F::zero();
+    for (uint64_t e = 0; e < r->count; ++e) {
+        if (r->columns[e] != 0) return SPARSE_ERR_DIMENSIONS;
+        s = F::add(s, F::at(r, e));
+    }
+    *v = s;
+    return SPARSE_OK;
+}
+
+// A row list read by ascending column with a forward cursor.
+template <class F> struct Cursor {
+    const typename F::Row* r;
+    uint64_t k = 0;
+    typename F::Value at(uint64_t j) {
+        while (k < r->count && r->columns[k] < j) ++k;
+        return k < r->count && r->columns[k] == j ? F::at(r, k) : F::zero();
+    }
+};
+
+// One operand's stored entries of row i, the other operand reading zero.
+template <class F>
+bool entries_of_row(Walk<F>& w, const typename F::Row* r, uint64_t i, bool own_first) {
+    for (uint64_t e = 0; e < r->count; ++e) {
+        typename F::Value v = F::at(r, e);
+        if (!(own_first ? w.put(i, r->columns[e], v, F::zero())
+                        : w.put(i, r->columns[e], F::zero(), v)))
+            return false;
+    }
+    return true;
+}
+
+template <class F> bool entries_of(Walk<F>& w, const sparseMatrix* A, bool own_first) {
+    for (uint64_t i = 0; i < A->table->rows; ++i)
+        if (!entries_of_row(w, F::row(A->table, i), i, own_first)) return false;
+    return true;
+}
+
+// The merge of row list p (first operand) and row list q by ascending column.
+template <class F>
+bool merge_rows(Walk<F>& w, const typename F::Row* p, const typename F::Row* q, uint64_t i) {
+    uint64_t a = 0, b = 0;
+    while (a < p->count || b < q->count) {
+        uint64_t ca = a < p->count ? p->columns[a] : UINT64_MAX;
+        uint64_t cb = b < q->count ? q->columns[b] : UINT64_MAX;
+        bool ok;
+        if (ca < cb)
+            ok = w.put(i, ca, F::at(p, a++), F::zero());
+        else if (cb < ca)
+            ok = w.put(i, cb, F::zero(), F::at(q, b++));
+        else
+            ok = w.put(i, ca, F::at(p, a++), F::at(q, b++));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// ---- The ten kernels ----
+
+template <class F> int scalar_scalar(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    w.put(0, 0, scalar_value<F>(P), scalar_value<F>(Q));
+    return w.sink.status;
+}
+
+template <class F> int scalar_row(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (sparse_is_structured(Q) || !w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURED;
+    auto p = scalar_value<F>(P);
+    const typename F::Row* q = F::row(Q->table, 0);
+    if (F::is_zero(p)) {
+        entries_of_row(w, q, 0, false);
+    } else if (is_empty(Q)) {
+        w.fill_row(0, p, F::zero());
+    } else {
+        Cursor<F> c{q};
+        for (uint64_t j = 0; j < w.n; ++j)
+            if (!w.put(0, j, p, c.at(j))) break;
+    }
+    return w.sink.status;
+}
+
+template <class F> int scalar_column(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (sparse_is_structured(Q) || !w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURED;
+    auto p = scalar_value<F>(P);
+    if (is_empty(Q)) {
+        if (!F::is_zero(p)) w.fill_column(0, p, F::zero());
+        return w.sink.status;
+    }
+    for (uint64_t i = 0; i < w.m; ++i) {
+        typename F::Value q;
+        if (int s = column_value<F>(Q, i, &q)) return s;
+        if (!w.put(i, 0, p, q)) break;
+    }
+    return w.sink.status;
+}
+
+template <class F> int scalar_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (!w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURE_MIX;
+    auto p = scalar_value<F>(P);
+    if (F::is_zero(p)) {
+        entries_of(w, Q, false);
+    } else if (is_empty(Q)) {
+        typename F::Value r;
+        if (w.eval(p, F::zero(), &r))
+            for (uint64_t i = 0; i < w.m && w.running(); ++i)
+                for (uint64_t j = 0; j < w.n; ++j)
+                    if (!w.sink.put(i, j, r)) break;
+    } else {
+        for (uint64_t i = 0; i < w.m && w.running(); ++i) {
+            Cursor<F> c{F::row(Q->table, i)};
+            for (uint64_t j = 0; j < w.n; ++j)
+                if (!w.put(i, j, p, c.at(j))) break;
+        }
+    }
+    return w.sink.status;
+}
+
+template <class F>
+bool general_pair(const sparseMatrix* P, const sparseMatrix* Q, const Walk<F>& w) {
+    return !sparse_is_structured(P) && !sparse_is_structured(Q) && w.sink.sparse_target_general();
+}
+
+template <class F> int row_row(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (!general_pair(P, Q, w)) return SPARSE_ERR_STRUCTURED;
+    merge_rows(w, F::row(P->table, 0), F::row(Q->table, 0), 0);
+    return w.sink.status;
+}
+
+template <class F> int row_column(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (!general_pair(P, Q, w)) return SPARSE_ERR_STRUCTURED;
+    const typename F::Row* p = F::row(P->table, 0);
+    if (is_empty(P)) {
+        for (uint64_t i = 0; i < w.m; ++i) {
+            typename F::Value q;
+            if (int s = column_value<F>(Q, i, &q)) return s;
+            if (!F::is_zero(q) && !w.fill_row(i, F::zero(), q)) break;
+        }
+    } else if (is_empty(Q)) {
+        for (uint64_t e = 0; e < p->count; ++e)
+            if (!F::is_zero(F::at(p, e)) && !w.fill_column(p->columns[e], F::at(p, e), F::zero()))
+                break;
+    } else {
+        std::vector<typename F::Value> q(w.m);
+        for (uint64_t i = 0; i < w.m; ++i)
+            if (int s = column_value<F>(Q, i, &q[i])) return s;
+        Cursor<F> c{p};
+        for (uint64_t j = 0; j < w.n && w.running(); ++j) {
+            auto pj = c.at(j);
+            for (uint64_t i = 0; i < w.m; ++i)
+                if (!w.put(i, j, pj, q[i])) break;
+        }
+    }
+    return w.sink.status;
+}
+
+template <class F> int row_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (sparse_is_structured(P) || !w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURED;
+    const typename F::Row* p = F::row(P->table, 0);
+    if (is_empty(P)) {
+        entries_of(w, Q, false);
+    } else if (is_empty(Q)) {
+        for (uint64_t e = 0; e < p->count; ++e)
+            if (!F::is_zero(F::at(p, e)) && !w.fill_column(p->columns[e], F::at(p, e), F::zero()))
+                break;
+    } else {
+        for (uint64_t i = 0; i < w.m; ++i)
+            if (!merge_rows(w, p, F::row(Q->table, i), i)) break;
+    }
+    return w.sink.status;
+}
+
+template <class F> int column_column(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (!general_pair(P, Q, w)) return SPARSE_ERR_STRUCTURED;
+    bool pe = is_empty(P), qe = is_empty(Q);
+    for (uint64_t i = 0; i < w.m; ++i) {
+        bool p_has = F::row(P->table, i)->count != 0, q_has = F::row(Q->table, i)->count != 0;
+        if ((pe && !q_has) || (qe && !p_has)) continue;
+        typename F::Value p, q;
+        if (int s = column_value<F>(P, i, &p)) return s;
+        if (int s = column_value<F>(Q, i, &q)) return s;
+        if (!w.put(i, 0, p, q)) break;
+    }
+    return w.sink.status;
+}
+
+template <class F> int column_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (sparse_is_structured(P) || !w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURED;
+    if (is_empty(P)) {
+        entries_of(w, Q, false);
+        return w.sink.status;
+    }
+    for (uint64_t i = 0; i < w.m && w.running(); ++i) {
+        typename F::Value p;
+        if (int s = column_value<F>(P, i, &p)) return s;
+        if (is_empty(Q)) {
+            if (!F::is_zero(p)) w.fill_row(i, p, F::zero());
+            continue;
+        }
+        Cursor<F> c{F::row(Q->table, i)};
+        for (uint64_t j = 0; j < w.n; ++j)
+            if (!w.put(i, j, p, c.at(j))) break;
+    }
+    return w.sink.status;
+}
+
+template <class F> int full_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (!w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURE_MIX;
+    if (is_empty(P))
+        entries_of(w, Q, false);
+    else if (is_empty(Q))
+        entries_of(w, P, true);
+    else
+        for (uint64_t i = 0; i < w.m; ++i)
+            if (!merge_rows(w, F::row(P->table, i), F::row(Q->table, i), i)) break;
+    return w.sink.status;
+}
+
+// The kernels walk row lists by ascending column; a full operand that is
+// structured is walked through a general copy of its logical elements.
+template <class F> struct Prepared {
+    sparseMatrix* copy = nullptr;
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() {
+        if (copy) sparse_destroy(copy);
+    }
+    int prepare(sparseMatrix*& A, EwShapeClass c) {
+        if (A->flags & spflag::UNSORTED) F::sort(A);
+        if (c != EW_FULL || !sparse_is_structured(A)) return SPARSE_OK;
+        if (int s = sparse_general_copy(A, &copy)) return s;
+        A = copy;
+        return SPARSE_OK;
+    }
+};
+
+// Classes both operands, runs the kernel of the pair (the mirrored pair with
+// the operands exchanged and the swap flag set); *visits, when given,
+// receives the number of visited positions (UINT64_MAX once an all-test
+// stopped).
+template <class F>
+int run_ss(sparseMatrix* A, sparseMatrix* B, void* out, double* out2, uint64_t m, uint64_t n,
+           typename F::Fn f, int mode, uint64_t* visits) {
+    using Kernel = int (*)(const sparseMatrix*, const sparseMatrix*, Walk<F>&);
+    static constexpr Kernel KERNELS[4][4] = {
+        {scalar_scalar<F>, scalar_row<F>, scalar_column<F>, scalar_full<F>},
+        {nullptr, row_row<F>, row_column<F>, row_full<F>},
+        {nullptr, nullptr, column_column<F>, column_full<F>},
+        {nullptr, nullptr, nullptr, full_full<F>},
+    };
+    EwShapeClass ca = sparse_ew_shape_class(A->rows, A->cols, m, n);
+    EwShapeClass cb = sparse_ew_shape_class(B->rows, B->cols, m, n);
+    if (ca == EW_NONE || cb == EW_NONE) return SPARSE_ERR_DIMENSIONS;
+    // A matrix of zero rows or columns has no row table: the result of that
+    // shape has no position.
+    if (!A->table || !B->table) return m == 0 || n == 0 ? SPARSE_OK : SPARSE_ERR_DIMENSIONS;
+    Prepared<F> pa, pb;
+    if (int s = pa.prepare(A, ca)) return s;
+    if (int s = pb.prepare(B, cb)) return s;
+    Sink<F> sink{mode, out, out2, n};
+    const bool swap = ca > cb;
+    Walk<F> w{f, swap, sink, m, n};
+    int s = swap ? KERNELS[cb][ca](B, A, w) : KERNELS[ca][cb](A, B, w);
+    if (visits) *visits = sink.stopped ? UINT64_MAX : sink.visits;
+    return s;
+}
+
+// ---- Sparse with dense ----
+//
+// One walk serves the sixteen pairs of a sparse class and a dense class: it
+// visits every position of the result except where the pair lets it skip
+// uncovered positions (a zero dense scalar against a row or full S visits
+// S's stored entries only; an empty column S with a zero dense scalar visits
+// nothing; an empty row S skips the rows whose dense column value is zero).
+// S is always the walk's first operand; swap makes the dense operand the
+// operation's left one.
+template <class F> struct DenseWalk {
+    using Value = typename F::Value;
+    const sparseMatrix* S;
+    const double* re;
+    const double* im;
+    EwShapeClass cs, cd;
+    Walk<F>& w;
+
+    Value d_at(uint64_t i, uint64_t j) const {
+        switch (cd) {
+        case EW_SCALAR:
+            return F::dense(re, im, 0);
+        case EW_ROW:
+            return F::dense(re, im, j);
+        case EW_COLUMN:
+            return F::dense(re, im, i);
+        default:
+            return F::dense(re, im, i * w.n + j);
+        }
+    }
+
+    // S's stored entries only, each with the dense value at its position.
+    int stored_entries() {
+        for (uint64_t i = 0; i < S->table->rows; ++i) {
+            const typename F::Row* row = F::row(S->table, i);
+            for (uint64_t e = 0; e < row->count; ++e) {
+                uint64_t j = row->columns[e];
+                if (!w.put(i, j, F::at(row, e), d_at(i, j))) return w.sink.status;
+            }
+        }
+        return w.sink.status;
+    }
+
+    int walk() {
+        const bool empty = is_empty(S);
+        const bool zero_scalar = cd == EW_SCALAR && F::is_zero(d_at(0, 0));
+        if (zero_scalar && (cs == EW_ROW || cs == EW_FULL)) return stored_entries();
+        if (zero_scalar && cs == EW_COLUMN && empty) return SPARSE_OK;
+        const Value scalar = cs == EW_SCALAR ? scalar_value<F>(S) : F::zero();
+        for (uint64_t i = 0; i < w.m; ++i) {
+            if (cs == EW_ROW && cd == EW_COLUMN && empty && F::is_zero(d_at(i, 0))) continue;
+            Value column = F::zero();
+            if (cs == EW_COLUMN) {
+                if (int s = column_value<F>(S, i, &column)) return s;
+            }
+            Cursor<F> c{cs == EW_ROW    ? F::row(S->table, 0)
+                        : cs == EW_FULL ? F::row(S->table, i)
+                                        : nullptr};
+            for (uint64_t j = 0; j < w.n; ++j) {
+                Value s = cs == EW_SCALAR ? scalar : cs == EW_COLUMN ? column : c.at(j);
+                if (!w.put(i, j, s, d_at(i, j))) return w.sink.status;
+            }
+        }
+        return SPARSE_OK;
+    }
+};
+
+template <class F>
+int structure_rule_sd(const sparseMatrix* S, EwShapeClass cs, EwShapeClass cd,
+                      const Sink<F>& sink) {
+    if ((cs == EW_ROW || cs == EW_COLUMN) && sparse_is_structured(S)) return SPARSE_ERR_STRUCTURED;
+    if (sink.sparse_target_general()) return SPARSE_OK;
+    if (cs == EW_SCALAR && (cd == EW_SCALAR || cd == EW_FULL)) return SPARSE_OK;
+    return cs == EW_FULL && cd == EW_SCALAR ? SPARSE_ERR_STRUCTURE_MIX : SPARSE_ERR_STRUCTURED;
+}
+
+// The dense operand: re (and im) of drows x dcols; *visits as for run_ss.
+template <class F>
+int run_sd(sparseMatrix* S, const double* re, const double* im, uint64_t drows, uint64_t dcols,
+           void* out, double* out2, uint64_t m, uint64_t n, typename F::Fn f, int swap, int mode,
+           uint64_t* visits) {
+    EwShapeClass cs = sparse_ew_shape_class(S->rows, S->cols, m, n);
+    EwShapeClass cd = sparse_ew_shape_class(drows, dcols, m, n);
+    if (cs == EW_NONE || cd == EW_NONE) return SPARSE_ERR_DIMENSIONS;
+    if (!S->table) return m == 0 || n == 0 ? SPARSE_OK : SPARSE_ERR_DIMENSIONS;
+    Sink<F> sink{mode, out, out2, n};
+    if (int s = structure_rule_sd(S, cs, cd, sink)) return s;
+    Prepared<F> p;
+    if (int s = p.prepare(S, cs)) return s;
+    Walk<F> w{f, swap != 0, sink, m, n};
+    DenseWalk<F> dw{S, re, im, cs, cd, w};
+    int s = dw.walk();
+    if (visits) *visits = sink.stopped ? UINT64_MAX : sink.visits;
+    return s;
+}
+
+} // namespace sparse_ew
