@@ -460,7 +460,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (!data.empty()) std::memcpy(*pos, data.data(), data.size() * 8);
     *pos += data.size() * 8;
     if (emit_code_word(cp, pos, ASSIGN)) return -1;
-    if (rec && !member && current != d.type && d.type != SPARSEMAT) {
+    if (rec && !member && current != d.type) {
         rec->kind = uint16_t(h.type == STRING ? STRING : d.type);
     }
     q = skip_blanks(const_cast<char*>(q));
