@@ -59,7 +59,6 @@ int post_and_fail(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, t
     return raise_error(ws, stack, hash, top, 0);
 }
 
-
 // Makes a result that still borrows its data own a copy of it: 0, or 30.
 int take_own_copy(WorkspaceInfo* ws, ValueDescriptor* v) {
     const uint32_t t = type_code(v);
