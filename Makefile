@@ -29,9 +29,9 @@ $(TSAN)/build.ninja:
 
 # The thread tests (unit and language) under ThreadSanitizer; oneTBB's own
 # reports are suppressed by tests/tsan.supp, which gives each its reason.
-THREAD_TESTS = ^(lang\.threads\.|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.)
+THREAD_TESTS = ^(lang\.threads\.|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.)
 test-tsan: deps $(TSAN)/build.ninja
-	cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler
+	cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler unit_threads
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
 

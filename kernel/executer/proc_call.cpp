@@ -21,6 +21,24 @@
 #include "sparse_value.h"
 #include "strucsup.h"
 
+// Frees the data of a slot that the returning call level owns.
+void release_level_slot(WorkspaceInfo* ws, ValueDescriptor* v, bool owned) {
+    const uint32_t t = type_code(v);
+    if (t == GSTRUCT) {
+        struct_value_free(ws, v);
+    } else if (t == SPARSEMAT || t == LSPARSEMAT) {
+        sparse_value_free(v);
+    } else {
+        free(v->data);
+        if (owned)
+            value_drop_metadata(ws, v);
+        else
+            value_release_metadata(ws, v);
+    }
+    v->data = nullptr;
+    v->type |= tw::NOT_OWNED;
+}
+
 namespace {
 
 using hot::mark_for_depth;
@@ -39,24 +57,6 @@ int post_and_fail(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, t
     post_runtime_error(ctx, nullptr, number, detail, ctx->file_id, ctx->line, ctx->src_file,
                        ctx->src_line, &ctx->error_counter);
     return raise_error(ws, stack, hash, top, 0);
-}
-
-// Frees the data of a slot that the returning call level owns.
-void release_level_slot(WorkspaceInfo* ws, ValueDescriptor* v, bool owned) {
-    const uint32_t t = type_code(v);
-    if (t == GSTRUCT) {
-        struct_value_free(ws, v);
-    } else if (is_sparse_code(t)) {
-        sparse_value_free(v);
-    } else {
-        free(v->data);
-        if (owned)
-            value_drop_metadata(ws, v);
-        else
-            value_release_metadata(ws, v);
-    }
-    v->data = nullptr;
-    v->type |= tw::NOT_OWNED;
 }
 
 // Makes a result that still borrows its data own a copy of it: 0, or 30.

@@ -45,13 +45,14 @@ void run_task(void* task) {
     worker_thread_entry(static_cast<ThreadTask*>(task));
 }
 
-// Frees the private slots a threadfor task leaves at the top of its stack.
+// Frees what the private slots a threadfor task leaves at the top of its
+// stack hold, as a returning procedure frees its locals.
 void free_private_slots(WorkspaceInfo* ws, ThreadTask* task, int privates) {
+    const int depth = task->context->call_depth;
     for (int s = task->stack_top - privates + 1; s <= task->stack_top; ++s) {
         ValueDescriptor* v = &task->stack[s];
-        if ((v->type & tw::NOT_OWNED) == tw::NOT_OWNED || !v->data) continue;
-        if (type_code(v) == SCALAR) continue;
-        value_release_typed(ws, v);
+        const bool owned = value_owns_data(v);
+        if ((owned || hot::owned_by_depth(v, depth)) && v->data) release_level_slot(ws, v, owned);
     }
 }
 

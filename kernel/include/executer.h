@@ -37,6 +37,11 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
            cpd* program, const char* code_base, uint32_t code_length, const char* start,
            ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top);
 
+// Frees the data of a slot that a call level owns (owned: the slot owns its
+// data outright rather than through a frame's mark), with its structure,
+// sparse or column-metadata parts; the slot then owns nothing.
+void release_level_slot(WorkspaceInfo* ws, ValueDescriptor* v, bool owned);
+
 // ---- Reading the code stream. The code base is 8-byte aligned, so aligned
 // items sit at 8-byte aligned addresses.
 inline const char* code_align8(const char* pc) {
