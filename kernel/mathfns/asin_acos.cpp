@@ -128,10 +128,7 @@ int run_arc(const ArcMember& m, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAd
             re[e.n + k] = 0.0;
         }
     }
-    if (type_code(v) == MAT) value_drop_metadata(ws, v);
-    mathfns::replace_block(v, out);
-    v->type |= tw::COMPLEX;
-    v->count = e.dims + 2 * e.n;
+    mathfns::take_complex_block(ws, v, out, e);
     return top;
 }
 

@@ -132,10 +132,7 @@ int run_log(const LogBase& base, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
         re[k] = base.real(std::fabs(in[k]));
         re[e.n + k] = sign_bit(in[k]) ? PI / base.divisor : 0.0;
     }
-    if (type_code(v) == MAT) value_drop_metadata(ws, v);
-    mathfns::replace_block(v, out);
-    v->type |= tw::COMPLEX;
-    v->count = e.dims + 2 * e.n;
+    mathfns::take_complex_block(ws, v, out, e);
     return top;
 }
 

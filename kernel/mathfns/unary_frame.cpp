@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include "df_metadata.h"
 #include "value.h"
 
 namespace mathfns {
@@ -48,6 +49,13 @@ void replace_block(ValueDescriptor* v, double* block) {
     if (value_owns_data(v)) free(v->data);
     v->data = block;
     v->type &= ~tw::NOT_OWNED;
+}
+
+void take_complex_block(WorkspaceInfo* ws, ValueDescriptor* v, double* block, const Elements& e) {
+    if (type_code(v) == MAT) value_drop_metadata(ws, v);
+    replace_block(v, block);
+    v->type |= tw::COMPLEX;
+    v->count = e.dims + 2 * e.n;
 }
 
 double missing_code0() {

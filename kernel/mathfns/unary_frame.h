@@ -7,6 +7,7 @@
 
 #include "error_numbers.h"
 #include "value.h"
+#include "workspace.h"
 
 namespace mathfns {
 
@@ -46,6 +47,11 @@ double* new_block(uint64_t words);
 // The slot takes block as its data: an owned old block is freed, borrowed
 // bits are cleared.
 void replace_block(ValueDescriptor* v, double* block);
+
+// The slot (MAT or ARRAY of the elements e) takes block, which holds its
+// dimension words and then e.n real and e.n imaginary parts, as its complex
+// data; a matrix's dataframe metadata is dropped.
+void take_complex_block(WorkspaceInfo* ws, ValueDescriptor* v, double* block, const Elements& e);
 
 // The top 16 bits of x, sign included.
 inline uint32_t high_bits(double x) {
