@@ -526,7 +526,12 @@ mult:
     --sp;
     ORVIK_NEXT_WORD();
 assign:
-    if (interrupt_pending(ctx) || !assign_scalar(ws, stack, ctx->bounds, sp)) goto cold;
+    // interrupt_pending, inline: the run's word (set by error and end
+    // statements), then the process-wide flag.
+    if ((ctx->interrupt_flag &&
+         std::atomic_ref<int32_t>(*ctx->interrupt_flag).load(std::memory_order_acquire)) ||
+        interrupt_flag_raised() || !assign_scalar(ws, stack, ctx->bounds, sp))
+        goto cold;
     sp -= 2;
     ORVIK_NEXT_WORD();
 file:
