@@ -5,6 +5,7 @@
 
 #include "arrays/array_handlers.h"
 #include "compiled/compiled_handlers.h"
+#include "distributions/distributions_handlers.h"
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
 #include "indexing/indexing_handlers.h"
@@ -27,4 +28,5 @@
     ORVIK_COMPILED_HANDLERS(X)                                                                     \
     ORVIK_LIBRARY_HANDLERS(X)                                                                      \
     ORVIK_ERROR_HANDLERS(X)                                                                        \
-    ORVIK_MATHFNS_HANDLERS(X)
+    ORVIK_MATHFNS_HANDLERS(X)                                                                      \
+    ORVIK_DISTRIBUTIONS_HANDLERS(X)

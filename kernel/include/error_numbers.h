@@ -35,6 +35,7 @@ enum ErrorNumber : int {
     ERR_TOO_LARGE = 37,                      // Result too large.
     ERR_NOT_SCALAR = 41,                     // Argument must be scalar
     ERR_COMPLEX = 43,                        // Not implemented for complex matrices
+    ERR_MATRIX_MUST_BE_REAL = 44,            // Matrix must be real
     ERR_COLUMNS_MISMATCH = 46,               // Columns don't match
     ERR_ROWS_MISMATCH = 47,                  // Rows don't match
     ERR_SINGULAR = 48,                       // Matrix singular
@@ -81,6 +82,7 @@ enum ErrorNumber : int {
     ERR_FUNCTION_TOO_LONG = 133,             // Function too long
     ERR_TOO_MANY_ARGS = 136,                 // Too many arguments or misplaced assignment operator
     ERR_KEYWORD_ONE_ARG = 138,               // User keyword must have one argument
+    ERR_NONPOSITIVE_GAMMA = 142,             // Nonpositive parameter - GAMMA
     ERR_MATRIX_INCOMPATIBLE = 149,           // Matrix dimensions are incompatible
     ERR_NOT_INITIALIZED = 152,               // Variable not initialized
     ERR_AUX_CLOSE = 153,                     // Unsuccessful close on auxiliary output
@@ -163,6 +165,7 @@ enum ErrorNumber : int {
     ERR_TOO_MANY_DIMS_ARG = 517,             // Too many dimensions in argument
     ERR_STRUCT_ARRAY_DEREF = 519,            // Illegal dereference of structure array
     ERR_INCOMPATIBLE_DIMENSIONS = 520,       // Arguments have incompatible dimensions
+    ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real
     ERR_STRUCT_DEREF_INDEX = 522,            // Illegal indexing of dereferenced structure
     ERR_COMMA_EXPECTING_INDEX = 524,         // Found comma, expecting index
     ERR_FEWER_RETURNS = 527,                 // Fewer returns than targets
@@ -194,6 +197,7 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_THIRD_INPUT_POSITIVE = 635,      // Third input must be positive
     ERR_INPUT1_WRONG_TYPE = 644,         // Input 1 of wrong type
     ERR_NESTED_THREADFOR = 707,          // Nested THREADFOR block
     ERR_THREADFOR_BROADCAST = 711,       // THREADFOR: Broadcast LHS error

@@ -773,6 +773,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
+    X(PDFLOGNORM, 2000)                                                                            \
     X(NORM, 2020)                                                                                  \
     X(COLNAME, 2055)                                                                               \
     X(RESETSOURCEPATHS, 2064)                                                                      \
