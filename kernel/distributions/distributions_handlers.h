@@ -13,6 +13,7 @@
     X(PDFN, intrinsic_pdfn, WithContext)                                                           \
     X(PDFLOGNORM, intrinsic_pdflognorm, WithContext)                                               \
     X(GAMMA, intrinsic_gamma, WithContext)                                                         \
+    X(CDFCHIC, intrinsic_cdfchic, WithContext)                                                     \
     X(LNGAMMA, intrinsic_lngamma, Standard)                                                        \
     X(DIGAMMA, intrinsic_digamma, Standard)                                                        \
     X(TRIGAMMA, intrinsic_trigamma, Standard)                                                      \

@@ -7,37 +7,13 @@
 
 #include "df_metadata.h"
 #include "distributions/distributions.h"
+#include "distributions/gamma_kernels.h"
 #include "errors.h"
 #include "math_kernels.h"
 #include "mathfns/unary_frame.h"
 #include "two_arg_frame.h"
 
 namespace {
-
-// ln Gamma(x): -1.0 for x < 0, +infinity for x = 0 and beyond 2.55e305;
-// otherwise Stirling's series at x moved up to 9 or more, less the
-// logarithm of the product of the steps.
-double log_gamma_kernel(double x) {
-    if (x < 0) return -1.0;
-    if (x == 0 || x > 2.55e305) return HUGE_VAL;
-    double product = 1.0;
-    bool shifted = false;
-    while (x < 9) {
-        product *= x;
-        x += 1;
-        shifted = true;
-    }
-    const double y = 1 / (x * x);
-    const double series =
-        (0.08333333333333333 +
-         y * (-0.002777777777777778 +
-              y * (0.0007936507936507937 +
-                   y * (-0.0005952380952380953 +
-                        y * (0.0008417508417508417 - 0.0019175269175269176 * y))))) /
-        x;
-    const double r = (x - 0.5) * std::log(x) - x + 0.9189385332046728 + series;
-    return shifted ? r - std::log(product) : r;
-}
 
 double digamma_kernel(double x) {
     if (x <= 0) return mathfns::missing_code0();
@@ -77,7 +53,7 @@ struct FloorMember {
     int complex_matrix_error;
 };
 
-constexpr FloorMember LNGAMMA_MEMBER{log_gamma_kernel, ERR_MATRIX_MUST_BE_REAL};
+constexpr FloorMember LNGAMMA_MEMBER{lgamma_kernel, ERR_MATRIX_MUST_BE_REAL};
 constexpr FloorMember DIGAMMA_MEMBER{digamma_kernel, ERR_ARGUMENT_MUST_BE_REAL};
 constexpr FloorMember TRIGAMMA_MEMBER{trigamma_kernel, ERR_ARGUMENT_MUST_BE_REAL};
 
