@@ -1,6 +1,6 @@
 // The handlers of the distribution and special-function intrinsics. The
-// context members (cdfchic among them, a two-argument member leaving its
-// result in slot top - 1) take (ws, ctx, stack, freed table, top), the floor members
+// context members (cdfchic and pdfpoisson among them, two-argument members
+// leaving their result in slot top - 1) take (ws, ctx, stack, freed table, top), the floor members
 // (ws, stack, freed table, stack floor, top); erf's handler also receives its
 // opcode. Each returns the new top or the value of raise_error.
 #pragma once
@@ -26,6 +26,7 @@ ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_pdfn)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_pdflognorm)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_gamma)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdfchic)
+ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_pdfpoisson)
 ORVIK_DISTRIBUTIONS_FLOOR_HANDLER(intrinsic_lngamma)
 ORVIK_DISTRIBUTIONS_FLOOR_HANDLER(intrinsic_digamma)
 ORVIK_DISTRIBUTIONS_FLOOR_HANDLER(intrinsic_trigamma)

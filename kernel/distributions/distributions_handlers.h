@@ -14,6 +14,7 @@
     X(PDFLOGNORM, intrinsic_pdflognorm, WithContext)                                               \
     X(GAMMA, intrinsic_gamma, WithContext)                                                         \
     X(CDFCHIC, intrinsic_cdfchic, WithContext)                                                     \
+    X(PDFPOISSON, intrinsic_pdfpoisson, WithContext)                                               \
     X(LNGAMMA, intrinsic_lngamma, Standard)                                                        \
     X(DIGAMMA, intrinsic_digamma, Standard)                                                        \
     X(TRIGAMMA, intrinsic_trigamma, Standard)                                                      \

@@ -763,6 +763,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(DOTS, 1952)                                                                                  \
+    X(PDFPOISSON, 1957)                                                                            \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
     X(MPIGATHERSYM, 1973)                                                                          \
