@@ -15,6 +15,12 @@
     X(GAMMA, intrinsic_gamma, WithContext)                                                         \
     X(CDFCHIC, intrinsic_cdfchic, WithContext)                                                     \
     X(PDFPOISSON, intrinsic_pdfpoisson, WithContext)                                               \
+    X(CDFLAPLACE, intrinsic_cdflaplace, WithContext)                                               \
+    X(CDFLAPLACEINV, intrinsic_cdflaplaceinv, WithContext)                                         \
+    X(PDFBINOMIAL, intrinsic_pdfbinomial, WithContext)                                             \
+    X(CDFGENPARETO, intrinsic_cdfgenpareto, WithContext)                                           \
+    X(PDFHYPERGEO, intrinsic_pdfhypergeo, WithContext)                                             \
+    X(CDFHYPERGEO, intrinsic_cdfhypergeo, WithContext)                                             \
     X(LNGAMMA, intrinsic_lngamma, Standard)                                                        \
     X(DIGAMMA, intrinsic_digamma, Standard)                                                        \
     X(TRIGAMMA, intrinsic_trigamma, Standard)                                                      \

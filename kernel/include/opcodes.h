@@ -763,6 +763,9 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(DOTS, 1952)                                                                                  \
+    X(PDFBINOMIAL, 1953)                                                                           \
+    X(PDFHYPERGEO, 1954)                                                                           \
+    X(CDFHYPERGEO, 1955)                                                                           \
     X(PDFPOISSON, 1957)                                                                            \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
