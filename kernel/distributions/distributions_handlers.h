@@ -15,6 +15,7 @@
     X(GAMMA, intrinsic_gamma, WithContext)                                                         \
     X(CDFCHIC, intrinsic_cdfchic, WithContext)                                                     \
     X(PDFPOISSON, intrinsic_pdfpoisson, WithContext)                                               \
+    X(CDFBVN, intrinsic_cdfbvn, WithContext)                                                       \
     X(CDFLAPLACE, intrinsic_cdflaplace, WithContext)                                               \
     X(CDFLAPLACEINV, intrinsic_cdflaplaceinv, WithContext)                                         \
     X(PDFBINOMIAL, intrinsic_pdfbinomial, WithContext)                                             \

@@ -1,5 +1,5 @@
 // The frame of the distribution functions of three and four broadcast
-// arguments, and its members whose kernels are built: cdflaplace,
+// arguments, and its members whose kernels are built: cdfbvn, cdflaplace,
 // cdflaplaceinv, pdfbinomial, cdfgenpareto, pdfhypergeo and cdfhypergeo.
 // The frame takes the arguments from the stack, makes them real matrices,
 // broadcasts them to one shape and calls the member's kernel on every
@@ -11,6 +11,7 @@
 #include "broadcast.h"
 #include "distributions/discrete_kernels.h"
 #include "distributions/distributions.h"
+#include "distributions/owens_t.h"
 #include "errors.h"
 #include "mathfns/unary_frame.h"
 #include "two_arg_frame.h"
@@ -107,6 +108,7 @@ int multi_arg_frame(typename Kernel<N>::type kernel, WorkspaceInfo* ws, ExecCont
         return multi_arg_frame<n>(kernel, ws, ctx, stack, holder, top);                            \
     }
 
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbvn, 3, bvn_cdf)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdflaplace, 3, laplace_cdf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdflaplaceinv, 3, laplace_inv_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_pdfbinomial, 3, binomial_pmf_kernel)
