@@ -30,6 +30,7 @@ ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_pdfpoisson)
 // Three and four broadcast arguments; the result is left in the first
 // argument's slot.
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdfbvn)
+ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdfchinc)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdflaplace)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdflaplaceinv)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_pdfbinomial)

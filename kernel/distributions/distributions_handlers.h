@@ -16,6 +16,7 @@
     X(CDFCHIC, intrinsic_cdfchic, WithContext)                                                     \
     X(PDFPOISSON, intrinsic_pdfpoisson, WithContext)                                               \
     X(CDFBVN, intrinsic_cdfbvn, WithContext)                                                       \
+    X(CDFCHINC, intrinsic_cdfchinc, WithContext)                                                   \
     X(CDFLAPLACE, intrinsic_cdflaplace, WithContext)                                               \
     X(CDFLAPLACEINV, intrinsic_cdflaplaceinv, WithContext)                                         \
     X(PDFBINOMIAL, intrinsic_pdfbinomial, WithContext)                                             \

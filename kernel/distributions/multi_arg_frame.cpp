@@ -1,6 +1,7 @@
 // The frame of the distribution functions of three and four broadcast
-// arguments, and its members whose kernels are built: cdfbvn, cdflaplace,
-// cdflaplaceinv, pdfbinomial, cdfgenpareto, pdfhypergeo and cdfhypergeo.
+// arguments, and its members whose kernels are built: cdfbvn, cdfchinc,
+// cdflaplace, cdflaplaceinv, pdfbinomial, cdfgenpareto, pdfhypergeo and
+// cdfhypergeo.
 // The frame takes the arguments from the stack, makes them real matrices,
 // broadcasts them to one shape and calls the member's kernel on every
 // element whose arguments hold no missing value; the result takes the first
@@ -11,6 +12,7 @@
 #include "broadcast.h"
 #include "distributions/discrete_kernels.h"
 #include "distributions/distributions.h"
+#include "distributions/noncentral_chisq.h"
 #include "distributions/owens_t.h"
 #include "errors.h"
 #include "mathfns/unary_frame.h"
@@ -109,6 +111,7 @@ int multi_arg_frame(typename Kernel<N>::type kernel, WorkspaceInfo* ws, ExecCont
     }
 
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbvn, 3, bvn_cdf)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfchinc, 3, noncentral_chisq_cdf)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdflaplace, 3, laplace_cdf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdflaplaceinv, 3, laplace_inv_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_pdfbinomial, 3, binomial_pmf_kernel)
