@@ -92,6 +92,8 @@ double lgamma_kernel(double x) {
 }
 
 double peizer_pratt_g(double t) {
+    // A NaN would never let the series below settle.
+    if (std::isnan(t)) return t;
     if (t > 1.333) return -peizer_pratt_g(1 / t);
     if (t < 1e-19) return 1.0;
     if (t <= 0.75) return (1 - t * t + 2 * t * std::log(t)) / ((1 - t) * (1 - t));

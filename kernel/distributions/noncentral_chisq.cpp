@@ -31,8 +31,9 @@ double poisson_weight(double j, double h) {
 
 double noncentral_chisq_mixture(double x, double df, double d) {
     const double h = d * d / 2;
-    // An infinite noncentrality has no finite sum to take.
-    if (!std::isfinite(h)) return missing(99);
+    // A noncentrality so large that the Poisson index no longer steps by one
+    // (2^52 and beyond, infinity included) has no sum to take.
+    if (!(h < 4503599627370496.0)) return missing(99);
     double sum = h < 700 ? std::exp(-h) * lower_gamma(df / 2, x / 2) : 0.0;
     // Every weight up to the mean is taken; those more than 40 standard
     // deviations below it underflow to 0 and are skipped, which bounds the

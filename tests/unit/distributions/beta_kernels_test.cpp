@@ -67,6 +67,8 @@ TEST(IncompleteBeta, LimitsAndSentinels) {
     EXPECT_EQ(bits(beta_cdf_nanpass(nan_bits_x, -1, 2)), bits(nan_bits_x));
     EXPECT_EQ(beta_cdf_nanpass(0.5, HUGE_VAL, HUGE_VAL), -1.0);
     EXPECT_EQ(beta_cdf_nanpass(0, HUGE_VAL, 2), -1.0);
+    // Two infinite parameters end in a NaN, not an endless series.
+    EXPECT_TRUE(std::isnan(incbeta(0, 0.5, HUGE_VAL, HUGE_VAL)));
 }
 
 TEST(FUpperTail, MatchesReferenceAndLimits) {

@@ -113,6 +113,9 @@ TEST(PeizerPratt, ClosedFormSeriesAndSymmetry) {
     EXPECT_EQ(peizer_pratt_g(0), 1.0);
     EXPECT_EQ(peizer_pratt_g(-3), 1.0);
     EXPECT_EQ(peizer_pratt_g(2), -peizer_pratt_g(0.5));
+    EXPECT_TRUE(std::isnan(peizer_pratt_g(std::nan(""))));
+    // NaN degrees of freedom reach the approximation and come back NaN.
+    EXPECT_TRUE(std::isnan(chisq_cdf(0, 2000, std::nan(""))));
     // The series near 1 continues the closed form without a seam.
     for (double t : {0.76, 0.9, 0.99, 1.01, 1.2, 1.33}) {
         const double closed = (1 - t * t + 2 * t * std::log(t)) / ((1 - t) * (1 - t));

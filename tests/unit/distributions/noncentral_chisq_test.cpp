@@ -40,6 +40,7 @@ TEST(NoncentralChiSquare, EdgesAndCodes) {
     EXPECT_EQ(bits(noncentral_chisq_cdf(-1, 0, 1)), missing_bits(1));
     EXPECT_EQ(bits(noncentral_chisq_cdf(1, 2, -1)), missing_bits(3));
     EXPECT_EQ(bits(noncentral_chisq_cdf(1, 2, HUGE_VAL)), missing_bits(99));
+    EXPECT_EQ(bits(noncentral_chisq_cdf(2e300, 2, 1e150)), missing_bits(99));
     // A huge but finite noncentrality ends, its mass far beyond x.
     EXPECT_EQ(noncentral_chisq_cdf(100, 2, 1e5), 0.0);
 }
