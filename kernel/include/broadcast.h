@@ -50,6 +50,20 @@ uint32_t conform_elementwise(WorkspaceInfo* ws, ExecContext* ctx, int64_t r1, in
                              int64_t* left_col_step, int64_t* right_row_adjust,
                              int64_t* right_col_step, int64_t* loop_rows, int64_t* loop_cols);
 
+// The broadcast check of the three- and four-argument element functions:
+// every argument's rows are 1 or the largest row count, its columns 1 or the
+// largest column count. rows[k], cols[k]: argument k's shape in source
+// order; loop_rows and loop_cols come in as the largest counts and leave as
+// the loop's extents, with each argument's steps in row_adjust and col_step.
+// Returns 0, or 1 after posting error 36 as a run-time error of the
+// statement.
+int conform_elementwise3(ExecContext* ctx, const int64_t rows[3], const int64_t cols[3],
+                         int64_t row_adjust[3], int64_t col_step[3], int64_t* loop_rows,
+                         int64_t* loop_cols);
+int conform_elementwise4(ExecContext* ctx, const int64_t rows[4], const int64_t cols[4],
+                         int64_t row_adjust[4], int64_t col_step[4], int64_t* loop_rows,
+                         int64_t* loop_cols);
+
 // ---- Shape kernels ----
 //
 // out receives the result's real parts and, when an imaginary offset is not

@@ -89,6 +89,7 @@ enum ErrorNumber : int {
     ERR_NEGATIVE_ROW = 135,               // Can't seek to negative row
     ERR_TOO_MANY_ARGS = 136,              // Too many arguments or misplaced assignment operator
     ERR_KEYWORD_ONE_ARG = 138,            // User keyword must have one argument
+    ERR_NONPOSITIVE_GAMMA = 142,          // Nonpositive parameter - GAMMA
     ERR_MATRIX_INCOMPATIBLE = 149,        // Matrix dimensions are incompatible
     ERR_NOT_INITIALIZED = 152,            // Variable not initialized
     ERR_AUX_CLOSE = 153,                  // Unsuccessful close on auxiliary output
@@ -174,6 +175,7 @@ enum ErrorNumber : int {
     ERR_TOO_MANY_DIMS_ARG = 517,             // Too many dimensions in argument
     ERR_STRUCT_ARRAY_DEREF = 519,            // Illegal dereference of structure array
     ERR_INCOMPATIBLE_DIMENSIONS = 520,       // Arguments have incompatible dimensions
+    ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real
     ERR_STRUCT_DEREF_INDEX = 522,            // Illegal indexing of dereferenced structure
     ERR_COMMA_EXPECTING_INDEX = 524,         // Found comma, expecting index
     ERR_FEWER_RETURNS = 527,                 // Fewer returns than targets
@@ -208,6 +210,7 @@ enum ErrorNumber : int {
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
+    ERR_THIRD_INPUT_POSITIVE = 635,      // Third input must be positive
     ERR_INPUT1_NOT_STRING = 638,         // Input 1 must be a string
     ERR_UNKNOWN_RNG = 639,               // Input 1: Request for unknown RNG
     ERR_INPUT2_NOT_MATRIX = 640,         // Input 2 must be matrix or scalar

@@ -25,6 +25,12 @@ int drop_negligible_imag(ExecContext* ctx, ValueDescriptor* v);
 // The same for an ARRAY, whose dimension sizes stay in front of its elements.
 int drop_negligible_imag_array(ExecContext* ctx, ValueDescriptor* v);
 
+// The one of the two above that fits v's type (ARRAY or MAT).
+inline int drop_negligible_imag_of(ExecContext* ctx, ValueDescriptor* v) {
+    return type_code(v) == ARRAY ? drop_negligible_imag_array(ctx, v)
+                                 : drop_negligible_imag(ctx, v);
+}
+
 // The tolerance by which eigenvalues are selected when a Schur form is
 // ordered, one for the process (workspace creation and sysstate set it).
 double eigen_select_tolerance();

@@ -765,6 +765,10 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(THREADENDFOR, 1943)                                                                          \
     X(NTOS, 1944)                                                                                  \
     X(DOTS, 1952)                                                                                  \
+    X(PDFBINOMIAL, 1953)                                                                           \
+    X(PDFHYPERGEO, 1954)                                                                           \
+    X(CDFHYPERGEO, 1955)                                                                           \
+    X(PDFPOISSON, 1957)                                                                            \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
     X(MPIGATHERSYM, 1973)                                                                          \
@@ -775,6 +779,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
+    X(PDFLOGNORM, 2000)                                                                            \
     X(STRREPLACE, 2008)                                                                            \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \

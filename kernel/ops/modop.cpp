@@ -40,18 +40,12 @@ inline int element_value(const TwoArgMember& member, const double* a, const doub
     return 0;
 }
 
-// A complex operand made real under the run's tolerance: 1, or 0 while it
-// stays complex.
-int made_real(ExecContext* ctx, ValueDescriptor* v) {
-    return type_code(v) == ARRAY ? drop_negligible_imag_array(ctx, v)
-                                 : drop_negligible_imag(ctx, v);
-}
-
 // Both operands made real for a reducing member: 0 or ERR_COMPLEX.
 int reduce_operands(const TwoArgMember& member, ExecContext* ctx, ValueDescriptor* first,
                     ValueDescriptor* second) {
     if (!member.reduce_complex) return 0;
-    if (!made_real(ctx, first) || !made_real(ctx, second)) return ERR_COMPLEX;
+    if (!drop_negligible_imag_of(ctx, first) || !drop_negligible_imag_of(ctx, second))
+        return ERR_COMPLEX;
     return 0;
 }
 

@@ -1,0 +1,188 @@
+// Loader's saddle-point binomial, Poisson and hypergeometric probabilities,
+// the hypergeometric distribution function summed from the tail away from
+// the mode, and the Laplace and generalised Pareto functions.
+#include "distributions/discrete_kernels.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "value.h"
+
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586;
+constexpr double EPS = 2.220446049250313e-16;
+
+// delta(k) = ln k! - (k + 1/2) ln k + k - ln(2 pi)/2 for k = 0 .. 15.
+constexpr double STIRLING_ERROR_TABLE[16] = {
+    0.0,
+    0.08106146679532726,
+    0.0413406959554093,
+    0.02767792568499834,
+    0.020790672103765093,
+    0.016644691189821193,
+    0.013876128823070748,
+    0.01189670994589177,
+    0.010411265261972096,
+    0.009255462182712733,
+    0.00833056343336287,
+    0.007573675487951841,
+    0.00694284010720953,
+    0.006408994188004207,
+    0.0059513701127588475,
+    0.005554733551962801,
+};
+
+double missing(uint32_t code) {
+    const uint64_t bits = missing_with_code(code);
+    double x;
+    memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// All exponent bits set: infinities, NaNs and missing values.
+bool not_finite(double x) {
+    return !std::isfinite(x);
+}
+
+// Halves away from zero.
+double round_count(double x) {
+    return std::round(x);
+}
+
+} // namespace
+
+double stirling_error(double n) {
+    if (n < 16) return STIRLING_ERROR_TABLE[static_cast<int>(n)];
+    constexpr double S0 = 1.0 / 12, S1 = 1.0 / 360, S2 = 1.0 / 1260, S3 = 1.0 / 1680,
+                     S4 = 1.0 / 1188;
+    const double nn = n * n;
+    if (n > 500) return (S0 - S1 / nn) / n;
+    if (n > 80) return (S0 - (S1 - S2 / nn) / nn) / n;
+    if (n > 35) return (S0 - (S1 - (S2 - S3 / nn) / nn) / nn) / n;
+    return (S0 - (S1 - (S2 - (S3 - S4 / nn) / nn) / nn) / nn) / n;
+}
+
+double binomial_deviance(double x, double m) {
+    if (std::fabs(x - m) >= 0.1 * (x + m)) return x * std::log(x / m) + m - x;
+    // Near x = m the closed form cancels: sum the series in v = (x-m)/(x+m).
+    const double v = (x - m) / (x + m);
+    double s = (x - m) * v;
+    double e = 2 * x * v * v * v;
+    s += e / 3;
+    for (int j = 5;; j += 2) {
+        e *= v * v;
+        const double next = s + e / j;
+        if (next == s) return s;
+        s = next;
+    }
+}
+
+double binomial_pmf_kernel(double x, double n, double p) {
+    if (x < 0 || not_finite(x)) return missing(1);
+    if (n < 0 || not_finite(n)) return missing(2);
+    if (p < 0 || p > 1 || not_finite(p)) return missing(3);
+    x = round_count(x);
+    n = round_count(n);
+    if (p == 0) return x == 0 ? 1.0 : 0.0;
+    if (p == 1) return x == n ? 1.0 : 0.0;
+    if (x == 0) return std::exp(n * std::log(1 - p));
+    if (x == n) return std::exp(n * std::log(p));
+    if (x > n) return 0.0;
+    double lc;
+    if (n - x == n) {
+        // x is lost beside n: delta(n) - delta(n - x) vanishes.
+        lc = -stirling_error(x) - binomial_deviance(x, n * p) - binomial_deviance(n, n * (1 - p));
+    } else {
+        lc = stirling_error(n) - stirling_error(x) - stirling_error(n - x) -
+             binomial_deviance(x, n * p) - binomial_deviance(n - x, n * (1 - p));
+    }
+    return std::exp(lc) * std::sqrt(n / (TWO_PI * x * (n - x)));
+}
+
+double poisson_pmf_kernel(double x, double lambda) {
+    x = round_count(x);
+    // The table of the Stirling-series error has no entry below 0.
+    if (x < 0) return 0.0;
+    if (lambda == 0) return x == 0 ? 1.0 : 0.0;
+    if (x == 0) return std::exp(-lambda);
+    return std::exp(-stirling_error(x) - binomial_deviance(x, lambda)) / std::sqrt(TWO_PI * x);
+}
+
+namespace {
+
+// The argument checks of the hypergeometric kernels, after rounding: 0, or
+// the code of the first bad argument.
+uint32_t hypergeo_check(double* x, double* m, double* k, double* n) {
+    *x = round_count(*x);
+    if (*x < 0 || not_finite(*x)) return 1;
+    *m = round_count(*m);
+    *k = round_count(*k);
+    *n = round_count(*n);
+    if (*m < 0 || *m < *k || *m < *n || not_finite(*m)) return 2;
+    if (*k < 0 || not_finite(*k)) return 3;
+    if (*n < 0 || not_finite(*n)) return 4;
+    return 0;
+}
+
+} // namespace
+
+double hypergeo_pmf_kernel(double x, double m, double k, double n) {
+    if (uint32_t code = hypergeo_check(&x, &m, &k, &n)) return missing(code);
+    if (x > k || x > m || x > n) return 0.0;
+    if (k == 0 || n == 0) return x == 0 ? 1.0 : 0.0;
+    const double q = n / m;
+    return binomial_pmf_kernel(x, k, q) * binomial_pmf_kernel(n - x, m - k, q) /
+           binomial_pmf_kernel(n, m, q);
+}
+
+double hypergeo_cdf_kernel(double x, double m, double k, double n) {
+    if (uint32_t code = hypergeo_check(&x, &m, &k, &n)) return missing(code);
+    if (x > k || x > n) return 1.0;
+    const double mode = std::floor((k + 1) * (n + 1) / (m + 2));
+    if (x >= mode) {
+        // The upper tail beyond x, its terms falling away from the mode.
+        const double lim = std::fmin(k, n);
+        if (x >= lim) return 1.0;
+        double j = x + 1;
+        double t = hypergeo_pmf_kernel(j, m, k, n);
+        double s = t;
+        if (t == 0) return 1 - t;
+        do {
+            if (j > lim) break;
+            t = t * (k - j) * (n - j) / ((j + m + 1 - n - k) * (j + 1));
+            j += 1;
+            s += t;
+        } while (t > EPS * s);
+        return 1 - s;
+    }
+    const double low = std::fmax(0.0, k + n - m);
+    double t = hypergeo_pmf_kernel(x, m, k, n);
+    double s = t;
+    if (t == 0) return t;
+    do {
+        t = t * (m + x - n - k) * x / ((n + 1 - x) * (k + 1 - x));
+        s += t;
+        if (x == low) break;
+        x -= 1;
+    } while (t > EPS * s);
+    return s;
+}
+
+double laplace_cdf_kernel(double x, double mu, double b) {
+    if (x <= mu) return 0.5 * std::exp((x - mu) / b);
+    return 1 - 0.5 * std::exp((mu - x) / b);
+}
+
+double laplace_inv_kernel(double p, double mu, double b) {
+    const double s = p > 0.5 ? 1.0 : -1.0;
+    return mu - s * b * std::log(1 - 2 * std::fabs(p - 0.5));
+}
+
+double genpareto_cdf_kernel(double x, double mu, double sigma, double xi) {
+    const double y = x - mu;
+    if (y == 0) return missing(2);
+    if (xi == 0) return 1 - std::exp(-y / sigma);
+    return 1 - std::pow(1 + xi * y / sigma, -1 / xi);
+}

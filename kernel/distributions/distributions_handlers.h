@@ -1,0 +1,33 @@
+// The distributions' handler list: X(opcode, handler, argument class) for
+// the normal distribution and density intrinsics, the gamma family and the
+// error functions. The executer's dispatch is generated from it (argument
+// classes: executer/dispatch.h); a new intrinsic of this area adds its row.
+#pragma once
+
+#include "distributions/distributions.h"
+
+#define ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                            \
+    X(CDFN, intrinsic_cdfn, WithContext)                                                           \
+    X(CDFNC, intrinsic_cdfnc, WithContext)                                                         \
+    X(CDFNI, intrinsic_cdfni, WithContext)                                                         \
+    X(PDFN, intrinsic_pdfn, WithContext)                                                           \
+    X(PDFLOGNORM, intrinsic_pdflognorm, WithContext)                                               \
+    X(GAMMA, intrinsic_gamma, WithContext)                                                         \
+    X(CDFCHIC, intrinsic_cdfchic, WithContext)                                                     \
+    X(PDFPOISSON, intrinsic_pdfpoisson, WithContext)                                               \
+    X(CDFBVN, intrinsic_cdfbvn, WithContext)                                                       \
+    X(CDFCHINC, intrinsic_cdfchinc, WithContext)                                                   \
+    X(CDFLAPLACE, intrinsic_cdflaplace, WithContext)                                               \
+    X(CDFLAPLACEINV, intrinsic_cdflaplaceinv, WithContext)                                         \
+    X(PDFBINOMIAL, intrinsic_pdfbinomial, WithContext)                                             \
+    X(CDFGENPARETO, intrinsic_cdfgenpareto, WithContext)                                           \
+    X(PDFHYPERGEO, intrinsic_pdfhypergeo, WithContext)                                             \
+    X(CDFHYPERGEO, intrinsic_cdfhypergeo, WithContext)                                             \
+    X(LNGAMMA, intrinsic_lngamma, Standard)                                                        \
+    X(DIGAMMA, intrinsic_digamma, Standard)                                                        \
+    X(TRIGAMMA, intrinsic_trigamma, Standard)                                                      \
+    /* One handler for the four error functions. */                                                \
+    X(CDFERF, intrinsic_erf, WithContextOpcode)                                                    \
+    X(CDFERFC, intrinsic_erf, WithContextOpcode)                                                   \
+    X(ERFINV_ORVIK, intrinsic_erf, WithContextOpcode)                                              \
+    X(ERFCINV, intrinsic_erf, WithContextOpcode)

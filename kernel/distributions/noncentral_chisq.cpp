@@ -1,0 +1,81 @@
+// AS 275's series for the noncentral chi-square distribution function and
+// the Poisson mixture that takes over for large x or noncentrality.
+#include "distributions/noncentral_chisq.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "distributions/gamma_kernels.h"
+#include "value.h"
+
+namespace {
+
+double missing(uint32_t code) {
+    const uint64_t bits = missing_with_code(code);
+    double x;
+    memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// P(a, y) from the upper-tail form of the incomplete gamma kernel.
+double lower_gamma(double a, double y) {
+    return 1 - incgamma_nanpass(1, y, a);
+}
+
+double poisson_weight(double j, double h) {
+    return std::exp(j * std::log(h) - lgamma_kernel(j + 1) - h);
+}
+
+} // namespace
+
+double noncentral_chisq_mixture(double x, double df, double d) {
+    const double h = d * d / 2;
+    // A noncentrality so large that the Poisson index no longer steps by one
+    // (2^52 and beyond, infinity included) has no sum to take.
+    if (!(h < 4503599627370496.0)) return missing(99);
+    double sum = h < 700 ? std::exp(-h) * lower_gamma(df / 2, x / 2) : 0.0;
+    // Every weight up to the mean is taken; those more than 40 standard
+    // deviations below it underflow to 0 and are skipped, which bounds the
+    // work by the square root of the mean.
+    double j = 1;
+    if (h > 1600) j = std::floor(h - 40 * std::sqrt(h));
+    for (; h > j; j += 1) sum += poisson_weight(j, h) * lower_gamma(df / 2 + j, x / 2);
+    for (;; j += 1) {
+        const double term = poisson_weight(j, h) * lower_gamma(df / 2 + j, x / 2);
+        sum += term;
+        if (term <= 1e-15 * sum) break;
+    }
+    return sum;
+}
+
+double noncentral_chisq_cdf(double x, double df, double d) {
+    if (x < 0) return missing(1);
+    if (df <= 0) return missing(2);
+    if (d < 0) return missing(3);
+    if (x == 0) return 0.0;
+    if (x > 1400 || d > 35) return noncentral_chisq_mixture(x, df, d);
+    const double lam = d * d / 2;
+    double u = std::exp(-lam), v = u;
+    double t = std::exp((df / 2) * std::log(x / 2) - x / 2 - lgamma_kernel(1 + df / 2));
+    double sum = v * t;
+    double n = 1;
+    double g = df + 2 - x;
+    auto advance = [&] {
+        u = u * lam / n;
+        t = t * x / (df + 2 * n);
+        n += 1;
+        v += u;
+        sum += v * t;
+    };
+    while (g <= 0) {
+        advance();
+        g = df + 2 * n - x;
+    }
+    double bound = t * x / g;
+    while (bound > 1e-15 && n < 10000) {
+        advance();
+        bound = t * x / (df + 2 * n - x);
+    }
+    return bound < 1e-15 ? sum : missing(99);
+}

@@ -1,0 +1,49 @@
+// The two-argument distribution functions over broadcast matrices, members
+// of the two-argument element frame: cdfchic (the chi-square upper tail of
+// x with df degrees of freedom) and pdfpoisson (the Poisson probability of a
+// count for a mean). A missing element in either argument gives the missing
+// value with code 0 without calling the kernel; bad parameters give the
+// kernel's own marker values, element by element.
+#include <cstdio>
+
+#include "distributions/discrete_kernels.h"
+#include "distributions/distributions.h"
+#include "distributions/gamma_kernels.h"
+#include "mathfns/unary_frame.h"
+#include "two_arg_frame.h"
+
+namespace {
+
+template <double (*Kernel)(double, double)> double screened(const double* a, const double* b) {
+    if (mathfns::high_word_nan(*a) || mathfns::high_word_nan(*b)) return mathfns::missing_code0();
+    return Kernel(*a, *b);
+}
+
+double chi_square_upper(double x, double df) {
+    return chisq_cdf_nanpass(1, x, df);
+}
+
+// The shared body: the frame, then, after a matrix-path call, a flush of
+// every output stream, so that text printed before reaches its stream first.
+int run_member(const TwoArgMember& member, WorkspaceInfo* ws, ExecContext* ctx,
+               ValueDescriptor* stack, tbbAddressHash* holder, int top) {
+    const bool matrices = type_code(&stack[top]) != SCALAR || type_code(&stack[top - 1]) != SCALAR;
+    const int r = two_arg_frame_b(member, false, ws, ctx, stack, holder, top);
+    if (r >= 0 && matrices) fflush(nullptr);
+    return r;
+}
+
+const TwoArgMember CDFCHIC_MEMBER{screened<chi_square_upper>, false, true, nullptr, true};
+const TwoArgMember PDFPOISSON_MEMBER{screened<poisson_pmf_kernel>, false, true, nullptr, true};
+
+} // namespace
+
+int intrinsic_cdfchic(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top) {
+    return run_member(CDFCHIC_MEMBER, ws, ctx, stack, holder, top);
+}
+
+int intrinsic_pdfpoisson(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top) {
+    return run_member(PDFPOISSON_MEMBER, ws, ctx, stack, holder, top);
+}
