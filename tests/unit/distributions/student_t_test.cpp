@@ -1,12 +1,16 @@
 // The Student t kernels against R's pt and qt (make_student_t_reference.R)
 // for each method of the tail, the quantile's closed forms and saturation,
-// NaN pass-through, and the round trip quantile -> tail.
+// NaN pass-through, the round trip quantile -> tail and the tail's
+// monotonicity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "distributions/normal_kernels.h"
 #include "distributions/student_t.h"
@@ -105,6 +109,28 @@ TEST(StudentTQuantile, InvertsTheTailOverAGrid) {
             const double t = student_t_upper_quantile(p, df);
             EXPECT_TRUE(close(student_t_upper_tail(t, df), p, 1e-12)) << "p " << p << ", df " << df;
         }
+}
+
+} // namespace
+
+namespace {
+
+// The tail falls as t grows, across the switches between methods (at
+// t^2 = 0.3 df, df = 30, 100 and 200, and the large-t form of the series).
+TEST(StudentTTail, MonotoneInTOnRandomPoints) {
+    std::mt19937_64 gen(23);
+    std::uniform_real_distribution<double> t_of(-12, 12);
+    for (double df : {1.0, 4.0, 7.5, 29.0, 45.0, 45.5, 150.0, 150.5, 250.0, 3e5}) {
+        std::vector<double> ts(10000);
+        for (double& t : ts) t = t_of(gen);
+        std::sort(ts.begin(), ts.end());
+        double prev = student_t_upper_tail(ts[0], df);
+        for (size_t i = 1; i < ts.size(); ++i) {
+            const double q = student_t_upper_tail(ts[i], df);
+            ASSERT_LE(q, prev) << "df " << df << ", t " << ts[i - 1] << " -> " << ts[i];
+            prev = q;
+        }
+    }
 }
 
 } // namespace
