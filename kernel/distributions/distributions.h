@@ -27,6 +27,8 @@ ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_pdflognorm)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_gamma)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdfchic)
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_pdfpoisson)
+ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdftc)
+ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdftci)
 // Three and four broadcast arguments; the result is left in the first
 // argument's slot.
 ORVIK_DISTRIBUTIONS_CONTEXT_HANDLER(intrinsic_cdfbvn)

@@ -15,6 +15,8 @@
     X(GAMMA, intrinsic_gamma, WithContext)                                                         \
     X(CDFCHIC, intrinsic_cdfchic, WithContext)                                                     \
     X(PDFPOISSON, intrinsic_pdfpoisson, WithContext)                                               \
+    X(CDFTC, intrinsic_cdftc, WithContext)                                                         \
+    X(CDFTCI, intrinsic_cdftci, WithContext)                                                       \
     X(CDFBVN, intrinsic_cdfbvn, WithContext)                                                       \
     X(CDFCHINC, intrinsic_cdfchinc, WithContext)                                                   \
     X(CDFLAPLACE, intrinsic_cdflaplace, WithContext)                                               \
