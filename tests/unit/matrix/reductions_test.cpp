@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "df_metadata.h"
 #include "matrix/reductions.h"
 #include "../linalg/linalg_fixture.h"
 
@@ -300,5 +301,55 @@ TEST(Reductions, BadOperands) {
             Stack s;
             EXPECT_EQ(h(nullptr, s.data(), nullptr, &s.frame_base, 0), -105);
         }
+    }
+}
+
+// A 1 x 1 dataframe passes sumc and sumr unchanged; every other result has
+// other columns than its operand and drops the dataframe and its metadata.
+class ReductionsOfDataframes : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(metadata_tables_create(&ws), 0); }
+    void TearDown() override { metadata_tables_free(&ws); }
+
+    ValueDescriptor dataframe(int64_t rows, int64_t cols) {
+        metainfoRecord* m = metainfo_create(&ws, static_cast<uint64_t>(cols));
+        for (int64_t i = 0; i < cols; ++i) metadata_default_column_name(&ws, m, i);
+        std::vector<double> cells(static_cast<size_t>(rows * cols), 2.0);
+        ValueDescriptor v = matrix(rows, cols, cells);
+        v.type |= tw::DATAFRAME;
+        v.inl.d = m->key;
+        return v;
+    }
+
+    long live_metainfos() { return tbbUIntPtrHashSize(ws.metadata->metainfo); }
+
+    WorkspaceInfo ws{};
+};
+
+TEST_F(ReductionsOfDataframes, OnlyAOneByOneSumKeepsTheDataframe) {
+    for (Handler h : {intrinsic_sumc, intrinsic_sumr}) {
+        Stack s;
+        s.push(dataframe(1, 1));
+        ASSERT_EQ(h(&ws, s.data(), nullptr, &s.frame_base, 1), 1);
+        EXPECT_EQ(s[1].type, static_cast<uint32_t>(MAT | tw::DATAFRAME));
+        value_release(&ws, &s[1]);
+    }
+    const struct {
+        Handler h;
+        int64_t rows, cols;
+        uint32_t code;
+    } cases[] = {
+        {intrinsic_sumc, 2, 1, SCALAR}, {intrinsic_sumr, 1, 2, SCALAR},
+        {intrinsic_sumc, 2, 2, MAT},    {intrinsic_sumr, 2, 2, MAT},
+        {intrinsic_meanc, 1, 1, MAT},   {intrinsic_prodc, 1, 1, MAT},
+        {intrinsic_prodr, 2, 2, MAT},
+    };
+    for (const auto& c : cases) {
+        Stack s;
+        s.push(dataframe(c.rows, c.cols));
+        ASSERT_EQ(c.h(&ws, s.data(), nullptr, &s.frame_base, 1), 1);
+        EXPECT_EQ(type_code(&s[1]), c.code);
+        EXPECT_EQ(s[1].type & tw::DATAFRAME, 0u);
+        EXPECT_EQ(live_metainfos(), 0);
     }
 }
