@@ -1,7 +1,8 @@
 // The matrix area's handler list: X(opcode, handler, argument class) for the
 // shape queries, the construction intrinsics, the N-operand concatenations
-// and the column and row reductions. The executer's dispatch is generated from it (argument
-// classes: executer/dispatch.h); a new intrinsic of this area adds its row.
+// and the column and row reductions. The executer's dispatch is generated
+// from it (argument classes: executer/dispatch.h); a new intrinsic of this
+// area adds its row. prodr (intrinsic_prodr) waits for its opcode's name.
 #pragma once
 
 #include "matrix_intrinsics.h"
