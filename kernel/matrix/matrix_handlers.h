@@ -1,10 +1,12 @@
 // The matrix area's handler list: X(opcode, handler, argument class) for the
-// shape queries, the construction intrinsics and the N-operand
-// concatenations. The executer's dispatch is generated from it (argument
-// classes: executer/dispatch.h); a new intrinsic of this area adds its row.
+// shape queries, the construction intrinsics, the N-operand concatenations
+// and the column and row reductions. The executer's dispatch is generated
+// from it (argument classes: executer/dispatch.h); a new intrinsic of this
+// area adds its row. prodr (intrinsic_prodr) waits for its opcode's name.
 #pragma once
 
 #include "matrix_intrinsics.h"
+#include "reductions.h"
 
 #define ORVIK_MATRIX_HANDLERS(X)                                                                   \
     X(ROWS, intrinsic_rows, Standard)                                                              \
@@ -15,4 +17,8 @@
     X(MATALLOC, intrinsic_matalloc, Standard)                                                      \
     X(MATINIT, intrinsic_matinit, Standard)                                                        \
     X(VCAT_CHAIN, op_vcat_multi, StandardWords)                                                    \
-    X(HCAT_CHAIN, op_hcat_multi, StandardWords)
+    X(HCAT_CHAIN, op_hcat_multi, StandardWords)                                                    \
+    X(SUMC, intrinsic_sumc, Standard)                                                              \
+    X(SUMR, intrinsic_sumr, Standard)                                                              \
+    X(MEAN, intrinsic_meanc, Standard)                                                             \
+    X(PRODC, intrinsic_prodc, Standard)
