@@ -796,6 +796,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
+    X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \
     X(COLONSTEPVEC, 2097)                                                                          \
     X(COLONSTEPOP, 2098)                                                                           \

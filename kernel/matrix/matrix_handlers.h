@@ -2,7 +2,7 @@
 // shape queries, the construction intrinsics, the N-operand concatenations
 // and the column and row reductions. The executer's dispatch is generated
 // from it (argument classes: executer/dispatch.h); a new intrinsic of this
-// area adds its row. prodr (intrinsic_prodr) waits for its opcode's name.
+// area adds its row.
 #pragma once
 
 #include "matrix_intrinsics.h"
@@ -21,4 +21,5 @@
     X(SUMC, intrinsic_sumc, Standard)                                                              \
     X(SUMR, intrinsic_sumr, Standard)                                                              \
     X(MEAN, intrinsic_meanc, Standard)                                                             \
-    X(PRODC, intrinsic_prodc, Standard)
+    X(PRODC, intrinsic_prodc, Standard)                                                            \
+    X(PRODR, intrinsic_prodr, Standard)
