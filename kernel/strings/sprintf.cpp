@@ -160,13 +160,18 @@ int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescript
     return dynamic_sa_squeeze(&sa, result);
 }
 
-int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                      tbbAddressHash* hash, int top) {
+namespace {
+
+// The marked argument list of sprintf and __formatstr (at least min
+// arguments, none an assignment target): the marker's slot and its format
+// text, or a negative result of raise_error.
+int marked_format_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top, int min, int opcode, const char** format) {
     const int floor = ctx->frame->top;
-    if (top - floor < 3) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    const int nargs = count_marked_args(2, 1000, SPRINTF, floor, stack, top);
+    if (top - floor < min + 1) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    const int nargs = count_marked_args(min, 1000, opcode, floor, stack, top);
     if (nargs < 0) {
-        report_arg_count_error(2, 1000, SPRINTF, ws, stack, top);
+        report_arg_count_error(min, 1000, opcode, ws, stack, top);
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     }
     const int marker = top - nargs;
@@ -174,8 +179,19 @@ int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         if (stack[i].type & tw::TARGET)
             return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     int err = 0;
-    const char* format = value_text_first_checked(ws, &stack[marker + 1], &err);
-    if (err || !format) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+    *format = value_text_first_checked(ws, &stack[marker + 1], &err);
+    if (err || !*format) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+    return marker;
+}
+
+} // namespace
+
+int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top) {
+    const char* format = nullptr;
+    const int marker = marked_format_args(ws, ctx, stack, hash, top, 2, SPRINTF, &format);
+    if (marker < 0) return marker;
+    const int nargs = top - marker;
     ValueDescriptor result{};
     int rc;
     try {
@@ -209,20 +225,10 @@ int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
 
 int intrinsic_internal_formatstr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                  tbbAddressHash* hash, int top) {
-    const int floor = ctx->frame->top;
-    if (top - floor < 7) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    const int nargs = count_marked_args(6, 1000, FORMATSTR, floor, stack, top);
-    if (nargs < 0) {
-        report_arg_count_error(6, 1000, FORMATSTR, ws, stack, top);
-        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    }
-    const int marker = top - nargs;
-    for (int i = marker; i <= top; ++i)
-        if (stack[i].type & tw::TARGET)
-            return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    int err = 0;
-    const char* format = value_text_first_checked(ws, &stack[marker + 1], &err);
-    if (err || !format) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+    const char* format = nullptr;
+    const int marker = marked_format_args(ws, ctx, stack, hash, top, 6, FORMATSTR, &format);
+    if (marker < 0) return marker;
+    const int nargs = top - marker;
     const ValueDescriptor* flags = &stack[marker + 2];
     const ValueDescriptor* values = &stack[marker + 6];
     const int n = nargs - 5;
