@@ -475,7 +475,7 @@ int64_t format_core(WorkspaceInfo* ws, FormatOutFn out, char* buffer, size_t siz
             break;
         }
         const char conversion = *p;
-        // A format that ends inside a specification prints nothing for it.
+        // A format that ends inside a conversion (after "%") prints nothing for it.
         if (!conversion) break;
         ++p;
         if (strchr("diuoxXbeEfFgGcs", conversion)) {

@@ -129,7 +129,7 @@ TEST_F(FormatterTest, ErrorsAndPasses) {
     EXPECT_EQ(rc, -71);
     format("%*d", {}, &rc);
     EXPECT_EQ(rc, -159);
-    // A format that ends inside a specification is read no further.
+    // A format that ends inside a conversion (after "%") is read no further.
     EXPECT_EQ(format("ab%-5.2l", {}), "ab");
     EXPECT_EQ(format("ab%", {}), "ab");
     // The writing pass never stores past its size, the last stored byte the NUL.
