@@ -54,8 +54,11 @@ int64_t sparse_value_size(const ValueDescriptor* v) {
     if (v->type & tw::EMPTY) return 0;
     const sparseMatrix* A = handle_of(v);
     if (!A) return 0;
-    if (!A->table) return ERR_INTERNAL;
+    // The estimate's bytes: a record without rows, the record and its rows,
+    // and each stored entry.
+    constexpr int64_t BARE_RECORD = 100, RECORD = 132;
+    if (!A->table) return BARE_RECORD;
     bool complex = sparse_is_complex(A);
-    return 132 + int64_t(A->table->rows) * (complex ? 48 : 40) +
+    return RECORD + int64_t(A->table->rows) * (complex ? 48 : 40) +
            int64_t(A->table->count) * (complex ? 24 : 16);
 }
