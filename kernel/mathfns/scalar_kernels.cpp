@@ -1,25 +1,14 @@
 // Small scalar kernels: the Box-Cox transform, the Lanczos gamma function
 // and scaled complex division.
 #include <cmath>
-#include <cstring>
 
+#include "engine_global.h"
 #include "math_kernels.h"
 
-namespace {
-
-double missing_value() {
-    const uint64_t bits = 0x7FFFFFFF00000000ull;
-    double x;
-    memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-} // namespace
-
 double boxcox_scalar(double x, double lambda) {
-    if (std::isnan(x) || std::isnan(lambda)) return missing_value();
+    if (std::isnan(x) || std::isnan(lambda)) return missing_value_base();
     if (x == 1.0) return 0.0;
-    if (x <= 0.0) return missing_value();
+    if (x <= 0.0) return missing_value_base();
     if (std::fabs(lambda) > 1.0) return (std::exp(lambda * std::log(x)) - 1.0) / lambda;
     if (lambda == 1.0) return x - 1.0;
     const double L = std::log(x);

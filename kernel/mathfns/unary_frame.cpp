@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include <sys/mman.h>
 
 #include "df_metadata.h"
+#include "engine_global.h"
 #include "value.h"
 
 namespace mathfns {
@@ -59,10 +59,7 @@ void take_complex_block(WorkspaceInfo* ws, ValueDescriptor* v, double* block, co
 }
 
 double missing_code0() {
-    const uint64_t bits = 0x7FFFFFFF00000000ull;
-    double x;
-    memcpy(&x, &bits, sizeof x);
-    return x;
+    return missing_value_base();
 }
 
 } // namespace mathfns

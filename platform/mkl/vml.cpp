@@ -28,11 +28,8 @@ using ValuePolicy = boost::math::policies::policy<
 
 template <class F> void for_each_element(MKL_INT n, const double* a, double* r, F f) {
     if (n <= 0) return;
-    if (n < VML_PARALLEL_THRESHOLD) {
-        for (MKL_INT i = 0; i < n; ++i) r[i] = f(a[i]);
-        return;
-    }
-    const int threads = mkl_get_max_threads();
+    // A short block runs on the calling thread without asking for workers.
+    const int threads = n < VML_PARALLEL_THRESHOLD ? 1 : mkl_get_max_threads();
     if (threads <= 1) {
         for (MKL_INT i = 0; i < n; ++i) r[i] = f(a[i]);
         return;
