@@ -65,14 +65,8 @@ int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
               int top) {
     if (top - ctx->frame->top != 1)
         return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETER_COUNT);
-    const ValueDescriptor* v = &stack[top];
     double x;
-    if (type_code(v) == SCALAR)
-        x = v->inl.d;
-    else if (type_code(v) == MAT && v->data && v->rows > 0 && v->cols > 0)
-        x = static_cast<const double*>(v->data)[0];
-    else
-        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
+    if (!first_number(&stack[top], &x)) return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     if (x < 0 || x > 4294967295.0)
         return raise_error(ws, stack, hash, top, ERR_ARGUMENT_OUT_OF_RANGE);
     // A value that is not a number passes the range test and seeds with 0.

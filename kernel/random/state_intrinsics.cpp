@@ -7,18 +7,6 @@
 
 namespace {
 
-bool first_number(const ValueDescriptor* v, double* out) {
-    if (type_code(v) == SCALAR) {
-        *out = v->inl.d;
-        return true;
-    }
-    if (type_code(v) == MAT && v->data && v->rows > 0 && v->cols > 0) {
-        *out = static_cast<const double*>(v->data)[0];
-        return true;
-    }
-    return false;
-}
-
 bool two_operands(const ExecContext* ctx, const ValueDescriptor* stack, int top) {
     return top - 1 > ctx->frame->top && !((stack[top - 1].type | stack[top].type) & tw::TARGET);
 }

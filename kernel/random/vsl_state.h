@@ -31,6 +31,20 @@ inline uint32_t plain_seed(double x) {
     return uint32_t(uint64_t(truncate_to_int64(x)));
 }
 
+// A scalar, or the first element of a nonempty real matrix: the number
+// argument of rndcreatestate, rndstateskip and rndseed.
+inline bool first_number(const ValueDescriptor* v, double* out) {
+    if (type_code(v) == SCALAR) {
+        *out = v->inl.d;
+        return true;
+    }
+    if (type_code(v) == MAT && v->data && v->rows > 0 && v->cols > 0) {
+        *out = static_cast<const double*>(v->data)[0];
+        return true;
+    }
+    return false;
+}
+
 // The generator that a name selects, in one of the two lists.
 enum class RngList { CreateState, SetGlobal };
 struct RngChoice {
