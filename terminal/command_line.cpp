@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "dataloop.h"
 #include "enorvik.h"
 #include "error_text.h"
 #include "hooks.h"
@@ -97,7 +98,7 @@ void program_file(Pass& p, const char* arg) {
     if (p.ws->translator) {
         temp = make_temp_file(p.ws->tmp_path, "trans");
         terminal_find_file(p.ws->src_path_effective, name);
-        if (!temp || terminal_translate_file(temp, name) != 0) {
+        if (!temp || translate_dataloop_file(temp, name) != 0) {
             std::string msg = std::string(temp ? "File translation error: "
                                                : "Cannot create translator tmp file\n");
             if (temp) msg += std::string(name) + "\n";

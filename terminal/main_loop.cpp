@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataloop.h"
 #include "enorvik.h"
 #include "error_text.h"
 #include "hooks.h"
@@ -105,7 +106,7 @@ void run_file(const std::string& command) {
             terminal_set_program(nullptr);
             return;
         }
-        if (terminal_translate_file(temp, name) != 0) {
+        if (translate_dataloop_file(temp, name) != 0) {
             std::string msg = "File translation error: " + std::string(name) + "\n";
             call_error_hook(msg.c_str());
             unlink(temp);

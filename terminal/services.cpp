@@ -96,24 +96,6 @@ long terminal_find_file(const char* directories, char* name) {
     return 0;
 }
 
-int terminal_translate_file(const char* output, const char* source) {
-    FILE* in = fopen(source, "rb");
-    if (!in) return 1;
-    FILE* out = fopen(output, "wb");
-    if (!out) {
-        fclose(in);
-        return 1;
-    }
-    char buf[65536];
-    size_t n;
-    bool ok = true;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0) ok = ok && fwrite(buf, 1, n, out) == n;
-    ok = ok && !ferror(in);
-    fclose(in);
-    ok = fclose(out) == 0 && ok;
-    return ok ? 0 : 1;
-}
-
 void collector_set_json_path(const char* path) {
     g_json_path = path;
 }

@@ -18,10 +18,6 @@ void terminal_job_banner(WorkspaceInfo_struct* ws, const char* program_file);
 // semicolon-separated directories, is a regular file; name (a buffer of at
 // least 1035 bytes) then holds its normalised path. 0 when not found.
 long terminal_find_file(const char* directories, char* name);
-// Translates the data-loop blocks of source into output: 0, or non-zero when
-// the translation failed. A program without data-loop blocks translates to
-// itself.
-int terminal_translate_file(const char* output, const char* source);
 
 // The profiler collector (profrun): the JSON profile path, and the stream
 // that one run's records go to (null when it cannot be opened).

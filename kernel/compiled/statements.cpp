@@ -2,6 +2,7 @@
 // of RUN, COMPILE and SAVEALL, which connect a running program to compiled
 // program files and to other source files.
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "codeword.h"
 #include "compiled_file.h"
 #include "compiler.h"
+#include "dataloop.h"
 #include "errors.h"
 #include "engine_global.h"
 #include "enorvik.h"
@@ -256,8 +258,24 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
         return top;
     }
 
-    ProgramHandle_struct* other = ORVIK_CompileFileWithPath(wh, path, self->info->readonly_compile,
-                                                            self->info->readonly_exec, nullptr);
+    // With the translator on, the source's data loops are translated into a
+    // scratch file, which is compiled in its place.
+    char* translated = nullptr;
+    if (ws->translator) {
+        translated = make_temp_file(ws->tmp_path, "trans");
+        if (!translated || translate_dataloop_file(translated, path) != 0) {
+            if (translated) unlink(translated);
+            std::free(translated);
+            return raise_error(ws, stack, hash, top, ERR_TRANSLATOR_TEMP_FILE);
+        }
+    }
+    ProgramHandle_struct* other =
+        ORVIK_CompileFileWithPath(wh, translated ? translated : path,
+                                  self->info->readonly_compile, self->info->readonly_exec, nullptr);
+    if (translated) {
+        unlink(translated);
+        std::free(translated);
+    }
     if (!other) return raise_error(ws, stack, hash, top, get_thread_error());
     if (nested) return nested_run(ws, ctx, stack, hash, top, other);
     const cpd* compiled = reinterpret_cast<const cpd*>(other->info->cpd);

@@ -392,6 +392,8 @@ int source_marker_directive(cpd* cp, const char* s, char** pos) {
     if (starts_with_nocase(s, "#SRCFILE")) {
         const char* name = len > 9 ? s + 9 : "";
         std::snprintf(cp->srcfile_name, sizeof(cp->srcfile_name), "%s", name);
+        // "#srcfile(name)": the closing parenthesis is not part of the name.
+        if (char* close = std::strrchr(cp->srcfile_name, ')')) *close = '\0';
         if (!cp->skip && cp->line_markers) {
             size_t nl = std::strlen(cp->srcfile_name);
             uint32_t n = uint32_t((nl + 1 + 3) & ~size_t(3));

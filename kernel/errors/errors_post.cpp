@@ -259,9 +259,13 @@ void compile_error_post(SourceFileList* files, const char* path, int number, con
     listed_file_name(files, file_id, listed);
     copy_field(r.text, sizeof r.text, error_text(number));
     if (use_src) {
+        // A #srcfile/#srcline position names the source that the compiled
+        // text was translated from (the translated file itself is a scratch
+        // file gone after the compile): it wins over the compiled file's.
+        const bool translated = src_file && src_file[0] && src_line != 0;
         if (src_file && src_file[0]) snprintf(r.file, sizeof r.file, "%.1023s", src_file);
         if (src_line != 0) r.line = src_line;
-        if (line != 0) {
+        if (line != 0 && !translated) {
             r.line = line;
             if (file_id > 0) copy_field(r.file, sizeof r.file, listed);
         }

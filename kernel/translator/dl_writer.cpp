@@ -1,0 +1,187 @@
+// The translator's output: a plain writer that reports a full disk, and the
+// line wrapper that breaks a long generated line into continuation lines the
+// compiler reads as one statement, never inside an index expression, never
+// between the two characters of "==" and never inside a string literal (the
+// language has no continuation of a string on the next line, so a line
+// runs on to the string's end).
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "error_numbers.h"
+#include "translator/translator.h"
+
+namespace dataloop {
+namespace {
+
+constexpr int SEGMENT_BYTES = 8000;
+constexpr int SEGMENT_FULL = 75;
+constexpr int BRACKET_LEVELS = 295;
+
+bool is_break_char(char c) {
+    return c == ' ' || c == ',' || c == ']' || c == '=' || c == '+' || c == '|' || c == '~' ||
+           c == '\'' || c == '"' || c == ')';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+int write_text(TranslatorState* st, FILE* stream, const char* text) {
+    if (!text || !*text) return 0;
+    const size_t n = std::strlen(text);
+    if (std::fwrite(text, 1, n, stream) != n) {
+        post_counted(st, ERR_WRITE_FAILED);
+        return 1;
+    }
+    return 0;
+}
+
+int write_format(TranslatorState* st, FILE* stream, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) std::vsnprintf(text.data(), size_t(n) + 1, format, again);
+    va_end(again);
+    return write_text(st, stream, text.c_str());
+}
+
+void write_line_maybe_wrapped(TranslatorState* st, FILE* stream, char* line) {
+    if (std::strlen(line) >= 140)
+        write_wrapped_line(st, stream, line);
+    else
+        write_text(st, stream, line);
+}
+
+void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
+    int tabs = 0;
+    while (line[tabs] == '\t') ++tabs;
+    if (!line[tabs]) return;
+    char* seg = st->work2;
+    // The input index of every segment character, to step the input back
+    // when a segment is cut (-1 for the indent).
+    static int source[SEGMENT_BYTES];
+    // Whether each segment character lies inside a string (the opening
+    // quote included, the closing one not): no cut falls there.
+    static bool quoted[SEGMENT_BYTES];
+    char kinds[BRACKET_LEVELS + 2] = {};
+    int depth = 0;
+    int at = tabs;
+    bool first = true;
+    auto push = [&](char kind) {
+        if (depth < BRACKET_LEVELS) kinds[++depth] = kind;
+    };
+    auto pop = [&] {
+        if (depth > 0) --depth;
+    };
+    while (line[at]) {
+        std::memset(seg, 0, SEGMENT_BYTES);
+        int len = 0;
+        auto put = [&](int from) {
+            source[len] = from;
+            seg[len] = line[from];
+            ++len;
+        };
+        for (int i = 0; i < tabs; ++i) source[len] = -1, quoted[len] = false, seg[len++] = '\t';
+        if (!first)
+            for (int i = 0; i < 8; ++i) source[len] = -1, quoted[len] = false, seg[len++] = ' ';
+        first = false;
+        const int indent = len;
+        bool in_string = false;
+        bool full = false;
+        while (line[at]) {
+            // A segment is full past 75 characters, but a string runs on
+            // (within the segment buffer).
+            if ((len > SEGMENT_FULL && !in_string) || len >= SEGMENT_BYTES - 8) {
+                full = true;
+                break;
+            }
+            const char c = line[at];
+            if (c == '"') {
+                in_string = !in_string;
+                quoted[len] = in_string;
+                put(at++);
+            } else if (in_string && c == '\\') {
+                quoted[len] = true;
+                put(at++);
+                if (line[at]) {
+                    const bool digit = is_digit(line[at]);
+                    quoted[len] = true;
+                    put(at++);
+                    for (int k = 0; digit && k < 2 && is_digit(line[at]); ++k) {
+                        quoted[len] = true;
+                        put(at++);
+                    }
+                }
+            } else if (!in_string && c == ',' && len > indent && seg[len - 1] == ' ') {
+                seg[len - 1] = ',';
+                ++at;
+            } else {
+                if (!in_string) {
+                    if (c == '[' || c == '(') push(c);
+                    if (c == ']' || c == ')') pop();
+                }
+                quoted[len] = in_string;
+                put(at++);
+            }
+        }
+        if (!full) {
+            seg[len++] = '\n';
+            write_text(st, stream, seg);
+            break;
+        }
+        bool cut_at_break = true;
+        if (depth > 0 && kinds[depth] == '[') {
+            // Walk back out of the index expression: it stays in one piece.
+            while (len > indent) {
+                const char c = quoted[len - 1] ? '\0' : seg[len - 1];
+                const bool opens = c == '[' || c == '(';
+                const bool closes = c == ']' || c == ')';
+                const int to = opens ? depth - 1 : closes ? depth + 1 : depth;
+                const bool stop = (opens || closes) && (to <= 0 || kinds[to] != '[');
+                at = source[len - 1];
+                seg[--len] = '\0';
+                depth = to < 0 ? 0 : to > BRACKET_LEVELS ? BRACKET_LEVELS : to;
+                if (stop) {
+                    cut_at_break = c == '[';
+                    break;
+                }
+            }
+            if (!cut_at_break) {
+                seg[len++] = '\n';
+                write_text(st, stream, seg);
+                continue;
+            }
+        }
+        // Cut after the last break character; an '=' that starts "==" does
+        // not count.
+        int k = len - 1;
+        for (; k >= indent; --k) {
+            if (quoted[k] || !is_break_char(seg[k])) continue;
+            if (seg[k] == '=' && source[k] >= 0 && line[source[k] + 1] == '=') continue;
+            break;
+        }
+        if (k >= indent) {
+            // The bracket depth of the characters that go back to the input.
+            for (int j = len - 1; j > k; --j) {
+                const char c = quoted[j] ? '\0' : seg[j];
+                if (c == '[' || c == '(') pop();
+                if ((c == ']' || c == ')') && depth < BRACKET_LEVELS) ++depth;
+            }
+            at = source[k] + 1;
+            len = k + 1;
+            seg[len] = '\0';
+        }
+        seg[len++] = '\n';
+        seg[len] = '\0';
+        write_text(st, stream, seg);
+    }
+}
+
+} // namespace dataloop
