@@ -80,6 +80,7 @@ enum ErrorNumber : int {
     ERR_FUNCTION_REDEFINITION = 115,      // Illegal redefinition of function
     ERR_INVALID_ARGUMENT = 117,           // Invalid argument
     ERR_NOT_INTEGER = 118,                // Argument must be integer
+    ERR_ILLEGAL_SAVE_TYPE = 120,          // Illegal type for SAVE
     ERR_NOT_POSITIVE_DEFINITE = 121,      // Matrix not positive definite
     ERR_BAD_FILE_HANDLE = 122,            // Bad file handle
     ERR_FILE_CLOSE = 126,                 // Error closing file
@@ -99,7 +100,9 @@ enum ErrorNumber : int {
     ERR_MATRIX_REDEFINITION = 157,        // Illegal redefinition of matrix
     ERR_ENDP_WITHOUT_PROC = 158,          // ENDP without PROC
     ERR_WRONG_PARAMETER_COUNT = 159,      // Wrong number of parameters
+    ERR_EXPECTED_STRING = 160,            // Expected string variable
     ERR_KEYWORD_RETURNS = 161,            // User keywords return nothing
+    ERR_SAVE_GLOBAL_REFERENCES = 162,     // Can't SAVE with global references
     ERR_WRONG_SIZE_FORMAT = 163,          // Wrong size format argument
     ERR_TYPE_OR_ARGS = 165,               // Type mismatch or missing arguments
     ERR_NOT_COLUMN = 167,                 // Argument must be column vector
@@ -107,6 +110,7 @@ enum ErrorNumber : int {
     ERR_INVALID_POINTER = 169,            // Invalid pointer
     ERR_AMPERSAND = 170,                  // Invalid use of ampersand
     ERR_NOT_CALLABLE = 171,               // Cannot call: expected a procedure or function
+    ERR_TEMP_FILE_RESIZE = 172,           // Can't resize temporary file
     ERR_DOT_OPERATOR_OUTSIDE_BRACKETS = 174, // '.' and ' ' operators must be inside [] brackets
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
     ERR_INVALID_FORMAT = 177,                // Invalid format string
@@ -126,6 +130,7 @@ enum ErrorNumber : int {
     ERR_INVALID_LOCAL_POINTER = 314,         // Invalid local pointer in call
     ERR_POINTER_CALL_ON_LEFT = 315,          // Call using pointer on left-hand side
     ERR_WRITE = 360,                         // Write error
+    ERR_CANT_MAP_FILE = 420,                 // Can't memory map file
     ERR_EMPTY_MATRIX = 436,                  // Matrix is empty
     ERR_LOADEXE_UNSUPPORTED = 437,           // LOADEXE no longer supported; use DLIBRARY instead
     ERR_CALLEXE_UNSUPPORTED = 438,           // CALLEXE no longer supported; use DLLCALL instead
@@ -182,6 +187,7 @@ enum ErrorNumber : int {
     ERR_MORE_RETURNS = 528,                  // More returns than targets
     ERR_BAD_ORDER = 529,                     // Array orders must be >= 1
     ERR_USER_INTERRUPT = 530,                // User interrupt
+    ERR_CANNOT_CREATE_FILE = 534,            // Cannot create file
     ERR_BAD_ARGLIST = 537,                   // Invalid argument in ArgList_t
     ERR_ZERO_STEP = 538,                     // Zero illegal in for loop increment
     ERR_STOP = 539,                          // Program terminated with STOP
