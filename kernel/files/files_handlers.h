@@ -18,4 +18,8 @@
     X(DATALOAD, intrinsic_dataload, WithContext)                                                   \
     X(SAVE, op_save, ContextCode)                                                                  \
     X(DATASAVE, intrinsic_datasave, WithContext)                                                   \
-    X(ASCIILOAD, intrinsic_asciiload, WithContext)
+    X(ASCIILOAD, intrinsic_asciiload, WithContext)                                                 \
+    X(USERERR, intrinsic_errorlog, WithContext)                                                    \
+    X(USERERRAT, intrinsic_errorlogat, WithContext)                                                \
+    X(WARNINGLOG, intrinsic_warninglog, WithContext)                                               \
+    X(WARNINGLOGAT, intrinsic_warninglogat, WithContext)

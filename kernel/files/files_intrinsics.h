@@ -1,5 +1,5 @@
 // The handlers of the files area: the load statements and dataload, the save
-// statement and datasave, asciiload.
+// statement and datasave, the user messages of the error channel.
 #pragma once
 
 #include "conc.h"
@@ -36,3 +36,14 @@ int op_save(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
             const char** pc, int top);
 int intrinsic_datasave(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top);
+
+// errorlog, errorlogat (with the statement's file and line), warninglog and
+// warninglogat: one string argument, posted in pieces of 2045 characters.
+int intrinsic_errorlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+int intrinsic_errorlogat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top);
+int intrinsic_warninglog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top);
+int intrinsic_warninglogat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* holder, int top);

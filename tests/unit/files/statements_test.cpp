@@ -18,7 +18,9 @@
 #include "error_numbers.h"
 #include "exec_context.h"
 #include "files.h"
+#include "errors.h"
 #include "files/files_intrinsics.h"
+#include "hooks.h"
 #include "files/matrix_files.h"
 #include "ndarray.h"
 #include "value.h"
@@ -186,6 +188,41 @@ TEST_F(Statements, OperandCountAndKindAreChecked) {
     put_string(1, "x");
     pc = c.pc();
     EXPECT_LT(load_symbol_value(ws_.get(), ctx_.get(), stack_.data(), hash_, 1, &pc, SCALAR), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<formatted_error> g_records;
+void keep_record(const formatted_error* r) {
+    g_records.push_back(*r);
+}
+
+TEST_F(Statements, LongMessagesArePostedInPiecesOf2045Characters) {
+    const FmtErrorHookFn previous = get_fmt_error_hook();
+    set_fmt_error_hook(keep_record);
+    g_records.clear();
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += "0123456789";
+    put_string(1, text);
+    EXPECT_EQ(intrinsic_errorlog(ws_.get(), ctx_.get(), stack_.data(), hash_, 1), 0);
+    put_string(1, "");
+    EXPECT_EQ(intrinsic_warninglog(ws_.get(), ctx_.get(), stack_.data(), hash_, 1), 0);
+    ctx_->line = 7;
+    put_string(1, "w");
+    EXPECT_EQ(intrinsic_warninglogat(ws_.get(), ctx_.get(), stack_.data(), hash_, 1), 0);
+    set_fmt_error_hook(previous);
+    ASSERT_EQ(g_records.size(), 4u);
+    EXPECT_EQ(std::string(g_records[0].text), text.substr(0, 2045) + "\n");
+    EXPECT_EQ(std::string(g_records[1].text), text.substr(2045, 2045) + "\n");
+    EXPECT_EQ(std::string(g_records[2].text), text.substr(4090) + "\n");
+    EXPECT_EQ(g_records[0].kind, uint32_t(ERROR_KIND_ERROR));
+    EXPECT_EQ(g_records[0].number, 0);
+    EXPECT_EQ(g_records[0].line, 0u);
+    EXPECT_EQ(std::string(g_records[3].text), "w\n");
+    EXPECT_EQ(g_records[3].kind, uint32_t(ERROR_KIND_WARNING));
+    EXPECT_EQ(g_records[3].line, 7u);
 }
 
 } // namespace
