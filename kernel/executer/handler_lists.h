@@ -8,6 +8,7 @@
 #include "distributions/distributions_handlers.h"
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
+#include "files/files_handlers.h"
 #include "indexing/indexing_handlers.h"
 #include "library/library_handlers.h"
 #include "linalg/linalg_handlers.h"
@@ -38,4 +39,5 @@
     ORVIK_STRINGS_HANDLERS(X)                                                                      \
     ORVIK_STATE_HANDLERS(X)                                                                        \
     ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                                \
+    ORVIK_FILES_HANDLERS(X)                                                                        \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -12,6 +12,7 @@
 
 #include "conc.h"
 #include "exec_context.h"
+#include "files.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -176,16 +177,8 @@ void output_write_failed(ExecContext* ctx);
 void output_state_load(ExecContext* ctx);
 void output_state_store(const ExecContext* ctx);
 
-// ---- File-handle table (least form: the file layer replaces it) ----
+// ---- The output file in the file-handle table (files.h) ----
 
-// Creates (truncating) path and gives it a slot 4-100; -1 on failure.
-int file_handle_create(WorkspaceInfo* ws, ExecContext* ctx, const char* path);
-// Bytes written through the slot's descriptor; 0 for a bad handle.
-int64_t file_handle_write(WorkspaceInfo* ws, int handle, const void* buffer, int64_t count);
-// Closes slot 4-100: close's result, or -1 for a bad handle.
-int file_handle_close(WorkspaceInfo* ws, ExecContext* ctx, int handle);
-// Nonzero when the slot holds an open file.
-int file_handle_slot_kind(WorkspaceInfo* ws, int handle);
 // Writes the pending line and closes the run's output file (error 153 on a
 // failure); clears the context's handle and pending count. Returns 1.
 int output_file_close(WorkspaceInfo* ws, ExecContext* ctx);

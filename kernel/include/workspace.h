@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "conc.h"
+#include "files.h"
 
 struct GlobalSymbolTable;
 struct SourceFileList;
@@ -92,6 +93,7 @@ struct WorkspaceInfo_struct {
     char unix_shell[1024];
     int32_t line_numbers;
     uint32_t file_permissions; // octal in the file, default 0666
+    int32_t file_permissions_set; // the key was given: created files get exactly that mode
     int32_t trace_files;
     int32_t make;             // set on after the file is read
     int32_t dat_fmt_version;  // 92 or 96
@@ -164,6 +166,9 @@ struct WorkspaceInfo_struct {
     // after a run and ends the process with the code.
     int32_t exit_requested;
     int32_t exit_code;
+
+    // Every open file of the workspace (files.h).
+    FileHandleTable file_handles;
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;

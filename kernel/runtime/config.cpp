@@ -418,6 +418,7 @@ int apply_key(ReadState& st, int key, const char* value) {
         break;
     case K_FILE_PERMISSIONS:
         ws->file_permissions = static_cast<uint32_t>(number_of(value, 8)) & 07777;
+        ws->file_permissions_set = 1;
         break;
     case K_TRACE_FILES:
         ws->trace_files = config_value_on(value);

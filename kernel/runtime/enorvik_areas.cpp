@@ -6,6 +6,7 @@
 
 #include "df_metadata.h"
 #include "error_numbers.h"
+#include "files.h"
 #include "globals.h"
 #include "library.h"
 #include "print.h"
@@ -22,6 +23,7 @@ int workspace_areas_init(WorkspaceInfo_struct* ws) {
         return ERR_NO_MEMORY;
     }
     ws->metadata->cache_capacity = static_cast<uint64_t>(ws->df_lru_cache_size);
+    file_handle_table_init(ws);
     intrinsic_plotclearlayout(ws, 0);
     plot_canvas_size_reset(ws);
     return 0;
@@ -32,6 +34,7 @@ void workspace_areas_free(WorkspaceInfo_struct* ws) {
     // and metadata state, cleanup handlers, global values, structure
     // definitions, source files. Only a workspace whose tables were made.
     if (ws->globals && ws->structs && ws->source_files && ws->metadata) workspace_new(ws);
+    file_handle_table_close_all(ws, nullptr);
     metadata_tables_free(ws);
     struct_defs_destroy(ws);
     source_file_list_free(ws->source_files);

@@ -1,0 +1,25 @@
+// The files area's handler list: X(opcode, handler, argument class) for the
+// load and save statements and the single-value file intrinsics. The
+// executer's dispatch is generated from it (argument classes:
+// executer/dispatch.h); a new handler of this area adds its row.
+#pragma once
+
+#include "files/files_intrinsics.h"
+#include "files/text_numbers.h"
+
+#define ORVIK_FILES_HANDLERS(X)                                                                    \
+    X(LOAD, op_load, ContextCode)                                                                  \
+    X(LOADM, op_loadm, ContextCode)                                                                \
+    X(LOADARRAY, op_loadarray, ContextCode)                                                        \
+    X(LOADS, op_loads, ContextCode)                                                                \
+    X(LOADF, op_loadf, ContextCode)                                                                \
+    X(LOADP, op_loadp, ContextCode)                                                                \
+    X(LOADK, op_loadk, ContextCode)                                                                \
+    X(DATALOAD, intrinsic_dataload, WithContext)                                                   \
+    X(SAVE, op_save, ContextCode)                                                                  \
+    X(DATASAVE, intrinsic_datasave, WithContext)                                                   \
+    X(ASCIILOAD, intrinsic_asciiload, WithContext)                                                 \
+    X(USERERR, intrinsic_errorlog, WithContext)                                                    \
+    X(USERERRAT, intrinsic_errorlogat, WithContext)                                                \
+    X(WARNINGLOG, intrinsic_warninglog, WithContext)                                               \
+    X(WARNINGLOGAT, intrinsic_warninglogat, WithContext)

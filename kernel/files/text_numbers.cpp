@@ -1,0 +1,247 @@
+// Text files of numbers. The fast reader streams the file in 64 KiB blocks
+// and handles numbers, lone dots and short words between white space; on
+// anything else (a comma or a '+' included) it gives up and the general
+// reader scans the whole mapped text with the compiler's number scanner.
+#include "files/text_numbers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "compiler/saveload_numscan.h"
+#include "errors.h"
+#include "files.h"
+#include "files/mapfile.h"
+
+namespace {
+
+constexpr size_t BLOCK = 65536;
+constexpr size_t NEAR_END = 80; // a number starting closer to the end refills first
+
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+double from_bits(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+
+// The block buffer: the unread rest moves to the front before each refill, so
+// that a token already begun is never split.
+class BlockReader {
+  public:
+    explicit BlockReader(int fd) : fd_(fd), buf_(BLOCK + 1, '\0') {}
+    char* pos = nullptr;
+    char* end() { return buf_.data() + len_; }
+    bool more() const { return !eof_; }
+    // Moves the rest to the front and reads as much as fits; false when the
+    // read fails.
+    bool refill() {
+        const size_t rest = pos ? size_t(end() - pos) : 0;
+        if (rest) std::memmove(buf_.data(), pos, rest);
+        len_ = rest;
+        pos = buf_.data();
+        if (rest >= BLOCK) {
+            // A token as long as the block: nothing more can join it.
+            eof_ = true;
+        } else {
+            const int64_t n = fd_read_all(fd_, buf_.data() + rest, int64_t(BLOCK - rest));
+            if (n < 0) return false;
+            len_ += size_t(n);
+            if (size_t(n) < BLOCK - rest) eof_ = true;
+        }
+        buf_[len_] = '\0';
+        return true;
+    }
+
+  private:
+    int fd_;
+    std::vector<char> buf_;
+    size_t len_ = 0;
+    bool eof_ = false;
+};
+
+// 0 with the values, or 1 (cannot open, a read error, or a character the fast
+// reader does not handle).
+int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    BlockReader r(fd);
+    const char miss = ws->missing_value_text[0] ? ws->missing_value_text[0] : '.';
+    int result = r.refill() ? 0 : 1;
+    values->reserve(BLOCK);
+    while (result == 0) {
+        while (is_white(*r.pos)) ++r.pos;
+        if (r.pos == r.end()) {
+            if (!r.more()) break;
+            if (!r.refill()) result = 1;
+            continue;
+        }
+        const char c = *r.pos;
+        const char next = r.pos[1];
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') {
+            if ((c == '.' || c == miss) &&
+                (next == '\0' || next == '\t' || next == '\n' || next == '\r' || next == ' ' ||
+                 next == ',' || next == 'I' || next == '}')) {
+                values->push_back(from_bits(MISSING_DOT_BITS));
+                ++r.pos;
+                continue;
+            }
+            if (size_t(r.end() - r.pos) < NEAR_END && r.more() && !r.refill()) {
+                result = 1;
+                break;
+            }
+            char* stop;
+            double x = std::strtod(r.pos, &stop);
+            if (stop == r.end() && r.more()) {
+                if (!r.refill()) {
+                    result = 1;
+                    break;
+                }
+                x = std::strtod(r.pos, &stop);
+            }
+            if (stop == r.pos) {
+                ++r.pos;
+                continue;
+            }
+            values->push_back(x);
+            r.pos = stop;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            if (c == miss && (next == ' ' || next == ',' || next == '\t' || next == '\n' ||
+                              next == '\r' || next == '\0')) {
+                values->push_back(from_bits(MISSING_DOT_BITS));
+                ++r.pos;
+                continue;
+            }
+            uint64_t bytes = 0;
+            size_t k = 0;
+            for (;;) {
+                const char w = *r.pos;
+                if (w == '\0' && r.pos == r.end() && r.more()) {
+                    // The word goes on in the next block; its first bytes are kept.
+                    if (!r.refill()) {
+                        result = 1;
+                        break;
+                    }
+                    continue;
+                }
+                if (w == '\0' || w == ' ' || w == '\t' || w == '\n' || w == '\r' || w == ',') break;
+                if (k < 8) reinterpret_cast<char*>(&bytes)[k++] = w;
+                ++r.pos;
+            }
+            values->push_back(from_bits(bytes));
+        } else {
+            result = 1;
+        }
+    }
+    close(fd);
+    return result;
+}
+
+// The general reader over a zero-terminated text: real parts, and the
+// imaginary parts once the first complex token was met.
+void general_read(WorkspaceInfo* ws, const char* text, std::vector<double>* re,
+                  std::vector<double>* im, bool* complex_flag) {
+    const char* p = text;
+    for (;;) {
+        p = skip_blanks_and_comments(p);
+        if (!p || !*p) break;
+        double real = 0, imag = 0;
+        int mark = 0;
+        const char* q = scan_numeric_literal(ws, p, &real, &imag, &mark);
+        if (!q || q == p) break;
+        if (mark && !*complex_flag) {
+            *complex_flag = true;
+            im->assign(re->size(), 0.0);
+        }
+        re->push_back(real);
+        if (*complex_flag) im->push_back(mark ? imag : 0.0);
+        p = q;
+    }
+}
+
+// n x 1 matrix of the values (real parts, then imaginary parts); 0 or 30.
+int column_of(ValueDescriptor* out, const std::vector<double>& re, const std::vector<double>* im) {
+    const size_t n = re.size();
+    const size_t words = im ? 2 * n : n;
+    auto* data = static_cast<double*>(std::malloc(words * 8));
+    if (!data) return ERR_NO_MEMORY;
+    std::memcpy(data, re.data(), n * 8);
+    if (im) std::memcpy(data + n, im->data(), n * 8);
+    value_set_matrix(out, data, int64_t(n), 1);
+    out->count = words;
+    if (im) out->type |= tw::COMPLEX;
+    return 0;
+}
+
+bool is_default_missing(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    return ((bits >> 48) & 0x7FFF) > 0x7FF0 && (bits & 0xFFFFFFFFull) == 0x0000FFFF;
+}
+
+} // namespace
+
+int ascii_read_numbers(WorkspaceInfo* ws, ValueDescriptor* out, const char* path) {
+    try {
+        std::vector<double> values;
+        if (fast_read(ws, path, &values)) return 1;
+        if (values.empty()) return value_set_empty(out) ? 1 : 0;
+        return column_of(out, values, nullptr) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
+
+int read_text_numbers(WorkspaceInfo* ws, const char* path, ValueDescriptor* out) {
+    if (ascii_read_numbers(ws, out, path) != 0) {
+        mappedFile f{};
+        std::snprintf(f.path, sizeof f.path, "%s", path);
+        const char* text = map_text_file(&f);
+        if (!text) return f.status == MAP_STATUS_OPEN ? ERR_FILE_NOT_FOUND : ERR_CANT_MAP_FILE;
+        int e = 0;
+        try {
+            std::vector<double> re, im;
+            bool complex_flag = false;
+            general_read(ws, text, &re, &im, &complex_flag);
+            if (re.empty())
+                e = value_set_empty(out);
+            else if (re.size() == 1 && !complex_flag)
+                value_set_scalar(out, re[0]);
+            else
+                e = column_of(out, re, complex_flag ? &im : nullptr);
+        } catch (const std::bad_alloc&) {
+            e = ERR_NO_MEMORY;
+        }
+        mapped_file_release(&f);
+        if (e) return e;
+    }
+    if (type_code(out) == MAT && !value_is_complex(out) && out->rows == 1 && out->cols == 1 &&
+        is_default_missing(*static_cast<const double*>(out->data)))
+        out->type |= tw::EMPTY;
+    return 0;
+}
+
+int intrinsic_asciiload(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top) {
+    if (top <= ctx->frame->top || (stack[top].type & tw::TARGET))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    const char* text = value_string_ptr(&stack[top]);
+    if (!text) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    char path[FILE_PATH_SIZE];
+    size_t n = 0;
+    for (; text[n] && n + 1 < sizeof path; ++n) path[n] = text[n] == '\\' ? '/' : text[n];
+    path[n] = '\0';
+    ValueDescriptor result{};
+    if (int e = read_text_numbers(ws, path, &result)) return raise_error(ws, stack, holder, top, e);
+    value_release(ws, &stack[top]);
+    stack[top] = result;
+    return top;
+}
