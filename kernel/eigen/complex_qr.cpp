@@ -167,6 +167,19 @@ void complex_qr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ortr, d
         WR(i) = HR(i, i);
         WI(i) = HI(i, i);
     }
+    // As in the real kernel: an infinite element would make every
+    // subdiagonal element look negligible, so such a matrix fails at once at
+    // the first eigenvalue sought.
+    double magnitude = 0.0;
+    for (int64_t i = low; i <= igh; ++i) {
+        for (int64_t j = std::max(low, i - 1); j <= igh; ++j) {
+            magnitude += std::fabs(HR(i, j)) + std::fabs(HI(i, j));
+        }
+    }
+    if (std::isinf(magnitude)) {
+        *ierr = igh;
+        return;
+    }
     int64_t en = igh;
     double tr = 0.0, ti = 0.0;
     int64_t itn = budget_per_order * n;

@@ -165,6 +165,14 @@ void hessenberg_qr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, d
             WI(i) = 0.0;
         }
     }
+    // An infinite element would make every subdiagonal element look
+    // negligible against it and the iteration report the diagonal as
+    // converged eigenvalues: such a matrix fails at once, at the first
+    // eigenvalue sought, as a matrix of NaNs fails once its budget is spent.
+    if (std::isinf(norm)) {
+        *ierr = igh;
+        return;
+    }
     int64_t en = igh;
     double t = 0.0;
     int64_t itn = budget_per_order * n;
