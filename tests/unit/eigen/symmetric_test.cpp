@@ -79,13 +79,18 @@ TEST(SymmetricTridiag, DiagonalAndZeroRows) {
     EXPECT_EQ(e, std::vector<double>(n, 0.0));
     EXPECT_EQ(z, identity(n));
 
-    // Row 3 has nothing left of its diagonal: that step makes no division.
-    const std::vector<double> b = {2, 0, 0, 0, 1, 3, 0, 0, 0, 0, 5, 0, 1, 2, 3, 4};
+    // The last row, the first step's, has nothing left of its diagonal: that
+    // step makes no division.
+    const std::vector<double> b = {2, 0, 0, 0, 1, 3, 0, 0, 4, -1, 5, 0, 0, 0, 0, 4};
     t = reduce(b, n);
+    EXPECT_EQ(t.e[3], 0.0);
+    EXPECT_EQ(t.e2[3], 0.0);
     for (double x : t.d) EXPECT_TRUE(std::isfinite(x));
     std::vector<double> bd(n), be(n), bz(n * n);
     symmetric_tridiag_accumulate(n, n, b.data(), bd.data(), be.data(), bz.data());
-    EXPECT_LT(orthogonality_defect(bz, n, n), 1e-15);
+    EXPECT_EQ(be[3], 0.0);
+    EXPECT_EQ(bd[3], 4.0);
+    EXPECT_LT(orthogonality_defect(bz, n, n), 8 * n * eps);
 }
 
 // Q' A Q reproduces the tridiagonal form, for the symmetric matrix built from
