@@ -255,8 +255,14 @@ void zsvdc(double* x, int64_t n, int64_t p, double* s, double* e, double* u, dou
 
     // The QR iteration on the real bidiagonal matrix.
     int64_t iter = 0;
+    // Deflations and splits (cases 1 and 2) are no sweeps and leave iter
+    // alone; a NaN can make them repeat for ever (a NaN s(m - 1) beside a
+    // zeroed s(m) is found negligible again and again). In exact arithmetic
+    // fewer than mm of them separate two sweeps, so every pass since the last
+    // convergence is bounded as well.
+    int64_t passes = 0;
     while (m > 0) {
-        if (iter >= max_sweeps) {
+        if (iter >= max_sweeps || passes > (max_sweeps + 1) * mm) {
             *info = m;
             return;
         }
@@ -265,6 +271,7 @@ void zsvdc(double* x, int64_t n, int64_t p, double* s, double* e, double* u, dou
             m, &l, [&](int64_t i) { return modulus(S.get(i)); },
             [&](int64_t i) { return modulus(E.get(i)); }, [&](int64_t i) { S.set(i, zero); },
             [&](int64_t i) { E.set(i, zero); });
+        if (kind != BidiagonalCase::Converged) ++passes;
         if (kind == BidiagonalCase::NegligibleLast) {
             double f = E.re(m - 1);
             E.set(m - 1, zero);
@@ -327,6 +334,7 @@ void zsvdc(double* x, int64_t n, int64_t p, double* s, double* e, double* u, dou
                 ++l;
             }
             iter = 0;
+            passes = 0;
             --m;
         }
     }

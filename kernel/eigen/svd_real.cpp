@@ -143,8 +143,14 @@ void dsvdc(double* x, int64_t ldx, int64_t n, int64_t p, double* s, double* e, d
     // The QR iteration on the bidiagonal matrix.
     const int64_t mm = m;
     int64_t iter = 0;
+    // Deflations and splits (cases 1 and 2) are no sweeps and leave iter
+    // alone; a NaN can make them repeat for ever (a NaN s(m - 1) beside a
+    // zeroed s(m) is found negligible again and again). In exact arithmetic
+    // fewer than mm of them separate two sweeps, so every pass since the last
+    // convergence is bounded as well.
+    int64_t passes = 0;
     while (m > 0) {
-        if (iter >= max_sweeps) {
+        if (iter >= max_sweeps || passes > (max_sweeps + 1) * mm) {
             *info = m;
             return;
         }
@@ -153,6 +159,7 @@ void dsvdc(double* x, int64_t ldx, int64_t n, int64_t p, double* s, double* e, d
             m, &l, [&](int64_t i) { return std::fabs(S(i)); },
             [&](int64_t i) { return std::fabs(E(i)); }, [&](int64_t i) { S(i) = 0.0; },
             [&](int64_t i) { E(i) = 0.0; });
+        if (kind != BidiagonalCase::Converged) ++passes;
         if (kind == BidiagonalCase::NegligibleLast) {
             // Deflate the negligible s(m).
             double f = E(m - 1);
@@ -217,6 +224,7 @@ void dsvdc(double* x, int64_t ldx, int64_t n, int64_t p, double* s, double* e, d
                 ++l;
             }
             iter = 0;
+            passes = 0;
             --m;
         }
     }
