@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "eigen/eigen_kernels.h"
@@ -234,6 +235,57 @@ TEST(Svd, MatchesLapackAndReconstructs) {
                     }
                 }
                 EXPECT_LE(worst, tol) << n << "x" << p << " job " << job;
+            }
+        }
+    }
+}
+
+// With no sweep allowed the kernels stop right after the bidiagonalisation
+// (and, for the complex kernel, the scaling that makes it real): then
+// U^H X V is the bidiagonal matrix held in s and e.
+TEST(Svd, BidiagonalFormIsASimilarity) {
+    for (auto [n, p] : {std::pair<int64_t, int64_t>{3, 3}, {5, 5}, {5, 3}, {3, 5}}) {
+        for (bool complex : {false, true}) {
+            SplitMatrix x = complex_rect(n, p, 800 + 10 * n + p);
+            std::vector<cplx> u, v, s, e;
+            int64_t info = 0, mm = std::min(n + 1, p);
+            if (!complex) {
+                std::fill(x.im.begin(), x.im.end(), 0.0);
+                const RealSvd r = real_svd(x.re, n, p, 11, 0);
+                info = r.info;
+                for (int64_t i = 0; i < n * n; ++i) u.emplace_back(r.u_at(i / n, i % n));
+                for (int64_t i = 0; i < p * p; ++i) v.emplace_back(r.v_at(i / p, i % p));
+                for (int64_t i = 0; i < mm; ++i) s.emplace_back(r.s[i]);
+                for (int64_t i = 0; i < p; ++i) e.emplace_back(r.e[i]);
+            } else {
+                const ComplexSvd r = complex_svd(x, 11, 0);
+                info = r.info;
+                for (int64_t i = 0; i < n * n; ++i) u.push_back(r.u.at(i / n, i % n));
+                for (int64_t i = 0; i < p * p; ++i) v.push_back(r.v.at(i / p, i % p));
+                for (int64_t i = 0; i < mm; ++i) s.emplace_back(r.s[i], r.s[mm + i]);
+                for (int64_t i = 0; i < p; ++i) e.emplace_back(r.e[i], r.e[p + i]);
+                for (int64_t i = 0; i < mm; ++i) {
+                    EXPECT_EQ(s[i].imag(), 0.0);
+                    EXPECT_EQ(e[i].imag(), 0.0);
+                }
+            }
+            EXPECT_EQ(info, mm);
+            const double tol = 16 * std::max(n, p) * eps * frobenius(x);
+            for (int64_t i = 0; i < n; ++i) {
+                for (int64_t j = 0; j < p; ++j) {
+                    cplx b = 0.0;
+                    for (int64_t k = 0; k < n; ++k) {
+                        for (int64_t l = 0; l < p; ++l) {
+                            b += std::conj(u[k * n + i]) * x.at(k, l) * v[l * p + j];
+                        }
+                    }
+                    cplx expected = 0.0;
+                    if (j == i && i < mm) expected = s[i];
+                    if (j == i + 1 && i < mm) expected = e[i];
+                    EXPECT_LT(std::abs(b - expected), tol)
+                        << (complex ? "complex " : "real ") << n << "x" << p << " (" << i << ", "
+                        << j << ")";
+                }
             }
         }
     }
