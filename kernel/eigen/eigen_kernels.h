@@ -138,3 +138,73 @@ void dsvdc(double* x, int64_t ldx, int64_t n, int64_t p, double* s, double* e, d
 // tens digit of job is job / 10.
 void zsvdc(double* x, int64_t n, int64_t p, double* s, double* e, double* u, double* v,
            double* work, int32_t job, int64_t* info, int64_t max_sweeps = 100);
+
+// --- The names the decomposition intrinsics use -----------------------------
+// The same kernels under the names of their callers (the balancing, Schur,
+// Hessenberg, eigenvalue, singular-value and Cholesky-inverse code); statuses
+// are written through code as above.
+
+// x := alpha * x over n elements with stride incx; nothing when n <= 0.
+inline void blas_dscal(int64_t n, double* x, int64_t incx, double alpha) {
+    scale_vector(n, alpha, x, incx);
+}
+inline void hessenberg_elmhes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* a,
+                              int64_t* work) {
+    hessenberg_eliminate(nm, n, low, igh, a, work);
+}
+inline void hessenberg_eltran(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* a,
+                              const int64_t* work, double* z) {
+    hessenberg_accumulate(nm, n, low, igh, a, work, z);
+}
+inline void hessenberg_corth(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ar,
+                             double* ai, double* ortr, double* orti) {
+    complex_hessenberg_unitary(nm, n, low, igh, ar, ai, ortr, orti);
+}
+inline void hqr_values(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
+                       double* wi, int64_t* code) {
+    hessenberg_qr_values(nm, n, low, igh, h, wr, wi, code);
+}
+inline void hqr_vectors(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
+                        double* wi, double* z, int64_t* code) {
+    hessenberg_qr_vectors(nm, n, low, igh, h, wr, wi, z, code);
+}
+inline void complex_eigvec_unpack(const double* wi, double* z, double* zi, int64_t n) {
+    unpack_complex_eigenvectors(wi, z, zi, n);
+}
+inline void comqr_values(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hr, double* hi,
+                         double* wr, double* wi, int64_t* code) {
+    complex_qr_eigenvalues(nm, n, low, igh, hr, hi, wr, wi, code);
+}
+inline void comqr_vectors(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ortr,
+                          double* orti, double* hr, double* hi, double* wr, double* wi, double* zr,
+                          double* zi, int64_t* code) {
+    complex_qr_eigenvectors(nm, n, low, igh, ortr, orti, hr, hi, wr, wi, zr, zi, code);
+}
+inline void tridiag_tred1(int64_t nm, int64_t n, double* a, double* d, double* e, double* e2) {
+    symmetric_tridiag(nm, n, a, d, e, e2);
+}
+inline void tridiag_tred2(int64_t nm, int64_t n, const double* a, double* d, double* e, double* z) {
+    symmetric_tridiag_accumulate(nm, n, a, d, e, z);
+}
+inline void tridiag_tqlrat(int64_t n, double* d, double* e2, int64_t* code) {
+    tridiag_ql_values(n, d, e2, code);
+}
+inline void tridiag_tql2(int64_t nm, int64_t n, double* d, double* e, double* z, int64_t* code) {
+    tridiag_ql_vectors(nm, n, d, e, z, code);
+}
+inline void hermitian_htridi(int64_t nm, int64_t n, double* ar, double* ai, double* d, double* e,
+                             double* e2, double* tau) {
+    hermitian_tridiag(nm, n, ar, ai, d, e, e2, tau);
+}
+inline void hermitian_htribk(int64_t nm, int64_t n, const double* ar, const double* ai,
+                             const double* tau, int64_t m, double* zr, double* zi) {
+    hermitian_tridiag_back(nm, n, ar, ai, tau, m, zr, zi);
+}
+inline void dsvdc_real(double* x, int64_t ldx, int64_t n, int64_t p, double* s, double* e,
+                       double* u, int64_t ldu, double* v, int64_t ldv, double* work, int32_t job,
+                       int64_t* info) {
+    dsvdc(x, ldx, n, p, s, e, u, ldu, v, ldv, work, job, info);
+}
+// The complex kernel is zsvdc above: its s holds 2 * min(n + 1, p) doubles
+// (real parts, then imaginary parts, which the kernel needs while it works),
+// not min(n + 1, p).

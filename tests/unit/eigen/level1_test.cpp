@@ -57,6 +57,12 @@ TEST(ScaleVector, CountsAndStrides) {
         scale_vector(n, 5.0, y.data(), 1);
         EXPECT_EQ(y, x);
     }
+    // The callers' name takes the factor last.
+    y = x;
+    blas_dscal(2, y.data(), 4, 0.5);
+    EXPECT_EQ(y[0], 0.5);
+    EXPECT_EQ(y[4], 2.5);
+    EXPECT_EQ(y[8], 9.0);
 }
 
 TEST(SwapVectors, CountsAndStrides) {
