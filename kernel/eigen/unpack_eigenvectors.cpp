@@ -8,9 +8,10 @@ void unpack_complex_eigenvectors(const double* wi, double* zr, double* zi, int64
     for (int64_t j = 0; j < n; ++j) {
         if (wi[j] == 0.0) {
             for (int64_t k = 0; k < n; ++k) zi[k * n + j] = 0.0;
-        } else if (wi[j] < 0.0) {
+        } else if (wi[j] < 0.0 && j > 0) {
             // The second of a pair: the conjugate of the column before, which
-            // is already unpacked.
+            // is already unpacked. (A negative first value, which no caller
+            // passes, has no column before it and is taken as a first.)
             for (int64_t k = 0; k < n; ++k) {
                 zr[k * n + j] = zr[k * n + j - 1];
                 zi[k * n + j] = -zi[k * n + j - 1];
