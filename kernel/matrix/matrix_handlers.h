@@ -7,6 +7,7 @@
 
 #include "matrix_intrinsics.h"
 #include "reductions.h"
+#include "row_sort.h"
 
 #define ORVIK_MATRIX_HANDLERS(X)                                                                   \
     X(ROWS, intrinsic_rows, Standard)                                                              \
@@ -22,4 +23,6 @@
     X(SUMR, intrinsic_sumr, Standard)                                                              \
     X(MEAN, intrinsic_meanc, Standard)                                                             \
     X(PRODC, intrinsic_prodc, Standard)                                                            \
-    X(PRODR, intrinsic_prodr, Standard)
+    X(PRODR, intrinsic_prodr, Standard)                                                            \
+    X(SORTC, intrinsic_internal_sortc, WithContext)                                                \
+    X(SORTCV, intrinsic_sortcc, WithContext)
