@@ -25,4 +25,7 @@
     X(PRODC, intrinsic_prodc, Standard)                                                            \
     X(PRODR, intrinsic_prodr, Standard)                                                            \
     X(SORTC, intrinsic_internal_sortc, WithContext)                                                \
-    X(SORTCV, intrinsic_sortcc, WithContext)
+    X(SORTCV, intrinsic_sortcc, WithContext)                                                       \
+    X(CSTD, intrinsic_stdc, WithContext)                                                           \
+    X(CSTDS, intrinsic_stdsc, WithContext)                                                         \
+    X(DIAG, intrinsic_diag, Standard)
