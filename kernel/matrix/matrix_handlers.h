@@ -28,4 +28,8 @@
     X(SORTCV, intrinsic_sortcc, WithContext)                                                       \
     X(CSTD, intrinsic_stdc, WithContext)                                                           \
     X(CSTDS, intrinsic_stdsc, WithContext)                                                         \
-    X(DIAG, intrinsic_diag, Standard)
+    X(DIAG, intrinsic_diag, Standard)                                                              \
+    X(MAXC, intrinsic_maxc, Standard)                                                              \
+    X(MINC, intrinsic_minc, Standard)                                                              \
+    X(MAXINDC, intrinsic_maxindc, Standard)                                                        \
+    X(MININDC, intrinsic_minindc, Standard)

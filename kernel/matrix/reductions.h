@@ -31,3 +31,15 @@ int intrinsic_stdsc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 // N-dimensional array, as a column.
 int intrinsic_diag(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                    const uint32_t* frame_base, int top);
+
+// maxc and minc: the largest (smallest) element of every column of a matrix,
+// of each matrix slice of an array, or of a sparse matrix, as a column.
+int intrinsic_maxc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+int intrinsic_minc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                   const uint32_t* frame_base, int top);
+// maxindc and minindc: the row numbers of those extremes, for matrices.
+int intrinsic_maxindc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame_base, int top);
+int intrinsic_minindc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const uint32_t* frame_base, int top);
