@@ -32,4 +32,5 @@
     X(MAXC, intrinsic_maxc, Standard)                                                              \
     X(MINC, intrinsic_minc, Standard)                                                              \
     X(MAXINDC, intrinsic_maxindc, Standard)                                                        \
-    X(MININDC, intrinsic_minindc, Standard)
+    X(MININDC, intrinsic_minindc, Standard)                                                        \
+    X(MOMENT, intrinsic_moment, WithContext)

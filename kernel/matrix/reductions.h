@@ -43,3 +43,8 @@ int intrinsic_maxindc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
                       const uint32_t* frame_base, int top);
 int intrinsic_minindc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                       const uint32_t* frame_base, int top);
+
+// moment (with context): (x, mode) -> X'X with the rows holding missing
+// values dropped (mode 1), missing values as zeros (mode 2) or left in.
+int intrinsic_moment(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
