@@ -177,6 +177,10 @@ template <class E> int colon_step(E& e, const char* token) {
     return general_operator_step(e, opcode, 35);
 }
 
+// The precedence of an intrinsic that waits on the operator stack for its
+// argument list.
+constexpr int INTRINSIC_CALL_PRECEDENCE = 90;
+
 // One operator token: the checks of its place in the expression, then the
 // operator's own step or the general form. An operator waits for its right
 // operand where the text ends or a bracket closes. Beside what
@@ -263,6 +267,15 @@ template <class E> int operator_token_step(E& e, int opcode, int prec, const cha
         if (e.expect == AFTER_OPERATOR || (e.expect == START && e.mode != E::struct_index_mode)) {
             cp->fail_mark = 2;
             return post(e, ERR_OPERAND_MISSING, nullptr);
+        }
+        if (token > cp->stmt_start && token[-1] == ')' && top(e) &&
+            top(e)->precedence == INTRINSIC_CALL_PRECEDENCE && top(e)->opcode != TRANSPOSE &&
+            top(e)->opcode != DTRANSPOSE) {
+            // A subscript right after an intrinsic's argument list indexes
+            // the call's result: the call is emitted first, else the index
+            // would apply to its last argument.
+            OperatorStackEntry call = cp->opstack[cp->opstack_depth--];
+            if (int r = pop_emit(e, call); r != GO_ON) return r;
         }
         if (token > cp->stmt_start && token[-1] == ']') {
             if (int r = push(e, RBRK, 20); r != GO_ON) return r;

@@ -73,6 +73,13 @@ int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
     return FAST_NOT_TAKEN;
 }
 
+// The value types a temporary operand can hold; the reference kinds of
+// structures share their codes with structure values and stay references.
+bool is_indexable_temporary(uint32_t kind) {
+    return kind == SCALAR || kind == MAT || kind == STRING || kind == STRARRAY || kind == ARRAY ||
+           kind == SPARSEMAT;
+}
+
 } // namespace
 
 int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -83,8 +90,11 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     ValueDescriptor* ref = &stack[top - 1];
     const bool target = (ref->type & tw::TARGET) != 0;
     const uint32_t kind = type_code(ref);
+    // A value indexed where it was made (a function's result, a bracketed
+    // expression) is no reference: the slot holds the value itself.
+    const bool temporary = !target && !(ref->type & tw::REFERENCE) && is_indexable_temporary(kind);
 
-    if (type_code(index) == SCALAR && !target &&
+    if (type_code(index) == SCALAR && !target && !temporary &&
         (kind == LMAT || kind == MAT || kind == SPARSEMAT || kind == GSTRUCTELEM)) {
         ValueDescriptor* var = locate_variable(ws, stack, fb, ref);
         if (var) {
@@ -107,7 +117,7 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     }
     if (target) return top;
 
-    ValueDescriptor* var = locate_variable(ws, stack, fb, ref);
+    ValueDescriptor* var = temporary ? ref : locate_variable(ws, stack, fb, ref);
     if (!var) {
         internal_executer_error(ws, 202);
         return raise_error(ws, stack, holder, top, ERR_INTERNAL);

@@ -15,10 +15,12 @@ using namespace ixi;
 
 namespace {
 
-// The direct forms read plain readable variables only.
+// The direct forms read plain readable variables only: a temporary (a
+// result indexed at once, no reference) goes to the read engines, which
+// hand its owned data on.
 ValueDescriptor* direct_variable(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
                                  const ValueDescriptor* ref, bool comma) {
-    if (ref->type & tw::TARGET) return nullptr;
+    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
     const uint32_t code = type_code(ref);
     if (!(code == MAT || code == LMAT || (comma && (code == SPARSEMAT || code == GSTRUCTELEM))))
         return nullptr;

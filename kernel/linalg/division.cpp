@@ -15,6 +15,7 @@
 #include "mkl_lapack.h"
 #include "elementwise.h"
 #include "ops/ops_common.h"
+#include "small_kernels.h"
 
 namespace {
 
@@ -113,18 +114,12 @@ bool make_complex(ValueDescriptor* v) {
     return true;
 }
 
-// The own copy of a least-squares operand, with every NaN and missing
-// element read as 0 (both parts of a complex element).
+// The own copy of a least-squares operand, with every missing element (and
+// quiet NaN) read as 0 (both parts of a complex element).
 bool zero_missing(ValueDescriptor* v) {
     if (!make_owned(v)) return false;
     auto* d = static_cast<double*>(v->data);
-    const uint64_t n = static_cast<uint64_t>(v->rows) * static_cast<uint64_t>(v->cols);
-    const bool complex = value_is_complex(v);
-    for (uint64_t i = 0; i < n; ++i)
-        if (d[i] != d[i] || (complex && d[n + i] != d[n + i])) {
-            d[i] = 0.0;
-            if (complex) d[n + i] = 0.0;
-        }
+    zero_missing_values(d, d, v->rows * v->cols, value_is_complex(v));
     return true;
 }
 

@@ -12,10 +12,16 @@
 int op_xprimey(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
                int top);
 
+// dot: the dot products of corresponding columns of two matrices with the
+// same rows, a single column pairing with every column of the other.
+int intrinsic_dot(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
     X(XPRIMEY, op_xprimey, WithContext)                                                            \
     X(TRANSPOSE, intrinsic_transpose, Standard)                                                    \
     X(DTRANSPOSE, intrinsic_dtranspose, Standard)                                                  \
-    X(MULMETHOD, intrinsic_mulmethod, Standard)
+    X(MULMETHOD, intrinsic_mulmethod, Standard)                                                    \
+    X(COLUMN_DOT, intrinsic_dot, WithContext)

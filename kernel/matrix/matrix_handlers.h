@@ -7,6 +7,7 @@
 
 #include "matrix_intrinsics.h"
 #include "reductions.h"
+#include "row_sort.h"
 
 #define ORVIK_MATRIX_HANDLERS(X)                                                                   \
     X(ROWS, intrinsic_rows, Standard)                                                              \
@@ -22,4 +23,14 @@
     X(SUMR, intrinsic_sumr, Standard)                                                              \
     X(MEAN, intrinsic_meanc, Standard)                                                             \
     X(PRODC, intrinsic_prodc, Standard)                                                            \
-    X(PRODR, intrinsic_prodr, Standard)
+    X(PRODR, intrinsic_prodr, Standard)                                                            \
+    X(SORTC, intrinsic_internal_sortc, WithContext)                                                \
+    X(SORTCV, intrinsic_sortcc, WithContext)                                                       \
+    X(CSTD, intrinsic_stdc, WithContext)                                                           \
+    X(CSTDS, intrinsic_stdsc, WithContext)                                                         \
+    X(DIAG, intrinsic_diag, Standard)                                                              \
+    X(MAXC, intrinsic_maxc, Standard)                                                              \
+    X(MINC, intrinsic_minc, Standard)                                                              \
+    X(MAXINDC, intrinsic_maxindc, Standard)                                                        \
+    X(MININDC, intrinsic_minindc, Standard)                                                        \
+    X(MOMENT, intrinsic_moment, WithContext)

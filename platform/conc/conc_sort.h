@@ -1,0 +1,40 @@
+// Parallel sorts of the concurrent-containers layer: doubles in place and
+// records of (value, unused word, position) by their value, over oneTBB.
+//
+// The order is the engine's numeric order, made a strict weak order: plain
+// NaNs (upper 16 bits, sign cleared, 0x7FF8) first, then every other NaN
+// (missing values included) all equal, then the numbers ascending, with +0
+// and -0 equal. The order of equal values is unspecified.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The record sorted by tbb_sort_struct: its value, a word the sorts carry
+// along untouched, and a position.
+typedef struct {
+    double value;
+    uint64_t unused;
+    uint64_t position;
+} tbbSortRecord;
+
+// Sorts n doubles in place; n below 2 does nothing. nan_flag says whether the
+// caller saw a quiet NaN or missing value; the order is the same either way.
+void tbb_sort(double* values, int64_t n, int nan_flag);
+// Sorts n records by their value, each record moving whole; flags is 0.
+void tbb_sort_struct(tbbSortRecord* records, int64_t n, int flags);
+// As tbb_sort_struct, but stable: records of equal value keep their order.
+void tbb_sort_struct_robust(tbbSortRecord* records, int64_t n, int flags);
+
+// The most threads a sort started outside a oneTBB worker uses (the engine's
+// thread setting); below 1 means one. A sort started on a worker (a task of a
+// thread pool) runs within the arena it is in, sharing its threads.
+void tbb_sort_set_max_threads(int n);
+int tbb_sort_max_threads(void);
+
+#ifdef __cplusplus
+}
+#endif
