@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "dbq.h"
 #include "df_metadata.h"
 #include "error_numbers.h"
 #include "globals.h"
@@ -32,6 +33,9 @@ void workspace_areas_free(WorkspaceInfo_struct* ws) {
     // and metadata state, cleanup handlers, global values, structure
     // definitions, source files. Only a workspace whose tables were made.
     if (ws->globals && ws->structs && ws->source_files && ws->metadata) workspace_new(ws);
+    // The database library forgets the workspace's owner key with its
+    // connections and queries.
+    _dbFreeDBQ(ws->dbOwnerId);
     metadata_tables_free(ws);
     struct_defs_destroy(ws);
     source_file_list_free(ws->source_files);
