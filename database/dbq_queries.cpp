@@ -93,14 +93,17 @@ int _dbCreateQuery(int64_t owner, int64_t id, int execute, const char* const* st
     if (statements && statement_count == 1 && rows > 1) {
         const char* text = statements[0];
         if (text && *text) {
-            q->prepare(QString::fromLocal8Bit(text));
+            const bool prepared = q->prepare(QString::fromLocal8Bit(text));
+            // A statement that does not prepare keeps the prepare's error:
+            // executing it would only say that there is no statement.
+            const QSqlError prepare_error = q->lastError();
             for (int c = 0; c < cols; ++c) {
                 QVariantList column;
                 for (int row = 0; row < rows; ++row) column << bind_text(value_at(row, c));
                 q->addBindValue(column);
             }
-            if (execute > 0 && !q->execBatch()) {
-                const QSqlError e = q->lastError();
+            if (execute > 0 && !(prepared && q->execBatch())) {
+                const QSqlError e = prepared ? q->lastError() : prepare_error;
                 delete q;
                 return fail_create(r, e, error, DB_FAILED);
             }
@@ -109,13 +112,14 @@ int _dbCreateQuery(int64_t owner, int64_t id, int execute, const char* const* st
         for (int i = 0; i < statement_count; ++i) {
             const char* text = statements[i];
             if (!text || !*text) continue;
-            q->prepare(QString::fromLocal8Bit(text));
+            const bool prepared = q->prepare(QString::fromLocal8Bit(text));
+            const QSqlError prepare_error = q->lastError();
             if (cols > 0 && rows > 0) {
                 const int row = i < rows - 1 ? i : rows - 1;
                 for (int c = 0; c < cols; ++c) q->addBindValue(bind_text(value_at(row, c)));
             }
-            if (execute > 0 && !q->exec()) {
-                const QSqlError e = q->lastError();
+            if (execute > 0 && !(prepared && q->exec())) {
+                const QSqlError e = prepared ? q->lastError() : prepare_error;
                 delete q;
                 return fail_create(r, e, error, DB_FAILED);
             }

@@ -243,7 +243,7 @@ void fillError(sqlError* record, const QSqlError& error, int flag) {
     const int number = error.nativeErrorCode().toInt(&ok);
     record->number = ok ? number : 0;
     record->type = int(error.type());
-    qDebug() << "SQL Error: " << error << " -- " << int(error.type());
+    qDebug().nospace() << "SQL Error: " << error << " -- " << int(error.type());
 }
 
 QString dbq_text(const char* text) {
