@@ -177,19 +177,12 @@ DbFetchResult fetch_numbers_unknown(QSqlQuery& q, const std::vector<int>& cols) 
     return delivered(data, stored / width, width);
 }
 
-} // namespace
-
-extern "C" {
-
-int _dbQueryGetFieldByIndex(int64_t owner, int64_t query, int column, char** text, int* length,
-                            double* number) {
-    Lock lock(dbq_library_lock());
-    QSqlQuery* q = dbq_owner(owner).getQuery(query);
-    if (!q) return DB_NO_QUERY;
-    if (!q->isActive()) return DB_INACTIVE;
-    if (!q->isValid()) return DB_FAILED;
+// One field of the present row of an active query on a valid row: 13 with
+// its text for a text column, 6 with its number for one that converts (a
+// NULL number gives 0), else -14 for no such column or -15.
+int field_at(QSqlQuery& q, int column, char** text, int* length, double* number) {
     if (column < 1) return DB_BAD_FIELD;
-    const QSqlRecord rec = q->record();
+    const QSqlRecord rec = q.record();
     if (column > rec.count()) return DB_BAD_FIELD;
     const QSqlField field = rec.field(column - 1);
     const QVariant value = field.value();
@@ -205,18 +198,28 @@ int _dbQueryGetFieldByIndex(int64_t owner, int64_t query, int column, char** tex
     return DB_BAD_FIELD_TYPE;
 }
 
+} // namespace
+
+extern "C" {
+
+int _dbQueryGetFieldByIndex(int64_t owner, int64_t query, int column, char** text, int* length,
+                            double* number) {
+    Lock lock(dbq_library_lock());
+    QSqlQuery* q = dbq_owner(owner).getQuery(query);
+    if (!q) return DB_NO_QUERY;
+    if (!q->isActive()) return DB_INACTIVE;
+    if (!q->isValid()) return DB_FAILED;
+    return field_at(*q, column, text, length, number);
+}
+
 int _dbQueryGetFieldByName(int64_t owner, int64_t query, const char* name, char** text, int* length,
                            double* number) {
-    int column;
-    {
-        Lock lock(dbq_library_lock());
-        QSqlQuery* q = dbq_owner(owner).getQuery(query);
-        if (!q) return DB_NO_QUERY;
-        if (!q->isActive()) return DB_INACTIVE;
-        if (!q->isValid()) return DB_FAILED;
-        column = q->record().indexOf(dbq_text(name)) + 1;
-    }
-    return _dbQueryGetFieldByIndex(owner, query, column, text, length, number);
+    Lock lock(dbq_library_lock());
+    QSqlQuery* q = dbq_owner(owner).getQuery(query);
+    if (!q) return DB_NO_QUERY;
+    if (!q->isActive()) return DB_INACTIVE;
+    if (!q->isValid()) return DB_FAILED;
+    return field_at(*q, q->record().indexOf(dbq_text(name)) + 1, text, length, number);
 }
 
 DbFetchResult _dbQueryFetchOne(int64_t owner, int64_t query, int type, const char* const* columns) {

@@ -154,7 +154,7 @@ int intrinsic_dbgetdrivers(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
     int count = 0;
     const int st = _dbGetDrivers(&list, &count);
     if (st != DB_OK || count < 1) {
-        if (st == DB_OK) free_list(list, count);
+        free_list(list, count);
         return c.fail(ERR_DB_NO_DRIVERS);
     }
     return text_column(c, list, count);
@@ -314,7 +314,7 @@ int intrinsic_dbgettableheaders(WorkspaceInfo* ws, ExecContext* ctx, ValueDescri
     int count = 0;
     const int st = _dbGetTableHeaders(db::owner(ws), id, table, &list, &count);
     if (st != DB_OK || count < 1) {
-        if (st == DB_OK || st == DB_NO_MEMORY) free_list(list, count);
+        free_list(list, count);
         return c.fail(st != DB_OK ? db::status_to_error(st) : ERR_DB_UNSPECIFIED);
     }
     return text_column(c, list, count);

@@ -134,6 +134,15 @@ TEST_F(Dbq, RangesAndClosedConnections) {
     EXPECT_EQ(_dbHasFeature(kOwnerA, id, -1), DB_BAD_SETTING);
     EXPECT_EQ(_dbSetNumericalPrecPolicy(kOwnerA, id, 5), DB_BAD_SETTING);
     EXPECT_EQ(_dbGetTableHeaders(kOwnerA, id, "nosuch", &list, &count), DB_NO_TABLE);
+    // A table name is an identifier, never statement text.
+    ASSERT_GT(query(kOwnerA, id, "create table t(a integer)"), 0);
+    EXPECT_EQ(_dbGetTableHeaders(kOwnerA, id, "t\"); drop table t; --", &list, &count),
+              DB_NO_TABLE);
+    ASSERT_EQ(_dbGetTableHeaders(kOwnerA, id, "t", &list, &count), DB_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(list[0], "a");
+    free(list[0]);
+    free(list);
 }
 
 TEST_F(Dbq, ErrorRecords) {
