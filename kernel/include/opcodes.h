@@ -761,6 +761,76 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 // name of an index) take the name that says what the word does.
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
     X(THREADSELF, 1870)                                                                            \
+    X(DBADDDATABASE, 1871)                                                                         \
+    X(DBCLOSE, 1872)                                                                               \
+    X(DBCOMMIT, 1873)                                                                              \
+    X(DBCREATEQUERY, 1874)                                                                         \
+    X(DBGETCONNECTIONNAME, 1875)                                                                   \
+    X(DBGETDATABASENAME, 1876)                                                                     \
+    X(DBGETDRIVERNAME, 1877)                                                                       \
+    X(DBGETPASSWORD, 1878)                                                                         \
+    X(DBGETHOSTNAME, 1879)                                                                         \
+    X(DBGETPORT, 1880)                                                                             \
+    X(DBISOPEN, 1881)                                                                              \
+    X(DBISOPENERROR, 1882)                                                                         \
+    X(DBGETNUMERICALPRECPOLICY, 1883)                                                              \
+    X(DBQUERYSEEKFIRST, 1884)                                                                      \
+    X(DBQUERYGETPOSITION, 1885)                                                                    \
+    X(DBQUERYLASTINSERTID, 1886)                                                                   \
+    X(DBQUERYROWSAFFECTED, 1887)                                                                   \
+    X(DBQUERYGETSIZE, 1888)                                                                        \
+    X(DBQUERYISACTIVE, 1889)                                                                       \
+    X(DBQUERYISFORWARDONLY, 1890)                                                                  \
+    X(DBQUERYISSELECT, 1891)                                                                       \
+    X(DBQUERYISVALID, 1892)                                                                        \
+    X(DBQUERYSEEKLAST, 1893)                                                                       \
+    X(DBQUERYSEEKNEXT, 1894)                                                                       \
+    X(DBROLLBACK, 1895)                                                                            \
+    X(DBQUERYPREPARE, 1896)                                                                        \
+    X(DBHASFEATURE, 1897)                                                                          \
+    X(DBGETCONNECTOPTIONS, 1898)                                                                   \
+    X(DBGETEXECUTEDQUERY, 1899)                                                                    \
+    X(DBGETUSERNAME, 1900)                                                                         \
+    X(DBGETLASTERRORNUM, 1901)                                                                     \
+    X(DBSETHOSTNAME, 1902)                                                                         \
+    X(DBSETPASSWORD, 1903)                                                                         \
+    X(DBSETUSERNAME, 1904)                                                                         \
+    X(DBSETPORT, 1905)                                                                             \
+    X(DBSETNUMERICALPRECPOLICY, 1906)                                                              \
+    X(DBQUERYCLEAR, 1907)                                                                          \
+    X(DBQUERYFINISH, 1908)                                                                         \
+    X(DBREMOVEDATABASE, 1909)                                                                      \
+    X(DBTRANSACTION, 1910)                                                                         \
+    X(DBQUERYISNULL, 1911)                                                                         \
+    X(DBISVALID, 1912)                                                                             \
+    X(DBOPEN, 1913)                                                                                \
+    X(DBSETDATABASENAME, 1914)                                                                     \
+    X(DBEXECQUERY, 1915)                                                                           \
+    X(DBQUERYFETCHALLM, 1916)                                                                      \
+    X(DBGETLASTERRORTEXT, 1917)                                                                    \
+    X(DBQUERYGETLASTERRORTEXT, 1918)                                                               \
+    X(DBQUERYGETLASTERRORNUM, 1919)                                                                \
+    X(DBQUERYFETCHALLSA, 1920)                                                                     \
+    X(DBGETTABLES, 1921)                                                                           \
+    X(DBGETDRIVERS, 1922)                                                                          \
+    X(DBSETCONNECTOPTIONS, 1923)                                                                   \
+    X(DBQUERYBINDVALUE, 1924)                                                                      \
+    X(DBQUERYGETLASTINSERTID, 1926)                                                                \
+    X(DBQUERYGETLASTQUERY, 1927)                                                                   \
+    X(DBQUERYSETFORWARDONLY, 1928)                                                                 \
+    X(DBQUERYGETBOUNDVALUE, 1929)                                                                  \
+    X(DBQUERYGETBOUNDVALUES, 1930)                                                                 \
+    X(DBQUERYSEEK, 1931)                                                                           \
+    X(DBGETPRIMARYINDEX, 1932)                                                                     \
+    X(DBQUERYFETCHONEM, 1933)                                                                      \
+    X(DBQUERYFETCHONESA, 1934)                                                                     \
+    X(DBQUERYGETFIELD, 1935)                                                                       \
+    X(DBQUERYEXECPREPARED, 1936)                                                                   \
+    X(DBISDRIVERAVAILABLE, 1937)                                                                   \
+    X(DBGETTABLEHEADERS, 1938)                                                                     \
+    X(DBQUERYROWS, 1939)                                                                           \
+    X(DBQUERYCOLS, 1940)                                                                           \
+    X(DBQUERYSEEKPREVIOUS, 1941)                                                                   \
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(NTOS, 1944)                                                                                  \
@@ -785,11 +855,13 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
     X(TEST_FOR_MIN, 2030)                                                                          \
+    X(DBQUERYDELETE, 2031)                                                                         \
     X(DYNARGSGET, 2036)                                                                            \
     X(SPRINTF, 2039)                                                                               \
     X(FORMATSTR, 2040)                                                                             \
     X(DYNARGSCOUNT, 2041)                                                                          \
     X(DYNARGSTYPES, 2042)                                                                          \
+    X(DBEXECQUERIES, 2045)                                                                         \
     X(COLNAME, 2055)                                                                               \
     X(REGEX_REPLACE, 2057)                                                                         \
     X(RESETSOURCEPATHS, 2064)                                                                      \

@@ -12,8 +12,6 @@ void close_all_files(WorkspaceInfo* ws, ExecContext* ctx);
 // Resets the workspace's plot layout, and its canvas-size setting.
 int intrinsic_plotclearlayout(WorkspaceInfo* ws, int top);
 void plot_canvas_size_reset(WorkspaceInfo* ws);
-// Drops all connections and queries of a database handle.
-extern "C" int _dbClearAll(void* database, int flags);
 
 // Posts the active procedure call and the traceback as formatted errors, with
 // the break line first when with_break_line is set.

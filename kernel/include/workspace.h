@@ -50,8 +50,10 @@ struct WorkspaceInfo_struct {
     // Cleanup handlers registered with the workspace, run by `new`.
     tbbAddressHash cleanup_handlers;
 
-    // The database handle of the database intrinsics.
-    void* database;
+    // The workspace's owner key in the database library (its serial): the
+    // first argument of every _db call, so that the library keeps this
+    // workspace's connections and queries apart from every other's.
+    int64_t dbOwnerId;
 
     // Settings read from the configuration file (defaults set by
     // ORVIK_CreateWorkspace). Paths hold at most 1023 characters; a path list

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "dbq.h"
 #include "df_metadata.h"
 #include "error_numbers.h"
 #include "files.h"
@@ -35,6 +36,9 @@ void workspace_areas_free(WorkspaceInfo_struct* ws) {
     // definitions, source files. Only a workspace whose tables were made.
     if (ws->globals && ws->structs && ws->source_files && ws->metadata) workspace_new(ws);
     file_handle_table_close_all(ws, nullptr);
+    // The database library forgets the workspace's owner key with its
+    // connections and queries.
+    _dbFreeDBQ(ws->dbOwnerId);
     metadata_tables_free(ws);
     struct_defs_destroy(ws);
     source_file_list_free(ws->source_files);

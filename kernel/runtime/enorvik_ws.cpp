@@ -135,6 +135,7 @@ int create_workspace(WorkspaceInfo_struct* ws) {
     ws->handle_interrupt = interrupt;
     set_defaults(ws);
     ws->serial = g_next_serial++;
+    ws->dbOwnerId = int64_t(ws->serial);
 
     char tmp[1024];
     process_temp_dir(tmp, sizeof tmp);

@@ -1,5 +1,5 @@
 // Least forms of the services named in reset_services.h: the areas that own
-// files, plots, the database layer, printing, the call-stack report and the
+// files, plots, printing, the call-stack report and the
 // interrupt state replace them with the real ones.
 #include "reset_services.h"
 
@@ -11,10 +11,6 @@ int intrinsic_plotclearlayout(WorkspaceInfo*, int top) {
 }
 
 void plot_canvas_size_reset(WorkspaceInfo*) {}
-
-extern "C" int _dbClearAll(void*, int) {
-    return 0;
-}
 
 void report_active_call(WorkspaceInfo*, ExecContext*, int) {}
 

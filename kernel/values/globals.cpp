@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "dbq.h"
 #include "df_metadata.h"
 #include "errors.h"
 #include "console.h"
@@ -255,7 +256,7 @@ int purge_undefined_symbols(WorkspaceInfo* ws, int remove) {
 void workspace_clear_state(WorkspaceInfo* ws) {
     intrinsic_plotclearlayout(ws, 0);
     plot_canvas_size_reset(ws);
-    _dbClearAll(ws->database, 0);
+    _dbClearAll(ws->dbOwnerId);
     metadata_tables_clear(ws);
     if (!ws->cleanup_handlers) return;
     // The handlers run after the walk, as the set may not change while it is

@@ -248,6 +248,9 @@ bool is_argless_function_opcode(int code) {
     case DYNARGSTYPES:
     case THREADSELF:
     case RNDGETGLOBALSTATE:
+    case DBGETDRIVERS:
+    case DBQUERYGETLASTERRORNUM:
+    case DBQUERYGETLASTERRORTEXT:
         return true;
     default:
         return false;

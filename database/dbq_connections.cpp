@@ -1,0 +1,275 @@
+// libdbq's connections: drivers, adding a connection from a connection text,
+// opening, closing and removing it, transactions, settings, the catalogue,
+// driver features and the connection's last error.
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlIndex>
+#include <QSqlRecord>
+
+#include <cstdlib>
+
+#include "dbq_private.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// A connection of the owner, or an invalid handle (-2 for the caller).
+QSqlDatabase connection(int64_t owner, int64_t id, bool* known) {
+    DBQ& r = dbq_owner(owner);
+    *known = r.isDatabaseExists(id);
+    return *known ? r.getDatabase(id) : QSqlDatabase();
+}
+
+template <class F> int with_connection(int64_t owner, int64_t id, F&& f) {
+    Lock lock(dbq_library_lock());
+    bool known;
+    QSqlDatabase db = connection(owner, id, &known);
+    if (!known) return DB_NO_CONNECTION;
+    return f(db);
+}
+
+int get_setting(int64_t owner, int64_t id, char** text, int* length,
+                QString (QSqlDatabase::*getter)() const) {
+    return with_connection(
+        owner, id, [&](QSqlDatabase& db) { return dbq_give_text((db.*getter)(), text, length); });
+}
+
+int set_setting(int64_t owner, int64_t id, const char* text,
+                void (QSqlDatabase::*setter)(const QString&)) {
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        (db.*setter)(dbq_text(text));
+        return DB_OK;
+    });
+}
+
+QString without_q(QString name) {
+    if (name.startsWith('Q')) name.remove(0, 1);
+    return name;
+}
+
+} // namespace
+
+extern "C" {
+
+int _dbIsDriverAvailable(const char* driver) {
+    QString name = dbq_text(driver).toUpper();
+    if (!name.startsWith('Q')) name.prepend('Q');
+    return QSqlDatabase::isDriverAvailable(name) ? DB_OK : DB_FALSE;
+}
+
+int _dbGetDrivers(char*** list, int* count) {
+    QStringList names;
+    for (const QString& n : QSqlDatabase::drivers()) names << without_q(n);
+    if (names.isEmpty()) {
+        *count = 0;
+        return DB_OK;
+    }
+    return dbq_give_list(names, list, count);
+}
+
+int64_t _dbAddDatabase(int64_t owner, const char* spec) {
+    Lock lock(dbq_library_lock());
+    DBQ& r = dbq_owner(owner);
+    const QString name = createRandomString(20);
+    const QString text = dbq_text(spec);
+    static const QRegularExpression kSpec(R"((\w+):\/\/(\w*):(.*?)@(.*?):(\w*)\/(\w*))");
+    const QRegularExpressionMatch m = kSpec.match(text);
+    QString driver = m.hasMatch() ? m.captured(1) : text;
+    if (!QSqlDatabase::isDriverAvailable(driver) && !driver.startsWith('Q')) driver.prepend('Q');
+    driver = driver.toUpper();
+    if (!QSqlDatabase::isDriverAvailable(driver)) return DB_NO_DRIVER;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        if (m.hasMatch()) {
+            if (!m.captured(2).isEmpty()) db.setUserName(m.captured(2));
+            if (!m.captured(3).isEmpty()) db.setPassword(m.captured(3));
+            if (!m.captured(4).isEmpty()) db.setHostName(m.captured(4));
+            bool ok = false;
+            const int port = m.captured(5).toInt(&ok, 10);
+            if (!m.captured(5).isEmpty() && ok) db.setPort(port);
+            if (!m.captured(6).isEmpty()) db.setDatabaseName(m.captured(6));
+        }
+    }
+    return r.addDatabase(name);
+}
+
+int _dbRemoveDatabase(int64_t owner, int64_t id) {
+    Lock lock(dbq_library_lock());
+    DBQ& r = dbq_owner(owner);
+    if (!r.isDatabaseExists(id)) return DB_NO_CONNECTION;
+    r.removeDatabase(id);
+    return DB_OK;
+}
+
+int _dbClose(int64_t owner, int64_t id) {
+    Lock lock(dbq_library_lock());
+    DBQ& r = dbq_owner(owner);
+    if (!r.isDatabaseExists(id)) return DB_NO_CONNECTION;
+    r.closeDatabase(id);
+    return DB_OK;
+}
+
+int _dbOpen(int64_t owner, int64_t id, const char* user, const char* password) {
+    Lock lock(dbq_library_lock());
+    DBQ& r = dbq_owner(owner);
+    if (!r.isDatabaseExists(id)) return DB_NO_CONNECTION;
+    r.removeQueries(id);
+    QSqlDatabase db = r.getDatabase(id);
+    const bool ok = user ? db.open(dbq_text(user), dbq_text(password)) : db.open();
+    return ok ? DB_OK : DB_FALSE;
+}
+
+int _dbCommit(int64_t owner, int64_t id) {
+    return with_connection(owner, id,
+                           [](QSqlDatabase& db) { return db.commit() ? DB_OK : DB_FALSE; });
+}
+
+int _dbRollback(int64_t owner, int64_t id) {
+    return with_connection(owner, id, [](QSqlDatabase& db) {
+        if (!db.isOpen()) return int(DB_NOT_OPEN);
+        return db.rollback() ? int(DB_OK) : int(DB_FALSE);
+    });
+}
+
+int _dbTransaction(int64_t owner, int64_t id) {
+    return with_connection(owner, id, [](QSqlDatabase& db) {
+        if (!db.isOpen()) return int(DB_NOT_OPEN);
+        return db.transaction() ? int(DB_OK) : int(DB_FALSE);
+    });
+}
+
+int _dbIsOpen(int64_t owner, int64_t id) {
+    return with_connection(owner, id,
+                           [](QSqlDatabase& db) { return db.isOpen() ? DB_OK : DB_FALSE; });
+}
+
+int _dbIsOpenError(int64_t owner, int64_t id) {
+    return with_connection(owner, id,
+                           [](QSqlDatabase& db) { return db.isOpenError() ? DB_OK : DB_FALSE; });
+}
+
+int _dbIsValid(int64_t owner, int64_t id) {
+    return with_connection(owner, id,
+                           [](QSqlDatabase& db) { return db.isValid() ? DB_OK : DB_FALSE; });
+}
+
+int _dbGetConnectOptions(int64_t owner, int64_t id, char** text, int* length) {
+    return get_setting(owner, id, text, length, &QSqlDatabase::connectOptions);
+}
+int _dbGetDatabaseName(int64_t owner, int64_t id, char** text, int* length) {
+    return get_setting(owner, id, text, length, &QSqlDatabase::databaseName);
+}
+int _dbGetHostName(int64_t owner, int64_t id, char** text, int* length) {
+    return get_setting(owner, id, text, length, &QSqlDatabase::hostName);
+}
+int _dbGetPassword(int64_t owner, int64_t id, char** text, int* length) {
+    return get_setting(owner, id, text, length, &QSqlDatabase::password);
+}
+int _dbGetUserName(int64_t owner, int64_t id, char** text, int* length) {
+    return get_setting(owner, id, text, length, &QSqlDatabase::userName);
+}
+int _dbGetDriverName(int64_t owner, int64_t id, char** text, int* length) {
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        return dbq_give_text(without_q(db.driverName()), text, length);
+    });
+}
+
+int _dbSetConnectOptions(int64_t owner, int64_t id, const char* text) {
+    return set_setting(owner, id, text, &QSqlDatabase::setConnectOptions);
+}
+int _dbSetDatabaseName(int64_t owner, int64_t id, const char* text) {
+    return set_setting(owner, id, text, &QSqlDatabase::setDatabaseName);
+}
+int _dbSetHostName(int64_t owner, int64_t id, const char* text) {
+    return set_setting(owner, id, text, &QSqlDatabase::setHostName);
+}
+int _dbSetPassword(int64_t owner, int64_t id, const char* text) {
+    return set_setting(owner, id, text, &QSqlDatabase::setPassword);
+}
+int _dbSetUserName(int64_t owner, int64_t id, const char* text) {
+    return set_setting(owner, id, text, &QSqlDatabase::setUserName);
+}
+
+int _dbGetPort(int64_t owner, int64_t id) {
+    return with_connection(owner, id,
+                           [](QSqlDatabase& db) { return db.port() < 0 ? 0 : db.port(); });
+}
+
+int _dbSetPort(int64_t owner, int64_t id, int port) {
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        db.setPort(port);
+        return DB_OK;
+    });
+}
+
+int _dbGetNumericalPrecPolicy(int64_t owner, int64_t id) {
+    return with_connection(owner, id,
+                           [](QSqlDatabase& db) { return int(db.numericalPrecisionPolicy()); });
+}
+
+int _dbSetNumericalPrecPolicy(int64_t owner, int64_t id, int policy) {
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        if (policy < 0 || policy > 4) return int(DB_BAD_SETTING);
+        db.setNumericalPrecisionPolicy(QSql::NumericalPrecisionPolicy(policy));
+        return int(DB_OK);
+    });
+}
+
+int _dbGetTables(int64_t owner, int64_t id, int type, char*** list, int* count) {
+    *count = 0;
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        if (!db.isOpen()) return int(DB_NOT_OPEN);
+        if (type < 1 || type > 255) return int(DB_BAD_SETTING);
+        return dbq_give_list(db.tables(QSql::TableType(type)), list, count);
+    });
+}
+
+int _dbGetTableHeaders(int64_t owner, int64_t id, const char* table, char*** list, int* count) {
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        const QSqlRecord rec = db.record(dbq_text(table));
+        if (rec.isEmpty()) return int(DB_NO_TABLE);
+        QStringList names;
+        for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+        return dbq_give_list(names, list, count);
+    });
+}
+
+int _dbGetPrimaryIndex(int64_t owner, int64_t id, const char* table, DbPrimaryIndex** index) {
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        const QSqlIndex pi = db.primaryIndex(dbq_text(table));
+        auto* rec = static_cast<DbPrimaryIndex*>(calloc(1, sizeof(DbPrimaryIndex)));
+        *index = rec;
+        if (!rec) return int(DB_NO_MEMORY);
+        rec->cursorName = dbq_copy(pi.cursorName(), false);
+        if (!rec->cursorName) return int(DB_NO_MEMORY);
+        rec->name = dbq_copy(pi.name(), false);
+        return rec->name ? int(DB_OK) : int(DB_NO_MEMORY);
+    });
+}
+
+int _dbHasFeature(int64_t owner, int64_t id, int feature) {
+    return with_connection(owner, id, [&](QSqlDatabase& db) {
+        if (feature < 0 || feature > 13) return int(DB_BAD_SETTING);
+        const QSqlDriver* driver = db.driver();
+        return driver && driver->hasFeature(QSqlDriver::DriverFeature(feature)) ? int(DB_OK)
+                                                                                : int(DB_FALSE);
+    });
+}
+
+int _dbGetLastError(int64_t owner, int64_t id, sqlError* error, int flag) {
+    Lock lock(dbq_library_lock());
+    DBQ& r = dbq_owner(owner);
+    QSqlDatabase db = r.getDatabase(id);
+    if (db.isValid()) {
+        fillError(error, db.lastError(), flag);
+        return DB_OK;
+    }
+    // QSqlError takes the driver text first, then the database text.
+    const QSqlError invalid(QString(), "Database is invalid.", QSqlError::NoError);
+    r.setLastQueryError(invalid);
+    fillError(error, invalid, 0);
+    return DB_NO_CONNECTION;
+}
+
+} // extern "C"
