@@ -27,6 +27,7 @@
 #include "errors.h"
 #include "globals.h"
 #include "library.h"
+#include "compiler/saveload.h"
 #include "console.h"
 #include "flow.h"
 #include "name_tables.h"
@@ -52,6 +53,24 @@ int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint3
     std::snprintf(text, sizeof(text), "Code=%d\n", code);
     print_message(text);
     return 0;
+}
+
+// The kind of value each load statement reads.
+uint32_t load_kind(int code) {
+    switch (code) {
+    case LOADS:
+        return STRING;
+    case LOADF:
+        return FUN;
+    case LOADP:
+        return PROC;
+    case LOADK:
+        return KEYWORD;
+    case LOADARRAY:
+        return ARRAY;
+    default:
+        return MAT;
+    }
 }
 
 void append_threadfor_statement(cpd* cp, const char* text, uint32_t file_id, uint32_t line) {
@@ -420,6 +439,21 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
             return compile_local_statement(cp, &cur, file_id, line);
         }
         break;
+    case LOAD:
+    case LOADM:
+    case LOADS:
+    case LOADF:
+    case LOADP:
+    case LOADK:
+    case LOADARRAY: {
+        char* cur = rest;
+        return compile_load_statement(cp, &cur, pos, uint32_t(code), load_kind(code),
+                                      cp->proc_open != 0, file_id, line);
+    }
+    case SAVE: {
+        char* cur = rest;
+        return compile_save_statement(cp, &cur, pos, cp->proc_open != 0, file_id, line);
+    }
     case CALLEXE:
         return compiler_post_error(cp, ERR_CALLEXE_UNSUPPORTED, nullptr, file_id, line);
     case LOADEXE:

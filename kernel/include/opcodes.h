@@ -868,6 +868,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(CURRENTPROCNAME, 2075)                                                                       \
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
+    X(RESHAPE_TO, 2083)                                                                            \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \
