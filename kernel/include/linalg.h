@@ -202,6 +202,18 @@ void chol_solve_own(const double* factor, int64_t n, double* b, int64_t k, doubl
 // y := alpha x + y, as the reference daxpy.
 void blas_daxpy(int64_t n, const double* x, int64_t incx, double* y, int64_t incy, double alpha);
 
+// out (a x b) = A'B for the real row-major r x a A and r x b B, each element
+// from +0 with its products in ascending row order: by dot products down the
+// columns, or by one rank-one update per row (the same bits).
+void matmul_at_b_dot(const double* A, const double* B, double* out, int64_t r, int64_t a,
+                     int64_t b);
+void matmul_at_b_rank1(const double* A, const double* B, double* out, int64_t r, int64_t a,
+                       int64_t b);
+// R (m x n) = A B by row updates: R(i, j) += B(p, j) A(i, p) for p ascending.
+void matmul_row_updates(const double* A, const double* B, double* R, int64_t m, int64_t k,
+                        int64_t n);
+// y (m) = A x for the row-major m x n A through the BLAS; 0.
+int matvec_rowmajor(const double* A, int64_t m, int64_t n, const double* x, double* y);
 // out (c x c) = X'X for the real r x c matrix in x.
 void moment_real(const ValueDescriptor* x, double* out);
 // out (a x b) = A'B for the real r x a and r x b matrices.

@@ -11,6 +11,8 @@
 #include "value.h"
 #include "workspace.h"
 
+// make_owned_copy without raising: 0, or 30 with the slot unchanged.
+int owned_copy_missing_zero(ValueDescriptor* slot);
 // The MAT in slot gets data of its own with every missing element 0 (both
 // parts of a complex element): a copy when it borrows its data, in place
 // when it owns them. 1, or the negative result of raise_error(index + 1, 30)

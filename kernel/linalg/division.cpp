@@ -15,7 +15,7 @@
 #include "mkl_lapack.h"
 #include "elementwise.h"
 #include "ops/ops_common.h"
-#include "small_kernels.h"
+#include "moment_routines.h"
 
 namespace {
 
@@ -117,10 +117,7 @@ bool make_complex(ValueDescriptor* v) {
 // The own copy of a least-squares operand, with every missing element (and
 // quiet NaN) read as 0 (both parts of a complex element).
 bool zero_missing(ValueDescriptor* v) {
-    if (!make_owned(v)) return false;
-    auto* d = static_cast<double*>(v->data);
-    zero_missing_values(d, d, v->rows * v->cols, value_is_complex(v));
-    return true;
+    return owned_copy_missing_zero(v) == 0;
 }
 
 bool has_zero_diagonal(const double* a, int64_t n) {

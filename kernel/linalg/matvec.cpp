@@ -3,6 +3,7 @@
 // BLAS beyond.
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "errors.h"
@@ -127,4 +128,24 @@ int intrinsic_dot(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     a->rows = k;
     a->cols = 1;
     return top - 1;
+}
+
+void matmul_row_updates(const double* A, const double* B, double* R, int64_t m, int64_t k,
+                        int64_t n) {
+    if (m > 0 && n > 0) std::memset(R, 0, size_t(m * n) * sizeof(double));
+    if (m <= 0 || k <= 0) return;
+    for (int64_t i = 0; i < m; ++i)
+        for (int64_t p = 0; p < k; ++p) {
+            const double a = A[i * k + p];
+            const double* bp = B + p * n;
+            double* ri = R + i * n;
+            for (int64_t j = 0; j < n; ++j) ri[j] = ri[j] + bp[j] * a;
+        }
+}
+
+int matvec_rowmajor(const double* A, int64_t m, int64_t n, const double* x, double* y) {
+    const mkl::MKL_INT rows = n, cols = m, lda = n > 0 ? n : 1, inc = 1;
+    const double one = 1.0, zero = 0.0;
+    mkl::dgemv("T", &rows, &cols, &one, A, &lda, x, &inc, &zero, y, &inc);
+    return 0;
 }

@@ -13,8 +13,10 @@ namespace {
 // Operands of at most this many elements are multiplied by the own loops.
 constexpr uint64_t OWN_LOOP_ELEMENTS = 99;
 
-// out (a x b) = A'B by dot products down the columns, in row order.
-void at_b_dot(const double* A, const double* B, double* out, int64_t r, int64_t a, int64_t b) {
+} // namespace
+
+void matmul_at_b_dot(const double* A, const double* B, double* out, int64_t r, int64_t a,
+                     int64_t b) {
     for (int64_t i = 0; i < a; ++i)
         for (int64_t j = 0; j < b; ++j) {
             double s = 0.0;
@@ -23,8 +25,8 @@ void at_b_dot(const double* A, const double* B, double* out, int64_t r, int64_t 
         }
 }
 
-// out (a x b) = A'B as one rank-one update per row of A and B.
-void at_b_rank1(const double* A, const double* B, double* out, int64_t r, int64_t a, int64_t b) {
+void matmul_at_b_rank1(const double* A, const double* B, double* out, int64_t r, int64_t a,
+                       int64_t b) {
     std::memset(out, 0, static_cast<size_t>(a * b) * 8);
     for (int64_t k = 0; k < r; ++k)
         for (int64_t i = 0; i < a; ++i) {
@@ -32,8 +34,6 @@ void at_b_rank1(const double* A, const double* B, double* out, int64_t r, int64_
             for (int64_t j = 0; j < b; ++j) out[i * b + j] = out[i * b + j] + x * B[k * b + j];
         }
 }
-
-} // namespace
 
 void moment_real(const ValueDescriptor* x, double* out) {
     const int64_t r = x->rows, c = x->cols;
@@ -52,9 +52,9 @@ void moment_real(const ValueDescriptor* x, double* out) {
             return;
     }
     if (r >= 1)
-        at_b_dot(d, d, out, r, c, c);
+        matmul_at_b_dot(d, d, out, r, c, c);
     else
-        at_b_rank1(d, d, out, r, c, c);
+        matmul_at_b_rank1(d, d, out, r, c, c);
 }
 
 void crossprod_real(const ValueDescriptor* av, const ValueDescriptor* bv, double* out) {
@@ -77,7 +77,7 @@ void crossprod_real(const ValueDescriptor* av, const ValueDescriptor* bv, double
         mkl::cblas_dgemm(mkl::CblasRowMajor, mkl::CblasTrans, mkl::CblasNoTrans, a, b, r, 1.0, A, a,
                          B, b, 0.0, out, b) == mkl::BLAS_OK)
         return;
-    at_b_rank1(A, B, out, r, a, b);
+    matmul_at_b_rank1(A, B, out, r, a, b);
 }
 
 void crossprod_complex_conj(const double* A, int64_t a, int64_t r, const double* B, int64_t b,

@@ -203,20 +203,26 @@ int moment_array(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 
 } // namespace
 
-int make_owned_copy(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
-                    ValueDescriptor* slot, int index) {
+int owned_copy_missing_zero(ValueDescriptor* slot) {
     const int64_t n = slot->rows * slot->cols;
     const int complex = value_is_complex(slot) ? 1 : 0;
     auto* src = static_cast<double*>(slot->data);
     if (value_owns_data(slot)) {
         zero_missing_values(src, src, n, complex);
-        return 1;
+        return 0;
     }
     double* copy = new_words(slot->count);
-    if (!copy) return raise_error(ws, stack, holder, index + 1, ERR_NO_MEMORY);
+    if (!copy) return ERR_NO_MEMORY;
     zero_missing_values(src, copy, n, complex);
     slot->data = copy;
     slot->type &= ~tw::NOT_OWNED;
+    return 0;
+}
+
+int make_owned_copy(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    ValueDescriptor* slot, int index) {
+    if (owned_copy_missing_zero(slot))
+        return raise_error(ws, stack, holder, index + 1, ERR_NO_MEMORY);
     return 1;
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "exec_context.h"
 #include "sort_orders.h"
 #include "value.h"
 
@@ -224,4 +226,34 @@ TEST(SortOrders, RecordSortsKeepPositionsWithValues) {
     }
     expect_in_order(out);
     EXPECT_EQ(sorted_bits(out), sorted_bits(v));
+}
+
+TEST(SortOrders, DriverWithTheHeapFlag) {
+    // The heap-sorting intrinsics: NaNs, then missing values, then numbers;
+    // rows mode moves the rows with their keys.
+    auto ctx = std::make_unique<ExecContext>();
+    ctx->frame = &ctx->frames[0];
+    std::vector<ValueDescriptor> stack(4);
+    auto* col = static_cast<double*>(std::malloc(5 * sizeof(double)));
+    const double values[] = {3, kMissing, kNaN, -1, 2};
+    std::memcpy(col, values, sizeof values);
+    value_set_matrix(&stack[1], col, 5, 1);
+    value_set_scalar(&stack[2], 1);
+    ASSERT_EQ(sortc_driver(nullptr, ctx.get(), stack.data(), nullptr, 2, 2, 0, 1), 1);
+    const auto* out = static_cast<const double*>(stack[1].data);
+    EXPECT_EQ(out, col) << "an owned column is sorted in its own buffer";
+    EXPECT_EQ(bits(out[0]), bits(kNaN));
+    EXPECT_EQ(bits(out[1]), MISSING_DEFAULT_BITS);
+    EXPECT_EQ(std::vector<double>(out + 2, out + 5), (std::vector<double>{-1, 2, 3}));
+
+    auto* rows = static_cast<double*>(std::malloc(6 * sizeof(double)));
+    const double m[] = {5, 50, 1, 10, 3, 30};
+    std::memcpy(rows, m, sizeof m);
+    value_release(nullptr, &stack[1]);
+    value_set_matrix(&stack[1], rows, 3, 2);
+    value_set_scalar(&stack[2], 1);
+    ASSERT_EQ(sortc_driver(nullptr, ctx.get(), stack.data(), nullptr, 2, 2, 0, 1), 1);
+    const auto* r = static_cast<const double*>(stack[1].data);
+    EXPECT_EQ(std::vector<double>(r, r + 6), (std::vector<double>{1, 10, 3, 30, 5, 50}));
+    value_release(nullptr, &stack[1]);
 }

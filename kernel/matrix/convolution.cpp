@@ -1,0 +1,78 @@
+// The convolution kernel: each position's sum walks the overlap of the two
+// columns in ascending order; columns of multi-column operands are gathered
+// into contiguous scratch columns first.
+#include <cstdlib>
+
+#include "convolution.h"
+#include "errors.h"
+
+namespace {
+
+// Column j of an r x c row-major block into dst.
+void gather_column(const double* src, int64_t r, int64_t c, int64_t j, double* dst) {
+    for (int64_t i = 0; i < r; ++i) dst[i] = src[i * c + j];
+}
+
+// The sums of positions first .. last of z (nz) with x (nx), written with
+// the given row stride.
+void convolve(const double* z, int64_t nz, const double* x, int64_t nx, int64_t first, int64_t last,
+              double* out, int64_t stride) {
+    for (int64_t p = first; p <= last; ++p) {
+        const int64_t hi = p < nx ? p : nx;
+        const int64_t lo = (nx <= p && nz < p) ? p - nz + 1 : 1;
+        conv_segment_sum(p, lo, hi, nz, x, z, out + (p - first) * stride);
+    }
+}
+
+} // namespace
+
+void conv_segment_sum(int64_t p, int64_t lo, int64_t hi, int64_t nz, const double* x,
+                      const double* z, double* out) {
+    double s = 0.0;
+    for (int64_t t = lo; t <= hi; ++t) {
+        const int64_t j = p - t;
+        if (j >= 0 && j < nz) s = s + x[t - 1] * z[j];
+    }
+    *out = s;
+}
+
+int conv_kernel(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                const ValueDescriptor* z_slot, const ValueDescriptor* x_slot, double* output,
+                int index, int64_t first, int64_t last) {
+    const int64_t nz = z_slot->rows, cz = z_slot->cols, nx = x_slot->rows, cx = x_slot->cols;
+    if (cz < 1) return 1;
+    const auto* z = static_cast<const double*>(z_slot->data);
+    const auto* x = static_cast<const double*>(x_slot->data);
+    const int64_t c = cz > cx ? cz : cx;
+    if (cz == 1 && cx == 1) {
+        convolve(z, nz, x, nx, first, last, output, 1);
+        return 1;
+    }
+    // Scratch columns for the gathered operands.
+    double* zcol =
+        cz > 1 ? static_cast<double*>(std::malloc(size_t(nz) * sizeof(double))) : nullptr;
+    double* xcol = cx > 1
+                       ? static_cast<double*>(std::malloc(size_t(nx > 0 ? nx : 1) * sizeof(double)))
+                       : nullptr;
+    if ((cz > 1 && !zcol) || (cx > 1 && !xcol)) {
+        std::free(zcol);
+        std::free(xcol);
+        return raise_error(ws, stack, holder, index + 1, ERR_NO_MEMORY);
+    }
+    for (int64_t j = 0; j < c; ++j) {
+        const double* zj = z;
+        const double* xj = x;
+        if (zcol) {
+            gather_column(z, nz, cz, j, zcol);
+            zj = zcol;
+        }
+        if (xcol) {
+            gather_column(x, nx, cx, j, xcol);
+            xj = xcol;
+        }
+        convolve(zj, nz, xj, nx, first, last, output + j, c);
+    }
+    std::free(zcol);
+    std::free(xcol);
+    return 1;
+}
