@@ -14,15 +14,6 @@ namespace {
 
 using db::Call;
 
-#define DB_FIXED(n)                                                                                \
-    Call c;                                                                                        \
-    int r;                                                                                         \
-    if (!db::fixed_call(ws, ctx, stack, hash, top, n, &c, &r)) return r
-
-#define DB_HANDLE(name)                                                                            \
-    int64_t name;                                                                                  \
-    if (!db::handle(c.arg(0), &name)) return c.fail(ERR_TYPE_MISMATCH)
-
 // The texts of a STRING (one) or a STRARRAY (every element, row by row);
 // false for other values.
 bool texts_of(const ValueDescriptor* v, std::vector<char*>* out) {
