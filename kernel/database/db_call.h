@@ -97,6 +97,10 @@ bool empty_call(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
 // The two texts of the library's error message families; an absent text
 // prints as empty. The record's texts are freed.
 void post_error_texts(WorkspaceInfo* ws, const char* format, sqlError* error);
+// The family of dbcommit, dbrollback and dbqueryexecprepared: both texts quoted.
+inline constexpr char kQuotedErrorTexts[] =
+    "Database returned the following error:\n \t '%s' \n Database driver returned the "
+    "following error:\n \t '%s'";
 void free_error(sqlError* error);
 
 } // namespace db

@@ -61,8 +61,6 @@ int closing(Call& c, IdStatus fn) {
     return st < 1 ? c.fail(db::status_to_error(st)) : c.none();
 }
 
-const char kQuotedTexts[] = "Database returned the following error:\n \t '%s' \n Database driver "
-                            "returned the following error:\n \t '%s'";
 const char kPlainTexts[] = "Database returned the following error:\n \t %s \n Database driver "
                            "returned the following error:\n \t %s";
 
@@ -97,7 +95,7 @@ int transaction_end(Call& c, IdStatus fn) {
     sqlError e{};
     _dbGetLastError(owner, id, &e, 0);
     mask_stored_password(owner, id, &e, nullptr);
-    db::post_error_texts(c.ws, kQuotedTexts, &e);
+    db::post_error_texts(c.ws, db::kQuotedErrorTexts, &e);
     return c.fail(ERR_DB_SQL_ERROR);
 }
 

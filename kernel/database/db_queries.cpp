@@ -133,10 +133,7 @@ int intrinsic_dbqueryexecprepared(WorkspaceInfo* ws, ExecContext* ctx, ValueDesc
     if (st > 0) return c.scalar(st);
     sqlError e{};
     _dbQueryGetLastError(owner, &e, 0);
-    db::post_error_texts(ws,
-                         "Database returned the following error:\n \t '%s' \n Database driver "
-                         "returned the following error:\n \t '%s'",
-                         &e);
+    db::post_error_texts(ws, db::kQuotedErrorTexts, &e);
     return c.fail(ERR_DB_SQL_ERROR);
 }
 
