@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dbq.h"
+#include "error_numbers.h"
 #include "errors.h"
 #include "exec_context.h"
 #include "value.h"
@@ -80,9 +81,26 @@ bool marked_call(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
 bool empty_call(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                 int top, Call* call, int* r);
 
+// Inside a handler (ws, ctx, stack, hash, top): the Call c of exactly n
+// arguments, or the handler ends with the error.
+#define DB_FIXED(n)                                                                                \
+    db::Call c;                                                                                    \
+    int r;                                                                                         \
+    if (!db::fixed_call(ws, ctx, stack, hash, top, n, &c, &r)) return r
+
+// The handle of c's first argument: the handler ends with 71 when it is not
+// a scalar.
+#define DB_HANDLE(name)                                                                            \
+    int64_t name;                                                                                  \
+    if (!db::handle(c.arg(0), &name)) return c.fail(ERR_TYPE_MISMATCH)
+
 // The two texts of the library's error message families; an absent text
 // prints as empty. The record's texts are freed.
 void post_error_texts(WorkspaceInfo* ws, const char* format, sqlError* error);
+// The family of dbcommit, dbrollback and dbqueryexecprepared: both texts quoted.
+inline constexpr char kQuotedErrorTexts[] =
+    "Database returned the following error:\n \t '%s' \n Database driver returned the "
+    "following error:\n \t '%s'";
 void free_error(sqlError* error);
 
 } // namespace db

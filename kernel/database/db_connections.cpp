@@ -2,7 +2,6 @@
 // connections, transactions, settings, the catalogue and the last errors.
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "database/database_intrinsics.h"
 #include "database/db_call.h"
@@ -12,16 +11,6 @@
 namespace {
 
 using db::Call;
-
-#define DB_FIXED(n)                                                                                \
-    Call c;                                                                                        \
-    int r;                                                                                         \
-    if (!db::fixed_call(ws, ctx, stack, hash, top, n, &c, &r)) return r
-
-// The handle of the call's first argument: 71 when it is not a scalar.
-#define DB_HANDLE(name)                                                                            \
-    int64_t name;                                                                                  \
-    if (!db::handle(c.arg(0), &name)) return c.fail(ERR_TYPE_MISMATCH)
 
 using IdStatus = int (*)(int64_t, int64_t);
 using IdText = int (*)(int64_t, int64_t, char**, int*);
@@ -72,8 +61,6 @@ int closing(Call& c, IdStatus fn) {
     return st < 1 ? c.fail(db::status_to_error(st)) : c.none();
 }
 
-const char kQuotedTexts[] = "Database returned the following error:\n \t '%s' \n Database driver "
-                            "returned the following error:\n \t '%s'";
 const char kPlainTexts[] = "Database returned the following error:\n \t %s \n Database driver "
                            "returned the following error:\n \t %s";
 
@@ -108,7 +95,7 @@ int transaction_end(Call& c, IdStatus fn) {
     sqlError e{};
     _dbGetLastError(owner, id, &e, 0);
     mask_stored_password(owner, id, &e, nullptr);
-    db::post_error_texts(c.ws, kQuotedTexts, &e);
+    db::post_error_texts(c.ws, db::kQuotedErrorTexts, &e);
     return c.fail(ERR_DB_SQL_ERROR);
 }
 

@@ -14,15 +14,6 @@ namespace {
 
 using db::Call;
 
-#define DB_FIXED(n)                                                                                \
-    Call c;                                                                                        \
-    int r;                                                                                         \
-    if (!db::fixed_call(ws, ctx, stack, hash, top, n, &c, &r)) return r
-
-#define DB_HANDLE(name)                                                                            \
-    int64_t name;                                                                                  \
-    if (!db::handle(c.arg(0), &name)) return c.fail(ERR_TYPE_MISMATCH)
-
 // The texts of a STRING (one) or a STRARRAY (every element, row by row);
 // false for other values.
 bool texts_of(const ValueDescriptor* v, std::vector<char*>* out) {
@@ -142,10 +133,7 @@ int intrinsic_dbqueryexecprepared(WorkspaceInfo* ws, ExecContext* ctx, ValueDesc
     if (st > 0) return c.scalar(st);
     sqlError e{};
     _dbQueryGetLastError(owner, &e, 0);
-    db::post_error_texts(ws,
-                         "Database returned the following error:\n \t '%s' \n Database driver "
-                         "returned the following error:\n \t '%s'",
-                         &e);
+    db::post_error_texts(ws, db::kQuotedErrorTexts, &e);
     return c.fail(ERR_DB_SQL_ERROR);
 }
 
