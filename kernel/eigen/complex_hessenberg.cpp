@@ -3,9 +3,18 @@
 // split row-major storage. The reflection data stay below the subdiagonal and
 // in ortr, orti, from which the complex QR kernel with vectors rebuilds the
 // accumulated transformation.
+#include <algorithm>
 #include <cmath>
 
 #include "eigen/eigen_kernels.h"
+
+namespace {
+
+// Columns per block of the left transformation: its partial sums live on the
+// stack, as the kernel allocates nothing.
+constexpr int64_t column_block = 64;
+
+} // namespace
 
 void complex_hessenberg_unitary(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ar,
                                 double* ai, double* ortr, double* orti) {
@@ -40,18 +49,34 @@ void complex_hessenberg_unitary(int64_t nm, int64_t n, int64_t low, int64_t igh,
             UR(m) *= 1.0 + g;
             UI(m) *= 1.0 + g;
         }
-        // (I - u u^H / h) A, over columns m..n.
-        for (int64_t j = m; j <= n; ++j) {
-            double fr = 0.0, fi = 0.0;
+        // (I - u u^H / h) A, over columns m..n, in blocks of columns whose
+        // sums run along the rows (contiguous memory); each column's sum still
+        // runs over i = igh down to m.
+        for (int64_t j0 = m; j0 <= n; j0 += column_block) {
+            const int64_t width = std::min<int64_t>(column_block, n - j0 + 1);
+            double fr[column_block], fi[column_block];
+            for (int64_t k = 0; k < width; ++k) fr[k] = fi[k] = 0.0;
             for (int64_t i = igh; i >= m; --i) {
-                fr = fr + UR(i) * AR(i, j) + UI(i) * AI(i, j);
-                fi = fi + UR(i) * AI(i, j) - UI(i) * AR(i, j);
+                const double ur = UR(i), ui = UI(i);
+                const double* r = &AR(i, j0);
+                const double* q = &AI(i, j0);
+                for (int64_t k = 0; k < width; ++k) {
+                    fr[k] = fr[k] + ur * r[k] + ui * q[k];
+                    fi[k] = fi[k] + ur * q[k] - ui * r[k];
+                }
             }
-            fr /= h;
-            fi /= h;
+            for (int64_t k = 0; k < width; ++k) {
+                fr[k] /= h;
+                fi[k] /= h;
+            }
             for (int64_t i = m; i <= igh; ++i) {
-                AR(i, j) = AR(i, j) - fr * UR(i) + fi * UI(i);
-                AI(i, j) = AI(i, j) - fr * UI(i) - fi * UR(i);
+                const double ur = UR(i), ui = UI(i);
+                double* r = &AR(i, j0);
+                double* q = &AI(i, j0);
+                for (int64_t k = 0; k < width; ++k) {
+                    r[k] = r[k] - fr[k] * ur + fi[k] * ui;
+                    q[k] = q[k] - fr[k] * ui - fi[k] * ur;
+                }
             }
         }
         // ... (I - u u^H / h), over rows 1..igh.

@@ -50,8 +50,8 @@ void symmetric_tridiag_accumulate(int64_t nm, int64_t n, const double* a, double
 double relative_epsilon(double x);
 // Eigenvalues of the symmetric tridiagonal (d, e2), ascending in d, by the
 // rational QL iteration. ierr: 0; l when eigenvalue l did not converge within
-// max_iterations (d(1..l-1) are ascending then); -1 when a NaN defeated the
-// search for a negligible subdiagonal element.
+// max_iterations or met an infinite bound (d(1..l-1) are ascending then); -1
+// when a NaN defeated the search for a negligible subdiagonal element.
 void tridiag_ql_values(int64_t n, double* d, double* e2, int64_t* ierr,
                        int64_t max_iterations = 30);
 // Eigenvalues (ascending in d) and eigenvectors: the rotations are applied to
@@ -88,7 +88,8 @@ void hessenberg_accumulate(int64_t nm, int64_t n, int64_t low, int64_t igh, cons
 // positive imaginary part first) of the upper Hessenberg h by the double-shift
 // QR iteration; h is destroyed. ierr: 0, or the index en of the eigenvalue on
 // which the budget of budget_per_order * n iterations ran out (wr, wi at
-// en + 1 .. n and outside low..igh are final then).
+// en + 1 .. n and outside low..igh are final then); igh at once when h holds
+// an infinity.
 void hessenberg_qr_values(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
                           double* wi, int64_t* ierr, int64_t budget_per_order = 60);
 // Also the eigenvectors: z enters as the reduction's transformations and
@@ -113,7 +114,8 @@ void complex_hessenberg_unitary(int64_t nm, int64_t n, int64_t low, int64_t igh,
 void complex_sqrt_principal(double* yr, double* yi, double xr, double xi);
 // Eigenvalues of the complex upper Hessenberg (hr, hi) by the shifted QR
 // iteration; ierr: 0, or the position en whose eigenvalue had not converged
-// when the budget of budget_per_order * n steps ran out.
+// when the budget of budget_per_order * n steps ran out; igh at once when the
+// active block holds an infinity.
 void complex_qr_eigenvalues(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hr, double* hi,
                             double* wr, double* wi, int64_t* ierr, int64_t budget_per_order = 60);
 // Also the eigenvectors into (zr, zi), from a matrix that

@@ -6,7 +6,7 @@
 // stop the search for a negligible subdiagonal element, which a NaN can
 // defeat, and these kernels report that case as ierr = -1 instead of reading
 // past the arrays. An infinite entry, against which every subdiagonal element
-// would look negligible, ends in ierr = -1 too.
+// would look negligible, ends in ierr = l, l the eigenvalue being sought.
 //
 // The shifts take sqrt(p * p + 1) and the sweep of tridiag_ql_vectors
 // sqrt(p * p + e * e) directly, with no scaling: where p grows beyond about
@@ -46,9 +46,9 @@ void tridiag_ql_vectors(int64_t nm, int64_t n, double* d, double* e, double* z, 
         const double bound = std::fabs(D(l)) + std::fabs(E(l));
         if (tst1 < bound) tst1 = bound;
         // An infinite bound would count every subdiagonal element negligible
-        // and return the diagonal as eigenvalues: the data are not finite.
+        // and pass the diagonal off as eigenvalues: eigenvalue l fails.
         if (std::isinf(tst1)) {
-            *ierr = -1;
+            *ierr = l;
             return;
         }
         int64_t m = l;
@@ -139,9 +139,9 @@ void tridiag_ql_values(int64_t n, double* d, double* e2, int64_t* ierr, int64_t 
             b = relative_epsilon(t);
             c = b * b;
         }
-        // As in tridiag_ql_vectors: an infinite bound is not finite data.
+        // As in tridiag_ql_vectors: with an infinite bound eigenvalue l fails.
         if (std::isinf(t)) {
-            *ierr = -1;
+            *ierr = l;
             return;
         }
         int64_t m = l;

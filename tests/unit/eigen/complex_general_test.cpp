@@ -225,6 +225,28 @@ TEST(ComplexQr, SmallClosedForms) {
     EXPECT_LE(res, 64 * eps * frobenius(t) * vmax);
 }
 
+// The cyclic permutation matrix stalls the standard shift: within ten steps
+// nothing converges, and the exceptional shift of the 11th moves it. Its
+// eigenvalues are the n-th roots of 1.
+TEST(ComplexQr, CyclicPermutationNeedsTheExceptionalShift) {
+    for (int64_t n : {5, 10}) {
+        SplitMatrix a(n, n);
+        for (int64_t i = 0; i < n; ++i) a.re[((i + 1) % n) * n + i] = 1.0;
+        std::vector<cplx> roots;
+        for (int64_t k = 0; k < n; ++k) roots.push_back(std::polar(1.0, 2.0 * M_PI * k / n));
+        int64_t ierr = 1;
+        expect_same_spectrum(complex_values(a, &ierr), roots, 64 * n * eps);
+        EXPECT_EQ(ierr, 0);
+        complex_values(a, &ierr, 10 / n); // a budget of ten steps in all
+        EXPECT_EQ(ierr, n);
+        const ComplexEigensystem s = complex_vectors(a);
+        ASSERT_EQ(s.ierr, 0);
+        double vmax = 0.0;
+        const double res = residual(a, s, &vmax);
+        EXPECT_LE(res, 64 * n * eps * vmax);
+    }
+}
+
 TEST(ComplexQr, MatchesLapack) {
     for (const ReferenceSpectrum* c : reference_cases(Kind::ComplexGeneral)) {
         const int64_t n = c->n;

@@ -133,6 +133,35 @@ TEST(HermitianTridiag, ZeroRowAndRealInput) {
     for (double x : v.z.im) EXPECT_EQ(x, 0.0);
 }
 
+// The back-transformation applied to the identity gives the unitary Q of the
+// reduction: A Q = Q T with T the real tridiagonal (d, e).
+TEST(HermitianTridiag, Similarity) {
+    for (int64_t n : {3, 5}) {
+        const SplitMatrix a = hermitian(n, 40 + n);
+        Reduced r = reduce(a);
+        SplitMatrix q(n, n);
+        q.re = identity(n);
+        hermitian_tridiag_back(n, n, r.a.re.data(), r.a.im.data(), r.tau.data(), n, q.re.data(),
+                               q.im.data());
+        const double tol = 16 * n * eps * frobenius(a);
+        for (int64_t i = 0; i < n; ++i) {
+            for (int64_t j = 0; j < n; ++j) {
+                cplx aq = 0.0, qq = 0.0;
+                for (int64_t k = 0; k < n; ++k) {
+                    aq += a.at(i, k) * q.at(k, j);
+                    qq += std::conj(q.at(k, i)) * q.at(k, j);
+                }
+                cplx qt = q.at(i, j) * r.d[j];
+                if (j > 0) qt += q.at(i, j - 1) * r.e[j];
+                if (j + 1 < n) qt += q.at(i, j + 1) * r.e[j + 1];
+                EXPECT_LT(std::abs(aq - qt), tol) << n << ": " << i << ", " << j;
+                EXPECT_LT(std::abs(qq - (i == j ? 1.0 : 0.0)), 16 * n * eps);
+            }
+            EXPECT_NEAR(r.e2[i], r.e[i] * r.e[i], tol * (1.0 + r.e[i]));
+        }
+    }
+}
+
 TEST(HermitianEigen, MatchesLapack) {
     for (const ReferenceSpectrum* c : reference_cases(Kind::Hermitian)) {
         const int64_t n = c->n;

@@ -328,6 +328,29 @@ TEST(HessenbergQr, KnownSpectra) {
     for (const cplx& w : jw) EXPECT_LT(std::abs(w - 2.0), 1e-3);
 }
 
+// The cyclic permutation matrix stalls the standard shifts (it is orthogonal,
+// so a QR step returns it unchanged): within ten iterations nothing converges,
+// and the exceptional shift of the 11th moves it. Its eigenvalues are the n-th
+// roots of 1.
+TEST(HessenbergQr, CyclicPermutationNeedsTheExceptionalShift) {
+    for (int64_t n : {5, 10}) {
+        std::vector<double> a(n * n, 0.0);
+        for (int64_t i = 0; i < n; ++i) a[((i + 1) % n) * n + i] = 1.0;
+        std::vector<cplx> roots;
+        for (int64_t k = 0; k < n; ++k) roots.push_back(std::polar(1.0, 2.0 * M_PI * k / n));
+        int64_t ierr = 1;
+        expect_same_spectrum(general_values(a, n, &ierr), roots, 64 * n * eps);
+        EXPECT_EQ(ierr, 0);
+        general_values(a, n, &ierr, 10 / n); // a budget of ten iterations in all
+        EXPECT_EQ(ierr, n);
+        const Eigensystem s = general_vectors(a, n);
+        ASSERT_EQ(s.ierr, 0);
+        double vmax = 0.0;
+        const double res = residual(a, n, s, &vmax);
+        EXPECT_LE(res, 64 * n * eps * vmax);
+    }
+}
+
 // With a reduced budget the kernels stop at the eigenvalue being sought; the
 // ones above it are final, equal to those of a full run.
 TEST(HessenbergQr, ExhaustedBudgetReportsTheIndex) {

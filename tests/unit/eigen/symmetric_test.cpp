@@ -294,6 +294,19 @@ TEST(TridiagQl, NanAndInfinityEndInAStatus) {
     std::vector<double> dv = {nan, 2, 3}, e = {0, 1, 1}, z = identity(3);
     tridiag_ql_vectors(3, 3, dv.data(), e.data(), z.data(), &ierr);
     EXPECT_NE(ierr, 0);
+
+    // Against an infinite bound every subdiagonal element would look
+    // negligible and the diagonal pass for eigenvalues: the eigenvalue being
+    // sought fails instead.
+    d = {1, inf, 3};
+    e2 = {0, 0, 1};
+    tridiag_ql_values(3, d.data(), e2.data(), &ierr);
+    EXPECT_EQ(ierr, 2);
+    dv = {1, inf, 3};
+    e = {0, 0, 1};
+    z = identity(3);
+    tridiag_ql_vectors(3, 3, dv.data(), e.data(), z.data(), &ierr);
+    EXPECT_EQ(ierr, 2);
 }
 
 // With a budget too small for any eigenvalue the kernels stop at the first
