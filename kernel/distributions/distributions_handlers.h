@@ -1,7 +1,8 @@
 // The distributions' handler list: X(opcode, handler, argument class) for
 // the distribution functions, their inverses and densities, the gamma
-// family and the error functions. The executer's dispatch is generated from it (argument
-// classes: executer/dispatch.h); a new intrinsic of this area adds its row.
+// family and the error functions. The executer's dispatch is generated from
+// it (argument classes: executer/dispatch.h); a new intrinsic of this area
+// adds its row.
 #pragma once
 
 #include "distributions/distributions.h"

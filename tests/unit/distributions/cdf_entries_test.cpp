@@ -115,6 +115,57 @@ TEST(DistributionEntries, SearchModesInvertModeOne) {
     EXPECT_NEAR(f, kNoncentralFInv[0][4], 1e-13 * f);
 }
 
+// Every search mode of the binomial, negative binomial and noncentral
+// chi-square entries recovers the quantity from which mode 1 computed p.
+TEST(DistributionEntries, EverySearchModeRecoversItsQuantity) {
+    struct Case {
+        int which; // 0 binomial, 1 negative binomial, 2 noncentral chi-square
+        int32_t mode;
+        double v[4]; // s, xn, pr (binomial kinds) or x, df, d (chi-square)
+        double tol;  // relative, on the recovered quantity
+    };
+    // The counts are continuous in the beta ratio, so they come back
+    // exactly up to the searches' tolerance of 1e-8 (1e-15 for chi-square).
+    const Case cases[] = {
+        {0, 2, {3, 10, 0.4, 0}, 1e-7},   {0, 3, {3, 10, 0.4, 0}, 1e-7},
+        {0, 4, {3, 10, 0.4, 0}, 1e-7},   {1, 2, {4, 6, 0.45, 0}, 1e-7},
+        {1, 3, {4, 6, 0.45, 0}, 1e-7},   {1, 4, {4, 6, 0.45, 0}, 1e-7},
+        {2, 3, {7.5, 4, 1.5, 0}, 1e-12}, {2, 4, {7.5, 4, 1.5, 0}, 1e-12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << c.which << " mode " << c.mode);
+        int32_t one = 1, status = -100, mode = c.mode;
+        double p = 0, q = 0, bound = 0, v[3] = {c.v[0], c.v[1], c.v[2]};
+        double w[3];
+        if (c.which < 2) {
+            double ompr = 1 - v[2];
+            auto entry = c.which == 0 ? binomial_cdf_entry : negbinomial_cdf_entry;
+            entry(&one, &p, &q, &v[0], &v[1], &v[2], &ompr, &status, &bound);
+            ASSERT_EQ(status, 0);
+            w[0] = v[0], w[1] = v[1], w[2] = v[2];
+            w[mode - 2] = 0;
+            double wompr = mode == 4 ? 0 : ompr;
+            entry(&mode, &p, &q, &w[0], &w[1], &w[2], &wompr, &status, &bound);
+            ASSERT_EQ(status, 0);
+            if (mode == 4) {
+                EXPECT_DOUBLE_EQ(w[2] + wompr, 1);
+            }
+        } else {
+            double d = v[2];
+            noncentral_chisq_entry(&one, &p, &q, &v[0], &v[1], &d, &status, &bound);
+            ASSERT_EQ(status, 0);
+            w[0] = v[0], w[1] = v[1];
+            // Mode 4 searches the noncentrality itself, not its root.
+            w[2] = mode == 4 ? 0 : v[2];
+            if (mode == 3) w[1] = 0;
+            noncentral_chisq_entry(&mode, &p, &q, &w[0], &w[1], &w[2], &status, &bound);
+            ASSERT_EQ(status, 0);
+            v[2] = v[2] * v[2];
+        }
+        EXPECT_NEAR(w[mode - 2], v[mode - 2], c.tol * v[mode - 2]);
+    }
+}
+
 TEST(CumulativeFunctions, EdgesAndIdentities) {
     double cum, ccum;
     const double s = 5, xn = 5, pr = 0.3, ompr = 0.7;
