@@ -49,7 +49,9 @@ double noncentral_t_cdf(double t, double df, double delta) {
         const double z = (tt * (1 - s) - del) / std::sqrt(1 + 2 * tt * tt * s);
         return normal_cdf_tail_clamped(negdel ? 1 : 0, z);
     }
-    const double x = t * t / (t * t + df);
+    // t^2 beyond the largest double: x is 1, not the NaN of inf / inf.
+    const double t2 = t * t;
+    const double x = std::isinf(t2) && !std::isinf(df) ? 1.0 : t2 / (t2 + df);
     double tnc = 0, errbd = 0;
     if (x > 0) {
         const double lambda = del * del;

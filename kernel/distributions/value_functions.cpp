@@ -53,10 +53,14 @@ int64_t count_of(double v) {
 // The bisection of the discrete inverses: the smallest count in [lo, hi]
 // whose distribution function reaches p, starting at mid. A missing value
 // from the distribution function does not compare below p and moves hi down.
+// When hi had to be cut to 2^53 and even that count falls short of p, the
+// answer lies beyond the counts a double holds: the missing value with
+// code 99 instead of a wrong count.
 template <class Cdf> double bisect_count(double p, int64_t hi, int64_t mid, Cdf cdf) {
     int64_t lo = 0;
     if (hi < 1) return static_cast<double>(mid);
     if (mid > hi) mid = hi;
+    const bool cut = hi == COUNT_LIMIT;
     do {
         const double c = cdf(static_cast<double>(mid));
         if (c < p) {
@@ -67,6 +71,7 @@ template <class Cdf> double bisect_count(double p, int64_t hi, int64_t mid, Cdf 
         }
         mid = lo + (hi - lo) / 2;
     } while (lo < hi);
+    if (cut && mid >= COUNT_LIMIT && cdf(static_cast<double>(COUNT_LIMIT)) < p) return missing(99);
     return static_cast<double>(mid);
 }
 

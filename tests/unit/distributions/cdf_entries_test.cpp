@@ -257,6 +257,11 @@ TEST(ValueFunctions, DiscreteInversesAreSmallestCounts) {
         }
     }
     EXPECT_EQ(poisson_inv_value(0.9, 0), 0);
+    // Answers beyond 2^53, the last count a double holds: code 99, not a
+    // count cut to that bound.
+    EXPECT_EQ(code_of(poisson_inv_value(0.5, 1e300)), 99u);
+    EXPECT_EQ(code_of(binomial_inv_value(0.5, 1e300, 0.5)), 99u);
+    EXPECT_EQ(code_of(negbinomial_inv_value(0.5, 1e300, 0.5)), 99u);
     const double big = binomial_inv_value(0.5, 1e12, 0.3);
     EXPECT_NEAR(big, 3e11, 1);
 }
@@ -275,6 +280,9 @@ TEST(NoncentralT, AgreesWithReferenceAndEdges) {
     EXPECT_NEAR(noncentral_t_cdf(2, 10, 38), phi, 1e-13 * phi);
     EXPECT_EQ(noncentral_t_cdf(2, 10, 1e300), 2.2250738585072014e-308);
     EXPECT_EQ(code_of(noncentral_t_cdf(1, -1, 0)), 2u);
+    // t^2 beyond the largest double puts all the mass below t.
+    EXPECT_EQ(noncentral_t_cdf(1e300, 3, 1), 1);
+    EXPECT_NEAR(noncentral_t_cdf(-1e300, 3, 1), 0, 1e-15);
 }
 
 } // namespace
