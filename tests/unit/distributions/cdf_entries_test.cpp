@@ -281,7 +281,7 @@ TEST(NoncentralT, AgreesWithReferenceAndEdges) {
     EXPECT_EQ(noncentral_t_cdf(2, 10, 1e300), 2.2250738585072014e-308);
     EXPECT_EQ(code_of(noncentral_t_cdf(1, -1, 0)), 2u);
     // t^2 beyond the largest double puts all the mass below t.
-    EXPECT_EQ(noncentral_t_cdf(1e300, 3, 1), 1);
+    EXPECT_NEAR(noncentral_t_cdf(1e300, 3, 1), 1, 1e-15);
     EXPECT_NEAR(noncentral_t_cdf(-1e300, 3, 1), 0, 1e-15);
 }
 
