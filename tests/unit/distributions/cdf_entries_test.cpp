@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "distributions/cdf_entries.h"
 #include "distributions/noncentral_t.h"
 #include "distributions/value_functions.h"
+#include "hooks.h"
 
 #include "entries_reference.inc"
 
@@ -164,6 +166,29 @@ TEST(DistributionEntries, EverySearchModeRecoversItsQuantity) {
         }
         EXPECT_NEAR(w[mode - 2], v[mode - 2], c.tol * v[mode - 2]);
     }
+}
+
+std::string captured;
+void capture(const char* text) {
+    captured += text;
+}
+
+// The start value 5 lies outside the count range of fewer than 5 trials:
+// the search prints its one line and still finds the count.
+TEST(DistributionEntries, BinomialCountSearchBelowFiveTrialsPrintsOneLine) {
+    int32_t one = 1, two = 2, status;
+    double p = 0, q = 0, s = 2, xn = 4, pr = 0.3, ompr = 0.7, bound;
+    binomial_cdf_entry(&one, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
+    ASSERT_EQ(status, 0);
+    const OutputHookFn before = get_output_hook();
+    captured.clear();
+    set_output_hook(capture);
+    double found = 0;
+    binomial_cdf_entry(&two, &p, &q, &found, &xn, &pr, &ompr, &status, &bound);
+    set_output_hook(before);
+    EXPECT_EQ(captured, "ERROR 47938: Incorrect Inputs\n");
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(found, 2, 1e-7);
 }
 
 TEST(CumulativeFunctions, EdgesAndIdentities) {
