@@ -8,21 +8,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
+#include "distributions/coded_missing.h"
 #include "distributions/gamma_kernels.h"
 #include "distributions/incomplete_beta_ratio.h"
 #include "distributions/normal_kernels.h"
-#include "value.h"
 
 namespace {
-
-double missing(uint32_t code) {
-    const uint64_t bits = missing_with_code(code);
-    double x;
-    memcpy(&x, &bits, sizeof x);
-    return x;
-}
 
 constexpr double SQRT_2_OVER_PI = 0.7978845608028654;
 constexpr double LN_SQRT_PI = 0.5723649429247001;
@@ -30,7 +22,7 @@ constexpr double LN_SQRT_PI = 0.5723649429247001;
 } // namespace
 
 double noncentral_t_cdf(double t, double df, double delta) {
-    if (df < 0) return missing(2);
+    if (df < 0) return coded_missing(2);
     double tt, del;
     bool negdel;
     if (t <= 0) {
@@ -80,7 +72,7 @@ double noncentral_t_cdf(double t, double df, double delta) {
             s -= p;
             // The weights left over have gone negative: rounding has eaten
             // the sum.
-            if (s < -1e-10) return missing(99);
+            if (s < -1e-10) return coded_missing(99);
             en += 1;
             tnc += p * xodd + q * xeven;
             errbd = std::fabs(2 * s * (xodd - godd));
@@ -89,7 +81,7 @@ double noncentral_t_cdf(double t, double df, double delta) {
                 break;
             }
         }
-        if (!converged && !(errbd <= 0.01)) return missing(99);
+        if (!converged && !(errbd <= 0.01)) return coded_missing(99);
     }
     double value = tnc + normal_cdf_tail_clamped(1, del);
     if (negdel) value = 1 - value;

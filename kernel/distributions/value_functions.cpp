@@ -9,20 +9,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "distributions/cdf_entries.h"
+#include "distributions/coded_missing.h"
 #include "distributions/incomplete_gamma_ratio.h"
-#include "value.h"
 
 namespace {
-
-double missing(uint32_t code) {
-    const uint64_t bits = missing_with_code(code);
-    double x;
-    memcpy(&x, &bits, sizeof x);
-    return x;
-}
 
 struct StatusCode {
     int32_t status;
@@ -35,8 +27,8 @@ template <size_t N>
 double status_result(int32_t status, double value, const StatusCode (&table)[N]) {
     if (status == 0) return value;
     for (const StatusCode& entry : table)
-        if (entry.status == status) return missing(entry.code);
-    return missing(99);
+        if (entry.status == status) return coded_missing(entry.code);
+    return coded_missing(99);
 }
 
 constexpr double NEARLY_ONE = 0.999999999999999;
@@ -71,7 +63,8 @@ template <class Cdf> double bisect_count(double p, int64_t hi, int64_t mid, Cdf 
         }
         mid = lo + (hi - lo) / 2;
     } while (lo < hi);
-    if (cut && mid >= COUNT_LIMIT && cdf(static_cast<double>(COUNT_LIMIT)) < p) return missing(99);
+    if (cut && mid >= COUNT_LIMIT && cdf(static_cast<double>(COUNT_LIMIT)) < p)
+        return coded_missing(99);
     return static_cast<double>(mid);
 }
 
@@ -95,7 +88,7 @@ double binomial_cdf_value(double s, double n, double prob) {
 
 double binomial_inv_value(double p, double n, double prob) {
     if (p > NEARLY_ONE) return n;
-    if (p < 0) return missing(1);
+    if (p < 0) return coded_missing(1);
     return bisect_count(p, count_of(n), count_of(n * prob),
                         [&](double k) { return binomial_cdf_value(k, n, prob); });
 }
@@ -110,7 +103,7 @@ double negbinomial_cdf_value(double f, double s, double prob) {
 
 double negbinomial_inv_value(double p, double s, double prob) {
     if (p > NEARLY_ONE) return s;
-    if (p < 0) return missing(1);
+    if (p < 0) return coded_missing(1);
     const double m = static_cast<double>(count_of((1 - prob) * s));
     const int64_t hi = count_of((8 * std::sqrt(m) + m) * (4 / prob) + 4);
     return bisect_count(p, hi, count_of(prob * s),
@@ -122,7 +115,7 @@ double noncentral_f_cdf_value(double x, double dfn, double dfd, double d) {
     double p = 0, q = 0, pnonc = d * d, bound;
     noncentral_f_cdf_entry(&mode, &p, &q, &x, &dfn, &dfd, &pnonc, &status, &bound);
     // A sum that did not settle leaves no number.
-    if (status == 0 && std::isnan(p)) return missing(99);
+    if (status == 0 && std::isnan(p)) return coded_missing(99);
     static const StatusCode TABLE[] = {{-2, 1}, {-4, 1}, {-5, 2}, {-6, 3}};
     return status_result(status, p, TABLE);
 }
@@ -148,7 +141,7 @@ double poisson_cdf_value(double x, double lambda) {
 }
 
 double poisson_inv_value(double p, double lambda) {
-    if (p < 0 || p > NEARLY_ONE) return missing(1);
+    if (p < 0 || p > NEARLY_ONE) return coded_missing(1);
     const int64_t hi = count_of((8 * std::sqrt(lambda) + lambda + 4 / lambda + 1) * 1.5);
     return bisect_count(p, hi, hi / 2, [&](double k) { return poisson_cdf_value(k, lambda); });
 }
@@ -158,9 +151,9 @@ double noncentral_chisq_inv_value(double y, double df, double nonc) {
     double p = y, q = 1 - y, x = 0, pnonc = nonc, bound;
     noncentral_chisq_entry(&mode, &p, &q, &x, &df, &pnonc, &status, &bound);
     if (status == 0) return x;
-    if (status == -2) return missing(1);
-    if (status == -5) return missing(2);
-    if (status == -6) return missing(3);
+    if (status == -2) return coded_missing(1);
+    if (status == -5) return coded_missing(2);
+    if (status == -6) return coded_missing(3);
     return -99999;
 }
 
