@@ -5,9 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
-#include "value.h"
+#include "distributions/coded_missing.h"
 
 namespace {
 
@@ -33,13 +32,6 @@ constexpr double STIRLING_ERROR_TABLE[16] = {
     0.0059513701127588475,
     0.005554733551962801,
 };
-
-double missing(uint32_t code) {
-    const uint64_t bits = missing_with_code(code);
-    double x;
-    memcpy(&x, &bits, sizeof x);
-    return x;
-}
 
 // All exponent bits set: infinities, NaNs and missing values.
 bool not_finite(double x) {
@@ -80,9 +72,9 @@ double binomial_deviance(double x, double m) {
 }
 
 double binomial_pmf_kernel(double x, double n, double p) {
-    if (x < 0 || not_finite(x)) return missing(1);
-    if (n < 0 || not_finite(n)) return missing(2);
-    if (p < 0 || p > 1 || not_finite(p)) return missing(3);
+    if (x < 0 || not_finite(x)) return coded_missing(1);
+    if (n < 0 || not_finite(n)) return coded_missing(2);
+    if (p < 0 || p > 1 || not_finite(p)) return coded_missing(3);
     x = round_count(x);
     n = round_count(n);
     if (p == 0) return x == 0 ? 1.0 : 0.0;
@@ -129,7 +121,7 @@ uint32_t hypergeo_check(double* x, double* m, double* k, double* n) {
 } // namespace
 
 double hypergeo_pmf_kernel(double x, double m, double k, double n) {
-    if (uint32_t code = hypergeo_check(&x, &m, &k, &n)) return missing(code);
+    if (uint32_t code = hypergeo_check(&x, &m, &k, &n)) return coded_missing(code);
     if (x > k || x > m || x > n) return 0.0;
     if (k == 0 || n == 0) return x == 0 ? 1.0 : 0.0;
     const double q = n / m;
@@ -138,7 +130,7 @@ double hypergeo_pmf_kernel(double x, double m, double k, double n) {
 }
 
 double hypergeo_cdf_kernel(double x, double m, double k, double n) {
-    if (uint32_t code = hypergeo_check(&x, &m, &k, &n)) return missing(code);
+    if (uint32_t code = hypergeo_check(&x, &m, &k, &n)) return coded_missing(code);
     if (x > k || x > n) return 1.0;
     const double mode = std::floor((k + 1) * (n + 1) / (m + 2));
     if (x >= mode) {
@@ -182,7 +174,7 @@ double laplace_inv_kernel(double p, double mu, double b) {
 
 double genpareto_cdf_kernel(double x, double mu, double sigma, double xi) {
     const double y = x - mu;
-    if (y == 0) return missing(2);
+    if (y == 0) return coded_missing(2);
     if (xi == 0) return 1 - std::exp(-y / sigma);
     return 1 - std::pow(1 + xi * y / sigma, -1 / xi);
 }

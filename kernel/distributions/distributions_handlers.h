@@ -1,7 +1,8 @@
 // The distributions' handler list: X(opcode, handler, argument class) for
-// the normal distribution and density intrinsics, the gamma family and the
-// error functions. The executer's dispatch is generated from it (argument
-// classes: executer/dispatch.h); a new intrinsic of this area adds its row.
+// the distribution functions, their inverses and densities, the gamma
+// family and the error functions. The executer's dispatch is generated from
+// it (argument classes: executer/dispatch.h); a new intrinsic of this area
+// adds its row.
 #pragma once
 
 #include "distributions/distributions.h"
@@ -25,6 +26,20 @@
     X(CDFGENPARETO, intrinsic_cdfgenpareto, WithContext)                                           \
     X(PDFHYPERGEO, intrinsic_pdfhypergeo, WithContext)                                             \
     X(CDFHYPERGEO, intrinsic_cdfhypergeo, WithContext)                                             \
+    X(CDFGAM, intrinsic_cdfgam, WithContext)                                                       \
+    X(CDFPOISSON, intrinsic_cdfpoisson, WithContext)                                               \
+    X(CDFPOISSONINV, intrinsic_cdfpoissoninv, WithContext)                                         \
+    X(CDFBETA, intrinsic_cdfbeta, WithContext)                                                     \
+    X(CDFBETAINV, intrinsic_cdfbetainv, WithContext)                                               \
+    X(CDFBINOMIAL, intrinsic_cdfbinomial, WithContext)                                             \
+    X(CDFBINOMIALINV, intrinsic_cdfbinomialinv, WithContext)                                       \
+    X(CDFNEGBINOMIAL, intrinsic_cdfnegbinomial, WithContext)                                       \
+    X(CDFNEGBINOMIALINV, intrinsic_cdfnegbinomialinv, WithContext)                                 \
+    X(CDFCHINCINV, intrinsic_cdfchincinv, WithContext)                                             \
+    X(CDFTNC, intrinsic_cdftnc, WithContext)                                                       \
+    X(CDFFC, intrinsic_cdffc, WithContext)                                                         \
+    X(CDFFNC, intrinsic_cdffnc, WithContext)                                                       \
+    X(CDFFNCINV, intrinsic_cdffncinv, WithContext)                                                 \
     X(LNGAMMA, intrinsic_lngamma, Standard)                                                        \
     X(DIGAMMA, intrinsic_digamma, Standard)                                                        \
     X(TRIGAMMA, intrinsic_trigamma, Standard)                                                      \

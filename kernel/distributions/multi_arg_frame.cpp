@@ -1,19 +1,25 @@
 // The frame of the distribution functions of three and four broadcast
-// arguments, and its members whose kernels are built: cdfbvn, cdfchinc,
-// cdflaplace, cdflaplaceinv, pdfbinomial, cdfgenpareto, pdfhypergeo and
-// cdfhypergeo.
+// arguments, and its members: cdfbvn, cdfbeta, cdfbetainv, cdfbinomial,
+// cdfbinomialinv, cdflaplace, cdflaplaceinv, cdfnegbinomial,
+// cdfnegbinomialinv, cdfchinc, cdfchincinv, cdftnc, pdfbinomial, cdffc,
+// cdffnc, cdffncinv, cdfgenpareto, pdfhypergeo and cdfhypergeo.
 // The frame takes the arguments from the stack, makes them real matrices,
 // broadcasts them to one shape and calls the member's kernel on every
 // element whose arguments hold no missing value; the result takes the first
 // argument's slot. Parameters out of range come back from the kernels as
 // element values, never as errors.
+#include <cmath>
 #include <cstdlib>
 
 #include "broadcast.h"
+#include "distributions/beta_kernels.h"
 #include "distributions/discrete_kernels.h"
 #include "distributions/distributions.h"
+#include "distributions/incomplete_beta_ratio.h"
 #include "distributions/noncentral_chisq.h"
+#include "distributions/noncentral_t.h"
 #include "distributions/owens_t.h"
+#include "distributions/value_functions.h"
 #include "errors.h"
 #include "mathfns/unary_frame.h"
 #include "negligible_imag.h"
@@ -119,5 +125,30 @@ ORVIK_MULTI_ARG_MEMBER(intrinsic_pdfbinomial, 3, binomial_pmf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfgenpareto, 4, genpareto_cdf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_pdfhypergeo, 4, hypergeo_pmf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfhypergeo, 4, hypergeo_cdf_kernel)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbeta, 3, beta_ratio_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbetainv, 3, beta_inv_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbinomial, 3, binomial_cdf_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbinomialinv, 3, binomial_inv_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfnegbinomial, 3, negbinomial_cdf_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfnegbinomialinv, 3, negbinomial_inv_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfchincinv, 3, noncentral_chisq_inv_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdftnc, 3, noncentral_t_cdf)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdffnc, 4, noncentral_f_cdf_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdffncinv, 4, noncentral_f_inv_value)
 
 #undef ORVIK_MULTI_ARG_MEMBER
+
+// cdffc: the first element of the second argument, rounded half away from
+// zero, chooses the kernel for the whole call: 1 numerator degree of
+// freedom takes the incomplete beta form of the F tail, anything else (or
+// no element) the complement of the F distribution function.
+int intrinsic_cdffc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top) {
+    Kernel<3>::type kernel = f_complement_value;
+    if (ctx->frame->top + 2 < top) {
+        double first;
+        if (value_get_double(&stack[top - 1], &first) == 0 && std::round(first) == 1)
+            kernel = f_upper_tail;
+    }
+    return multi_arg_frame<3>(kernel, ws, ctx, stack, holder, top);
+}

@@ -4,19 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
+#include "distributions/coded_missing.h"
 #include "distributions/gamma_kernels.h"
-#include "value.h"
 
 namespace {
-
-double missing(uint32_t code) {
-    const uint64_t bits = missing_with_code(code);
-    double x;
-    memcpy(&x, &bits, sizeof x);
-    return x;
-}
 
 // P(a, y) from the upper-tail form of the incomplete gamma kernel.
 double lower_gamma(double a, double y) {
@@ -33,7 +25,7 @@ double noncentral_chisq_mixture(double x, double df, double d) {
     const double h = d * d / 2;
     // A noncentrality so large that the Poisson index no longer steps by one
     // (2^52 and beyond, infinity included) has no sum to take.
-    if (!(h < 4503599627370496.0)) return missing(99);
+    if (!(h < 4503599627370496.0)) return coded_missing(99);
     double sum = h < 700 ? std::exp(-h) * lower_gamma(df / 2, x / 2) : 0.0;
     // Every weight up to the mean is taken; those more than 40 standard
     // deviations below it underflow to 0 and are skipped, which bounds the
@@ -50,9 +42,9 @@ double noncentral_chisq_mixture(double x, double df, double d) {
 }
 
 double noncentral_chisq_cdf(double x, double df, double d) {
-    if (x < 0) return missing(1);
-    if (df <= 0) return missing(2);
-    if (d < 0) return missing(3);
+    if (x < 0) return coded_missing(1);
+    if (df <= 0) return coded_missing(2);
+    if (d < 0) return coded_missing(3);
     if (x == 0) return 0.0;
     if (x > 1400 || d > 35) return noncentral_chisq_mixture(x, df, d);
     const double lam = d * d / 2;
@@ -77,5 +69,5 @@ double noncentral_chisq_cdf(double x, double df, double d) {
         advance();
         bound = t * x / (df + 2 * n - x);
     }
-    return bound < 1e-15 ? sum : missing(99);
+    return bound < 1e-15 ? sum : coded_missing(99);
 }

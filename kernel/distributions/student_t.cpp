@@ -1,15 +1,16 @@
 // Student's t upper tail and quantile. The tail takes Hill's finite series
-// for integer degrees of freedom, the incomplete beta ratio for the others
-// in the body, and Hill's normalising expansion of t into a normal deviate
-// where that is accurate (large df, or t small against df). The quantile
-// starts from Hill's approximation (or the normal one for huge df) and
-// refines it by at most five Newton steps with second- and third-order
-// terms, the density computed from a series of the gamma ratio.
+// for integer degrees of freedom, the incomplete beta ratio (to full double
+// precision) for the others in the body, and Hill's normalising expansion
+// of t into a normal deviate where that is accurate (large df, or t small
+// against df). The quantile starts from Hill's approximation (or the normal
+// one for huge df) and refines it by at most five Newton steps with second-
+// and third-order terms, the density computed from a series of the gamma
+// ratio.
 #include "distributions/student_t.h"
 
 #include <cmath>
 
-#include "distributions/beta_kernels.h"
+#include "distributions/incomplete_beta_ratio.h"
 #include "distributions/normal_kernels.h"
 
 namespace {
@@ -53,10 +54,15 @@ double exact_series(double s, double r, double x1, double df) {
     return (v - a) / 2;
 }
 
+// P(T > t) = I_w(df/2, 1/2) / 2 with w = df / (df + t^2); for w of 1/2 and
+// more (t small against df) the symmetric form I_v(df/2, df/2) with
+// v = (1 - sqrt(t^2 / (df + t^2))) / 2, which keeps the tail's precision
+// there. The shapes are positive and w lies in (0, 1], so the ratio
+// reports no error here.
 double incomplete_beta_tail(double s, double df) {
     const double w = df / (s + df);
-    if (w < 0.5) return incbeta(0, w, df / 2, 0.5) / 2;
-    return incbeta(0, (1 - std::sqrt(s / (s + df))) / 2, df / 2, df / 2);
+    if (w < 0.5) return beta_ratio_value(w, df / 2, 0.5) / 2;
+    return beta_ratio_value((1 - std::sqrt(s / (s + df))) / 2, df / 2, df / 2);
 }
 
 double horner(const double* c, int n, double y) {

@@ -13,8 +13,11 @@
 #include "distributions/beta_kernels.h"
 #include "distributions/discrete_kernels.h"
 #include "distributions/gamma_kernels.h"
+#include "distributions/incomplete_beta_ratio.h"
 #include "distributions/noncentral_chisq.h"
+#include "distributions/noncentral_t.h"
 #include "distributions/owens_t.h"
+#include "distributions/value_functions.h"
 
 namespace {
 
@@ -72,6 +75,58 @@ TEST(DistributionProperties, EveryCdfGrowsWithItsArgument) {
         "hyper", [](double x) { return hypergeo_cdf_kernel(x, 60, 25, 20); }, 0, 20);
     expect_monotone(
         "laplace", [](double x) { return laplace_cdf_kernel(x, 1, 2); }, -20, 20);
+}
+
+// The distribution functions over the full-precision beta and gamma ratios,
+// and the noncentral ones over their mixtures.
+TEST(DistributionProperties, EveryEntryCdfGrowsWithItsArgument) {
+    expect_monotone(
+        "ratio I(0.3, 40)", [](double x) { return beta_ratio_value(x, 0.3, 40); }, 0, 1);
+    expect_monotone(
+        "ratio I(300, 500)", [](double x) { return beta_ratio_value(x, 300, 500); }, 0.3, 0.45);
+    expect_monotone(
+        "gamma P(50, x)", [](double x) { return incomplete_gamma_value(x, 50); }, 20, 90);
+    expect_monotone(
+        "binomial", [](double x) { return binomial_cdf_value(x, 60, 0.35); }, 0, 60);
+    expect_monotone(
+        "negative binomial", [](double x) { return negbinomial_cdf_value(x, 4.5, 0.3); }, 0, 60);
+    expect_monotone(
+        "poisson", [](double x) { return poisson_cdf_value(x, 25); }, 0, 70);
+    expect_monotone(
+        "noncentral F", [](double x) { return noncentral_f_cdf_value(x, 4, 12, 2); }, 0, 15);
+    // The twin series stops at an absolute error bound of 1e-15.
+    expect_monotone(
+        "noncentral t", [](double x) { return noncentral_t_cdf(x, 6.5, 1.5); }, -8, 12, 2e-15);
+}
+
+// The inverses return to the argument, within the searches' relative
+// tolerance where the distribution function is steep enough to fix x from
+// a rounded p; everywhere, the distribution function at the inverse gives p
+// back to a few units of rounding.
+TEST(DistributionProperties, InversesUndoTheirDistributionFunctions) {
+    for (double x = 0.02; x < 1; x += 0.02) {
+        const double p = beta_ratio_value(x, 2.5, 4), inv = beta_inv_value(p, 2.5, 4);
+        if (x < 0.9) {
+            EXPECT_NEAR(inv, x, 1e-13 * x) << x;
+        }
+        EXPECT_NEAR(beta_ratio_value(inv, 2.5, 4), p, 1e-15) << x;
+    }
+    for (double f = 0.1; f < 8; f += 0.1) {
+        const double p = noncentral_f_cdf_value(f, 4, 12, 1.5);
+        const double inv = noncentral_f_inv_value(p, 4, 12, 1.5);
+        if (f < 4) {
+            EXPECT_NEAR(inv, f, 1e-12 * f) << f;
+        }
+        EXPECT_NEAR(noncentral_f_cdf_value(inv, 4, 12, 1.5), p, 1e-14) << f;
+    }
+    for (double x = 0.5; x < 30; x += 0.5) {
+        const double p = noncentral_chisq_cdf(x, 5, 1.5),
+                     inv = noncentral_chisq_inv_value(p, 5, 1.5);
+        if (x < 15) {
+            EXPECT_NEAR(inv, x, 1e-12 * x) << x;
+        }
+        EXPECT_NEAR(noncentral_chisq_cdf(inv, 5, 1.5), p, 1e-14) << x;
+    }
 }
 
 TEST(DistributionProperties, BothTailsAddUpToOne) {

@@ -42,8 +42,8 @@ TEST(StudentTTail, MatchesReferenceByMethod) {
     check_tail(kTailExact, 1e-13, "exact series");
     // Carried to the fifth power of 1/b: about 3e-13 relative at 1e-189.
     check_tail(kTailAsymptotic, 5e-13, "asymptotic expansion");
-    // The incomplete beta series of the F tail: about 2e-13 relative.
-    check_tail(kTailBeta, 3e-13, "incomplete beta");
+    // The incomplete beta ratio: its continued fraction works to 1.5e-14.
+    check_tail(kTailBeta, 2e-14, "incomplete beta");
 }
 
 TEST(StudentTTail, ClosedFormsAndEdges) {

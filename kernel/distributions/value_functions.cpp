@@ -1,0 +1,165 @@
+// The value functions of the distribution intrinsics over the entries:
+// they pick the entry's mode, supply the complementary quantities, square
+// the noncentralities that the language gives as square roots, and turn an
+// entry's status into the value or a missing value coded by argument
+// position. The discrete inverses bisect over counts held in 64 bits and
+// bounded by 2^53 (beyond which doubles no longer hold every count), so
+// that huge or infinite bounds still end within 53 halvings.
+#include "distributions/value_functions.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "distributions/cdf_entries.h"
+#include "distributions/coded_missing.h"
+#include "distributions/incomplete_gamma_ratio.h"
+
+namespace {
+
+struct StatusCode {
+    int32_t status;
+    uint32_t code;
+};
+
+// The value when the status is 0, else the missing value that the table
+// gives for the status (99 for any status it does not list).
+template <size_t N>
+double status_result(int32_t status, double value, const StatusCode (&table)[N]) {
+    if (status == 0) return value;
+    for (const StatusCode& entry : table)
+        if (entry.status == status) return coded_missing(entry.code);
+    return coded_missing(99);
+}
+
+constexpr double NEARLY_ONE = 0.999999999999999;
+constexpr int64_t COUNT_LIMIT = 9007199254740992;
+
+// A count from a double, truncated toward zero and kept within [0, 2^53];
+// NaN gives 0.
+int64_t count_of(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= static_cast<double>(COUNT_LIMIT)) return COUNT_LIMIT;
+    return static_cast<int64_t>(v);
+}
+
+// The bisection of the discrete inverses: the smallest count in [lo, hi]
+// whose distribution function reaches p, starting at mid. A missing value
+// from the distribution function does not compare below p and moves hi down.
+// When hi had to be cut to 2^53 and even that count falls short of p, the
+// answer lies beyond the counts a double holds: the missing value with
+// code 99 instead of a wrong count.
+template <class Cdf> double bisect_count(double p, int64_t hi, int64_t mid, Cdf cdf) {
+    int64_t lo = 0;
+    if (hi < 1) return static_cast<double>(mid);
+    if (mid > hi) mid = hi;
+    const bool cut = hi == COUNT_LIMIT;
+    do {
+        const double c = cdf(static_cast<double>(mid));
+        if (c < p) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+            if (c == p) return static_cast<double>(mid);
+        }
+        mid = lo + (hi - lo) / 2;
+    } while (lo < hi);
+    if (cut && mid >= COUNT_LIMIT && cdf(static_cast<double>(COUNT_LIMIT)) < p)
+        return coded_missing(99);
+    return static_cast<double>(mid);
+}
+
+} // namespace
+
+double beta_inv_value(double p, double a, double b) {
+    int32_t mode = 2, status;
+    double q = 1 - p, x = 0, y = 0, bound;
+    beta_cdf_entry(&mode, &p, &q, &x, &y, &a, &b, &status, &bound);
+    static const StatusCode TABLE[] = {{-2, 1}, {-6, 2}, {-7, 3}};
+    return status_result(status, x, TABLE);
+}
+
+double binomial_cdf_value(double s, double n, double prob) {
+    int32_t mode = 1, status;
+    double p = 0, q = 0, sf = std::floor(s), pr = prob, ompr = 1 - prob, bound;
+    binomial_cdf_entry(&mode, &p, &q, &sf, &n, &pr, &ompr, &status, &bound);
+    static const StatusCode TABLE[] = {{-4, 1}, {-5, 2}, {-6, 3}};
+    return status_result(status, p, TABLE);
+}
+
+double binomial_inv_value(double p, double n, double prob) {
+    if (p > NEARLY_ONE) return n;
+    if (p < 0) return coded_missing(1);
+    return bisect_count(p, count_of(n), count_of(n * prob),
+                        [&](double k) { return binomial_cdf_value(k, n, prob); });
+}
+
+double negbinomial_cdf_value(double f, double s, double prob) {
+    int32_t mode = 1, status;
+    double p = 0, q = 0, pr = prob, ompr = 1 - prob, bound;
+    negbinomial_cdf_entry(&mode, &p, &q, &f, &s, &pr, &ompr, &status, &bound);
+    static const StatusCode TABLE[] = {{-4, 1}, {-5, 2}, {-6, 3}};
+    return status_result(status, p, TABLE);
+}
+
+double negbinomial_inv_value(double p, double s, double prob) {
+    if (p > NEARLY_ONE) return s;
+    if (p < 0) return coded_missing(1);
+    const double m = static_cast<double>(count_of((1 - prob) * s));
+    const int64_t hi = count_of((8 * std::sqrt(m) + m) * (4 / prob) + 4);
+    return bisect_count(p, hi, count_of(prob * s),
+                        [&](double k) { return negbinomial_cdf_value(k, s, prob); });
+}
+
+double noncentral_f_cdf_value(double x, double dfn, double dfd, double d) {
+    int32_t mode = 1, status;
+    double p = 0, q = 0, pnonc = d * d, bound;
+    noncentral_f_cdf_entry(&mode, &p, &q, &x, &dfn, &dfd, &pnonc, &status, &bound);
+    // A sum that did not settle leaves no number.
+    if (status == 0 && std::isnan(p)) return coded_missing(99);
+    static const StatusCode TABLE[] = {{-2, 1}, {-4, 1}, {-5, 2}, {-6, 3}};
+    return status_result(status, p, TABLE);
+}
+
+double noncentral_f_inv_value(double y, double dfn, double dfd, double nonc) {
+    int32_t mode = 2, status;
+    double p = y, q = 1 - y, f = 0, pnonc = nonc * nonc, bound;
+    noncentral_f_cdf_entry(&mode, &p, &q, &f, &dfn, &dfd, &pnonc, &status, &bound);
+    static const StatusCode TABLE[] = {{-2, 1}, {-5, 2}, {-6, 3}};
+    return status_result(status, f, TABLE);
+}
+
+double f_complement_value(double x, double dfn, double dfd) {
+    return 1 - noncentral_f_cdf_value(x, dfn, dfd, 0);
+}
+
+double poisson_cdf_value(double x, double lambda) {
+    int32_t mode = 1, status;
+    double p = 0, q = 0, s = std::floor(x), bound;
+    poisson_cdf_entry(&mode, &p, &q, &s, &lambda, &status, &bound);
+    static const StatusCode TABLE[] = {{-4, 1}, {-5, 2}};
+    return status_result(status, p, TABLE);
+}
+
+double poisson_inv_value(double p, double lambda) {
+    if (p < 0 || p > NEARLY_ONE) return coded_missing(1);
+    const int64_t hi = count_of((8 * std::sqrt(lambda) + lambda + 4 / lambda + 1) * 1.5);
+    return bisect_count(p, hi, hi / 2, [&](double k) { return poisson_cdf_value(k, lambda); });
+}
+
+double noncentral_chisq_inv_value(double y, double df, double nonc) {
+    int32_t mode = 2, status;
+    double p = y, q = 1 - y, x = 0, pnonc = nonc, bound;
+    noncentral_chisq_entry(&mode, &p, &q, &x, &df, &pnonc, &status, &bound);
+    if (status == 0) return x;
+    if (status == -2) return coded_missing(1);
+    if (status == -5) return coded_missing(2);
+    if (status == -6) return coded_missing(3);
+    return -99999;
+}
+
+double incomplete_gamma_value(double limit, double a) {
+    double ans = 0, qans = 1;
+    const int32_t ind = 0;
+    incomplete_gamma_ratio(&a, &limit, &ans, &qans, &ind);
+    return ans;
+}
