@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,6 +27,10 @@ constexpr size_t NEAR_END = 80; // a number starting closer to the end refills f
 
 bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_separator(char c) {
+    return c == ',' || c == '\0' || is_white(c);
 }
 
 double from_bits(uint64_t bits) {
@@ -68,6 +74,20 @@ class BlockReader {
     bool eof_ = false;
 };
 
+// A number converted as strtod converts it. The common decimal forms go
+// through from_chars, which gives the same correctly rounded double several
+// times faster; what it does not take the same way (hexadecimal numbers,
+// infinities and NaNs, values out of range) goes to strtod.
+double convert_number(char* p, char* end, char** stop) {
+    double x;
+    const auto r = std::from_chars(p, end, x);
+    if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
+        *stop = const_cast<char*>(r.ptr);
+        return x;
+    }
+    return std::strtod(p, stop);
+}
+
 // 0 with the values, or 1 (cannot open, a read error, or a character the fast
 // reader does not handle).
 int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) {
@@ -99,13 +119,13 @@ int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) 
                 break;
             }
             char* stop;
-            double x = std::strtod(r.pos, &stop);
+            double x = convert_number(r.pos, r.end(), &stop);
             if (stop == r.end() && r.more()) {
                 if (!r.refill()) {
                     result = 1;
                     break;
                 }
-                x = std::strtod(r.pos, &stop);
+                x = convert_number(r.pos, r.end(), &stop);
             }
             if (stop == r.pos) {
                 ++r.pos;
@@ -147,7 +167,7 @@ int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) 
 
 // The general reader over a zero-terminated text: real parts, and the
 // imaginary parts once the first complex token was met.
-void general_read(WorkspaceInfo* ws, const char* text, std::vector<double>* re,
+void general_read(WorkspaceInfo* ws, const char* text, const char* end, std::vector<double>* re,
                   std::vector<double>* im, bool* complex_flag) {
     const char* p = text;
     for (;;) {
@@ -155,7 +175,18 @@ void general_read(WorkspaceInfo* ws, const char* text, std::vector<double>* re,
         if (!p || !*p) break;
         double real = 0, imag = 0;
         int mark = 0;
-        const char* q = scan_numeric_literal(ws, p, &real, &imag, &mark);
+        // A plain decimal number that a separator ends reads as the number
+        // scanner reads it; anything else (signs apart, a lone dot, radix,
+        // complex parts, words, infinities, a comment right after) goes to the
+        // scanner.
+        const char* q = nullptr;
+        if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.') {
+            const auto r = std::from_chars(p, end, real);
+            if (r.ec == std::errc() && std::isfinite(real) &&
+                (r.ptr == end || is_separator(*r.ptr)))
+                q = r.ptr;
+        }
+        if (!q) q = scan_numeric_literal(ws, p, &real, &imag, &mark);
         if (!q || q == p) break;
         if (mark && !*complex_flag) {
             *complex_flag = true;
@@ -210,7 +241,7 @@ int read_text_numbers(WorkspaceInfo* ws, const char* path, ValueDescriptor* out)
         try {
             std::vector<double> re, im;
             bool complex_flag = false;
-            general_read(ws, text, &re, &im, &complex_flag);
+            general_read(ws, text, text + f.size, &re, &im, &complex_flag);
             if (re.empty())
                 e = value_set_empty(out);
             else if (re.size() == 1 && !complex_flag)
