@@ -94,7 +94,7 @@ class Column {
     }
     bool fill_zeros(size_t n) {
         if (n > cap_ && !grow((n / step_ + 1) * step_)) return false;
-        std::memset(data_, 0, n * 8);
+        if (n) std::memset(data_, 0, n * 8);
         n_ = n;
         return true;
     }
