@@ -22,4 +22,6 @@
     X(USERERR, intrinsic_errorlog, WithContext)                                                    \
     X(USERERRAT, intrinsic_errorlogat, WithContext)                                                \
     X(WARNINGLOG, intrinsic_warninglog, WithContext)                                               \
-    X(WARNINGLOGAT, intrinsic_warninglogat, WithContext)
+    X(WARNINGLOGAT, intrinsic_warninglogat, WithContext)                                           \
+    X(OUTPUT, op_output, ContextCode)                                                              \
+    X(COMLOG, op_comlog, ContextCode)
