@@ -450,6 +450,11 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_load_statement(cp, &cur, pos, uint32_t(code), load_kind(code),
                                       cp->proc_open != 0, file_id, line);
     }
+    case OUTPUT:
+    case COMLOG: {
+        char* cur = rest;
+        return compile_output_statement(cp, &cur, pos, code, file_id, line);
+    }
     case SAVE: {
         char* cur = rest;
         return compile_save_statement(cp, &cur, pos, cp->proc_open != 0, file_id, line);
