@@ -527,3 +527,20 @@ void value_metainfo_decrement(WorkspaceInfo* ws, ValueDescriptor* v) {
     while (n > 0 && !m->ref.count.compare_exchange_weak(n, n - 1)) {
     }
 }
+
+int column_set_given_name(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, columnMetadata* c,
+                          const char* name) {
+    metadataTables* t = tables(ws);
+    if (!t || !m || !name || i >= m->columns) return ERR_NO_MEMORY;
+    char* chosen = unique_given_name(t, m->key, i, name);
+    if (!chosen || !register_name(t, m, i, chosen)) {
+        free(chosen);
+        return ERR_NO_MEMORY;
+    }
+    if (c->name && strcmp(c->name, chosen) != 0 &&
+        tbbStrToUIntIntMapHashValue(t->names, c->name, m->key) == static_cast<int32_t>(i))
+        tbbStrToUIntIntMapHashRemove(t->names, c->name, m->key);
+    free(c->name);
+    c->name = chosen;
+    return 0;
+}

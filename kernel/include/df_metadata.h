@@ -142,6 +142,10 @@ int metadata_attach_column(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i);
 int column_take_from(WorkspaceInfo* ws, metainfoRecord* a, uint64_t i, metainfoRecord* b,
                      uint64_t j);
 void column_release_by_id(WorkspaceInfo* ws, uint32_t id);
+// Gives the private record c, column i of m, the name (made unique under
+// the duplicate-header policy) and registers it: 0 or 30.
+int column_set_given_name(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, columnMetadata* c,
+                          const char* name);
 // Gives a date column its own format (a heap copy); 0 or 30.
 int column_set_date_format(columnMetadata* c, const char* format);
 

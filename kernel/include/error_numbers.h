@@ -222,6 +222,7 @@ enum ErrorNumber : int {
     ERR_COLS_NOT_POSITIVE = 654,         // Incorrect input: cols parameter must be scalar > 0
     ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
+    ERR_NAN_INF_MISSING = 674,           // Invalid input: NaN, INF or Missing value
     ERR_PRECISION_RANGE = 705,      // Invalid input: precision must be real scalar between 1 and 15
     ERR_NESTED_THREADFOR = 707,     // Nested THREADFOR block
     ERR_INCORRECT_INPUT = 709,      // Incorrect input
@@ -235,9 +236,12 @@ enum ErrorNumber : int {
     ERR_FORMAT_ARGUMENT_COUNT =
         730,                 // Number of format operators does not match number of arguments
     ERR_NOT_DATAFRAME = 731, // Argument must be a dataframe
+    ERR_NOT_VECTOR = 732,    // Argument must be a vector
     ERR_DATAFRAME_COLUMN_TYPE = 733, // Dataframe column is incorrect type
     ERR_DATAFRAME_PARTIAL_ASSIGN =
         734, // Dataframe partial assignments require both sides be the same type. Wrap RHS with
+    ERR_DATE_FORMAT =
+        735, // Date format unrecognized. Must be all or part of the format 'YYYY-MM-DD HH:MM:SS'
     ERR_DUPLICATE_FOR_COUNTER = 736,    // Duplicate FOR loop counter name
     ERR_UNKNOWN_KEYWORD = 739,          // Unknown keyword argument
     ERR_DUPLICATE_KEYWORD = 740,        // Duplicate keyword argument

@@ -789,9 +789,26 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(FORMATSTR, 2040)                                                                             \
     X(DYNARGSCOUNT, 2041)                                                                          \
     X(DYNARGSTYPES, 2042)                                                                          \
+    X(SETCOLNAMES, 2046)                                                                           \
+    X(GETCOLNAMES, 2047)                                                                           \
+    X(ASMATRIX, 2048)                                                                              \
+    X(SETCOLTYPES, 2049)                                                                           \
+    X(GETCOLTYPES, 2050)                                                                           \
+    X(SETCOLLABELS, 2051)                                                                          \
+    X(GETCOLLABELS, 2052)                                                                          \
+    X(GETCOLLABELVALUES, 2053)                                                                     \
+    X(SETCOLMETADATA, 2054)                                                                        \
     X(COLNAME, 2055)                                                                               \
+    X(HASMETADATA, 2056)                                                                           \
     X(REGEX_REPLACE, 2057)                                                                         \
+    X(SETCOLDATEFORMATS, 2058)                                                                     \
+    X(COPYMETADATA, 2060)                                                                          \
+    X(GETCOLDATEFORMATS, 2061)                                                                     \
     X(RESETSOURCEPATHS, 2064)                                                                      \
+    X(ASDF, 2065)                                                                                  \
+    X(DFNAME, 2069)                                                                                \
+    X(DFTYPE, 2070)                                                                                \
+    X(ASDATE, 2071)                                                                                \
     X(CURRENTPROCNAME, 2075)                                                                       \
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
