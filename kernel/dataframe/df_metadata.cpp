@@ -194,6 +194,9 @@ int metadata_tables_create(WorkspaceInfo* ws) {
     t->metainfo_counter = new (std::nothrow) std::atomic<uint32_t>(1);
     t->column_counter = new (std::nothrow) std::atomic<uint32_t>(1);
     t->cache_capacity = 1024;
+    // The policy bits are those of the configuration's policy word (the
+    // duplicate-header policy is its bit 2).
+    t->policy = static_cast<uint8_t>(ws->policy_word & 0xFF);
     if (!t->metadata || !t->metainfo || !t->names || !t->metainfo_counter || !t->column_counter) {
         free_tables(t);
         return ERR_NO_MEMORY;
