@@ -28,7 +28,12 @@
     H(intrinsic_asmatrix)                                                                          \
     H(intrinsic_hasmetadata)                                                                       \
     H(intrinsic_getcollabels)                                                                      \
-    H(op_column_name)
+    H(op_column_name)                                                                              \
+    H(intrinsic_outerjoin)                                                                         \
+    H(intrinsic_isunique)                                                                          \
+    H(intrinsic_isrowunique)                                                                       \
+    H(intrinsic_normalizecollabels)                                                                \
+    H(intrinsic_dfappend)
 
 #define ORVIK_DATAFRAME_DECLARE(name)                                                              \
     int name(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,    \
@@ -54,4 +59,10 @@ ORVIK_DATAFRAME_MARKED(ORVIK_DATAFRAME_DECLARE)
     X(ASMATRIX, intrinsic_asmatrix, WithContextOpcode)                                             \
     X(HASMETADATA, intrinsic_hasmetadata, WithContextOpcode)                                       \
     X(GETCOLLABELS, intrinsic_getcollabels, WithContextOpcode)                                     \
-    X(COLNAME, op_column_name, WithContextOpcode)
+    X(COLNAME, op_column_name, WithContextOpcode)                                                  \
+    X(OUTERJOIN, intrinsic_outerjoin, WithContextOpcode)                                           \
+    X(ISUNIQUE, intrinsic_isunique, WithContextOpcode)                                             \
+    X(ISROWUNIQUE, intrinsic_isrowunique, WithContextOpcode)                                       \
+    X(ISROWDUPLICATE, intrinsic_isrowunique, WithContextOpcode)                                    \
+    X(NORMALIZECOLLABELS, intrinsic_normalizecollabels, WithContextOpcode)                         \
+    X(DFAPPEND, intrinsic_dfappend, WithContextOpcode)

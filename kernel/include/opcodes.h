@@ -806,12 +806,18 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(GETCOLDATEFORMATS, 2061)                                                                     \
     X(RESETSOURCEPATHS, 2064)                                                                      \
     X(ASDF, 2065)                                                                                  \
+    X(NORMALIZECOLLABELS, 2068)                                                                    \
     X(DFNAME, 2069)                                                                                \
     X(DFTYPE, 2070)                                                                                \
     X(ASDATE, 2071)                                                                                \
+    X(ISUNIQUE, 2072)                                                                              \
+    X(ISROWUNIQUE, 2073)                                                                           \
+    X(ISROWDUPLICATE, 2074)                                                                        \
     X(CURRENTPROCNAME, 2075)                                                                       \
+    X(OUTERJOIN, 2079)                                                                             \
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
+    X(DFAPPEND, 2082)                                                                              \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \
