@@ -396,3 +396,44 @@ int int32_compare(const void* a, const void* b) {
     const int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
     return (x > y) - (x < y);
 }
+
+int aggregate_result_install(WorkspaceInfo* ws, ValueDescriptor* v, uint64_t g, double* data,
+                             int64_t rows) {
+    const int64_t cols = v->cols;
+    const metainfoRecord* old = metainfo_of(ws, v);
+    metainfoRecord* m = nullptr;
+    if (old && g > 0 && g < old->columns) {
+        // The group column moves to the front; the others keep their order.
+        if (!(m = metainfo_create(ws, old->columns))) {
+            free(data);
+            return ERR_NO_MEMORY;
+        }
+        uint64_t at = 0;
+        m->ids[at++] = old->ids[g];
+        for (uint64_t j = 0; j < old->columns; ++j)
+            if (j != g) m->ids[at++] = old->ids[j];
+        for (uint64_t j = 0; j < m->columns; ++j) {
+            if (!column_lookup(ws, m->ids[j])) m->ids[j] = 0;
+            const int rc = m->ids[j] ? metadata_attach_column(ws, m, j)
+                           : metadata_default_column_name(ws, m, j) ? 0
+                                                                    : ERR_NO_MEMORY;
+            if (rc) {
+                for (uint64_t k = j + 1; k < m->columns; ++k) m->ids[k] = 0;
+                metainfo_destroy(m);
+                free(data);
+                return rc;
+            }
+        }
+        value_drop_metadata(ws, v);
+    }
+    value_free_data(ws, v, 0);
+    const uint32_t keep = v->type & tw::DATAFRAME;
+    value_set_matrix(v, data, rows, cols);
+    if (m) {
+        v->type |= tw::DATAFRAME;
+        v->inl.d = double(m->key);
+    } else if (keep) {
+        v->type |= tw::DATAFRAME; // the key stays in the inline word
+    }
+    return 0;
+}

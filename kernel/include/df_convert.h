@@ -54,6 +54,13 @@ int dataframe_all_date_columns(WorkspaceInfo* ws, ValueDescriptor* v, size_t for
 // "%Y-%m-%d %H:%M:%S.%L" (all of it when longer); null when out of memory.
 char* df_date_format_copy(size_t length);
 
+// The rows of a grouped aggregation: v's data are replaced by data (rows x
+// v's columns, taken over) and, for a dataframe grouped by column g > 0, the
+// group column's metadata moves to the front. 0, or 30 (data freed, v
+// unchanged).
+int aggregate_result_install(WorkspaceInfo* ws, ValueDescriptor* v, uint64_t g, double* data,
+                             int64_t rows);
+
 // -1, 0 or 1 for ascending sorts of signed 32-bit integers.
 int int32_compare(const void* a, const void* b);
 

@@ -271,6 +271,26 @@ TEST_F(Services, CellTextsForComparisons) {
     value_release(&ws, &s);
 }
 
+TEST_F(Services, AggregatedRowsPutTheGroupColumnFirst) {
+    ValueDescriptor* v = frame({1, 2, 3, 4, 5, 6, 7, 8}, 4, {{}, {}, {{0, "g"}}, {}});
+    double* rows = static_cast<double*>(malloc(4 * sizeof(double)));
+    for (int i = 0; i < 4; ++i) rows[i] = i;
+    ASSERT_EQ(aggregate_result_install(&ws, v, 2, rows, 1), 0);
+    EXPECT_EQ(v->rows, 1);
+    EXPECT_EQ(v->count, 4u);
+    std::vector<std::string> names;
+    for (uint64_t j = 0; j < 4; ++j) names.push_back(column(v, j)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"X3", "X1", "X2", "X4"}));
+    EXPECT_EQ(column(v, 0)->type, uint32_t(COLUMN_CATEGORY));
+
+    // Grouped by the first column the metadata stays as it was.
+    const uint32_t key = value_metainfo_key(v);
+    rows = static_cast<double*>(calloc(8, sizeof(double)));
+    ASSERT_EQ(aggregate_result_install(&ws, v, 0, rows, 2), 0);
+    EXPECT_EQ(value_metainfo_key(v), key);
+    EXPECT_TRUE(value_has_metadata(v));
+}
+
 TEST(ScratchTables, TextsSortInByteOrderAndPairsByKey) {
     std::vector<std::string> in = {"b", "B", "10", "2", "a", "\xc3\xa9"};
     std::vector<char*> p;
