@@ -4,7 +4,9 @@
 // whose keys differ.
 #include "dataframe/df_rows.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #define XXH_INLINE_ALL
@@ -18,22 +20,58 @@ namespace {
 
 constexpr uint64_t NON_FINITE_BITS = 0x7FFFFFFF00000000ull;
 
-// What a key cell counts by: its label text, or its (normalised) bytes.
+// What a key cell counts by: its label text (and its length), or its
+// normalised bytes.
 struct CellKey {
     const char* text;
-    uint64_t bits;
+    uint64_t bits; // the text's length for a text
 };
 
 CellKey cell_key(const RowKeys& k, int64_t row, size_t key) {
     const double x = k.data[row * k.cols + k.columns[key]];
     if (tbbIntStrHash labels = k.labels[key]) {
-        if (std::isfinite(x) && x > -2147483649.0 && x < 2147483648.0)
-            if (const char* t = tbbIntStrHashValue(labels, static_cast<int32_t>(x))) return {t, 0};
+        if (std::isfinite(x) && x > -2147483649.0 && x < 2147483648.0) {
+            const int32_t n = static_cast<int32_t>(x);
+            if (const DenseLabels* d = key < k.dense.size() ? k.dense[key].get() : nullptr) {
+                if (n >= 0 && size_t(n) < d->has.size() && d->has[size_t(n)])
+                    return {d->text[size_t(n)].c_str(), d->text[size_t(n)].size()};
+            } else if (const char* t = tbbIntStrHashValue(labels, n)) {
+                return {t, strlen(t)};
+            }
+        }
     }
     uint64_t bits;
     memcpy(&bits, &x, sizeof bits);
     if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) bits = NON_FINITE_BITS;
     return {nullptr, bits};
+}
+
+// The labels by key when the keys run from 0 without large gaps, so that a
+// cell finds its text without a table lookup.
+std::shared_ptr<const DenseLabels> dense_labels(tbbIntStrHash labels) {
+    if (!labels) return nullptr;
+    int32_t* keys = nullptr;
+    char** texts = nullptr;
+    long n = 0;
+    if (tbbIntStrHashPairs(labels, &keys, &texts, &n, 1) != 0) return nullptr;
+    std::shared_ptr<DenseLabels> out;
+    if (n > 0 && keys[0] >= 0 && keys[n - 1] < 4 * n + 1024) {
+        try {
+            out = std::make_shared<DenseLabels>();
+            out->text.resize(size_t(keys[n - 1]) + 1);
+            out->has.assign(size_t(keys[n - 1]) + 1, 0);
+            for (long i = 0; i < n; ++i) {
+                out->text[size_t(keys[i])] = texts[i];
+                out->has[size_t(keys[i])] = 1;
+            }
+        } catch (const std::bad_alloc&) {
+            out.reset();
+        }
+    }
+    for (long i = 0; i < n; ++i) free(texts[i]);
+    free(texts);
+    free(keys);
+    return out;
 }
 
 } // namespace
@@ -46,7 +84,9 @@ RowKeys row_keys_of(WorkspaceInfo* ws, const ValueDescriptor* v, const std::vect
     k.columns = keys;
     for (int64_t c : keys) {
         const columnMetadata* r = column_of(ws, v, uint64_t(c));
-        k.labels.push_back(r && is_text_type(r->type) ? column_labels(r) : nullptr);
+        tbbIntStrHash labels = r && is_text_type(r->type) ? column_labels(r) : nullptr;
+        k.labels.push_back(labels);
+        k.dense.push_back(dense_labels(labels));
     }
     return k;
 }
@@ -59,7 +99,7 @@ uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash) {
     uint64_t h = 0;
     for (size_t key = 0; key < k.columns.size(); ++key) {
         const CellKey c = cell_key(k, row, key);
-        h = c.text ? hash(c.text, strlen(c.text), h) : hash(&c.bits, sizeof c.bits, h);
+        h = c.text ? hash(c.text, c.bits, h) : hash(&c.bits, sizeof c.bits, h);
     }
     return h;
 }
@@ -67,8 +107,8 @@ uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash) {
 bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb) {
     for (size_t key = 0; key < a.columns.size() && key < b.columns.size(); ++key) {
         const CellKey x = cell_key(a, ra, key), y = cell_key(b, rb, key);
-        if (!x.text != !y.text) return false;
-        if (x.text ? strcmp(x.text, y.text) != 0 : x.bits != y.bits) return false;
+        if (!x.text != !y.text || x.bits != y.bits) return false;
+        if (x.text && memcmp(x.text, y.text, x.bits) != 0) return false;
     }
     return true;
 }
@@ -99,25 +139,70 @@ std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_
     return first;
 }
 
+namespace {
+
+// The right operand's rows grouped by key hash: the row indices sorted by
+// hash (stable, so each group keeps the right's order) and an open-addressing
+// table from a hash to its group.
+struct HashIndex {
+    std::vector<uint64_t> hashes; // of the groups, in slot order
+    std::vector<int64_t> first;   // first position of the group in rows, -1 for a free slot
+    std::vector<int64_t> count;   // rows of the group
+    std::vector<int64_t> rows;    // row indices grouped by hash
+    uint64_t mask = 0;
+
+    void build(const RowKeys& k, Hash64 hash) {
+        std::vector<std::pair<uint64_t, int64_t>> by_hash(static_cast<size_t>(k.rows));
+        for (int64_t r = 0; r < k.rows; ++r) by_hash[size_t(r)] = {row_hash(k, r, hash), r};
+        std::stable_sort(by_hash.begin(), by_hash.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t slots = 16;
+        while (slots < 2 * by_hash.size()) slots *= 2;
+        mask = slots - 1;
+        hashes.assign(slots, 0);
+        first.assign(slots, -1);
+        count.assign(slots, 0);
+        rows.resize(by_hash.size());
+        for (size_t n = 0; n < by_hash.size(); ++n) {
+            rows[n] = by_hash[n].second;
+            if (n > 0 && by_hash[n].first == by_hash[n - 1].first) {
+                ++count[slot_of(by_hash[n].first)];
+                continue;
+            }
+            size_t s = by_hash[n].first & mask;
+            while (first[s] >= 0) s = (s + 1) & mask;
+            hashes[s] = by_hash[n].first;
+            first[s] = int64_t(n);
+            count[s] = 1;
+        }
+    }
+
+    // The slot holding h, or a free slot when there is none.
+    size_t slot_of(uint64_t h) const {
+        size_t s = h & mask;
+        while (first[s] >= 0 && hashes[s] != h) s = (s + 1) & mask;
+        return s;
+    }
+};
+
+} // namespace
+
 std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
                                Hash64 hash) {
-    // The right rows of one key hash, in the right's order.
-    std::unordered_map<uint64_t, std::vector<int64_t>> index;
-    index.reserve(static_cast<size_t>(right.rows));
-    for (int64_t r = 0; r < right.rows; ++r) index[row_hash(right, r, hash)].push_back(r);
+    HashIndex index;
+    index.build(right, hash);
     std::vector<JoinRow> out;
     out.reserve(static_cast<size_t>(left.rows));
     std::vector<bool> matched(kind == JOIN_FULL ? static_cast<size_t>(right.rows) : 0, false);
     for (int64_t l = 0; l < left.rows; ++l) {
         bool any = false;
-        auto it = index.find(row_hash(left, l, hash));
-        if (it != index.end()) {
-            for (int64_t r : it->second) {
-                if (!rows_equal(left, l, right, r)) continue;
-                out.push_back({l, r});
-                if (kind == JOIN_FULL) matched[size_t(r)] = true;
-                any = true;
-            }
+        const size_t s = index.slot_of(row_hash(left, l, hash));
+        for (int64_t n = index.first[s], end = n + index.count[s]; n >= 0 && n < end; ++n) {
+            const int64_t r = index.rows[size_t(n)];
+            if (!rows_equal(left, l, right, r)) continue;
+            out.push_back({l, r});
+            if (kind == JOIN_FULL) matched[size_t(r)] = true;
+            any = true;
         }
         if (!any && kind != JOIN_INNER) out.push_back({l, -1});
     }

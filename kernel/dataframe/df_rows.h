@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "conc.h"
@@ -18,6 +20,12 @@ namespace df {
 using Hash64 = uint64_t (*)(const void* data, size_t length, uint64_t seed);
 uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed);
 
+// Label texts indexed by key.
+struct DenseLabels {
+    std::vector<std::string> text;
+    std::vector<uint8_t> has; // 1 where the key has a label
+};
+
 // The key columns of one operand: its row-major cells and, per key column,
 // the label texts of a text column (null: the cells count by their bytes).
 struct RowKeys {
@@ -26,6 +34,10 @@ struct RowKeys {
     int64_t cols = 0;
     std::vector<int64_t> columns;
     std::vector<tbbIntStrHash> labels;
+    // Per key column, the label texts by key 0, 1, ... when the keys are
+    // dense enough (copies, shared between copies of the keys); null
+    // otherwise, and the table is asked per cell.
+    std::vector<std::shared_ptr<const DenseLabels>> dense;
 };
 
 // The key columns of a value: label texts where it is a dataframe whose key
