@@ -184,6 +184,7 @@ TEST_F(Services, StringsBecomeKeysOrDatesOfAColumn) {
     ASSERT_EQ(value_set_string_copy(&n, "1"), 0);
     EXPECT_EQ(string_to_column_keys(&ws, numbers, 0, &n, false), ERR_DATAFRAME_COLUMN_TYPE);
     EXPECT_EQ(type_code(&n), STRING);
+    value_release(&ws, &n);
 
     ValueDescriptor* dates = frame({0}, 1, {});
     ASSERT_EQ(column_set_date_format(column(dates, 0), nullptr), 0);
