@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -24,7 +25,8 @@ constexpr uint64_t NON_FINITE_BITS = 0x7FFFFFFF00000000ull;
 // normalised bytes.
 struct CellKey {
     const char* text;
-    uint64_t bits; // the text's length for a text
+    uint64_t bits; // the text's length for a text, its number for a text id
+    bool is_id;
 };
 
 CellKey cell_key(const RowKeys& k, int64_t row, size_t key) {
@@ -33,22 +35,24 @@ CellKey cell_key(const RowKeys& k, int64_t row, size_t key) {
         if (std::isfinite(x) && x > -2147483649.0 && x < 2147483648.0) {
             const int32_t n = static_cast<int32_t>(x);
             if (const DenseLabels* d = key < k.dense.size() ? k.dense[key].get() : nullptr) {
-                if (n >= 0 && size_t(n) < d->has.size() && d->has[size_t(n)])
-                    return {d->text[size_t(n)].c_str(), d->text[size_t(n)].size()};
+                if (n >= 0 && size_t(n) < d->has.size() && d->has[size_t(n)]) {
+                    if (!d->id.empty()) return {nullptr, uint64_t(d->id[size_t(n)]), true};
+                    return {d->text[size_t(n)].c_str(), d->text[size_t(n)].size(), false};
+                }
             } else if (const char* t = tbbIntStrHashValue(labels, n)) {
-                return {t, strlen(t)};
+                return {t, strlen(t), false};
             }
         }
     }
     uint64_t bits;
     memcpy(&bits, &x, sizeof bits);
     if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) bits = NON_FINITE_BITS;
-    return {nullptr, bits};
+    return {nullptr, bits, false};
 }
 
 // The labels by key when the keys run from 0 without large gaps, so that a
 // cell finds its text without a table lookup.
-std::shared_ptr<const DenseLabels> dense_labels(tbbIntStrHash labels) {
+std::shared_ptr<DenseLabels> dense_labels(tbbIntStrHash labels) {
     if (!labels) return nullptr;
     int32_t* keys = nullptr;
     char** texts = nullptr;
@@ -95,6 +99,22 @@ uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed) {
     return XXH3_64bits_withSeed(data, length, seed);
 }
 
+void assign_text_ids(RowKeys& a, RowKeys* b) {
+    for (size_t key = 0; key < a.dense.size(); ++key) {
+        DenseLabels* da = a.dense[key].get();
+        DenseLabels* db = b && key < b->dense.size() ? b->dense[key].get() : nullptr;
+        if (!da || (b && !db)) continue;
+        std::unordered_map<std::string_view, int64_t> ids;
+        for (DenseLabels* d : {da, db}) {
+            if (!d) continue;
+            d->id.assign(d->text.size(), -1);
+            for (size_t n = 0; n < d->text.size(); ++n)
+                if (d->has[n])
+                    d->id[n] = ids.try_emplace(d->text[n], int64_t(ids.size())).first->second;
+        }
+    }
+}
+
 uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash) {
     uint64_t h = 0;
     for (size_t key = 0; key < k.columns.size(); ++key) {
@@ -107,7 +127,7 @@ uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash) {
 bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb) {
     for (size_t key = 0; key < a.columns.size() && key < b.columns.size(); ++key) {
         const CellKey x = cell_key(a, ra, key), y = cell_key(b, rb, key);
-        if (!x.text != !y.text || x.bits != y.bits) return false;
+        if (!x.text != !y.text || x.is_id != y.is_id || x.bits != y.bits) return false;
         if (x.text && memcmp(x.text, y.text, x.bits) != 0) return false;
     }
     return true;
@@ -145,10 +165,14 @@ namespace {
 // hash (stable, so each group keeps the right's order) and an open-addressing
 // table from a hash to its group.
 struct HashIndex {
-    std::vector<uint64_t> hashes; // of the groups, in slot order
-    std::vector<int64_t> first;   // first position of the group in rows, -1 for a free slot
-    std::vector<int64_t> count;   // rows of the group
-    std::vector<int64_t> rows;    // row indices grouped by hash
+    // One slot per group, in one array so that a lookup touches one line.
+    struct Slot {
+        uint64_t hash;
+        int64_t first; // first position of the group in rows, -1 for a free slot
+        int64_t count; // rows of the group
+    };
+    std::vector<Slot> slots;
+    std::vector<int64_t> rows; // row indices grouped by hash
     uint64_t mask = 0;
 
     void build(const RowKeys& k, Hash64 hash) {
@@ -156,32 +180,30 @@ struct HashIndex {
         for (int64_t r = 0; r < k.rows; ++r) by_hash[size_t(r)] = {row_hash(k, r, hash), r};
         std::stable_sort(by_hash.begin(), by_hash.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        size_t slots = 16;
-        while (slots < 2 * by_hash.size()) slots *= 2;
-        mask = slots - 1;
-        hashes.assign(slots, 0);
-        first.assign(slots, -1);
-        count.assign(slots, 0);
+        size_t n_slots = 16;
+        while (n_slots < 2 * by_hash.size()) n_slots *= 2;
+        mask = n_slots - 1;
+        slots.assign(n_slots, Slot{0, -1, 0});
         rows.resize(by_hash.size());
+        size_t last = 0;
         for (size_t n = 0; n < by_hash.size(); ++n) {
             rows[n] = by_hash[n].second;
             if (n > 0 && by_hash[n].first == by_hash[n - 1].first) {
-                ++count[slot_of(by_hash[n].first)];
+                ++slots[last].count;
                 continue;
             }
             size_t s = by_hash[n].first & mask;
-            while (first[s] >= 0) s = (s + 1) & mask;
-            hashes[s] = by_hash[n].first;
-            first[s] = int64_t(n);
-            count[s] = 1;
+            while (slots[s].first >= 0) s = (s + 1) & mask;
+            slots[s] = Slot{by_hash[n].first, int64_t(n), 1};
+            last = s;
         }
     }
 
     // The slot holding h, or a free slot when there is none.
-    size_t slot_of(uint64_t h) const {
+    const Slot& slot_of(uint64_t h) const {
         size_t s = h & mask;
-        while (first[s] >= 0 && hashes[s] != h) s = (s + 1) & mask;
-        return s;
+        while (slots[s].first >= 0 && slots[s].hash != h) s = (s + 1) & mask;
+        return slots[s];
     }
 };
 
@@ -196,8 +218,8 @@ std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKi
     std::vector<bool> matched(kind == JOIN_FULL ? static_cast<size_t>(right.rows) : 0, false);
     for (int64_t l = 0; l < left.rows; ++l) {
         bool any = false;
-        const size_t s = index.slot_of(row_hash(left, l, hash));
-        for (int64_t n = index.first[s], end = n + index.count[s]; n >= 0 && n < end; ++n) {
+        const HashIndex::Slot& s = index.slot_of(row_hash(left, l, hash));
+        for (int64_t n = s.first, end = n + s.count; n >= 0 && n < end; ++n) {
             const int64_t r = index.rows[size_t(n)];
             if (!rows_equal(left, l, right, r)) continue;
             out.push_back({l, r});

@@ -24,6 +24,9 @@ uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed);
 struct DenseLabels {
     std::vector<std::string> text;
     std::vector<uint8_t> has; // 1 where the key has a label
+    // Where assign_text_ids gave them: one number per distinct text, shared
+    // by the operands of one operation, so that cells compare as numbers.
+    std::vector<int64_t> id;
 };
 
 // The key columns of one operand: its row-major cells and, per key column,
@@ -37,12 +40,16 @@ struct RowKeys {
     // Per key column, the label texts by key 0, 1, ... when the keys are
     // dense enough (copies, shared between copies of the keys); null
     // otherwise, and the table is asked per cell.
-    std::vector<std::shared_ptr<const DenseLabels>> dense;
+    std::vector<std::shared_ptr<DenseLabels>> dense;
 };
 
 // The key columns of a value: label texts where it is a dataframe whose key
 // column is a string or category column.
 RowKeys row_keys_of(WorkspaceInfo* ws, const ValueDescriptor* v, const std::vector<int64_t>& keys);
+
+// Numbers the label texts of the key columns that are dense on every given
+// operand (b may be null), the same text the same number on both.
+void assign_text_ids(RowKeys& a, RowKeys* b);
 
 uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash);
 // Key pair by key pair: equal texts, or equal bytes after non-finite

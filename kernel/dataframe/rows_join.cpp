@@ -99,8 +99,9 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     int rc = 0;
     std::vector<JoinRow> rows;
     try {
-        rows = join_rows(row_keys_of(ws, left, lkeys), row_keys_of(ws, right, rkeys), kind,
-                         hash64_with_seed);
+        RowKeys lk = row_keys_of(ws, left, lkeys), rk = row_keys_of(ws, right, rkeys);
+        assign_text_ids(lk, &rk);
+        rows = join_rows(lk, rk, kind, hash64_with_seed);
     } catch (const std::bad_alloc&) {
         return c.fail(ERR_NO_MEMORY);
     }

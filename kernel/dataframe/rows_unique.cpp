@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,12 @@ int selected_keys(Call& c, ValueDescriptor* x, RowKeys* keys, bool* scalar) {
             if (!column_of(c.ws, x, uint64_t(j)))
                 return c.failf(ERR_NOT_DATAFRAME, "column '%d' does not contain metadata",
                                int(j + 1));
-    *keys = row_keys_of(c.ws, x, cols);
+    try {
+        *keys = row_keys_of(c.ws, x, cols);
+        assign_text_ids(*keys, nullptr);
+    } catch (const std::bad_alloc&) {
+        return c.fail(ERR_NO_MEMORY);
+    }
     return 0;
 }
 
