@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "df_internal.h"
 #include "error_numbers.h"
@@ -47,14 +49,23 @@ int category_labels_from_numbers(columnMetadata* r, const ValueDescriptor* v, do
         return number_text(x);
     };
     int rc = 0;
+    // Each distinct cell is formatted once: slot[bits] indexes its text.
+    std::unordered_map<uint64_t, size_t> slot;
+    std::vector<std::string> texts;
+    std::vector<double> key_of;
     try {
         for (int64_t row = 0; row < rows && !rc; ++row) {
             const double x = cells[row * cols + static_cast<int64_t>(i)];
             if (!finite_cell(x)) continue;
-            const std::string t = text_of(x);
-            if (!t.empty() && tbbGenericStrIntHashInsert(keys, t.c_str(), 0) < 0)
+            uint64_t bits;
+            memcpy(&bits, &x, sizeof bits);
+            if (!slot.try_emplace(bits, texts.size()).second) continue;
+            texts.push_back(text_of(x));
+            if (!texts.back().empty() &&
+                tbbGenericStrIntHashInsert(keys, texts.back().c_str(), 0) < 0)
                 rc = ERR_NO_MEMORY;
         }
+        key_of.resize(texts.size());
     } catch (const std::bad_alloc&) {
         rc = ERR_NO_MEMORY;
     }
@@ -81,16 +92,16 @@ int category_labels_from_numbers(columnMetadata* r, const ValueDescriptor* v, do
         tbbGenericStrIntHashFree(keys);
         return rc;
     }
-    try {
-        for (int64_t row = 0; row < rows; ++row) {
-            double& x = cells[row * cols + static_cast<int64_t>(i)];
-            if (!finite_cell(x)) continue;
-            const std::string t = text_of(x);
-            x = t.empty() ? missing_cell()
-                          : static_cast<double>(tbbGenericStrIntHashValue(keys, t.c_str()));
-        }
-    } catch (const std::bad_alloc&) {
-        rc = ERR_NO_MEMORY;
+    for (size_t k = 0; k < texts.size(); ++k)
+        key_of[k] = texts[k].empty()
+                        ? missing_cell()
+                        : static_cast<double>(tbbGenericStrIntHashValue(keys, texts[k].c_str()));
+    for (int64_t row = 0; row < rows; ++row) {
+        double& x = cells[row * cols + static_cast<int64_t>(i)];
+        if (!finite_cell(x)) continue;
+        uint64_t bits;
+        memcpy(&bits, &x, sizeof bits);
+        x = key_of[slot.find(bits)->second];
     }
     tbbGenericStrIntHashFree(keys);
     return rc;
