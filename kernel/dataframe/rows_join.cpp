@@ -106,11 +106,12 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
         return c.fail(ERR_NO_MEMORY);
     }
     // The right columns that the result keeps: all but its keys.
-    std::vector<int64_t> sorted_rkeys = rkeys;
-    std::sort(sorted_rkeys.begin(), sorted_rkeys.end());
+    std::vector<int32_t> sorted_rkeys(rkeys.begin(), rkeys.end());
+    qsort(sorted_rkeys.data(), sorted_rkeys.size(), sizeof(int32_t), int32_compare);
     std::vector<int64_t> rkeep;
     for (int64_t j = 0; j < right->cols; ++j)
-        if (!std::binary_search(sorted_rkeys.begin(), sorted_rkeys.end(), j)) rkeep.push_back(j);
+        if (!std::binary_search(sorted_rkeys.begin(), sorted_rkeys.end(), int32_t(j)))
+            rkeep.push_back(j);
     const int64_t lcols = left->cols, out_cols = lcols + int64_t(rkeep.size());
 
     if (rows.empty()) {
