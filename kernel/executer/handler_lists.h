@@ -6,6 +6,7 @@
 #include "arrays/array_handlers.h"
 #include "compiled/compiled_handlers.h"
 #include "database/database_handlers.h"
+#include "dataframe/dataframe_handlers.h"
 #include "distributions/distributions_handlers.h"
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
@@ -42,4 +43,5 @@
     ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                                \
     ORVIK_FILES_HANDLERS(X)                                                                        \
     ORVIK_DATABASE_HANDLERS(X)                                                                     \
+    ORVIK_DATAFRAME_HANDLERS(X)                                                                    \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ops/compare_rules.h"
+#include "df_convert.h"
 #include "df_metadata.h"
 #include "ops/ops_common.h"
 
@@ -164,6 +165,9 @@ void finish_scalar(ValueDescriptor* left, uint32_t type, double answer) {
 
 int whole_driver(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
                  ValueDescriptor* right) {
+    // As in the element-wise comparisons: a string facing a dataframe is
+    // compared as the keys of its first column.
+    check_dataframe_string_operands(ws, left, right);
     value_drop_metadata(ws, left);
     value_drop_metadata(ws, right);
 
