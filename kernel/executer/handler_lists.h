@@ -5,6 +5,7 @@
 
 #include "arrays/array_handlers.h"
 #include "compiled/compiled_handlers.h"
+#include "datetime/datetime_handlers.h"
 #include "distributions/distributions_handlers.h"
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
@@ -38,4 +39,5 @@
     ORVIK_STRINGS_HANDLERS(X)                                                                      \
     ORVIK_STATE_HANDLERS(X)                                                                        \
     ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                                \
+    ORVIK_DATETIME_HANDLERS(X)                                                                     \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -111,6 +111,7 @@ enum ErrorNumber : int {
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
     ERR_INVALID_FORMAT = 177,                // Invalid format string
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
+    ERR_INVALID_FUNCTION_NUMBER = 185,       // Invalid function number
     ERR_RESERVED_WORD = 276,                 // Illegal use of reserved word
     ERR_NULL_STRING = 277,                   // Null string illegal here
     ERR_PROC_WITHOUT_ENDP = 278,             // PROC without ENDP
@@ -238,6 +239,8 @@ enum ErrorNumber : int {
     ERR_DATAFRAME_COLUMN_TYPE = 733, // Dataframe column is incorrect type
     ERR_DATAFRAME_PARTIAL_ASSIGN =
         734, // Dataframe partial assignments require both sides be the same type. Wrap RHS with
+    ERR_DATE_FORMAT_UNRECOGNIZED =
+        735, // Date format unrecognized. Must be all or part of the format 'YYYY-MM-DD HH:MM:SS'
     ERR_DUPLICATE_FOR_COUNTER = 736,    // Duplicate FOR loop counter name
     ERR_UNKNOWN_KEYWORD = 739,          // Unknown keyword argument
     ERR_DUPLICATE_KEYWORD = 740,        // Duplicate keyword argument

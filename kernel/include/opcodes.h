@@ -781,6 +781,10 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
     X(STRREPLACE, 2008)                                                                            \
+    X(STRCTOPOSIX, 2015)                                                                           \
+    X(STRCTODT, 2016)                                                                              \
+    X(POSIXTOSTRC, 2017)                                                                           \
+    X(DTTOSTRC, 2018)                                                                              \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
     X(TEST_FOR_MIN, 2030)                                                                          \
