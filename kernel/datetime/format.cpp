@@ -24,20 +24,18 @@ bool g_first_call = true;
 std::string g_remembered_tz;
 bool g_tz_remembered = false;
 
-// Calls tzset when TZ changed since the zone data were last read.
+// Calls tzset on the first call and whenever TZ changed since the zone data
+// were last read (also from unset to set and back, which the system library
+// would otherwise not notice).
 void refresh_zone_data() {
     std::lock_guard<std::mutex> lock(g_zone_lock);
     const char* tz = getenv("TZ");
-    if (g_first_call) {
-        if (tz) {
-            g_remembered_tz = tz;
-            g_tz_remembered = true;
-        }
+    const bool changed = (tz != nullptr) != g_tz_remembered || (tz && g_remembered_tz != tz);
+    if (g_first_call || changed) {
+        g_tz_remembered = tz != nullptr;
+        g_remembered_tz = tz ? tz : "";
         tzset();
         g_first_call = false;
-    } else if (tz && g_tz_remembered && g_remembered_tz != tz) {
-        g_remembered_tz = tz;
-        tzset();
     }
 }
 
