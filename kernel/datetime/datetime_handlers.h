@@ -5,9 +5,20 @@
 #pragma once
 
 #include "date_text.h"
+#include "datetime/date_intrinsics.h"
 
 #define ORVIK_DATETIME_HANDLERS(X)                                                                 \
     X(STRCTOPOSIX, intrinsic_strctoposix, WithContextOpcode)                                       \
     X(STRCTODT, intrinsic_strctoposix, WithContextOpcode)                                          \
     X(POSIXTOSTRC, intrinsic_posixtostrc, WithContextOpcode)                                       \
-    X(DTTOSTRC, intrinsic_posixtostrc, WithContextOpcode)
+    X(DTTOSTRC, intrinsic_posixtostrc, WithContextOpcode)                                          \
+    X(TIMEDELTADT, intrinsic_timedeltadt, WithContextOpcode)                                       \
+    X(TIMEDELTAPOSIX, intrinsic_timedeltadt, WithContextOpcode)                                    \
+    X(SEQADT, intrinsic_seqadt, WithContextOpcode)                                                 \
+    X(SEQAPOSIX, intrinsic_seqadt, WithContextOpcode)                                              \
+    X(TIMEDIFFDT, intrinsic_timediffdt, WithContextOpcode)                                         \
+    X(TIMEDIFFPOSIX, intrinsic_timediffdt, WithContextOpcode)                                      \
+    X(DTTOPOSIX, intrinsic_dttoposix, WithContext)                                                 \
+    X(UTCTODV, intrinsic_utctodtv, WithContext)                                                    \
+    X(DTVTOUTC, intrinsic_dtvtoutc, WithContext)                                                   \
+    X(DTVNORMAL, intrinsic_dtvnormal, WithContext)

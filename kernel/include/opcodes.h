@@ -787,6 +787,13 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(DTTOSTRC, 2018)                                                                              \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
+    X(TIMEDELTADT, 2022)                                                                           \
+    X(TIMEDELTAPOSIX, 2023)                                                                        \
+    X(SEQADT, 2024)                                                                                \
+    X(SEQAPOSIX, 2025)                                                                             \
+    X(TIMEDIFFDT, 2026)                                                                            \
+    X(TIMEDIFFPOSIX, 2027)                                                                         \
+    X(DTTOPOSIX, 2029)                                                                             \
     X(TEST_FOR_MIN, 2030)                                                                          \
     X(DYNARGSGET, 2036)                                                                            \
     X(SPRINTF, 2039)                                                                               \
