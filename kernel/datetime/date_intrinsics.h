@@ -2,6 +2,8 @@
 // intrinsics, and the unit codes they share.
 #pragma once
 
+#include <string>
+
 #include "exec_context.h"
 #include "value.h"
 #include "workspace.h"
@@ -38,3 +40,18 @@ int intrinsic_dtvtoutc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                        tbbAddressHash* hash, int top);
 int intrinsic_dtvnormal(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
+
+// Offsets of the tokens YYYY, YR (only without YYYY), QQ, MO, DD, HH, MI, SS
+// at their first occurrence in text; -1 for an absent token.
+void locate_dt_tokens(long* slots, const char* text);
+// Overwrites the tokens of text with the digit groups of the 14-digit x.
+void write_dt_tokens(std::string* text, const long* slots, double x);
+// The DtScalar read from the tokens' positions of text (not checked).
+double read_dt_by_position(const char* text, const long* slots);
+
+int intrinsic_dttostr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int intrinsic_strtodt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int intrinsic_strtodtd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);

@@ -21,4 +21,7 @@
     X(DTTOPOSIX, intrinsic_dttoposix, WithContext)                                                 \
     X(UTCTODV, intrinsic_utctodtv, WithContext)                                                    \
     X(DTVTOUTC, intrinsic_dtvtoutc, WithContext)                                                   \
-    X(DTVNORMAL, intrinsic_dtvnormal, WithContext)
+    X(DTVNORMAL, intrinsic_dtvnormal, WithContext)                                                 \
+    X(DTTOSTR, intrinsic_dttostr, WithContext)                                                     \
+    X(STRTODT, intrinsic_strtodt, WithContext)                                                     \
+    X(STRTODTD, intrinsic_strtodtd, WithContext)

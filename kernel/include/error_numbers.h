@@ -112,6 +112,7 @@ enum ErrorNumber : int {
     ERR_INVALID_FORMAT = 177,                // Invalid format string
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
     ERR_INVALID_FUNCTION_NUMBER = 185,       // Invalid function number
+    ERR_INVALID_FORMAT_TEXT = 195,           // Invalid format
     ERR_RESERVED_WORD = 276,                 // Illegal use of reserved word
     ERR_NULL_STRING = 277,                   // Null string illegal here
     ERR_PROC_WITHOUT_ENDP = 278,             // PROC without ENDP
