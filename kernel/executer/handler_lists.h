@@ -20,6 +20,7 @@
 #include "sparse/sparse_handlers.h"
 #include "state/state_handlers.h"
 #include "strings/strings_handlers.h"
+#include "system/system_handlers.h"
 
 // X(opcode, handler, argument class) for every handler of every area.
 #define ORVIK_ALL_HANDLERS(X)                                                                      \
@@ -40,4 +41,5 @@
     ORVIK_STATE_HANDLERS(X)                                                                        \
     ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                                \
     ORVIK_DATETIME_HANDLERS(X)                                                                     \
+    ORVIK_SYSTEM_HANDLERS(X)                                                                       \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -110,6 +110,7 @@ enum ErrorNumber : int {
     ERR_DOT_OPERATOR_OUTSIDE_BRACKETS = 174, // '.' and ' ' operators must be inside [] brackets
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
     ERR_INVALID_FORMAT = 177,                // Invalid format string
+    ERR_INVALID_GETF_MODE = 178,             // Invalid mode for GETF
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
     ERR_INVALID_FUNCTION_NUMBER = 185,       // Invalid function number
     ERR_INVALID_FORMAT_TEXT = 195,           // Invalid format
