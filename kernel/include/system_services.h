@@ -19,3 +19,22 @@ void copy_env_value(char* destination, uint32_t size, const char* name);
 // Copies the file source to target: 0, or -1 (the target removed again when
 // it was made).
 int copy_file(const char* target, const char* source);
+
+struct ExecContext_struct;
+
+// The host's screen functions: clearing the screen (cls) and setting the
+// cursor shape (csrtype, whose result is what the function returns). Without
+// them cls does nothing and csrtype gives 0.
+using ClearScreenFn = void (*)();
+using CursorTypeFn = int (*)(int mode);
+void set_console_screen_functions(ClearScreenFn clear_screen, CursorTypeFn cursor_type);
+// Calls the thread's output-flush hook; 0.
+int flush_program_output();
+// Marks the run as ended without an error; -1, so that the executer stops
+// without posting one.
+int end_run_normally(ExecContext_struct* ctx);
+// Lets the user type the rows x cols elements through the line-input hook:
+// real parts into block[0 .. n), imaginary parts into block[n .. 2n); sets
+// *complex_flag when an element has an imaginary part. An empty line keeps
+// an element, "." makes it missing, "e" is exp(1), "x" leaves. 1.
+int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* complex_flag);

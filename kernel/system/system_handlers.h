@@ -13,4 +13,14 @@
     X(FILES, intrinsic_files, WithContext)                                                         \
     X(ENVGET, intrinsic_envget, WithContext)                                                       \
     X(CDIR, intrinsic_cdir, WithContext)                                                           \
-    X(CHANGEDIR, intrinsic_changedir, WithContext)
+    X(CHANGEDIR, intrinsic_changedir, WithContext)                                                 \
+    X(CSRCOL, intrinsic_csrcol, WithContext)                                                       \
+    X(CSRLIN, intrinsic_csrlin, WithContext)                                                       \
+    X(CSRTYPE, intrinsic_csrtype, WithContext)                                                     \
+    X(CLS, op_cls, Statement)                                                                      \
+    X(CON, intrinsic_con, WithContext)                                                             \
+    X(CONS, intrinsic_cons, WithContext)                                                           \
+    X(CLEFT, intrinsic_coreleft, WithContext)                                                      \
+    X(NDPCNTRL, intrinsic_ndpcntrl, WithContext)                                                   \
+    X(NDPCHK, intrinsic_ndpchk, WithContext)                                                       \
+    X(TAB, intrinsic_tab, WithContext)

@@ -19,3 +19,23 @@ int intrinsic_cdir(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* hash, int top);
 int intrinsic_changedir(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
+
+int intrinsic_csrcol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_csrlin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_csrtype(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int op_cls(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top);
+int intrinsic_con(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+                  int top);
+int intrinsic_cons(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_coreleft(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
+int intrinsic_ndpcntrl(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
+int intrinsic_ndpchk(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_tab(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+                  int top);
