@@ -1,8 +1,8 @@
 // The British calendar (Julian to 1752, eleven days of September 1752 left
 // out, Gregorian from 1753) and the conversions between DtScalar values,
-// POSIX seconds and the broken-down record. The system library serves the
-// years it covers (1970-2037, 0 to 2^31 - 1 seconds); the day count of the
-// engine serves the rest and agrees with it inside.
+// POSIX seconds and the broken-down record, all from the engine's own day
+// count, which agrees with the system library's timegm and gmtime_r where
+// those apply (from 1753 on).
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -180,16 +180,10 @@ double fields_to_dt(DateTimeFields* f, double offset) {
 double tm_to_posix(DateTimeFields* f, double offset) {
     carry_milliseconds(f);
     normalize_fields(f);
-    double seconds;
-    if (f->year >= 1970 && f->year <= 2037) {
-        struct tm t;
-        std::memcpy(&t, f, sizeof t);
-        t.tm_year -= 1900;
-        seconds = static_cast<double>(timegm(&t));
-    } else {
-        seconds = f->second + 60.0 * f->minute + 3600.0 * f->hour +
-                  86400.0 * static_cast<double>(days_since_year_one(f) - DAY_NUMBER_1970);
-    }
+    // The day count gives what timegm gives for the years it covers (the
+    // calendar tests compare every day) without its cost.
+    const double seconds = f->second + 60.0 * f->minute + 3600.0 * f->hour +
+                           86400.0 * static_cast<double>(days_since_year_one(f) - DAY_NUMBER_1970);
     return offset * 3600 + seconds + f->milliseconds / 1000.0;
 }
 
@@ -198,20 +192,12 @@ int posix_to_fields(DateTimeFields* f, PosixSeconds t, double offset) {
     if (!std::isfinite(t) || !(std::fabs(t) <= SUPPORTED_SECONDS)) return 1;
     const double whole = std::floor(t);
     f->milliseconds = static_cast<int32_t>(std::round((t - whole) * 1000.0));
-    if (whole >= 0 && whole <= 2147483647.0) {
-        const time_t s = static_cast<time_t>(whole);
-        struct tm g;
-        gmtime_r(&s, &g);
-        std::memcpy(f, &g, sizeof g);
-        f->zone = nullptr;
-        f->utc_offset = 0;
-        f->year += 1900;
-    } else {
-        const int64_t T = static_cast<int64_t>(whole);
-        const int64_t day = floor_div(T, 86400);
-        date_of_day_number(DAY_NUMBER_1970 + day, f);
-        f->second = static_cast<int32_t>(T - day * 86400);
-    }
+    // The day count gives what gmtime_r gives for the seconds it covers
+    // (the calendar tests compare every day) without its lock and cost.
+    const int64_t T = static_cast<int64_t>(whole);
+    const int64_t day = floor_div(T, 86400);
+    date_of_day_number(DAY_NUMBER_1970 + day, f);
+    f->second = static_cast<int32_t>(T - day * 86400);
     if (std::isfinite(offset)) {
         f->minute = static_cast<int32_t>(f->minute + std::floor(fraction(offset) * 60));
         f->hour = static_cast<int32_t>(f->hour + std::trunc(offset));

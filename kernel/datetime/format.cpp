@@ -96,6 +96,27 @@ void write_flagged(char* out, size_t size, long v, char flag, int width, int lea
         std::snprintf(out, size, "%0*ld", width > least ? width : least, v);
 }
 
+// v in decimal, right-aligned in width with pad ('0' or ' '): the common
+// "%02d", "%03d", "%2d" and "%d" forms without the cost of snprintf.
+void put_int(char* out, size_t size, long v, int width, char pad) {
+    char digits[24];
+    int n = 0;
+    const bool negative = v < 0;
+    unsigned long u =
+        negative ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    size_t k = 0;
+    const int length = n + (negative ? 1 : 0);
+    if (negative && pad == '0' && k + 1 < size) out[k++] = '-';
+    for (int w = length; w < width && k + 1 < size; ++w) out[k++] = pad;
+    if (negative && pad != '0' && k + 1 < size) out[k++] = '-';
+    while (n && k + 1 < size) out[k++] = digits[--n];
+    out[k] = '\0';
+}
+
 size_t format(char* buffer, size_t size, const char* pattern, const DateTimeFields* tm);
 
 // The text of directive d into out (at least 256 bytes).
@@ -131,7 +152,7 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         if (flag && width)
             write_flagged(out, size, year / 100, flag, width, flag == '+' ? 3 : 2);
         else
-            std::snprintf(out, size, "%02ld", year / 100);
+            put_int(out, size, year / 100, 2, '0');
         break;
     case 'c':
         sub(langinfo(D_T_FMT));
@@ -155,10 +176,10 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         sub("%H:%M:%S");
         break;
     case 'd':
-        std::snprintf(out, size, "%02d", clamp(tm->day, 1, 31));
+        put_int(out, size, clamp(tm->day, 1, 31), 2, '0');
         break;
     case 'e':
-        std::snprintf(out, size, "%2d", clamp(tm->day, 1, 31));
+        put_int(out, size, clamp(tm->day, 1, 31), 2, ' ');
         break;
     case 'F': {
         char y[64];
@@ -182,34 +203,34 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         std::snprintf(out, size, "%02ld", (iso_year(tm) % 100 + 100) % 100);
         break;
     case 'H':
-        std::snprintf(out, size, "%02d", clamp(tm->hour, 0, 23));
+        put_int(out, size, clamp(tm->hour, 0, 23), 2, '0');
         break;
     case 'I':
     case 'l': {
         int h = tm->hour <= 0 ? 12 : clamp(tm->hour, 0, 23);
         if (h >= 13) h -= 12;
-        std::snprintf(out, size, d == 'I' ? "%02d" : "%2d", h);
+        put_int(out, size, h, 2, d == 'I' ? '0' : ' ');
         break;
     }
     case 'j':
-        std::snprintf(out, size, "%03d", yday + 1);
+        put_int(out, size, yday + 1, 3, '0');
         break;
     case 'k':
-        std::snprintf(out, size, "%2d", clamp(tm->hour, 0, 23));
+        put_int(out, size, clamp(tm->hour, 0, 23), 2, ' ');
         break;
     case 'L':
-        std::snprintf(out, size, "%03d", clamp(tm->milliseconds, 0, 999));
+        put_int(out, size, clamp(tm->milliseconds, 0, 999), 3, '0');
         break;
     case 'M':
-        std::snprintf(out, size, "%02d", clamp(tm->minute, 0, 59));
+        put_int(out, size, clamp(tm->minute, 0, 59), 2, '0');
         break;
     case 'm':
-        std::snprintf(out, size, "%02d", clamp(tm->month, 0, 11) + 1);
+        put_int(out, size, clamp(tm->month, 0, 11) + 1, 2, '0');
         break;
     case 'N':
     case 'o':
     case 'y':
-        std::snprintf(out, size, "%02ld", (year % 100 + 100) % 100);
+        put_int(out, size, (year % 100 + 100) % 100, 2, '0');
         break;
     case 'n':
         std::snprintf(out, size, "\n");
@@ -222,7 +243,7 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
                       tm->month < 0 ? 1 : (tm->month > 11 ? 11 : tm->month) / 3 + 1);
         break;
     case 'S':
-        std::snprintf(out, size, "%02d", clamp(tm->second, 0, 60));
+        put_int(out, size, clamp(tm->second, 0, 60), 2, '0');
         break;
     case 's': {
         DateTimeFields copy = *tm;
@@ -257,7 +278,7 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         break;
     }
     case 'w':
-        std::snprintf(out, size, "%d", clamp(wday, 0, 6));
+        put_int(out, size, clamp(wday, 0, 6), 1, '0');
         break;
     case 'Y':
         write_flagged(out, size, year, width ? flag : 0, width, 4);
@@ -369,6 +390,7 @@ void time_zone_name(char* out, size_t size, long minutes_west, bool daylight) {
 
 size_t format_date_time(char* buffer, size_t size, const char* pattern, const DateTimeFields* tm) {
     if (!buffer || !pattern || !tm || size == 0) return 0;
-    refresh_zone_data();
+    // Only %Z and %z read the zone data.
+    if (std::strpbrk(pattern, "Zz")) refresh_zone_data();
     return format(buffer, size, pattern, tm);
 }

@@ -22,8 +22,13 @@ constexpr const char* MONTHS[12] = {"January",   "February", "March",    "April"
                                     "May",       "June",     "July",     "August",
                                     "September", "October",  "November", "December"};
 
+// White space and letter case of the C locale, which the engine keeps.
 bool is_space(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 bool is_digit(char c) {
@@ -345,9 +350,7 @@ const char* scan(const char* text, const char* pattern, DateTimeFields* f, const
             break;
         }
         if (*p != '%') {
-            if (std::tolower(static_cast<unsigned char>(*p)) !=
-                std::tolower(static_cast<unsigned char>(*t)))
-                return nullptr;
+            if (*p != *t && lower(*p) != lower(*t)) return nullptr;
             ++p;
             ++t;
             continue;
