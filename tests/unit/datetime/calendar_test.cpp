@@ -81,6 +81,30 @@ TEST(Calendar, EveryDayFrom1600To2400) {
     }
 }
 
+// Beyond 2400 to 9999, every fifth day against the system library's
+// proleptic Gregorian calendar, both ways.
+TEST(Calendar, GregorianYearsTo9999AgreeWithTheSystemLibrary) {
+    struct tm start {};
+    start.tm_year = 2401 - 1900;
+    start.tm_mday = 1;
+    for (time_t t = timegm(&start);; t += 5 * 86400 + 3661) {
+        struct tm g;
+        gmtime_r(&t, &g);
+        if (g.tm_year + 1900 > 9999) break;
+        DateTimeFields f;
+        ASSERT_EQ(posix_to_fields(&f, double(t), 0), 0);
+        ASSERT_EQ(f.year, g.tm_year + 1900) << t;
+        ASSERT_EQ(f.month, g.tm_mon) << t;
+        ASSERT_EQ(f.day, g.tm_mday) << t;
+        ASSERT_EQ(f.hour, g.tm_hour) << t;
+        ASSERT_EQ(f.minute, g.tm_min) << t;
+        ASSERT_EQ(f.second, g.tm_sec) << t;
+        ASSERT_EQ(f.weekday, g.tm_wday) << t;
+        ASSERT_EQ(f.yearday, g.tm_yday) << t;
+        ASSERT_EQ(tm_to_posix(&f, 0), double(t));
+    }
+}
+
 TEST(Calendar, LandmarksAndLeapYears) {
     DateTimeFields f = date(1970, 0, 1);
     EXPECT_EQ(days_since_year_one(&f), 719164);

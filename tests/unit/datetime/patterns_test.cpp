@@ -193,7 +193,8 @@ TEST(Formatter, ZoneNameTable) {
 }
 
 // The ISO week of each day by the Thursday rule: the week belongs to the
-// year of its Thursday, and counts from that year's first Thursday.
+// year of its Thursday, and counts from that year's first Thursday (the rule
+// gives what Python's date.isocalendar gives on every day of these years).
 TEST(Formatter, IsoWeeksFrom2000To2030) {
     struct tm start {};
     start.tm_year = 100;
