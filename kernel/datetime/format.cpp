@@ -85,20 +85,9 @@ long iso_year(const DateTimeFields* tm) {
     return year;
 }
 
-// A year with a flag ('0' or '+') and width: "%ld", or zero-padded to
-// max(width, least) with the sign when the flag is '+'.
-void write_flagged(char* out, size_t size, long v, char flag, int width, int least) {
-    if (!flag)
-        std::snprintf(out, size, "%ld", v);
-    else if (flag == '+')
-        std::snprintf(out, size, "%+0*ld", width > least ? width : least, v);
-    else
-        std::snprintf(out, size, "%0*ld", width > least ? width : least, v);
-}
-
 // v in decimal, right-aligned in width with pad ('0' or ' '): the common
 // "%02d", "%03d", "%2d" and "%d" forms without the cost of snprintf.
-void put_int(char* out, size_t size, long v, int width, char pad) {
+size_t put_int(char* out, size_t size, long v, int width, char pad) {
     char digits[24];
     int n = 0;
     const bool negative = v < 0;
@@ -115,13 +104,25 @@ void put_int(char* out, size_t size, long v, int width, char pad) {
     if (negative && pad != '0' && k + 1 < size) out[k++] = '-';
     while (n && k + 1 < size) out[k++] = digits[--n];
     out[k] = '\0';
+    return k;
+}
+
+// A year with a flag ('0' or '+') and width: "%ld", or zero-padded to
+// max(width, least) with the sign when the flag is '+'.
+void write_flagged(char* out, size_t size, long v, char flag, int width, int least) {
+    if (!flag)
+        put_int(out, size, v, 1, '0');
+    else if (flag == '+')
+        std::snprintf(out, size, "%+0*ld", width > least ? width : least, v);
+    else
+        std::snprintf(out, size, "%0*ld", width > least ? width : least, v);
 }
 
 size_t format(char* buffer, size_t size, const char* pattern, const DateTimeFields* tm);
 
 // The text of directive d into out (at least 256 bytes).
-void directive_text(char* out, size_t size, char d, char flag, int width,
-                    const DateTimeFields* tm) {
+size_t directive_text(char* out, size_t size, char d, char flag, int width,
+                      const DateTimeFields* tm) {
     const long year = tm->year + 1900L;
     const int wday = tm->weekday, yday = tm->yearday;
     auto sub = [&](const char* p) {
@@ -149,10 +150,8 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
                       tm->month >= 0 && tm->month <= 11 ? langinfo(MON_1 + tm->month) : "?");
         break;
     case 'C':
-        if (flag && width)
-            write_flagged(out, size, year / 100, flag, width, flag == '+' ? 3 : 2);
-        else
-            put_int(out, size, year / 100, 2, '0');
+        if (!(flag && width)) return put_int(out, size, year / 100, 2, '0');
+        write_flagged(out, size, year / 100, flag, width, flag == '+' ? 3 : 2);
         break;
     case 'c':
         sub(langinfo(D_T_FMT));
@@ -176,11 +175,9 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         sub("%H:%M:%S");
         break;
     case 'd':
-        put_int(out, size, clamp(tm->day, 1, 31), 2, '0');
-        break;
+        return put_int(out, size, clamp(tm->day, 1, 31), 2, '0');
     case 'e':
-        put_int(out, size, clamp(tm->day, 1, 31), 2, ' ');
-        break;
+        return put_int(out, size, clamp(tm->day, 1, 31), 2, ' ');
     case 'F': {
         char y[64];
         if (year < -9999 || year > 9999) {
@@ -203,35 +200,27 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         std::snprintf(out, size, "%02ld", (iso_year(tm) % 100 + 100) % 100);
         break;
     case 'H':
-        put_int(out, size, clamp(tm->hour, 0, 23), 2, '0');
-        break;
+        return put_int(out, size, clamp(tm->hour, 0, 23), 2, '0');
     case 'I':
     case 'l': {
         int h = tm->hour <= 0 ? 12 : clamp(tm->hour, 0, 23);
         if (h >= 13) h -= 12;
-        put_int(out, size, h, 2, d == 'I' ? '0' : ' ');
-        break;
+        return put_int(out, size, h, 2, d == 'I' ? '0' : ' ');
     }
     case 'j':
-        put_int(out, size, yday + 1, 3, '0');
-        break;
+        return put_int(out, size, yday + 1, 3, '0');
     case 'k':
-        put_int(out, size, clamp(tm->hour, 0, 23), 2, ' ');
-        break;
+        return put_int(out, size, clamp(tm->hour, 0, 23), 2, ' ');
     case 'L':
-        put_int(out, size, clamp(tm->milliseconds, 0, 999), 3, '0');
-        break;
+        return put_int(out, size, clamp(tm->milliseconds, 0, 999), 3, '0');
     case 'M':
-        put_int(out, size, clamp(tm->minute, 0, 59), 2, '0');
-        break;
+        return put_int(out, size, clamp(tm->minute, 0, 59), 2, '0');
     case 'm':
-        put_int(out, size, clamp(tm->month, 0, 11) + 1, 2, '0');
-        break;
+        return put_int(out, size, clamp(tm->month, 0, 11) + 1, 2, '0');
     case 'N':
     case 'o':
     case 'y':
-        put_int(out, size, (year % 100 + 100) % 100, 2, '0');
-        break;
+        return put_int(out, size, (year % 100 + 100) % 100, 2, '0');
     case 'n':
         std::snprintf(out, size, "\n");
         break;
@@ -243,8 +232,7 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
                       tm->month < 0 ? 1 : (tm->month > 11 ? 11 : tm->month) / 3 + 1);
         break;
     case 'S':
-        put_int(out, size, clamp(tm->second, 0, 60), 2, '0');
-        break;
+        return put_int(out, size, clamp(tm->second, 0, 60), 2, '0');
     case 's': {
         DateTimeFields copy = *tm;
         copy.year += 1900;
@@ -278,8 +266,7 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         break;
     }
     case 'w':
-        put_int(out, size, clamp(wday, 0, 6), 1, '0');
-        break;
+        return put_int(out, size, clamp(wday, 0, 6), 1, '0');
     case 'Y':
         write_flagged(out, size, year, width ? flag : 0, width, 4);
         break;
@@ -297,6 +284,7 @@ void directive_text(char* out, size_t size, char d, char flag, int width,
         std::snprintf(out, size, "%%%c", d);
         break;
     }
+    return std::strlen(out);
 }
 
 size_t format(char* buffer, size_t size, const char* pattern, const DateTimeFields* tm) {
@@ -305,13 +293,14 @@ size_t format(char* buffer, size_t size, const char* pattern, const DateTimeFiel
     size_t n = 0;
     char text[256];
     for (const char* p = pattern; *p; ++p) {
+        size_t len;
         if (*p != '%') {
             if (n + 1 >= size) return 0;
             buffer[n++] = *p;
             continue;
         }
         if (!p[1]) {
-            std::snprintf(text, sizeof text, "%%");
+            len = std::snprintf(text, sizeof text, "%%");
         } else {
             ++p;
             char flag = 0;
@@ -324,12 +313,11 @@ size_t format(char* buffer, size_t size, const char* pattern, const DateTimeFiel
             while (*p == 'E' || *p == 'O') ++p;
             if (!*p) {
                 --p;
-                std::snprintf(text, sizeof text, "%%");
+                len = std::snprintf(text, sizeof text, "%%");
             } else {
-                directive_text(text, sizeof text, *p, flag, width, tm);
+                len = directive_text(text, sizeof text, *p, flag, width, tm);
             }
         }
-        const size_t len = std::strlen(text);
         if (len == 0) continue;
         if (n + len + 2 > size) return 0;
         std::memcpy(buffer + n, text, len);
