@@ -173,6 +173,7 @@ enum ErrorNumber : int {
     ERR_STRUCT_ARGUMENT = 508,               // Structure argument mismatch
     ERR_TOO_MANY_MEMBERS = 509,              // Too many structure members
     ERR_DUPLICATE_MEMBER = 510,              // Duplicate name for structure member
+    ERR_CANNOT_OPEN_LOG_FILE = 512,          // Cannot open log file
     ERR_LOCATOR_TOO_LONG = 515,              // Too many values in locator
     ERR_TOO_MANY_DIMS_RESULT = 516,          // Too many dimensions in result
     ERR_TOO_MANY_DIMS_ARG = 517,             // Too many dimensions in argument

@@ -38,3 +38,13 @@ int end_run_normally(ExecContext_struct* ctx);
 // *complex_flag when an element has an imaginary part. An empty line keeps
 // an element, "." makes it missing, "e" is exp(1), "x" leaves. 1.
 int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* complex_flag);
+
+struct WorkspaceInfo_struct;
+
+// The job banner of a program file, posted as a message of kind 3: "Job:"
+// with the file's name, then (unless short_form) its directory, the time,
+// the process, thread and user.
+void write_job_banner(WorkspaceInfo_struct* ws, const char* path, int short_form);
+// The session banner, appended to the log file of the configuration when
+// one is set.
+void write_session_banner(WorkspaceInfo_struct* ws);
