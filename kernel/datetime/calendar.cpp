@@ -83,12 +83,20 @@ void carry(int32_t* value, int32_t* higher, int32_t base) {
     *value = static_cast<int32_t>(v - q * base);
 }
 
+// A field value from a double, held to +-2^30 so that the carries that follow
+// stay inside 32 bits; such fields are beyond the supported dates anyway.
+int32_t field_of(double x) {
+    constexpr double LIMIT = 1073741824.0;
+    if (!(x == x)) return 0;
+    return static_cast<int32_t>(x > LIMIT ? LIMIT : (x < -LIMIT ? -LIMIT : x));
+}
+
 // Whole seconds out of the milliseconds; the fraction stays, sign kept.
 void carry_milliseconds(DateTimeFields* f) {
     const double m = f->milliseconds / 1000.0;
     const double whole = std::trunc(m);
-    f->milliseconds = static_cast<int32_t>(std::round((m - whole) * 1000.0));
-    f->second = static_cast<int32_t>(f->second + std::round(whole));
+    f->milliseconds = field_of(std::round((m - whole) * 1000.0));
+    f->second = field_of(f->second + std::round(whole));
 }
 
 double fraction(double x) {
@@ -154,9 +162,8 @@ int dt_to_fields(DateTimeFields* f, double x, double offset) {
     f->year = static_cast<int32_t>(std::floor(x / 1e10));
     f->month = static_cast<int32_t>(std::fmax(std::floor(std::fmod(x, 1e10) / 1e8), 1.0)) - 1;
     f->day = static_cast<int32_t>(std::fmax(std::floor(std::fmod(x, 1e8) / 1e6), 1.0));
-    f->hour = static_cast<int32_t>(std::floor(std::fmod(x, 1e6) / 1e4) + std::trunc(offset));
-    f->minute = static_cast<int32_t>(std::floor(std::fmod(x, 1e4) / 100) +
-                                     std::round(fraction(offset) * 60));
+    f->hour = field_of(std::floor(std::fmod(x, 1e6) / 1e4) + std::trunc(offset));
+    f->minute = field_of(std::floor(std::fmod(x, 1e4) / 100) + std::round(fraction(offset) * 60));
     f->second = static_cast<int32_t>(std::trunc(std::fmod(x, 100)));
     normalize_fields(f);
     return 0;
@@ -169,8 +176,8 @@ int dt_to_tm(DateTimeFields* f, double x, double offset) {
 }
 
 double fields_to_dt(DateTimeFields* f, double offset) {
-    f->minute = static_cast<int32_t>(f->minute + std::floor(fraction(offset) * 60));
-    f->hour = static_cast<int32_t>(f->hour + std::trunc(offset));
+    f->minute = field_of(f->minute + std::floor(fraction(offset) * 60));
+    f->hour = field_of(f->hour + std::trunc(offset));
     carry_milliseconds(f);
     normalize_fields(f);
     return f->second + f->minute * 100.0 + f->hour * 1e4 + f->day * 1e6 + (f->month + 1) * 1e8 +
@@ -199,8 +206,8 @@ int posix_to_fields(DateTimeFields* f, PosixSeconds t, double offset) {
     date_of_day_number(DAY_NUMBER_1970 + day, f);
     f->second = static_cast<int32_t>(T - day * 86400);
     if (std::isfinite(offset)) {
-        f->minute = static_cast<int32_t>(f->minute + std::floor(fraction(offset) * 60));
-        f->hour = static_cast<int32_t>(f->hour + std::trunc(offset));
+        f->minute = field_of(f->minute + std::floor(fraction(offset) * 60));
+        f->hour = field_of(f->hour + std::trunc(offset));
     }
     carry_milliseconds(f);
     normalize_fields(f);

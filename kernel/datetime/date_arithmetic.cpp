@@ -87,30 +87,19 @@ int own_data(ValueDescriptor* v) {
     return 0;
 }
 
+// Adds k to the unit's field, held to +-2^30 so that the carries stay inside
+// 32 bits (such dates are beyond the supported range).
 void add_to_unit(DateTimeFields* f, int unit, int k) {
-    switch (unit) {
-    case UNIT_YEAR:
-        f->year += k;
-        break;
-    case UNIT_MONTH:
-        f->month += k;
-        break;
-    case UNIT_DAY:
-        f->day += k;
-        break;
-    case UNIT_HOUR:
-        f->hour += k;
-        break;
-    case UNIT_MINUTE:
-        f->minute += k;
-        break;
-    case UNIT_SECOND:
-        f->second += k;
-        break;
-    default:
-        f->milliseconds += k;
-        break;
-    }
+    int32_t* field = unit == UNIT_YEAR     ? &f->year
+                     : unit == UNIT_MONTH  ? &f->month
+                     : unit == UNIT_DAY    ? &f->day
+                     : unit == UNIT_HOUR   ? &f->hour
+                     : unit == UNIT_MINUTE ? &f->minute
+                     : unit == UNIT_SECOND ? &f->second
+                                           : &f->milliseconds;
+    constexpr int64_t LIMIT = int64_t(1) << 30;
+    const int64_t sum = int64_t(*field) + k;
+    *field = static_cast<int32_t>(sum > LIMIT ? LIMIT : (sum < -LIMIT ? -LIMIT : sum));
 }
 
 int32_t round_to_int32(double x) {

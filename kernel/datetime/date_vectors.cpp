@@ -18,11 +18,12 @@ bool flagged(const ValueDescriptor* v) {
     return (v->type & tw::TARGET) != 0;
 }
 
+// A field of a date vector, held to +-2^30 so that the carries of the
+// normalisation stay inside 32 bits; NaN and missing fields read as 0.
 int32_t field(double x) {
-    if (!std::isfinite(x)) return 0;
-    if (x >= 2147483647.0) return INT32_MAX;
-    if (x <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(x);
+    constexpr double LIMIT = 1073741824.0;
+    if (!(x == x)) return 0;
+    return static_cast<int32_t>(x > LIMIT ? LIMIT : (x < -LIMIT ? -LIMIT : x));
 }
 
 void write_row(double* row, int64_t stride, const CalendarFields& f) {
