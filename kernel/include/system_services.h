@@ -36,7 +36,7 @@ int end_run_normally(ExecContext_struct* ctx);
 // Lets the user type the rows x cols elements through the line-input hook:
 // real parts into block[0 .. n), imaginary parts into block[n .. 2n); sets
 // *complex_flag when an element has an imaginary part. An empty line keeps
-// an element, "." makes it missing, "e" is exp(1), "x" leaves. 1.
+// an element, "." makes it missing, "e" is exp(1), "p" pi, "x" leaves. 1.
 int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* complex_flag);
 
 struct WorkspaceInfo_struct;

@@ -90,15 +90,26 @@ int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* comple
             ++k;
             continue;
         }
-        char* end = nullptr;
-        const double real = line[0] == 'e' && !line[1] ? M_E : std::strtod(line, &end);
+        // White space plays no part in a value.
+        size_t w = 0;
+        for (size_t r = 0; line[r]; ++r)
+            if (line[r] != ' ' && line[r] != '\t') line[w++] = line[r];
+        line[w] = '\0';
+        double real;
         double imag = 0;
-        // A sign after the first character starts the imaginary part.
-        if (line[0] && (line[1] != '\0')) {
-            if (const char* sign = std::strpbrk(line + 1, "+-")) {
-                if (sign[-1] != 'e' && sign[-1] != 'E') {
-                    imag = std::strtod(sign, nullptr);
+        if (std::strcmp(line, "e") == 0) {
+            real = M_E;
+        } else if (std::strcmp(line, "p") == 0) {
+            real = M_PI;
+        } else {
+            real = std::strtod(line, nullptr);
+            // A sign after the first character (not an exponent's) starts the
+            // imaginary part.
+            for (const char* q = line + 1; *q; ++q) {
+                if ((*q == '+' || *q == '-') && q[-1] != 'e' && q[-1] != 'E') {
+                    imag = std::strtod(q, nullptr);
                     *complex_flag = 1;
+                    break;
                 }
             }
         }
