@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "datetime.h"
 
@@ -169,6 +171,27 @@ TEST_F(Zone, OffsetsAndNamesOfTheZone) {
     EXPECT_EQ(text("%Z", 1), "XDT");
     setenv("TZNAME", "ONE", 1);
     EXPECT_EQ(text("%Z", 1), "ONE");
+}
+
+// Threads formatting at once with the zone directives share the remembered
+// zone data under its lock and all get the same texts.
+TEST(Formatter, ThreadsFormatAtOnce) {
+    const DateTimeFields f = record(1709647629);
+    char want[128];
+    ASSERT_GT(format_date_time(want, sizeof want, "%F %T %Z %z", &f), 0u);
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            char out[128];
+            for (int i = 0; i < 2000; ++i) {
+                out[0] = '\0';
+                format_date_time(out, sizeof out, "%F %T %Z %z", &f);
+                if (std::strcmp(out, want) != 0) ++mismatches[size_t(k)];
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(Formatter, ZoneNameTable) {
