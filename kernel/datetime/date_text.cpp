@@ -5,6 +5,7 @@
 // the dataframe and date arithmetic code share.
 #include "date_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -301,20 +302,26 @@ int intrinsic_posixtostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
         dynamic_sa_free(&out);
         return raise_error(ws, stack, hash, top, code);
     };
+    // Room for every text at once: one growth instead of many.
+    const uint64_t count = uint64_t(x->rows * x->cols);
+    if (count > 1 && dynamic_sa_init_ex(&out, count, std::min<uint64_t>(count * 32, 1u << 28)))
+        out = DynamicStringArray{};
     char text[1024];
     for (int64_t i = 0; i < x->rows; ++i) {
         for (int64_t j = 0; j < x->cols; ++j) {
             const double v = values[i * x->cols + j];
             const char* piece = ws->missing_value_text;
+            int64_t length = -1;
             if (std::isfinite(v)) {
                 DateTimeFields f;
                 if (convert(&f, v, offset)) return fail(ERR_ARGUMENT_OUT_OF_RANGE);
                 const char* pattern = value_text_at(ws, fmt, i, j);
-                if (!pattern || !format_date_time(text, sizeof text - 1, pattern, &f))
-                    return fail(ERR_INVALID_FORMAT);
+                const size_t n = pattern ? format_date_time(text, sizeof text - 1, pattern, &f) : 0;
+                if (!n) return fail(ERR_INVALID_FORMAT);
                 piece = text;
+                length = int64_t(n);
             }
-            if (int rc = dynamic_sa_add(&out, piece)) return fail(rc);
+            if (int rc = dynamic_sa_add_n(&out, piece, length)) return fail(rc);
         }
     }
     if (x->rows * x->cols == 0)
