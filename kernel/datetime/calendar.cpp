@@ -43,11 +43,15 @@ int64_t days_before_year(int64_t y) {
            gregorian_leaps_before(1753);
 }
 
+// Days before each month, by the rows of MONTH_LENGTHS.
+constexpr int32_t DAYS_BEFORE_MONTH[3][12] = {
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 263, 294, 324},
+};
+
 int32_t days_before_month(int64_t year, int32_t month) {
-    const int32_t* len = lengths_of(year);
-    int32_t d = 0;
-    for (int32_t m = 0; m < month; ++m) d += len[m];
-    return d;
+    return DAYS_BEFORE_MONTH[(year == 1752) + is_leap_year(year)][month];
 }
 
 bool is_gap_month(int64_t year, int32_t month) {
@@ -132,10 +136,14 @@ int32_t normalize_fields(DateTimeFields* f) {
     const bool in_range = is_gap_month(y, f->month)
                               ? f->day >= 1 && f->day <= 30 && !(f->day > 2 && f->day < 14)
                               : f->day >= 1 && f->day <= lengths_of(y)[f->month];
-    const int64_t n =
-        days_before_year(y) + days_before_month(y, f->month) + day_position(y, f->month, f->day);
-    if (!in_range) date_of_day_number(n, f);
-    f->yearday = day_of_year(f);
+    const int32_t yearday = days_before_month(y, f->month) + day_position(y, f->month, f->day);
+    const int64_t n = days_before_year(y) + yearday;
+    if (in_range) {
+        f->yearday = yearday;
+    } else {
+        date_of_day_number(n, f);
+        f->yearday = day_of_year(f);
+    }
     // 0001-01-01 was a Saturday.
     f->weekday = static_cast<int32_t>(((n + 6) % 7 + 7) % 7);
     return f->yearday;
