@@ -118,7 +118,10 @@ enum ErrorNumber : int {
     ERR_DOT_OPERATOR_OUTSIDE_BRACKETS = 174, // '.' and ' ' operators must be inside [] brackets
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
     ERR_INVALID_FORMAT = 177,                // Invalid format string
+    ERR_INVALID_GETF_MODE = 178,             // Invalid mode for GETF
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
+    ERR_INVALID_FUNCTION_NUMBER = 185,       // Invalid function number
+    ERR_INVALID_FORMAT_TEXT = 195,           // Invalid format
     ERR_INVALID_DATA = 197,                  // Invalid data
     ERR_RESERVED_WORD = 276,                 // Illegal use of reserved word
     ERR_NULL_STRING = 277,                   // Null string illegal here
@@ -232,6 +235,7 @@ enum ErrorNumber : int {
     ERR_STRUCT_ARGUMENT = 508,               // Structure argument mismatch
     ERR_TOO_MANY_MEMBERS = 509,              // Too many structure members
     ERR_DUPLICATE_MEMBER = 510,              // Duplicate name for structure member
+    ERR_CANNOT_OPEN_LOG_FILE = 512,          // Cannot open log file
     ERR_STRUCT_UNSUPPORTED = 514,            // Not supported for structures
     ERR_LOCATOR_TOO_LONG = 515,              // Too many values in locator
     ERR_TOO_MANY_DIMS_RESULT = 516,          // Too many dimensions in result
@@ -287,6 +291,7 @@ enum ErrorNumber : int {
     ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
     ERR_NAN_INF_MISSING = 674,           // Invalid input: NaN, INF or Missing value
+    ERR_START_DATE_OUT_OF_RANGE = 676,   // Start date out of range
     ERR_DB_QUERY_FAILED = 686,           // Database query failed to execute
     ERR_DB_INVALID_COLUMN = 687,         // Query failed: Invalid column
     ERR_DB_QUERY_INVALID = 688,          // Query failed: Query is invalid
@@ -326,6 +331,8 @@ enum ErrorNumber : int {
     ERR_DATAFRAME_PARTIAL_ASSIGN =
         734, // Dataframe partial assignments require both sides be the same type. Wrap RHS with
     ERR_DATE_FORMAT =
+        735, // Date format unrecognized. Must be all or part of the format 'YYYY-MM-DD HH:MM:SS'
+    ERR_DATE_FORMAT_UNRECOGNIZED =
         735, // Date format unrecognized. Must be all or part of the format 'YYYY-MM-DD HH:MM:SS'
     ERR_DUPLICATE_FOR_COUNTER = 736,    // Duplicate FOR loop counter name
     ERR_UNKNOWN_KEYWORD = 739,          // Unknown keyword argument

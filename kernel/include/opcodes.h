@@ -852,8 +852,19 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
     X(STRREPLACE, 2008)                                                                            \
+    X(STRCTOPOSIX, 2015)                                                                           \
+    X(STRCTODT, 2016)                                                                              \
+    X(POSIXTOSTRC, 2017)                                                                           \
+    X(DTTOSTRC, 2018)                                                                              \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
+    X(TIMEDELTADT, 2022)                                                                           \
+    X(TIMEDELTAPOSIX, 2023)                                                                        \
+    X(SEQADT, 2024)                                                                                \
+    X(SEQAPOSIX, 2025)                                                                             \
+    X(TIMEDIFFDT, 2026)                                                                            \
+    X(TIMEDIFFPOSIX, 2027)                                                                         \
+    X(DTTOPOSIX, 2029)                                                                             \
     X(TEST_FOR_MIN, 2030)                                                                          \
     X(DBQUERYDELETE, 2031)                                                                         \
     X(DYNARGSGET, 2036)                                                                            \

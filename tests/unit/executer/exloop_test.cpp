@@ -98,12 +98,15 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
 }
 
 // Words of the vocabulary without a handler yet, whether in a handler list
-// with a null handler (the sparse form of .==) or in no list at all (csrlin,
+// with a null handler (the sparse form of .==) or in no list at all (plotaddpolar,
 // the create statement, the compile-time words do and endp): error 20 with
 // the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
-    const std::pair<uint32_t, const char*> cases[] = {
-        {SPDOTEQF, ".speq"}, {CSRLIN, "csrlin"}, {CREATF, "create"}, {DO, "do"}, {ENDPROC, "endp"}};
+    const std::pair<uint32_t, const char*> cases[] = {{SPDOTEQF, ".speq"},
+                                                      {PLOTADDPOLAR, "plotaddpolar"},
+                                                      {CREATF, "create"},
+                                                      {DO, "do"},
+                                                      {ENDPROC, "endp"}};
     for (const auto& [word, name] : cases) {
         Code c;
         c.integer(2).integer(3).u32(word).u32(AUTOSTOP);
