@@ -134,7 +134,7 @@ int parse_default_datetime_strings(WorkspaceInfo* ws, ValueDescriptor* v, int as
         int used = 0;
         if (!parse_date_time_ext(text, default_datetime_format(), &f, &used)) {
             free(data);
-            return ERR_DATE_FORMAT_UNRECOGNIZED;
+            return ERR_DATE_FORMAT;
         }
         data[i] = tm_to_posix(&f, 0);
         if (used > longest) longest = used;
