@@ -332,7 +332,6 @@ enum ErrorNumber : int {
         734, // Dataframe partial assignments require both sides be the same type. Wrap RHS with
     ERR_DATE_FORMAT =
         735, // Date format unrecognized. Must be all or part of the format 'YYYY-MM-DD HH:MM:SS'
-        735, // Date format unrecognized. Must be all or part of the format 'YYYY-MM-DD HH:MM:SS'
     ERR_DUPLICATE_FOR_COUNTER = 736,    // Duplicate FOR loop counter name
     ERR_UNKNOWN_KEYWORD = 739,          // Unknown keyword argument
     ERR_DUPLICATE_KEYWORD = 740,        // Duplicate keyword argument
