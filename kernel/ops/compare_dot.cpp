@@ -112,6 +112,24 @@ const ops::ElementwiseFamily dotgte_family =
 
 } // namespace
 
+// The N-dimensional forms. The strict orderings read no setting, so they
+// take no workspace.
+int doteq_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(doteq_family, ws, left, right);
+}
+int dotlte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotlte_family, ws, left, right);
+}
+int dotgte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotgte_family, ws, left, right);
+}
+int dotlt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotlt_family, nullptr, left, right);
+}
+int dotgt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotgt_family, nullptr, left, right);
+}
+
 int op_doteq(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return ops::relational_driver(doteq_family, ws, left, right);
 }

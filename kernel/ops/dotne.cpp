@@ -64,6 +64,10 @@ const ops::ElementwiseFamily dotne_family =
 
 } // namespace
 
+int dotne_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotne_family, ws, left, right);
+}
+
 int op_dotne(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return ops::relational_driver(dotne_family, ws, left, right);
 }

@@ -1,5 +1,5 @@
-// The N-dimensional and sparse forms of the comparisons and the sparse joins
-// of the concatenations are not built yet. The drivers route to them already,
+// The sparse forms of the comparisons and the sparse joins of the
+// concatenations are not built yet. The drivers route to them already,
 // so that their type dispatch is final; until they exist each refuses its
 // pair with "Not implemented yet" and leaves both operands as they are.
 #include "ops/ops_common.h"
@@ -11,40 +11,6 @@ int not_yet(ValueDescriptor*, ValueDescriptor*) {
 }
 
 } // namespace
-
-int doteq_array(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int dotlte_array(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int dotlt_array(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int dotgte_array(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int dotgt_array(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int eq_array(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int ne_array(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int lte_array(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int lt_array(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int gte_array(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
-int gt_array(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(l, r);
-}
 
 #define ORVIK_PENDING_SPARSE_COMPARE_FORMS(name)                                                   \
     int name##_sparse_dense(ValueDescriptor* l, ValueDescriptor* r) {                              \

@@ -270,8 +270,13 @@ TEST_F(CompareTest, WholeStringsAndTypeRoutes) {
              return v;
          },
          [] { return string_value("a"); }, 105, 0},
-        {"N-dimensional left", op_gte, nd_operand, [] { return scalar(1); }, 20, 0},
-        {"N-dimensional right", op_eq, [] { return matrix(1, 1, {1}); }, nd_operand, 20, 0},
+        {"N-dimensional left with a string", op_gte, nd_operand, [] { return string_value("a"); },
+         71, ARRAY},
+        {"N-dimensional right of another length", op_eq,
+         [] {
+             return matrix(1, 3, {1, 1, 1});
+         },
+         nd_operand, 520, MAT},
         {"empty sparse left", op_gt, [&] { return sparse(true); }, [] { return scalar(1); }, 152,
          0},
         {"empty sparse right", op_ne, [] { return scalar(1); }, [&] { return sparse(true); }, 152,

@@ -366,8 +366,9 @@ namespace {
 
 enum Kind { K_SCALAR, K_MAT, K_STRING, K_ARRAY, K_SPARSE, K_SPARSE_EMPTY, K_STRARRAY };
 
-// A slot of the kind; ARRAY, SPARSEMAT and STRARRAY slots borrow a dummy word
-// (their forms are not reached, or refuse the pair before touching it).
+// A slot of the kind; the ARRAY is an owned one-dimensional array of two
+// elements, SPARSEMAT and STRARRAY slots borrow a dummy word (their forms are
+// not reached, or refuse the pair before touching it).
 ValueDescriptor of_kind(Kind k) {
     static double dummy[4];
     ValueDescriptor v{};
@@ -379,8 +380,9 @@ ValueDescriptor of_kind(Kind k) {
     case K_STRING:
         return string_value("ab");
     case K_ARRAY:
-        v.type = ARRAY | tw::NOT_OWNED;
-        break;
+        v = matrix(1, 3, {2, 1, 2});
+        v.type = (v.type & ~tw::TYPE_MASK) | ARRAY;
+        return v;
     case K_SPARSE:
         v.type = SPARSEMAT | tw::NOT_OWNED;
         break;
@@ -400,16 +402,16 @@ ValueDescriptor of_kind(Kind k) {
 
 TEST(ElementwiseDrivers, TypePairsRouteOrRefuse) {
     // Rows: left kind; columns: right kind in Kind order. 20 marks the routes to
-    // the N-dimensional and sparse forms, which are not built yet.
+    // the sparse forms, which are not built yet.
     const int plus_table[7][7] = {
-        {0, 0, 0, 20, 20, 152, 71},    {0, 0, 0, 20, 20, 152, 71},
-        {0, 0, 0, 20, 20, 152, 71},    {20, 20, 20, 20, 20, 20, 20},
+        {0, 0, 0, 0, 20, 152, 71},     {0, 0, 0, 0, 20, 152, 71},
+        {0, 0, 0, 0, 20, 152, 71},     {0, 0, 71, 0, 71, 71, 71},
         {20, 20, 71, 71, 20, 152, 71}, {152, 152, 152, 152, 152, 152, 152},
         {71, 71, 71, 71, 71, 71, 71},
     };
     const int other_table[7][7] = {
-        {0, 0, 71, 20, 20, 152, 71},   {0, 0, 71, 20, 20, 152, 71},
-        {71, 71, 71, 71, 71, 71, 71},  {20, 20, 20, 20, 20, 20, 20},
+        {0, 0, 71, 0, 20, 152, 71},    {0, 0, 71, 0, 20, 152, 71},
+        {71, 71, 71, 71, 71, 71, 71},  {0, 0, 71, 0, 71, 71, 71},
         {20, 20, 71, 71, 20, 152, 71}, {152, 152, 152, 152, 152, 152, 152},
         {71, 71, 71, 71, 71, 71, 71},
     };

@@ -155,8 +155,12 @@ TEST_F(CompareTest, TruthFamiliesTypeRoutes) {
              return v;
          },
          [] { return sparse_operand(false); }, 105},
-        {"N-dimensional left", nd_operand, [] { return sparse_operand(false); }, 20},
-        {"N-dimensional right", [] { return scalar(1); }, nd_operand, 20},
+        {"N-dimensional left", nd_operand, [] { return sparse_operand(false); }, 71},
+        {"N-dimensional right of another length",
+         [] {
+             return matrix(1, 3, {1, 0, 1});
+         },
+         nd_operand, 520},
     };
     for (const TruthOp& op : truth_ops) {
         for (const auto& c : cases) {
@@ -282,7 +286,11 @@ TEST_F(CompareTest, DotNeStringsSparseAndTypeRoutes) {
              return v;
          },
          [] { return scalar(1); }, 105},
-        {"N-dimensional", [] { return scalar(1); }, nd_operand, 20},
+        {"N-dimensional of another length",
+         [] {
+             return matrix(1, 3, {1, 2, 3});
+         },
+         nd_operand, 520},
         {"empty sparse left", [] { return sparse_operand(true); },
          [] { return sparse_operand(false); }, 152},
         {"empty sparse right", [] { return scalar(1); }, [] { return sparse_operand(true); }, 152},
