@@ -51,6 +51,7 @@ enum ErrorNumber : int {
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
     ERR_REDEFINITION = 73,                // Redefinition of
+    ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
     ERR_HANDLE_NOT_INTEGER = 80,          // File handle must be an integer
     ERR_FILE_RENAME = 81,                 // Error renaming file
     ERR_FILE_READ = 82,                   // Error reading file

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ndarray.h"
+#include "ops/array_product.h"
 #include "ops/operators.h"
 #include "ops_fixture.h"
 #include "workspace.h"
@@ -234,4 +235,49 @@ TEST_F(ArrayForms, WholeComparisonsStopAtTheFirstFailingSlice) {
     ASSERT_EQ(op_gt(&ws, &l, &r), 0);
     EXPECT_EQ(l.type, tw::SCALAR_WORD);
     EXPECT_EQ(l.inl.d, 1.0);
+}
+
+TEST_F(ArrayForms, ArrayProductPlans) {
+    struct Case {
+        std::vector<double> left, right;
+        int status;
+        int64_t m, k, n, d, s;
+    } cases[] = {
+        {{2, 3, 4}, {2, 4, 5}, 0, 3, 4, 5, 3, 2},
+        {{2, 3, 4}, {3, 4, 5}, 520, 0, 0, 0, 0, 0}, // leading orders differ
+        {{2, 3, 4}, {2, 5, 4}, 520, 0, 0, 0, 0, 0}, // inner orders differ
+        {{3, 4}, {4, 2}, 0, 3, 4, 2, 2, 1},
+        {{3, 1}, {4}, 0, 3, 1, 4, 2, 1}, // a column times every element
+        {{3, 2}, {4}, 520, 0, 0, 0, 0, 0},
+        {{4}, {4, 2}, 0, 1, 4, 2, 1, 1},
+        {{4}, {3, 2}, 520, 0, 0, 0, 0, 0},
+        {{1}, {1}, 1, 0, 0, 0, 0, 0}, // two single elements
+        {{3}, {3}, 520, 0, 0, 0, 0, 0},
+        {{2, 3, 4}, {4, 5}, 520, 0, 0, 0, 0, 0}, // dimension counts 3 and 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.left) + " * " + ::testing::PrintToString(c.right));
+        ValueDescriptor l{}, r{};
+        ASSERT_EQ(array_value_alloc(&l, int64_t(c.left.size()), c.left.data(), 0), 0);
+        ASSERT_EQ(array_value_alloc(&r, int64_t(c.right.size()), c.right.data(), 0), 0);
+        MultArrayPlan p;
+        EXPECT_EQ(mult_array_plan(&l, &r, &p), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(p.m, c.m);
+            EXPECT_EQ(p.k, c.k);
+            EXPECT_EQ(p.n, c.n);
+            EXPECT_EQ(p.d, c.d);
+            EXPECT_EQ(p.s, c.s);
+        }
+        release(&l);
+        release(&r);
+    }
+    int64_t rows, cols;
+    ValueDescriptor v{};
+    const double five[] = {5};
+    ASSERT_EQ(array_value_alloc(&v, 1, five, 0), 0);
+    array_last_two_dims(&v, &rows, &cols);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(cols, 5);
+    release(&v);
 }
