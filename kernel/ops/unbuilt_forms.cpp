@@ -1,7 +1,7 @@
-// The sparse forms of the element-wise families are not built yet. The
-// drivers route to them already, so that the type dispatch is final; until
-// they exist each refuses its pair with "Not implemented yet" and leaves both
-// operands as they are.
+// The sparse forms of "./=" and the "/" forms with an N-dimensional operand
+// or a sparse coefficient matrix are not built yet. The drivers route to them
+// already, so that the type dispatch is final; until they exist each refuses
+// its pair with "Not implemented yet" and leaves both operands as they are.
 #include "linalg.h"
 #include "ops/ops_common.h"
 
@@ -13,42 +13,6 @@ int not_yet(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*) {
 
 } // namespace
 
-int plus_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(ws, l, r);
-}
-int minus_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(ws, l, r);
-}
-int dotmult_sparse_sparse(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotmult_sparse_scalar(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotmult_scalar_sparse(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotmult_sparse_dense(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(ws, l, r);
-}
-int dotmult_dense_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(ws, l, r);
-}
-int dotdiv_sparse_sparse(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotdiv_sparse_scalar(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotdiv_scalar_sparse(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotdiv_sparse_dense(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(ws, l, r);
-}
-int dotdiv_dense_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(ws, l, r);
-}
 int dotne_sparse_dense(ValueDescriptor* l, ValueDescriptor* r) {
     return not_yet(nullptr, l, r);
 }
