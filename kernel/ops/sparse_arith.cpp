@@ -4,17 +4,19 @@
 // chooses whether the result stays sparse (per family and operand pair) and
 // installs it in the left slot.
 #include <cstdlib>
-#include <cstring>
 
-#include "df_metadata.h"
 #include "elementwise.h"
 #include "ops/ops_common.h"
+#include "ops/sparse_operands.h"
 #include "sparse_value.h"
 #include "sparse_wrappers.h"
 
 namespace {
 
-constexpr uint64_t SPARSE_SLOT_WORDS = sizeof(sparseMatrix) / 8;
+using ops::conforms;
+using ops::release_operand;
+using ops::SPARSE_SLOT_WORDS;
+using ops::SparseOperand;
 
 // The library entries of one operation: sparse results (new matrix T last)
 // and dense results (row-major blocks), for real and complex operands; the
@@ -56,97 +58,9 @@ const SparseOperation sub_op = ORVIK_SPARSE_OPERATION(sub, true, false, false);
 const SparseOperation mul_op = ORVIK_SPARSE_OPERATION(mul, true, true, true);
 const SparseOperation div_op = ORVIK_SPARSE_OPERATION(div, false, true, false);
 
-sparseMatrix* handle_of(const ValueDescriptor* v) {
-    return static_cast<sparseMatrix*>(v->data);
-}
-
-// One operand as the library calls take it: a sparse handle (its complex
-// copy when the other side is complex), or a dense row-major block with its
-// imaginary block (zeros for a real one facing complex data). A SCALAR is a
-// real 1 x 1 block over its inline word.
-struct Operand {
-    bool sparse = false;
-    bool complex = false;
-    uint64_t rows = 1, cols = 1;
-    sparseMatrix* handle = nullptr;
-    sparseMatrix* copy = nullptr; // owned here
-    const double* re = nullptr;
-    const double* im = nullptr;
-    double* zeros = nullptr; // owned here
-
-    ~Operand() {
-        if (copy) sp_destroy(copy);
-        free(zeros);
-    }
-    sparseMatrix* matrix() const { return copy ? copy : handle; }
-};
-
-void view(const ValueDescriptor* v, Operand* o) {
-    switch (type_code(v)) {
-    case SPARSEMAT:
-        o->sparse = true;
-        o->handle = handle_of(v);
-        break;
-    case SCALAR:
-        o->re = &v->inl.d;
-        return;
-    default:
-        o->re = static_cast<const double*>(v->data);
-        break;
-    }
-    o->complex = value_is_complex(v);
-    o->rows = uint64_t(v->rows);
-    o->cols = uint64_t(v->cols);
-    if (!o->sparse && o->complex) o->im = o->re + o->rows * o->cols;
-}
-
-// A complex matrix equal to the real sparse matrix A, every imaginary part 0.
-int complex_copy(sparseMatrix* A, uint64_t rows, uint64_t cols, sparseMatrix** out) {
-    const uint64_t e = sp_get_property(A, 253);
-    auto* work = static_cast<double*>(malloc((e > 0 ? 4 * e : 1) * sizeof(double)));
-    if (!work) return ERR_NO_MEMORY;
-    double* values = work;
-    double* rows_of = work + 2 * e;
-    double* cols_of = work + 3 * e;
-    memset(work + e, 0, e * sizeof(double));
-    if (int st = sp_get_nonzeros_real(A, 222, values, rows_of, cols_of)) {
-        free(work);
-        return sparse_status_to_error(st);
-    }
-    sparseMatrix* C = sp_begin_complex(rows, cols);
-    if (!C) {
-        free(work);
-        return ERR_NO_MEMORY;
-    }
-    int st = sp_insert_entries_complex(C, e, values, rows_of, cols_of, 222);
-    if (!st) st = sp_end_construction(C);
-    free(work);
-    if (st) {
-        sp_destroy(C);
-        return sparse_status_to_error(st);
-    }
-    *out = C;
-    return 0;
-}
-
-// Makes a real operand ready to meet complex data.
-int make_complex(Operand* o) {
-    if (o->complex) return 0;
-    if (o->sparse) return complex_copy(o->handle, o->rows, o->cols, &o->copy);
-    const uint64_t n = o->rows * o->cols;
-    o->zeros = static_cast<double*>(calloc(n > 0 ? n : 1, sizeof(double)));
-    if (!o->zeros) return ERR_NO_MEMORY;
-    o->im = o->zeros;
-    return 0;
-}
-
-bool conforms(uint64_t a, uint64_t b) {
-    return a == b || a == 1 || b == 1;
-}
-
 // The library call of the pair into a sparse result T.
-int run_sparse(const SparseOperation& f, const Operand& l, const Operand& r, bool complex,
-               sparseMatrix* T) {
+int run_sparse(const SparseOperation& f, const SparseOperand& l, const SparseOperand& r,
+               bool complex, sparseMatrix* T) {
     if (l.sparse && r.sparse)
         return complex ? f.ss_cplx(l.matrix(), r.matrix(), T) : f.ss(l.matrix(), r.matrix(), T);
     if (l.sparse)
@@ -157,8 +71,8 @@ int run_sparse(const SparseOperation& f, const Operand& l, const Operand& r, boo
 }
 
 // The library call of the pair into a dense result (imaginary block im).
-int run_dense(const SparseOperation& f, const Operand& l, const Operand& r, bool complex,
-              double* re, double* im) {
+int run_dense(const SparseOperation& f, const SparseOperand& l, const SparseOperand& r,
+              bool complex, double* re, double* im) {
     if (l.sparse && r.sparse)
         return complex ? f.dense_ss_cplx(l.matrix(), r.matrix(), re, im)
                        : f.dense_ss(l.matrix(), r.matrix(), re);
@@ -169,34 +83,16 @@ int run_dense(const SparseOperation& f, const Operand& l, const Operand& r, bool
                    : f.dense_ds(l.re, l.rows, l.cols, r.matrix(), re);
 }
 
-// Releases what an operand slot owns: a sparse handle, or a dense block with
-// its dataframe metadata.
-void release_operand(WorkspaceInfo* ws, ValueDescriptor* v) {
-    switch (type_code(v)) {
-    case SCALAR:
-        return;
-    case SPARSEMAT:
-        if (value_owns_data(v)) sparse_value_free(v);
-        return;
-    default:
-        if (ws) value_drop_metadata(ws, v);
-        if (value_owns_data(v)) free(v->data);
-        return;
-    }
-}
-
 int sparse_form(const SparseOperation& f, WorkspaceInfo* ws, ValueDescriptor* left,
                 ValueDescriptor* right) {
-    Operand l, r;
-    view(left, &l);
-    view(right, &r);
+    SparseOperand l(left), r(right);
     if (!conforms(l.rows, r.rows) || !conforms(l.cols, r.cols)) return ERR_INCOMPATIBLE_DIMENSIONS;
     const uint64_t rows = l.rows > r.rows ? l.rows : r.rows;
     const uint64_t cols = l.cols > r.cols ? l.cols : r.cols;
     const bool complex = l.complex || r.complex;
     if (complex) {
-        if (int rc = make_complex(&l)) return rc;
-        if (int rc = make_complex(&r)) return rc;
+        if (int rc = l.make_complex()) return rc;
+        if (int rc = r.make_complex()) return rc;
     }
     const bool sparse_result = l.sparse && r.sparse ? f.sparse_ss
                                : l.sparse           ? f.sparse_sd

@@ -1,5 +1,5 @@
-// The sparse forms of "./=" and the "/" forms with an N-dimensional operand
-// or a sparse coefficient matrix are not built yet. The drivers route to them
+// The "/" forms with an N-dimensional operand or a sparse coefficient matrix
+// are not built yet. The drivers route to them
 // already, so that the type dispatch is final; until they exist each refuses
 // its pair with "Not implemented yet" and leaves both operands as they are.
 #include "linalg.h"
@@ -13,15 +13,6 @@ int not_yet(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*) {
 
 } // namespace
 
-int dotne_sparse_dense(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotne_dense_sparse(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int dotne_sparse_sparse(ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
 // The "/" forms with an N-dimensional operand and with a sparse coefficient
 // matrix.
 int arraydivide(ExecContext*, ValueDescriptor* l, ValueDescriptor* r) {
