@@ -11,6 +11,7 @@
 #include "elementwise.h"
 #include "df_metadata.h"
 #include "ops/array_product.h"
+#include "ops/sparse_product.h"
 #include "ops/ops_common.h"
 
 namespace {
@@ -177,6 +178,13 @@ int dense_product(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     return install_real(ws, stack, top, &r);
 }
 
+// A product with a sparse operand.
+int sparse_product(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
+    if (int st = sparse_matrix_product(ws, &stack[top - 1], &stack[top]))
+        return raise_error(ws, stack, holder, top, st);
+    return top - 1;
+}
+
 // A product with an N-dimensional operand, slice by slice.
 int array_product(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     ValueDescriptor* a = &stack[top - 1];
@@ -271,8 +279,7 @@ int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
             return elementwise(ws, stack, holder, top);
         if (tb == MAT) return dense_product(ws, ctx, stack, holder, top);
         if (tb == ARRAY) return array_product(ws, stack, holder, top);
-        // Products with sparse matrices come with that value kind.
-        if (tb == SPARSEMAT) return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+        if (tb == SPARSEMAT) return sparse_product(ws, stack, holder, top);
         return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     case ARRAY:
         if (tb == SCALAR || (tb == MAT && b->rows * b->cols == 1)) {
@@ -284,7 +291,7 @@ int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
         if (tb == STRING) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
         return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
     case SPARSEMAT:
-        return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+        return sparse_product(ws, stack, holder, top);
     default:
         return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     }
