@@ -223,6 +223,10 @@ enum ErrorNumber : int {
     ERR_COLS_NOT_POSITIVE = 654,         // Incorrect input: cols parameter must be scalar > 0
     ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
+    ERR_LAST_ORDER_NOT_ONE =
+        682, // Last dimension (fastest moving dimension) of first array argument must be 1
+    ERR_ARRAY_TOO_FEW_DIMS = 684,    // Array must have at least 3 dimensions
+    ERR_ARRAY_ORDERS_MISMATCH = 685, // Array orders must match
     ERR_PRECISION_RANGE = 705,      // Invalid input: precision must be real scalar between 1 and 15
     ERR_NESTED_THREADFOR = 707,     // Nested THREADFOR block
     ERR_INCORRECT_INPUT = 709,      // Incorrect input
