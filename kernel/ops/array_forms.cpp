@@ -129,13 +129,13 @@ int array_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor*
     else
         run_arithmetic(f, p, out + d, l, r);
 
-    if (type_code(left) == ARRAY) {
-        free_operand(left, out);
+    // A left array keeps its other flags; any other left becomes a plain
+    // owned array.
+    free_operand(left, out);
+    if (type_code(left) == ARRAY)
         left->type &= ~(tw::NOT_OWNED | tw::COMPLEX);
-    } else {
-        free_operand(left, out);
+    else
         left->type = ARRAY;
-    }
     if (complex) left->type |= tw::COMPLEX;
     free_operand(right, out);
     left->data = out;
