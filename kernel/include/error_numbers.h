@@ -51,6 +51,7 @@ enum ErrorNumber : int {
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
     ERR_REDEFINITION = 73,                // Redefinition of
+    ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
     ERR_HANDLE_NOT_INTEGER = 80,          // File handle must be an integer
     ERR_FILE_RENAME = 81,                 // Error renaming file
     ERR_FILE_READ = 82,                   // Error reading file
@@ -292,10 +293,14 @@ enum ErrorNumber : int {
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
     ERR_NAN_INF_MISSING = 674,           // Invalid input: NaN, INF or Missing value
     ERR_START_DATE_OUT_OF_RANGE = 676,   // Start date out of range
-    ERR_DB_QUERY_FAILED = 686,           // Database query failed to execute
-    ERR_DB_INVALID_COLUMN = 687,         // Query failed: Invalid column
-    ERR_DB_QUERY_INVALID = 688,          // Query failed: Query is invalid
-    ERR_DB_QUERY_INACTIVE = 689,         // Query failed: Query is inactive
+    ERR_LAST_ORDER_NOT_ONE =
+        682, // Last dimension (fastest moving dimension) of first array argument must be 1
+    ERR_ARRAY_TOO_FEW_DIMS = 684,    // Array must have at least 3 dimensions
+    ERR_ARRAY_ORDERS_MISMATCH = 685, // Array orders must match
+    ERR_DB_QUERY_FAILED = 686,       // Database query failed to execute
+    ERR_DB_INVALID_COLUMN = 687,     // Query failed: Invalid column
+    ERR_DB_QUERY_INVALID = 688,      // Query failed: Query is invalid
+    ERR_DB_QUERY_INACTIVE = 689,     // Query failed: Query is inactive
     ERR_DB_NOT_SELECT = 690,         // Query failed: Cannot perform operation on non-SELECT query
     ERR_DB_MIXED_RESULT_TYPES = 691, // Query failed: Results are of more than one type
     ERR_DB_RESULT_INCOMPLETE = 692,  // Query failed: Result set incomplete; no results returnable

@@ -113,6 +113,24 @@ const ops::ElementwiseFamily dotgte_family =
 
 } // namespace
 
+// The N-dimensional forms. The strict orderings read no setting, so they
+// take no workspace.
+int doteq_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(doteq_family, ws, left, right);
+}
+int dotlte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotlte_family, ws, left, right);
+}
+int dotgte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotgte_family, ws, left, right);
+}
+int dotlt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotlt_family, nullptr, left, right);
+}
+int dotgt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotgt_family, nullptr, left, right);
+}
+
 // In each relation a string facing a dataframe becomes the keys (or dates) of
 // the dataframe's first column, so that category cells compare with texts; a
 // text that is no label becomes a key that no cell holds. Where that does not

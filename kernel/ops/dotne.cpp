@@ -65,6 +65,10 @@ const ops::ElementwiseFamily dotne_family =
 
 } // namespace
 
+int dotne_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotne_family, ws, left, right);
+}
+
 int op_dotne(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     // A string facing a dataframe is compared as the keys of its first column.
     check_dataframe_string_operands(ws, left, right);

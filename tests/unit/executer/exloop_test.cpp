@@ -102,9 +102,8 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
 // the create statement, the compile-time words do and endp): error 20 with
 // the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
-    const std::pair<uint32_t, const char*> cases[] = {{SPDOTEQF, ".speq"},
-                                                      {PLOTADDPOLAR, "plotaddpolar"},
-                                                      {CREATF, "create"},
+    const std::pair<uint32_t, const char*> cases[] = {{PLOTADDPOLAR, "plotaddpolar"},
+                                                      {PLOTADDBAR, "plotaddbar"},
                                                       {DO, "do"},
                                                       {ENDPROC, "endp"}};
     for (const auto& [word, name] : cases) {
