@@ -22,6 +22,7 @@
 #include "random/random_handlers.h"
 #include "sparse/sparse_handlers.h"
 #include "state/state_handlers.h"
+#include "values/values_handlers.h"
 #include "strings/strings_handlers.h"
 #include "system/system_handlers.h"
 
@@ -42,6 +43,7 @@
     ORVIK_SPARSE_HANDLERS(X)                                                                       \
     ORVIK_STRINGS_HANDLERS(X)                                                                      \
     ORVIK_STATE_HANDLERS(X)                                                                        \
+    ORVIK_VALUES_HANDLERS(X)                                                                       \
     ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                                \
     ORVIK_FILES_HANDLERS(X)                                                                        \
     ORVIK_DATABASE_HANDLERS(X)                                                                     \

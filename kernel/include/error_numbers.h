@@ -52,6 +52,8 @@ enum ErrorNumber : int {
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
     ERR_REDEFINITION = 73,                // Redefinition of
     ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
+    ERR_VARGETL_OUTSIDE_PROC = 78,            // VARGETL outside of procedure
+    ERR_VARPUTL_OUTSIDE_PROC = 79,            // VARPUTL outside of procedure
     ERR_HANDLE_NOT_INTEGER = 80,          // File handle must be an integer
     ERR_FILE_RENAME = 81,                 // Error renaming file
     ERR_FILE_READ = 82,                   // Error reading file
