@@ -31,6 +31,7 @@ enum ErrorNumber : int {
     ERR_FN_TOO_LARGE = 32,                // FN function too large
     ERR_MISSING_RIGHT_BRACKET = 33,       // Missing right index bracket
     ERR_MISSING_ARGUMENT = 34,            // Missing argument
+    ERR_ARG_TOO_LARGE = 35,               // Argument too large
     ERR_INCOMPATIBLE = 36,                // Matrix dimensions are incompatible
     ERR_TOO_LARGE = 37,                   // Result too large.
     ERR_NOT_SCALAR = 41,                  // Argument must be scalar

@@ -760,6 +760,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 // upper case; the others (operator chains, literals, range forms, the column
 // name of an index) take the name that says what the word does.
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
+    X(DELROWS, 1869)                                                                               \
     X(THREADSELF, 1870)                                                                            \
     X(DBADDDATABASE, 1871)                                                                         \
     X(DBCLOSE, 1872)                                                                               \
@@ -869,6 +870,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
     X(RESHAPE_TO, 2083)                                                                            \
+    X(WHERE, 2084)                                                                                 \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \
