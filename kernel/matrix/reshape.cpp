@@ -75,7 +75,6 @@ void adopt_block(ValueDescriptor* x, void* block, uint64_t bytes) {
 }
 
 int reshape_string(ValueDescriptor* x, int64_t r, int64_t c) {
-    if (r * c == 1) return 0;
     const uint64_t n = uint64_t(r) * uint64_t(c), size = uint64_t(x->cols);
     const uint64_t bytes = n * sizeof(StringArrayEntry) + n * size;
     char* block = new_text_block(bytes);
@@ -172,6 +171,8 @@ int reshape_value(WorkspaceInfo* ws, ValueDescriptor* x, int64_t r, int64_t c) {
     case MAT:
         return reshape_matrix(ws, x, r, c);
     case STRING:
+        // A string kept as a string keeps its byte count in cols.
+        if (r * c == 1) return 0;
         if (int err = reshape_string(x, r, c)) return err;
         break;
     case STRARRAY: {
