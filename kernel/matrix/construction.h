@@ -7,6 +7,7 @@
 // of raise_error.
 #pragma once
 
+#include "codeword.h"
 #include "exec_context.h"
 #include "matrix_intrinsics.h"
 
@@ -80,3 +81,14 @@ int intrinsic_putvals(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
                       const uint32_t* frame_base, int top);
 int intrinsic_indexcat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                        const uint32_t* frame_base, int top);
+
+// DIAGR (x, v): x with its main diagonal replaced by v (one value, or a row
+// or column of min(rows, cols)). SUBMAT (x, r, c): x[r, c] by the rules of
+// a two-index subscript (the cursor is that of the comma operator). SUBVEC
+// (x, c): for every row i the element in column c[i].
+int intrinsic_diagrv(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const uint32_t* frame_base, int top);
+int intrinsic_submat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const FrameBounds* fb, const CodeWord** pc, int top);
+int intrinsic_subvec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     const uint32_t* frame_base, int top);

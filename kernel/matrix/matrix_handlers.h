@@ -54,4 +54,7 @@
     X(REVRS, intrinsic_rev, Standard)                                                              \
     X(PUTVALS, intrinsic_putvals, Standard)                                                        \
     X(INDEXCAT, intrinsic_indexcat, Standard)                                                      \
+    X(DIAGR, intrinsic_diagrv, Standard)                                                           \
+    X(SUBMAT, intrinsic_submat, BoundsWords)                                                       \
+    X(SUBVEC, intrinsic_subvec, Standard)                                                          \
     X(MOMENT, intrinsic_moment, WithContext)
