@@ -853,6 +853,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
     X(STRREPLACE, 2008)                                                                            \
+    X(ISMEMBER, 2009)                                                                              \
+    X(ROWCONTAINS, 2010)                                                                           \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
     X(TEST_FOR_MIN, 2030)                                                                          \

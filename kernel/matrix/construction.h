@@ -92,3 +92,8 @@ int intrinsic_submat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* 
                      const FrameBounds* fb, const CodeWord** pc, int top);
 int intrinsic_subvec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                      const uint32_t* frame_base, int top);
+
+// ISMEMBER and ROWCONTAINS (x, s): 1 for every element (row) of x that holds
+// an element of s, else 0; numbers or strings.
+int intrinsic_ismember(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top, int opcode);

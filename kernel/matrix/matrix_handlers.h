@@ -57,4 +57,6 @@
     X(DIAGR, intrinsic_diagrv, Standard)                                                           \
     X(SUBMAT, intrinsic_submat, BoundsWords)                                                       \
     X(SUBVEC, intrinsic_subvec, Standard)                                                          \
+    X(ISMEMBER, intrinsic_ismember, WithContextOpcode)                                             \
+    X(ROWCONTAINS, intrinsic_ismember, WithContextOpcode)                                          \
     X(MOMENT, intrinsic_moment, WithContext)
