@@ -97,3 +97,7 @@ int intrinsic_subvec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* 
 // an element of s, else 0; numbers or strings.
 int intrinsic_ismember(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top, int opcode);
+
+// BOXCOX (x, lambda): the Box-Cox transform of broadcast element pairs.
+int intrinsic_boxcox(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);

@@ -59,4 +59,5 @@
     X(SUBVEC, intrinsic_subvec, Standard)                                                          \
     X(ISMEMBER, intrinsic_ismember, WithContextOpcode)                                             \
     X(ROWCONTAINS, intrinsic_ismember, WithContextOpcode)                                          \
+    X(BOXCOX, intrinsic_boxcox, WithContext)                                                       \
     X(MOMENT, intrinsic_moment, WithContext)
