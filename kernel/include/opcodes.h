@@ -855,6 +855,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(STRREPLACE, 2008)                                                                            \
     X(ISMEMBER, 2009)                                                                              \
     X(ROWCONTAINS, 2010)                                                                           \
+    X(LAGTRIM, 2019)                                                                               \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
     X(TEST_FOR_MIN, 2030)                                                                          \
@@ -873,6 +874,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(WARNINGLOGAT, 2081)                                                                          \
     X(RESHAPE_TO, 2083)                                                                            \
     X(WHERE, 2084)                                                                                 \
+    X(SHIFTC, 2090)                                                                                \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \

@@ -101,3 +101,11 @@ int intrinsic_ismember(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 // BOXCOX (x, lambda): the Box-Cox transform of broadcast element pairs.
 int intrinsic_boxcox(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top);
+
+// LAGTRIM (x, lags): the lagged columns trimmed to the rows where every lag
+// is defined. SHIFTC (x, lags, fill): the lagged columns with x's rows, the
+// undefined places filled (one value, or one per result column).
+int intrinsic_lagtrim(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
+int intrinsic_shiftc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top, int opcode);

@@ -60,4 +60,6 @@
     X(ISMEMBER, intrinsic_ismember, WithContextOpcode)                                             \
     X(ROWCONTAINS, intrinsic_ismember, WithContextOpcode)                                          \
     X(BOXCOX, intrinsic_boxcox, WithContext)                                                       \
+    X(LAGTRIM, intrinsic_lagtrim, WithContext)                                                     \
+    X(SHIFTC, intrinsic_shiftc, WithContextOpcode)                                                 \
     X(MOMENT, intrinsic_moment, WithContext)
