@@ -31,6 +31,7 @@ enum ErrorNumber : int {
     ERR_FN_TOO_LARGE = 32,                // FN function too large
     ERR_MISSING_RIGHT_BRACKET = 33,       // Missing right index bracket
     ERR_MISSING_ARGUMENT = 34,            // Missing argument
+    ERR_ARG_TOO_LARGE = 35,               // Argument too large
     ERR_INCOMPATIBLE = 36,                // Matrix dimensions are incompatible
     ERR_TOO_LARGE = 37,                   // Result too large.
     ERR_NOT_SCALAR = 41,                  // Argument must be scalar
@@ -243,6 +244,7 @@ enum ErrorNumber : int {
     ERR_LOCATOR_TOO_LONG = 515,              // Too many values in locator
     ERR_TOO_MANY_DIMS_RESULT = 516,          // Too many dimensions in result
     ERR_TOO_MANY_DIMS_ARG = 517,             // Too many dimensions in argument
+    ERR_NOT_FOR_COMPLEX = 518,               // Not implemented for complex
     ERR_STRUCT_ARRAY_DEREF = 519,            // Illegal dereference of structure array
     ERR_INCOMPATIBLE_DIMENSIONS = 520,       // Arguments have incompatible dimensions
     ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real

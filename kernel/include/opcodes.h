@@ -760,6 +760,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 // upper case; the others (operator chains, literals, range forms, the column
 // name of an index) take the name that says what the word does.
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
+    X(DELROWS, 1869)                                                                               \
     X(THREADSELF, 1870)                                                                            \
     X(DBADDDATABASE, 1871)                                                                         \
     X(DBCLOSE, 1872)                                                                               \
@@ -852,10 +853,13 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
     X(STRREPLACE, 2008)                                                                            \
+    X(ISMEMBER, 2009)                                                                              \
+    X(ROWCONTAINS, 2010)                                                                           \
     X(STRCTOPOSIX, 2015)                                                                           \
     X(STRCTODT, 2016)                                                                              \
     X(POSIXTOSTRC, 2017)                                                                           \
     X(DTTOSTRC, 2018)                                                                              \
+    X(LAGTRIM, 2019)                                                                               \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
     X(TIMEDELTADT, 2022)                                                                           \
@@ -903,6 +907,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(WARNINGLOGAT, 2081)                                                                          \
     X(DFAPPEND, 2082)                                                                              \
     X(RESHAPE_TO, 2083)                                                                            \
+    X(WHERE, 2084)                                                                                 \
+    X(SHIFTC, 2090)                                                                                \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \

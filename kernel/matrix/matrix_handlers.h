@@ -5,6 +5,7 @@
 // area adds its row.
 #pragma once
 
+#include "construction.h"
 #include "matrix_intrinsics.h"
 #include "reductions.h"
 #include "row_sort.h"
@@ -33,4 +34,32 @@
     X(MINC, intrinsic_minc, Standard)                                                              \
     X(MAXINDC, intrinsic_maxindc, Standard)                                                        \
     X(MININDC, intrinsic_minindc, Standard)                                                        \
+    X(EYE, intrinsic_eye, Standard)                                                                \
+    X(AEYE, intrinsic_aeye, Standard)                                                              \
+    X(SEQA, intrinsic_seqa, Standard)                                                              \
+    X(SEQM, intrinsic_seqm, Standard)                                                              \
+    X(RESHAPE, intrinsic_reshape, WithContext)                                                     \
+    X(RESHAPE_TO, intrinsic_reshape_to, WithContext)                                               \
+    X(GETROW, intrinsic_getrow, WithContextOpcode)                                                 \
+    X(GETTRROW, intrinsic_getrow, WithContextOpcode)                                               \
+    X(VEC, intrinsic_vec, Standard)                                                                \
+    X(PACKR, intrinsic_packr, Standard)                                                            \
+    X(SELIF, intrinsic_selif, Standard)                                                            \
+    X(DELIF, intrinsic_delif, Standard)                                                            \
+    X(DELROWS, intrinsic_delrows, Standard)                                                        \
+    X(WHERE, intrinsic_where, WithContextOpcode)                                                   \
+    X(COMPLEX, intrinsic_complex, Standard)                                                        \
+    X(ROTATER, intrinsic_rotater, Standard)                                                        \
+    X(SHIFTER, intrinsic_shiftr, Standard)                                                         \
+    X(REVRS, intrinsic_rev, Standard)                                                              \
+    X(PUTVALS, intrinsic_putvals, Standard)                                                        \
+    X(INDEXCAT, intrinsic_indexcat, Standard)                                                      \
+    X(DIAGR, intrinsic_diagrv, Standard)                                                           \
+    X(SUBMAT, intrinsic_submat, BoundsWords)                                                       \
+    X(SUBVEC, intrinsic_subvec, Standard)                                                          \
+    X(ISMEMBER, intrinsic_ismember, WithContextOpcode)                                             \
+    X(ROWCONTAINS, intrinsic_ismember, WithContextOpcode)                                          \
+    X(BOXCOX, intrinsic_boxcox, WithContext)                                                       \
+    X(LAGTRIM, intrinsic_lagtrim, WithContext)                                                     \
+    X(SHIFTC, intrinsic_shiftc, WithContextOpcode)                                                 \
     X(MOMENT, intrinsic_moment, WithContext)
