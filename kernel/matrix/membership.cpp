@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "df_convert.h"
 #include "construction.h"
 #include "df_metadata.h"
 #include "errors.h"
@@ -134,6 +135,8 @@ int intrinsic_ismember(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         value_set_scalar(x, 0.0);
         return top - 1;
     }
+    // Labels against a dataframe's category column compare as their keys.
+    check_dataframe_string_operands(ws, x, s);
     int64_t xr, xc, sr, sc;
     const void *xd, *sd;
     const int kx = operand_dims_data(x, &xr, &xc, &xd);

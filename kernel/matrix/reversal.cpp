@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "df_convert.h"
 #include "construction.h"
 #include "df_metadata.h"
 #include "errors.h"
@@ -171,6 +172,8 @@ int intrinsic_indexcat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top - 1];
     ValueDescriptor* v = &stack[top];
+    // Labels against a dataframe's category column compare as their keys.
+    check_dataframe_string_operands(ws, x, v);
     double bounds[2] = {0.0, 0.0};
     int64_t nv;
     if (type_code(v) == SCALAR) {
