@@ -62,6 +62,11 @@ int intrinsic_minv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* ri
 int op_addsub_chain(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const uint32_t* frame_base, const uint32_t** cursor, int top);
 
+// gdtfastcat(c1, ..., cn, n) (GDTFASTCAT): n real-part columns of equal
+// length joined into one real matrix; the frame's floor is *frame_base.
+int intrinsic_gdtfastcat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const uint32_t* frame_base, int top);
+
 // ---- Direct products ----
 
 // ".*." (KP): the Kronecker product; "*~" (HDP): row i of the result is the

@@ -87,4 +87,5 @@
     X(MINV, intrinsic_minv, Elementwise)                                                           \
     X(KP, op_kp, Checked<2>)                                                                       \
     X(HDP, op_hdp, Checked<2>)                                                                     \
-    X(PLUSMINUS_CHAIN, op_addsub_chain, StandardWords)
+    X(PLUSMINUS_CHAIN, op_addsub_chain, StandardWords)                                             \
+    X(GDTFASTCAT, intrinsic_gdtfastcat, Standard)
