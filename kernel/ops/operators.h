@@ -67,6 +67,12 @@ int op_addsub_chain(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
 int intrinsic_gdtfastcat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                          const uint32_t* frame_base, int top);
 
+// move(x) (MOVE): the result takes over the block of the variable x pushed
+// right before the word (*cursor is just past it) and x is emptied; any
+// other argument is returned as it is.
+int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top, const char** cursor);
+
 // ---- Direct products ----
 
 // ".*." (KP): the Kronecker product; "*~" (HDP): row i of the result is the

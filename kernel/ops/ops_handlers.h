@@ -88,4 +88,5 @@
     X(KP, op_kp, Checked<2>)                                                                       \
     X(HDP, op_hdp, Checked<2>)                                                                     \
     X(PLUSMINUS_CHAIN, op_addsub_chain, StandardWords)                                             \
-    X(GDTFASTCAT, intrinsic_gdtfastcat, Standard)
+    X(GDTFASTCAT, intrinsic_gdtfastcat, Standard)                                                  \
+    X(MOVE, intrinsic_move, ContextTopCode)
