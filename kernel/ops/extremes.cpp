@@ -100,7 +100,12 @@ const ops::ElementwiseFamily minv_family = {
 int extreme(const ops::ElementwiseFamily& family, WorkspaceInfo* ws, ValueDescriptor* left,
             ValueDescriptor* right) {
     value_drop_metadata(ws, left);
-    return ops::elementwise_driver(family, ws, left, right);
+    const bool both_empty = (left->type & tw::EMPTY) && (right->type & tw::EMPTY);
+    const int err = ops::elementwise_driver(family, ws, left, right);
+    // An empty operand acts as one missing element: the result holds the
+    // other operand's values and must not read as the empty matrix.
+    if (!err && type_code(left) == MAT && !both_empty) left->type &= ~tw::EMPTY;
+    return err;
 }
 
 } // namespace
