@@ -44,6 +44,11 @@ int dotdiv_scalar_sparse(ValueDescriptor* left, ValueDescriptor* right);
 int dotdiv_sparse_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int dotdiv_dense_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 
+// maxv and minv with a sparse operand on either side: a dense result unless
+// both are sparse.
+int maxv_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int minv_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+
 // XPRIMEY in the alternative executer loop when "*" has its element-wise
 // meaning: -1, touching nothing.
 int op_xprimey_unsupported(ValueDescriptor* slot);

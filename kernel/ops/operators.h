@@ -45,6 +45,44 @@ int dotpower_kernel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 // replaced). NaN and missing elements are left as they are.
 int factorial_inplace(double* x, int64_t n);
 
+// ---- Extremes ----
+
+// maxv(a, b) and minv(a, b) (MAXV, MINV): the larger or smaller element of
+// every broadcast pair, a missing element giving way to the other, complex
+// elements compared by modulus, ties to the right operand.
+int intrinsic_maxv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+int intrinsic_minv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
+
+// ---- Add-subtract chain ----
+
+// PLUSMINUS_CHAIN: the count word n and n - 1 operator words (PLUS adds the
+// term, any other word subtracts it) follow the opcode; the n topmost slots
+// are the terms and the lowest receives the result. *cursor is moved past
+// the n words first.
+int op_addsub_chain(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    const uint32_t* frame_base, const uint32_t** cursor, int top);
+
+// gdtfastcat(c1, ..., cn, n) (GDTFASTCAT): n real-part columns of equal
+// length joined into one real matrix; the frame's floor is *frame_base.
+int intrinsic_gdtfastcat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                         const uint32_t* frame_base, int top);
+
+// move(x) (MOVE): the result takes over the block of the variable x pushed
+// right before the word (*cursor is just past it) and x is emptied; any
+// other argument is returned as it is.
+int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top, const char** cursor);
+
+// ---- Direct products ----
+
+// ".*." (KP): the Kronecker product; "*~" (HDP): row i of the result is the
+// Kronecker product of row i of each operand (equal row counts, else 36).
+// Scalars and strings are 1 x 1 matrices; other non-matrices are 165.
+int op_kp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+          int top);
+int op_hdp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+           int top);
+
 // ---- Comparisons ----
 //
 // Every comparison first drops the dataframe metadata of both operands, so no

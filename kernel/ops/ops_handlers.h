@@ -82,4 +82,11 @@
     X(DSTNE, op_dstne, Checked<2>)                                                                 \
     X(DSTNEC, op_dstne, Checked<2>)                                                                \
     X(VCATSTRARRAY, op_vcatstrarray, Checked<2>)                                                   \
-    X(HCATSTRARRAY, op_hcatstrarray, Checked<2>)
+    X(HCATSTRARRAY, op_hcatstrarray, Checked<2>)                                                   \
+    X(MAXV, intrinsic_maxv, Elementwise)                                                           \
+    X(MINV, intrinsic_minv, Elementwise)                                                           \
+    X(KP, op_kp, Checked<2>)                                                                       \
+    X(HDP, op_hdp, Checked<2>)                                                                     \
+    X(PLUSMINUS_CHAIN, op_addsub_chain, StandardWords)                                             \
+    X(GDTFASTCAT, intrinsic_gdtfastcat, Standard)                                                  \
+    X(MOVE, intrinsic_move, ContextTopCode)

@@ -57,6 +57,10 @@ const SparseOperation add_op = ORVIK_SPARSE_OPERATION(add, true, false, false);
 const SparseOperation sub_op = ORVIK_SPARSE_OPERATION(sub, true, false, false);
 const SparseOperation mul_op = ORVIK_SPARSE_OPERATION(mul, true, true, true);
 const SparseOperation div_op = ORVIK_SPARSE_OPERATION(div, false, true, false);
+// An extreme with a dense operand fills every position; two sparse operands
+// stay sparse.
+const SparseOperation max_op = ORVIK_SPARSE_OPERATION(max, true, false, false);
+const SparseOperation min_op = ORVIK_SPARSE_OPERATION(min, true, false, false);
 
 // The library call of the pair into a sparse result T.
 int run_sparse(const SparseOperation& f, const SparseOperand& l, const SparseOperand& r,
@@ -171,4 +175,10 @@ int dotdiv_sparse_dense(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* 
 }
 int dotdiv_dense_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
     return sparse_form(div_op, ws, l, r);
+}
+int maxv_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return sparse_form(max_op, ws, l, r);
+}
+int minv_sparse(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return sparse_form(min_op, ws, l, r);
 }
