@@ -33,7 +33,9 @@ enum ErrorNumber : int {
     ERR_MISSING_ARGUMENT = 34,            // Missing argument
     ERR_INCOMPATIBLE = 36,                // Matrix dimensions are incompatible
     ERR_TOO_LARGE = 37,                   // Result too large.
+    ERR_SQUARE_TO_INVERT = 39,            // Matrix must be square to invert
     ERR_NOT_SCALAR = 41,                  // Argument must be scalar
+    ERR_SQUARE_FOR_DET = 42,              // Matrix must be square to compute determinant
     ERR_COMPLEX = 43,                     // Not implemented for complex matrices
     ERR_MUST_BE_REAL = 44,                // Matrix must be real
     ERR_COLUMNS_MISMATCH = 46,            // Columns don't match
@@ -51,6 +53,7 @@ enum ErrorNumber : int {
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
     ERR_REDEFINITION = 73,                // Redefinition of
+    ERR_INTERNAL_LAPACK = 76,             // Internal Error: Call Tavmor Systems Technical Support
     ERR_HANDLE_NOT_INTEGER = 80,          // File handle must be an integer
     ERR_FILE_RENAME = 81,                 // Error renaming file
     ERR_FILE_READ = 82,                   // Error reading file
@@ -245,6 +248,9 @@ enum ErrorNumber : int {
     ERR_MORE_RETURNS = 528,                  // More returns than targets
     ERR_BAD_ORDER = 529,                     // Array orders must be >= 1
     ERR_USER_INTERRUPT = 530,                // User interrupt
+    ERR_TRAILING_DIMS_SAME = 531,            // Two trailing dimensions of argument must be the same size
+    ERR_BOTH_DIMS_SAME = 532,                // Both dimensions of argument must be the same size
+    ERR_ONE_DIM_ONE_ELEMENT = 533,           // 1-dimensional argument must contain only 1 element
     ERR_CANNOT_CREATE_FILE = 534,            // Cannot create file
     ERR_BAD_ARGLIST = 537,                   // Invalid argument in ArgList_t
     ERR_ZERO_STEP = 538,                     // Zero illegal in for loop increment

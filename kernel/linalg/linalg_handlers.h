@@ -17,6 +17,13 @@ int op_xprimey(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
 int intrinsic_dot(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                   tbbAddressHash* holder, int top);
 
+// inv, det: inverse and determinant of a scalar, a square matrix or every
+// square slice of an array, in the operand's slot.
+int intrinsic_inv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top);
+int intrinsic_det(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -24,4 +31,6 @@ int intrinsic_dot(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     X(TRANSPOSE, intrinsic_transpose, Standard)                                                    \
     X(DTRANSPOSE, intrinsic_dtranspose, Standard)                                                  \
     X(MULMETHOD, intrinsic_mulmethod, Standard)                                                    \
-    X(COLUMN_DOT, intrinsic_dot, WithContext)
+    X(COLUMN_DOT, intrinsic_dot, WithContext)                                                      \
+    X(INV, intrinsic_inv, WithContext)                                                             \
+    X(DET, intrinsic_det, WithContext)
