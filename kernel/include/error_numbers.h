@@ -99,6 +99,7 @@ enum ErrorNumber : int {
     ERR_KEYWORD_ONE_ARG = 138,            // User keyword must have one argument
     ERR_NONPOSITIVE_GAMMA = 142,          // Nonpositive parameter - GAMMA
     ERR_MATRIX_INCOMPATIBLE = 149,        // Matrix dimensions are incompatible
+    ERR_NOT_SQUARE = 150,                 // Matrix not square
     ERR_NOT_INITIALIZED = 152,            // Variable not initialized
     ERR_AUX_CLOSE = 153,                  // Unsuccessful close on auxiliary output
     ERR_STRING_REDEFINITION = 154,        // Illegal redefinition of string
@@ -277,6 +278,7 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
+    ERR_NOT_DENSE_MATRIX = 597,          // Incorrect Input: Input must be dense matrix
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid

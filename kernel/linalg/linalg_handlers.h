@@ -24,6 +24,15 @@ int intrinsic_inv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int intrinsic_det(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                   tbbAddressHash* holder, int top);
 
+// chol, invpd: the Cholesky factor and the positive-definite inverse.
+int intrinsic_chol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_invpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+// solpd(b, A): A x = b for a positive definite A; x in b's slot.
+int intrinsic_solpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -33,4 +42,7 @@ int intrinsic_det(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     X(MULMETHOD, intrinsic_mulmethod, Standard)                                                    \
     X(COLUMN_DOT, intrinsic_dot, WithContext)                                                      \
     X(INV, intrinsic_inv, WithContext)                                                             \
-    X(DET, intrinsic_det, WithContext)
+    X(DET, intrinsic_det, WithContext)                                                             \
+    X(CHOL, intrinsic_chol, WithContext)                                                           \
+    X(INVPD, intrinsic_invpd, WithContext)                                                         \
+    X(SOLPD, intrinsic_solpd, WithContext)
