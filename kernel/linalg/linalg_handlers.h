@@ -33,6 +33,10 @@ int intrinsic_invpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int intrinsic_solpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 
+// linsolve(b, A): inverse(A) b; x in b's slot.
+int intrinsic_linsolve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -45,4 +49,5 @@ int intrinsic_solpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     X(DET, intrinsic_det, WithContext)                                                             \
     X(CHOL, intrinsic_chol, WithContext)                                                           \
     X(INVPD, intrinsic_invpd, WithContext)                                                         \
-    X(SOLPD, intrinsic_solpd, WithContext)
+    X(SOLPD, intrinsic_solpd, WithContext)                                                         \
+    X(LINSOLVE, intrinsic_linsolve, WithContext)
