@@ -37,6 +37,20 @@ int intrinsic_solpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int intrinsic_linsolve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top);
 
+// vech, xpnd, vecr, invswp: triangle to column and back, row-order column,
+// and the sweep inverse, each in the operand's slot.
+int intrinsic_vech(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_xpnd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_vecr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_invswp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+// The n x n a swept in place; pivots under tol have their rows and columns
+// zeroed.
+void sweep_inverse(double* a, int64_t n, double tol);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -50,4 +64,8 @@ int intrinsic_linsolve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     X(CHOL, intrinsic_chol, WithContext)                                                           \
     X(INVPD, intrinsic_invpd, WithContext)                                                         \
     X(SOLPD, intrinsic_solpd, WithContext)                                                         \
-    X(LINSOLVE, intrinsic_linsolve, WithContext)
+    X(LINSOLVE, intrinsic_linsolve, WithContext)                                                   \
+    X(VECH, intrinsic_vech, WithContext)                                                           \
+    X(XPND, intrinsic_xpnd, WithContext)                                                           \
+    X(VECR, intrinsic_vecr, WithContext)                                                           \
+    X(INVSWP, intrinsic_invswp, WithContext)
