@@ -51,6 +51,23 @@ int intrinsic_invswp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
 // zeroed.
 void sweep_inverse(double* a, int64_t n, double tol);
 
+// cholup(R, X), choldn(R, X): the factor of R'R + X'X or R'R - X'X;
+// cholsol(b, R): x of R'R x = b. The result replaces the first operand.
+int intrinsic_cholup(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_choldn(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_cholsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
+// The kernels behind them, on row-major n x n factors; c and s hold n
+// doubles each. The downdate returns 1, or -1 when A - X'X would not be
+// positive definite.
+void givens_generate(double* a, double* c, double* s, double b);
+void chol_update_kernel(double* r, const double* x, double* c, double* s, int64_t n, int64_t k);
+int chol_downdate_kernel(double* r, const double* x, double* c, double* s, int64_t n, int64_t k);
+// x := (L U)^-1 x with L the lower and U the upper triangle of m.
+void chol_solve_kernel(double* x, const double* m, int64_t n);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -68,4 +85,7 @@ void sweep_inverse(double* a, int64_t n, double tol);
     X(VECH, intrinsic_vech, WithContext)                                                           \
     X(XPND, intrinsic_xpnd, WithContext)                                                           \
     X(VECR, intrinsic_vecr, WithContext)                                                           \
-    X(INVSWP, intrinsic_invswp, WithContext)
+    X(INVSWP, intrinsic_invswp, WithContext)                                                       \
+    X(CHOLUP, intrinsic_cholup, WithContext)                                                       \
+    X(CHOLDN, intrinsic_choldn, WithContext)                                                       \
+    X(CHOLSOL, intrinsic_cholsol, WithContext)

@@ -6,7 +6,11 @@
 
 #include <cmath>
 
+#include "eigen/svd_support.h"
+
 namespace {
+
+using svd_support::safe_hypot;
 
 struct C {
     double re, im;
@@ -68,18 +72,6 @@ double normalise(const SplitVector& z) {
 }
 
 } // namespace
-
-double safe_hypot(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return std::nan("");
-    double big = std::fabs(a), small = std::fabs(b);
-    if (std::fabs(a) < std::fabs(b)) {
-        big = std::fabs(b);
-        small = std::fabs(a);
-    }
-    if (small == 0.0) return big;
-    const double q = small / big;
-    return big * std::sqrt(1.0 + q * q);
-}
 
 void complex_divide_unscaled(double* out_re, double* out_im, double a_re, double a_im, double b_re,
                              double b_im) {

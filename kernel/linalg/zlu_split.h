@@ -3,13 +3,12 @@
 // routines they use. A split vector is a pointer to the real part of its
 // first element, a positive stride and the offset of the imaginary parts.
 // Matrices are the engine's row-major complex n x n blocks; pivots are
-// 0-based row indices. Nothing here allocates or reports errors.
+// 0-based row indices. Nothing here allocates or reports errors. Moduli are
+// those of safe_hypot (svd_support::safe_hypot).
 #pragma once
 
 #include <cstdint>
 
-// sqrt(a^2 + b^2) without overflow; NaN when either is NaN.
-double safe_hypot(double a, double b);
 // (a_re + i a_im) / (b_re + i b_im) without scaling.
 void complex_divide_unscaled(double* out_re, double* out_im, double a_re, double a_im, double b_re,
                              double b_im);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "eigen/svd_support.h"
 #include "linalg/inverse_kernels.h"
 #include "linalg/zlu_split.h"
 #include "linalg_fixture.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using cd = std::complex<double>;
+using svd_support::safe_hypot;
 
 // max |A X - I| for row-major n x n A and X, in long double.
 double identity_residual(const std::vector<double>& a, const std::vector<double>& x, int64_t n) {
