@@ -241,6 +241,7 @@ enum ErrorNumber : int {
     ERR_LOCATOR_TOO_LONG = 515,              // Too many values in locator
     ERR_TOO_MANY_DIMS_RESULT = 516,          // Too many dimensions in result
     ERR_TOO_MANY_DIMS_ARG = 517,             // Too many dimensions in argument
+    ERR_NOT_FOR_COMPLEX = 518,               // Not implemented for complex
     ERR_STRUCT_ARRAY_DEREF = 519,            // Illegal dereference of structure array
     ERR_INCOMPATIBLE_DIMENSIONS = 520,       // Arguments have incompatible dimensions
     ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real

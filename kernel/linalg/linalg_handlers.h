@@ -68,6 +68,10 @@ int chol_downdate_kernel(double* r, const double* x, double* c, double* s, int64
 // x := (L U)^-1 x with L the lower and U the upper triangle of m.
 void chol_solve_kernel(double* x, const double* m, int64_t n);
 
+// qr_new(x): the R of x = Q R.
+int intrinsic_qr_new(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -88,4 +92,5 @@ void chol_solve_kernel(double* x, const double* m, int64_t n);
     X(INVSWP, intrinsic_invswp, WithContext)                                                       \
     X(CHOLUP, intrinsic_cholup, WithContext)                                                       \
     X(CHOLDN, intrinsic_choldn, WithContext)                                                       \
-    X(CHOLSOL, intrinsic_cholsol, WithContext)
+    X(CHOLSOL, intrinsic_cholsol, WithContext)                                                     \
+    X(QR_NEW, intrinsic_qr_new, WithContext)
