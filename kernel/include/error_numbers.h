@@ -48,6 +48,7 @@ enum ErrorNumber : int {
     ERR_STACK_FULL = 57,                  // Procedure stack overflow - expression too complex
     ERR_INDEX_RANGE = 58,                 // Index out of range
     ERR_DOWNDATE_FAILED = 61,             // Cholesky downdate failed
+    ERR_ZERO_PIVOT = 62,                  // Zero pivot encountered
     ERR_OPERATOR_EXPECTED = 63,           // Operator expected before
     ERR_OPERAND_MISSING = 64,             // Operand missing
     ERR_RECOMPILE = 66,                   // Must be recompiled under current version

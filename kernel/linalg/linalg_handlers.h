@@ -72,6 +72,15 @@ void chol_solve_kernel(double* x, const double* m, int64_t n);
 int intrinsic_qr_new(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top);
 
+// lu(x): L in x's slot, U above it; crout(x), croutp(x): the packed Crout
+// factor, croutp with the row order appended.
+int intrinsic_lu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                 tbbAddressHash* holder, int top);
+int intrinsic_crout(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_croutp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -93,4 +102,7 @@ int intrinsic_qr_new(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     X(CHOLUP, intrinsic_cholup, WithContext)                                                       \
     X(CHOLDN, intrinsic_choldn, WithContext)                                                       \
     X(CHOLSOL, intrinsic_cholsol, WithContext)                                                     \
-    X(QR_NEW, intrinsic_qr_new, WithContext)
+    X(QR_NEW, intrinsic_qr_new, WithContext)                                                       \
+    X(LU, intrinsic_lu, WithContext)                                                               \
+    X(CROUTFUN, intrinsic_crout, WithContext)                                                      \
+    X(CROUTFP, intrinsic_croutp, WithContext)
