@@ -193,6 +193,7 @@ enum ErrorNumber : int {
     ERR_LAG_EXTERNAL = 418,                  // Cannot LAG External Variable
     ERR_LAG_STRING_CONSTANT = 419,           // Cannot LAG String Constant
     ERR_CANT_MAP_FILE = 420,                 // Can't memory map file
+    ERR_SUBDIAGONALS = 429,                  // Invalid number of subdiagonals
     ERR_EMPTY_MATRIX = 436,                  // Matrix is empty
     ERR_LOADEXE_UNSUPPORTED = 437,           // LOADEXE no longer supported; use DLIBRARY instead
     ERR_CALLEXE_UNSUPPORTED = 438,           // CALLEXE no longer supported; use DLLCALL instead
@@ -248,6 +249,7 @@ enum ErrorNumber : int {
     ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real
     ERR_STRUCT_DEREF_INDEX = 522,            // Illegal indexing of dereferenced structure
     ERR_COMMA_EXPECTING_INDEX = 524,         // Found comma, expecting index
+    ERR_NOT_COMPACT = 526,                   // Argument must be compact format
     ERR_FEWER_RETURNS = 527,                 // Fewer returns than targets
     ERR_MORE_RETURNS = 528,                  // More returns than targets
     ERR_BAD_ORDER = 529,                     // Array orders must be >= 1

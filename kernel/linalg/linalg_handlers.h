@@ -81,6 +81,28 @@ int intrinsic_crout(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int intrinsic_croutp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top);
 
+// band(A, b), bandrv(B): full and compact band forms; bandchol(A),
+// bandcholsol(B, L), bandsolpd(B, A), bandltsol(B, L): the band Cholesky
+// factor and the solves. The result replaces the first operand.
+int intrinsic_band(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_bandrv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_bandchol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+int intrinsic_bandcholsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* holder, int top);
+int intrinsic_bandsolpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_bandltsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+// The kernels on n x w compact bands: the factor L (corner preset to 0) with
+// 0, or 1 at a zero pivot, 2 at a negative one (det written on success); the
+// solve of L L' x = v; the solve of L X = B in place for n x q X.
+int band_cholesky(const double* a, int64_t n, int64_t w, double* l, double* det);
+void band_cholesky_solve(double* x, const double* v, const double* l, int64_t n, int64_t w);
+void band_lower_solve(double* x, const double* l, int64_t n, int64_t q, int64_t w);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -105,4 +127,10 @@ int intrinsic_croutp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     X(QR_NEW, intrinsic_qr_new, WithContext)                                                       \
     X(LU, intrinsic_lu, WithContext)                                                               \
     X(CROUTFUN, intrinsic_crout, WithContext)                                                      \
-    X(CROUTFP, intrinsic_croutp, WithContext)
+    X(CROUTFP, intrinsic_croutp, WithContext)                                                      \
+    X(BAND, intrinsic_band, WithContext)                                                           \
+    X(BANDRV, intrinsic_bandrv, WithContext)                                                       \
+    X(BANDCHOL, intrinsic_bandchol, WithContext)                                                   \
+    X(BANDCHOLSOL, intrinsic_bandcholsol, WithContext)                                             \
+    X(BANDSOLPD, intrinsic_bandsolpd, WithContext)                                                 \
+    X(BANDLTSOL, intrinsic_bandltsol, WithContext)
