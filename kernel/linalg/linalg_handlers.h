@@ -103,6 +103,13 @@ int band_cholesky(const double* a, int64_t n, int64_t w, double* l, double* det)
 void band_cholesky_solve(double* x, const double* v, const double* l, int64_t n, int64_t w);
 void band_lower_solve(double* x, const double* l, int64_t n, int64_t q, int64_t w);
 
+// ldlp(A): the packed Bunch-Kaufman factorisation with its pivot row;
+// ldlsol(b, P): x of A x = b from it.
+int intrinsic_ldlp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_ldlsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+
 #define ORVIK_LINALG_HANDLERS(X)                                                                   \
     X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
     X(DIV, op_div, Checked<2>)                                                                     \
@@ -133,4 +140,6 @@ void band_lower_solve(double* x, const double* l, int64_t n, int64_t q, int64_t 
     X(BANDCHOL, intrinsic_bandchol, WithContext)                                                   \
     X(BANDCHOLSOL, intrinsic_bandcholsol, WithContext)                                             \
     X(BANDSOLPD, intrinsic_bandsolpd, WithContext)                                                 \
-    X(BANDLTSOL, intrinsic_bandltsol, WithContext)
+    X(BANDLTSOL, intrinsic_bandltsol, WithContext)                                                 \
+    X(LDL, intrinsic_ldlp, WithContext)                                                            \
+    X(LDLSOL, intrinsic_ldlsol, WithContext)
