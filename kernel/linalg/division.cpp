@@ -11,6 +11,7 @@
 #include <new>
 
 #include "errors.h"
+#include "la_frame.h"
 #include "linalg.h"
 #include "mkl_lapack.h"
 #include "elementwise.h"
@@ -88,17 +89,6 @@ void install(WorkspaceInfo* ws, ValueDescriptor* v, double* data, int64_t rows, 
               (complex ? tw::COMPLEX : 0);
 }
 
-// Gives a borrowed slot its own copy of its data; false when out of memory.
-bool make_owned(ValueDescriptor* v) {
-    if (value_owns_data(v)) return true;
-    double* copy = alloc_doubles(v->count);
-    if (!copy) return false;
-    copy_doubles(copy, v->data, v->count);
-    v->data = copy;
-    v->type &= ~tw::NOT_OWNED;
-    return true;
-}
-
 // Makes a real matrix complex in place, with a zero imaginary block.
 bool make_complex(ValueDescriptor* v) {
     if (value_is_complex(v)) return true;
@@ -160,7 +150,8 @@ int square_one_complex(const Call& c) {
     const int64_t n = a->rows;
     uint64_t n2 = 2 * static_cast<uint64_t>(n), mm;
     if (!mul_fits(n2, n2, &mm)) return c.fail(ERR_NO_MEMORY);
-    if (!make_complex(a) || !make_complex(b) || !make_owned(b)) return c.fail(ERR_NO_MEMORY);
+    if (!make_complex(a) || !make_complex(b) || la::make_operand_owned(b))
+        return c.fail(ERR_NO_MEMORY);
     double* m = alloc_doubles(mm);
     auto* piv = static_cast<int64_t*>(malloc(n2 * sizeof(int64_t)));
     if (!m || !piv) {
@@ -248,7 +239,7 @@ int square_one_lapack(const Call& c) {
     value_free_data(c.ws, a, 0);
     a->data = t;
     a->type &= ~tw::NOT_OWNED;
-    if (!make_owned(b)) return c.fail(ERR_NO_MEMORY);
+    if (la::make_operand_owned(b)) return c.fail(ERR_NO_MEMORY);
     auto* piv = static_cast<int64_t*>(malloc(n * sizeof(int64_t)));
     if (!piv) return c.fail(ERR_NO_MEMORY);
     const int64_t info = dgesv_one_rhs(t, static_cast<double*>(b->data), n, piv);
