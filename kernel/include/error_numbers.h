@@ -56,7 +56,6 @@ enum ErrorNumber : int {
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
     ERR_REDEFINITION = 73,                // Redefinition of
-    ERR_INTERNAL_LAPACK = 76,             // Internal Error: Call Tavmor Systems Technical Support
     ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
     ERR_VARGETL_OUTSIDE_PROC = 78,        // VARGETL outside of procedure
     ERR_VARPUTL_OUTSIDE_PROC = 79,        // VARPUTL outside of procedure

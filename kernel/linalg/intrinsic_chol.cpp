@@ -72,7 +72,7 @@ int chol_complex(const Call& c) {
         mkl::zpotrf("L", &order, reinterpret_cast<mkl::MKL_Complex16*>(buf), &lda, &info);
     if (st != mkl::BLAS_OK || info < 0) {
         std::free(buf);
-        return c.fail(ERR_INTERNAL_LAPACK);
+        return c.fail(ERR_INTERNAL_SUPPORT);
     }
     if (info > 0) {
         std::free(buf);
@@ -196,7 +196,7 @@ int intrinsic_chol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const mkl::MKL_INT order = n, lda = n > 0 ? n : 1;
     mkl::MKL_INT info = 0;
     if (mkl::dpotrf("L", &order, a, &lda, &info) != mkl::BLAS_OK || info < 0)
-        return c.fail(ERR_INTERNAL_LAPACK);
+        return c.fail(ERR_INTERNAL_SUPPORT);
     if (info > 0) return c.not_pd(TRAP_CHOL);
     double p = 1.0;
     for (int64_t i = 0; i < n; ++i) {

@@ -111,7 +111,7 @@ int inv_matrix(const Call& c) {
         st = inverse_dgetri(c.ctx, a, n);
     }
     if (st == -30) return c.fail(ERR_NO_MEMORY);
-    if (st == -76) return c.fail(ERR_INTERNAL_LAPACK);
+    if (st == -76) return c.fail(ERR_INTERNAL_SUPPORT);
     if (st != 0) return c.singular();
     return c.top;
 }

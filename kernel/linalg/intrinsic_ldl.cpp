@@ -53,7 +53,7 @@ int intrinsic_ldlp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     std::free(work);
     if (st != mkl::BLAS_OK || info < 0) {
         std::free(ipiv);
-        return fail(ERR_INTERNAL_LAPACK);
+        return fail(ERR_INTERNAL_SUPPORT);
     }
     if (info > 0) {
         std::free(ipiv);

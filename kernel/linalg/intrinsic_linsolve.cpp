@@ -90,7 +90,7 @@ bool invert(const Call& c, int* ret) {
         if (st == -30)
             *ret = c.fail(ERR_NO_MEMORY);
         else if (st == -76)
-            *ret = c.fail(ERR_INTERNAL_LAPACK);
+            *ret = c.fail(ERR_INTERNAL_SUPPORT);
         else if (st != 0)
             *ret = singular(c);
         return st == 0;

@@ -127,7 +127,7 @@ int intrinsic_lu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     }
     if (st != mkl::BLAS_OK || info < 0) {
         release();
-        return fail(ERR_INTERNAL_LAPACK);
+        return fail(ERR_INTERNAL_SUPPORT);
     }
     if (info > 0) {
         release();

@@ -56,7 +56,7 @@ int intrinsic_qr_new(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     const int64_t r = x->rows, c = x->cols;
     const int st = qr_factor_dgeqrf(r, c, static_cast<double*>(x->data));
     if (st == -1) return fail(ERR_NO_MEMORY);
-    if (st != 0) return fail(ERR_INTERNAL_LAPACK);
+    if (st != 0) return fail(ERR_INTERNAL_SUPPORT);
     x->rows = std::min(r, c);
     x->count = uint64_t(x->rows) * uint64_t(c);
     return top;
