@@ -51,6 +51,7 @@ enum ErrorNumber : int {
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
     ERR_REDEFINITION = 73,                // Redefinition of
+    ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
     ERR_HANDLE_NOT_INTEGER = 80,          // File handle must be an integer
     ERR_FILE_RENAME = 81,                 // Error renaming file
     ERR_FILE_READ = 82,                   // Error reading file
@@ -96,6 +97,7 @@ enum ErrorNumber : int {
     ERR_KEYWORD_ONE_ARG = 138,            // User keyword must have one argument
     ERR_NONPOSITIVE_GAMMA = 142,          // Nonpositive parameter - GAMMA
     ERR_MATRIX_INCOMPATIBLE = 149,        // Matrix dimensions are incompatible
+    ERR_NOT_SQUARE = 150,                 // Matrix not square
     ERR_NOT_INITIALIZED = 152,            // Variable not initialized
     ERR_AUX_CLOSE = 153,                  // Unsuccessful close on auxiliary output
     ERR_STRING_REDEFINITION = 154,        // Illegal redefinition of string
@@ -235,6 +237,7 @@ enum ErrorNumber : int {
     ERR_LOCATOR_TOO_LONG = 515,              // Too many values in locator
     ERR_TOO_MANY_DIMS_RESULT = 516,          // Too many dimensions in result
     ERR_TOO_MANY_DIMS_ARG = 517,             // Too many dimensions in argument
+    ERR_NOT_FOR_COMPLEX = 518,               // Not implemented for complex
     ERR_STRUCT_ARRAY_DEREF = 519,            // Illegal dereference of structure array
     ERR_INCOMPATIBLE_DIMENSIONS = 520,       // Arguments have incompatible dimensions
     ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real
@@ -270,6 +273,8 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
+    ERR_NO_CONVERGENCE = 580,            // Unable to converge in allowed number of iterations
+    ERR_NOT_SPARSE = 587,                // Input matrix must be sparse
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
@@ -282,6 +287,7 @@ enum ErrorNumber : int {
     ERR_INPUT1_WRONG_TYPE = 644,         // Input 1 of wrong type
     ERR_SKIPAHEAD_UNSUPPORTED = 645,     // Skip ahead not supported for this RNG
     ERR_ROWS_NOT_POSITIVE = 653,         // Incorrect input: rows parameter must be scalar > 0
+    ERR_RHS_WRONG_TYPE = 673,            // Input 1: RHS, of wrong type
     ERR_COLS_NOT_POSITIVE = 654,         // Incorrect input: cols parameter must be scalar > 0
     ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state

@@ -3,6 +3,7 @@
 // dispatch is generated from it (argument classes: executer/dispatch.h).
 #pragma once
 
+#include "sparse/sparse_factor_intrinsics.h"
 #include "sparse/sparse_intrinsics.h"
 
 #define ORVIK_SPARSE_HANDLERS(X)                                                                   \
@@ -20,4 +21,7 @@
     X(SPGETNZE, intrinsic_spgetnze, Standard)                                                      \
     X(SPTRTDENSE, intrinsic_sptrtdense, Standard)                                                  \
     X(SPTSCALAR, intrinsic_sptscalar, Standard)                                                    \
-    X(SPDIAGRVMAT, intrinsic_spdiagrvmat, Standard)
+    X(SPDIAGRVMAT, intrinsic_spdiagrvmat, Standard)                                                \
+    X(SPLU, intrinsic_splu, WithContext)                                                           \
+    X(SPLDL, intrinsic_spldl, WithContext)                                                         \
+    X(SPCHOL, intrinsic_spchol, WithContext)
