@@ -151,3 +151,49 @@ int sparse_chol_factor(const sparseMatrix* A, sparseMatrix** F) {
     csc_free(C);
     return st;
 }
+
+int csr_from_sparse(const sparseMatrix* A, bool upper, bool complex, sparseCsr* out) {
+    *out = sparseCsr{};
+    sparseColumns c;
+    if (int st = sparse_to_columns(A, &c)) return st;
+    const uint64_t n = c.rows;
+    const uint64_t w = complex ? 2 : 1;
+    std::vector<uint64_t> count(n + 1, 0);
+    for (uint64_t j = 0; j < c.cols; ++j)
+        for (uint64_t p = c.colptr[j]; p < c.colptr[j + 1]; ++p)
+            if (!upper || j >= c.rowidx[p]) ++count[c.rowidx[p] + 1];
+    for (uint64_t i = 0; i < n; ++i) count[i + 1] += count[i];
+    const uint64_t nnz = count[n];
+    out->ia = static_cast<int64_t*>(malloc((n + 1) * sizeof(int64_t)));
+    out->ja = static_cast<int64_t*>(malloc((nnz ? nnz : 1) * sizeof(int64_t)));
+    out->a = static_cast<double*>(malloc((nnz ? w * nnz : 1) * sizeof(double)));
+    if (!out->ia || !out->ja || !out->a) {
+        sparse_columns_free(&c);
+        sparse_csr_free(out);
+        return SPARSE_ERR_MEMORY;
+    }
+    for (uint64_t i = 0; i <= n; ++i) out->ia[i] = int64_t(count[i]) + 1;
+    // Visiting the columns in order keeps every row's columns ascending.
+    for (uint64_t j = 0; j < c.cols; ++j)
+        for (uint64_t p = c.colptr[j]; p < c.colptr[j + 1]; ++p) {
+            const uint64_t i = c.rowidx[p];
+            if (upper && j < i) continue;
+            const uint64_t k = count[i]++;
+            out->ja[k] = int64_t(j) + 1;
+            if (complex) {
+                out->a[2 * k] = c.re[p];
+                out->a[2 * k + 1] = c.im ? c.im[p] : 0.0;
+            } else {
+                out->a[k] = c.re[p];
+            }
+        }
+    sparse_columns_free(&c);
+    return SPARSE_OK;
+}
+
+void sparse_csr_free(sparseCsr* c) {
+    free(c->ia);
+    free(c->ja);
+    free(c->a);
+    *c = sparseCsr{};
+}

@@ -45,3 +45,15 @@ int slu_solve_complex(const sparseMatrix* A, double* Bre, double* Bim, uint64_t 
 int sparse_to_csc_record(const sparseMatrix* A, cscMatrix** out);
 int sparse_ldl_factor(const sparseMatrix* A, sparseMatrix** L, sparseMatrix** D);
 int sparse_chol_factor(const sparseMatrix* A, sparseMatrix** F);
+
+// One-based compressed rows of A for the direct solver, from its full pattern
+// (sorted, merged, structures expanded). upper keeps only the entries whose
+// column is not less than their row. complex gives interleaved pairs (a real
+// matrix with imaginary parts 0). 0, 7 or 25.
+struct sparseCsr {
+    int64_t* ia = nullptr; // rows + 1
+    int64_t* ja = nullptr;
+    double* a = nullptr;
+};
+int csr_from_sparse(const sparseMatrix* A, bool upper, bool complex, sparseCsr* out);
+void sparse_csr_free(sparseCsr* c);

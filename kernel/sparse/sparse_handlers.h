@@ -5,6 +5,7 @@
 
 #include "sparse/sparse_factor_intrinsics.h"
 #include "sparse/sparse_intrinsics.h"
+#include "sparse/sparse_solve_intrinsics.h"
 
 #define ORVIK_SPARSE_HANDLERS(X)                                                                   \
     X(SPCREATE, intrinsic_spcreate, Standard)                                                      \
@@ -24,4 +25,6 @@
     X(SPDIAGRVMAT, intrinsic_spdiagrvmat, Standard)                                                \
     X(SPLU, intrinsic_splu, WithContext)                                                           \
     X(SPLDL, intrinsic_spldl, WithContext)                                                         \
-    X(SPCHOL, intrinsic_spchol, WithContext)
+    X(SPCHOL, intrinsic_spchol, WithContext)                                                       \
+    X(SPSOL, intrinsic_spsol, WithContextOpcode)                                                   \
+    X(SPSOLPD, intrinsic_spsol, WithContextOpcode)
