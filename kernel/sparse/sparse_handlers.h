@@ -5,6 +5,7 @@
 
 #include "sparse/sparse_factor_intrinsics.h"
 #include "sparse/sparse_intrinsics.h"
+#include "sparse/sparse_iterative_intrinsics.h"
 #include "sparse/sparse_solve_intrinsics.h"
 
 #define ORVIK_SPARSE_HANDLERS(X)                                                                   \
@@ -27,4 +28,6 @@
     X(SPLDL, intrinsic_spldl, WithContext)                                                         \
     X(SPCHOL, intrinsic_spchol, WithContext)                                                       \
     X(SPSOL, intrinsic_spsol, WithContextOpcode)                                                   \
-    X(SPSOLPD, intrinsic_spsol, WithContextOpcode)
+    X(SPSOLPD, intrinsic_spsol, WithContextOpcode)                                                 \
+    X(SPCG, intrinsic_spconjgradsol, WithContext)                                                  \
+    X(SPBCG, intrinsic_spbiconjgradsol, WithContext)
