@@ -274,7 +274,12 @@ enum ErrorNumber : int {
     ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_NO_CONVERGENCE = 580,            // Unable to converge in allowed number of iterations
-    ERR_NOT_SPARSE = 587,                // Input matrix must be sparse
+    ERR_EIG_WHICH = 584, // Invalid Input: 'which' must be 'LM' 'SM' 'LR' 'LI' 'SR' or 'SI' and type string
+    ERR_NOT_SPARSE = 587,              // Input matrix must be sparse
+    ERR_EIG_COUNT_NOT_SCALAR = 588,    // Incorrect Input: Number of eigenvalues must be scalar
+    ERR_EIG_TOL_NOT_SCALAR = 589,      // Incorrect Input: Tolerance must be scalar
+    ERR_EIG_MAXIT_NOT_SCALAR = 591,    // Incorrect Input: Max iterations must be scalar
+    ERR_EIG_VECTORS_NOT_SCALAR = 592,  // Incorrect Input: Number of column vectors must be scalar
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid

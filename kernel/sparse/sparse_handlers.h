@@ -3,6 +3,7 @@
 // dispatch is generated from it (argument classes: executer/dispatch.h).
 #pragma once
 
+#include "sparse/sparse_eigs_intrinsics.h"
 #include "sparse/sparse_factor_intrinsics.h"
 #include "sparse/sparse_intrinsics.h"
 #include "sparse/sparse_iterative_intrinsics.h"
@@ -30,4 +31,5 @@
     X(SPSOL, intrinsic_spsol, WithContextOpcode)                                                   \
     X(SPSOLPD, intrinsic_spsol, WithContextOpcode)                                                 \
     X(SPCG, intrinsic_spconjgradsol, WithContext)                                                  \
-    X(SPBCG, intrinsic_spbiconjgradsol, WithContext)
+    X(SPBCG, intrinsic_spbiconjgradsol, WithContext)                                               \
+    X(SPEIGV, intrinsic_speigv, WithContext)
