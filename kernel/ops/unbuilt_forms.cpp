@@ -85,11 +85,7 @@ int dotne_dense_sparse(ValueDescriptor* l, ValueDescriptor* r) {
 int dotne_sparse_sparse(ValueDescriptor* l, ValueDescriptor* r) {
     return not_yet(nullptr, l, r);
 }
-// The "/" forms with an N-dimensional operand and with a sparse coefficient
-// matrix.
+// The "/" form with an N-dimensional operand.
 int arraydivide(ExecContext*, ValueDescriptor* l, ValueDescriptor* r) {
-    return not_yet(nullptr, l, r);
-}
-int div_dense_sparse(ExecContext*, ValueDescriptor* l, ValueDescriptor* r) {
     return not_yet(nullptr, l, r);
 }
