@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sparse/sparse_dense_product.h"
 #include "sparse_factor.h"
 #include "sparse_test_util.h"
 
@@ -152,6 +153,28 @@ TEST(SparseFactor, ComplexSolve) {
     EXPECT_NEAR(im[0], 0, 1e-15);
     EXPECT_NEAR(re[1], 0, 1e-15);
     EXPECT_NEAR(im[1], 1, 1e-15);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SparseDenseProduct, UnsortedRowsWithRepeatsAndStoredZeros) {
+    // [1 0 2; 0 0 3] with (0, 2) given as 1.5 + 0.5, out of column order, and
+    // a stored zero at (1, 0).
+    SparsePtr A = make_real(2, 3);
+    ASSERT_EQ(sp_set_property(A.get(), SPARSE_PROP_UNSORTED_ROWS), 0);
+    for (auto [i, j, v] : std::vector<std::tuple<uint64_t, uint64_t, double>>{
+             {0, 2, 1.5}, {0, 0, 1}, {0, 2, 0.5}, {1, 2, 3}})
+        ASSERT_EQ(sp_insert_entry_real(A.get(), i, j, v), 0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    ASSERT_EQ(sparse_row_append_real(real_row(A->table, 1), 0, 0.0), 0);
+    ++A->table->count;
+    ValueDescriptor slot = sparse_slot(A.get());
+    const std::vector<double> B = {1, 2, 3, 4, 5, 6}; // 3 x 2 row-major
+    std::vector<double> Y(4, -1.0);
+    ASSERT_EQ(sparse_dense_product_mkl(&slot, B.data(), 2, Y.data()), 0);
+    EXPECT_EQ(Y, (std::vector<double>{11, 14, 15, 18}));
 }
 
 } // namespace
