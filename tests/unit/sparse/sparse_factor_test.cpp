@@ -178,3 +178,19 @@ TEST(SparseDenseProduct, UnsortedRowsWithRepeatsAndStoredZeros) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SparseFactor, UpperTriangularStorageFactorsItselfNotItsTranspose) {
+    SparsePtr T = finished(3, {{0, 0, 2}, {0, 1, 1}, {0, 2, 3}, {1, 1, 4}, {1, 2, 1}, {2, 2, 5}},
+                           SPARSE_PROP_UPPER);
+    ASSERT_TRUE(sparse_is_upper(T.get()));
+    const std::vector<double> a = {2, 1, 3, 0, 4, 1, 0, 0, 5};
+    sparseMatrix *L = nullptr, *U = nullptr;
+    ASSERT_EQ(slu_factor_real(T.get(), &L, &U, 1), 0);
+    EXPECT_EQ(product(dense_of(L), dense_of(U), 3), a);
+    sparse_destroy(L);
+    sparse_destroy(U);
+}
+
+} // namespace
