@@ -107,6 +107,20 @@ int convert(const sparseMatrix* A, bool complex, SluColumns* out) {
         sparse_columns_free(&c);
         return SPARSE_ERR_DIMENSIONS;
     }
+    // A column or row without any entry makes the matrix singular; it is
+    // reported here, as SuperLU's pivot search can read past an empty column.
+    std::vector<char> row_seen(c.rows, 0);
+    bool empty = false;
+    for (uint64_t j = 0; j < c.cols; ++j) {
+        if (c.colptr[j] == c.colptr[j + 1]) empty = true;
+        for (uint64_t p = c.colptr[j]; p < c.colptr[j + 1]; ++p) row_seen[c.rowidx[p]] = 1;
+    }
+    for (uint64_t i = 0; i < c.rows; ++i)
+        if (!row_seen[i]) empty = true;
+    if (empty) {
+        sparse_columns_free(&c);
+        return SPARSE_ERR_SINGULAR;
+    }
     try {
         out->colptr.assign(c.colptr, c.colptr + c.cols + 1);
         out->rowidx.assign(c.rowidx, c.rowidx + nnz);

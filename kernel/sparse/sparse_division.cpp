@@ -68,6 +68,9 @@ int square(ExecContext* ctx, ValueDescriptor* b, ValueDescriptor* a, sparseMatri
             status = slu_solve_real(A, W, uint64_t(q));
     }
     if (copy) sparse_destroy(copy);
+    // A singular A is consumed here, so that the trapped result leaves
+    // nothing behind.
+    if (status == SPARSE_ERR_SINGULAR) consume(a);
     if (status != SPARSE_OK) {
         free(W);
         free(R);
