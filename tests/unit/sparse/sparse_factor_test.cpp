@@ -115,16 +115,16 @@ TEST(SparseFactor, SymmetricStorageFactorsTheWholeMatrix) {
     SparsePtr S =
         finished(3, {{0, 0, 4}, {1, 0, 1}, {1, 1, 3}, {2, 1, 1}, {2, 2, 2}}, SPARSE_PROP_SYMMETRIC);
     const std::vector<double> a = {4, 1, 0, 1, 3, 1, 0, 1, 2};
-    sparseMatrix *L = nullptr, *U = nullptr, *D = nullptr, *F = nullptr;
+    sparseMatrix *L = nullptr, *U = nullptr, *Ll = nullptr, *D = nullptr, *F = nullptr;
     ASSERT_EQ(slu_factor_real(S.get(), &L, &U, 1), 0);
     std::vector<double> lu = product(dense_of(L), dense_of(U), 3);
     for (size_t k = 0; k < 9; ++k) EXPECT_NEAR(lu[k], a[k], 1e-15) << k;
-    ASSERT_EQ(sparse_ldl_factor(S.get(), &L, &D), 0);
+    ASSERT_EQ(sparse_ldl_factor(S.get(), &Ll, &D), 0);
     EXPECT_EQ(dense_of(D), (std::vector<double>{4, 0, 0, 0, 2.75, 0, 0, 0, 2 - 4.0 / 11}));
     ASSERT_EQ(sparse_chol_factor(S.get(), &F), 0);
     EXPECT_EQ(dense_of(F)[0], 2.0);
     EXPECT_EQ(dense_of(F)[3], 0.5);
-    for (sparseMatrix* m : {L, U, D, F}) sparse_destroy(m);
+    for (sparseMatrix* m : {L, U, Ll, D, F}) sparse_destroy(m);
 }
 
 TEST(SparseFactor, RealSolveSeveralRightHandSidesAndSingular) {
