@@ -760,6 +760,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 // upper case; the others (operator chains, literals, range forms, the column
 // name of an index) take the name that says what the word does.
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
+    X(SPSOL, 1863)                                                                                 \
+    X(SPSOLPD, 1864)                                                                               \
     X(DELROWS, 1869)                                                                               \
     X(THREADSELF, 1870)                                                                            \
     X(DBADDDATABASE, 1871)                                                                         \

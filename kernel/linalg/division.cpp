@@ -21,6 +21,7 @@
 namespace {
 
 constexpr uint32_t MISSING_SINGULAR = 41;
+constexpr uint32_t MISSING_SPARSE_SINGULAR = 50;
 constexpr uint32_t MISSING_NOT_POSITIVE_DEFINITE = 40;
 
 // Square single-right-hand-side systems up to this order use the Crout kernels.
@@ -436,8 +437,11 @@ int dispatch(const Call& c) {
             if (st == ERR_SINGULAR) return c.fail_or_trap(MISSING_SINGULAR, ERR_SINGULAR);
             return elementwise_result(c, st);
         }
-        case SPARSEMAT:
-            return elementwise_result(c, div_dense_sparse(c.ctx, b, a));
+        case SPARSEMAT: {
+            const int st = div_dense_sparse(c.ctx, b, a);
+            if (st == ERR_SINGULAR) return c.fail_or_trap(MISSING_SPARSE_SINGULAR, ERR_SINGULAR);
+            return elementwise_result(c, st);
+        }
         default:
             return c.fail(ERR_TYPE_OR_ARGS);
         }

@@ -531,7 +531,7 @@ TEST(DivisionOperator, ElementWiseCasesAndDispatchErrors) {
         {"sparse by sparse", sparse, sparse, -20},
         {"sparse by matrix", sparse, matrix(3, 3, std::vector<double>(9, 1.0)), -20},
         {"matrix of two columns by an array", matrix(2, 2, {1, 2, 3, 4}), slices, -682},
-        {"matrix by sparse", matrix(3, 1, {1, 2, 3}), sparse, -20},
+        {"matrix by sparse without a handle", matrix(3, 1, {1, 2, 3}), sparse, -152},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
