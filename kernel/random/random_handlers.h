@@ -13,4 +13,10 @@
     X(RNDGETGLOBALSTATE, intrinsic_rndgetglobalstate, WithContext)                                 \
     X(RESEED, op_reseed, WithContext)                                                              \
     X(RNDU, intrinsic_rndu, WithContext)                                                           \
-    X(RNDN, intrinsic_rndn, WithContext)
+    X(RNDN, intrinsic_rndn, WithContext)                                                           \
+    X(RNDBINOMIAL, intrinsic_rndbinomial, WithContext)                                             \
+    X(RNDNEGBINOMIAL, intrinsic_rndnegbinomial, WithContext)                                       \
+    X(RNDPOISSON, intrinsic_rndpoisson, WithContext)                                               \
+    X(RNDGEO, intrinsic_rndgeo, WithContext)                                                       \
+    X(RNDBERNOULLI, intrinsic_rndbernoulli, WithContext)                                           \
+    X(RNDHYPERGEO, intrinsic_rndhypergeo, WithContext)

@@ -1,0 +1,41 @@
+// The distribution side of the random streams beyond the uniform and the
+// Gaussian: the discrete generator functions (binomial, negative binomial,
+// Poisson, geometric, Bernoulli, hypergeometric) and the gamma variates that
+// the negative binomial mixes over. Every function draws n numbers from the
+// stream and returns a status, 0 for success; a NaN or out-of-range parameter
+// gives VSL_ERROR_BADARGS before any number is drawn. No method keeps numbers
+// back in the stream, so one call of n draws the numbers of n calls of one.
+#pragma once
+
+#include "mkl_vsl.h"
+
+namespace mkl {
+
+constexpr int VSL_RNG_METHOD_BINOMIAL_BTPE = 0;
+constexpr int VSL_RNG_METHOD_NEGBINOMIAL_NBAR = 0;
+constexpr int VSL_RNG_METHOD_POISSON_PTPE = 0;
+constexpr int VSL_RNG_METHOD_POISSON_POISNORM = 1;
+constexpr int VSL_RNG_METHOD_GEOMETRIC_ICDF = 0;
+constexpr int VSL_RNG_METHOD_BERNOULLI_ICDF = 0;
+constexpr int VSL_RNG_METHOD_HYPERGEOMETRIC_H2PE = 0;
+constexpr int VSL_RNG_METHOD_GAMMA_GNORM = 0;
+constexpr int VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE = 0x40000000;
+
+// Successes in ntrial trials of probability p (0 <= p <= 1, ntrial >= 0).
+int viRngBinomial(int method, VslStream* stream, int n, int* r, int ntrial, double p);
+// Failures before the a-th success (real a > 0, 0 < p < 1).
+int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, double p);
+// Poisson counts of mean lambda > 0.
+int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda);
+// Failures before the first success, 0 < p < 1.
+int viRngGeometric(int method, VslStream* stream, int n, int* r, double p);
+// 1 with probability p (0 <= p <= 1), else 0.
+int viRngBernoulli(int method, VslStream* stream, int n, int* r, double p);
+// Marked items in a sample of s drawn without replacement from a lot of
+// size l holding m marked ones (0 <= s, m <= l).
+int viRngHypergeometric(int method, VslStream* stream, int n, int* r, int l, int s, int m);
+// Gamma numbers of shape alpha > 0, displacement a and scale beta > 0.
+int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, double a,
+               double beta);
+
+} // namespace mkl
