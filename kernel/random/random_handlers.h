@@ -19,4 +19,10 @@
     X(RNDPOISSON, intrinsic_rndpoisson, WithContext)                                               \
     X(RNDGEO, intrinsic_rndgeo, WithContext)                                                       \
     X(RNDBERNOULLI, intrinsic_rndbernoulli, WithContext)                                           \
-    X(RNDHYPERGEO, intrinsic_rndhypergeo, WithContext)
+    X(RNDHYPERGEO, intrinsic_rndhypergeo, WithContext)                                             \
+    X(RNDGAMMA, intrinsic_rndgamma, WithContext)                                                   \
+    X(RNDEXP, intrinsic_rndexp, WithContext)                                                       \
+    X(RNDWEIBULL, intrinsic_rndweibull, WithContext)                                               \
+    X(RNDLAPLACE, intrinsic_rndlaplace, WithContext)                                               \
+    X(RNDCAUCHY, intrinsic_rndcauchy, WithContext)                                                 \
+    X(RNDGUMBEL, intrinsic_rndgumbel, WithContext)

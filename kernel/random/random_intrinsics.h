@@ -29,6 +29,18 @@ int intrinsic_rndbernoulli(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
                            tbbAddressHash* hash, int top);
 int intrinsic_rndhypergeo(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           tbbAddressHash* hash, int top);
+int intrinsic_rndgamma(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
+int intrinsic_rndexp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndweibull(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndlaplace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndcauchy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top);
+int intrinsic_rndgumbel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top);
 // The statement rndseed.
 int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
               int top);

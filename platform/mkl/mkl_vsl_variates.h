@@ -1,7 +1,8 @@
 // The distribution side of the random streams beyond the uniform and the
 // Gaussian: the discrete generator functions (binomial, negative binomial,
 // Poisson, geometric, Bernoulli, hypergeometric) and the gamma variates that
-// the negative binomial mixes over. Every function draws n numbers from the
+// the negative binomial mixes over, and the continuous laws drawn by
+// inversion. Every function draws n numbers from the
 // stream and returns a status, 0 for success; a NaN or out-of-range parameter
 // gives VSL_ERROR_BADARGS before any number is drawn. No method keeps numbers
 // back in the stream, so one call of n draws the numbers of n calls of one.
@@ -20,6 +21,15 @@ constexpr int VSL_RNG_METHOD_BERNOULLI_ICDF = 0;
 constexpr int VSL_RNG_METHOD_HYPERGEOMETRIC_H2PE = 0;
 constexpr int VSL_RNG_METHOD_GAMMA_GNORM = 0;
 constexpr int VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE = 0x40000000;
+// Bit 30 of a method: results kept inside the law's support.
+constexpr int VSL_RNG_METHOD_ACCURATE_FLAG = 0x40000000;
+constexpr int VSL_RNG_METHOD_EXPONENTIAL_ICDF = 0;
+constexpr int VSL_RNG_METHOD_EXPONENTIAL_ICDF_ACCURATE = 0x40000000;
+constexpr int VSL_RNG_METHOD_WEIBULL_ICDF = 0;
+constexpr int VSL_RNG_METHOD_WEIBULL_ICDF_ACCURATE = 0x40000000;
+constexpr int VSL_RNG_METHOD_LAPLACE_ICDF = 0;
+constexpr int VSL_RNG_METHOD_CAUCHY_ICDF = 0;
+constexpr int VSL_RNG_METHOD_GUMBEL_ICDF = 0;
 
 // Successes in ntrial trials of probability p (0 <= p <= 1, ntrial >= 0).
 int viRngBinomial(int method, VslStream* stream, int n, int* r, int ntrial, double p);
@@ -37,5 +47,16 @@ int viRngHypergeometric(int method, VslStream* stream, int n, int* r, int l, int
 // Gamma numbers of shape alpha > 0, displacement a and scale beta > 0.
 int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, double a,
                double beta);
+// Exponential numbers a - beta ln(1 - u): displacement a, scale beta > 0.
+int vdRngExponential(int method, VslStream* stream, int n, double* r, double a, double beta);
+// Weibull numbers a + beta (-ln(1 - u))^(1 / alpha).
+int vdRngWeibull(int method, VslStream* stream, int n, double* r, double alpha, double a,
+                 double beta);
+// Laplace numbers of mean a and scale beta > 0.
+int vdRngLaplace(int method, VslStream* stream, int n, double* r, double a, double beta);
+// Cauchy numbers a + beta tan(pi (u - 1/2)).
+int vdRngCauchy(int method, VslStream* stream, int n, double* r, double a, double beta);
+// Gumbel numbers of the minimum type, a + beta ln(-ln(1 - u)).
+int vdRngGumbel(int method, VslStream* stream, int n, double* r, double a, double beta);
 
 } // namespace mkl
