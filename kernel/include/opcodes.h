@@ -834,6 +834,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(NTOS, 1944)                                                                                  \
+    X(RNDCHISQUARE, 1949)                                                                          \
     X(DOTS, 1952)                                                                                  \
     X(PDFBINOMIAL, 1953)                                                                           \
     X(PDFHYPERGEO, 1954)                                                                           \

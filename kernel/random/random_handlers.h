@@ -25,4 +25,5 @@
     X(RNDWEIBULL, intrinsic_rndweibull, WithContext)                                               \
     X(RNDLAPLACE, intrinsic_rndlaplace, WithContext)                                               \
     X(RNDCAUCHY, intrinsic_rndcauchy, WithContext)                                                 \
-    X(RNDGUMBEL, intrinsic_rndgumbel, WithContext)
+    X(RNDGUMBEL, intrinsic_rndgumbel, WithContext)                                                 \
+    X(RNDCHISQUARE, intrinsic_rndchisquare, WithContext)

@@ -41,6 +41,8 @@ int intrinsic_rndcauchy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
                         tbbAddressHash* hash, int top);
 int intrinsic_rndgumbel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
+int intrinsic_rndchisquare(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* hash, int top);
 // The statement rndseed.
 int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
               int top);

@@ -12,6 +12,8 @@ bool value_fails(double x, ValueTest test) {
         return false;
     case ValueTest::Positive:
         return x <= 0;
+    case ValueTest::NonNegative:
+        return x < 0;
     case ValueTest::Probability:
         return x <= 0 || x >= 1;
     }

@@ -34,7 +34,9 @@ struct VariateParam {
 };
 
 // Which forms a parameter accepts, its three errors and its value test.
-enum class ValueTest { None, Positive, Probability };
+// Positive fails at or below 0, NonNegative below 0, Probability outside
+// (0, 1); a NaN fails none.
+enum class ValueTest { None, Positive, NonNegative, Probability };
 struct ParamRule {
     bool full, column_row;
     int type_error, form_error, value_error;
