@@ -1,6 +1,7 @@
 // The continuous variates rndgamma, rndexp, rndweibull, rndlaplace,
-// rndcauchy and rndgumbel inside the variate frame. rndgumbel draws the
-// minimum-type law, location + scale ln(-ln(1 - u)).
+// rndcauchy, rndgumbel, rndrayleigh, rndbeta and rndlognorm inside the
+// variate frame. rndgumbel draws the minimum-type law, location + scale
+// ln(-ln(1 - u)).
 #include "codeword.h"
 #include "error_numbers.h"
 #include "mkl_vsl_variates.h"
@@ -28,6 +29,21 @@ int one_cauchy(mkl::VslStream* s, int n, double* out, const double* v) {
 }
 int one_gumbel(mkl::VslStream* s, int n, double* out, const double* v) {
     return mkl::vdRngGumbel(mkl::VSL_RNG_METHOD_GUMBEL_ICDF, s, n, out, v[0], v[1]);
+}
+
+// The generator's Rayleigh scale beta has density 2x/beta^2 exp(-x^2/beta^2):
+// beta = sigma sqrt(2) gives the density x/sigma^2 exp(-x^2/(2 sigma^2)).
+int one_rayleigh(mkl::VslStream* s, int n, double* out, const double* v) {
+    return mkl::vdRngRayleigh(mkl::VSL_RNG_METHOD_RAYLEIGH_ICDF_ACCURATE, s, n, out, 0.0,
+                              v[0] * 1.4142135623730951);
+}
+int one_beta(mkl::VslStream* s, int n, double* out, const double* v) {
+    return mkl::vdRngBeta(mkl::VSL_RNG_METHOD_BETA_CJA_ACCURATE, s, n, out, v[0], v[1], 0.0, 1.0);
+}
+// mean and stdDev are those of ln x.
+int one_lognormal(mkl::VslStream* s, int n, double* out, const double* v) {
+    return mkl::vdRngLognormal(mkl::VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE, s, n, out, v[0],
+                               v[1], 0.0, 1.0);
 }
 
 // How a member differs: whether its state is looked at before its
@@ -153,5 +169,44 @@ int intrinsic_rndgumbel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
         one_gumbel,
         false,
         false};
+    return run_member(ws, ctx, stack, hash, top, m);
+}
+
+int intrinsic_rndrayleigh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top) {
+    static constexpr Member m{Opcode::RNDRAYLEIGH,
+                              3,
+                              {{true, true, ERR_THIRD_INPUT_TYPE, ERR_SCALE_NOT_CONFORMABLE,
+                                ERR_EXP_SCALE_NOT_POSITIVE, kPos}},
+                              one_rayleigh,
+                              false,
+                              false};
+    return run_member(ws, ctx, stack, hash, top, m);
+}
+
+int intrinsic_rndbeta(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top) {
+    static constexpr Member m{Opcode::RNDBETA,
+                              4,
+                              {{true, false, ERR_THIRD_INPUT_TYPE, ERR_INPUT_NOT_CONFORMABLE,
+                                ERR_THIRD_INPUT_POSITIVE, kPos},
+                               {true, false, ERR_FOURTH_INPUT_TYPE, ERR_FOURTH_NOT_CONFORMABLE,
+                                ERR_FOURTH_INPUT_POSITIVE, kPos}},
+                              one_beta,
+                              false,
+                              false};
+    return run_member(ws, ctx, stack, hash, top, m);
+}
+
+int intrinsic_rndlognorm(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top) {
+    static constexpr Member m{Opcode::RNDLOGNORM,
+                              4,
+                              {{true, false, ERR_SHAPE_NOT_SCALAR, ERR_SHAPE_NOT_SCALAR, 0, kAny},
+                               {true, false, ERR_FOURTH_INPUT_TYPE, ERR_FOURTH_NOT_CONFORMABLE,
+                                ERR_FOURTH_INPUT_POSITIVE, kPos}},
+                              one_lognormal,
+                              false,
+                              false};
     return run_member(ws, ctx, stack, hash, top, m);
 }

@@ -26,4 +26,7 @@
     X(RNDLAPLACE, intrinsic_rndlaplace, WithContext)                                               \
     X(RNDCAUCHY, intrinsic_rndcauchy, WithContext)                                                 \
     X(RNDGUMBEL, intrinsic_rndgumbel, WithContext)                                                 \
-    X(RNDCHISQUARE, intrinsic_rndchisquare, WithContext)
+    X(RNDCHISQUARE, intrinsic_rndchisquare, WithContext)                                           \
+    X(RNDRAYLEIGH, intrinsic_rndrayleigh, WithContext)                                             \
+    X(RNDBETA, intrinsic_rndbeta, WithContext)                                                     \
+    X(RNDLOGNORM, intrinsic_rndlognorm, WithContext)

@@ -43,6 +43,12 @@ int intrinsic_rndgumbel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
                         tbbAddressHash* hash, int top);
 int intrinsic_rndchisquare(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                            tbbAddressHash* hash, int top);
+int intrinsic_rndrayleigh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top);
+int intrinsic_rndbeta(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int intrinsic_rndlognorm(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
 // The statement rndseed.
 int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
               int top);

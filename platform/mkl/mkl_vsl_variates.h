@@ -30,6 +30,11 @@ constexpr int VSL_RNG_METHOD_WEIBULL_ICDF_ACCURATE = 0x40000000;
 constexpr int VSL_RNG_METHOD_LAPLACE_ICDF = 0;
 constexpr int VSL_RNG_METHOD_CAUCHY_ICDF = 0;
 constexpr int VSL_RNG_METHOD_GUMBEL_ICDF = 0;
+constexpr int VSL_RNG_METHOD_RAYLEIGH_ICDF_ACCURATE = 0x40000000;
+constexpr int VSL_RNG_METHOD_BETA_CJA_ACCURATE = 0x40000000;
+constexpr int VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2 = 0;
+constexpr int VSL_RNG_METHOD_LOGNORMAL_ICDF = 1;
+constexpr int VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE = 0x40000000;
 
 // Successes in ntrial trials of probability p (0 <= p <= 1, ntrial >= 0).
 int viRngBinomial(int method, VslStream* stream, int n, int* r, int ntrial, double p);
@@ -58,5 +63,15 @@ int vdRngLaplace(int method, VslStream* stream, int n, double* r, double a, doub
 int vdRngCauchy(int method, VslStream* stream, int n, double* r, double a, double beta);
 // Gumbel numbers of the minimum type, a + beta ln(-ln(1 - u)).
 int vdRngGumbel(int method, VslStream* stream, int n, double* r, double a, double beta);
+// Rayleigh numbers a + beta sqrt(-ln(1 - u)): density 2 (x - a) / beta^2
+// exp(-(x - a)^2 / beta^2).
+int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, double beta);
+// Beta numbers of shapes p, q > 0 on [a, a + beta].
+int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double q, double a,
+              double beta);
+// a + beta exp(z), z normal of mean and sigma. The Box-Muller method draws
+// its normal numbers in pairs: a call of one uses the first of its pair.
+int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean, double sigma,
+                   double a, double beta);
 
 } // namespace mkl

@@ -85,6 +85,69 @@ TEST(VslContinuous, InversionLawsAgainstGsl) {
         1.0 - 2.0 * 0.5772156649015329, 2.0 * M_PI / std::sqrt(6.0));
 }
 
+TEST(VslContinuous, BetaInEveryShapeRegion) {
+    const int method = VSL_RNG_METHOD_BETA_CJA_ACCURATE;
+    const std::pair<double, double> shapes[] = {{0.3, 0.5},   {0.05, 0.9}, {2.0, 5.0},
+                                                {50.0, 50.0}, {0.5, 3.0},  {3.0, 0.5},
+                                                {1.0, 1.0},   {1.0, 0.4},  {1.5, 1.0}};
+    uint32_t seed = 51;
+    for (auto [p, q] : shapes) {
+        SCOPED_TRACE(testing::Message() << p << ", " << q);
+        const double mean = p / (p + q);
+        const double sd = std::sqrt(p * q / ((p + q) * (p + q) * (p + q + 1)));
+        check_law(
+            "beta",
+            [=](VslStream* s, int n, double* r) {
+                return vdRngBeta(method, s, n, r, p, q, 0.0, 1.0);
+            },
+            [=](double x) { return gsl_cdf_beta_P(x, p, q); }, seed++, mean, sd);
+    }
+}
+
+TEST(VslContinuous, RayleighAndLognormalAgainstGsl) {
+    const int acc = VSL_RNG_METHOD_ACCURATE_FLAG;
+    // Scale beta = sigma sqrt(2) is GSL's Rayleigh law of sigma.
+    check_law(
+        "rayleigh",
+        [](VslStream* s, int n, double* r) {
+            return vdRngRayleigh(acc, s, n, r, 0.0, 3.0 * M_SQRT2);
+        },
+        [](double x) { return gsl_cdf_rayleigh_P(x, 3.0); }, 61, 3.0 * std::sqrt(M_PI / 2),
+        3.0 * std::sqrt(2 - M_PI / 2));
+    for (int method :
+         {VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE, VSL_RNG_METHOD_LOGNORMAL_ICDF}) {
+        check_law(
+            "lognormal",
+            [=](VslStream* s, int n, double* r) {
+                return vdRngLognormal(method, s, n, r, 0.5, 0.75, 0.0, 1.0);
+            },
+            [](double x) { return gsl_cdf_lognormal_P(x, 0.5, 0.75); }, 62,
+            std::exp(0.5 + 0.75 * 0.75 / 2),
+            std::sqrt((std::exp(0.75 * 0.75) - 1) * std::exp(1 + 0.75 * 0.75)));
+    }
+}
+
+TEST(VslContinuous, LognormalPairs) {
+    // An even count gives the numbers of one longer call; a call of one uses
+    // the first number of its pair and drops the second.
+    VslStream *a = nullptr, *b = nullptr;
+    ASSERT_EQ(vslNewStream(&a, VSL_BRNG_MT19937, 8), 0);
+    ASSERT_EQ(vslNewStream(&b, VSL_BRNG_MT19937, 8), 0);
+    double x[8], y[8];
+    const int m = VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2;
+    ASSERT_EQ(vdRngLognormal(m, a, 8, x, 0.0, 1.0, 0.0, 1.0), 0);
+    ASSERT_EQ(vdRngLognormal(m, b, 2, y, 0.0, 1.0, 0.0, 1.0), 0);
+    ASSERT_EQ(vdRngLognormal(m, b, 1, y + 2, 0.0, 1.0, 0.0, 1.0), 0);
+    ASSERT_EQ(vdRngLognormal(m, b, 1, y + 3, 0.0, 1.0, 0.0, 1.0), 0);
+    EXPECT_EQ(x[0], y[0]);
+    EXPECT_EQ(x[1], y[1]);
+    EXPECT_EQ(x[2], y[2]);
+    EXPECT_NE(x[3], y[3]);
+    EXPECT_EQ(x[4], y[3]);
+    vslDeleteStream(&a);
+    vslDeleteStream(&b);
+}
+
 TEST(VslContinuous, RefusalsAndStreamDiscipline) {
     VslStream *a = nullptr, *b = nullptr;
     ASSERT_EQ(vslNewStream(&a, VSL_BRNG_MT19937, 4), 0);
