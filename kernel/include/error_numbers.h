@@ -283,6 +283,9 @@ enum ErrorNumber : int {
     ERR_SCALE_NOT_SCALAR = 624,          // scale argument, must be a scalar
     ERR_EXP_SCALE_NOT_POSITIVE = 625,    // scale argument, must be positive
     ERR_SCALE_NOT_CONFORMABLE = 626,     // scale argument must be element-by-element compatible
+    ERR_COV_NOT_POSITIVE_DEFINITE = 627, // Incorrect input: Covariance matrix, not positive definite
+    ERR_MEAN_VECTOR_TYPE = 628,          // Incorrect Input: mean vector of wrong type
+    ERR_MEAN_VECTOR_DIMENSIONS = 629,    // Mean vector has incorrect dimensions
     ERR_FOURTH_NOT_PROBABILITY = 630,    // Fourth input, probability, must be between 0 and 1
     ERR_TRIALS_NOT_POSITIVE = 631,       // Third input, trials, must be between > 0
     ERR_THIRD_INPUT_TYPE = 632,          // Third input of wrong type
@@ -297,12 +300,15 @@ enum ErrorNumber : int {
     ERR_INPUT2_TYPE = 643,               // Input 2 of wrong type
     ERR_INPUT1_WRONG_TYPE = 644,         // Input 1 of wrong type
     ERR_SKIPAHEAD_UNSUPPORTED = 645,     // Skip ahead not supported for this RNG
+    ERR_DF_NOT_POSITIVE_SCALAR = 647,    // Degrees of freedom parameter must be positive scalar
+    ERR_WISHART_COV_NOT_PD = 648,        // Incorrect input: Covariance matrix not positive definite
     ERR_LOCATION_NOT_SCALAR = 651,       // Incorrect input: Location parameter must be scalar
     ERR_ROWS_NOT_POSITIVE = 653,         // Incorrect input: rows parameter must be scalar > 0
     ERR_COLS_NOT_POSITIVE = 654,         // Incorrect input: cols parameter must be scalar > 0
     ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
     ERR_INPUT4_TYPE = 658,               // Input 4 of wrong type
+    ERR_DF_NOT_ABOVE_ROWS = 670,         // Deg of freedom must be > rows of cov mat
     ERR_INPUT5_TYPE = 671,               // Input 5 of wrong type
     ERR_DB_QUERY_FAILED = 686,        // Database query failed to execute
     ERR_DB_INVALID_COLUMN = 687,      // Query failed: Invalid column

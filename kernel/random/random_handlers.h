@@ -29,4 +29,7 @@
     X(RNDCHISQUARE, intrinsic_rndchisquare, WithContext)                                           \
     X(RNDRAYLEIGH, intrinsic_rndrayleigh, WithContext)                                             \
     X(RNDBETA, intrinsic_rndbeta, WithContext)                                                     \
-    X(RNDLOGNORM, intrinsic_rndlognorm, WithContext)
+    X(RNDLOGNORM, intrinsic_rndlognorm, WithContext)                                               \
+    X(RNDMVN, intrinsic_rndmvn, WithContext)                                                       \
+    X(RNDMVT, intrinsic_rndmvt, WithContext)                                                       \
+    X(RNDWISHART, intrinsic_rndwishart, WithContext)

@@ -35,6 +35,8 @@ constexpr int VSL_RNG_METHOD_BETA_CJA_ACCURATE = 0x40000000;
 constexpr int VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2 = 0;
 constexpr int VSL_RNG_METHOD_LOGNORMAL_ICDF = 1;
 constexpr int VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE = 0x40000000;
+constexpr int VSL_RNG_METHOD_GAUSSIANMV_ICDF = 2;
+constexpr int VSL_MATRIX_STORAGE_FULL = 0;
 
 // Successes in ntrial trials of probability p (0 <= p <= 1, ntrial >= 0).
 int viRngBinomial(int method, VslStream* stream, int n, int* r, int ntrial, double p);
@@ -73,5 +75,9 @@ int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double 
 // its normal numbers in pairs: a call of one uses the first of its pair.
 int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean, double sigma,
                    double a, double beta);
+// n vectors of dimension dimen: a + L z, L the lower triangle of the
+// row-major dimen x dimen t (full storage; its upper triangle is not read).
+int vdRngGaussianMV(int method, VslStream* stream, int n, double* r, int dimen, int mstorage,
+                    const double* a, const double* t);
 
 } // namespace mkl
