@@ -310,6 +310,7 @@ enum ErrorNumber : int {
     ERR_INPUT4_TYPE = 658,               // Input 4 of wrong type
     ERR_DF_NOT_ABOVE_ROWS = 670,         // Deg of freedom must be > rows of cov mat
     ERR_INPUT5_TYPE = 671,               // Input 5 of wrong type
+    ERR_INVALID_NAN_INF_MISSING = 674,   // Invalid input: NaN, INF or Missing value
     ERR_DB_QUERY_FAILED = 686,        // Database query failed to execute
     ERR_DB_INVALID_COLUMN = 687,      // Query failed: Invalid column
     ERR_DB_QUERY_INVALID = 688,       // Query failed: Query is invalid

@@ -32,4 +32,5 @@
     X(RNDLOGNORM, intrinsic_rndlognorm, WithContext)                                               \
     X(RNDMVN, intrinsic_rndmvn, WithContext)                                                       \
     X(RNDMVT, intrinsic_rndmvt, WithContext)                                                       \
-    X(RNDWISHART, intrinsic_rndwishart, WithContext)
+    X(RNDWISHART, intrinsic_rndwishart, WithContext)                                               \
+    X(RNDI, intrinsic_rndi, WithContext)

@@ -75,6 +75,8 @@ int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double 
 // its normal numbers in pairs: a call of one uses the first of its pair.
 int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean, double sigma,
                    double a, double beta);
+// Integers uniform on a <= x < b (b - a up to 2^32 - 1), without bias.
+int viRngUniform(int method, VslStream* stream, int n, int* r, int a, int b);
 // n vectors of dimension dimen: a + L z, L the lower triangle of the
 // row-major dimen x dimen t (full storage; its upper triangle is not read).
 int vdRngGaussianMV(int method, VslStream* stream, int n, double* r, int dimen, int mstorage,

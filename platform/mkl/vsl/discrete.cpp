@@ -3,7 +3,8 @@
 // below n min(p, 1 - p) = 30, Poisson counts by the same hat in its Poisson
 // form (PTPE) with inversion below a mean of 10, the negative binomial as a
 // gamma-Poisson mixture, geometric and Bernoulli counts by inversion, and
-// hypergeometric counts by inversion searched outward from the mode.
+// hypergeometric counts by inversion searched outward from the mode, and
+// integers uniform on [a, b) without bias.
 #include <climits>
 #include <cmath>
 
@@ -327,6 +328,27 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
         // The support starts at a: rounding of a + beta g must not leave it.
         if (accurate && x < a) x = a;
         r[i] = x;
+    }
+    return VSL_STATUS_OK;
+}
+
+} // namespace mkl
+
+namespace mkl {
+
+int viRngUniform(int method, VslStream* stream, int n, int* r, int a, int b) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != VSL_RNG_METHOD_UNIFORM_STD || a >= b) return VSL_ERROR_BADARGS;
+    // The width in 64 bits (up to 2^32 - 1); words at or above the largest
+    // multiple of it are drawn again, so every value is equally likely.
+    const uint64_t width = uint64_t(int64_t(b) - int64_t(a));
+    const uint64_t limit = (uint64_t(1) << 32) - (uint64_t(1) << 32) % width;
+    for (int i = 0; i < n; ++i) {
+        uint32_t w;
+        do {
+            if (int st = stream->gen->words(&w, 1)) return st;
+        } while (w >= limit);
+        r[i] = int(int64_t(a) + int64_t(w % width));
     }
     return VSL_STATUS_OK;
 }

@@ -4,6 +4,7 @@
 // (one call of n equals n calls of one).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -216,4 +217,32 @@ TEST(VslDiscrete, OneCallOfNEqualsNCallsOfOne) {
         vslDeleteStream(&a);
         vslDeleteStream(&b);
     }
+}
+
+TEST(VslDiscrete, UniformIntegersWithoutBias) {
+    VslStream* s = nullptr;
+    ASSERT_EQ(vslNewStream(&s, VSL_BRNG_SFMT19937, 13), 0);
+    // Width 3 does not divide 2^32: a plain modulo would favour 0 and 1 by
+    // one part in 2^32, rejection makes the cells equal.
+    std::vector<int> x(1500000);
+    ASSERT_EQ(viRngUniform(0, s, int(x.size()), x.data(), -1, 2), 0);
+    double counts[3] = {};
+    for (int v : x) {
+        ASSERT_TRUE(v >= -1 && v <= 1);
+        ++counts[v + 1];
+    }
+    double chi = 0;
+    for (double c : counts) chi += (c - 500000.0) * (c - 500000.0) / 500000.0;
+    EXPECT_LT(chi, 20.0);
+    // The widest interval takes 64-bit arithmetic for its width.
+    ASSERT_EQ(viRngUniform(0, s, 1000, x.data(), INT_MIN, INT_MAX), 0);
+    bool negative = false, positive = false;
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_LT(x[i], INT_MAX);
+        negative |= x[i] < 0;
+        positive |= x[i] > 0;
+    }
+    EXPECT_TRUE(negative && positive);
+    EXPECT_NE(viRngUniform(0, s, 1, x.data(), 5, 5), 0);
+    vslDeleteStream(&s);
 }
