@@ -308,6 +308,8 @@ enum ErrorNumber : int {
     ERR_RNG_SET_GLOBAL = 655,            // Failed to set RNG global state
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
     ERR_INPUT4_TYPE = 658,               // Input 4 of wrong type
+    ERR_POSITIVE_INTEGER_VALUE = 659,    // Input must be positive integer value
+    ERR_INPUT2_INVALID = 663,            // Input 2 invalid
     ERR_DF_NOT_ABOVE_ROWS = 670,         // Deg of freedom must be > rows of cov mat
     ERR_INPUT5_TYPE = 671,               // Input 5 of wrong type
     ERR_INVALID_NAN_INF_MISSING = 674,   // Invalid input: NaN, INF or Missing value

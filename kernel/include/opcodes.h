@@ -839,6 +839,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(PDFBINOMIAL, 1953)                                                                           \
     X(PDFHYPERGEO, 1954)                                                                           \
     X(CDFHYPERGEO, 1955)                                                                           \
+    X(SAMPLEDATA, 1956)                                                                            \
     X(PDFPOISSON, 1957)                                                                            \
     X(RNDHYPERGEO, 1959)                                                                           \
     X(MPIBROADCASTSYM, 1971)                                                                       \

@@ -33,4 +33,5 @@
     X(RNDMVN, intrinsic_rndmvn, WithContext)                                                       \
     X(RNDMVT, intrinsic_rndmvt, WithContext)                                                       \
     X(RNDWISHART, intrinsic_rndwishart, WithContext)                                               \
-    X(RNDI, intrinsic_rndi, WithContext)
+    X(RNDI, intrinsic_rndi, WithContext)                                                           \
+    X(SAMPLEDATA, intrinsic_sampledata, WithContext)
