@@ -271,6 +271,8 @@ enum ErrorNumber : int {
     ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_RNDMTU_STATE_COLUMNS = 595,      // Incorrect Input: State vector cannot have more than 1 column
+    ERR_RNDMTU_COUNTS = 596,             // Incorrect Input: Inputs 1 and 2 (cols and rows) must be scalar or 1x1 matrix
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
     ERR_SHAPE_NOT_POSITIVE = 617,        // Third input, shape argument, must be positive

@@ -34,4 +34,5 @@
     X(RNDMVT, intrinsic_rndmvt, WithContext)                                                       \
     X(RNDWISHART, intrinsic_rndwishart, WithContext)                                               \
     X(RNDI, intrinsic_rndi, WithContext)                                                           \
-    X(SAMPLEDATA, intrinsic_sampledata, WithContext)
+    X(SAMPLEDATA, intrinsic_sampledata, WithContext)                                               \
+    X(RNDMTU, intrinsic_rndmtu, WithContext)
