@@ -271,8 +271,8 @@ enum ErrorNumber : int {
     ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
-    ERR_RNDMTU_STATE_COLUMNS = 595,      // Incorrect Input: State vector cannot have more than 1 column
-    ERR_RNDMTU_COUNTS = 596,             // Incorrect Input: Inputs 1 and 2 (cols and rows) must be scalar or 1x1 matrix
+    ERR_RNDMTU_STATE_COLUMNS = 595,      // Incorrect Input: State vector cannot have more than 1
+    ERR_RNDMTU_COUNTS = 596,             // Incorrect Input: Inputs 1 and 2 (cols and rows) must be
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
     ERR_SHAPE_NOT_POSITIVE = 617,        // Third input, shape argument, must be positive
@@ -285,7 +285,7 @@ enum ErrorNumber : int {
     ERR_SCALE_NOT_SCALAR = 624,          // scale argument, must be a scalar
     ERR_EXP_SCALE_NOT_POSITIVE = 625,    // scale argument, must be positive
     ERR_SCALE_NOT_CONFORMABLE = 626,     // scale argument must be element-by-element compatible
-    ERR_COV_NOT_POSITIVE_DEFINITE = 627, // Incorrect input: Covariance matrix, not positive definite
+    ERR_COV_NOT_POSITIVE_DEFINITE = 627, // Incorrect input: Covariance matrix, not positive
     ERR_MEAN_VECTOR_TYPE = 628,          // Incorrect Input: mean vector of wrong type
     ERR_MEAN_VECTOR_DIMENSIONS = 629,    // Mean vector has incorrect dimensions
     ERR_FOURTH_NOT_PROBABILITY = 630,    // Fourth input, probability, must be between 0 and 1
