@@ -85,7 +85,7 @@ int intrinsic_rndmtu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         free(out);
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
-    const double* array = &record.status[0].d[0];
+    const double* array = reinterpret_cast<const double*>(record.status);
     for (uint64_t k = 0; k < n; ++k) {
         // Any index outside the array (a program's state may hold a
         // negative one) counts as used up.
