@@ -838,11 +838,14 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(THREADENDFOR, 1943)                                                                          \
     X(NTOS, 1944)                                                                                  \
     X(LDLSOL, 1948)                                                                                \
+    X(RNDCHISQUARE, 1949)                                                                          \
     X(DOTS, 1952)                                                                                  \
     X(PDFBINOMIAL, 1953)                                                                           \
     X(PDFHYPERGEO, 1954)                                                                           \
     X(CDFHYPERGEO, 1955)                                                                           \
+    X(SAMPLEDATA, 1956)                                                                            \
     X(PDFPOISSON, 1957)                                                                            \
+    X(RNDHYPERGEO, 1959)                                                                           \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
     X(MPIGATHERSYM, 1973)                                                                          \

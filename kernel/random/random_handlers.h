@@ -13,4 +13,26 @@
     X(RNDGETGLOBALSTATE, intrinsic_rndgetglobalstate, WithContext)                                 \
     X(RESEED, op_reseed, WithContext)                                                              \
     X(RNDU, intrinsic_rndu, WithContext)                                                           \
-    X(RNDN, intrinsic_rndn, WithContext)
+    X(RNDN, intrinsic_rndn, WithContext)                                                           \
+    X(RNDBINOMIAL, intrinsic_rndbinomial, WithContext)                                             \
+    X(RNDNEGBINOMIAL, intrinsic_rndnegbinomial, WithContext)                                       \
+    X(RNDPOISSON, intrinsic_rndpoisson, WithContext)                                               \
+    X(RNDGEO, intrinsic_rndgeo, WithContext)                                                       \
+    X(RNDBERNOULLI, intrinsic_rndbernoulli, WithContext)                                           \
+    X(RNDHYPERGEO, intrinsic_rndhypergeo, WithContext)                                             \
+    X(RNDGAMMA, intrinsic_rndgamma, WithContext)                                                   \
+    X(RNDEXP, intrinsic_rndexp, WithContext)                                                       \
+    X(RNDWEIBULL, intrinsic_rndweibull, WithContext)                                               \
+    X(RNDLAPLACE, intrinsic_rndlaplace, WithContext)                                               \
+    X(RNDCAUCHY, intrinsic_rndcauchy, WithContext)                                                 \
+    X(RNDGUMBEL, intrinsic_rndgumbel, WithContext)                                                 \
+    X(RNDCHISQUARE, intrinsic_rndchisquare, WithContext)                                           \
+    X(RNDRAYLEIGH, intrinsic_rndrayleigh, WithContext)                                             \
+    X(RNDBETA, intrinsic_rndbeta, WithContext)                                                     \
+    X(RNDLOGNORM, intrinsic_rndlognorm, WithContext)                                               \
+    X(RNDMVN, intrinsic_rndmvn, WithContext)                                                       \
+    X(RNDMVT, intrinsic_rndmvt, WithContext)                                                       \
+    X(RNDWISHART, intrinsic_rndwishart, WithContext)                                               \
+    X(RNDI, intrinsic_rndi, WithContext)                                                           \
+    X(SAMPLEDATA, intrinsic_sampledata, WithContext)                                               \
+    X(RNDMTU, intrinsic_rndmtu, WithContext)

@@ -17,6 +17,50 @@ int intrinsic_rndsetglobalstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescri
                                 tbbAddressHash* hash, int top);
 int intrinsic_rndgetglobalstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                 tbbAddressHash* hash, int top);
+int intrinsic_rndbinomial(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top);
+int intrinsic_rndnegbinomial(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                             tbbAddressHash* hash, int top);
+int intrinsic_rndpoisson(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndgeo(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndbernoulli(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* hash, int top);
+int intrinsic_rndhypergeo(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top);
+int intrinsic_rndgamma(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
+int intrinsic_rndexp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndweibull(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndlaplace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndcauchy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top);
+int intrinsic_rndgumbel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top);
+int intrinsic_rndchisquare(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* hash, int top);
+int intrinsic_rndrayleigh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top);
+int intrinsic_rndbeta(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
+int intrinsic_rndlognorm(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndmvn(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndmvt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndwishart(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndi(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_sampledata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* hash, int top);
+int intrinsic_rndmtu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
 // The statement rndseed.
 int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
               int top);

@@ -75,11 +75,18 @@ int run_variate_frame(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
     ValueDescriptor* cols_slot = &stack[call.marker + 2];
     if ((rows_slot->type | cols_slot->type) & tw::TARGET)
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    uint64_t rows, cols, n;
+    uint64_t rows, cols;
     if (value_get_seed(rows_slot, &rows))
         return raise_error(ws, stack, hash, top, ERR_ROWS_NOT_POSITIVE);
     if (value_get_seed(cols_slot, &cols))
         return raise_error(ws, stack, hash, top, ERR_COLS_NOT_POSITIVE);
+    return run_variate_shape(ws, stack, hash, top, call, rows, cols, draw, params);
+}
+
+int run_variate_shape(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top,
+                      const VariateCall& call, uint64_t rows, uint64_t cols, VariateDraw draw,
+                      const void* params) {
+    uint64_t n;
     if (__builtin_mul_overflow(rows, cols, &n) || n > SIZE_MAX / sizeof(double) ||
         rows > uint64_t(INT64_MAX) || cols > uint64_t(INT64_MAX))
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);

@@ -30,3 +30,8 @@ bool count_variate_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
 // results; returns the new top or the raised error.
 int run_variate_frame(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top,
                       const VariateCall& call, VariateDraw draw, const void* params);
+// Steps 5 to 7 for a result of the given shape, for the members whose
+// shape is not their first two arguments.
+int run_variate_shape(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top,
+                      const VariateCall& call, uint64_t rows, uint64_t cols, VariateDraw draw,
+                      const void* params);

@@ -1,0 +1,79 @@
+// The continuous generator functions by inversion of one uniform per
+// variate: exponential, Weibull, Laplace, Cauchy and Gumbel (the
+// minimum-type form a + beta ln(-ln(1 - u))). The accurate flag (bit 30)
+// keeps the results of the one-sided laws at or above their displacement.
+#include <cmath>
+
+#include "draw_one.h"
+#include "mkl_vsl_variates.h"
+
+namespace mkl {
+
+namespace {
+
+int check(const VslStream* stream, int n, const void* r) {
+    if (!stream || (n > 0 && !r)) return VSL_ERROR_NULL_PTR;
+    if (n < 0) return VSL_RNG_ERROR_BAD_N;
+    return VSL_STATUS_OK;
+}
+
+bool positive(double x) {
+    return x > 0.0 && x < INFINITY;
+}
+
+// n inversions f(u) of uniforms on (0, 1), then the floor a when accurate.
+template <class F> int invert(VslStream* stream, int n, double* r, bool accurate, double a, F f) {
+    if (int st = stream->gen->open_uniform(r, n)) return st;
+    for (int i = 0; i < n; ++i) {
+        double x = f(r[i]);
+        if (accurate && x < a) x = a;
+        r[i] = x;
+    }
+    return VSL_STATUS_OK;
+}
+
+bool known_method(int method) {
+    return (method & ~VSL_RNG_METHOD_ACCURATE_FLAG) == 0;
+}
+
+} // namespace
+
+int vdRngExponential(int method, VslStream* stream, int n, double* r, double a, double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if (!known_method(method) || !std::isfinite(a) || !positive(beta)) return VSL_ERROR_BADARGS;
+    return invert(stream, n, r, method & VSL_RNG_METHOD_ACCURATE_FLAG, a,
+                  [=](double u) { return a - beta * std::log1p(-u); });
+}
+
+int vdRngWeibull(int method, VslStream* stream, int n, double* r, double alpha, double a,
+                 double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if (!known_method(method) || !positive(alpha) || !std::isfinite(a) || !positive(beta))
+        return VSL_ERROR_BADARGS;
+    return invert(stream, n, r, method & VSL_RNG_METHOD_ACCURATE_FLAG, a,
+                  [=](double u) { return a + beta * std::pow(-std::log1p(-u), 1.0 / alpha); });
+}
+
+int vdRngLaplace(int method, VslStream* stream, int n, double* r, double a, double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != 0 || !std::isfinite(a) || !positive(beta)) return VSL_ERROR_BADARGS;
+    return invert(stream, n, r, false, a, [=](double u) {
+        return u < 0.5 ? a + beta * std::log(2.0 * u) : a - beta * std::log(2.0 * (1.0 - u));
+    });
+}
+
+int vdRngCauchy(int method, VslStream* stream, int n, double* r, double a, double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != 0 || !std::isfinite(a) || !positive(beta)) return VSL_ERROR_BADARGS;
+    return invert(stream, n, r, false, a,
+                  [=](double u) { return a + beta * std::tan(M_PI * (u - 0.5)); });
+}
+
+int vdRngGumbel(int method, VslStream* stream, int n, double* r, double a, double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != 0 || !std::isfinite(a) || !positive(beta)) return VSL_ERROR_BADARGS;
+    return invert(stream, n, r, false, a,
+                  [=](double u) { return a + beta * std::log(-std::log1p(-u)); });
+}
+
+} // namespace mkl

@@ -1,0 +1,163 @@
+// Rayleigh numbers by inversion, beta numbers by the shape region (Johnk's
+// method when both shapes are below 1, Cheng's BB when both exceed 1,
+// Cheng's BC otherwise) and lognormal numbers from Box-Muller pairs of
+// normal numbers.
+#include <algorithm>
+#include <cmath>
+
+#include "draw_one.h"
+#include "mkl_vsl_variates.h"
+
+namespace mkl {
+
+namespace {
+
+int check(const VslStream* stream, int n, const void* r) {
+    if (!stream || (n > 0 && !r)) return VSL_ERROR_NULL_PTR;
+    if (n < 0) return VSL_RNG_ERROR_BAD_N;
+    return VSL_STATUS_OK;
+}
+
+bool positive(double x) {
+    return x > 0.0 && x < INFINITY;
+}
+
+// Johnk: x = u^(1/p), y = v^(1/q) until x + y <= 1, in logarithms so that
+// small shapes do not underflow; the result is x / (x + y).
+double beta_johnk(vsl::OneAtATime& src, double p, double q) {
+    while (src.status == VSL_STATUS_OK) {
+        const double lx = std::log(src.open()) / p;
+        const double ly = std::log(src.open()) / q;
+        const double top = std::max(lx, ly);
+        const double s = top + std::log(std::exp(lx - top) + std::exp(ly - top));
+        if (s <= 0.0) return std::exp(lx - s);
+    }
+    return 0.0;
+}
+
+// Cheng's BB for min(p, q) > 1.
+double beta_cheng_bb(vsl::OneAtATime& src, double p, double q) {
+    const double a = std::min(p, q), b = std::max(p, q);
+    const double alpha = a + b;
+    const double beta = std::sqrt((alpha - 2.0) / (2.0 * a * b - alpha));
+    const double gamma = a + 1.0 / beta;
+    while (src.status == VSL_STATUS_OK) {
+        const double u1 = src.open(), u2 = src.open();
+        const double v = beta * std::log(u1 / (1.0 - u1));
+        const double w = a * std::exp(v);
+        const double z = u1 * u1 * u2;
+        const double r = gamma * v - 1.3862943611198906;
+        const double s = a + r - w;
+        bool accept = s + 2.6094379124341003 >= 5.0 * z;
+        if (!accept) {
+            const double t = std::log(z);
+            accept = s > t || r + alpha * std::log(alpha / (b + w)) >= t;
+        }
+        if (accept) {
+            if (std::isinf(w)) return a == p ? 1.0 : 0.0;
+            return a == p ? w / (b + w) : b / (b + w);
+        }
+    }
+    return 0.0;
+}
+
+// Cheng's BC for max(p, q) > 1 >= min(p, q), and both shapes 1.
+double beta_cheng_bc(vsl::OneAtATime& src, double p, double q) {
+    const double a = std::max(p, q), b = std::min(p, q);
+    const double alpha = a + b;
+    const double beta = 1.0 / b;
+    const double delta = 1.0 + a - b;
+    const double k1 = delta * (0.0138889 + 0.0416667 * b) / (a * beta - 0.777778);
+    const double k2 = 0.25 + (0.5 + 0.25 / delta) * b;
+    while (src.status == VSL_STATUS_OK) {
+        const double u1 = src.open(), u2 = src.open();
+        double z;
+        bool sure = false;
+        if (u1 < 0.5) {
+            const double y = u1 * u2;
+            z = u1 * y;
+            if (0.25 * u2 + z - y >= k1) continue;
+        } else {
+            z = u1 * u1 * u2;
+            if (z <= 0.25) {
+                sure = true;
+            } else if (z >= k2) {
+                continue;
+            }
+        }
+        const double v = beta * std::log(u1 / (1.0 - u1));
+        const double w = a * std::exp(v);
+        if (!sure && alpha * (std::log(alpha / (b + w)) + v) - 1.3862943611198906 < std::log(z))
+            continue;
+        if (std::isinf(w)) return a == p ? 1.0 : 0.0;
+        return a == p ? w / (b + w) : b / (b + w);
+    }
+    return 0.0;
+}
+
+} // namespace
+
+int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if ((method & ~VSL_RNG_METHOD_ACCURATE_FLAG) != 0 || !std::isfinite(a) || !positive(beta))
+        return VSL_ERROR_BADARGS;
+    if (int st = stream->gen->open_uniform(r, n)) return st;
+    const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
+    for (int i = 0; i < n; ++i) {
+        double x = a + beta * std::sqrt(-std::log1p(-r[i]));
+        if (accurate && x < a) x = a;
+        r[i] = x;
+    }
+    return VSL_STATUS_OK;
+}
+
+int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double q, double a,
+              double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if ((method & ~VSL_RNG_METHOD_ACCURATE_FLAG) != 0 || !positive(p) || !positive(q) ||
+        !std::isfinite(a) || !positive(beta))
+        return VSL_ERROR_BADARGS;
+    const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
+    vsl::OneAtATime src{stream};
+    for (int i = 0; i < n; ++i) {
+        double x;
+        if (p < 1.0 && q < 1.0)
+            x = beta_johnk(src, p, q);
+        else if (p > 1.0 && q > 1.0)
+            x = beta_cheng_bb(src, p, q);
+        else
+            x = beta_cheng_bc(src, p, q);
+        if (src.status) return src.status;
+        x = a + beta * x;
+        if (accurate) x = std::min(std::max(x, a), a + beta);
+        r[i] = x;
+    }
+    return VSL_STATUS_OK;
+}
+
+int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean, double sigma,
+                   double a, double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if ((method & ~VSL_RNG_METHOD_ACCURATE_FLAG) != VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2 &&
+        (method & ~VSL_RNG_METHOD_ACCURATE_FLAG) != VSL_RNG_METHOD_LOGNORMAL_ICDF)
+        return VSL_ERROR_BADARGS;
+    if (!std::isfinite(mean) || !positive(sigma) || !std::isfinite(a) || !positive(beta))
+        return VSL_ERROR_BADARGS;
+    // Box-Muller gives its normal numbers in pairs; a call of an odd count
+    // uses the first of its last pair and drops the second, so only even
+    // counts match the numbers of longer calls.
+    const int normal_method =
+        (method & ~VSL_RNG_METHOD_ACCURATE_FLAG) == VSL_RNG_METHOD_LOGNORMAL_ICDF
+            ? VSL_RNG_METHOD_GAUSSIAN_ICDF
+            : VSL_RNG_METHOD_GAUSSIAN_BOXMULLER2;
+    if (int st = vdRngGaussian(normal_method, stream, n, r, mean, sigma)) return st;
+    const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
+    for (int i = 0; i < n; ++i) {
+        double x = a + beta * std::exp(r[i]);
+        if (accurate && x < a) x = a;
+        r[i] = x;
+    }
+    return VSL_STATUS_OK;
+}
+
+} // namespace mkl

@@ -1,0 +1,356 @@
+// The discrete generator functions: binomial counts by BTPE (Kachitvichyanukul
+// and Schmeiser's triangle, parallelogram and exponential hat) with inversion
+// below n min(p, 1 - p) = 30, Poisson counts by the same hat in its Poisson
+// form (PTPE) with inversion below a mean of 10, the negative binomial as a
+// gamma-Poisson mixture, geometric and Bernoulli counts by inversion, and
+// hypergeometric counts by inversion searched outward from the mode, and
+// integers uniform on [a, b) without bias.
+#include <climits>
+#include <cmath>
+
+#include "draw_one.h"
+#include "mkl_vsl_variates.h"
+
+namespace mkl {
+
+namespace {
+
+using vsl::OneAtATime;
+
+int check(const VslStream* stream, int n, const void* r) {
+    if (!stream || (n > 0 && !r)) return VSL_ERROR_NULL_PTR;
+    if (n < 0) return VSL_RNG_ERROR_BAD_N;
+    return VSL_STATUS_OK;
+}
+
+double log_factorial(double k) {
+    int sign;
+    return lgamma_r(k + 1.0, &sign);
+}
+
+// Inversion of the binomial cdf from 0 for the small means; p <= 1/2.
+int binomial_inversion(OneAtATime& src, int n, double p) {
+    const double q = 1.0 - p;
+    const double qn = std::exp(n * std::log1p(-p));
+    const double ratio = p / q;
+    for (;;) {
+        double u = src.closed_open();
+        double px = qn;
+        int x = 0;
+        // Rounding can leave u above the summed mass; such u draws again.
+        while (u > px) {
+            u -= px;
+            ++x;
+            if (x > n) break;
+            px *= double(n - x + 1) * ratio / double(x);
+        }
+        if (x <= n || src.status) return x > n ? 0 : x;
+    }
+}
+
+// The triangle-parallelogram-exponential hat around the mode m of a
+// discrete law; log_ratio(y) = ln f(y) - ln f(m) decides the rejections
+// outside the triangle, ratio_near(y) the same by products near the mode.
+struct Hat {
+    double m, xm, xl, xr, c, laml, lamr, p1, p2, p3, p4;
+};
+
+template <class Ratio>
+long long hat_draw(OneAtATime& src, const Hat& h, long long lo, long long hi, Ratio ratio) {
+    while (src.status == VSL_STATUS_OK) {
+        const double u = src.open() * h.p4;
+        double v = src.open();
+        long long y;
+        if (u <= h.p1) return (long long)std::floor(h.xm - h.p1 * v + u);
+        if (u <= h.p2) {
+            const double x = h.xl + (u - h.p1) / h.c;
+            v = v * h.c + 1.0 - std::fabs(h.m - x + 0.5) / h.p1;
+            if (v > 1.0) continue;
+            y = (long long)std::floor(x);
+        } else if (u <= h.p3) {
+            y = (long long)std::floor(h.xl + std::log(v) / h.laml);
+            if (y < lo) continue;
+            v = v * (u - h.p2) * h.laml;
+        } else {
+            y = (long long)std::floor(h.xr - std::log(v) / h.lamr);
+            if (y > hi) continue;
+            v = v * (u - h.p3) * h.lamr;
+        }
+        if (std::log(v) <= ratio(y)) return y;
+    }
+    return 0;
+}
+
+// BTPE's hat for n trials of probability r <= 1/2 (mean and npq at least 30).
+Hat binomial_hat(int n, double r) {
+    const double q = 1.0 - r;
+    const double fm = n * r + r;
+    const double npq = n * r * q;
+    Hat h;
+    h.m = std::floor(fm);
+    h.p1 = std::floor(2.195 * std::sqrt(npq) - 4.6 * q) + 0.5;
+    h.xm = h.m + 0.5;
+    h.xl = h.xm - h.p1;
+    h.xr = h.xm + h.p1;
+    h.c = 0.134 + 20.5 / (15.3 + h.m);
+    double a = (fm - h.xl) / (fm - h.xl * r);
+    h.laml = a * (1.0 + a / 2.0);
+    a = (h.xr - fm) / (h.xr * q);
+    h.lamr = a * (1.0 + a / 2.0);
+    h.p2 = h.p1 * (1.0 + 2.0 * h.c);
+    h.p3 = h.p2 + h.c / h.laml;
+    h.p4 = h.p3 + h.c / h.lamr;
+    return h;
+}
+
+int binomial_one(OneAtATime& src, int n, double p) {
+    if (n == 0 || p == 0.0) return 0;
+    if (p == 1.0) return n;
+    const bool flip = p > 0.5;
+    const double r = flip ? 1.0 - p : p;
+    int y;
+    if (n * r < 30.0) {
+        y = binomial_inversion(src, n, r);
+    } else {
+        const Hat h = binomial_hat(n, r);
+        const double lr = std::log(r / (1.0 - r));
+        const double base = log_factorial(h.m) + log_factorial(n - h.m);
+        y = int(hat_draw(src, h, 0, n, [&](long long k) {
+            return base - log_factorial(double(k)) - log_factorial(double(n - k)) +
+                   double(k - (long long)h.m) * lr;
+        }));
+    }
+    return flip ? n - y : y;
+}
+
+// Inversion of the Poisson cdf from 0, for means below 10.
+long long poisson_inversion(OneAtATime& src, double lambda) {
+    const double p0 = std::exp(-lambda);
+    for (;;) {
+        double u = src.closed_open();
+        double px = p0;
+        long long x = 0;
+        while (u > px && x < 1000) {
+            u -= px;
+            ++x;
+            px *= lambda / double(x);
+        }
+        if (x < 1000 || src.status) return x;
+    }
+}
+
+// PTPE: the binomial hat in its limit of many trials of a small probability.
+long long poisson_ptpe(OneAtATime& src, double lambda) {
+    Hat h;
+    h.m = std::floor(lambda);
+    h.p1 = std::floor(2.195 * std::sqrt(lambda) - 4.6) + 0.5;
+    h.xm = h.m + 0.5;
+    h.xl = h.xm - h.p1;
+    h.xr = h.xm + h.p1;
+    h.c = 0.134 + 20.5 / (15.3 + h.m);
+    double a = (lambda - h.xl) / lambda;
+    h.laml = a * (1.0 + a / 2.0);
+    a = (h.xr - lambda) / h.xr;
+    h.lamr = a * (1.0 + a / 2.0);
+    h.p2 = h.p1 * (1.0 + 2.0 * h.c);
+    h.p3 = h.p2 + h.c / h.laml;
+    h.p4 = h.p3 + h.c / h.lamr;
+    const double ll = std::log(lambda);
+    const double base = log_factorial(h.m);
+    return hat_draw(src, h, 0, LLONG_MAX / 4, [&](long long k) {
+        return base - log_factorial(double(k)) + double(k - (long long)h.m) * ll;
+    });
+}
+
+// Means whose counts may leave the 32-bit range are refused.
+constexpr double kMaxMean = 2.0e9;
+
+long long poisson_one(OneAtATime& src, double lambda) {
+    return lambda < 10.0 ? poisson_inversion(src, lambda) : poisson_ptpe(src, lambda);
+}
+
+// The Poisson inverse cdf at the normal cdf of one normal number z: the cdf
+// at a start near the answer (its mass summed downward, about six standard
+// deviations of terms), then steps by the mass recursion.
+long long poisson_from_normal(double z, double lambda) {
+    const double target = 0.5 * std::erfc(-z / std::sqrt(2.0));
+    long long x =
+        (long long)std::floor(std::max(0.0, lambda + z * std::sqrt(lambda) + (z * z - 1.0) / 6.0));
+    const double fx = std::exp(-lambda + double(x) * std::log(lambda) - log_factorial(double(x)));
+    double term = 1.0, sum = 1.0;
+    for (long long j = x; j > 0 && term > 1e-17 * sum; --j) {
+        term *= double(j) / lambda;
+        sum += term;
+    }
+    double cdf = fx * sum, f = fx;
+    while (cdf < target) {
+        ++x;
+        f *= lambda / double(x);
+        cdf += f;
+        if (f == 0.0) break;
+    }
+    while (x > 0 && cdf - f >= target) {
+        cdf -= f;
+        f *= double(x) / lambda;
+        --x;
+    }
+    return x;
+}
+
+// Hypergeometric inversion: the mass at the mode, then outward one step to
+// each side in turn, so the search takes about one standard deviation.
+int hypergeometric_one(OneAtATime& src, int lot, int sample, int marked) {
+    const long long lo = std::max(0LL, (long long)sample - (lot - marked));
+    const long long hi = std::min(sample, marked);
+    if (lo == hi) return int(lo);
+    const double N = lot, n = sample, K = marked;
+    long long mode = (long long)std::floor((n + 1.0) * (K + 1.0) / (N + 2.0));
+    mode = std::min(std::max(mode, lo), hi);
+    const double fm =
+        std::exp(log_factorial(K) - log_factorial(double(mode)) - log_factorial(K - double(mode)) +
+                 log_factorial(N - K) - log_factorial(n - double(mode)) -
+                 log_factorial(N - K - n + double(mode)) - log_factorial(N) + log_factorial(n) +
+                 log_factorial(N - n));
+    // f(x + 1) / f(x).
+    auto up = [&](double x) { return (K - x) * (n - x) / ((x + 1.0) * (N - K - n + x + 1.0)); };
+    for (;;) {
+        double u = src.closed_open() - fm;
+        if (u < 0.0 || src.status) return int(mode);
+        long long a = mode, b = mode;
+        double fa = fm, fb = fm;
+        while (a > lo || b < hi) {
+            if (b < hi) {
+                fb *= up(double(b));
+                ++b;
+                u -= fb;
+                if (u < 0.0) return int(b);
+            }
+            if (a > lo) {
+                fa /= up(double(a - 1));
+                --a;
+                u -= fa;
+                if (u < 0.0) return int(a);
+            }
+        }
+        // Rounding left u above the total mass: draw again.
+    }
+}
+
+// Runs one(src) for every element and stores its value; counts outside the
+// 32-bit range end the call with a failing status.
+template <class One> int fill(VslStream* stream, int n, int* r, One one) {
+    OneAtATime src{stream};
+    for (int i = 0; i < n; ++i) {
+        const long long x = one(src);
+        if (src.status) return src.status;
+        if (x < INT_MIN || x > INT_MAX) return VSL_ERROR_BADARGS;
+        r[i] = int(x);
+    }
+    return VSL_STATUS_OK;
+}
+
+bool probability(double p) {
+    return p >= 0.0 && p <= 1.0;
+}
+
+} // namespace
+
+int viRngBinomial(int method, VslStream* stream, int n, int* r, int ntrial, double p) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != VSL_RNG_METHOD_BINOMIAL_BTPE || ntrial < 0 || !probability(p))
+        return VSL_ERROR_BADARGS;
+    return fill(stream, n, r, [&](OneAtATime& src) { return binomial_one(src, ntrial, p); });
+}
+
+int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda) {
+    if (int st = check(stream, n, r)) return st;
+    if (!(lambda > 0.0 && lambda <= kMaxMean)) return VSL_ERROR_BADARGS;
+    if (method == VSL_RNG_METHOD_POISSON_PTPE)
+        return fill(stream, n, r, [&](OneAtATime& src) { return poisson_one(src, lambda); });
+    if (method == VSL_RNG_METHOD_POISSON_POISNORM)
+        return fill(stream, n, r,
+                    [&](OneAtATime& src) { return poisson_from_normal(src.normal(), lambda); });
+    return VSL_ERROR_BADARGS;
+}
+
+int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, double p) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != VSL_RNG_METHOD_NEGBINOMIAL_NBAR || !(a > 0.0 && a < 1e300) ||
+        !(p > 0.0 && p < 1.0))
+        return VSL_ERROR_BADARGS;
+    const double scale = (1.0 - p) / p;
+    return fill(stream, n, r, [&](OneAtATime& src) -> long long {
+        const double lambda = vsl::standard_gamma(src, a) * scale;
+        if (src.status) return 0;
+        if (!(lambda <= kMaxMean)) return LLONG_MAX;
+        return lambda > 0.0 ? poisson_one(src, lambda) : 0;
+    });
+}
+
+int viRngGeometric(int method, VslStream* stream, int n, int* r, double p) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != VSL_RNG_METHOD_GEOMETRIC_ICDF || !(p > 0.0 && p <= 1.0)) return VSL_ERROR_BADARGS;
+    const double lq = std::log1p(-p);
+    return fill(stream, n, r, [&](OneAtATime& src) -> long long {
+        const double u = src.open();
+        if (p == 1.0) return 0;
+        const double x = std::floor(std::log(u) / lq);
+        return x < 4e18 ? (long long)x : LLONG_MAX;
+    });
+}
+
+int viRngBernoulli(int method, VslStream* stream, int n, int* r, double p) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != VSL_RNG_METHOD_BERNOULLI_ICDF || !probability(p)) return VSL_ERROR_BADARGS;
+    return fill(stream, n, r,
+                [&](OneAtATime& src) -> long long { return src.closed_open() < p ? 1 : 0; });
+}
+
+int viRngHypergeometric(int method, VslStream* stream, int n, int* r, int l, int s, int m) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != VSL_RNG_METHOD_HYPERGEOMETRIC_H2PE || l < 0 || s < 0 || m < 0 || s > l || m > l)
+        return VSL_ERROR_BADARGS;
+    return fill(stream, n, r,
+                [&](OneAtATime& src) -> long long { return hypergeometric_one(src, l, s, m); });
+}
+
+int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, double a,
+               double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if ((method & ~VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE) != VSL_RNG_METHOD_GAMMA_GNORM ||
+        !(alpha > 0.0 && alpha < 1e300) || !(beta > 0.0 && beta < 1e300) || !std::isfinite(a))
+        return VSL_ERROR_BADARGS;
+    const bool accurate = method & VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE;
+    OneAtATime src{stream};
+    for (int i = 0; i < n; ++i) {
+        double x = a + beta * vsl::standard_gamma(src, alpha);
+        if (src.status) return src.status;
+        // The support starts at a: rounding of a + beta g must not leave it.
+        if (accurate && x < a) x = a;
+        r[i] = x;
+    }
+    return VSL_STATUS_OK;
+}
+
+} // namespace mkl
+
+namespace mkl {
+
+int viRngUniform(int method, VslStream* stream, int n, int* r, int a, int b) {
+    if (int st = check(stream, n, r)) return st;
+    if (method != VSL_RNG_METHOD_UNIFORM_STD || a >= b) return VSL_ERROR_BADARGS;
+    // The width in 64 bits (up to 2^32 - 1); words at or above the largest
+    // multiple of it are drawn again, so every value is equally likely.
+    const uint64_t width = uint64_t(int64_t(b) - int64_t(a));
+    const uint64_t limit = (uint64_t(1) << 32) - (uint64_t(1) << 32) % width;
+    for (int i = 0; i < n; ++i) {
+        uint32_t w;
+        do {
+            if (int st = stream->gen->words(&w, 1)) return st;
+        } while (w >= limit);
+        r[i] = int(int64_t(a) + int64_t(w % width));
+    }
+    return VSL_STATUS_OK;
+}
+
+} // namespace mkl
