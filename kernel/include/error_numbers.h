@@ -344,7 +344,6 @@ enum ErrorNumber : int {
     ERR_DF_NOT_ABOVE_ROWS = 670,         // Deg of freedom must be > rows of cov mat
     ERR_INPUT5_TYPE = 671,               // Input 5 of wrong type
     ERR_RHS_WRONG_TYPE = 673,            // Input 1: RHS, of wrong type
-    ERR_INVALID_NAN_INF_MISSING = 674,   // Invalid input: NaN, INF or Missing value
     ERR_NAN_INF_MISSING = 674,           // Invalid input: NaN, INF or Missing value
     ERR_START_DATE_OUT_OF_RANGE = 676,   // Start date out of range
     ERR_LAST_ORDER_NOT_ONE =

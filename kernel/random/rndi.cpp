@@ -64,10 +64,10 @@ int intrinsic_rndi(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         const double end = static_cast<const double*>(range->data)[1];
         if (!std::isfinite(start))
             return report_arg_errorf(ctx, code, range, nargs, 0, stack, hash, top,
-                                     ERR_INVALID_NAN_INF_MISSING, "start range invalid");
+                                     ERR_NAN_INF_MISSING, "start range invalid");
         if (!std::isfinite(end))
             return report_arg_errorf(ctx, code, range, nargs, 0, stack, hash, top,
-                                     ERR_INVALID_NAN_INF_MISSING, "end range invalid");
+                                     ERR_NAN_INF_MISSING, "end range invalid");
         if (start > end)
             return report_arg_errorf(ctx, code, range, nargs, 0, stack, hash, top, ERR_INPUT3_TYPE,
                                      "end range must be greater than start range");
