@@ -7,7 +7,7 @@
 
 #include "codeword.h"
 #include "error_numbers.h"
-#include "mkl_lapack_potrf.h"
+#include "mkl_lapack_chol.h"
 #include "mkl_vsl_variates.h"
 #include "opcodes.h"
 #include "random/random_intrinsics.h"

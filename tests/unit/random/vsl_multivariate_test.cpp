@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "mkl_lapack_potrf.h"
+#include "mkl_lapack_chol.h"
 #include "mkl_vsl_variates.h"
 
 using namespace mkl;
