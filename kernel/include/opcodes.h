@@ -903,6 +903,10 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(WARNINGLOGAT, 2081)                                                                          \
     X(DFAPPEND, 2082)                                                                              \
     X(RESHAPE_TO, 2083)                                                                            \
+    X(CSVGUESSDIALECT, 2086)                                                                       \
+    X(CSVGUESSDIALECTF, 2087)                                                                      \
+    X(SNIFFDATA, 2088)                                                                             \
+    X(GUESSDATEFORMAT, 2089)                                                                       \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \
