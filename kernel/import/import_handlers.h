@@ -1,5 +1,6 @@
 // The import area's handler list: X(opcode, handler, argument class) for the
-// dialect, column and date-format guessing intrinsics. The executer's
+// dialect, column and date-format guessing intrinsics and the source
+// tokenizer. The executer's
 // dispatch is generated from it (argument classes: executer/dispatch.h).
 #pragma once
 
@@ -13,6 +14,8 @@ int intrinsic_csvguessdialect(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
                               tbbAddressHash* hash, int top);
 int intrinsic_csvguessdialectf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                tbbAddressHash* hash, int top);
+int intrinsic_tokenizeinstruction(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                                  tbbAddressHash* hash, int top);
 int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
 
@@ -20,4 +23,5 @@ int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     X(CSVGUESSDIALECT, intrinsic_csvguessdialect, WithContext)                                     \
     X(CSVGUESSDIALECTF, intrinsic_csvguessdialectf, WithContext)                                   \
     X(SNIFFDATA, intrinsic_sniffdata, WithContext)                                                 \
-    X(GUESSDATEFORMAT, intrinsic_guessdateformat, WithContext)
+    X(GUESSDATEFORMAT, intrinsic_guessdateformat, WithContext)                                     \
+    X(TOKENIZEINSTRUCTION, intrinsic_tokenizeinstruction, WithContext)

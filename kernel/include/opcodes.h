@@ -886,6 +886,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(HASMETADATA, 2056)                                                                           \
     X(REGEX_REPLACE, 2057)                                                                         \
     X(SETCOLDATEFORMATS, 2058)                                                                     \
+    X(TOKENIZEINSTRUCTION, 2059)                                                                   \
     X(COPYMETADATA, 2060)                                                                          \
     X(GETCOLDATEFORMATS, 2061)                                                                     \
     X(RESETSOURCEPATHS, 2064)                                                                      \
