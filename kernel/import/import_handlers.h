@@ -1,6 +1,6 @@
 // The import area's handler list: X(opcode, handler, argument class) for the
-// dialect, column and date-format guessing intrinsics and the source
-// tokenizer. The executer's
+// dialect, column and date-format guessing intrinsics, the source
+// tokenizer and URL encoding. The executer's
 // dispatch is generated from it (argument classes: executer/dispatch.h).
 #pragma once
 
@@ -16,6 +16,8 @@ int intrinsic_csvguessdialectf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
                                tbbAddressHash* hash, int top);
 int intrinsic_tokenizeinstruction(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                   tbbAddressHash* hash, int top);
+int intrinsic_urlencode(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top);
 int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
 
@@ -24,4 +26,5 @@ int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     X(CSVGUESSDIALECTF, intrinsic_csvguessdialectf, WithContext)                                   \
     X(SNIFFDATA, intrinsic_sniffdata, WithContext)                                                 \
     X(GUESSDATEFORMAT, intrinsic_guessdateformat, WithContext)                                     \
-    X(TOKENIZEINSTRUCTION, intrinsic_tokenizeinstruction, WithContext)
+    X(TOKENIZEINSTRUCTION, intrinsic_tokenizeinstruction, WithContext)                             \
+    X(URLENCODE, intrinsic_urlencode, WithContext)

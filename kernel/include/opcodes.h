@@ -851,6 +851,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
+    X(URLENCODE, 2003)                                                                             \
     X(STRREPLACE, 2008)                                                                            \
     X(STRCTOPOSIX, 2015)                                                                           \
     X(STRCTODT, 2016)                                                                              \
