@@ -1,6 +1,6 @@
 // The import area's handler list: X(opcode, handler, argument class) for the
 // dialect, column and date-format guessing intrinsics, the source
-// tokenizer and URL encoding. The executer's
+// tokenizer, URL encoding and HTTP downloads. The executer's
 // dispatch is generated from it (argument classes: executer/dispatch.h).
 #pragma once
 
@@ -18,6 +18,8 @@ int intrinsic_tokenizeinstruction(WorkspaceInfo* ws, ExecContext* ctx, ValueDesc
                                   tbbAddressHash* hash, int top);
 int intrinsic_urlencode(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
+int intrinsic_httpget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* hash, int top);
 int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
 
@@ -27,4 +29,5 @@ int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     X(SNIFFDATA, intrinsic_sniffdata, WithContext)                                                 \
     X(GUESSDATEFORMAT, intrinsic_guessdateformat, WithContext)                                     \
     X(TOKENIZEINSTRUCTION, intrinsic_tokenizeinstruction, WithContext)                             \
-    X(URLENCODE, intrinsic_urlencode, WithContext)
+    X(URLENCODE, intrinsic_urlencode, WithContext)                                                 \
+    X(HTTPGET, intrinsic_httpget, WithContext)

@@ -905,6 +905,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(WARNINGLOGAT, 2081)                                                                          \
     X(DFAPPEND, 2082)                                                                              \
     X(RESHAPE_TO, 2083)                                                                            \
+    X(HTTPGET, 2085)                                                                               \
     X(CSVGUESSDIALECT, 2086)                                                                       \
     X(CSVGUESSDIALECTF, 2087)                                                                      \
     X(SNIFFDATA, 2088)                                                                             \
