@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """A local HTTP server for the download tests: serves the files of one folder,
 answers 404 for the others, and redirects /to-http, /to-file and /to-https.
-Picks a free port on 127.0.0.1 and prints it on its first line."""
+Picks a free port on 127.0.0.1 and prints it on its first line. Given a
+certificate and its key after the folder, it speaks HTTPS instead."""
 import http.server
 import os
+import ssl
 import sys
 
 
@@ -29,5 +31,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 os.chdir(sys.argv[1])
 server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+if len(sys.argv) > 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()
