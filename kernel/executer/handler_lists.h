@@ -12,6 +12,7 @@
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
 #include "files/files_handlers.h"
+#include "import/import_handlers.h"
 #include "indexing/indexing_handlers.h"
 #include "library/library_handlers.h"
 #include "linalg/linalg_handlers.h"
@@ -50,4 +51,5 @@
     ORVIK_DATAFRAME_HANDLERS(X)                                                                    \
     ORVIK_DATETIME_HANDLERS(X)                                                                     \
     ORVIK_SYSTEM_HANDLERS(X)                                                                       \
+    ORVIK_IMPORT_HANDLERS(X)                                                                       \
     /* every line above ends with a backslash, so that a list joins in one line */

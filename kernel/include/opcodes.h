@@ -858,6 +858,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
+    X(URLENCODE, 2003)                                                                             \
     X(STRREPLACE, 2008)                                                                            \
     X(ISMEMBER, 2009)                                                                              \
     X(ROWCONTAINS, 2010)                                                                           \
@@ -897,6 +898,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(HASMETADATA, 2056)                                                                           \
     X(REGEX_REPLACE, 2057)                                                                         \
     X(SETCOLDATEFORMATS, 2058)                                                                     \
+    X(TOKENIZEINSTRUCTION, 2059)                                                                   \
     X(COPYMETADATA, 2060)                                                                          \
     X(GETCOLDATEFORMATS, 2061)                                                                     \
     X(RESETSOURCEPATHS, 2064)                                                                      \
@@ -915,6 +917,11 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(DFAPPEND, 2082)                                                                              \
     X(RESHAPE_TO, 2083)                                                                            \
     X(WHERE, 2084)                                                                                 \
+    X(HTTPGET, 2085)                                                                               \
+    X(CSVGUESSDIALECT, 2086)                                                                       \
+    X(CSVGUESSDIALECTF, 2087)                                                                      \
+    X(SNIFFDATA, 2088)                                                                             \
+    X(GUESSDATEFORMAT, 2089)                                                                       \
     X(SHIFTC, 2090)                                                                                \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \

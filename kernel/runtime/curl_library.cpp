@@ -39,7 +39,9 @@ bool open_library(Loaded& l) {
               resolve(l.handle, "curl_easy_cleanup", a.easy_cleanup) &&
               resolve(l.handle, "curl_easy_strerror", a.easy_strerror) &&
               resolve(l.handle, "curl_slist_append", a.slist_append) &&
-              resolve(l.handle, "curl_slist_free_all", a.slist_free_all);
+              resolve(l.handle, "curl_slist_free_all", a.slist_free_all) &&
+              resolve(l.handle, "curl_easy_escape", a.easy_escape) &&
+              resolve(l.handle, "curl_free", a.free);
     if (!ok) {
         dlclose(l.handle);
         l = Loaded{};

@@ -15,6 +15,8 @@ struct CurlLibrary {
     const char* (*easy_strerror)(CURLcode);
     curl_slist* (*slist_append)(curl_slist*, const char*);
     void (*slist_free_all)(curl_slist*);
+    char* (*easy_escape)(CURL*, const char*, int);
+    void (*free)(void*);
 };
 
 // The entry points, with curl_global_init done once per engine start; null
