@@ -20,6 +20,7 @@
 #include "ops/ops_handlers.h"
 #include "print/print_handlers.h"
 #include "random/random_handlers.h"
+#include "sets/sets_handlers.h"
 #include "sparse/sparse_handlers.h"
 #include "state/state_handlers.h"
 #include "strings/strings_handlers.h"
@@ -48,4 +49,5 @@
     ORVIK_DATAFRAME_HANDLERS(X)                                                                    \
     ORVIK_DATETIME_HANDLERS(X)                                                                     \
     ORVIK_SYSTEM_HANDLERS(X)                                                                       \
+    ORVIK_SETS_HANDLERS(X)                                                                         \
     /* every line above ends with a backslash, so that a list joins in one line */

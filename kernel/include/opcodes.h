@@ -898,6 +898,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(ISROWUNIQUE, 2073)                                                                           \
     X(ISROWDUPLICATE, 2074)                                                                        \
     X(CURRENTPROCNAME, 2075)                                                                       \
+    X(FINDSEQUENCE, 2076)                                                                          \
     X(OUTERJOIN, 2079)                                                                             \
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
