@@ -276,7 +276,9 @@ enum ErrorNumber : int {
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread
+    ERR_DENSE_INPUT = 597,               // Incorrect Input: Input must be dense matrix
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_INPUT1_DENSE = 610,              // Incorrect Input: Input 1 must be a dense matrix
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
     ERR_THIRD_INPUT_POSITIVE = 635,      // Third input must be positive

@@ -867,6 +867,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(DTTOPOSIX, 2029)                                                                             \
     X(TEST_FOR_MIN, 2030)                                                                          \
     X(DBQUERYDELETE, 2031)                                                                         \
+    X(INTERNAL_AGGREGATE, 2033)                                                                    \
+    X(MODEC, 2034)                                                                                 \
     X(DYNARGSGET, 2036)                                                                            \
     X(SPRINTF, 2039)                                                                               \
     X(FORMATSTR, 2040)                                                                             \

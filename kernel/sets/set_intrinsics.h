@@ -50,3 +50,11 @@ int intrinsic_findsequence(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
 // form maps every byte through toupper first.
 int bytes_differ(const void* a, const void* b, size_t n);
 int bytes_differ_nocase(const void* a, const void* b, size_t n);
+// modec(x): the most frequent value of every column (a scalar for one
+// column). __aggregate(x, method [, column, skip_miss_check]): one row per
+// distinct key of the group column, the keys first, then the statistic of
+// every other column within the group.
+int intrinsic_modec(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_internal_aggregate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                                 tbbAddressHash* holder, int top);

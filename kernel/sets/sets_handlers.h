@@ -16,4 +16,6 @@
     X(UNION, intrinsic_union, WithContext)                                                         \
     X(INDCV, intrinsic_indcv, WithContext)                                                         \
     X(INDNV, intrinsic_indnv, WithContext)                                                         \
-    X(FINDSEQUENCE, intrinsic_findsequence, WithContext)
+    X(FINDSEQUENCE, intrinsic_findsequence, WithContext)                                           \
+    X(MODEC, intrinsic_modec, WithContext)                                                         \
+    X(INTERNAL_AGGREGATE, intrinsic_internal_aggregate, WithContext)
