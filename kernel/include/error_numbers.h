@@ -120,6 +120,7 @@ enum ErrorNumber : int {
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
     ERR_INVALID_FORMAT = 177,                // Invalid format string
     ERR_INVALID_GETF_MODE = 178,             // Invalid mode for GETF
+    ERR_TRIM_TOO_MUCH = 180,                 // TRIM too much
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
     ERR_INVALID_FUNCTION_NUMBER = 185,       // Invalid function number
     ERR_INVALID_FORMAT_TEXT = 195,           // Invalid format
@@ -203,6 +204,7 @@ enum ErrorNumber : int {
     ERR_MISSING_RIGHT_BRACE = 459,           // Missing right brace }
     ERR_END_OF_STATEMENT = 460,              // Unexpected end of statement
     ERR_TOO_MANY_DATA = 461,                 // Too many data items
+    ERR_NEGATIVE_TRIM = 462,                 // Negative trim value
     ERR_STRUCT_REDEF_COUNT = 465,            // Redefinition of structure, number of elements
     ERR_STRUCT_REDEF_TYPE = 466,             // Redefinition of structure, type mismatch
     ERR_STRUCT_REDEF_MEMBER = 467,           // Redefinition of structure, unrecognized member

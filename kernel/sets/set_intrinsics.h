@@ -58,3 +58,15 @@ int intrinsic_modec(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 int intrinsic_internal_aggregate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                  tbbAddressHash* holder, int top);
+// trim and trimr (x, t, b): x without its first t and last b rows.
+int intrinsic_trim(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+// upper(x), lower(x): ASCII letters converted in place; a dataframe's
+// category labels. The copy functions return a converted heap copy of a
+// text (null when out of memory).
+int intrinsic_upper(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_lower(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+char* string_upper_copy(const char* text);
+char* string_lower_copy(const char* text);

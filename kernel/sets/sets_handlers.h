@@ -18,4 +18,8 @@
     X(INDNV, intrinsic_indnv, WithContext)                                                         \
     X(FINDSEQUENCE, intrinsic_findsequence, WithContext)                                           \
     X(MODEC, intrinsic_modec, WithContext)                                                         \
-    X(INTERNAL_AGGREGATE, intrinsic_internal_aggregate, WithContext)
+    X(INTERNAL_AGGREGATE, intrinsic_internal_aggregate, WithContext)                               \
+    X(TRIM, intrinsic_trim, WithContext)                                                           \
+    X(TRIMR, intrinsic_trim, WithContext)                                                          \
+    X(STRUPPER, intrinsic_upper, WithContext)                                                      \
+    X(STRLOWER, intrinsic_lower, WithContext)
