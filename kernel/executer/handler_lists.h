@@ -21,6 +21,7 @@
 #include "ops/ops_handlers.h"
 #include "print/print_handlers.h"
 #include "random/random_handlers.h"
+#include "sets/sets_handlers.h"
 #include "sparse/sparse_handlers.h"
 #include "state/state_handlers.h"
 #include "values/values_handlers.h"
@@ -52,4 +53,5 @@
     ORVIK_DATETIME_HANDLERS(X)                                                                     \
     ORVIK_SYSTEM_HANDLERS(X)                                                                       \
     ORVIK_IMPORT_HANDLERS(X)                                                                       \
+    ORVIK_SETS_HANDLERS(X)                                                                         \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -128,6 +128,7 @@ enum ErrorNumber : int {
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
     ERR_INVALID_FORMAT = 177,                // Invalid format string
     ERR_INVALID_GETF_MODE = 178,             // Invalid mode for GETF
+    ERR_TRIM_TOO_MUCH = 180,                 // TRIM too much
     ERR_ILLEGAL_ASSIGNMENT = 181,            // Illegal assignment - type mismatch
     ERR_INVALID_FUNCTION_NUMBER = 185,       // Invalid function number
     ERR_INVALID_FORMAT_TEXT = 195,           // Invalid format
@@ -212,6 +213,7 @@ enum ErrorNumber : int {
     ERR_MISSING_RIGHT_BRACE = 459,           // Missing right brace }
     ERR_END_OF_STATEMENT = 460,              // Unexpected end of statement
     ERR_TOO_MANY_DATA = 461,                 // Too many data items
+    ERR_NEGATIVE_TRIM = 462,                 // Negative trim value
     ERR_STRUCT_REDEF_COUNT = 465,            // Redefinition of structure, number of elements
     ERR_STRUCT_REDEF_TYPE = 466,             // Redefinition of structure, type mismatch
     ERR_STRUCT_REDEF_MEMBER = 467,           // Redefinition of structure, unrecognized member
@@ -300,8 +302,10 @@ enum ErrorNumber : int {
     ERR_EIG_VECTORS_NOT_SCALAR = 592,    // Incorrect Input: Number of column vectors must be scalar
     ERR_RNDMTU_STATE_COLUMNS = 595,      // Incorrect Input: State vector cannot have more than 1
     ERR_RNDMTU_COUNTS = 596,             // Incorrect Input: Inputs 1 and 2 (cols and rows) must be
+    ERR_DENSE_INPUT = 597,               // Incorrect Input: Input must be dense matrix
     ERR_NOT_DENSE_MATRIX = 597,          // Incorrect Input: Input must be dense matrix
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_INPUT1_DENSE = 610,              // Incorrect Input: Input 1 must be a dense matrix
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
     ERR_SHAPE_NOT_POSITIVE = 617,        // Third input, shape argument, must be positive

@@ -879,6 +879,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(TEST_FOR_MIN, 2030)                                                                          \
     X(DBQUERYDELETE, 2031)                                                                         \
     X(MOVE, 2032)                                                                                  \
+    X(INTERNAL_AGGREGATE, 2033)                                                                    \
+    X(MODEC, 2034)                                                                                 \
     X(DYNARGSGET, 2036)                                                                            \
     X(SPRINTF, 2039)                                                                               \
     X(FORMATSTR, 2040)                                                                             \
@@ -911,6 +913,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(ISROWUNIQUE, 2073)                                                                           \
     X(ISROWDUPLICATE, 2074)                                                                        \
     X(CURRENTPROCNAME, 2075)                                                                       \
+    X(FINDSEQUENCE, 2076)                                                                          \
     X(OUTERJOIN, 2079)                                                                             \
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
