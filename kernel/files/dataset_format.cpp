@@ -104,10 +104,11 @@ void dataset_swap_elements(void* raw, uint64_t rows, uint64_t columns, uint32_t 
                 reverse_element(p, element_size);
 }
 
-void dataset_swap_complex(WorkspaceInfo* ws, void* raw, uint64_t rows, uint64_t columns,
+void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t columns,
                           uint32_t element_size, const unsigned char* character_flags) {
     if (!character_flags) {
-        intrinsic_errorf(ws, "%s\n", "No type vector in gfblock");
+        post_runtime_error(ctx, nullptr, ERR_NO_TYPE_VECTOR, nullptr, ctx->file_id, ctx->line,
+                           ctx->src_file, ctx->src_line, &ctx->error_counter);
         return;
     }
     auto* p = static_cast<unsigned char*>(raw);

@@ -300,7 +300,9 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
     if (!e) {
         if (f.kind == MAGIC_MATRIX_FILE || dataset) {
             flags = static_cast<unsigned char*>(std::malloc(f.columns ? f.columns : 1));
-            if (!flags) intrinsic_errorf(ws, "%s\n", "Type vector malloc failed");
+            if (!flags)
+                post_runtime_error(ctx, nullptr, ERR_TYPE_VECTOR_MALLOC, nullptr, ctx->file_id,
+                                   ctx->line, ctx->src_file, ctx->src_line, &ctx->error_counter);
         }
         if (flags && f.kind == MAGIC_MATRIX_FILE) {
             std::memset(flags, 1, f.columns);

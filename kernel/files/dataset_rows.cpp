@@ -48,8 +48,8 @@ int read_complex_matrix_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot
 }
 
 // The rows of a complex data set, stored as (real, imaginary) pairs.
-int read_complex_dataset_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot, uint64_t n,
-                              double* data, uint64_t* rows_read) {
+int read_complex_dataset_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, fileHandleSlot* slot,
+                              uint64_t n, double* data, uint64_t* rows_read) {
     const uint32_t es = slot->element_size;
     const uint64_t row_bytes = 2 * uint64_t(es) * slot->columns;
     std::vector<unsigned char> raw;
@@ -64,7 +64,7 @@ int read_complex_dataset_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slo
     const uint64_t rows = uint64_t(got) / row_bytes;
     if (rows == 0) return ERR_READ_PAST_END;
     if (slot->byte_swapped)
-        dataset_swap_complex(ws, raw.data(), rows, slot->columns, es, slot->character_flags);
+        dataset_swap_complex(ctx, raw.data(), rows, slot->columns, es, slot->character_flags);
     const uint64_t count = rows * slot->columns;
     double* imag = data + count;
     for (uint64_t i = 0; i < count; ++i) {
@@ -147,7 +147,7 @@ int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     else if (is_matrix_file_kind(slot->kind))
         e = read_complex_matrix_rows(ws, int(handle), slot, n, data, &rows);
     else
-        e = read_complex_dataset_rows(ws, int(handle), slot, n, data, &rows);
+        e = read_complex_dataset_rows(ws, ctx, int(handle), slot, n, data, &rows);
     if (e) {
         std::free(data);
         return raise_error(ws, stack, holder, top, e);
@@ -229,7 +229,7 @@ int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     }
     if (slot->byte_swapped) {
         if (file_complex)
-            dataset_swap_complex(ws, own.data(), uint64_t(x->rows), slot->columns, es,
+            dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
                                  slot->character_flags);
         else
             dataset_swap_elements(own.data(), uint64_t(x->rows), slot->columns, es,

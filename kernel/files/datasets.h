@@ -64,7 +64,7 @@ void dataset_swap_elements(void* raw, uint64_t rows, uint64_t columns, uint32_t 
                            const unsigned char* character_flags);
 // The same for a block of (real, imaginary) pairs; without character flags
 // it posts error 442 and leaves the block as it is.
-void dataset_swap_complex(WorkspaceInfo* ws, void* raw, uint64_t rows, uint64_t columns,
+void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t columns,
                           uint32_t element_size, const unsigned char* character_flags);
 
 // ---- Shared pieces of the intrinsics ----
