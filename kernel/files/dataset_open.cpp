@@ -288,7 +288,9 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
             f.columns > size || 128 + (uint64_t(width) + 1) * f.columns > size)
             e = ERR_FILE_CORRUPTED;
     }
-    if (!e && f.matrix_file && (f.columns == 0 || f.header_length > size)) e = ERR_FILE_CORRUPTED;
+    // A matrix file's column count sizes the type vector: it must fit the file.
+    if (!e && f.matrix_file && (f.columns == 0 || f.header_length > size || f.columns > size / 8))
+        e = ERR_FILE_CORRUPTED;
     if (!e) {
         const uint64_t expected =
             uint64_t(f.element_size) * f.columns * f.rows * (f.complex ? 2 : 1) + f.header_length;
