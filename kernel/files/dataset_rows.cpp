@@ -153,9 +153,8 @@ int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         return raise_error(ws, stack, holder, top, e);
     }
     if (rows < n) {
-        if (complex)
-            std::memmove(data + rows * slot->columns, data + n * slot->columns,
-                         rows * slot->columns * 8);
+        // The readers leave the imaginary parts right behind the real parts
+        // of the rows that arrived.
         void* smaller = std::realloc(data, rows * slot->columns * (complex ? 16 : 8));
         if (smaller) data = static_cast<double*>(smaller);
     }

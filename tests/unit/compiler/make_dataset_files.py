@@ -96,6 +96,8 @@ write(FIXTURES, "old.dht", dht)
 write(FIXTURES, "old.dat", shorts([7, 1, -3, 2, 32767, -32768]))
 # A current-format data set 8 bytes longer than its header says.
 write(FIXTURES, "longer.dat", current(["X"], [1], 8, 1) + struct.pack("<2d", 4.0, 5.0))
+# A complex data set whose header counts 3 rows where the file holds 2.
+write(FIXTURES, "short_complex.dat", current(["A"], [1], 8, 3, cplx=1) + struct.pack("<4d", 1, -1, 2, -2))
 # A header whose variable count (2^31) the file cannot hold.
 write(FIXTURES, "hostile.dat", current(["X"], [1], 8, 1)[:84] + struct.pack("<I", 0x80000000)
       + current(["X"], [1], 8, 1)[88:])
