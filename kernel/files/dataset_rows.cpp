@@ -1,6 +1,7 @@
 // readr, writer and eof: the rows of an open data set (or of a matrix file
 // opened as one) read into doubles and written from them, in the file's
-// element size and byte order, and the end-of-file test of every handle.
+// element size and byte order, the end-of-file test of every handle, and
+// lpos, the printer output's next column.
 #include <unistd.h>
 
 #include <cerrno>
@@ -285,4 +286,14 @@ int intrinsic_eof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     }
     value_set_scalar(hv, result);
     return top;
+}
+
+int intrinsic_lpos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top) {
+    (void)ctx;
+    if (ws->local_slot_limit <= top)
+        return raise_error(ws, stack, holder, top, ERR_EXEC_STACK_TOO_DEEP);
+    const int32_t pending = ws->printer_pending > 0 ? ws->printer_pending : 0;
+    value_set_scalar(&stack[top + 1], double(pending + 1));
+    return top + 1;
 }

@@ -131,6 +131,9 @@ int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                      tbbAddressHash* holder, int top);
 int intrinsic_eof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                   tbbAddressHash* holder, int top);
+// The printer output's next column: the characters of its current line + 1.
+int intrinsic_lpos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
 int intrinsic_close(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 int intrinsic_getname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

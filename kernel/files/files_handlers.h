@@ -31,4 +31,5 @@
     X(GEOF, intrinsic_eof, WithContext)                                                            \
     X(CLOSEF, intrinsic_close, WithContext)                                                        \
     X(GTNAM, intrinsic_getname, WithContext)                                                       \
-    X(GETNAMEF, intrinsic_getnamef, WithContext)
+    X(GETNAMEF, intrinsic_getnamef, WithContext)                                                   \
+    X(LPOS, intrinsic_lpos, WithContext)

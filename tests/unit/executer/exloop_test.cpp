@@ -103,7 +103,7 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
 // the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {SPDOTEQF, ".speq"}, {CSRLIN, "csrlin"}, {LPOS, "lpos"}, {DO, "do"}, {ENDPROC, "endp"}};
+        {SPDOTEQF, ".speq"}, {CSRLIN, "csrlin"}, {CLS, "cls"}, {DO, "do"}, {ENDPROC, "endp"}};
     for (const auto& [word, name] : cases) {
         Code c;
         c.integer(2).integer(3).u32(word).u32(AUTOSTOP);
