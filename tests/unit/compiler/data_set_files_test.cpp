@@ -35,7 +35,8 @@ class DataSetFilesTest : public ProgramRunTest {
     void write_text(const std::string& name, const std::string& text) {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
     }
-    // Runs program with every "@D" replaced by the scratch folder.
+    // Runs program with every "@D" replaced by the scratch folder. The
+    // fixture frees no global values: a program clears those it makes.
     int run(std::string program) {
         for (size_t at; (at = program.find("@D")) != std::string::npos;)
             program.replace(at, 2, dir_);
@@ -55,7 +56,8 @@ TEST_F(DataSetFilesTest, NamesFromAValueAndTheNarrowingOfShorts) {
                   "create f = \"@D/names\" with ^nm, 0, 2;"
                   "x = { 1 2, 2.5 -2.5, . 40000, -40000 32767 };"
                   "n = writer(f, x[1:2, .]) + writer(f, x[3:4, .]);"
-                  "call close(f);"),
+                  "call close(f);"
+                  "clear nm, x;"),
               EXLOOP_FINISHED);
     EXPECT_EQ(written("names.dat"), expected("names.dat"));
 }
@@ -81,7 +83,8 @@ TEST_F(DataSetFilesTest, CommandFiles) {
                   "create f = \"@D/outvar_outtyp\" using \"@D/outvar_outtyp\";"
                   "call close(f);"
                   "create -v92 f = \"@D/nine92\" using \"@D/nine92\";"
-                  "call close(f);"),
+                  "call close(f);"
+                  "clear x;"),
               EXLOOP_FINISHED);
     for (const char* name :
          {"numvar.dat", "numvar_char.dat", "outvar92.dat", "outvar_outtyp.dat", "nine92.dat"})
