@@ -13,6 +13,7 @@ install_peers() {
   command -v octave-cli >/dev/null || need+=(octave)
   command -v Rscript >/dev/null || need+=(r-base-core)
   "$python" -c 'import numpy' 2>/dev/null || need+=(python3-numpy)
+  "$python" -c 'import scipy' 2>/dev/null || need+=(python3-scipy)
   command -v "$lua" >/dev/null || need+=(lua5.4)
   [[ ${#need[@]} -gt 0 ]] || return 0
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)

@@ -19,6 +19,7 @@
 #include "compiler/sgcompil_src.h"
 #include "compiler/sgctran2.h"
 #include "compiler/sgctrans.h"
+#include "files/source_reader.h"
 #include "flow.h"
 #include "console.h"
 #include "errors.h"
@@ -41,11 +42,10 @@ constexpr int READ_TOO_LONG = -8;
 // STATEMENT_MAX_LENGTH characters): up to a ";" outside strings and braces,
 // comments removed, white space collapsed to single blanks. *line counts the
 // line ends passed; *start_line is the line of the statement's first
-// character (comments before it are passed over). With directive_lines (the
-// text of a file), a "#" directive that starts a statement ends with its line.
+// character (comments before it are passed over). Files are read by
+// read_source_statement instead; this reader cuts statements from texts.
 // Returns 1 with a statement, 0 at the end of the text, or a READ_ error.
-int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line,
-                  bool directive_lines) {
+int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* start_line) {
     const char* p = *cursor;
     size_t n = 0;
     int braces = 0;
@@ -86,28 +86,6 @@ int cut_statement(const char** cursor, char* out, uint32_t* line, uint32_t* star
             if (!put(c)) return READ_TOO_LONG;
             ++p;
             continue;
-        }
-        if (c == '#' && n == 0 && directive_lines) {
-            // The rest of the line, up to a comment that starts on it: the
-            // comment is read with what follows. Trailing white space and one
-            // trailing ";" are no part of the directive.
-            const char* end = p;
-            while (*end && *end != '\n' && *end != '@' &&
-                   !(end[0] == '/' && (end[1] == '/' || end[1] == '*')))
-                ++end;
-            const char* last = end;
-            while (last > p && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
-            if (last[-1] == ';') --last;
-            while (last > p && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
-            for (const char* q = p; q < last; ++q)
-                if (!put(*q)) return READ_TOO_LONG;
-            if (*end == '\n') {
-                ++*line;
-                ++end;
-            }
-            out[n] = 0;
-            *cursor = end;
-            return 1;
         }
         if (c == '"') {
             in_string = true;
@@ -418,17 +396,36 @@ int directive(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t lin
 
 int read_file_statements(void* context, cpd* cp, const SourceFile& file, uint32_t first_line,
                          char** pos) {
-    const char* cursor = file.text.c_str();
+    // The statements are read from the file's text as from a stream.
+    FILE* stream = fmemopen(const_cast<char*>(file.text.data()), file.text.size(), "r");
+    if (!stream && !file.text.empty()) {
+        compiler_post_error(cp, ERR_COMPILER_MEMORY, nullptr, file.id, first_line);
+        return 0;
+    }
+    struct Closer {
+        FILE* f;
+        ~Closer() {
+            if (f) std::fclose(f);
+        }
+    } closer{stream};
     uint32_t line = first_line;
     char* stmt = cp->stmt_buffer;
     while (true) {
         uint32_t start = line;
-        int r = cut_statement(&cursor, stmt, &line, &start, true);
-        if (r == 0) return 0;
+        int eof = 0;
+        const int r = stream ? read_source_statement(stmt, stream, &start, &line, &eof,
+                                                     size_t(STATEMENT_MAX_LENGTH))
+                             : (eof = 1, 0);
         if (r < 0) {
-            compiler_post_error(cp, read_error_number(r), nullptr, file.id, start);
+            // A text left open is reported where it opens; other failures at
+            // the statement's first line.
+            const bool open_text = r == READ_OPEN_BLOCK_COMMENT || r == READ_OPEN_AT_COMMENT ||
+                                   r == SOURCE_OPEN_AT_IN_STATEMENT;
+            compiler_post_error(cp, read_error_number(r), nullptr, file.id,
+                                open_text ? line : start);
             return 0;
         }
+        if (r == 0 && eof) return 0;
         if (!*stmt) continue;
         if (interrupt_stops(cp, start, true)) {
             compiler_post_error(cp, ERR_SYNTAX, stmt, file.id, start);
@@ -696,7 +693,7 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
     out[0] = 0;
     if (!text || !*text) return nullptr;
     uint32_t line = 0, start = 0;
-    int r = cut_statement(&text, out, &line, &start, false);
+    int r = cut_statement(&text, out, &line, &start);
     if (r == 0) return nullptr;
     if (r < 0) {
         int number =

@@ -29,6 +29,7 @@
 #include "library.h"
 #include "compiler/saveload.h"
 #include "console.h"
+#include "values/delete_command.h"
 #include "flow.h"
 #include "name_tables.h"
 #include "scan.h"
@@ -450,6 +451,11 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_load_statement(cp, &cur, pos, uint32_t(code), load_kind(code),
                                       cp->proc_open != 0, file_id, line);
     }
+    case OUTPUT:
+    case COMLOG: {
+        char* cur = rest;
+        return compile_output_statement(cp, &cur, pos, code, file_id, line);
+    }
     case SAVE: {
         char* cur = rest;
         return compile_save_statement(cp, &cur, pos, cp->proc_open != 0, file_id, line);
@@ -458,8 +464,11 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compiler_post_error(cp, ERR_CALLEXE_UNSUPPORTED, nullptr, file_id, line);
     case LOADEXE:
         return compiler_post_error(cp, ERR_LOADEXE_UNSUPPORTED, nullptr, file_id, line);
-    case GDELETE: // delete runs at once from a typed command; nothing is compiled
+    case GDELETE: { // delete runs while the statement compiles; no code results
+        char* cur = rest;
+        delete_command(cp, &cur);
         return 1;
+    }
     case NEW:
         return compile_new(cp, rest, pos, file_id, line);
     case IF:

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "compiler.h"
+#include "compiler/saveload.h"
 #include "compiler/sgctrans_clear.h"
 #include "compiler/sgctrans_screen.h"
 #include "error_numbers.h"
 #include "executer.h"
+#include "globals.h"
 #include "opcodes.h"
 #include "text_util.h"
 
@@ -41,6 +43,73 @@ int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_i
     p = skip_blanks(p);
     *cursor = p;
     if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
+    return 1;
+}
+
+int compile_output_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line) {
+    // The option words of output and comlog, each with its own opcode word.
+    enum : uint32_t { OFF = 1, ON = 2, RESET = 3, SHOW = 4, SET_FILE = 5 };
+    char* p = skip_blanks(*cursor);
+    bool first = true;
+    do {
+        if (emit_code_word(cp, pos, uint32_t(opcode))) return -1;
+        if (first && !*p) return emit_code_word(cp, pos, SHOW) ? -1 : 1;
+        first = false;
+        if (strncasecmp(p, "OFF", 3) == 0) {
+            p += 3;
+            if (emit_code_word(cp, pos, OFF)) return -1;
+        } else if (strncasecmp(p, "ON", 2) == 0) {
+            p += 2;
+            if (emit_code_word(cp, pos, ON)) return -1;
+        } else if (strncasecmp(p, "FILE", 4) == 0) {
+            p = skip_blanks(p + 4);
+            if (*p != '=') {
+                if (emit_code_word(cp, pos, SHOW)) return -1;
+            } else {
+                p = skip_blanks(p + 1);
+                char* room = program_buffer_grow(cp, *pos, 90);
+                if (!room) {
+                    cp->status = 1;
+                    return 0;
+                }
+                *pos = room;
+                if (emit_code_word(cp, pos, SET_FILE)) return -1;
+                // The file: "^" and a string variable, or a file-name token.
+                char name[1024];
+                uint32_t code = STRCON_ORVIK;
+                uint64_t reference = 0;
+                if (*p == '^') {
+                    ++p;
+                    if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
+                        compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
+                        *cursor = p;
+                        return 0;
+                    }
+                    reference = compile_string_name_ref(cp, name, GLOBAL_FIND_ONLY, &code,
+                                                        file_id, line);
+                    if (!reference) {
+                        *cursor = p;
+                        return 0;
+                    }
+                } else if (!read_file_name_token(cp, &p, name, file_id, line)) {
+                    compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
+                    *cursor = p;
+                    return 0;
+                }
+                if (!emit_string_operand(cp, pos, code, reference, name, file_id, line)) return -1;
+            }
+        } else if (strncasecmp(p, "RESET", 5) == 0) {
+            p += 5;
+            if (emit_code_word(cp, pos, RESET)) return -1;
+        } else {
+            compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
+            *cursor = p;
+            return 0;
+        }
+        p = skip_blanks_and_commas(p);
+        *cursor = p;
+    } while (*p);
     return 1;
 }
 

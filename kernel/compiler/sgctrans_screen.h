@@ -9,6 +9,11 @@
 // option). closeall: CLOSEA; handle variables after it are cleared as by
 // clear.
 int compile_screen_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
+// output and comlog [file [= name]] [on | off | reset] ...: the opcode and an
+// option word for every option (off 1, on 2, reset 3, show 4, file = name 5
+// with the file as a string operand); no option shows the state.
+int compile_output_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
+                             uint32_t line);
 int compile_closeall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);
 // dos [command] and ed [file | = editor]: the operand (the rest of the
 // statement as a string constant, or "^" and an expression), the opcode (DOS

@@ -193,11 +193,24 @@ int metadata_tables_create(WorkspaceInfo* ws) {
     t->names = tbbStrToUIntIntMapHashCreate();
     t->metainfo_counter = new (std::nothrow) std::atomic<uint32_t>(1);
     t->column_counter = new (std::nothrow) std::atomic<uint32_t>(1);
-    t->cache_capacity = 1024;
+    // The cache keeps at least two records: with one, every other read of
+    // two columns in turn would evict the record the next read needs.
+    int64_t capacity = ws->df_lru_cache_size;
+    if (capacity < 2) {
+        fprintf(stderr, "df_lru_cache_size %lld is below 2: the metadata cache keeps 2 records\n",
+                static_cast<long long>(capacity));
+        capacity = 2;
+    }
+    t->cache_capacity = static_cast<uint64_t>(capacity);
+    // The policy bits are those of the configuration's policy word (the
+    // duplicate-header policy is its bit 2).
+    t->policy = static_cast<uint8_t>(ws->policy_word & 0xFF);
     if (!t->metadata || !t->metainfo || !t->names || !t->metainfo_counter || !t->column_counter) {
         free_tables(t);
         return ERR_NO_MEMORY;
     }
+    // Without a cache every read builds its own record.
+    t->cache = metainfo_cache_create(t->cache_capacity);
     ws->metadata = t;
     return 0;
 }
@@ -208,6 +221,7 @@ void metadata_tables_clear(WorkspaceInfo* ws) {
     drop_registered_records(t);
     t->metainfo_counter->exchange(1);
     t->column_counter->exchange(1);
+    t->cache = metainfo_cache_create(t->cache_capacity);
 }
 
 void metadata_tables_free(WorkspaceInfo* ws) {
@@ -526,4 +540,21 @@ void value_metainfo_decrement(WorkspaceInfo* ws, ValueDescriptor* v) {
     uint32_t n = m->ref.count.load();
     while (n > 0 && !m->ref.count.compare_exchange_weak(n, n - 1)) {
     }
+}
+
+int column_set_given_name(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, columnMetadata* c,
+                          const char* name) {
+    metadataTables* t = tables(ws);
+    if (!t || !m || !name || i >= m->columns) return ERR_NO_MEMORY;
+    char* chosen = unique_given_name(t, m->key, i, name);
+    if (!chosen || !register_name(t, m, i, chosen)) {
+        free(chosen);
+        return ERR_NO_MEMORY;
+    }
+    if (c->name && strcmp(c->name, chosen) != 0 &&
+        tbbStrToUIntIntMapHashValue(t->names, c->name, m->key) == static_cast<int32_t>(i))
+        tbbStrToUIntIntMapHashRemove(t->names, c->name, m->key);
+    free(c->name);
+    c->name = chosen;
+    return 0;
 }

@@ -2,11 +2,11 @@
 // the code, matrix and value literals, an element taken with a constant
 // index, the argument-list marker, the time of day and the arguments a host
 // passes to a procedure call.
-#include <sys/time.h>
 
 #include <cstdlib>
 #include <ctime>
 
+#include "datetime.h"
 #include "errors.h"
 #include "executer.h"
 #include "globals.h"
@@ -101,15 +101,9 @@ int op_marker(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, c
 
 int op_hsec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top) {
     if (ws->local_slot_limit <= top + 1) return raise_error(ws, stack, hash, top, ERR_EXEC_STACK_TOO_DEEP);
-    timeval now;
-    gettimeofday(&now, nullptr);
-    tm local;
-    time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    const long since_midnight = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
     ValueDescriptor* v = &stack[top + 1];
     v->type = tw::SCALAR_WORD;
-    v->inl.d = double(since_midnight * 100L + now.tv_usec / 10000);
+    hundredths_since_midnight(&v->inl.d);
     return top + 1;
 }
 

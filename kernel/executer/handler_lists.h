@@ -6,6 +6,8 @@
 #include "arrays/array_handlers.h"
 #include "compiled/compiled_handlers.h"
 #include "database/database_handlers.h"
+#include "dataframe/dataframe_handlers.h"
+#include "datetime/datetime_handlers.h"
 #include "distributions/distributions_handlers.h"
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
@@ -20,7 +22,9 @@
 #include "random/random_handlers.h"
 #include "sparse/sparse_handlers.h"
 #include "state/state_handlers.h"
+#include "values/values_handlers.h"
 #include "strings/strings_handlers.h"
+#include "system/system_handlers.h"
 
 // X(opcode, handler, argument class) for every handler of every area.
 #define ORVIK_ALL_HANDLERS(X)                                                                      \
@@ -39,7 +43,11 @@
     ORVIK_SPARSE_HANDLERS(X)                                                                       \
     ORVIK_STRINGS_HANDLERS(X)                                                                      \
     ORVIK_STATE_HANDLERS(X)                                                                        \
+    ORVIK_VALUES_HANDLERS(X)                                                                       \
     ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                                \
     ORVIK_FILES_HANDLERS(X)                                                                        \
     ORVIK_DATABASE_HANDLERS(X)                                                                     \
+    ORVIK_DATAFRAME_HANDLERS(X)                                                                    \
+    ORVIK_DATETIME_HANDLERS(X)                                                                     \
+    ORVIK_SYSTEM_HANDLERS(X)                                                                       \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -24,6 +24,8 @@
     X(USERERRAT, intrinsic_errorlogat, WithContext)                                                \
     X(WARNINGLOG, intrinsic_warninglog, WithContext)                                               \
     X(WARNINGLOGAT, intrinsic_warninglogat, WithContext)                                           \
+    X(OUTPUT, op_output, ContextCode)                                                              \
+    X(COMLOG, op_comlog, ContextCode)                                                              \
     X(OPENF, op_openf, ContextCode)                                                                \
     X(CREATF, op_creatf, ContextCode)                                                              \
     X(READR, intrinsic_readr, WithContext)                                                         \

@@ -1,5 +1,6 @@
 // The handlers of the files area: the load statements and dataload, the save
-// statement and datasave, the user messages of the error channel.
+// statement and datasave, asciiload, the output and comlog statements, the user messages of
+// the error channel.
 #pragma once
 
 #include "conc.h"
@@ -47,3 +48,11 @@ int intrinsic_warninglog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
                          tbbAddressHash* holder, int top);
 int intrinsic_warninglogat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                            tbbAddressHash* holder, int top);
+
+// The output statement (subcommands 1 OFF, 2 ON, 3 RESET, 4 show, 5 FILE =
+// with the name operand after it) and the comlog statement (the same
+// subcommands for the command log).
+int op_output(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              const char** pc, int top);
+int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              const char** pc, int top);

@@ -95,10 +95,15 @@ int skip_slash_comment(FILE* f, uint32_t* line) {
         }
     }
     if (c == '*') {
+        // A comment that is never closed is reported at the line it opens on.
+        const uint32_t open_line = *line;
         int depth = 1, prev = 0;
         for (;;) {
             c = std::getc(f);
-            if (c == EOF || c == CTRL_Z) return SOURCE_OPEN_COMMENT;
+            if (c == EOF || c == CTRL_Z) {
+                *line = open_line;
+                return SOURCE_OPEN_COMMENT;
+            }
             if (c == 0) return SOURCE_NUL_IN_COMMENT;
             if (c == '\n') ++*line;
             if (prev == '/' && c == '*') {
@@ -133,8 +138,12 @@ int skip_to_statement(FILE* f, uint32_t* second, uint32_t* line) {
             continue;
         }
         if (c == '@') {
+            const uint32_t at_line = *line;
             const int r = skip_at_text(f, line);
-            if (r == -1) return SOURCE_OPEN_AT_TEXT;
+            if (r == -1) {
+                *line = at_line;
+                return SOURCE_OPEN_AT_TEXT;
+            }
             if (r == -2) return SOURCE_NUL_IN_COMMENT;
             continue;
         }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,10 +23,15 @@
 namespace {
 
 constexpr size_t BLOCK = 65536;
-constexpr size_t NEAR_END = 80; // a number starting closer to the end refills first
+constexpr size_t NEAR_END = 80;      // a number starting closer to the end refills first
+constexpr size_t GENERAL_STEP = 500; // the general reader's values grow by this many
 
 bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_separator(char c) {
+    return c == ',' || c == '\0' || is_white(c);
 }
 
 double from_bits(uint64_t bits) {
@@ -68,15 +75,72 @@ class BlockReader {
     bool eof_ = false;
 };
 
+// The values read so far, in a block of their own that grows by a fixed
+// step: the finished block becomes the result's data, cut to its size, so
+// that no copy of the values is made (large blocks grow in place).
+class Column {
+  public:
+    explicit Column(size_t step) : step_(step) {}
+    ~Column() { std::free(data_); }
+    Column(const Column&) = delete;
+    Column& operator=(const Column&) = delete;
+    size_t size() const { return n_; }
+    const double* data() const { return data_; }
+    // false when memory runs out.
+    bool push(double x) {
+        if (n_ == cap_ && !grow(cap_ + step_)) return false;
+        data_[n_++] = x;
+        return true;
+    }
+    bool fill_zeros(size_t n) {
+        if (n > cap_ && !grow((n / step_ + 1) * step_)) return false;
+        if (n) std::memset(data_, 0, n * 8);
+        n_ = n;
+        return true;
+    }
+    // The block cut to words values (at least the values held), given away.
+    double* take(size_t words) {
+        double* d = static_cast<double*>(std::realloc(data_, (words ? words : 1) * 8));
+        if (!d) return nullptr;
+        data_ = nullptr;
+        n_ = cap_ = 0;
+        return d;
+    }
+
+  private:
+    bool grow(size_t cap) {
+        auto* d = static_cast<double*>(std::realloc(data_, cap * 8));
+        if (!d) return false;
+        data_ = d;
+        cap_ = cap;
+        return true;
+    }
+    double* data_ = nullptr;
+    size_t n_ = 0, cap_ = 0, step_;
+};
+
+// A number converted as strtod converts it. The common decimal forms go
+// through from_chars, which gives the same correctly rounded double several
+// times faster; what it does not take the same way (hexadecimal numbers,
+// infinities and NaNs, values out of range) goes to strtod.
+double convert_number(char* p, char* end, char** stop) {
+    double x;
+    const auto r = std::from_chars(p, end, x);
+    if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
+        *stop = const_cast<char*>(r.ptr);
+        return x;
+    }
+    return std::strtod(p, stop);
+}
+
 // 0 with the values, or 1 (cannot open, a read error, or a character the fast
 // reader does not handle).
-int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) {
+int fast_read(WorkspaceInfo* ws, const char* path, Column* values) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 1;
     BlockReader r(fd);
     const char miss = ws->missing_value_text[0] ? ws->missing_value_text[0] : '.';
     int result = r.refill() ? 0 : 1;
-    values->reserve(BLOCK);
     while (result == 0) {
         while (is_white(*r.pos)) ++r.pos;
         if (r.pos == r.end()) {
@@ -86,11 +150,11 @@ int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) 
         }
         const char c = *r.pos;
         const char next = r.pos[1];
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') {
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
             if ((c == '.' || c == miss) &&
                 (next == '\0' || next == '\t' || next == '\n' || next == '\r' || next == ' ' ||
                  next == ',' || next == 'I' || next == '}')) {
-                values->push_back(from_bits(MISSING_DOT_BITS));
+                if (!values->push(from_bits(MISSING_DOT_BITS))) result = 1;
                 ++r.pos;
                 continue;
             }
@@ -99,24 +163,24 @@ int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) 
                 break;
             }
             char* stop;
-            double x = std::strtod(r.pos, &stop);
+            double x = convert_number(r.pos, r.end(), &stop);
             if (stop == r.end() && r.more()) {
                 if (!r.refill()) {
                     result = 1;
                     break;
                 }
-                x = std::strtod(r.pos, &stop);
+                x = convert_number(r.pos, r.end(), &stop);
             }
             if (stop == r.pos) {
                 ++r.pos;
                 continue;
             }
-            values->push_back(x);
+            if (!values->push(x)) result = 1;
             r.pos = stop;
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             if (c == miss && (next == ' ' || next == ',' || next == '\t' || next == '\n' ||
                               next == '\r' || next == '\0')) {
-                values->push_back(from_bits(MISSING_DOT_BITS));
+                if (!values->push(from_bits(MISSING_DOT_BITS))) result = 1;
                 ++r.pos;
                 continue;
             }
@@ -136,7 +200,7 @@ int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) 
                 if (k < 8) reinterpret_cast<char*>(&bytes)[k++] = w;
                 ++r.pos;
             }
-            values->push_back(from_bits(bytes));
+            if (!values->push(from_bits(bytes))) result = 1;
         } else {
             result = 1;
         }
@@ -147,36 +211,47 @@ int fast_read(WorkspaceInfo* ws, const char* path, std::vector<double>* values) 
 
 // The general reader over a zero-terminated text: real parts, and the
 // imaginary parts once the first complex token was met.
-void general_read(WorkspaceInfo* ws, const char* text, std::vector<double>* re,
-                  std::vector<double>* im, bool* complex_flag) {
+// false when memory runs out.
+bool general_read(WorkspaceInfo* ws, const char* text, const char* end, Column* re, Column* im,
+                  bool* complex_flag) {
     const char* p = text;
     for (;;) {
         p = skip_blanks_and_comments(p);
         if (!p || !*p) break;
         double real = 0, imag = 0;
         int mark = 0;
-        const char* q = scan_numeric_literal(ws, p, &real, &imag, &mark);
+        // A plain decimal number that a separator ends reads as the number
+        // scanner reads it; anything else (signs apart, a lone dot, radix,
+        // complex parts, words, infinities, a comment right after) goes to the
+        // scanner.
+        const char* q = nullptr;
+        if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.') {
+            const auto r = std::from_chars(p, end, real);
+            if (r.ec == std::errc() && std::isfinite(real) &&
+                (r.ptr == end || is_separator(*r.ptr)))
+                q = r.ptr;
+        }
+        if (!q) q = scan_numeric_literal(ws, p, &real, &imag, &mark);
         if (!q || q == p) break;
         if (mark && !*complex_flag) {
             *complex_flag = true;
-            im->assign(re->size(), 0.0);
+            if (!im->fill_zeros(re->size())) return false;
         }
-        re->push_back(real);
-        if (*complex_flag) im->push_back(mark ? imag : 0.0);
+        if (!re->push(real)) return false;
+        if (*complex_flag && !im->push(mark ? imag : 0.0)) return false;
         p = q;
     }
+    return true;
 }
 
 // n x 1 matrix of the values (real parts, then imaginary parts); 0 or 30.
-int column_of(ValueDescriptor* out, const std::vector<double>& re, const std::vector<double>* im) {
-    const size_t n = re.size();
-    const size_t words = im ? 2 * n : n;
-    auto* data = static_cast<double*>(std::malloc(words * 8));
+int column_of(ValueDescriptor* out, Column* re, const Column* im) {
+    const size_t n = re->size();
+    double* data = re->take(im ? 2 * n : n);
     if (!data) return ERR_NO_MEMORY;
-    std::memcpy(data, re.data(), n * 8);
     if (im) std::memcpy(data + n, im->data(), n * 8);
     value_set_matrix(out, data, int64_t(n), 1);
-    out->count = words;
+    out->count = im ? 2 * n : n;
     if (im) out->type |= tw::COMPLEX;
     return 0;
 }
@@ -191,10 +266,10 @@ bool is_default_missing(double x) {
 
 int ascii_read_numbers(WorkspaceInfo* ws, ValueDescriptor* out, const char* path) {
     try {
-        std::vector<double> values;
+        Column values(BLOCK);
         if (fast_read(ws, path, &values)) return 1;
-        if (values.empty()) return value_set_empty(out) ? 1 : 0;
-        return column_of(out, values, nullptr) ? 1 : 0;
+        if (values.size() == 0) return value_set_empty(out) ? 1 : 0;
+        return column_of(out, &values, nullptr) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         return 1;
     }
@@ -208,15 +283,16 @@ int read_text_numbers(WorkspaceInfo* ws, const char* path, ValueDescriptor* out)
         if (!text) return f.status == MAP_STATUS_OPEN ? ERR_FILE_NOT_FOUND : ERR_CANT_MAP_FILE;
         int e = 0;
         try {
-            std::vector<double> re, im;
+            Column re(GENERAL_STEP), im(GENERAL_STEP);
             bool complex_flag = false;
-            general_read(ws, text, &re, &im, &complex_flag);
-            if (re.empty())
+            if (!general_read(ws, text, text + f.size, &re, &im, &complex_flag))
+                e = ERR_NO_MEMORY;
+            else if (re.size() == 0)
                 e = value_set_empty(out);
             else if (re.size() == 1 && !complex_flag)
-                value_set_scalar(out, re[0]);
+                value_set_scalar(out, re.data()[0]);
             else
-                e = column_of(out, re, complex_flag ? &im : nullptr);
+                e = column_of(out, &re, complex_flag ? &im : nullptr);
         } catch (const std::bad_alloc&) {
             e = ERR_NO_MEMORY;
         }

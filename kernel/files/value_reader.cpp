@@ -101,7 +101,7 @@ int read_array_block(Reader& r, uint32_t d, uint64_t offset, bool complex_flag,
     const uint32_t dims = d == 0 ? 1 : d;
     if (!r.fits(128, uint64_t(d) * 4) || offset < 128 + uint64_t(d) * 4) return ERR_FILE_CORRUPTED;
     uint64_t n = 1;
-    uint32_t* sizes = static_cast<uint32_t*>(std::malloc(dims * 4));
+    uint32_t* sizes = static_cast<uint32_t*>(std::malloc(size_t(dims) * 4));
     if (!sizes) return ERR_NO_MEMORY;
     sizes[0] = 1;
     bool ok = d == 0 || r.read_at(128, sizes, uint64_t(d) * 4);

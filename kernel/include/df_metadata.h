@@ -106,6 +106,11 @@ void metadata_tables_free(WorkspaceInfo* ws);
 // *key as it was; put inserts or replaces an entry, evicting (and releasing)
 // the least recent one when full: 0, or 30 when out of memory. discard forgets
 // the cache without releasing its records, which the tables are dropping.
+// create gives a new empty cache of the capacity (null, after a message on
+// standard error, when memory runs out); free forgets the workspace's cache
+// without touching reference counts (the tables are being emptied or freed).
+void* metainfo_cache_create(uint64_t capacity);
+void metainfo_cache_free(WorkspaceInfo* ws);
 bool metainfo_cache_get(WorkspaceInfo* ws, uint64_t selection, uint32_t* key);
 int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key);
 void metainfo_cache_discard(metadataTables* t);
@@ -142,6 +147,10 @@ int metadata_attach_column(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i);
 int column_take_from(WorkspaceInfo* ws, metainfoRecord* a, uint64_t i, metainfoRecord* b,
                      uint64_t j);
 void column_release_by_id(WorkspaceInfo* ws, uint32_t id);
+// Gives the private record c, column i of m, the name (made unique under
+// the duplicate-header policy) and registers it: 0 or 30.
+int column_set_given_name(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, columnMetadata* c,
+                          const char* name);
 // Gives a date column its own format (a heap copy); 0 or 30.
 int column_set_date_format(columnMetadata* c, const char* format);
 

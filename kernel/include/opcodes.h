@@ -852,8 +852,19 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
     X(STRREPLACE, 2008)                                                                            \
+    X(STRCTOPOSIX, 2015)                                                                           \
+    X(STRCTODT, 2016)                                                                              \
+    X(POSIXTOSTRC, 2017)                                                                           \
+    X(DTTOSTRC, 2018)                                                                              \
     X(NORM, 2020)                                                                                  \
     X(REGEX_MATCH, 2021)                                                                           \
+    X(TIMEDELTADT, 2022)                                                                           \
+    X(TIMEDELTAPOSIX, 2023)                                                                        \
+    X(SEQADT, 2024)                                                                                \
+    X(SEQAPOSIX, 2025)                                                                             \
+    X(TIMEDIFFDT, 2026)                                                                            \
+    X(TIMEDIFFPOSIX, 2027)                                                                         \
+    X(DTTOPOSIX, 2029)                                                                             \
     X(TEST_FOR_MIN, 2030)                                                                          \
     X(DBQUERYDELETE, 2031)                                                                         \
     X(DYNARGSGET, 2036)                                                                            \
@@ -862,12 +873,35 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(DYNARGSCOUNT, 2041)                                                                          \
     X(DYNARGSTYPES, 2042)                                                                          \
     X(DBEXECQUERIES, 2045)                                                                         \
+    X(SETCOLNAMES, 2046)                                                                           \
+    X(GETCOLNAMES, 2047)                                                                           \
+    X(ASMATRIX, 2048)                                                                              \
+    X(SETCOLTYPES, 2049)                                                                           \
+    X(GETCOLTYPES, 2050)                                                                           \
+    X(SETCOLLABELS, 2051)                                                                          \
+    X(GETCOLLABELS, 2052)                                                                          \
+    X(GETCOLLABELVALUES, 2053)                                                                     \
+    X(SETCOLMETADATA, 2054)                                                                        \
     X(COLNAME, 2055)                                                                               \
+    X(HASMETADATA, 2056)                                                                           \
     X(REGEX_REPLACE, 2057)                                                                         \
+    X(SETCOLDATEFORMATS, 2058)                                                                     \
+    X(COPYMETADATA, 2060)                                                                          \
+    X(GETCOLDATEFORMATS, 2061)                                                                     \
     X(RESETSOURCEPATHS, 2064)                                                                      \
+    X(ASDF, 2065)                                                                                  \
+    X(NORMALIZECOLLABELS, 2068)                                                                    \
+    X(DFNAME, 2069)                                                                                \
+    X(DFTYPE, 2070)                                                                                \
+    X(ASDATE, 2071)                                                                                \
+    X(ISUNIQUE, 2072)                                                                              \
+    X(ISROWUNIQUE, 2073)                                                                           \
+    X(ISROWDUPLICATE, 2074)                                                                        \
     X(CURRENTPROCNAME, 2075)                                                                       \
+    X(OUTERJOIN, 2079)                                                                             \
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \
+    X(DFAPPEND, 2082)                                                                              \
     X(RESHAPE_TO, 2083)                                                                            \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \

@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "globals.h"
 #include "indexing/index_internal.h"
+#include "sparse_value.h"
 #include "strucsup.h"
 
 using namespace ixi;
@@ -100,7 +101,12 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         // Any other local: claimed as plain data, copied first when it holds
         // a global's data or another call's.
         V = &stack[fb->local_base + target->rows];
-        if (type_code(V) != SCALAR && V->data && shared_for_write(V->type, depth)) {
+        if (type_code(V) == SPARSEMAT && !(V->type & tw::EMPTY) && V->data &&
+            shared_for_write(V->type, depth)) {
+            // A sparse value's words are a handle: the copy is a deep one.
+            if (sparse_value_copy(V)) return fail(ERR_NO_MEMORY);
+            V->type = with_frame_owner(V->type, depth);
+        } else if (type_code(V) != SCALAR && V->data && shared_for_write(V->type, depth)) {
             void* d = malloc(V->count ? V->count * 8 : 8);
             if (!d) return fail(ERR_NO_MEMORY);
             copy_doubles(d, V->data, V->count);
@@ -162,8 +168,8 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         r = struct_assign_indexed(ws, V, words(index), source, stack, holder, top);
         break;
     case SPARSEMAT:
-        // The indexed store into sparse matrices is not in the engine yet.
-        return fail(ERR_NOT_IMPLEMENTED);
+        r = assign_indexed_sparse(ws, V, index, source, stack, holder, top);
+        break;
     default:
         return fail(ERR_PROC_INDEXED);
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "df_convert.h"
 #include "df_metadata.h"
 #include "errors.h"
 #include "indexing/index_internal.h"
@@ -97,10 +98,14 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
             if (R2[ix::B_FIRST] > nc) return fail(ERR_INDEX_RANGE);
             column = R2[ix::B_FIRST] - 1;
         }
-        // Labels and dates become values through the column's metadata, a
-        // conversion of the dataframe layer that the engine does not have
-        // yet: refused rather than stored as characters.
-        if (column >= 0 && column_reads_texts(ws, target, column)) return fail(ERR_NOT_IMPLEMENTED);
+        // Texts become the keys of a label column (new texts are added as
+        // labels of a copy of the target's metadata) or the dates of a date
+        // column.
+        if (column >= 0 && column_reads_texts(ws, target, column)) {
+            if (int e = string_to_column_keys(ws, target, uint64_t(column), source, true))
+                return fail(e);
+            break;
+        }
         if (type_code(source) == STRARRAY) return fail(ERR_TYPE_MISMATCH);
         if (value_string_to_char_matrix(source)) return fail(ERR_NO_MEMORY);
         break;

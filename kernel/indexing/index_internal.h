@@ -150,6 +150,18 @@ int64_t block_first_position(const int64_t* block);
 ValueDescriptor* locate_variable(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
                                  const ValueDescriptor* ref);
 
+// The subscripts of sparse matrices. The store writes source (a SCALAR, a
+// MAT or a SPARSEMAT) into the selection of target (the sparse variable's
+// own value): 0, or the negative result of raise_error. The read has the
+// arguments and results of index_read_matrix and always gives a new sparse
+// matrix.
+int assign_indexed_sparse(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                          ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,
+                          int top);
+int index_read_sparse(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
+                      ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                      const FrameBounds* fb, int top);
+
 // Result setters: the slot's old contents are overwritten, not released.
 inline void set_scalar_result(ValueDescriptor* r, double x) {
     r->inl.d = x;

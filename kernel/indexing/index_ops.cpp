@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "df_convert.h"
 #include "errors.h"
 #include "indexing/index_internal.h"
 #include "indexing/index_slices.h"
@@ -176,10 +177,11 @@ int op_commaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
             return res;
         }
     }
-    // Column names turn into column numbers through the dataframe's metadata,
-    // a service of the dataframe layer that is not in the engine yet.
-    if (type_code(c) == STRING || type_code(c) == STRARRAY)
-        return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+    // Column names turn into column numbers through the dataframe's metadata.
+    if (type_code(c) == STRING || type_code(c) == STRARRAY) {
+        const int rc = column_names_to_indices(ws, stack, fb, top, c);
+        if (rc) return raise_error(ws, stack, holder, top, rc < 0 ? -rc : rc);
+    }
     if (!is_subscript_type(c) || !is_subscript_type(r))
         return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     int err = 0;

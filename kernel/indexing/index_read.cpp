@@ -140,8 +140,7 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     case GSTRUCT:
         return struct_index_read(ws, ref, index, &value, stack, holder, fb, top - 1);
     case SPARSEMAT:
-        // The read engine of sparse matrices is not in the engine yet.
-        return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+        return index_read_sparse(ws, ref, index, &value, stack, holder, fb, top - 1);
     default:
         return raise_error(ws, stack, holder, top, ERR_PROC_INDEXED);
     }

@@ -1,7 +1,11 @@
 // The selection cache of index reads: equal column selections of the same
 // dataframe share one derived metainfo record, so that reading the same
 // columns in a loop creates no new records. The cache holds a reference on
-// every record it maps and releases it when the entry is evicted.
+// every record it maps and releases it when the entry is evicted. It is made
+// with the workspace's tables at a fixed capacity; a full cache in a steady
+// loop allocates nothing, as an eviction reuses the evicted entry's list node
+// and hash node for the new entry. The capacity is the tables' current one.
+#include <cstdio>
 #include <list>
 #include <new>
 #include <unordered_map>
@@ -18,17 +22,36 @@ struct SelectionCache {
     std::unordered_map<uint64_t, std::list<std::pair<uint64_t, uint32_t>>::iterator> where;
 };
 
-SelectionCache* cache_of(WorkspaceInfo* ws, bool create) {
+SelectionCache* cache_of(WorkspaceInfo* ws) {
     metadataTables* t = ws ? ws->metadata : nullptr;
-    if (!t) return nullptr;
-    if (!t->cache && create) t->cache = new (std::nothrow) SelectionCache;
-    return static_cast<SelectionCache*>(t->cache);
+    return t ? static_cast<SelectionCache*>(t->cache) : nullptr;
 }
 
 } // namespace
 
+void* metainfo_cache_create(uint64_t capacity) {
+    SelectionCache* c = new (std::nothrow) SelectionCache;
+    if (!c) {
+        perror("LRU Cache unable to create cache object");
+        return nullptr;
+    }
+    try {
+        // A third more buckets than entries keeps the chains short.
+        c->where.reserve(static_cast<size_t>(capacity * 4 / 3));
+    } catch (const std::bad_alloc&) {
+        perror("LRU Cache unable to create cache hash table");
+        delete c;
+        return nullptr;
+    }
+    return c;
+}
+
+void metainfo_cache_free(WorkspaceInfo* ws) {
+    if (ws) metainfo_cache_discard(ws->metadata);
+}
+
 bool metainfo_cache_get(WorkspaceInfo* ws, uint64_t selection, uint32_t* key) {
-    SelectionCache* c = cache_of(ws, false);
+    SelectionCache* c = cache_of(ws);
     if (!c) return false;
     auto it = c->where.find(selection);
     if (it == c->where.end()) return false;
@@ -38,11 +61,10 @@ bool metainfo_cache_get(WorkspaceInfo* ws, uint64_t selection, uint32_t* key) {
 }
 
 int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
-    const uint64_t capacity = ws && ws->metadata ? ws->metadata->cache_capacity : 0;
-    // A cache of no entries keeps nothing: the record stays with the value.
-    if (capacity == 0) return 0;
-    SelectionCache* c = cache_of(ws, true);
-    if (!c) return ERR_NO_MEMORY;
+    SelectionCache* c = cache_of(ws);
+    const uint64_t capacity = ws->metadata->cache_capacity;
+    // Without a cache (or with no room at all) the record stays with the value.
+    if (!c || capacity == 0) return 0;
     try {
         auto it = c->where.find(selection);
         if (it != c->where.end()) {
@@ -54,6 +76,19 @@ int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
             metainfo_release(ws, old);
             return 0;
         }
+        if (c->order.size() >= capacity) {
+            // The least recent entry's nodes rank the new one.
+            auto victim = std::prev(c->order.end());
+            const uint32_t evicted_key = victim->second;
+            auto spare = c->where.extract(victim->first);
+            c->order.splice(c->order.begin(), c->order, victim);
+            *victim = {selection, key};
+            spare.key() = selection;
+            c->where.insert(std::move(spare));
+            metainfo_retain(ws, key);
+            metainfo_release(ws, evicted_key);
+            return 0;
+        }
         c->order.emplace_front(selection, key);
         try {
             c->where.emplace(selection, c->order.begin());
@@ -62,12 +97,6 @@ int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
             throw;
         }
         metainfo_retain(ws, key);
-        while (c->order.size() > capacity) {
-            const auto [evicted, evicted_key] = c->order.back();
-            c->where.erase(evicted);
-            c->order.pop_back();
-            metainfo_release(ws, evicted_key);
-        }
         return 0;
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;

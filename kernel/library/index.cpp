@@ -11,6 +11,7 @@
 #include <new>
 
 #include "compiler.h"
+#include "datetime.h"
 #include "console.h"
 #include "dynarray.h"
 #include "errors.h"
@@ -257,13 +258,6 @@ bool is_file_line(const char* line) {
     return c && !is_white(c) && !std::strchr("\"[]*<>|+=;,?:@", c);
 }
 
-double hundredths_now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return double((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100.0;
-}
-
 } // namespace
 
 pLibd* workspace_libraries(WorkspaceInfo_struct* ws) {
@@ -440,5 +434,7 @@ int library_index_load(cpd* cp, int record_times, const char* source_path, int w
 }
 
 double library_list_time_now() {
-    return hundredths_now();
+    double h = 0.0;
+    hundredths_since_midnight(&h);
+    return h;
 }

@@ -28,6 +28,7 @@
 #include "library.h"
 #include "source_files.h"
 #include "strucsup.h"
+#include "system_services.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -139,24 +140,6 @@ bool exists(const std::string& path) {
     if (!f) return false;
     std::fclose(f);
     return true;
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-    FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return false;
-    FILE* out = std::fopen(to.c_str(), "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    char buf[65536];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-        if (std::fwrite(buf, 1, n, out) != n) ok = false;
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    return std::fclose(out) == 0 && ok;
 }
 
 std::string normalized(const std::string& path) {
@@ -448,7 +431,7 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
         std::remove(u.temp.c_str());
         return;
     }
-    if (!copy_file(u.temp, library)) {
+    if (copy_file(library.c_str(), u.temp.c_str()) != 0) {
         char text[2200];
         std::snprintf(text, sizeof text, "temp file %s to new lib file %s", u.temp.c_str(),
                       library.c_str());
@@ -718,7 +701,8 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
             }
         }
         const unsigned action = flags & ACTION_MASK;
-        if (action != LIST && exists(library) && !copy_file(library, library + ".BAK")) {
+        if (action != LIST && exists(library) &&
+            copy_file((library + ".BAK").c_str(), library.c_str()) != 0) {
             intrinsic_errorf(ws, "LIB aborted: error creating backup file\n");
             return int(top);
         }

@@ -15,6 +15,7 @@
 #include "compiled_file.h"
 #include "compiler.h"
 #include "console.h"
+#include "datetime.h"
 #include "errors.h"
 #include "paths.h"
 #include "library.h"
@@ -23,13 +24,6 @@
 namespace {
 
 constexpr const char* INDEX_EXTENSION = ".lco";
-
-double hundredths_now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return double((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100.0;
-}
 
 std::string with_slash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
@@ -184,7 +178,7 @@ void build_list(pLibd* d, const char* extra, const char* lib_dir, int user_switc
         int r = AddLibToList(d, standard.c_str());
         if (r) report(std::string("orvik"), r);
     }
-    d->set_time = hundredths_now();
+    hundredths_since_midnight(&d->set_time);
 }
 
 // Prints the library search path and the active list.

@@ -9,6 +9,9 @@
 #include "linalg.h"
 #include "mkl_blas.h"
 #include "elementwise.h"
+#include "df_metadata.h"
+#include "ops/array_product.h"
+#include "ops/sparse_product.h"
 #include "ops/ops_common.h"
 
 namespace {
@@ -175,6 +178,41 @@ int dense_product(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     return install_real(ws, stack, top, &r);
 }
 
+// A product with a sparse operand.
+int sparse_product(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
+    if (int st = sparse_matrix_product(ws, &stack[top - 1], &stack[top]))
+        return raise_error(ws, stack, holder, top, st);
+    return top - 1;
+}
+
+// A product with an N-dimensional operand, slice by slice.
+int array_product(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
+    ValueDescriptor* a = &stack[top - 1];
+    ValueDescriptor* b = &stack[top];
+    int64_t r, c;
+    int st;
+    if (type_code(a) == MAT) {
+        array_last_two_dims(b, &r, &c);
+        if (a->cols != r) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
+        value_drop_metadata(ws, a);
+        st = matmul_matrix_array(a, b, a->rows, a->cols, c);
+    } else if (type_code(b) == MAT) {
+        array_last_two_dims(a, &r, &c);
+        if (b->rows != c) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
+        value_drop_metadata(ws, b);
+        st = matmul_array_matrix(a, b, r, c, b->cols);
+    } else {
+        MultArrayPlan plan;
+        st = mult_array_plan(a, b, &plan);
+        if (st == 1)
+            st = one_element_array_product(a, b);
+        else if (st == 0)
+            st = matmul_array_array(a, b, plan);
+    }
+    if (st) return raise_error(ws, stack, holder, top, st);
+    return top - 1;
+}
+
 } // namespace
 
 int alloc_product_result(ExecContext* ctx, const ValueDescriptor* a, const ValueDescriptor* b,
@@ -240,10 +278,8 @@ int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
         if (is_single_element_matrix(a) || tb == SCALAR || is_single_element_matrix(b))
             return elementwise(ws, stack, holder, top);
         if (tb == MAT) return dense_product(ws, ctx, stack, holder, top);
-        // Products with N-dimensional arrays and sparse matrices come with
-        // those value kinds.
-        if (tb == ARRAY || tb == SPARSEMAT)
-            return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+        if (tb == ARRAY) return array_product(ws, stack, holder, top);
+        if (tb == SPARSEMAT) return sparse_product(ws, stack, holder, top);
         return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     case ARRAY:
         if (tb == SCALAR || (tb == MAT && b->rows * b->cols == 1)) {
@@ -251,12 +287,11 @@ int op_mult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
             if (st) return raise_error(ws, stack, holder, top, st);
             return top - 1;
         }
-        if (tb == MAT || tb == ARRAY)
-            return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+        if (tb == MAT || tb == ARRAY) return array_product(ws, stack, holder, top);
         if (tb == STRING) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
         return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
     case SPARSEMAT:
-        return raise_error(ws, stack, holder, top, ERR_NOT_IMPLEMENTED);
+        return sparse_product(ws, stack, holder, top);
     default:
         return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     }

@@ -1,6 +1,7 @@
 // The dot comparisons ".==", ".<", ".<=", ".>" and ".>=": a real 0/1 result
 // of the broadcast shape through the common element-wise driver.
 
+#include "df_convert.h"
 #include "ops/compare_rules.h"
 #include "ops/ops_common.h"
 
@@ -112,19 +113,46 @@ const ops::ElementwiseFamily dotgte_family =
 
 } // namespace
 
+// The N-dimensional forms. The strict orderings read no setting, so they
+// take no workspace.
+int doteq_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(doteq_family, ws, left, right);
+}
+int dotlte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotlte_family, ws, left, right);
+}
+int dotgte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotgte_family, ws, left, right);
+}
+int dotlt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotlt_family, nullptr, left, right);
+}
+int dotgt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotgt_family, nullptr, left, right);
+}
+
+// In each relation a string facing a dataframe becomes the keys (or dates) of
+// the dataframe's first column, so that category cells compare with texts; a
+// text that is no label becomes a key that no cell holds. Where that does not
+// apply the operands compare as they are.
 int op_doteq(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    check_dataframe_string_operands(ws, left, right);
     return ops::relational_driver(doteq_family, ws, left, right);
 }
 int op_dotlt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    check_dataframe_string_operands(ws, left, right);
     return ops::relational_driver(dotlt_family, ws, left, right);
 }
 int op_dotlte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    check_dataframe_string_operands(ws, left, right);
     return ops::relational_driver(dotlte_family, ws, left, right);
 }
 int op_dotgt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    check_dataframe_string_operands(ws, left, right);
     return ops::relational_driver(dotgt_family, ws, left, right);
 }
 int op_dotgte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    check_dataframe_string_operands(ws, left, right);
     return ops::relational_driver(dotgte_family, ws, left, right);
 }
 

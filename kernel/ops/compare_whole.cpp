@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "ops/array_plan.h"
 #include "ops/compare_rules.h"
+#include "df_convert.h"
 #include "df_metadata.h"
 #include "ops/ops_common.h"
 
@@ -90,15 +92,17 @@ struct WholeFamily {
     int (*sparse_sparse)(ValueDescriptor*, ValueDescriptor*);
     bool short_strings;   // a STRING of at most 8 characters is its one-element matrix
     bool keep_left_flags; // the SCALAR result keeps the left's other type bits
+    bool reads_imag;      // imaginary parts take part in the relation
 };
 
 template <class Rule>
-constexpr WholeFamily
-family_of(double (*scalars)(const WorkspaceInfo*, double, double),
-          int (*array_form)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*),
-          int (*sd)(ValueDescriptor*, ValueDescriptor*),
-          int (*ds)(ValueDescriptor*, ValueDescriptor*),
-          int (*ss)(ValueDescriptor*, ValueDescriptor*), bool short_strings, bool keep_left_flags) {
+constexpr WholeFamily family_of(double (*scalars)(const WorkspaceInfo*, double, double),
+                                int (*array_form)(WorkspaceInfo*, ValueDescriptor*,
+                                                  ValueDescriptor*),
+                                int (*sd)(ValueDescriptor*, ValueDescriptor*),
+                                int (*ds)(ValueDescriptor*, ValueDescriptor*),
+                                int (*ss)(ValueDescriptor*, ValueDescriptor*), bool short_strings,
+                                bool keep_left_flags, bool reads_imag) {
     return {scalars,
             all_scalar_matrix<Rule>,
             all_matrix_scalar<Rule>,
@@ -112,32 +116,36 @@ family_of(double (*scalars)(const WorkspaceInfo*, double, double),
             ds,
             ss,
             short_strings,
-            keep_left_flags};
+            keep_left_flags,
+            reads_imag};
 }
 
-int lt_array_route(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return lt_array(l, r);
-}
-int gt_array_route(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
-    return gt_array(l, r);
-}
+// The N-dimensional forms, defined with the drivers below.
+int eq_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r);
+int ne_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r);
+int lt_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r);
+int lte_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r);
+int gt_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r);
+int gte_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r);
 
-const WholeFamily eq_family = family_of<cmp::EqRule>(
-    eq_scalars, eq_array, eq_sparse_dense, eq_dense_sparse, eq_sparse_sparse, true, false);
-const WholeFamily ne_family = family_of<cmp::NeRule>(ne_scalars, ne_array, ne_sparse_dense,
-                                                     ne_dense_sparse, ne_sparse_sparse, true, true);
+const WholeFamily eq_family =
+    family_of<cmp::EqRule>(eq_scalars, eq_array_route, eq_sparse_dense, eq_dense_sparse,
+                           eq_sparse_sparse, true, false, true);
+const WholeFamily ne_family =
+    family_of<cmp::NeRule>(ne_scalars, ne_array_route, ne_sparse_dense, ne_dense_sparse,
+                           ne_sparse_sparse, true, true, true);
 const WholeFamily lt_family =
     family_of<cmp::LtRule>(ordered_scalars<cmp::LtRule>, lt_array_route, lt_sparse_dense,
-                           lt_dense_sparse, lt_sparse_sparse, false, true);
+                           lt_dense_sparse, lt_sparse_sparse, false, true, false);
 const WholeFamily lte_family =
-    family_of<cmp::LteRule>(ordered_scalars<cmp::LteRule>, lte_array, lte_sparse_dense,
-                            lte_dense_sparse, lte_sparse_sparse, false, true);
+    family_of<cmp::LteRule>(ordered_scalars<cmp::LteRule>, lte_array_route, lte_sparse_dense,
+                            lte_dense_sparse, lte_sparse_sparse, false, true, false);
 const WholeFamily gt_family =
     family_of<cmp::GtRule>(ordered_scalars<cmp::GtRule>, gt_array_route, gt_sparse_dense,
-                           gt_dense_sparse, gt_sparse_sparse, false, true);
+                           gt_dense_sparse, gt_sparse_sparse, false, true, false);
 const WholeFamily gte_family =
-    family_of<cmp::GteRule>(ordered_scalars<cmp::GteRule>, gte_array, gte_sparse_dense,
-                            gte_dense_sparse, gte_sparse_sparse, false, true);
+    family_of<cmp::GteRule>(ordered_scalars<cmp::GteRule>, gte_array_route, gte_sparse_dense,
+                            gte_dense_sparse, gte_sparse_sparse, false, true, false);
 
 // A dense operand as the kernels see it; a SCALAR is real over its inline word.
 struct Operand {
@@ -164,6 +172,9 @@ void finish_scalar(ValueDescriptor* left, uint32_t type, double answer) {
 
 int whole_driver(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
                  ValueDescriptor* right) {
+    // As in the element-wise comparisons: a string facing a dataframe is
+    // compared as the keys of its first column.
+    check_dataframe_string_operands(ws, left, right);
     value_drop_metadata(ws, left);
     value_drop_metadata(ws, right);
 
@@ -261,6 +272,88 @@ int whole_driver(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
     return 0;
 }
 
+// An N-dimensional pair: the orders conform as in the element-wise forms,
+// and the slices are judged in storage order until one fails. Nothing is
+// allocated; on an error both slots are as they were.
+int whole_array(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
+                ValueDescriptor* right) {
+    ops::NdOperand l, r;
+    if (int rc = ops::nd_operand(left, &l)) return rc;
+    if (int rc = ops::nd_operand(right, &r)) return rc;
+
+    const bool left_scalar = type_code(left) == SCALAR;
+    double answer = 1.0;
+    // An inline SCALAR against a 1-D array of the one order 1.0 is a
+    // single pair; under "==" and "/=" only when the array is real.
+    const auto single = [&f](const ops::NdOperand& a) {
+        return !a.one && a.d == 1 && a.orders[0] == 1.0 && (!f.reads_imag || !a.complex);
+    };
+    if ((left_scalar && single(r)) || (type_code(right) == SCALAR && single(l))) {
+        answer = f.scalars(ws, l.data[0], r.data[0]);
+    } else {
+        ops::NdPlan p;
+        if (int rc = ops::nd_plan(l, r, &p)) return rc;
+        for (int64_t s = 0; s < p.slices && answer != 0.0; ++s) {
+            const double* a = l.data + s * p.left_step;
+            const double* b = r.data + s * p.right_step;
+            switch (p.shape) {
+            case SHAPE_SCALAR_MATRIX:
+                answer = f.scalar_matrix(ws, a, b, p.a, l.imag, r.imag);
+                break;
+            case SHAPE_MATRIX_SCALAR:
+                answer = f.matrix_scalar(ws, a, b, p.a, l.imag, r.imag);
+                break;
+            case SHAPE_MATRIX_VECTOR:
+                answer = f.matrix_vector(ws, a, b, p.a, p.b, p.row_flag, l.imag, r.imag);
+                break;
+            case SHAPE_VECTOR_MATRIX:
+                answer = f.vector_matrix(ws, a, b, p.a, p.b, p.row_flag, l.imag, r.imag);
+                break;
+            case SHAPE_SAME_SHAPE:
+                answer = f.same_shape(ws, a, b, p.a, l.imag, r.imag);
+                break;
+            case SHAPE_COLUMN_ROW:
+                answer = f.column_row(ws, a, b, p.a, p.b, l.imag, r.imag);
+                break;
+            case SHAPE_ROW_COLUMN:
+                answer = f.row_column(ws, a, b, p.a, p.b, l.imag, r.imag);
+                break;
+            }
+        }
+    }
+
+    if (type_code(right) != SCALAR && value_owns_data(right)) free(right->data);
+    if (left_scalar) {
+        left->inl.d = answer;
+        return 0;
+    }
+    if (value_owns_data(left)) free(left->data);
+    const uint32_t type = f.keep_left_flags
+                              ? (left->type & ~(tw::NOT_OWNED | tw::TYPE_MASK)) | tw::SCALAR_WORD
+                              : tw::SCALAR_WORD;
+    finish_scalar(left, type, answer);
+    return 0;
+}
+
+int eq_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return whole_array(eq_family, ws, l, r);
+}
+int ne_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return whole_array(ne_family, ws, l, r);
+}
+int lt_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return whole_array(lt_family, ws, l, r);
+}
+int lte_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return whole_array(lte_family, ws, l, r);
+}
+int gt_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return whole_array(gt_family, ws, l, r);
+}
+int gte_array_route(WorkspaceInfo* ws, ValueDescriptor* l, ValueDescriptor* r) {
+    return whole_array(gte_family, ws, l, r);
+}
+
 int run(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     try {
         return whole_driver(f, ws, left, right);
@@ -270,6 +363,25 @@ int run(const WholeFamily& f, WorkspaceInfo* ws, ValueDescriptor* left, ValueDes
 }
 
 } // namespace
+
+int eq_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return whole_array(eq_family, ws, left, right);
+}
+int ne_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return whole_array(ne_family, ws, left, right);
+}
+int lt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return whole_array(lt_family, nullptr, left, right);
+}
+int lte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return whole_array(lte_family, ws, left, right);
+}
+int gt_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return whole_array(gt_family, nullptr, left, right);
+}
+int gte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return whole_array(gte_family, ws, left, right);
+}
 
 int op_eq(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return run(eq_family, ws, left, right);

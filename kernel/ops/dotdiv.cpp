@@ -53,6 +53,10 @@ const ops::ElementwiseFamily dotdiv_family = {
 
 } // namespace
 
+int dotdiv_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotdiv_family, ws, left, right);
+}
+
 int op_dotdiv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return ops::elementwise_driver(dotdiv_family, ws, left, right);
 }

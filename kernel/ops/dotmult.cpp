@@ -48,6 +48,10 @@ const ops::ElementwiseFamily dotmult_family = {
 
 } // namespace
 
+int dotmult_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotmult_family, ws, left, right);
+}
+
 int op_dotmult(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return ops::elementwise_driver(dotmult_family, ws, left, right);
 }

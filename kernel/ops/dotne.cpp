@@ -4,6 +4,7 @@
 // the operands; strings of up to 8 characters take part as their 8-byte
 // patterns.
 
+#include "df_convert.h"
 #include "ops/compare_rules.h"
 #include "ops/ops_common.h"
 
@@ -64,7 +65,13 @@ const ops::ElementwiseFamily dotne_family =
 
 } // namespace
 
+int dotne_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotne_family, ws, left, right);
+}
+
 int op_dotne(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    // A string facing a dataframe is compared as the keys of its first column.
+    check_dataframe_string_operands(ws, left, right);
     return ops::relational_driver(dotne_family, ws, left, right);
 }
 

@@ -132,6 +132,20 @@ int run(const ops::ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor* lef
 
 } // namespace
 
+// The N-dimensional forms; the truth tables read no setting.
+int dotand_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotand_family, nullptr, left, right);
+}
+int dotor_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotor_family, nullptr, left, right);
+}
+int dotxor_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(dotxor_family, nullptr, left, right);
+}
+int doteqv_array(ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(doteqv_family, nullptr, left, right);
+}
+
 int op_dotand(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return run(dotand_family, ws, left, right);
 }

@@ -47,6 +47,10 @@ const ops::ElementwiseFamily minus_family = {
 
 } // namespace
 
+int minus_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(minus_family, ws, left, right);
+}
+
 int op_minus(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return ops::elementwise_driver(minus_family, ws, left, right);
 }

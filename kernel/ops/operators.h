@@ -90,6 +90,16 @@ int op_lte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); //
 int op_gt(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // GT, GTF
 int op_gte(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // GTE, GTEF
 
+// The sparse-result comparisons ".speq", ".spne", ".splt", ".sple", ".spgt"
+// and ".spge": a real sparse 0/1 matrix of the broadcast shape; one operand
+// must be sparse, the other a SCALAR, a MAT or a SPARSEMAT.
+int op_spdoteqf(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // SPDOTEQF
+int op_spdotnef(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // SPDOTNEF
+int op_spdotltf(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // SPDOTLTF
+int op_spdotltef(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // SPDOTLTEF
+int op_spdotgtf(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // SPDOTGTF
+int op_spdotgtef(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right); // SPDOTGTEF
+
 // Dot-form kernels: the seven of .== (with imaginary offsets); those of .<=
 // and the row and column kernels of .< and .>= read real parts only.
 void doteq_kernel_scalar_matrix(const WorkspaceInfo* ws, double* out, const double* one,

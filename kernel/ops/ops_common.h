@@ -92,6 +92,17 @@ int elementwise_driver(const ElementwiseFamily& family, WorkspaceInfo* ws, Value
 
 using BinaryForm = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
 
+// The N-dimensional form of a family, for a pair in which one operand is an
+// ARRAY: the orders must conform with no broadcasting over the leading ones,
+// and the family's shape kernels run once over the whole block or once per
+// pair of matrix slices. The result (an ARRAY, or an inline SCALAR when a
+// real 1-D array of the one order 1.0 meets a real single element) replaces
+// the left operand; the right's block is freed or taken over. 0, or
+// ERR_TYPE_MISMATCH, ERR_INCOMPATIBLE_DIMENSIONS or ERR_NO_MEMORY with both
+// slots unchanged but for the dataframe metadata of a MAT operand.
+int array_elementwise(const ElementwiseFamily& family, WorkspaceInfo* ws, ValueDescriptor* left,
+                      ValueDescriptor* right);
+
 // The family of an element-wise relation or logical operator: its relational
 // kernels, its N-dimensional and sparse forms, owned operand blocks reused and
 // the right's metadata dropped before any test.

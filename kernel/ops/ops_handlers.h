@@ -49,13 +49,12 @@
     X(OR, op_or, Checked<2>)                                                                       \
     X(XOR, op_xor, Checked<2>)                                                                     \
     X(EQV, op_eqv, Checked<2>)                                                                     \
-    /* The sparse comparisons have no driver yet. */                                               \
-    X(SPDOTEQF, nullptr, Elementwise)                                                              \
-    X(SPDOTNEF, nullptr, Elementwise)                                                              \
-    X(SPDOTLTF, nullptr, Elementwise)                                                              \
-    X(SPDOTLTEF, nullptr, Elementwise)                                                             \
-    X(SPDOTGTF, nullptr, Elementwise)                                                              \
-    X(SPDOTGTEF, nullptr, Elementwise)                                                             \
+    X(SPDOTEQF, op_spdoteqf, Elementwise)                                                          \
+    X(SPDOTNEF, op_spdotnef, Elementwise)                                                          \
+    X(SPDOTLTF, op_spdotltf, Elementwise)                                                          \
+    X(SPDOTLTEF, op_spdotltef, Elementwise)                                                        \
+    X(SPDOTGTF, op_spdotgtf, Elementwise)                                                          \
+    X(SPDOTGTEF, op_spdotgtef, Elementwise)                                                        \
     X(VCAT, op_vcat, Checked<2>)                                                                   \
     X(HCAT, op_hcat, Checked<2>)                                                                   \
     /* Unary operators, power and modulo. */                                                       \

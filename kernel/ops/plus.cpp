@@ -47,6 +47,10 @@ const ops::ElementwiseFamily plus_family = {
 
 } // namespace
 
+int plus_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    return ops::array_elementwise(plus_family, ws, left, right);
+}
+
 int op_plus(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
     return ops::elementwise_driver(plus_family, ws, left, right);
 }

@@ -23,7 +23,6 @@ int workspace_areas_init(WorkspaceInfo_struct* ws) {
         workspace_areas_free(ws);
         return ERR_NO_MEMORY;
     }
-    ws->metadata->cache_capacity = static_cast<uint64_t>(ws->df_lru_cache_size);
     file_handle_table_init(ws);
     intrinsic_plotclearlayout(ws, 0);
     plot_canvas_size_reset(ws);

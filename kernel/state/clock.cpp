@@ -6,21 +6,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "datetime.h"
 #include "enorvik.h"
 #include "errors.h"
 #include "interrupt.h"
 #include "state/state_intrinsics.h"
+#include "system_services.h"
 
 namespace {
-
-// The local broken-down time of now, with its milliseconds.
-void local_now(struct tm* lt, int* ms) {
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const time_t s = ts.tv_sec;
-    localtime_r(&s, lt);
-    *ms = static_cast<int>(ts.tv_nsec / 1000000);
-}
 
 int four_values(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top,
                 const double (&x)[4]) {
@@ -47,24 +40,17 @@ int intrinsic_timeutc(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
 int intrinsic_date(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                    const uint32_t*, int top) {
     if (!stack_room(ws, top)) return raise_error(ws, stack, holder, top, ERR_EXEC_STACK_TOO_DEEP);
-    struct tm lt {};
-    int ms = 0;
-    local_now(&lt, &ms);
-    const double hundredths =
-        360000.0 * lt.tm_hour + 6000.0 * lt.tm_min + 100.0 * lt.tm_sec + ms / 10.0;
-    return four_values(ws, stack, holder, top,
-                       {double(lt.tm_year + ws->date_base_year), double(lt.tm_mon + 1),
-                        double(lt.tm_mday), hundredths});
+    double parts[4];
+    local_date_parts(ws->date_base_year, parts);
+    return four_values(ws, stack, holder, top, parts);
 }
 
 int intrinsic_time(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                    const uint32_t*, int top) {
     if (!stack_room(ws, top)) return raise_error(ws, stack, holder, top, ERR_EXEC_STACK_TOO_DEEP);
-    struct tm lt {};
-    int ms = 0;
-    local_now(&lt, &ms);
-    return four_values(ws, stack, holder, top,
-                       {double(lt.tm_hour), double(lt.tm_min), double(lt.tm_sec), double(ms / 10)});
+    double parts[4];
+    local_time_parts(parts);
+    return four_values(ws, stack, holder, top, parts);
 }
 
 int intrinsic_threadself(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -127,14 +113,7 @@ int intrinsic_sleep(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
     }
     if (!(x >= 0.0 && x <= 2147483647.0))
         return raise_error(ws, stack, holder, top, ERR_ARGUMENT_OUT_OF_RANGE);
-    double r = 0.0;
-    if (x > 0.0) {
-        const double us = std::ceil(x * 1e6);
-        struct timespec ts;
-        ts.tv_sec = static_cast<time_t>(us / 1e6);
-        ts.tv_nsec = static_cast<long>((us - double(ts.tv_sec) * 1e6) * 1000.0);
-        if (nanosleep(&ts, nullptr) != 0) r = -1.0;
-    }
+    const double r = x > 0.0 ? sleep_microseconds(x) : 0.0;
     value_release_typed(ws, v);
     value_set_scalar(v, r);
     return top;

@@ -80,3 +80,65 @@ long tbbStrToUIntIntMapHashSize(tbbStrToUIntIntMapHash h);
 #ifdef __cplusplus
 }
 #endif
+
+// Scratch tables of the dataframe operations: private to one operation, so
+// their callers never share them between threads.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Text to signed 32-bit integer. The table keeps its own copies of the texts.
+typedef void* tbbGenericStrIntHash;
+#define TBB_ABSENT_INT INT32_MIN // the value of an absent key
+
+tbbGenericStrIntHash tbbGenericStrIntHashCreate(void); // null when out of memory
+void tbbGenericStrIntHashFree(tbbGenericStrIntHash h); // null is ignored
+// Inserts or replaces: 1 added, 0 replaced, -1 out of memory.
+int tbbGenericStrIntHashInsert(tbbGenericStrIntHash h, const char* text, int32_t value);
+int32_t tbbGenericStrIntHashValue(tbbGenericStrIntHash h, const char* text); // or TBB_ABSENT_INT
+int tbbGenericStrIntHashExists(tbbGenericStrIntHash h, const char* text);
+long tbbGenericStrIntHashSize(tbbGenericStrIntHash h);
+// A new malloc'd array of heap copies of the texts, in ascending byte order
+// when sorted is 1; the caller frees the array and the texts. Null when out of
+// memory (or for an empty table).
+char** tbbGenericStrIntHashKeysList(tbbGenericStrIntHash h, int sorted);
+// A new integer-to-text table with the pairs reversed, holding its own copies
+// of the texts; null when out of memory.
+tbbIntStrHash tbbGenericStrIntToIntStr(tbbGenericStrIntHash h);
+
+// Signed 32-bit integer to signed 32-bit integer.
+typedef void* tbbGenericIntIntHash;
+tbbGenericIntIntHash tbbGenericIntIntHashCreate(void);
+void tbbGenericIntIntHashFree(tbbGenericIntIntHash h);
+int tbbGenericIntIntHashInsert(tbbGenericIntIntHash h, int32_t key, int32_t value);
+int32_t tbbGenericIntIntHashValue(tbbGenericIntIntHash h, int32_t key); // or TBB_ABSENT_INT
+
+// A set of texts (own copies).
+typedef void* tbbGenericStrHash;
+tbbGenericStrHash tbbGenericStrHashCreate(void);
+void tbbGenericStrHashFree(tbbGenericStrHash h);
+int tbbGenericStrHashInsert(tbbGenericStrHash h, const char* text); // 1 added, 0 present, -1
+int tbbGenericStrHashExists(tbbGenericStrHash h, const char* text);
+
+// Label tables read whole. Pairs lists the entries, in ascending key order
+// when sorted is 1, into new malloc'd arrays (texts are heap copies the
+// caller owns): 0, or 30 when out of memory (nothing is kept).
+int tbbIntStrHashPairs(tbbIntStrHash h, int32_t** keys, char*** texts, long* n, int sorted);
+// A text-to-integer table over the label texts (the lowest key of a text
+// that several keys share); null when out of memory.
+tbbGenericStrIntHash tbbIntStrHashReverseMapShallow(tbbIntStrHash h);
+// The lowest key whose text equals text, or TBB_ABSENT_INT.
+int32_t tbbIntStrHashKeyFromValue(tbbIntStrHash h, const char* text);
+// A new table of the same keys whose texts are fn(text, user): heap texts the
+// table takes over; null when fn returns null or memory runs out.
+tbbIntStrHash tbbIntStrHashCopyApply(tbbIntStrHash h, char* (*fn)(const char* text, void* user),
+                                     void* user);
+
+// Sorts: texts in ascending byte order (descending when descending is 1);
+// pairs of 32-bit integers by their first integer, ascending (stable).
+void tbb_sort_sa_list(char** texts, long n, int descending);
+void tbb_sort_struct_ints(int32_t* pairs, long n, int stable);
+
+#ifdef __cplusplus
+}
+#endif

@@ -127,3 +127,24 @@ TEST_F(LoadSaveTest, PathIsAFormOnlyBeforeAnEqualSign) {
 }
 
 } // namespace
+
+namespace {
+
+// output and comlog: one opcode word per option, the option's value after it.
+TEST_F(LoadSaveTest, OutputAndComlogOptions) {
+    define_global("fname", STRING);
+    const std::pair<const char*, std::string> cases[] = {
+        {"output;", "1331 4"},
+        {"output off;", "1331 1"},
+        {"output file = out.txt on;", "1331 5 STR:out.txt 1331 2"},
+        {"output file = ^fname reset;", "1331 5 13:fname 1331 3"},
+        {"output file;", "1331 4"},
+        {"comlog file = cmds on;", "1434 5 STR:cmds 1434 2"},
+    };
+    for (const auto& [text, code] : cases) EXPECT_EQ(words(text), code) << text;
+    EXPECT_NE(compile_text("output onward;"), 0);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors()[0], "8 Syntax error");
+}
+
+} // namespace

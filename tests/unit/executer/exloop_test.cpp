@@ -97,13 +97,13 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
     EXPECT_EQ(stack_[2].data, nullptr);
 }
 
-// Words of the vocabulary without a handler yet, whether in a handler list
-// with a null handler (the sparse form of .==) or in no list at all (csrlin,
-// the create statement, the compile-time words do and endp): error 20 with
-// the name.
+// Words of the vocabulary without a handler (graphics words not built yet,
+// and the compile-time words do and endp): error 20 with the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
-    const std::pair<uint32_t, const char*> cases[] = {
-        {SPDOTEQF, ".speq"}, {CSRLIN, "csrlin"}, {CLS, "cls"}, {DO, "do"}, {ENDPROC, "endp"}};
+    const std::pair<uint32_t, const char*> cases[] = {{PLOTADDPOLAR, "plotaddpolar"},
+                                                      {PLOTADDBAR, "plotaddbar"},
+                                                      {DO, "do"},
+                                                      {ENDPROC, "endp"}};
     for (const auto& [word, name] : cases) {
         Code c;
         c.integer(2).integer(3).u32(word).u32(AUTOSTOP);

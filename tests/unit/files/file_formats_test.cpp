@@ -220,3 +220,50 @@ TEST(SaveNames, TheNamePartLosesItsExtension) {
 }
 
 } // namespace
+
+namespace {
+
+// Every prefix of each good file, and each file with header words set to
+// hostile values, is read without a crash: a value or an error number.
+TEST_F(FileFormats, CutAndGarbledFilesNeverCrash) {
+    const char* files[] = {"be_matrix.fmt",   "be_complex.fmt",     "be_array.fmt",
+                           "be_strings.fst",  "be_legacy.fmt",      "be_legacy_string.fst",
+                           "oldest_a.fmt",    "oldest_complex.fmt", "oldest_string.fst",
+                           "legacy_proc.fmt", "legacy_string.fmt"};
+    const uint32_t hostile[] = {0, 1, 2, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF8};
+    const std::string path = dir_ + "/garbled";
+    int loaded = 0, refused = 0;
+    // Read as the file's own kind and as an array.
+    auto try_read = [&](const std::string& bytes, int kind) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        const int h = file_handle_open(ws_.get(), ctx_.get(), path.c_str(), 0);
+        ASSERT_GE(h, 4);
+        for (int k : {kind, int(ARRAY)}) {
+            ValueDescriptor v{};
+            const int e = read_value_file(ws_.get(), h, LoadRequest{k, true, false}, &v);
+            if (e == 0) {
+                ++loaded;
+                value_release(ws_.get(), &v);
+            } else {
+                ++refused;
+            }
+        }
+        file_handle_close(ws_.get(), ctx_.get(), h);
+    };
+    for (const char* name : files) {
+        const std::string good = read_file(kFixtures + name);
+        const int kind = std::string(name).find(".fst") != std::string::npos ? STRING : MAT;
+        for (size_t n = 0; n < good.size(); ++n) try_read(good.substr(0, n), kind);
+        for (size_t at = 0; at + 4 <= std::min<size_t>(good.size(), 160); at += 4) {
+            for (uint32_t w : hostile) {
+                std::string bad = good;
+                std::memcpy(&bad[at], &w, 4);
+                try_read(bad, kind);
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "files/files_intrinsics.h"
 #include "hooks.h"
 #include "files/matrix_files.h"
+#include "print.h"
 #include "ndarray.h"
 #include "value.h"
 #include "workspace.h"
@@ -223,6 +224,77 @@ TEST_F(Statements, LongMessagesArePostedInPiecesOf2045Characters) {
     EXPECT_EQ(std::string(g_records[3].text), "w\n");
     EXPECT_EQ(g_records[3].kind, uint32_t(ERROR_KIND_WARNING));
     EXPECT_EQ(g_records[3].line, 7u);
+}
+
+} // namespace
+
+namespace {
+
+std::string g_shown;
+void keep_text(const char* text) {
+    g_shown += text;
+}
+
+class OutputStatements : public Statements {
+  protected:
+    int run(int (*op)(WorkspaceInfo*, ExecContext*, ValueDescriptor*, tbbAddressHash*, const char**,
+                      int),
+            uint32_t sub) {
+        Code c;
+        c.words[0] = sub;
+        const char* pc = c.pc();
+        const OutputHookFn previous = get_output_hook();
+        set_output_hook(keep_text);
+        const int r = op(ws_.get(), ctx_.get(), stack_.data(), hash_, &pc, 0);
+        set_output_hook(previous);
+        return r;
+    }
+};
+
+TEST_F(OutputStatements, OnAppendsResetTruncatesOffCloses) {
+    output_state_load(ctx_.get());
+    g_shown.clear();
+    EXPECT_EQ(run(op_output, 4), 0);
+    EXPECT_EQ(g_shown, "Output file: output.out is closed\n");
+    EXPECT_EQ(run(op_output, 1), 0); // OFF with no file open
+    const std::string path = dir_ + "/out.txt";
+    std::ofstream(path) << "old\n";
+    std::snprintf(ctx_->output_name, sizeof ctx_->output_name, "%s", path.c_str());
+    EXPECT_EQ(run(op_output, 2), 0);
+    ASSERT_NE(ctx_->output_handle, 0u);
+    file_handle_write(ws_.get(), int(ctx_->output_handle), "new\n", 4);
+    g_shown.clear();
+    run(op_output, 4);
+    EXPECT_EQ(g_shown, "Output file: " + path + " is open\n");
+    EXPECT_EQ(run(op_output, 1), 0);
+    EXPECT_EQ(ctx_->output_handle, 0u);
+    EXPECT_EQ(read_file(path), "old\nnew\n");
+    EXPECT_EQ(run(op_output, 3), 0);
+    EXPECT_NE(ctx_->output_handle, 0u);
+    run(op_output, 1);
+    EXPECT_EQ(read_file(path), "");
+    EXPECT_LT(run(op_output, 9), 0);
+}
+
+TEST_F(OutputStatements, TheCommandLogNeedsAName) {
+    g_shown.clear();
+    EXPECT_EQ(run(op_comlog, 4), 0);
+    EXPECT_LT(run(op_comlog, 2), 0);
+    EXPECT_EQ(g_shown, "No command log file specified\nNo command log file specified.\n");
+    const std::string path = dir_ + "/log.txt";
+    std::ofstream(path) << "earlier\n";
+    std::snprintf(ws_->command_log_name, sizeof ws_->command_log_name, "%s", path.c_str());
+    EXPECT_EQ(run(op_comlog, 3), 0);
+    EXPECT_EQ(ws_->command_log_on, 1u);
+    EXPECT_EQ(read_file(path), "");
+    g_shown.clear();
+    run(op_comlog, 4);
+    run(op_comlog, 1);
+    run(op_comlog, 4);
+    EXPECT_EQ(g_shown,
+              "Command log file: " + path + " is open\nCommand log file: " + path + " is closed\n");
+    EXPECT_EQ(run(op_comlog, 2), 0);
+    EXPECT_EQ(ws_->command_log_on, 1u);
 }
 
 } // namespace

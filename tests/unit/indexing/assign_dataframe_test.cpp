@@ -1,6 +1,6 @@
 // Indexed assignment into dataframes: whole columns take the source's column
 // kinds under the target's names, partial rows need columns of one kind on
-// both sides, and texts into label or date columns are refused.
+// both sides, and texts go into label columns as their keys.
 #include <string>
 
 #include "indexing_fixture.h"
@@ -110,13 +110,22 @@ TEST_F(AssignDataframe, PartialRowsNeedColumnsOfOneKind) {
     EXPECT_EQ(values_of(global_value(x)), (std::vector<double>{1, 2, 1, 2}));
 }
 
-TEST_F(AssignDataframe, TextsGoOnlyIntoNumberColumnsAsCharacters) {
+TEST_F(AssignDataframe, TextsGoIntoNumberColumnsAsCharactersAndIntoLabelColumnsAsKeys) {
     const int64_t x = global_df("x", dataframe(2, "ab", {COLUMN_NUMBER, COLUMN_CATEGORY}));
     ASSERT_EQ(assign(x, scalar(1), scalar(1), string("ab")), 0);
     double chars = 0;
     memcpy(&chars, "ab\0\0\0\0\0\0", 8);
     EXPECT_EQ(values_of(global_value(x))[0], chars);
-    EXPECT_EQ(assign(x, scalar(1), scalar(2), string("red")), -20);
+    // A text that is no label yet becomes one, and the cell its key.
+    ASSERT_EQ(assign(x, scalar(1), scalar(2), string("red")), 0);
+    const ValueDescriptor* X = global_value(x);
+    const metainfoRecord* m = metainfo_lookup(&ws, value_metainfo_key(X));
+    ASSERT_NE(m, nullptr);
+    const columnMetadata* c = column_lookup(&ws, m->ids[1]);
+    ASSERT_NE(c, nullptr);
+    const char* label = tbbIntStrHashValue(column_labels(c), int32_t(values_of(X)[1]));
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label, "red");
     EXPECT_EQ(assign(x, scalar(1), scalar(3), string("red")), -58);
 }
 

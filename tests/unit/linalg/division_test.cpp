@@ -2,6 +2,7 @@
 // kernels on small exact cases, the LAPACK wrappers, and op_div on the
 // operand stack (method switches, determinants, trapping, borrowed
 // operands, the type dispatch and its errors).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "linalg.h"
 #include "linalg_fixture.h"
 #include "mkl_lapack.h"
+#include "ndarray.h"
 
 using namespace la;
 
@@ -505,6 +507,12 @@ TEST(DivisionOperator, ElementWiseCasesAndDispatchErrors) {
     ValueDescriptor array{};
     array.type = ARRAY | tw::NOT_OWNED;
     array.rows = 3;
+    // An owned 2 x 2 x 2 array of ones: matrix slices that a dividend of two
+    // columns cannot be solved against.
+    ValueDescriptor slices{};
+    const double orders[] = {2, 2, 2};
+    ASSERT_EQ(array_value_alloc(&slices, 3, orders, 0), 0);
+    std::fill(array_elements(&slices), array_elements(&slices) + 8, 1.0);
     const struct {
         const char* what;
         ValueDescriptor left, right;
@@ -522,7 +530,7 @@ TEST(DivisionOperator, ElementWiseCasesAndDispatchErrors) {
         {"by empty sparse", sparse, sparse_empty, -152},
         {"sparse by sparse", sparse, sparse, -20},
         {"sparse by matrix", sparse, matrix(3, 3, std::vector<double>(9, 1.0)), -20},
-        {"matrix by array", matrix(2, 2, {1, 2, 3, 4}), array, -20},
+        {"matrix of two columns by an array", matrix(2, 2, {1, 2, 3, 4}), slices, -682},
         {"matrix by sparse", matrix(3, 1, {1, 2, 3}), sparse, -20},
     };
     for (const auto& c : cases) {
@@ -530,7 +538,8 @@ TEST(DivisionOperator, ElementWiseCasesAndDispatchErrors) {
         Stack s;
         EXPECT_EQ(divide(s, ctx.get(), c.left, c.right), c.result);
         for (int i = 1; i <= 2; ++i)
-            if (type_code(&s[i]) == MAT && value_owns_data(&s[i])) free(s[i].data);
+            if ((type_code(&s[i]) == MAT || type_code(&s[i]) == ARRAY) && value_owns_data(&s[i]))
+                free(s[i].data);
     }
     Stack one;
     one.push(matrix(2, 2, {1, 2, 3, 4}));

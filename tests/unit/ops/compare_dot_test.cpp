@@ -248,8 +248,13 @@ TEST_F(CompareTest, DotStringsAndTypeRoutes) {
              return v;
          },
          [] { return string_value("a"); }, 105},
-        {"N-dimensional left", op_dotlte, nd_operand, [] { return scalar(1); }, 20},
-        {"N-dimensional right", op_doteq, [] { return scalar(1); }, nd_operand, 20},
+        {"N-dimensional left with a string", op_dotlte, nd_operand,
+         [] { return string_value("a"); }, 71},
+        {"N-dimensional right of another length", op_doteq,
+         [] {
+             return matrix(1, 3, {1, 1, 1});
+         },
+         nd_operand, 520},
         {"uninitialised sparse", op_dotgt, [] { return scalar(1); },
          [] {
              ValueDescriptor v = matrix(1, 1, {0});

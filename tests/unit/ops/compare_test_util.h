@@ -58,9 +58,9 @@ inline ValueDescriptor cell(const Side& s) {
     return s.complex ? opt::matrix(1, 1, {s.re, s.im}, true) : opt::matrix(1, 1, {s.re});
 }
 
-// A three-element N-dimensional array operand.
+// A one-dimensional N-dimensional array of the two elements 1, 1.
 inline ValueDescriptor nd_operand() {
-    ValueDescriptor v = opt::matrix(1, 3, {1, 1, 1});
+    ValueDescriptor v = opt::matrix(1, 3, {2, 1, 1});
     v.type = (v.type & ~tw::TYPE_MASK) | ARRAY;
     return v;
 }

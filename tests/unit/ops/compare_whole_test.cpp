@@ -270,8 +270,13 @@ TEST_F(CompareTest, WholeStringsAndTypeRoutes) {
              return v;
          },
          [] { return string_value("a"); }, 105, 0},
-        {"N-dimensional left", op_gte, nd_operand, [] { return scalar(1); }, 20, 0},
-        {"N-dimensional right", op_eq, [] { return matrix(1, 1, {1}); }, nd_operand, 20, 0},
+        {"N-dimensional left with a string", op_gte, nd_operand, [] { return string_value("a"); },
+         71, ARRAY},
+        {"N-dimensional right of another length", op_eq,
+         [] {
+             return matrix(1, 3, {1, 1, 1});
+         },
+         nd_operand, 520, MAT},
         {"empty sparse left", op_gt, [&] { return sparse(true); }, [] { return scalar(1); }, 152,
          0},
         {"empty sparse right", op_ne, [] { return scalar(1); }, [&] { return sparse(true); }, 152,
@@ -279,19 +284,22 @@ TEST_F(CompareTest, WholeStringsAndTypeRoutes) {
         {"sparse with N-dimensional", op_gte, [&] { return sparse(false); }, nd_operand, 71, 0},
         {"sparse with a string", op_eq, [&] { return sparse(false); },
          [] { return string_value("a"); }, 71, 0},
-        {"scalar with sparse", op_lt, [] { return scalar(1); }, [&] { return sparse(false); }, 20,
-         MAT},
+        {"scalar with sparse", op_lt, [] { return scalar(1); }, [&] { return sparse(false); }, 0,
+         SCALAR},
         {"sparse with sparse", op_lte, [&] { return sparse(false); }, [&] { return sparse(false); },
-         20, SPARSEMAT},
+         0, SCALAR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ValueDescriptor l = c.left(), r = c.right();
-        EXPECT_EQ(c.driver(&ws, &l, &r), c.status);
+        const int status = c.driver(&ws, &l, &r);
+        EXPECT_EQ(status, c.status);
         if (c.left_type_after) {
             EXPECT_EQ(type_code(&l), c.left_type_after);
         }
+        // On success the right operand is consumed.
         for (ValueDescriptor* v : {&l, &r}) {
+            if (v == &r && status == 0) continue;
             if (type_code(v) == SPARSEMAT)
                 sparse_value_free(v);
             else

@@ -7,6 +7,7 @@
 #include "df_metadata.h"
 #include "ops/operators.h"
 #include "ops_fixture.h"
+#include "sparse_value.h"
 
 using namespace opt;
 
@@ -366,8 +367,10 @@ namespace {
 
 enum Kind { K_SCALAR, K_MAT, K_STRING, K_ARRAY, K_SPARSE, K_SPARSE_EMPTY, K_STRARRAY };
 
-// A slot of the kind; ARRAY, SPARSEMAT and STRARRAY slots borrow a dummy word
-// (their forms are not reached, or refuse the pair before touching it).
+// A slot of the kind; the ARRAY is an owned one-dimensional array of two
+// elements, the SPARSEMAT an owned 1 x 2 sparse matrix holding 3 at (1, 2);
+// the empty SPARSEMAT and the STRARRAY borrow a dummy word (their pairs are
+// refused before it is touched).
 ValueDescriptor of_kind(Kind k) {
     static double dummy[4];
     ValueDescriptor v{};
@@ -379,11 +382,20 @@ ValueDescriptor of_kind(Kind k) {
     case K_STRING:
         return string_value("ab");
     case K_ARRAY:
-        v.type = ARRAY | tw::NOT_OWNED;
-        break;
-    case K_SPARSE:
-        v.type = SPARSEMAT | tw::NOT_OWNED;
-        break;
+        v = matrix(1, 3, {2, 1, 2});
+        v.type = (v.type & ~tw::TYPE_MASK) | ARRAY;
+        return v;
+    case K_SPARSE: {
+        sparseMatrix* A = sp_begin_real(1, 2);
+        EXPECT_EQ(sp_insert_entry_real(A, 0, 1, 3.0), 0); // zero-based
+        EXPECT_EQ(sp_end_construction(A), 0);
+        v.type = SPARSEMAT;
+        v.data = A;
+        v.count = sizeof(sparseMatrix) / 8;
+        v.rows = 1;
+        v.cols = 2;
+        return v;
+    }
     case K_SPARSE_EMPTY:
         v.type = SPARSEMAT | tw::EMPTY | tw::NOT_OWNED;
         break;
@@ -399,19 +411,26 @@ ValueDescriptor of_kind(Kind k) {
 } // namespace
 
 TEST(ElementwiseDrivers, TypePairsRouteOrRefuse) {
-    // Rows: left kind; columns: right kind in Kind order. 20 marks the routes to
-    // the N-dimensional and sparse forms, which are not built yet.
+    // Rows: left kind; columns: right kind in Kind order.
     const int plus_table[7][7] = {
-        {0, 0, 0, 20, 20, 152, 71},    {0, 0, 0, 20, 20, 152, 71},
-        {0, 0, 0, 20, 20, 152, 71},    {20, 20, 20, 20, 20, 20, 20},
-        {20, 20, 71, 71, 20, 152, 71}, {152, 152, 152, 152, 152, 152, 152},
+        {0, 0, 0, 0, 0, 152, 71},     {0, 0, 0, 0, 0, 152, 71},
+        {0, 0, 0, 0, 0, 152, 71},     {0, 0, 71, 0, 71, 71, 71},
+        {0, 0, 71, 71, 0, 152, 71},   {152, 152, 152, 152, 152, 152, 152},
         {71, 71, 71, 71, 71, 71, 71},
     };
     const int other_table[7][7] = {
-        {0, 0, 71, 20, 20, 152, 71},   {0, 0, 71, 20, 20, 152, 71},
-        {71, 71, 71, 71, 71, 71, 71},  {20, 20, 20, 20, 20, 20, 20},
-        {20, 20, 71, 71, 20, 152, 71}, {152, 152, 152, 152, 152, 152, 152},
+        {0, 0, 71, 0, 0, 152, 71},    {0, 0, 71, 0, 0, 152, 71},
+        {71, 71, 71, 71, 71, 71, 71}, {0, 0, 71, 0, 71, 71, 71},
+        {0, 0, 71, 71, 0, 152, 71},   {152, 152, 152, 152, 152, 152, 152},
         {71, 71, 71, 71, 71, 71, 71},
+    };
+    const auto release_any = [](ValueDescriptor* v) {
+        if (type_code(v) == SPARSEMAT && !(v->type & tw::EMPTY)) {
+            if (value_owns_data(v)) sparse_value_free(v);
+            v->type |= tw::NOT_OWNED;
+        } else {
+            release(v);
+        }
     };
     for (const Family& f : families) {
         const auto& table = f.driver == op_plus ? plus_table : other_table;
@@ -422,8 +441,8 @@ TEST(ElementwiseDrivers, TypePairsRouteOrRefuse) {
                 ValueDescriptor l = of_kind(Kind(a)), r = of_kind(Kind(b));
                 const int status = f.driver(nullptr, &l, &r);
                 EXPECT_EQ(status, table[a][b]);
-                release(&l);
-                if (status != 0) release(&r); // on success the right is consumed
+                release_any(&l);
+                if (status != 0) release_any(&r); // on success the right is consumed
             }
         // A non-inline left that is an assignment target comes first.
         ValueDescriptor l = matrix(1, 1, {1}), r = scalar(1);

@@ -4,6 +4,7 @@
 // their errors and ownership.
 #include "compare_test_util.h"
 #include "errors.h"
+#include "sparse_value.h"
 
 using namespace opt;
 using namespace cmpt;
@@ -55,6 +56,30 @@ ValueDescriptor sparse_operand(bool empty) {
     ValueDescriptor v = matrix(1, 1, {0});
     v.type = (v.type & ~tw::TYPE_MASK) | SPARSEMAT | (empty ? tw::EMPTY : 0);
     return v;
+}
+
+// An owned 1 x 1 sparse matrix holding 3.
+ValueDescriptor sparse_three() {
+    sparseMatrix* A = sp_begin_real(1, 1);
+    EXPECT_EQ(sp_insert_entry_real(A, 0, 0, 3.0), 0);
+    EXPECT_EQ(sp_end_construction(A), 0);
+    ValueDescriptor v{};
+    v.type = SPARSEMAT;
+    v.data = A;
+    v.count = sizeof(sparseMatrix) / 8;
+    v.rows = v.cols = 1;
+    return v;
+}
+
+// Releases an operand slot of any kind the tests make.
+void release_slot(ValueDescriptor* v) {
+    if (type_code(v) == SPARSEMAT && !(v->type & tw::EMPTY) && v->data != nullptr &&
+        value_owns_data(v)) {
+        sparse_value_free(v);
+        v->type |= tw::NOT_OWNED;
+        return;
+    }
+    release(v);
 }
 
 ValueDescriptor string_array() {
@@ -155,8 +180,12 @@ TEST_F(CompareTest, TruthFamiliesTypeRoutes) {
              return v;
          },
          [] { return sparse_operand(false); }, 105},
-        {"N-dimensional left", nd_operand, [] { return sparse_operand(false); }, 20},
-        {"N-dimensional right", [] { return scalar(1); }, nd_operand, 20},
+        {"N-dimensional left", nd_operand, [] { return sparse_operand(false); }, 71},
+        {"N-dimensional right of another length",
+         [] {
+             return matrix(1, 3, {1, 0, 1});
+         },
+         nd_operand, 520},
     };
     for (const TruthOp& op : truth_ops) {
         for (const auto& c : cases) {
@@ -282,40 +311,40 @@ TEST_F(CompareTest, DotNeStringsSparseAndTypeRoutes) {
              return v;
          },
          [] { return scalar(1); }, 105},
-        {"N-dimensional", [] { return scalar(1); }, nd_operand, 20},
-        {"empty sparse left", [] { return sparse_operand(true); },
-         [] { return sparse_operand(false); }, 152},
+        {"N-dimensional of another length",
+         [] {
+             return matrix(1, 3, {1, 2, 3});
+         },
+         nd_operand, 520},
+        {"empty sparse left", [] { return sparse_operand(true); }, sparse_three, 152},
         {"empty sparse right", [] { return scalar(1); }, [] { return sparse_operand(true); }, 152},
-        {"sparse with a string", [] { return sparse_operand(false); },
-         [] { return string_value("a"); }, 71},
-        {"sparse with sparse", [] { return sparse_operand(false); },
-         [] { return sparse_operand(false); }, 20},
-        {"sparse with dense", [] { return sparse_operand(false); },
+        {"sparse with a string", sparse_three, [] { return string_value("a"); }, 71},
+        {"sparse with sparse", sparse_three, sparse_three, 0},
+        {"sparse with dense", sparse_three,
          [] {
              return matrix(1, 2, {1, 2});
          },
-         20},
-        {"string with sparse", [] { return string_value("a"); },
-         [] { return sparse_operand(false); }, 20},
+         0},
+        {"string with sparse", [] { return string_value("a"); }, sparse_three, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         l = c.left();
         r = c.right();
-        EXPECT_EQ(op_dotne(&ws, &l, &r), c.status);
-        release(&l);
-        release(&r);
+        const int status = op_dotne(&ws, &l, &r);
+        EXPECT_EQ(status, c.status);
+        release_slot(&l);
+        if (status != 0) release_slot(&r); // on success the right is consumed
     }
 
     // A SCALAR facing a sparse operand becomes its owned 1 x 1 matrix before
     // the sparse form is called.
     l = scalar(4);
-    r = sparse_operand(false);
-    EXPECT_EQ(op_dotne(&ws, &l, &r), 20);
+    r = sparse_three();
+    EXPECT_EQ(op_dotne(&ws, &l, &r), 0);
     EXPECT_EQ(l.type, uint32_t(MAT));
-    expect_words(l, {4});
+    expect_words(l, {1});
     release(&l);
-    release(&r);
 }
 
 TEST_F(CompareTest, DotNeResultBlocksAndFlags) {

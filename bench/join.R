@@ -1,0 +1,22 @@
+# join: data.table joins (left and inner, one thread) of 10^6 left rows with
+# 10^5 right rows on one number key and on one factor key, and duplicated()
+# of 10^6 rows.
+suppressMessages(library(data.table))
+setDTthreads(1)
+n <- 1000000
+m <- 100000
+i <- 0:(n - 1)
+j <- 0:(m - 1)
+L <- data.table(k = (i * 7919) %% m + 1, lv = as.numeric(i))
+R <- data.table(k = (j * 104729) %% m + 1, rv = as.numeric(j))
+Lc <- copy(L)[, k := factor(as.character(k))]
+Rc <- copy(R)[, k := factor(as.character(k))]
+t0 <- proc.time()[["elapsed"]]
+a <- R[L, on = "k"]
+b <- R[L, on = "k", nomatch = NULL]
+c <- Rc[Lc, on = "k"]
+d <- Rc[Lc, on = "k", nomatch = NULL]
+e <- duplicated(L, by = "k")
+t1 <- proc.time()[["elapsed"]]
+stopifnot(nrow(a) == n, nrow(b) == n, nrow(c) == n, nrow(d) == n, length(e) == n)
+cat(sprintf("join %.6f\n", t1 - t0))

@@ -1,0 +1,439 @@
+// Conversion of matrices, scalars, strings and string arrays into dataframes,
+// the header callbacks that name their columns, the resolution of column
+// selectors, and the helpers the dataframe intrinsics share.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "df_internal.h"
+#include "error_numbers.h"
+#include "errors.h"
+
+namespace df {
+
+int64_t string_count(const ValueDescriptor* v) {
+    const uint32_t t = type_code(v);
+    if (t == STRING) return 1;
+    if (t == STRARRAY) return v->rows * v->cols;
+    return 0;
+}
+
+const char* string_at(const ValueDescriptor* v, int64_t i) {
+    if (i < 0 || i >= string_count(v)) return nullptr;
+    return value_string_ptr_at(v, i);
+}
+
+int own_data(ValueDescriptor* v) {
+    if (value_owns_data(v)) return 0;
+    const uint64_t n = v->count;
+    double* copy = static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
+    if (!copy) return ERR_NO_MEMORY;
+    if (n && v->data) memcpy(copy, v->data, n * sizeof(double));
+    v->data = copy;
+    v->type &= ~tw::NOT_OWNED;
+    return 0;
+}
+
+metainfoRecord* metainfo_of(WorkspaceInfo* ws, const ValueDescriptor* v) {
+    if (!value_has_metadata(v)) return nullptr;
+    return metainfo_lookup(ws, value_metainfo_key(v));
+}
+
+columnMetadata* column_of(WorkspaceInfo* ws, const ValueDescriptor* v, uint64_t j) {
+    const metainfoRecord* m = metainfo_of(ws, v);
+    if (!m || !m->ids || j >= m->columns) return nullptr;
+    return column_lookup(ws, m->ids[j]);
+}
+
+int attach_others(WorkspaceInfo* ws, metainfoRecord* m, const std::vector<bool>& listed) {
+    for (uint64_t i = 0; i < m->columns; ++i) {
+        if (i < listed.size() && listed[i]) continue;
+        if (m->ids[i] && column_lookup(ws, m->ids[i])) {
+            if (int rc = metadata_attach_column(ws, m, i)) return rc;
+        } else {
+            m->ids[i] = 0;
+            if (!metadata_default_column_name(ws, m, i)) return ERR_NO_MEMORY;
+        }
+    }
+    return 0;
+}
+
+int install_metainfo(WorkspaceInfo* ws, ValueDescriptor* v, metainfoRecord* m) {
+    if (value_owns_data(v)) {
+        value_drop_metadata(ws, v);
+    } else if (int rc = own_data(v)) {
+        metainfo_destroy(m);
+        return rc;
+    }
+    v->type |= tw::DATAFRAME;
+    v->inl.d = static_cast<double>(m->key);
+    return 0;
+}
+
+int label_table_adopt(columnMetadata* c, tbbIntStrHash h) {
+    if (!h) return ERR_NO_MEMORY;
+    if (label_table_create(c, 1) != 0) {
+        tbbIntStrHashFree(h);
+        return ERR_NO_MEMORY;
+    }
+    labelTable* t = static_cast<labelTable*>(c->extra);
+    tbbIntStrHashFree(t->labels);
+    t->labels = h;
+    t->labels_again = h;
+    return 0;
+}
+
+std::string number_text(double x, int precision) {
+    char buf[1024];
+    snprintf(buf, sizeof buf, "%.*g", precision, x);
+    return buf;
+}
+
+} // namespace df
+
+using namespace df;
+
+namespace {
+
+// Names column i of m by the callback, or by default: 0 or the error.
+int name_column(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, const ValueDescriptor* headers,
+                bool use_headers, HeaderCallback callback) {
+    if (!use_headers) return metadata_default_column_name(ws, m, i) ? 0 : ERR_NO_MEMORY;
+    int err = 0;
+    const char* name = callback(ws, headers, static_cast<int64_t>(i), &err);
+    if (!name) return err ? err : ERR_TYPE_MISMATCH;
+    return metadata_named_column(ws, m, i, name) ? 0 : ERR_NO_MEMORY;
+}
+
+// Releases the value's old data and makes it an owned dataframe MAT over
+// cells.
+void become_dataframe(WorkspaceInfo* ws, ValueDescriptor* v, double* cells, int64_t rows,
+                      int64_t cols, const metainfoRecord* m) {
+    value_release(ws, v);
+    v->type = tw::DATAFRAME | MAT;
+    v->data = cells;
+    v->count = static_cast<uint64_t>(rows * cols);
+    v->rows = rows;
+    v->cols = cols;
+    v->inl.d = static_cast<double>(m->key);
+}
+
+int make_from_scalar(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescriptor* headers,
+                     bool use_headers, HeaderCallback callback) {
+    if (use_headers && headers) {
+        if (value_string_count(headers) > 1) {
+            intrinsic_errorf(ws, "header must be a single value.");
+            return ERR_NOT_SCALAR;
+        }
+        if (!string_at(headers, 0)) {
+            intrinsic_errorf(ws, "header must be a string.");
+            return ERR_TYPE_MISMATCH;
+        }
+    }
+    metainfoRecord* m = metainfo_create(ws, 1);
+    if (!m) return ERR_NO_MEMORY;
+    if (int rc = name_column(ws, m, 0, headers, use_headers && headers, callback)) {
+        metainfo_destroy(m);
+        return rc;
+    }
+    if (value_scalar_to_matrix(v) != 0) {
+        metainfo_destroy(m);
+        return ERR_NO_MEMORY;
+    }
+    v->type |= tw::DATAFRAME;
+    v->inl.d = static_cast<double>(m->key);
+    return 0;
+}
+
+int make_from_matrix(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescriptor* headers,
+                     bool use_headers, HeaderCallback callback) {
+    if (value_is_dataframe(v)) return 0;
+    const uint64_t cols = v->cols > 0 ? static_cast<uint64_t>(v->cols) : 0;
+    metainfoRecord* m = metainfo_create(ws, cols);
+    if (!m) return ERR_NO_MEMORY;
+    tbbUIntPtrHashIncrease(ws->metadata->metadata, static_cast<long>(cols));
+    for (uint64_t i = 0; i < cols; ++i) {
+        if (int rc = name_column(ws, m, i, headers, use_headers, callback)) {
+            metainfo_destroy(m);
+            return rc;
+        }
+    }
+    if (int rc = own_data(v)) {
+        metainfo_destroy(m);
+        return rc;
+    }
+    v->type |= tw::DATAFRAME;
+    v->inl.d = static_cast<double>(m->key);
+    return 0;
+}
+
+int make_from_string(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescriptor* headers,
+                     bool use_headers, HeaderCallback callback) {
+    if (use_headers) {
+        if (!headers) return -ERR_BAD_EXPRESSION;
+        if (!string_at(headers, 0)) return -ERR_TYPE_MISMATCH;
+    }
+    double* cell = static_cast<double*>(malloc(sizeof(double)));
+    metainfoRecord* m = cell ? metainfo_create(ws, 1) : nullptr;
+    if (!m) {
+        free(cell);
+        return ERR_NO_MEMORY;
+    }
+    int rc = name_column(ws, m, 0, headers, use_headers, callback);
+    columnMetadata* c = rc ? nullptr : column_lookup(ws, m->ids[0]);
+    const char* text = value_string_ptr(v);
+    if (!rc && text) {
+        char* copy = strdup(text);
+        c->type = COLUMN_CATEGORY;
+        if (!copy || label_table_create_default(c) != 0 ||
+            tbbIntStrHashInsert(column_labels(c), 0, copy) < 0) {
+            if (!c->extra) free(copy);
+            rc = ERR_NO_MEMORY;
+        }
+        *cell = 0.0;
+    } else {
+        *cell = missing_cell();
+    }
+    if (rc) {
+        free(cell);
+        metainfo_destroy(m);
+        return rc;
+    }
+    become_dataframe(ws, v, cell, 1, 1, m);
+    return 0;
+}
+
+// One column of a string array: labels in the byte order of the distinct
+// texts, cells their keys.
+int string_column(WorkspaceInfo* ws, metainfoRecord* m, const ValueDescriptor* v, uint64_t j,
+                  double* cells) {
+    const int64_t rows = v->rows, cols = v->cols;
+    columnMetadata* c = column_lookup(ws, m->ids[j]);
+    if (!c || label_table_create_default(c) != 0) return ERR_NO_MEMORY;
+    c->type = COLUMN_CATEGORY;
+    tbbGenericStrIntHash seen = tbbGenericStrIntHashCreate();
+    if (!seen) return ERR_NO_MEMORY;
+    int rc = 0;
+    for (int64_t r = 0; r < rows && !rc; ++r)
+        if (const char* t = string_at(v, r * cols + static_cast<int64_t>(j)))
+            if (tbbGenericStrIntHashInsert(seen, t, 0) < 0) rc = ERR_NO_MEMORY;
+    const long n = rc ? 0 : tbbGenericStrIntHashSize(seen);
+    char** keys = n ? tbbGenericStrIntHashKeysList(seen, 1) : nullptr;
+    if (n && !keys) rc = ERR_NO_MEMORY;
+    tbbIntStrHash labels = column_labels(c);
+    if (!rc) tbbIntStrHashIncrease(labels, n);
+    for (long k = 0; k < n; ++k) {
+        if (rc) {
+            free(keys[k]);
+            continue;
+        }
+        if (tbbGenericStrIntHashInsert(seen, keys[k], static_cast<int32_t>(k)) < 0 ||
+            tbbIntStrHashInsert(labels, static_cast<int32_t>(k), keys[k]) < 0)
+            rc = ERR_NO_MEMORY;
+    }
+    free(keys);
+    for (int64_t r = 0; r < rows && !rc; ++r) {
+        const char* t = string_at(v, r * cols + static_cast<int64_t>(j));
+        cells[r * cols + static_cast<int64_t>(j)] =
+            t ? static_cast<double>(tbbGenericStrIntHashValue(seen, t)) : missing_cell();
+    }
+    tbbGenericStrIntHashFree(seen);
+    return rc;
+}
+
+int make_from_string_array(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescriptor* headers,
+                           bool use_headers, HeaderCallback callback) {
+    const int64_t rows = v->rows, cols = v->cols;
+    const uint64_t n = static_cast<uint64_t>(rows * cols);
+    double* cells = static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
+    metainfoRecord* m = cells ? metainfo_create(ws, static_cast<uint64_t>(cols)) : nullptr;
+    if (!m) {
+        free(cells);
+        return ERR_NO_MEMORY;
+    }
+    tbbUIntPtrHashIncrease(ws->metadata->metadata, static_cast<long>(cols));
+    int rc = 0;
+    for (int64_t j = 0; j < cols && !rc; ++j) {
+        rc = name_column(ws, m, static_cast<uint64_t>(j), headers, use_headers, callback);
+        if (!rc) rc = string_column(ws, m, v, static_cast<uint64_t>(j), cells);
+    }
+    if (rc) {
+        free(cells);
+        metainfo_destroy(m);
+        return rc;
+    }
+    become_dataframe(ws, v, cells, rows, cols, m);
+    return 0;
+}
+
+} // namespace
+
+const char* header_from_vector(WorkspaceInfo* ws, const ValueDescriptor* header, int64_t i,
+                               int* err) {
+    if (const char* t = string_at(header, i)) return t;
+    intrinsic_errorf(ws, "header #%d must be a string.", static_cast<int>(i + 1));
+    *err = ERR_TYPE_MISMATCH;
+    return nullptr;
+}
+
+const char* header_from_arguments(WorkspaceInfo* ws, const ValueDescriptor* source, int64_t i,
+                                  int* err) {
+    const ValueDescriptor* arg = &source[i];
+    if (value_string_count(arg) > 1) {
+        intrinsic_errorf(ws, "header #%d must be a single value.", static_cast<int>(i + 1));
+        *err = ERR_NOT_SCALAR;
+        return nullptr;
+    }
+    if (const char* t = string_at(arg, 0)) return t;
+    intrinsic_errorf(ws, "header #%d must be a string.", static_cast<int>(i + 1));
+    *err = ERR_TYPE_MISMATCH;
+    return nullptr;
+}
+
+int value_make_dataframe(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescriptor* headers,
+                         bool use_headers, HeaderCallback callback) {
+    if (!ws || !ws->metadata) return ERR_NO_MEMORY;
+    if (use_headers && !callback) callback = header_from_vector;
+    switch (type_code(v)) {
+    case SCALAR:
+        return make_from_scalar(ws, v, headers, use_headers, callback);
+    case MAT:
+        return make_from_matrix(ws, v, headers, use_headers, callback);
+    case STRING:
+        return make_from_string(ws, v, headers, use_headers, callback);
+    case STRARRAY:
+        return make_from_string_array(ws, v, headers, use_headers, callback);
+    default:
+        return ERR_INVALID_ARGUMENT;
+    }
+}
+
+int64_t column_index_from_value(WorkspaceInfo* ws, const ValueDescriptor* df,
+                                const ValueDescriptor* selector, int64_t i) {
+    const int64_t cols = type_code(df) == MAT ? df->cols : 1;
+    switch (type_code(selector)) {
+    case STRING:
+    case STRARRAY: {
+        const char* name = string_at(selector, i);
+        if (!name) return -ERR_TYPE_MISMATCH;
+        int64_t index;
+        if (value_has_metadata(df)) {
+            index = tbbStrToUIntIntMapHashValue(ws->metadata->names, name, value_metainfo_key(df));
+        } else {
+            // A value without metadata has only the generic names.
+            char* end = nullptr;
+            errno = 0;
+            const long long n = name[0] == 'X' && name[1] >= '0' && name[1] <= '9'
+                                    ? strtoll(name + 1, &end, 10)
+                                    : 0;
+            if (!end || *end || errno) {
+                intrinsic_errorf(ws,
+                                 "column '%s' is invalid. Generic column names must be in the "
+                                 "form [\"X1\", ..., \"X#\"].",
+                                 name);
+                return -ERR_INVALID_ARGUMENT;
+            }
+            index = n - 1;
+        }
+        if (index < 0 || index >= cols) {
+            intrinsic_errorf(ws, "column '%s' is invalid", name);
+            return -ERR_INDEX_RANGE;
+        }
+        return index;
+    }
+    case MAT:
+    case SCALAR: {
+        double x;
+        if (type_code(selector) == SCALAR) {
+            x = selector->inl.d;
+        } else {
+            if (i < 0 || static_cast<uint64_t>(i) >= selector->count || !selector->data)
+                return -ERR_INDEX_RANGE;
+            x = static_cast<const double*>(selector->data)[i];
+        }
+        if (!std::isfinite(x)) return -ERR_NAN_INF_MISSING;
+        const int64_t n = truncate_to_int64(x);
+        if (n < 1 || n > cols) {
+            intrinsic_errorf(ws, "column '%d' is invalid", static_cast<int>(n));
+            return -ERR_INDEX_RANGE;
+        }
+        return n - 1;
+    }
+    default:
+        return -ERR_TYPE_MISMATCH;
+    }
+}
+
+char* df_date_format_copy(size_t length) {
+    static const char full[] = "%Y-%m-%d %H:%M:%S.%L";
+    if (length == 0) return strdup("%Y-%m-%d");
+    if (length > sizeof full - 1) length = sizeof full - 1;
+    return strndup(full, length);
+}
+
+int dataframe_all_date_columns(WorkspaceInfo* ws, ValueDescriptor* v, size_t format_length) {
+    const uint64_t cols = v->cols > 0 ? static_cast<uint64_t>(v->cols) : 0;
+    metainfoRecord* m = metainfo_create(ws, cols);
+    if (!m) return ERR_NO_MEMORY;
+    for (uint64_t i = 0; i < cols; ++i) {
+        columnMetadata* c = metadata_default_column_name(ws, m, i);
+        char* format = c ? df_date_format_copy(format_length) : nullptr;
+        if (!format) {
+            metainfo_destroy(m);
+            return ERR_NO_MEMORY;
+        }
+        c->type = COLUMN_DATE;
+        c->extra = format;
+    }
+    return install_metainfo(ws, v, m);
+}
+
+int int32_compare(const void* a, const void* b) {
+    const int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
+    return (x > y) - (x < y);
+}
+
+int aggregate_result_install(WorkspaceInfo* ws, ValueDescriptor* v, uint64_t g, double* data,
+                             int64_t rows) {
+    const int64_t cols = v->cols;
+    const metainfoRecord* old = metainfo_of(ws, v);
+    metainfoRecord* m = nullptr;
+    if (old && g > 0 && g < old->columns) {
+        // The group column moves to the front; the others keep their order.
+        if (!(m = metainfo_create(ws, old->columns))) {
+            free(data);
+            return ERR_NO_MEMORY;
+        }
+        uint64_t at = 0;
+        m->ids[at++] = old->ids[g];
+        for (uint64_t j = 0; j < old->columns; ++j)
+            if (j != g) m->ids[at++] = old->ids[j];
+        for (uint64_t j = 0; j < m->columns; ++j) {
+            if (!column_lookup(ws, m->ids[j])) m->ids[j] = 0;
+            const int rc = m->ids[j] ? metadata_attach_column(ws, m, j)
+                           : metadata_default_column_name(ws, m, j) ? 0
+                                                                    : ERR_NO_MEMORY;
+            if (rc) {
+                for (uint64_t k = j + 1; k < m->columns; ++k) m->ids[k] = 0;
+                metainfo_destroy(m);
+                free(data);
+                return rc;
+            }
+        }
+        value_drop_metadata(ws, v);
+    }
+    value_free_data(ws, v, 0);
+    const uint32_t keep = v->type & tw::DATAFRAME;
+    value_set_matrix(v, data, rows, cols);
+    if (m) {
+        v->type |= tw::DATAFRAME;
+        v->inl.d = double(m->key);
+    } else if (keep) {
+        v->type |= tw::DATAFRAME; // the key stays in the inline word
+    }
+    return 0;
+}

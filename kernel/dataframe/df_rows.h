@@ -1,0 +1,76 @@
+// Row identity of joins and uniqueness tests: the row-key hash chained over
+// key columns (label texts for text cells, the bytes of other cells with
+// every non-finite double alike), confirmed by comparing the key cells under
+// the same rules, so that two rows are equal only when their keys are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conc.h"
+#include "value.h"
+#include "workspace.h"
+
+namespace df {
+
+// A 64-bit hash of a byte block under a seed; the row hash chains it.
+using Hash64 = uint64_t (*)(const void* data, size_t length, uint64_t seed);
+uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed);
+
+// Label texts indexed by key.
+struct DenseLabels {
+    std::vector<std::string> text;
+    std::vector<uint8_t> has; // 1 where the key has a label
+    // Where assign_text_ids gave them: one number per distinct text, shared
+    // by the operands of one operation, so that cells compare as numbers.
+    std::vector<int64_t> id;
+};
+
+// The key columns of one operand: its row-major cells and, per key column,
+// the label texts of a text column (null: the cells count by their bytes).
+struct RowKeys {
+    const double* data = nullptr;
+    int64_t rows = 0;
+    int64_t cols = 0;
+    std::vector<int64_t> columns;
+    std::vector<tbbIntStrHash> labels;
+    // Per key column, the label texts by key 0, 1, ... when the keys are
+    // dense enough (copies, shared between copies of the keys); null
+    // otherwise, and the table is asked per cell.
+    std::vector<std::shared_ptr<DenseLabels>> dense;
+};
+
+// The key columns of a value: label texts where it is a dataframe whose key
+// column is a string or category column.
+RowKeys row_keys_of(WorkspaceInfo* ws, const ValueDescriptor* v, const std::vector<int64_t>& keys);
+
+// Numbers the label texts of the key columns that are dense on every given
+// operand (b may be null), the same text the same number on both.
+void assign_text_ids(RowKeys& a, RowKeys* b);
+
+uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash);
+// Key pair by key pair: equal texts, or equal bytes after non-finite
+// doubles are made alike.
+bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb);
+
+// For each row, the index of the first row equal to it (itself for a first
+// occurrence). With stop_early the scan ends at the first repeat and only
+// *repeated is meaningful.
+std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
+                                       bool* repeated);
+
+enum JoinKind { JOIN_LEFT = 0, JOIN_FULL = 1, JOIN_INNER = 2 };
+// One result row: the left row and the right row it is matched with, -1 for
+// none. Left-driven rows come in the left's order, the matches of one left
+// row in the right's order; a full join's unmatched right rows come last.
+struct JoinRow {
+    int64_t left;
+    int64_t right;
+};
+std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
+                               Hash64 hash);
+
+} // namespace df

@@ -1,0 +1,216 @@
+// The output and comlog statements: opening, resetting, naming, closing and
+// showing the run's output file (the copy of everything printed) and the
+// workspace's command log (every compiled statement appended to a file).
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "errors.h"
+#include "executer.h"
+#include "files.h"
+#include "files/files_intrinsics.h"
+#include "paths.h"
+#include "print.h"
+
+namespace {
+
+enum Subcommand : uint32_t { OFF = 1, ON = 2, RESET = 3, SHOW = 4, SET_FILE = 5 };
+
+constexpr int BAD_SUBCOMMAND = 175;
+
+bool is_device(const char* name, bool with_nul) {
+    static const char* const devices[] = {"CON",  "AUX",  "PRN",  "COM1", "COM2",
+                                          "LPT1", "LPT2", "LPT3", "NUL"};
+    for (const char* d : devices) {
+        if (!with_nul && std::strcmp(d, "NUL") == 0) continue;
+        if (strcasecmp(name, d) == 0) return true;
+    }
+    return false;
+}
+
+// The name made absolute and normalised; false when the path is refused.
+bool normalized(const char* name, char* out, size_t size) {
+    char path[KPATH_BUFFER];
+    std::snprintf(path, sizeof path, "%s", name);
+    if (normalize_path(path) != 0) return false;
+    const size_t n = std::strlen(path);
+    if (n >= size) return false;
+    std::memcpy(out, path, n + 1);
+    return true;
+}
+
+void post_named(ExecContext* ctx, int number, const char* name) {
+    post_runtime_error(ctx, nullptr, number, name, ctx->file_id, ctx->line, ctx->src_file,
+                       ctx->src_line, &ctx->error_counter);
+}
+
+// Pushes the name operand that follows in the code and takes its text (at
+// most size - 1 characters): the new top, or a negative result. *text is
+// empty when the value holds no data.
+int take_name_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, const char** pc, int top, char* text, size_t size,
+                      bool* has_data) {
+    const char* p = *pc;
+    const uint32_t operand = code_read_u32(p);
+    *pc = p;
+    const int t = push_statement_operand(ws, ctx, stack, holder, pc, top, operand);
+    if (t < 0) return t;
+    ValueDescriptor* v = &stack[t];
+    const char* s = value_string_ptr(v);
+    *has_data = s != nullptr && v->data != nullptr;
+    std::snprintf(text, size, "%s", s ? s : "");
+    value_release(ws, v);
+    return t;
+}
+
+int output_file_open(WorkspaceInfo* ws, ExecContext* ctx) {
+    char name[OUTPUT_NAME_SIZE];
+    if (!normalized(ctx->output_name, name, sizeof name))
+        std::snprintf(name, sizeof name, "%s", ctx->output_name);
+    std::memcpy(ctx->output_name, name, sizeof name);
+    if (ctx->output_handle) return 1;
+    ctx->output_pending = 0;
+    int h;
+    if (is_device(name, true)) {
+        h = file_handle_open(ws, ctx, name, 1);
+    } else {
+        // An existing file is appended to.
+        h = file_handle_open(ws, ctx, name, 2);
+        if (h >= 0) file_handle_seek(ws, h, 0, SEEK_END);
+        if (h < 0) h = file_handle_create(ws, ctx, name);
+    }
+    if (h < 0) {
+        post_named(ctx, ERR_COULDNT_OPEN, name);
+        return 1;
+    }
+    ctx->output_handle = uint32_t(h);
+    return 1;
+}
+
+} // namespace
+
+int op_output(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              const char** pc, int top) {
+    const char* p = *pc;
+    const uint32_t sub = code_read_u32(p);
+    *pc = p;
+    switch (sub) {
+    case OFF:
+        output_file_close(ws, ctx);
+        return top;
+    case ON:
+        output_file_open(ws, ctx);
+        return top;
+    case RESET: {
+        if (ctx->output_handle) output_file_close(ws, ctx);
+        ctx->output_pending = 0;
+        char name[OUTPUT_NAME_SIZE];
+        if (normalized(ctx->output_name, name, sizeof name))
+            std::memcpy(ctx->output_name, name, sizeof name);
+        const int h = file_handle_create(ws, ctx, ctx->output_name);
+        if (h < 0)
+            post_named(ctx, ERR_COULDNT_OPEN, ctx->output_name);
+        else
+            ctx->output_handle = uint32_t(h);
+        return top;
+    }
+    case SHOW: {
+        std::string text = std::string("Output file: ") + ctx->output_name +
+                           (ctx->output_handle ? " is open\n" : " is closed\n");
+        print_message(text.c_str());
+        return top;
+    }
+    case SET_FILE: {
+        output_file_close(ws, ctx);
+        char name[OUTPUT_NAME_SIZE];
+        bool has_data = false;
+        const int t =
+            take_name_operand(ws, ctx, stack, holder, pc, top, name, sizeof name, &has_data);
+        if (t < 0) return t;
+        if (!has_data) {
+            post_named(ctx, ERR_NOT_INITIALIZED, nullptr);
+            return raise_error(ws, stack, holder, t, 0);
+        }
+        char full[OUTPUT_NAME_SIZE];
+        std::memcpy(ctx->output_name, normalized(name, full, sizeof full) ? full : name,
+                    sizeof name);
+        return t - 1;
+    }
+    default:
+        internal_executer_error(ws, BAD_SUBCOMMAND);
+        return raise_error(ws, stack, holder, top, 0);
+    }
+}
+
+int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              const char** pc, int top) {
+    const char* p = *pc;
+    const uint32_t sub = code_read_u32(p);
+    *pc = p;
+    switch (sub) {
+    case OFF:
+        ws->command_log_on = 0;
+        return top;
+    case ON:
+        if (!ws->command_log_name[0]) {
+            print_message("No command log file specified.\n");
+            return raise_error(ws, stack, holder, top, 0);
+        }
+        ws->command_log_on = 1;
+        return top;
+    case RESET: {
+        FILE* f = ws->command_log_name[0] ? std::fopen(ws->command_log_name, "w") : nullptr;
+        if (!f) {
+            post_named(ctx, ERR_COULDNT_OPEN, ws->command_log_name);
+            return raise_error(ws, stack, holder, top, 0);
+        }
+        std::fclose(f);
+        ws->command_log_on = 1;
+        return top;
+    }
+    case SHOW: {
+        if (!ws->command_log_name[0]) {
+            print_message("No command log file specified\n");
+            return top;
+        }
+        std::string text = std::string("Command log file: ") + ws->command_log_name +
+                           (ws->command_log_on ? " is open\n" : " is closed\n");
+        print_message(text.c_str());
+        return top;
+    }
+    case SET_FILE: {
+        ws->command_log_on = 0;
+        ws->command_log_name[0] = '\0';
+        char name[sizeof ws->command_log_name];
+        bool has_data = false;
+        const int t =
+            take_name_operand(ws, ctx, stack, holder, pc, top, name, sizeof name, &has_data);
+        if (t < 0) return t;
+        char full[sizeof ws->command_log_name];
+        const size_t n = std::strlen(name);
+        if (is_device(name, false) || n == 0 || name[n - 1] == '/' ||
+            !normalized(name, full, sizeof full)) {
+            post_named(ctx, ERR_INVALID_FILENAME, name);
+            return raise_error(ws, stack, holder, t, 0);
+        }
+        FILE* f = std::fopen(name, "a");
+        if (!f) {
+            post_named(ctx, ERR_COULDNT_OPEN, name);
+            return raise_error(ws, stack, holder, t, 0);
+        }
+        if (std::fclose(f) != 0) {
+            post_named(ctx, ERR_FILE_CLOSE, name);
+            return raise_error(ws, stack, holder, t, 0);
+        }
+        std::memcpy(ws->command_log_name, name, sizeof name);
+        return t - 1;
+    }
+    default:
+        internal_executer_error(ws, BAD_SUBCOMMAND);
+        return raise_error(ws, stack, holder, top, 0);
+    }
+}

@@ -1,0 +1,50 @@
+// Small services of the console and system area that other areas call: the
+// wait of the sleep intrinsic, bounded copies of texts and environment
+// values, and whole-file copies.
+#pragma once
+
+#include <cstdint>
+
+// Waits ceil(seconds * 1e6) microseconds (seconds not negative), counted in
+// 64 bits so that every accepted wait is carried out in full. 0, or -1 when
+// the wait was interrupted.
+double sleep_microseconds(double seconds);
+
+// Copies at most n characters of source and a terminating zero into
+// destination (n + 1 bytes); n below 1 gives the empty string.
+char* copy_string_bounded(char* destination, const char* source, int64_t n);
+// The value of the environment variable name without its leading blanks, at
+// most size - 1 characters; the empty string when it is not set.
+void copy_env_value(char* destination, uint32_t size, const char* name);
+// Copies the file source to target: 0, or -1 (the target removed again when
+// it was made).
+int copy_file(const char* target, const char* source);
+
+struct ExecContext_struct;
+
+// The host's screen functions: clearing the screen (cls) and setting the
+// cursor shape (csrtype, whose result is what the function returns). Without
+// them cls does nothing and csrtype gives 0.
+using ClearScreenFn = void (*)();
+using CursorTypeFn = int (*)(int mode);
+void set_console_screen_functions(ClearScreenFn clear_screen, CursorTypeFn cursor_type);
+// Calls the thread's output-flush hook; 0.
+int flush_program_output();
+// Marks the run as ended without an error; -1, so that the executer stops
+// without posting one.
+int end_run_normally(ExecContext_struct* ctx);
+// Lets the user type the rows x cols elements through the line-input hook:
+// real parts into block[0 .. n), imaginary parts into block[n .. 2n); sets
+// *complex_flag when an element has an imaginary part. An empty line keeps
+// an element, "." makes it missing, "e" is exp(1), "p" pi, "x" leaves. 1.
+int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* complex_flag);
+
+struct WorkspaceInfo_struct;
+
+// The job banner of a program file, posted as a message of kind 3: "Job:"
+// with the file's name, then (unless short_form) its directory, the time,
+// the process, thread and user.
+void write_job_banner(WorkspaceInfo_struct* ws, const char* path, int short_form);
+// The session banner, appended to the log file of the configuration when
+// one is set.
+void write_session_banner(WorkspaceInfo_struct* ws);

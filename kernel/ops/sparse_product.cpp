@@ -1,0 +1,105 @@
+// The matrix product "*" with sparse operands: a sparse matrix times a sparse
+// matrix (sparse result), times a dense column or matrix (dense result); a
+// single element on either side is the element-wise product.
+#include <cstdlib>
+
+#include "elementwise.h"
+#include "ops/ops_common.h"
+#include "ops/sparse_operands.h"
+#include "ops/sparse_product.h"
+#include "sparse_products.h"
+#include "sparse_value.h"
+
+namespace {
+
+// A sparse m x k matrix times a dense k x n block: a new dense m x n MAT in
+// the left slot.
+int times_dense(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    ops::SparseOperand a(left), b(right);
+    if (b.rows != a.cols) return ERR_INCOMPATIBLE_DIMENSIONS;
+    const uint64_t m = a.rows, n = b.cols, mn = m * n;
+    const bool complex = a.complex || b.complex;
+    if (complex) {
+        if (int rc = a.make_complex()) return rc;
+        if (int rc = b.make_complex()) return rc;
+    }
+    const uint64_t words = complex ? 2 * mn : mn;
+    auto* out = static_cast<double*>(malloc((words > 0 ? words : 1) * sizeof(double)));
+    if (!out) return ERR_NO_MEMORY;
+    int st;
+    if (n == 1)
+        st = complex ? sp_times_vector_complex(a.matrix(), b.re, b.im, out, out + m)
+                     : sp_times_vector_real(a.matrix(), b.re, out);
+    else
+        st = complex ? sp_times_matrix_complex(a.matrix(), b.re, b.im, n, n, out, out + mn)
+                     : sp_times_matrix_real(a.matrix(), b.re, n, out);
+    if (st) {
+        free(out);
+        return sparse_status_to_error(st);
+    }
+    ops::release_operand(nullptr, left);
+    ops::release_operand(ws, right);
+    left->type = MAT | (complex ? tw::COMPLEX : 0);
+    left->data = out;
+    left->count = words;
+    left->rows = int64_t(m);
+    left->cols = int64_t(n);
+    return 0;
+}
+
+// Two sparse matrices whose inner orders agree: a sparse result.
+int times_sparse(ValueDescriptor* left, ValueDescriptor* right) {
+    ops::SparseOperand a(left), b(right);
+    const bool complex = a.complex || b.complex;
+    if (complex) {
+        if (int rc = a.make_complex()) return rc;
+        if (int rc = b.make_complex()) return rc;
+    }
+    sparseMatrix* R = complex ? sp_begin_complex(a.rows, b.cols) : sp_begin_real(a.rows, b.cols);
+    if (!R) return ERR_NO_MEMORY;
+    int st = complex ? sp_multiply_complex(a.matrix(), b.matrix(), R)
+                     : sp_multiply_real(a.matrix(), b.matrix(), R);
+    if (!st) st = sp_end_construction(R);
+    if (st) {
+        sp_destroy(R);
+        return sparse_status_to_error(st);
+    }
+    ops::release_operand(nullptr, left);
+    ops::release_operand(nullptr, right);
+    left->type = (left->type & ~(tw::NOT_OWNED | tw::COMPLEX)) | (complex ? tw::COMPLEX : 0);
+    left->data = R;
+    left->count = ops::SPARSE_SLOT_WORDS;
+    left->cols = int64_t(b.cols);
+    return 0;
+}
+
+bool one_element(const ValueDescriptor* v) {
+    return v->rows * v->cols == 1;
+}
+
+} // namespace
+
+int sparse_matrix_product(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    const uint32_t rt = type_code(right);
+    if (type_code(left) != SPARSEMAT) {
+        // A dense matrix of more than one element times a sparse one.
+        if (right->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
+        if (one_element(right)) return dotmult_dense_sparse(ws, left, right);
+        return ERR_NOT_IMPLEMENTED;
+    }
+    if (left->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
+    switch (rt) {
+    case SPARSEMAT:
+        if (right->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
+        if (one_element(left) || one_element(right)) return dotmult_sparse_sparse(left, right);
+        if (left->cols != right->rows) return ERR_INCOMPATIBLE_DIMENSIONS;
+        return times_sparse(left, right);
+    case SCALAR:
+        return dotmult_sparse_scalar(left, right);
+    case MAT:
+        if (one_element(left) || one_element(right)) return dotmult_sparse_dense(ws, left, right);
+        return times_dense(ws, left, right);
+    default:
+        return ERR_TYPE_MISMATCH;
+    }
+}

@@ -1,0 +1,96 @@
+// The console intrinsics through a test host's hooks: the cursor hook absent
+// and present, typed lines and matrices, the screen functions, and the
+// intrinsics that answer without the machine.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+#include "../compiler/flow_fixture.h"
+#include "hooks.h"
+#include "system_services.h"
+
+namespace {
+
+std::deque<std::string>& typed() {
+    static std::deque<std::string> lines;
+    return lines;
+}
+
+int typed_line(char* buffer, int size) {
+    if (typed().empty()) return -1;
+    std::snprintf(buffer, size_t(size), "%s", typed().front().c_str());
+    typed().pop_front();
+    return 0;
+}
+
+int clears = 0;
+int last_mode = -1;
+
+class Console : public FlowTest {
+  protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        typed().clear();
+        set_line_input_hook(typed_line);
+        set_cursor_hook(nullptr);
+    }
+    void TearDown() override {
+        set_line_input_hook(nullptr);
+        set_cursor_hook(nullptr);
+        set_console_screen_functions(nullptr, nullptr);
+        FlowTest::TearDown();
+    }
+};
+
+TEST_F(Console, CursorWithAndWithoutHook) {
+    EXPECT_EQ(run_text("format /rd 6,0;\nprint csrcol() csrlin();\n"), "     1      0 \n");
+    set_cursor_hook([] { return (12 << 16) | 34; });
+    EXPECT_EQ(run_text("format /rd 6,0;\nprint csrcol() csrlin();\n"), "    34     12 \n");
+}
+
+TEST_F(Console, TypedLineLosesItsLineEnd) {
+    typed().push_back("abc\r\n");
+    EXPECT_EQ(run_text("format /rd 4,0;\ns = cons();\nprint strlen(s);\nprint s;\n"),
+              "   3 \nabc\n");
+    EXPECT_EQ(run_text("format /rd 4,0;\nprint strlen(cons());\n"), "   0 \n");
+}
+
+TEST_F(Console, TypedMatrices) {
+    for (const char* l : {"1", "2", "", "4.5"}) typed().push_back(l);
+    EXPECT_EQ(run_text("format /rd 6,1;\nx = con(2, 2);\nprint x;\nprint type(x) iscplx(x);\n"),
+              // The prompts stay on the line that the host echoes the input to.
+              "- (1,1) - (1,2) - (2,1) - (2,2) \n   1.0    2.0 \n   0.0    4.5 \n   6.0    0.0 \n");
+    typed().push_back("1+2i");
+    EXPECT_EQ(run_text("format /rd 6,1;\nx = con(1, 1);\nprint real(x) imag(x) iscplx(x);\n"),
+              "?    1.0    2.0    1.0 \n");
+    // A missing count is refused before anything is allocated.
+    run_text("x = con(miss(0, 0), 3);");
+    EXPECT_EQ(error_numbers(), std::vector<int>{104});
+    captured_messages().clear();
+    run_text("x = con(0, 3);");
+    EXPECT_EQ(error_numbers(), std::vector<int>{104});
+    captured_messages().clear();
+    run_text("x = con(ones(2, 1), 3);");
+    EXPECT_EQ(error_numbers(), std::vector<int>{41});
+}
+
+TEST_F(Console, ScreenFunctionsAndFixedAnswers) {
+    EXPECT_EQ(run_text("format /rd 4,0;\ncls;\nprint csrtype(2);\n"), "   0 \n");
+    set_console_screen_functions([] { ++clears; },
+                                 [](int mode) {
+                                     last_mode = mode;
+                                     return 1;
+                                 });
+    EXPECT_EQ(run_text("format /rd 4,0;\ncls;\nprint csrtype(2.7);\n"), "   1 \n");
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(last_mode, 2);
+    ws_.coreleft_bytes = 2 * 1048576;
+    EXPECT_EQ(run_text("format /rd 10,0;\nprint coreleft() ndpcntrl(5, \"x\") ndpchk(7);\n"),
+              "   2097152          0          0 \n");
+    EXPECT_EQ(run_text("format /rd 4,0;\ntab(5);\nprint 1;\n"), "   1 \n");
+    run_text("tab(1 ~ 2);");
+    EXPECT_EQ(error_numbers(), std::vector<int>{41});
+}
+
+} // namespace
