@@ -4,6 +4,7 @@
 // executer/dispatch.h); a new handler of this area adds its row.
 #pragma once
 
+#include "files/datasets.h"
 #include "files/files_intrinsics.h"
 #include "files/text_numbers.h"
 
@@ -24,4 +25,13 @@
     X(WARNINGLOG, intrinsic_warninglog, WithContext)                                               \
     X(WARNINGLOGAT, intrinsic_warninglogat, WithContext)                                           \
     X(OUTPUT, op_output, ContextCode)                                                              \
-    X(COMLOG, op_comlog, ContextCode)
+    X(COMLOG, op_comlog, ContextCode)                                                              \
+    X(OPENF, op_openf, ContextCode)                                                                \
+    X(CREATF, op_creatf, ContextCode)                                                              \
+    X(READR, intrinsic_readr, WithContext)                                                         \
+    X(WRITER, intrinsic_writer, WithContext)                                                       \
+    X(GEOF, intrinsic_eof, WithContext)                                                            \
+    X(CLOSEF, intrinsic_close, WithContext)                                                        \
+    X(GTNAM, intrinsic_getname, WithContext)                                                       \
+    X(GETNAMEF, intrinsic_getnamef, WithContext)                                                   \
+    X(LPOS, intrinsic_lpos, WithContext)

@@ -16,6 +16,7 @@
 #include "engine_global.h"
 #include "exec_context.h"
 #include "files.h"
+#include "files/datasets.h"
 #include "files/slot_closers.h"
 #include "source_files.h"
 #include "workspace.h"
@@ -183,10 +184,15 @@ int file_handle_close(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, int han
     if (s.state != SLOT_DESCRIPTOR && !special) return -1;
     trace(ws, ctx, "close ", s.path, handle);
     int result;
-    if (special)
+    if (special) {
         result = closer ? closer(&s) : 0;
-    else
+    } else {
+        // A data set's header gets its final row count on every road that
+        // closes it (close, closeall, the end of the workspace).
+        dataset_write_row_count(&s);
         result = close(s.descriptor);
+    }
+    std::free(s.character_flags);
     std::memset(&s, 0, sizeof s);
     return result;
 }

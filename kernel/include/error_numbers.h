@@ -21,6 +21,7 @@ enum ErrorNumber : int {
     ERR_NOT_IMPLEMENTED = 20,             // Not implemented yet
     ERR_USE_NOT_FIRST = 21,               // USE must be at the beginning of a program
     ERR_KEYWORD_IN_EXPRESSION = 22,       // User keyword cannot be used in expression
+    ERR_REDEFINE_AS_INDEX = 23,           // Illegal attempt to redefine symbol to an index variable
     ERR_ARROW_FOR_DOT = 24,               // Invalid use of ->, probably should be .
     ERR_UNDEFINED_SYMBOL = 25,            // Undefined symbol
     ERR_TOO_MANY_SYMBOLS = 26,            // Too many symbols
@@ -39,6 +40,7 @@ enum ErrorNumber : int {
     ERR_SQUARE_FOR_DET = 42,              // Matrix must be square to compute determinant
     ERR_COMPLEX = 43,                     // Not implemented for complex matrices
     ERR_MUST_BE_REAL = 44,                // Matrix must be real
+    ERR_COMPLEX_TO_REAL_DATA_SET = 45,    // Attempt to write complex data to real data set
     ERR_COLUMNS_MISMATCH = 46,            // Columns don't match
     ERR_ROWS_MISMATCH = 47,               // Rows don't match
     ERR_SINGULAR = 48,                    // Matrix singular
@@ -92,10 +94,14 @@ enum ErrorNumber : int {
     ERR_ILLEGAL_SAVE_TYPE = 120,          // Illegal type for SAVE
     ERR_NOT_POSITIVE_DEFINITE = 121,      // Matrix not positive definite
     ERR_BAD_FILE_HANDLE = 122,            // Bad file handle
+    ERR_FILE_HANDLE_NOT_OPEN = 123,       // File handle not open
     ERR_READ_PAST_END = 125,              // Read past end of file
     ERR_FILE_CLOSE = 126,                 // Error closing file
     ERR_FILE_NOT_OPEN_FOR_WRITE = 127,    // File not open for write
+    ERR_FILE_ALREADY_OPEN = 128,          // File already open
+    ERR_FILE_NOT_OPEN_FOR_READ = 129,     // File not open for read
     ERR_NO_OUTPUT_VARIABLES = 130,        // No output variables specified
+    ERR_TOO_MANY_VARIABLES = 131,         // Can't create file, too many variables
     ERR_WRITE_FAILED = 132,               // Can't write, disk probably full
     ERR_FUNCTION_TOO_LONG = 133,          // Function too long
     ERR_CANT_SEEKR = 134,                 // Can't SEEKR in this type of file
@@ -124,6 +130,7 @@ enum ErrorNumber : int {
     ERR_AMPERSAND = 170,                  // Invalid use of ampersand
     ERR_NOT_CALLABLE = 171,               // Cannot call: expected a procedure or function
     ERR_TEMP_FILE_RESIZE = 172,           // Can't resize temporary file
+    ERR_VARINDX_FAILED = 173,             // VARINDX failed during open
     ERR_DOT_OPERATOR_OUTSIDE_BRACKETS = 174, // '.' and ' ' operators must be inside [] brackets
     ERR_OUT_OF_RANGE = 176,                  // Argument out of range
     ERR_INVALID_FORMAT = 177,                // Invalid format string
@@ -143,6 +150,7 @@ enum ErrorNumber : int {
     ERR_NO_DEFINITION = 293,                 // Procedure has no definition
     ERR_TEMP_FILE_OPEN = 294,                // Error opening temporary file
     ERR_TEMP_FILE_WRITE = 295,               // Error writing temporary file
+    ERR_HANDLE_NOT_SCALAR = 300,             // File handle must be a scalar
     ERR_LIBRARY_SYNTAX = 301,                // Syntax error in library
     ERR_FILE_CORRUPTED = 302,                // File has been truncated or corrupted
     ERR_INVALID_LOCAL_POINTER = 314,         // Invalid local pointer in call
@@ -206,6 +214,8 @@ enum ErrorNumber : int {
     ERR_CALLEXE_UNSUPPORTED = 438,           // CALLEXE no longer supported; use DLLCALL instead
     ERR_WRONG_BIT_ORDER = 439,               // File has wrong bit order
     ERR_WRONG_BYTE_ORDER = 440,              // File has wrong byte order
+    ERR_TYPE_VECTOR_MALLOC = 441,            // Type vector malloc failed
+    ERR_NO_TYPE_VECTOR = 442,                // No type vector in gfblock
     ERR_INVALID_FLAG = 444,                  // Invalid flag
     ERR_WRONG_SIZE = 446,                    // Argument is the wrong size
     ERR_INSUFFICIENT_INIT_DATA = 452,        // Data not sufficient to initialize matrix
@@ -277,6 +287,7 @@ enum ErrorNumber : int {
     ERR_ARRAY_BOOLEAN_CONFORM = 548,    // Array not conformable for boolean operation
     ERR_GLOBAL_TO_LOCAL_STRUCT = 549,   // Global structure pointer cannot point to local structure
     ERR_INVALID_STAR = 550,             // Invalid use of *
+    ERR_PATH_TOO_LONG = 553,            // Path too long
     ERR_UNINITIALIZED_STRUCT = 555,     // Cannot index uninitialized structure
     ERR_IF_NESTING = 556,               // #IF nesting limit exceeded
     ERR_ELSE_WITHOUT_IF = 557,          // #ELSE without #IF

@@ -1,11 +1,12 @@
 // Queries of data-file handles (rowsf, colsf, typef, vartypef, iscplxf,
-// seekr) and of complex values (iscplx, hasimag). The file layer keeps no
-// data-set or matrix-file slots yet: the handle is read and checked in full,
-// and a handle in use, which can only be a text file, is no file these
-// queries answer for.
+// seekr) and of complex values (iscplx, hasimag). Data sets and matrix files
+// opened as data sets are answered from their slots; HDF5 and
+// statistics-package slots are refused until their layers exist.
 #include <cmath>
+#include <cstdlib>
 
 #include "errors.h"
+#include "files/datasets.h"
 #include "print.h"
 #include "state/state_intrinsics.h"
 
@@ -37,7 +38,7 @@ int read_handle(WorkspaceInfo* ws, ValueDescriptor* v, const char* name, int* ha
 }
 
 int handle_query(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
-                 const uint32_t* frame_base, int top, const char* name) {
+                 const uint32_t* frame_base, int top, const char* name, HandleQuery query) {
     if (top <= static_cast<int>(*frame_base))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int h = 0;
@@ -45,6 +46,40 @@ int handle_query(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hold
         return raise_error(ws, stack, holder, top, e);
     if (h < 1 || h > 100 || !file_handle_slot_kind(ws, h))
         return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
+    const fileHandleSlot* slot = file_handle_slot(ws, h);
+    // Data sets and matrix files opened as data sets: the kinds whose slots
+    // carry rows, columns and element size. HDF5 and statistics-package
+    // slots are answered by their own layers once those exist.
+    if (!slot || slot->kind == 0 || slot->kind == SLOT_KIND_STREAM ||
+        slot->kind == SLOT_KIND_HDF5 || slot->kind == SLOT_KIND_STATS_FILE ||
+        (query == HandleQuery::VarType && !is_dataset_kind(slot->kind) &&
+         slot->kind != MAGIC_MATRIX_FILE))
+        return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
+    ValueDescriptor* v = &stack[top];
+    switch (query) {
+    case HandleQuery::Rows:
+        value_set_scalar(v, double(int64_t(slot->rows)));
+        return top;
+    case HandleQuery::Cols:
+        value_set_scalar(v, double(int64_t(slot->columns)));
+        return top;
+    case HandleQuery::Type:
+        value_set_scalar(v, double(slot->element_size));
+        return top;
+    case HandleQuery::Complex:
+        value_set_scalar(v, (slot->flags & SLOT_COMPLEX) ? 1.0 : 0.0);
+        return top;
+    case HandleQuery::VarType: {
+        const uint64_t n = slot->columns;
+        auto* data = static_cast<double*>(std::malloc(n ? n * 8 : 8));
+        if (!data) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        for (uint64_t i = 0; i < n; ++i)
+            data[i] = slot->character_flags ? double(slot->character_flags[i]) : 1.0;
+        value_release(ws, v);
+        value_set_matrix(v, data, int64_t(n), 1);
+        return top;
+    }
+    }
     return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
 }
 
@@ -66,23 +101,23 @@ bool has_large_imag(const ExecContext* ctx, const ValueDescriptor* v) {
 
 int intrinsic_rowsf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const uint32_t* frame_base, int top) {
-    return handle_query(ws, stack, holder, frame_base, top, "rowsf");
+    return handle_query(ws, stack, holder, frame_base, top, "rowsf", HandleQuery::Rows);
 }
 int intrinsic_colsf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const uint32_t* frame_base, int top) {
-    return handle_query(ws, stack, holder, frame_base, top, "colsf");
+    return handle_query(ws, stack, holder, frame_base, top, "colsf", HandleQuery::Cols);
 }
 int intrinsic_typef(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const uint32_t* frame_base, int top) {
-    return handle_query(ws, stack, holder, frame_base, top, nullptr);
+    return handle_query(ws, stack, holder, frame_base, top, nullptr, HandleQuery::Type);
 }
 int intrinsic_vartypef(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                        const uint32_t* frame_base, int top) {
-    return handle_query(ws, stack, holder, frame_base, top, nullptr);
+    return handle_query(ws, stack, holder, frame_base, top, nullptr, HandleQuery::VarType);
 }
 int intrinsic_iscplxf(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                       const uint32_t* frame_base, int top) {
-    return handle_query(ws, stack, holder, frame_base, top, nullptr);
+    return handle_query(ws, stack, holder, frame_base, top, nullptr, HandleQuery::Complex);
 }
 
 int intrinsic_seekr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -101,8 +136,23 @@ int intrinsic_seekr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
     if (int e = read_handle(ws, &stack[top - 1], nullptr, &h))
         return raise_error(ws, stack, holder, top, e);
     if (h < 0 || h > 100) return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
-    // No open slot is a data set or matrix file.
-    return raise_error(ws, stack, holder, top, ERR_CANT_SEEKR);
+    fileHandleSlot* slot = file_handle_slot(ws, h);
+    if (!slot || slot->kind == 0 || slot->kind == SLOT_KIND_STREAM ||
+        slot->kind == SLOT_KIND_HDF5 || slot->kind == SLOT_KIND_STATS_FILE)
+        return raise_error(ws, stack, holder, top, ERR_CANT_SEEKR);
+    const int64_t row = truncate_to_int64(r->inl.d);
+    if (row < -1) return raise_error(ws, stack, holder, top, ERR_NEGATIVE_ROW);
+    const uint64_t row_size =
+        uint64_t(slot->element_size) * slot->columns * ((slot->flags & SLOT_COMPLEX) ? 2 : 1);
+    if (row_size == 0) return raise_error(ws, stack, holder, top, ERR_CANT_SEEKR);
+    if (row == 0)
+        slot->position = slot->file_size;
+    else if (row >= 1)
+        slot->position = slot->header_length + uint64_t(row - 1) * row_size;
+    file_handle_seek(ws, h, int64_t(slot->position), SEEK_SET);
+    value_set_scalar(&stack[top - 1],
+                     double((slot->position - slot->header_length) / row_size + 1));
+    return top - 1;
 }
 
 int intrinsic_iscplx(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,

@@ -1,0 +1,216 @@
+// The element conversions of data sets (doubles to and from 2- and 4-byte
+// elements, byte reversal of files written in the other byte order) and the
+// small pieces that every data-set intrinsic shares: the file name of an
+// argument, the default extension, the test for a handle still in use and
+// the final row count written into the header.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "error_numbers.h"
+#include "errors.h"
+#include "files/datasets.h"
+
+namespace {
+
+// Top 16 bits of a double with the sign masked above 0x7FF0: a missing value
+// or a NaN with any of the top four fraction bits set.
+inline bool is_wide_missing(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    return ((bits >> 48) & 0x7FFF) > 0x7FF0;
+}
+
+template <class T> inline T load(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void reverse_element(unsigned char* p, uint32_t size) {
+    for (uint32_t i = 0, j = size - 1; i < j; ++i, --j) std::swap(p[i], p[j]);
+}
+
+// A character column's element that holds a missing value in the file's
+// (the other) byte order: its first two stored bytes read big-end first.
+bool holds_foreign_missing(const unsigned char* p, uint32_t size) {
+    const uint32_t top = ((uint32_t(p[0]) << 8) | p[1]) & 0x7FFF;
+    if (size == 8) return top > 0x7FF0;
+    if (size == 4) return top > 0x7F80;
+    return p[0] == 0x80 && p[1] == 0x00;
+}
+
+} // namespace
+
+void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
+                             uint32_t element_size) {
+    if (element_size == 4) {
+        auto* out = static_cast<unsigned char*>(destination);
+        for (uint64_t i = 0; i < count; ++i) {
+            float f;
+            if (is_wide_missing(x[i])) {
+                const uint32_t bits = DATASET_FLOAT_MISSING;
+                std::memcpy(&f, &bits, 4);
+            } else {
+                f = float(x[i]);
+            }
+            std::memcpy(out + 4 * i, &f, 4);
+        }
+        return;
+    }
+    auto* out = static_cast<unsigned char*>(destination);
+    for (uint64_t i = 0; i < count; ++i) {
+        int16_t s = DATASET_SHORT_MISSING;
+        if (!is_wide_missing(x[i])) {
+            const double r = std::floor(x[i] + 0.5);
+            // Values a short cannot hold are stored as the missing value
+            // rather than their low 16 bits, which would read back as an
+            // unrelated number.
+            if (r >= -32767.0 && r <= 32767.0) s = int16_t(r);
+        }
+        std::memcpy(out + 2 * i, &s, 2);
+    }
+}
+
+void dataset_widen_elements(const void* raw, double* destination, uint64_t count,
+                            uint32_t element_size) {
+    const auto* in = static_cast<const unsigned char*>(raw);
+    // Front to back: element i's source lies at or after its destination
+    // when the raw block sits in the tail of the result, so every source is
+    // read before it is overwritten.
+    if (element_size == 4) {
+        for (uint64_t i = 0; i < count; ++i) {
+            const float f = load<float>(in + 4 * i);
+            if (std::isnan(f)) {
+                const uint64_t bits = DATASET_READ_MISSING;
+                std::memcpy(&destination[i], &bits, 8);
+            } else {
+                destination[i] = double(f);
+            }
+        }
+        return;
+    }
+    for (uint64_t i = 0; i < count; ++i) destination[i] = double(load<int16_t>(in + 2 * i));
+}
+
+void dataset_swap_elements(void* raw, uint64_t rows, uint64_t columns, uint32_t element_size,
+                           const unsigned char* character_flags) {
+    auto* p = static_cast<unsigned char*>(raw);
+    for (uint64_t r = 0; r < rows; ++r)
+        for (uint64_t c = 0; c < columns; ++c, p += element_size)
+            if (!character_flags || character_flags[c] || holds_foreign_missing(p, element_size))
+                reverse_element(p, element_size);
+}
+
+void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t columns,
+                          uint32_t element_size, const unsigned char* character_flags) {
+    if (!character_flags) {
+        post_runtime_error(ctx, nullptr, ERR_NO_TYPE_VECTOR, nullptr, ctx->file_id, ctx->line,
+                           ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return;
+    }
+    auto* p = static_cast<unsigned char*>(raw);
+    for (uint64_t r = 0; r < rows; ++r)
+        for (uint64_t c = 0; c < columns; ++c)
+            for (int part = 0; part < 2; ++part, p += element_size)
+                if (character_flags[c] || holds_foreign_missing(p, element_size))
+                    reverse_element(p, element_size);
+}
+
+void value_to_cstring(char* buffer, const ValueDescriptor* v) {
+    buffer[0] = 0;
+    const uint32_t t = type_code(v);
+    if (t == SCALAR) {
+        std::memcpy(buffer, &v->inl.d, 8);
+        buffer[8] = 0;
+    } else if (!v->data) {
+        return;
+    } else if (t == STRING || t == STRARRAY) {
+        const char* s = t == STRING ? static_cast<const char*>(v->data) : value_string_ptr_at(v, 0);
+        if (s) {
+            std::strncpy(buffer, s, FILE_PATH_SIZE - 1);
+            buffer[FILE_PATH_SIZE - 1] = 0;
+        }
+    } else {
+        std::memcpy(buffer, v->data, 8);
+        buffer[8] = 0;
+    }
+}
+
+void dataset_default_extension(char* path, const char* ext) {
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(slash ? slash : path, '.');
+    if (dot && *path) return;
+    const size_t n = std::strlen(path);
+    if (n + std::strlen(ext) < FILE_PATH_SIZE) std::strcpy(path + n, ext);
+}
+
+int handle_variable_in_use(WorkspaceInfo* ws, const ValueDescriptor* v) {
+    double x;
+    const uint32_t t = type_code(v);
+    if (t == SCALAR) {
+        x = v->inl.d;
+    } else if (t == MAT && v->data && v->rows == 1 && v->cols == 1) {
+        x = *static_cast<const double*>(v->data);
+    } else {
+        return 0;
+    }
+    if (!(x >= 1 && x < 101)) return 0;
+    const fileHandleSlot* slot = file_handle_slot(ws, int(x));
+    return slot && slot->kind != 0;
+}
+
+void dataset_write_row_count(fileHandleSlot* slot) {
+    if (slot->state != SLOT_DESCRIPTOR || !(slot->flags & SLOT_WRITABLE)) return;
+    off_t offset;
+    if (slot->kind == MAGIC_DATA_SET)
+        offset = 80;
+    else if (slot->kind == DATASET_MAGIC_92)
+        offset = 20;
+    else
+        return;
+    uint32_t rows = uint32_t(slot->rows);
+    if (slot->byte_swapped) rows = byte_swap32(rows);
+    // The handle's own position is not used after the close; pwrite leaves
+    // the descriptor's offset alone all the same.
+    // A failed write leaves the count the header had; the close goes on.
+    (void)!pwrite(slot->descriptor, &rows, 4, offset);
+}
+
+int handle_from_value(const ValueDescriptor* v, int shape_error, int64_t* out) {
+    double x;
+    const uint32_t t = type_code(v);
+    if (t == SCALAR) {
+        x = v->inl.d;
+    } else if (t == MAT && v->data && v->count > 0) {
+        if (shape_error && (v->rows != 1 || v->cols != 1)) return shape_error;
+        x = *static_cast<const double*>(v->data);
+    } else {
+        return ERR_TYPE_OR_ARGS;
+    }
+    if (!(std::trunc(x) == x)) return ERR_HANDLE_NOT_INTEGER;
+    *out = x >= -1e18 && x <= 1e18 ? int64_t(x) : -1;
+    return 0;
+}
+
+int64_t dataset_read_at(int fd, uint64_t offset, void* buffer, uint64_t count) {
+    uint64_t done = 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (done < count) {
+        const ssize_t n = pread(fd, p + done, count - done, off_t(offset + done));
+        if (n <= 0) break;
+        done += uint64_t(n);
+    }
+    return int64_t(done);
+}
+
+void dataset_replace_extension(const char* path, const char* ext, char* out) {
+    std::snprintf(out, FILE_PATH_SIZE, "%s", path);
+    char* slash = std::strrchr(out, '/');
+    char* dot = std::strrchr(slash ? slash : out, '.');
+    if (dot) *dot = 0;
+    const size_t n = std::strlen(out);
+    std::snprintf(out + n, FILE_PATH_SIZE - n, "%s", ext);
+}

@@ -1,0 +1,299 @@
+// readr, writer and eof: the rows of an open data set (or of a matrix file
+// opened as one) read into doubles and written from them, in the file's
+// element size and byte order, the end-of-file test of every handle, and
+// lpos, the printer output's next column.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "error_numbers.h"
+#include "errors.h"
+#include "files/datasets.h"
+
+namespace {
+
+bool is_matrix_file_kind(uint32_t kind) {
+    return !is_dataset_kind(kind);
+}
+
+// Reads count bytes at the slot's position (the descriptor is moved there
+// first): the bytes read, or -1.
+int64_t read_rows_at(WorkspaceInfo* ws, int handle, uint64_t position, void* buffer,
+                     uint64_t count) {
+    if (file_handle_seek(ws, handle, int64_t(position), SEEK_SET) < 0) return -1;
+    return file_handle_read(ws, handle, buffer, int64_t(count));
+}
+
+// The rows of a complex matrix file: the real parts of every row first, the
+// imaginary parts in the second half of the data area.
+int read_complex_matrix_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot, uint64_t n,
+                             double* data, uint64_t* rows_read) {
+    const uint64_t row_bytes = 8 * slot->columns;
+    const uint64_t half = (slot->file_size - slot->header_length) / 2;
+    int64_t got = read_rows_at(ws, handle, slot->position, data, n * row_bytes);
+    if (got < int64_t(row_bytes)) return ERR_READ_PAST_END;
+    const uint64_t real_rows = uint64_t(got) / row_bytes;
+    double* imag = data + real_rows * slot->columns;
+    got = read_rows_at(ws, handle, slot->position + half, imag, real_rows * row_bytes);
+    if (got < int64_t(row_bytes)) return ERR_READ_PAST_END;
+    const uint64_t rows = uint64_t(got) / row_bytes;
+    if (rows < real_rows) std::memmove(data + rows * slot->columns, imag, rows * row_bytes);
+    slot->position += 2 * rows * row_bytes;
+    file_handle_seek(ws, handle, int64_t(slot->position), SEEK_SET);
+    if (slot->byte_swapped) dataset_swap_elements(data, 2 * rows, slot->columns, 8, nullptr);
+    *rows_read = rows;
+    return 0;
+}
+
+// The rows of a complex data set, stored as (real, imaginary) pairs.
+int read_complex_dataset_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, fileHandleSlot* slot,
+                              uint64_t n, double* data, uint64_t* rows_read) {
+    const uint32_t es = slot->element_size;
+    const uint64_t row_bytes = 2 * uint64_t(es) * slot->columns;
+    std::vector<unsigned char> raw;
+    try {
+        raw.resize(n * row_bytes);
+    } catch (...) {
+        return ERR_NO_MEMORY;
+    }
+    const int64_t got = read_rows_at(ws, handle, slot->position, raw.data(), raw.size());
+    if (got <= 0) return ERR_READ_PAST_END;
+    slot->position += uint64_t(got);
+    const uint64_t rows = uint64_t(got) / row_bytes;
+    if (rows == 0) return ERR_READ_PAST_END;
+    if (slot->byte_swapped)
+        dataset_swap_complex(ctx, raw.data(), rows, slot->columns, es, slot->character_flags);
+    const uint64_t count = rows * slot->columns;
+    double* imag = data + count;
+    for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char* pair = raw.data() + 2 * es * i;
+        if (es == 8) {
+            std::memcpy(&data[i], pair, 8);
+            std::memcpy(&imag[i], pair + 8, 8);
+        } else {
+            dataset_widen_elements(pair, &data[i], 1, es);
+            dataset_widen_elements(pair + es, &imag[i], 1, es);
+        }
+    }
+    *rows_read = rows;
+    return 0;
+}
+
+// The rows of a real file, read into the tail of data and widened in place.
+int read_real_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot, uint64_t n, double* data,
+                   uint64_t* rows_read) {
+    const uint32_t es = slot->element_size;
+    const uint64_t row_bytes = uint64_t(es) * slot->columns;
+    unsigned char* raw = reinterpret_cast<unsigned char*>(data) + n * slot->columns * (8 - es);
+    const int64_t got = read_rows_at(ws, handle, slot->position, raw, n * row_bytes);
+    if (got <= 0) return ERR_READ_PAST_END;
+    slot->position += uint64_t(got);
+    const uint64_t rows = uint64_t(got) / row_bytes;
+    if (rows == 0) return ERR_READ_PAST_END;
+    if (slot->byte_swapped)
+        dataset_swap_elements(raw, rows, slot->columns, es,
+                              is_matrix_file_kind(slot->kind) ? nullptr : slot->character_flags);
+    if (es != 8) dataset_widen_elements(raw, data, rows * slot->columns, es);
+    *rows_read = rows;
+    return 0;
+}
+
+} // namespace
+
+int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top) {
+    if (top - ctx->frame->top < 2 || (stack[top - 1].type & tw::TARGET))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* hv = &stack[top - 1];
+    ValueDescriptor* nv = &stack[top];
+    int bad = 0;
+    const uint32_t nt = type_code(nv);
+    if (nt != SCALAR && nt != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    const double requested = value_get_double_at(nv, 0, &bad);
+    if (bad) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    int64_t handle = 0;
+    int e = handle_from_value(hv, 0, &handle);
+    if (e) return raise_error(ws, stack, holder, top, e);
+    if (handle < 1 || handle > LAST_FILE_HANDLE)
+        return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
+    fileHandleSlot* slot = file_handle_slot(ws, int(handle));
+    if (slot->kind == 0) return raise_error(ws, stack, holder, top, ERR_FILE_HANDLE_NOT_OPEN);
+    if (slot->kind == SLOT_KIND_STREAM || slot->kind == SLOT_KIND_STATS_FILE ||
+        slot->kind == SLOT_KIND_HDF5)
+        return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
+    if (!(slot->flags & SLOT_READABLE))
+        return raise_error(ws, stack, holder, top, ERR_FILE_NOT_OPEN_FOR_READ);
+    if (slot->position >= slot->file_size)
+        return raise_error(ws, stack, holder, top, ERR_READ_PAST_END);
+    // A count below one reads nothing: refused as a read past the end.
+    if (!(requested >= 1)) return raise_error(ws, stack, holder, top, ERR_READ_PAST_END);
+
+    const bool complex = (slot->flags & SLOT_COMPLEX) != 0;
+    const uint64_t row_bytes = uint64_t(slot->element_size) * slot->columns * (complex ? 2 : 1);
+    uint64_t n = requested >= double(slot->rows) ? slot->rows : uint64_t(requested);
+    // No more rows than the bytes left could hold: a header's row count
+    // never sizes the buffer beyond the file.
+    const uint64_t left = (slot->file_size - slot->position + row_bytes - 1) / row_bytes;
+    if (n > left) n = left;
+    if (n == 0) return raise_error(ws, stack, holder, top, ERR_READ_PAST_END);
+    const uint64_t words = n * slot->columns * (complex ? 2 : 1);
+    auto* data = static_cast<double*>(std::malloc(words * 8));
+    if (!data) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    uint64_t rows = 0;
+    if (!complex)
+        e = read_real_rows(ws, int(handle), slot, n, data, &rows);
+    else if (is_matrix_file_kind(slot->kind))
+        e = read_complex_matrix_rows(ws, int(handle), slot, n, data, &rows);
+    else
+        e = read_complex_dataset_rows(ws, ctx, int(handle), slot, n, data, &rows);
+    if (e) {
+        std::free(data);
+        return raise_error(ws, stack, holder, top, e);
+    }
+    if (rows < n) {
+        // The readers leave the imaginary parts right behind the real parts
+        // of the rows that arrived.
+        void* smaller = std::realloc(data, rows * slot->columns * (complex ? 16 : 8));
+        if (smaller) data = static_cast<double*>(smaller);
+    }
+    value_release(ws, nv);
+    value_release(ws, hv);
+    value_set_matrix(hv, data, int64_t(rows), int64_t(slot->columns));
+    if (complex) {
+        hv->type |= tw::COMPLEX;
+        hv->count = 2 * rows * slot->columns;
+    }
+    return top - 1;
+}
+
+int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top) {
+    if (top - ctx->frame->top < 2) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* hv = &stack[top - 1];
+    ValueDescriptor* x = &stack[top];
+    int64_t handle = 0;
+    int e = handle_from_value(hv, ERR_HANDLE_NOT_SCALAR, &handle);
+    if (e) return raise_error(ws, stack, holder, top, e);
+    if (handle < 1 || handle > LAST_FILE_HANDLE)
+        return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
+    if (type_code(x) == SCALAR && value_scalar_to_matrix(x))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    if (type_code(x) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    fileHandleSlot* slot = file_handle_slot(ws, int(handle));
+    if (uint64_t(x->cols) != slot->columns)
+        return raise_error(ws, stack, holder, top, ERR_COLUMNS_MISMATCH);
+    if (!(slot->flags & SLOT_WRITABLE))
+        return raise_error(ws, stack, holder, top, ERR_FILE_NOT_OPEN_FOR_WRITE);
+    if (slot->kind == SLOT_KIND_HDF5)
+        return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
+    const bool file_complex = (slot->flags & SLOT_COMPLEX) != 0;
+    if (value_is_complex(x) && !file_complex)
+        return raise_error(ws, stack, holder, top, ERR_COMPLEX_TO_REAL_DATA_SET);
+
+    const uint32_t es = slot->element_size;
+    const uint64_t count = uint64_t(x->rows) * slot->columns;
+    const double* values = static_cast<const double*>(x->data);
+    std::vector<unsigned char> own;
+    const void* block = values;
+    uint64_t bytes = count * es * (file_complex ? 2 : 1);
+    try {
+        if (!file_complex) {
+            if (es != 8 || slot->byte_swapped) {
+                own.resize(bytes);
+                if (es == 8)
+                    std::memcpy(own.data(), values, bytes);
+                else
+                    dataset_narrow_elements(values, own.data(), count, es);
+                block = own.data();
+            }
+        } else {
+            own.resize(bytes);
+            const double* imag = value_is_complex(x) ? values + count : nullptr;
+            for (uint64_t i = 0; i < count; ++i) {
+                const double parts[2] = {values[i], imag ? imag[i] : 0.0};
+                unsigned char* pair = own.data() + 2 * es * i;
+                if (es == 8) {
+                    std::memcpy(pair, parts, 16);
+                } else {
+                    dataset_narrow_elements(&parts[0], pair, 1, es);
+                    dataset_narrow_elements(&parts[1], pair + es, 1, es);
+                }
+            }
+            block = own.data();
+        }
+    } catch (...) {
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    }
+    if (slot->byte_swapped) {
+        if (file_complex)
+            dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
+                                 slot->character_flags);
+        else
+            dataset_swap_elements(own.data(), uint64_t(x->rows), slot->columns, es,
+                                  slot->character_flags);
+    }
+    int64_t written = 0;
+    if (bytes > 0 && file_handle_seek(ws, int(handle), int64_t(slot->position), SEEK_SET) >= 0)
+        written = file_handle_write(ws, int(handle), block, int64_t(bytes));
+    if (written < 0) written = 0;
+    const uint64_t row_bytes = uint64_t(es) * slot->columns * (file_complex ? 2 : 1);
+    slot->position += uint64_t(written);
+    if (slot->position > slot->file_size) {
+        slot->rows += (slot->position - slot->file_size) / row_bytes;
+        slot->file_size = slot->position;
+    }
+    value_release(ws, x);
+    value_release(ws, hv);
+    value_set_scalar(hv, double(uint64_t(written) / row_bytes));
+    return top - 1;
+}
+
+int intrinsic_eof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top) {
+    if (top - ctx->frame->top < 1) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    ValueDescriptor* hv = &stack[top];
+    int64_t handle = 0;
+    int e = handle_from_value(hv, ERR_HANDLE_NOT_SCALAR, &handle);
+    if (e) return raise_error(ws, stack, holder, top, e);
+    value_release(ws, hv);
+    fileHandleSlot* slot =
+        handle >= 1 && handle <= LAST_FILE_HANDLE ? file_handle_slot(ws, int(handle)) : nullptr;
+    if (!slot || slot->kind == 0) return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
+    double result;
+    if (slot->kind == SLOT_KIND_STREAM) {
+        const int saved = errno;
+        errno = 0;
+        const int c = std::fgetc(slot->stream);
+        if (std::feof(slot->stream)) {
+            result = 1;
+        } else {
+            result = 0;
+            if (c != EOF) {
+                std::ungetc(c, slot->stream);
+            } else {
+                if (errno) ctx->saved_errno = errno;
+                return raise_error(ws, stack, holder, top, ERR_FILE_READ);
+            }
+        }
+        if (!errno) errno = saved;
+    } else if (slot->kind == SLOT_KIND_HDF5 || slot->kind == SLOT_KIND_STATS_FILE) {
+        return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
+    } else {
+        result = slot->position >= slot->file_size ? 1 : 0;
+    }
+    value_set_scalar(hv, result);
+    return top;
+}
+
+int intrinsic_lpos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top) {
+    (void)ctx;
+    if (ws->local_slot_limit <= top)
+        return raise_error(ws, stack, holder, top, ERR_EXEC_STACK_TOO_DEEP);
+    const int32_t pending = ws->printer_pending > 0 ? ws->printer_pending : 0;
+    value_set_scalar(&stack[top + 1], double(pending + 1));
+    return top + 1;
+}
