@@ -313,7 +313,6 @@ enum ErrorNumber : int {
     ERR_EIG_VECTORS_NOT_SCALAR = 592,    // Incorrect Input: Number of column vectors must be scalar
     ERR_RNDMTU_STATE_COLUMNS = 595,      // Incorrect Input: State vector cannot have more than 1
     ERR_RNDMTU_COUNTS = 596,             // Incorrect Input: Inputs 1 and 2 (cols and rows) must be
-    ERR_DENSE_INPUT = 597,               // Incorrect Input: Input must be dense matrix
     ERR_NOT_DENSE_MATRIX = 597,          // Incorrect Input: Input must be dense matrix
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_INPUT1_DENSE = 610,              // Incorrect Input: Input 1 must be a dense matrix

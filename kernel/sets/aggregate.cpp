@@ -230,7 +230,7 @@ int intrinsic_modec(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (top <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top];
     if (type_code(x) == SCALAR) return top;
-    if (type_code(x) != MAT) return raise_error(ws, stack, holder, top, ERR_DENSE_INPUT);
+    if (type_code(x) != MAT) return raise_error(ws, stack, holder, top, ERR_NOT_DENSE_MATRIX);
     if (value_is_complex(x)) return raise_error(ws, stack, holder, top, ERR_COMPLEX);
     const int64_t cols = x->cols;
     auto* out = static_cast<double*>(std::malloc(size_t(cols > 0 ? cols : 1) * sizeof(double)));
