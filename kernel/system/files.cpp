@@ -18,6 +18,7 @@
 #include "errors.h"
 #include "paths.h"
 #include "strings/strings_handlers.h"
+#include "files/source_reader.h"
 #include "system/directory_scan.h"
 #include "system/system_intrinsics.h"
 #include "system_services.h"
@@ -237,7 +238,7 @@ int intrinsic_files(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     std::vector<std::string> entries, base, ext;
     if (have && directory_entry_names(dir.c_str(), &entries)) {
         for (const std::string& e : entries) {
-            if (!wildcard_matches(wanted.c_str(), e.c_str())) continue;
+            if (!wildcard_match(wanted.c_str(), e.c_str())) continue;
             struct stat st;
             if (stat((dir + "/" + e).c_str(), &st) != 0 || !kept_by_attribute(attr, st.st_mode))
                 continue;
