@@ -16,6 +16,17 @@
 
 namespace df {
 
+// The message of a key-column list longer than the operand's columns.
+inline constexpr const char* FEWER_INDICES =
+    "indices vector must have fewer elements than number of symbol columns";
+
+// The name of a column type code in the messages of joins and uniqueness
+// tests.
+inline const char* column_type_name(uint32_t t) {
+    static const char* const names[] = {"string", "number", "category", "date"};
+    return t < 4 ? names[t] : "number";
+}
+
 // A 64-bit hash of a byte block under a seed; the row hash chains it.
 using Hash64 = uint64_t (*)(const void* data, size_t length, uint64_t seed);
 uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed);

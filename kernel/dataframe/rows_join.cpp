@@ -17,14 +17,6 @@ using namespace df;
 
 namespace {
 
-constexpr const char* kFewerIndices =
-    "indices vector must have fewer elements than number of symbol columns";
-
-const char* type_name(uint32_t t) {
-    static const char* const names[] = {"string", "number", "category", "date"};
-    return t < 4 ? names[t] : "number";
-}
-
 // A join operand: a scalar becomes a 1 x 1 matrix that has no columns to
 // join on. 0 or the error.
 int prepare_operand(ValueDescriptor* v, int64_t* cols) {
@@ -54,7 +46,7 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     std::vector<int64_t> lkeys, rkeys;
     int64_t nk = 0;
     if (int rc = selector_count(c.arg(1), &nk)) return c.fail(rc);
-    if (nk > lc) return c.failf(ERR_INVALID_ARGUMENT, "%s", kFewerIndices);
+    if (nk > lc) return c.failf(ERR_INVALID_ARGUMENT, "%s", df::FEWER_INDICES);
     if (int rc = resolve_selector(ws, left, c.arg(1), &lkeys)) return c.fail(rc);
     JoinKind kind = JOIN_LEFT;
     if (c.n == 5) {
@@ -72,7 +64,7 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     const ValueDescriptor* rsel = c.n >= 4 ? c.arg(3) : c.arg(1);
     int64_t nr = 0;
     if (int rc = selector_count(rsel, &nr)) return c.fail(rc);
-    if (nr > rc_cols) return c.failf(ERR_INVALID_ARGUMENT, "%s", kFewerIndices);
+    if (nr > rc_cols) return c.failf(ERR_INVALID_ARGUMENT, "%s", df::FEWER_INDICES);
     if (int rc = resolve_selector(ws, right, rsel, &rkeys)) return c.fail(rc);
     if (rkeys.size() != lkeys.size()) return c.fail(ERR_INVALID_ARGUMENT);
 
@@ -92,7 +84,7 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
             if (is_text_type(ta) != is_text_type(tb))
                 return c.failf(ERR_INVALID_ARGUMENT,
                                "column '%d', a %s, cannot merge with column '%d', a %s.",
-                               int(lkeys[k] + 1), type_name(ta), int(rkeys[k] + 1), type_name(tb));
+                               int(lkeys[k] + 1), df::column_type_name(ta), int(rkeys[k] + 1), df::column_type_name(tb));
         }
     }
 

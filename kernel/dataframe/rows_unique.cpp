@@ -20,14 +20,6 @@ using namespace df;
 
 namespace {
 
-constexpr const char* kFewerIndices =
-    "indices vector must have fewer elements than number of symbol columns";
-
-const char* type_name(uint32_t t) {
-    static const char* const names[] = {"string", "number", "category", "date"};
-    return t < 4 ? names[t] : "number";
-}
-
 // The rows of x over the selection (all columns without one): 0, or the
 // raised result. x a scalar sets *scalar.
 int selected_keys(Call& c, ValueDescriptor* x, RowKeys* keys, bool* scalar) {
@@ -40,7 +32,7 @@ int selected_keys(Call& c, ValueDescriptor* x, RowKeys* keys, bool* scalar) {
     if (c.n == 2) {
         if (int rc = resolve_selector(c.ws, x, c.arg(1), &cols)) return c.fail(rc);
         if (int64_t(cols.size()) > x->cols)
-            return c.failf(ERR_INVALID_ARGUMENT, "%s", kFewerIndices);
+            return c.failf(ERR_INVALID_ARGUMENT, "%s", df::FEWER_INDICES);
     } else {
         for (int64_t j = 0; j < x->cols; ++j) cols.push_back(j);
     }
@@ -130,7 +122,7 @@ int intrinsic_normalizecollabels(WorkspaceInfo* ws, ExecContext* ctx, ValueDescr
     if (c.n == 2) {
         if (int rc = resolve_selector(ws, x, c.arg(1), &selected)) return c.fail(rc);
         if (int64_t(selected.size()) > cols)
-            return c.failf(ERR_INVALID_ARGUMENT, "%s", kFewerIndices);
+            return c.failf(ERR_INVALID_ARGUMENT, "%s", df::FEWER_INDICES);
         std::sort(selected.begin(), selected.end());
         selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     }
@@ -236,7 +228,7 @@ int intrinsic_dfappend(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                 return c.failf(ERR_DATAFRAME_COLUMN_TYPE,
                                "column '%d' must be a 'string' or 'category' column to match "
                                "left-dataframe column type. Found '%s' instead.",
-                               int(i + 1), type_name(tb));
+                               int(i + 1), df::column_type_name(tb));
             }
             if (!column_labels(ra) || !column_labels(rb) || column_labels(ra) == column_labels(rb))
                 continue;
