@@ -84,7 +84,8 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
             if (is_text_type(ta) != is_text_type(tb))
                 return c.failf(ERR_INVALID_ARGUMENT,
                                "column '%d', a %s, cannot merge with column '%d', a %s.",
-                               int(lkeys[k] + 1), df::column_type_name(ta), int(rkeys[k] + 1), df::column_type_name(tb));
+                               int(lkeys[k] + 1), df::column_type_name(ta), int(rkeys[k] + 1),
+                               df::column_type_name(tb));
         }
     }
 
