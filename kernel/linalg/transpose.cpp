@@ -8,6 +8,8 @@
 #include "df_metadata.h"
 #include "errors.h"
 #include "linalg.h"
+#include "mkl_blas.h"
+#include "moment_routines.h"
 #include "sparse_value.h"
 
 namespace {
@@ -202,11 +204,100 @@ int intrinsic_dtranspose(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     return transpose_handler(ws, stack, holder, frame_base, top, false);
 }
 
+namespace {
+
+// A real MAT whose words are its rows x cols elements.
+bool real_matrix(const ValueDescriptor* v) {
+    return type_code(v) == MAT && !value_is_complex(v) && v->data &&
+           v->count == uint64_t(v->rows * v->cols);
+}
+
+// The slot x takes the fresh m x n result P; both operands' data go.
+void install_product(WorkspaceInfo* ws, ValueDescriptor* x, ValueDescriptor* y, double* p,
+                     int64_t m, int64_t n) {
+    value_release(ws, x);
+    value_release(ws, y);
+    x->data = p;
+    x->rows = m;
+    x->cols = n;
+    x->count = uint64_t(m * n);
+    x->type = (x->type & ~(tw::TYPE_MASK | tw::NOT_OWNED)) | MAT;
+}
+
+// x'y where it is cheaper than forming x': the dot product of two real
+// columns, and the cross product of a real matrix with a real matrix or
+// column of as many rows. 1 when done (*result is the new top or an
+// error), 0 when the general path must take the pair.
+int xprimey_direct(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top,
+                   int* result) {
+    ValueDescriptor* x = &stack[top - 1];
+    ValueDescriptor* y = &stack[top];
+    if (!real_matrix(x) || !real_matrix(y) || (x->type & tw::TARGET)) return 0;
+    const int64_t k = x->rows, m = x->cols, n = y->cols;
+    const auto* xd = static_cast<const double*>(x->data);
+    const auto* yd = static_cast<const double*>(y->data);
+    if (m == 1 && k > 1 && y->rows == k && n == 1) {
+        // Two columns: a dot product, summed in order when short.
+        double sum = 0.0;
+        if (k > 24) {
+            const mkl::MKL_INT nk = k, one = 1;
+            mkl::ddot(&nk, xd, &one, yd, &one, &sum);
+        } else {
+            for (int64_t i = 0; i < k; ++i) sum += xd[i] * yd[i];
+        }
+        value_drop_metadata(ws, x);
+        value_drop_metadata(ws, y);
+        value_release(ws, x);
+        value_release(ws, y);
+        value_set_scalar(x, sum);
+        *result = top - 1;
+        return 1;
+    }
+    if (k == 1 || m == 1 || y->rows == 1) return 0;
+    if (y->rows != k) {
+        *result = raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
+        return 1;
+    }
+    auto* p = static_cast<double*>(std::calloc(size_t(m * n), sizeof(double)));
+    if (!p) {
+        *result = raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        return 1;
+    }
+    value_drop_metadata(ws, x);
+    value_drop_metadata(ws, y);
+    if (n == 1) {
+        matrix_vector_product(x, y, p);
+    } else if (k * m >= 101) {
+        const double one = 1.0, zero = 0.0;
+        const mkl::MKL_INT mm = m, nn = n, kk = k;
+        if (xd == yd && k > 299 && n > 19) {
+            // x'x: one triangle, mirrored.
+            const char uplo = 'U', ta = 'n', tb = 't';
+            mkl::dgemmt(&uplo, &ta, &tb, &nn, &kk, &one, yd, &mm, xd, &nn, &zero, p, &mm);
+            symmetrize_from_lower(p, n);
+        } else {
+            const char ta = 'n', tb = 't';
+            mkl::dgemm(&ta, &tb, &nn, &mm, &kk, &one, yd, &nn, xd, &mm, &zero, p, &nn);
+        }
+    } else if (k <= 9) {
+        matmul_at_b_rank1(xd, yd, p, k, m, n);
+    } else {
+        matmul_at_b_dot(xd, yd, p, k, m, n);
+    }
+    install_product(ws, x, y, p, m, n);
+    *result = top - 1;
+    return 1;
+}
+
+} // namespace
+
 int op_xprimey(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
                int top) {
     if (top - ctx->frame->top < 2) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
-    // The left operand is transposed in its slot with the right kept out of
-    // the transpose's reach, then multiplied by the right.
+    int direct = 0;
+    if (xprimey_direct(ws, stack, holder, top, &direct)) return direct;
+    // Otherwise the left operand is transposed in its slot with the right
+    // kept out of the transpose's reach, then multiplied by the right.
     const ValueDescriptor right = stack[top];
     stack[top] = ValueDescriptor{};
     const int r = intrinsic_transpose(ws, stack, holder,
