@@ -195,19 +195,19 @@ int array_product(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
         array_last_two_dims(b, &r, &c);
         if (a->cols != r) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
         value_drop_metadata(ws, a);
-        st = matmul_matrix_array(a, b, a->rows, a->cols, c);
+        st = mult_matrix_array(a, b, a->rows, a->cols, c);
     } else if (type_code(b) == MAT) {
         array_last_two_dims(a, &r, &c);
         if (b->rows != c) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
         value_drop_metadata(ws, b);
-        st = matmul_array_matrix(a, b, r, c, b->cols);
+        st = mult_array_matrix(a, b, r, c, b->cols);
     } else {
         MultArrayPlan plan;
         st = mult_array_plan(a, b, &plan);
         if (st == 1)
             st = one_element_array_product(a, b);
         else if (st == 0)
-            st = matmul_array_array(a, b, plan);
+            st = mult_array_array(a, b, plan);
     }
     if (st) return raise_error(ws, stack, holder, top, st);
     return top - 1;

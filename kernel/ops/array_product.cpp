@@ -234,7 +234,7 @@ int mult_array_plan(const ValueDescriptor* left, const ValueDescriptor* right, M
     return ERR_INTERNAL_SUPPORT;
 }
 
-int matmul_array_array(ValueDescriptor* left, ValueDescriptor* right, const MultArrayPlan& p) {
+int mult_array_array(ValueDescriptor* left, ValueDescriptor* right, const MultArrayPlan& p) {
     std::vector<double> orders;
     if (p.d == 1)
         orders = {double(p.n)};
@@ -244,15 +244,15 @@ int matmul_array_array(ValueDescriptor* left, ValueDescriptor* right, const Mult
     return slice_products(left, right, l, r, p.m, p.k, p.n, p.s, orders);
 }
 
-int matmul_array_matrix(ValueDescriptor* array, ValueDescriptor* matrix, int64_t r, int64_t c,
-                        int64_t n) {
+int mult_array_matrix(ValueDescriptor* array, ValueDescriptor* matrix, int64_t r, int64_t c,
+                      int64_t n) {
     const int64_t s = leading_slices(array);
     return slice_products(array, matrix, source_of(array, r * c), source_of(matrix, 0), r, c, n, s,
                           with_slice(array, r, n));
 }
 
-int matmul_matrix_array(ValueDescriptor* matrix, ValueDescriptor* array, int64_t m, int64_t k,
-                        int64_t c) {
+int mult_matrix_array(ValueDescriptor* matrix, ValueDescriptor* array, int64_t m, int64_t k,
+                      int64_t c) {
     const int64_t s = leading_slices(array);
     std::vector<double> orders = with_slice(array, m, c);
     if (array->rows < 2) orders = {double(m), double(c)};

@@ -33,13 +33,13 @@ int mult_array_plan(const ValueDescriptor* left, const ValueDescriptor* right, M
 // The products proper. Each replaces the left slot by the result (an ARRAY,
 // complex when either operand is) and frees both operands' owned blocks:
 // 0, or ERR_NO_MEMORY with both slots unchanged.
-int matmul_array_array(ValueDescriptor* left, ValueDescriptor* right, const MultArrayPlan& p);
+int mult_array_array(ValueDescriptor* left, ValueDescriptor* right, const MultArrayPlan& p);
 // Every r x c slice of the array times the c x n matrix.
-int matmul_array_matrix(ValueDescriptor* array, ValueDescriptor* matrix, int64_t r, int64_t c,
-                        int64_t n);
+int mult_array_matrix(ValueDescriptor* array, ValueDescriptor* matrix, int64_t r, int64_t c,
+                      int64_t n);
 // The m x k matrix times every k x c slice of the array.
-int matmul_matrix_array(ValueDescriptor* matrix, ValueDescriptor* array, int64_t m, int64_t k,
-                        int64_t c);
+int mult_matrix_array(ValueDescriptor* matrix, ValueDescriptor* array, int64_t m, int64_t k,
+                      int64_t c);
 // Two one-dimensional arrays of one element: the left keeps its shape and
 // holds the product of the two (real) elements.
 int one_element_array_product(ValueDescriptor* left, ValueDescriptor* right);
