@@ -142,15 +142,28 @@ double posix_time_difference(int unit, double a, double b) {
     }
 }
 
+namespace {
+
+// The common checks of the date intrinsics: n operands above the frame,
+// none an assignment target, and the opcode one of the two forms
+// (calendar or POSIX) whose conversions it selects. 0, or the error.
+int check_frame(const ExecContext* ctx, const ValueDescriptor* stack, int top, int n, int opcode,
+                int calendar, int posix, Conversions* conv) {
+    if (top - int(ctx->frame->top) < n) return ERR_BAD_EXPRESSION;
+    for (int k = top - n + 1; k <= top; ++k)
+        if (flagged(&stack[k])) return ERR_BAD_EXPRESSION;
+    if (!conversions_of(opcode, conv) || (opcode != calendar && opcode != posix))
+        return ERR_INVALID_FUNCTION_NUMBER;
+    return 0;
+}
+
+} // namespace
+
 int intrinsic_timedeltadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           tbbAddressHash* hash, int top, int opcode) {
-    if (top - int(ctx->frame->top) < 3)
-        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    for (int k = top - 2; k <= top; ++k)
-        if (flagged(&stack[k])) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     Conversions conv;
-    if (!conversions_of(opcode, &conv) || (opcode != TIMEDELTADT && opcode != TIMEDELTAPOSIX))
-        return raise_error(ws, stack, hash, top, ERR_INVALID_FUNCTION_NUMBER);
+    if (const int e = check_frame(ctx, stack, top, 3, opcode, TIMEDELTADT, TIMEDELTAPOSIX, &conv))
+        return raise_error(ws, stack, hash, top, e);
     ValueDescriptor* date = &stack[top - 2];
     double increment;
     int unit;
@@ -176,13 +189,9 @@ int intrinsic_timedeltadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
 
 int intrinsic_timediffdt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* hash, int top, int opcode) {
-    if (top - int(ctx->frame->top) < 3)
-        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    for (int k = top - 2; k <= top; ++k)
-        if (flagged(&stack[k])) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     Conversions conv;
-    if (!conversions_of(opcode, &conv) || (opcode != TIMEDIFFDT && opcode != TIMEDIFFPOSIX))
-        return raise_error(ws, stack, hash, top, ERR_INVALID_FUNCTION_NUMBER);
+    if (const int e = check_frame(ctx, stack, top, 3, opcode, TIMEDIFFDT, TIMEDIFFPOSIX, &conv))
+        return raise_error(ws, stack, hash, top, e);
     ValueDescriptor* a = &stack[top - 2];
     ValueDescriptor* b = &stack[top - 1];
     int unit;
@@ -234,13 +243,9 @@ int intrinsic_timediffdt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 
 int intrinsic_seqadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* hash, int top, int opcode) {
-    if (top - int(ctx->frame->top) < 4)
-        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-    for (int k = top - 3; k <= top; ++k)
-        if (flagged(&stack[k])) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     Conversions conv;
-    if (!conversions_of(opcode, &conv) || (opcode != SEQADT && opcode != SEQAPOSIX))
-        return raise_error(ws, stack, hash, top, ERR_INVALID_FUNCTION_NUMBER);
+    if (const int e = check_frame(ctx, stack, top, 4, opcode, SEQADT, SEQAPOSIX, &conv))
+        return raise_error(ws, stack, hash, top, e);
     ValueDescriptor* start = &stack[top - 3];
     double inc, count;
     int unit;

@@ -111,6 +111,30 @@ double tail_difference(bool lower, double p, double q, double cum, double ccum) 
     return lower ? cum - p : ccum - q;
 }
 
+// Solves for a probability argument held as the pair (u, 1 - u) in *a and
+// *b: the search runs over the member on the side of the smaller tail, and
+// cum(&cum, &ccum) evaluates the distribution at the pair as it stands.
+template <class Cum>
+void complement_pair_search(double reltol, bool lower, const double* p, const double* q, double* a,
+                            double* b, Cum cum, int32_t* status, double* bound) {
+    double c, cc, v;
+    int64_t qleft = 0;
+    auto set = [&](double t) {
+        *a = lower ? t : 1 - t;
+        *b = lower ? 1 - t : t;
+    };
+    const int32_t s = unit_search(
+        reltol, &v,
+        [&](double t) {
+            set(t);
+            cum(&c, &cc);
+            return tail_difference(lower, *p, *q, c, cc);
+        },
+        &qleft);
+    set(v);
+    finish_search(s, qleft, 0, 1, status, bound);
+}
+
 double lngamma(double x) {
     return log_gamma_rational(&x);
 }
@@ -332,21 +356,10 @@ void beta_cdf_entry(const int32_t* modep, double* p, double* q, double* x, doubl
     const bool lower = *p <= *q;
     double cum, ccum;
     int64_t qleft = 0;
-    if (mode == 2) {
-        double v;
-        const int32_t s = unit_search(
-            1e-15, &v,
-            [&](double t) {
-                *x = lower ? t : 1 - t;
-                *y = lower ? 1 - t : t;
-                beta_cum(x, y, a, b, &cum, &ccum);
-                return tail_difference(lower, *p, *q, cum, ccum);
-            },
-            &qleft);
-        *x = lower ? v : 1 - v;
-        *y = lower ? 1 - v : v;
-        return finish_search(s, qleft, 0, 1, status, bound);
-    }
+    if (mode == 2)
+        return complement_pair_search(
+            1e-15, lower, p, q, x, y, [&](double* c, double* cc) { beta_cum(x, y, a, b, c, cc); },
+            status, bound);
     double* sought = mode == 3 ? a : b;
     const int32_t s = bracket_search(
         TINY, HUGE_END, 1e-15, sought,
@@ -381,21 +394,10 @@ void binomial_cdf_entry(const int32_t* modep, double* p, double* q, double* s, d
     const bool lower = *p <= *q;
     double cum, ccum;
     int64_t qleft = 0;
-    if (mode == 4) {
-        double v;
-        const int32_t st = unit_search(
-            1e-8, &v,
-            [&](double t) {
-                *pr = lower ? t : 1 - t;
-                *ompr = lower ? 1 - t : t;
-                binomial_cum(s, xn, pr, ompr, &cum, &ccum);
-                return tail_difference(lower, *p, *q, cum, ccum);
-            },
-            &qleft);
-        *pr = lower ? v : 1 - v;
-        *ompr = lower ? 1 - v : v;
-        return finish_search(st, qleft, 0, 1, status, bound);
-    }
+    if (mode == 4)
+        return complement_pair_search(
+            1e-8, lower, p, q, pr, ompr,
+            [&](double* c, double* cc) { binomial_cum(s, xn, pr, ompr, c, cc); }, status, bound);
     double* sought = mode == 2 ? s : xn;
     const double low = mode == 2 ? 0 : TINY, high = mode == 2 ? *xn : HUGE_END;
     const int32_t st = bracket_search(
@@ -431,21 +433,10 @@ void negbinomial_cdf_entry(const int32_t* modep, double* p, double* q, double* s
     const bool lower = *p <= *q;
     double cum, ccum;
     int64_t qleft = 0;
-    if (mode == 4) {
-        double v;
-        const int32_t st = unit_search(
-            1e-8, &v,
-            [&](double t) {
-                *pr = lower ? t : 1 - t;
-                *ompr = lower ? 1 - t : t;
-                negbinomial_cum(s, xn, pr, ompr, &cum, &ccum);
-                return tail_difference(lower, *p, *q, cum, ccum);
-            },
-            &qleft);
-        *pr = lower ? v : 1 - v;
-        *ompr = lower ? 1 - v : v;
-        return finish_search(st, qleft, 0, 1, status, bound);
-    }
+    if (mode == 4)
+        return complement_pair_search(
+            1e-8, lower, p, q, pr, ompr,
+            [&](double* c, double* cc) { negbinomial_cum(s, xn, pr, ompr, c, cc); }, status, bound);
     double* sought = mode == 2 ? s : xn;
     const int32_t st = bracket_search(
         0, HUGE_END, 1e-8, sought,

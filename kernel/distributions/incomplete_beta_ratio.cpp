@@ -788,6 +788,33 @@ double machine_float_constant(const int32_t* i) {
     }
 }
 
+void gamma_ratio_series(double a, double x, double tol, double* p, double* q) {
+    // The Taylor series of P(a, x) / x^a.
+    double an = 3, c = x, sum = x / (a + 3), t;
+    do {
+        an += 1;
+        c = -c * (x / an);
+        t = c / (a + an);
+        sum += t;
+    } while (std::fabs(t) > tol);
+    const double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
+    const double z = a * std::log(x), h = gamma1_minus_one(&a), g = h + 1;
+    const bool via_expm1 = x >= 0.25 ? a < x / 2.59 : z > -.13394;
+    if (via_expm1) {
+        const double l = expm1_rational(&z), w = 0.5 + (0.5 + l);
+        *q = (w * j - l) * g - h;
+        if (*q < 0) {
+            *p = 1;
+            *q = 0;
+        } else {
+            *p = 0.5 - *q + 0.5;
+        }
+    } else {
+        *p = std::exp(z) * g * (0.5 - j + 0.5);
+        *q = 0.5 - *p + 0.5;
+    }
+}
+
 void incomplete_gamma_small_a(const double* ap, const double* xp, const double* rp, double* p,
                               double* q, const double* epsp) {
     const double a = *ap, x = *xp, eps = *epsp;
@@ -813,34 +840,7 @@ void incomplete_gamma_small_a(const double* ap, const double* xp, const double* 
         }
         return;
     }
-    if (x < 1.1) {
-        // The Taylor series of P(a, x) / x^a.
-        double an = 3, c = x, sum = x / (a + 3), t;
-        const double tol = 0.1 * eps / (a + 1);
-        do {
-            an += 1;
-            c = -c * (x / an);
-            t = c / (a + an);
-            sum += t;
-        } while (std::fabs(t) > tol);
-        const double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
-        const double z = a * std::log(x), h = gam1(a), g = h + 1;
-        const bool via_expm1 = x >= 0.25 ? a < x / 2.59 : z > -.13394;
-        if (via_expm1) {
-            const double l = expm1_rational(&z), w = 0.5 + (0.5 + l);
-            *q = (w * j - l) * g - h;
-            if (*q < 0) {
-                *p = 1;
-                *q = 0;
-            } else {
-                *p = 0.5 - *q + 0.5;
-            }
-        } else {
-            *p = std::exp(z) * g * (0.5 - j + 0.5);
-            *q = 0.5 - *p + 0.5;
-        }
-        return;
-    }
+    if (x < 1.1) return gamma_ratio_series(a, x, 0.1 * eps / (a + 1), p, q);
     // The continued fraction for Q.
     double a2nm1 = 1, a2n = 1, b2nm1 = x, b2n = x + (1 - a), c = 1, am0, an0;
     do {

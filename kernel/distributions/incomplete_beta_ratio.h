@@ -42,6 +42,9 @@ double erfc_rational(const int32_t* flag, const double* x);
 // The digamma function; 0 where it is undefined or x is beyond the largest
 // argument it serves.
 double psi_kernel(const double* x);
+// P(a, x) and Q(a, x) for a < 1 and x < 1.1 by the Taylor series of
+// P / x^a, summed until a term is below tol.
+void gamma_ratio_series(double a, double x, double tol, double* p, double* q);
 // ln B(a, b).
 double log_beta(const double* a, const double* b);
 // 1: 2^-52, 2: the smallest normal double, 3: the largest double.

@@ -23,9 +23,6 @@ constexpr double E = 2.220446e-16;
 double gam1(double a) {
     return gamma1_minus_one(&a);
 }
-double rexp(double x) {
-    return expm1_rational(&x);
-}
 double rlog(double x) {
     return x_minus_one_minus_log(&x);
 }
@@ -235,32 +232,7 @@ void incomplete_gamma_ratio(const double* ap, const double* xp, double* ans, dou
     };
 
     if (a < 1) {
-        if (x < 1.1) {
-            // The Taylor series of P(a, x) / x^a.
-            double an = 3, c = x, sum = x / (a + 3), t;
-            const double tol = 3 * acc / (a + 1);
-            do {
-                an += 1;
-                c = -c * (x / an);
-                t = c / (a + an);
-                sum += t;
-            } while (std::fabs(t) > tol);
-            const double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
-            const double z = a * std::log(x), h = gam1(a), g = h + 1;
-            const bool via_expm1 = x >= 0.25 ? a < x / 2.59 : z > -.13394;
-            if (via_expm1) {
-                const double l = rexp(z), w = 0.5 + (0.5 + l);
-                *qans = (w * j - l) * g - h;
-                if (*qans < 0)
-                    set(ans, qans, 1, 0);
-                else
-                    *ans = 0.5 + (0.5 - *qans);
-            } else {
-                *ans = std::exp(z) * g * (0.5 + (0.5 - j));
-                *qans = 0.5 + (0.5 - *ans);
-            }
-            return;
-        }
+        if (x < 1.1) return gamma_ratio_series(a, x, 3 * acc / (a + 1), ans, qans);
         const double u = a * std::exp(a * std::log(x) - x);
         if (u == 0) return set(ans, qans, 1, 0);
         return continued_fraction(u * (gam1(a) + 1));
