@@ -1,6 +1,6 @@
 // The import area's handler list: X(opcode, handler, argument class) for the
 // dialect, column and date-format guessing intrinsics, the source
-// tokenizer, URL encoding and HTTP downloads. The executer's
+// tokenizer, URL encoding, HTTP downloads and JSON. The executer's
 // dispatch is generated from it (argument classes: executer/dispatch.h).
 #pragma once
 
@@ -20,6 +20,10 @@ int intrinsic_urlencode(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
                         tbbAddressHash* hash, int top);
 int intrinsic_httpget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* hash, int top);
+int intrinsic_jsonparse(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top);
+int intrinsic_jsondump(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
 int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, int top);
 
@@ -30,4 +34,6 @@ int intrinsic_sniffdata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     X(GUESSDATEFORMAT, intrinsic_guessdateformat, WithContext)                                     \
     X(TOKENIZEINSTRUCTION, intrinsic_tokenizeinstruction, WithContext)                             \
     X(URLENCODE, intrinsic_urlencode, WithContext)                                                 \
-    X(HTTPGET, intrinsic_httpget, WithContext)
+    X(HTTPGET, intrinsic_httpget, WithContext)                                                     \
+    X(JSONPARSE, intrinsic_jsonparse, WithContext)                                                 \
+    X(JSONDUMP, intrinsic_jsondump, WithContext)

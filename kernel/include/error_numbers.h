@@ -406,6 +406,7 @@ enum ErrorNumber : int {
         735, // Date format unrecognized. Must be all or part of the format 'YYYY-MM-DD HH:MM:SS'
     ERR_DUPLICATE_FOR_COUNTER = 736,    // Duplicate FOR loop counter name
     ERR_CURL = 737,                     // CURL error
+    ERR_JSON_PARSE = 738,               // JSON parse error
     ERR_UNKNOWN_KEYWORD = 739,          // Unknown keyword argument
     ERR_DUPLICATE_KEYWORD = 740,        // Duplicate keyword argument
     ERR_POSITIONAL_AFTER_KEYWORD = 741, // Positional argument after keyword argument

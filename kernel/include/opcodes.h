@@ -927,6 +927,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(GUESSDATEFORMAT, 2089)                                                                       \
     X(SHIFTC, 2090)                                                                                \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
+    X(JSONPARSE, 2092)                                                                             \
+    X(JSONDUMP, 2093)                                                                              \
     X(PRODR, 2094)                                                                                 \
     X(COLONVEC, 2096)                                                                              \
     X(COLONSTEPVEC, 2097)                                                                          \

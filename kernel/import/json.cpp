@@ -1,0 +1,634 @@
+// __jsonparse and __jsondump: JSON text to scalars, strings and dataframes,
+// and dataframes or column vectors back to JSON text. The JSON library parses
+// and writes the text; this file maps its document tree to engine values.
+// Objects are visited and written in ascending byte order of their keys (the
+// library's default object is an ordered map), so column order never depends
+// on the order of the text.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "df_convert.h"
+#include "df_metadata.h"
+#include "dynarray.h"
+#include "error_numbers.h"
+#include "errors.h"
+#include "import/import_handlers.h"
+#include "opcodes.h"
+
+using nlohmann::json;
+
+namespace {
+
+using KeySet = std::set<std::string>;
+
+// Numeric modes of __jsonparse: strings read as numbers, every column of an
+// array a category column; any other mode infers the kinds from the data.
+constexpr int kModeNumbers = 1;
+constexpr int kModeCategories = 2;
+
+double missing_cell() {
+    double x;
+    std::memcpy(&x, &DF_MISSING_BITS, sizeof x);
+    return x;
+}
+
+// The number at the start of a text (leading blanks skipped, trailing text
+// ignored); the missing value when none can be read or it is out of range.
+double text_to_number(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const double x = std::strtod(text, &end);
+    if (end == text || (errno == ERANGE && std::isinf(x))) return missing_cell();
+    return x;
+}
+
+bool is_numeric_key(const KeySet* keys, const std::string& name) {
+    return keys && keys->count(name) != 0;
+}
+
+char* copy_text(const std::string& s) {
+    auto* p = static_cast<char*>(std::malloc(s.size() + 1));
+    if (p) std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+// The text a category column keeps for a cell: a string as it is, any other
+// value as compact JSON text.
+std::string category_text(const json& v) {
+    return v.is_string() ? v.get_ref<const std::string&>() : v.dump();
+}
+
+// Makes c a category column whose label 0 is text: 0 or 30.
+int single_label_column(columnMetadata* c, const std::string& text) {
+    c->type = COLUMN_CATEGORY;
+    if (label_table_create_default(c) != 0) return ERR_NO_MEMORY;
+    char* copy = copy_text(text);
+    if (!copy || tbbIntStrHashInsert(column_labels(c), 0, copy) < 0) return ERR_NO_MEMORY;
+    return 0;
+}
+
+// A one-row dataframe of an object's members.
+int object_to_row(WorkspaceInfo* ws, const json& obj, int mode, const KeySet* keys,
+                  ValueDescriptor* out) {
+    const uint64_t n = obj.size();
+    auto* row = static_cast<double*>(std::malloc(n * sizeof(double)));
+    metainfoRecord* m = row ? metainfo_create(ws, n) : nullptr;
+    if (!m) {
+        std::free(row);
+        return ERR_NO_MEMORY;
+    }
+    uint64_t i = 0;
+    for (const auto& [key, v] : obj.items()) {
+        columnMetadata* c = metadata_named_column(ws, m, i, key.c_str());
+        int rc = c ? 0 : ERR_NO_MEMORY;
+        if (c) c->type = COLUMN_NUMBER;
+        double cell = missing_cell();
+        if (!rc) {
+            if (v.is_boolean())
+                cell = v.get<bool>() ? 1.0 : 0.0;
+            else if (v.is_number())
+                cell = v.get<double>();
+            else if (v.is_string() && (mode == kModeNumbers || is_numeric_key(keys, key)))
+                cell = text_to_number(v.get_ref<const std::string&>().c_str());
+            else if (!v.is_null()) {
+                rc = single_label_column(c, category_text(v));
+                cell = 0.0;
+            }
+        }
+        if (rc) {
+            std::free(row);
+            metainfo_destroy(m);
+            return rc;
+        }
+        row[i++] = cell;
+    }
+    value_set_dataframe(out, row, 1, int64_t(n), m->key);
+    return 0;
+}
+
+enum class Kind { Undecided, Number, Category };
+
+// One entry of an array element: the column it falls on, its value and, for
+// object elements, the member key.
+struct Entry {
+    uint64_t column;
+    const json* value;
+    const std::string* key;
+};
+
+// The columns of an array of objects or arrays, and how each element's
+// entries fall on them.
+struct ColumnLayout {
+    bool single = false; // one column holding each element itself
+    bool by_name = false;
+    uint64_t columns = 0;
+    std::unordered_map<std::string, uint64_t> names; // column name to index
+
+    template <class F> void entries(const json& element, F&& fn) const {
+        if (single) {
+            fn(Entry{0, &element, nullptr});
+        } else if (by_name) {
+            if (!element.is_object()) return;
+            for (const auto& [key, v] : element.items()) {
+                auto it = names.find(key);
+                if (it != names.end()) fn(Entry{it->second, &v, &key});
+            }
+        } else if (element.is_array()) {
+            for (uint64_t p = 0; p < element.size() && p < columns; ++p)
+                fn(Entry{p, &element[p], nullptr});
+        } else {
+            fn(Entry{0, &element, nullptr});
+        }
+    }
+};
+
+int name_columns(WorkspaceInfo* ws, metainfoRecord* m, const json& first, const std::string& name,
+                 ColumnLayout& layout) {
+    if (layout.single) {
+        columnMetadata* c = name.empty() ? metadata_default_column_name(ws, m, 0)
+                                         : metadata_named_column(ws, m, 0, name.c_str());
+        return c ? 0 : ERR_NO_MEMORY;
+    }
+    uint64_t i = 0;
+    if (layout.by_name) {
+        for (const auto& [key, v] : first.items()) {
+            columnMetadata* c = key.empty() ? metadata_default_column_name(ws, m, i)
+                                            : metadata_named_column(ws, m, i, key.c_str());
+            if (!c) return ERR_NO_MEMORY;
+            layout.names.emplace(c->name ? c->name : key, i);
+            ++i;
+        }
+        return 0;
+    }
+    for (; i < layout.columns; ++i) {
+        columnMetadata* c;
+        if (name.empty()) {
+            c = metadata_default_column_name(ws, m, i);
+        } else {
+            const std::string col = name + "_" + std::to_string(i + 1);
+            c = metadata_named_column(ws, m, i, col.c_str());
+        }
+        if (!c) return ERR_NO_MEMORY;
+    }
+    return 0;
+}
+
+// The kinds of the columns, decided by the first value each column meets.
+std::vector<Kind> decide_kinds(const json& a, const ColumnLayout& layout, const std::string& name,
+                               int mode, const KeySet* keys) {
+    std::vector<Kind> kind(layout.columns, Kind::Undecided);
+    if (layout.single) {
+        if (mode == kModeNumbers || is_numeric_key(keys, name)) {
+            kind[0] = Kind::Number;
+            return kind;
+        }
+        kind[0] = Kind::Category;
+        if (mode == kModeCategories) return kind;
+        for (const json& e : a) {
+            if (e.is_string()) continue;
+            if (!e.is_object() && !e.is_array()) kind[0] = Kind::Number;
+            break;
+        }
+        return kind;
+    }
+    uint64_t undecided = layout.columns;
+    for (const json& element : a) {
+        layout.entries(element, [&](const Entry& e) {
+            if (kind[e.column] != Kind::Undecided) return;
+            const json& v = *e.value;
+            if (v.is_object() || v.is_array() || mode == kModeCategories)
+                kind[e.column] = Kind::Category;
+            else if (!v.is_string() || mode == kModeNumbers ||
+                     (e.key && is_numeric_key(keys, *e.key)))
+                kind[e.column] = Kind::Number;
+            if (kind[e.column] != Kind::Undecided) --undecided;
+        });
+        if (undecided == 0) break;
+    }
+    for (Kind& k : kind)
+        if (k == Kind::Undecided) k = Kind::Category;
+    return kind;
+}
+
+// Gives every category column its labels, the distinct texts in ascending
+// byte order, and renumbers its cells from first-appearance order to them.
+int install_labels(WorkspaceInfo* ws, metainfoRecord* m, const std::vector<Kind>& kind,
+                   std::vector<std::vector<std::string>>& distinct, double* cells, int64_t rows) {
+    const uint64_t k = kind.size();
+    for (uint64_t j = 0; j < k; ++j) {
+        if (kind[j] != Kind::Category) continue;
+        columnMetadata* c = column_lookup(ws, m->ids[j]);
+        if (!c) return ERR_NO_MEMORY;
+        c->type = COLUMN_CATEGORY;
+        if (label_table_create_default(c) != 0) return ERR_NO_MEMORY;
+        std::vector<std::string>& texts = distinct[j];
+        if (texts.empty()) continue;
+        std::vector<uint32_t> order(texts.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t x, uint32_t y) { return texts[x] < texts[y]; });
+        std::vector<double> label_of(texts.size());
+        tbbIntStrHash labels = column_labels(c);
+        tbbIntStrHashIncrease(labels, long(texts.size()));
+        for (uint32_t key = 0; key < order.size(); ++key) {
+            label_of[order[key]] = double(key);
+            char* copy = copy_text(texts[order[key]]);
+            if (!copy || tbbIntStrHashInsert(labels, int32_t(key), copy) < 0) return ERR_NO_MEMORY;
+        }
+        for (int64_t r = 0; r < rows; ++r) {
+            double& cell = cells[uint64_t(r) * k + j];
+            if (std::isnan(cell)) continue;
+            cell = label_of[size_t(cell)];
+        }
+    }
+    return 0;
+}
+
+int array_to_dataframe(WorkspaceInfo* ws, const json& a, const std::string& name, int mode,
+                       const KeySet* keys, ValueDescriptor* out) {
+    const json& first = a.front();
+    ColumnLayout layout;
+    if (first.is_object()) {
+        layout.by_name = true;
+        layout.columns = first.size();
+    } else if (first.is_array()) {
+        layout.columns = first.size();
+    } else {
+        layout.columns = 1;
+    }
+    if (first.is_null() || layout.columns == 0) {
+        value_set_missing(out);
+        return 0;
+    }
+    layout.single = layout.columns == 1 && !first.is_object();
+    const int64_t rows = int64_t(a.size());
+    const uint64_t k = layout.columns;
+    auto* cells = static_cast<double*>(std::malloc(uint64_t(rows) * k * sizeof(double)));
+    metainfoRecord* m = cells ? metainfo_create(ws, k) : nullptr;
+    if (!m) {
+        std::free(cells);
+        return ERR_NO_MEMORY;
+    }
+    std::fill(cells, cells + uint64_t(rows) * k, missing_cell());
+    int rc = name_columns(ws, m, first, name, layout);
+    if (!rc) {
+        const std::vector<Kind> kind = decide_kinds(a, layout, name, mode, keys);
+        // First-appearance indexes of each category column's texts.
+        std::vector<std::vector<std::string>> distinct(k);
+        std::vector<std::unordered_map<std::string, double>> index(k);
+        for (int64_t r = 0; r < rows; ++r) {
+            layout.entries(a[size_t(r)], [&](const Entry& e) {
+                const json& v = *e.value;
+                double& cell = cells[uint64_t(r) * k + e.column];
+                if (v.is_null()) return;
+                if (kind[e.column] == Kind::Category) {
+                    std::string text = category_text(v);
+                    auto [it, added] =
+                        index[e.column].emplace(text, double(distinct[e.column].size()));
+                    if (added) distinct[e.column].push_back(std::move(text));
+                    cell = it->second;
+                } else if (v.is_boolean()) {
+                    cell = v.get<bool>() ? 1.0 : 0.0;
+                } else if (v.is_number()) {
+                    cell = v.get<double>();
+                } else if (v.is_string()) {
+                    const std::string& column_key = e.key ? *e.key : name;
+                    if (mode == kModeNumbers || is_numeric_key(keys, column_key))
+                        cell = text_to_number(v.get_ref<const std::string&>().c_str());
+                }
+            });
+        }
+        rc = install_labels(ws, m, kind, distinct, cells, rows);
+        if (!rc)
+            for (uint64_t j = 0; j < k; ++j)
+                if (kind[j] == Kind::Number)
+                    if (columnMetadata* c = column_lookup(ws, m->ids[j])) c->type = COLUMN_NUMBER;
+    }
+    if (rc) {
+        std::free(cells);
+        metainfo_destroy(m);
+        return rc;
+    }
+    value_set_dataframe(out, cells, rows, int64_t(k), m->key);
+    return 0;
+}
+
+int set_message(ValueDescriptor* out, const std::string& message) {
+    if (value_set_string_copy(out, message.c_str())) return ERR_NO_MEMORY;
+    return ERR_JSON_PARSE;
+}
+
+} // namespace
+
+int json_array_to_value(const json& a, const std::string& name, int mode, const KeySet* keys,
+                        WorkspaceInfo* ws, ValueDescriptor* out) {
+    if (a.empty()) {
+        value_set_missing(out);
+        return 0;
+    }
+    return array_to_dataframe(ws, a, name, mode, keys, out);
+}
+
+int json_parse_to_value(const char* text, char** keys, uint64_t nkeys, int mode,
+                        const KeySet* numeric_keys, WorkspaceInfo* ws, ValueDescriptor* out) {
+    try {
+        const json doc = json::parse(text, nullptr, true, false);
+        const json* cur = &doc;
+        std::string name;
+        for (uint64_t i = 0; i < nkeys; ++i) {
+            auto it = cur->is_object() ? cur->find(keys[i]) : cur->end();
+            if (!cur->is_object() || it == cur->end())
+                return set_message(out,
+                                   std::string("failed to find requested key: '") + keys[i] + "'");
+            cur = &*it;
+            name = keys[i];
+        }
+        const json& v = *cur;
+        if (v.is_null()) {
+            value_set_missing(out);
+        } else if (v.is_boolean()) {
+            value_set_scalar(out, v.get<bool>() ? 1.0 : 0.0);
+        } else if (v.is_number()) {
+            value_set_scalar(out, v.get<double>());
+        } else if (v.is_string()) {
+            const std::string& s = v.get_ref<const std::string&>();
+            if (mode == kModeNumbers || is_numeric_key(numeric_keys, name))
+                value_set_scalar(out, text_to_number(s.c_str()));
+            else if (value_set_string_copy(out, s.c_str()))
+                return ERR_NO_MEMORY;
+        } else if (v.is_array()) {
+            return json_array_to_value(v, name, mode, numeric_keys, ws, out);
+        } else if (v.empty()) {
+            value_set_missing(out);
+        } else if (v.size() == 1 && v.begin()->is_array()) {
+            return json_array_to_value(*v.begin(), v.begin().key(), mode, nullptr, ws, out);
+        } else {
+            return object_to_row(ws, v, mode, numeric_keys, out);
+        }
+        return 0;
+    } catch (const json::exception& e) {
+        return set_message(out, e.what());
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+}
+
+namespace {
+
+// One cell of a dataframe, matrix or string array as a JSON value: texts of
+// string, category and date columns (the missing text when a cell has none),
+// numbers of number columns, the missing text in place of a non-finite one.
+json cell_json(WorkspaceInfo* ws, const ValueDescriptor* v, const columnMetadata* c, int64_t r,
+               int64_t col, const double* data) {
+    const char* missing = ws->missing_value_text;
+    if (type_code(v) == STRARRAY || type_code(v) == STRING) {
+        const char* t = value_string_ptr_at(v, r);
+        return json(t ? t : missing);
+    }
+    if (c && c->type != COLUMN_NUMBER) {
+        char buf[64];
+        const char* t = value_text_rc(ws, v, r, col, buf, sizeof buf);
+        return json(t ? t : missing);
+    }
+    const double x = data[r * v->cols + col];
+    return std::isfinite(x) ? json(x) : json(missing);
+}
+
+json column_array(WorkspaceInfo* ws, const ValueDescriptor* v, const columnMetadata* c, int64_t col,
+                  const double* data) {
+    json a = json::array();
+    for (int64_t r = 0; r < v->rows; ++r) a.push_back(cell_json(ws, v, c, r, col, data));
+    return a;
+}
+
+int dump_document(WorkspaceInfo* ws, const ValueDescriptor* v, json& doc) {
+    const double* data = type_code(v) == SCALAR ? &v->inl.d : static_cast<const double*>(v->data);
+    if (!value_has_metadata(v)) {
+        doc = column_array(ws, v, nullptr, 0, data);
+        return 0;
+    }
+    const metainfoRecord* m = metainfo_lookup(ws, value_metainfo_key(v));
+    if (!m) return ERR_NOT_DATAFRAME;
+    const int64_t rows = v->rows, cols = v->cols;
+    if (cols == 1) {
+        const columnMetadata* c = column_lookup(ws, m->ids[0]);
+        if (!c) return ERR_NOT_DATAFRAME;
+        json cells = rows == 1 ? cell_json(ws, v, c, 0, 0, data) : column_array(ws, v, c, 0, data);
+        doc = json::object();
+        doc[c->name ? c->name : ""] = std::move(cells);
+        return 0;
+    }
+    doc = json::array();
+    for (int64_t r = 0; r < rows; ++r) {
+        json row = json::object();
+        for (int64_t j = 0; j < cols && uint64_t(j) < m->columns; ++j) {
+            const columnMetadata* c = column_lookup(ws, m->ids[j]);
+            if (c) row[c->name ? c->name : ""] = cell_json(ws, v, c, r, j, data);
+        }
+        if (rows == 1) {
+            doc = std::move(row);
+            return 0;
+        }
+        doc.push_back(std::move(row));
+    }
+    return 0;
+}
+
+} // namespace
+
+int json_dump_value(WorkspaceInfo* ws, const ValueDescriptor* v, ValueDescriptor* out, int indent) {
+    try {
+        json doc;
+        if (int rc = dump_document(ws, v, doc)) return rc;
+        const std::string text = doc.dump(indent, ' ', false, json::error_handler_t::strict);
+        return value_set_string_copy(out, text.c_str()) ? ERR_NO_MEMORY : 0;
+    } catch (const json::exception& e) {
+        return set_message(out, e.what());
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+}
+
+namespace {
+
+bool is_target(const ValueDescriptor* v) {
+    return (v->type & tw::TARGET) != 0;
+}
+
+// Text of element k of a value in storage order (null when it has none).
+const char* element_text(WorkspaceInfo* ws, const ValueDescriptor* v, int64_t k, char* buf,
+                         size_t size) {
+    const int64_t cols = v->cols > 0 ? v->cols : 1;
+    if (type_code(v) == STRING || type_code(v) == SCALAR)
+        return value_text_rc(ws, v, 0, 0, buf, size);
+    return value_text_rc(ws, v, k / cols, k % cols, buf, size);
+}
+
+bool no_key_path_marker(const ValueDescriptor* v) {
+    if (type_code(v) != SCALAR && !(type_code(v) == MAT && v->rows * v->cols == 1)) return false;
+    int err = 0;
+    const double x = value_get_scalar(const_cast<ValueDescriptor*>(v), &err);
+    return !err && !std::isfinite(x);
+}
+
+// Raises number against the first input, with the message in msg when the
+// worker left one there.
+int raise_against_first(WorkspaceInfo* ws, ExecContext* ctx, uint32_t code, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top, int marker, int nargs, int number,
+                        ValueDescriptor* msg) {
+    const char* text = type_code(msg) == STRING ? value_string_ptr(msg) : nullptr;
+    if (text) {
+        std::string copy = text;
+        value_release_typed(ws, msg);
+        return report_arg_errorf(ctx, int(code), &stack[marker + 1], nargs, 0, stack, hash, top,
+                                 number, "%s", copy.c_str());
+    }
+    return report_arg_error(ctx, int(code), &stack[marker + 1], nargs, 0, stack, hash, top, number);
+}
+
+// The argument count of a handler taking min to max arguments, or -1 with
+// *raised set to the result of raising 105.
+int marked_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+                int top, int min, int max, uint32_t code, int* raised) {
+    const int nargs = top - int(ctx->frame->top) < 1
+                          ? -1
+                          : count_marked_args(min, max, code, ctx->frame->top, stack, top);
+    if (nargs < 0) {
+        if (top - int(ctx->frame->top) >= 1) report_arg_count_error(min, max, code, ws, stack, top);
+        *raised = raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    }
+    return nargs;
+}
+
+} // namespace
+
+int intrinsic_jsonparse(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top) {
+    int raised = 0;
+    const int nargs = marked_args(ws, ctx, stack, hash, top, 1, 1000, JSONPARSE, &raised);
+    if (nargs < 0) return raised;
+    const int marker = top - nargs;
+    ValueDescriptor* first = &stack[marker + 1];
+    if (is_target(first)) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    const char* text = value_text_first(ws, first);
+    if (!text)
+        return report_arg_error(ctx, JSONPARSE, first, nargs, 0, stack, hash, top,
+                                ERR_TYPE_MISMATCH);
+    std::string source;
+    KeySet numeric_keys;
+    bool have_keys = false;
+    int mode = -1;
+    DynamicCStringList path{};
+    try {
+        source = text;
+        if (nargs >= 2) {
+            ValueDescriptor* a = &stack[marker + 2];
+            const int64_t count = value_string_count(a);
+            char buf[64];
+            if (count == 1 && !value_text_first_buf(ws, a, buf, sizeof buf)) {
+                if (is_target(a)) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+                int err = 0;
+                const double x = value_get_scalar(a, &err);
+                if (err)
+                    return report_arg_error(ctx, JSONPARSE, a, nargs, 0, stack, hash, top,
+                                            ERR_TYPE_MISMATCH);
+                mode = std::isfinite(x) && std::fabs(x) < 2147483647.0 ? int(std::lround(x)) : -1;
+            } else {
+                have_keys = true;
+                for (int64_t k = 0; k < count; ++k) {
+                    const char* t = element_text(ws, a, k, buf, sizeof buf);
+                    if (!t)
+                        return report_arg_errorf(ctx, JSONPARSE, a, nargs, 0, stack, hash, top,
+                                                 ERR_TYPE_MISMATCH,
+                                                 "numeric_keys arg must be a string");
+                    numeric_keys.insert(t);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    }
+    const bool walk = nargs >= 3 && !(nargs == 3 && no_key_path_marker(&stack[marker + 3]));
+    if (int rc = dynamic_cstringlist_init(&path)) return raise_error(ws, stack, hash, top, rc);
+    for (int i = 3; walk && i <= nargs; ++i) {
+        ValueDescriptor* a = &stack[marker + i];
+        const int64_t count = value_string_count(a);
+        char buf[64];
+        int rc = 0;
+        if (count == 1 && type_code(a) != MAT) {
+            if (const char* t = value_text_first_buf(ws, a, buf, sizeof buf))
+                rc = dynamic_cstringlist_add(&path, t);
+        } else if (count >= 1) {
+            if (type_code(a) != STRARRAY && !value_has_metadata(a)) {
+                dynamic_cstringlist_free(&path);
+                return report_arg_errorf(ctx, JSONPARSE, a, nargs, 0, stack, hash, top,
+                                         ERR_TYPE_MISMATCH,
+                                         "keys vector argument must be a dataframe or string "
+                                         "array");
+            }
+            for (int64_t k = 0; k < count && !rc; ++k) {
+                const char* t = element_text(ws, a, k, buf, sizeof buf);
+                if (!t) {
+                    dynamic_cstringlist_free(&path);
+                    return report_arg_errorf(ctx, JSONPARSE, a, nargs, 0, stack, hash, top,
+                                             ERR_TYPE_MISMATCH, "key #%d must be a string.", i);
+                }
+                rc = dynamic_cstringlist_add(&path, t);
+            }
+        }
+        if (rc) {
+            dynamic_cstringlist_free(&path);
+            return raise_error(ws, stack, hash, top, rc);
+        }
+    }
+    ValueDescriptor result{};
+    const int rc = json_parse_to_value(source.c_str(), path.items, path.count, mode,
+                                       have_keys ? &numeric_keys : nullptr, ws, &result);
+    dynamic_cstringlist_free(&path);
+    if (rc)
+        return raise_against_first(ws, ctx, JSONPARSE, stack, hash, top, marker, nargs, rc,
+                                   &result);
+    for (int i = marker; i <= top; ++i) value_release_typed(ws, &stack[i]);
+    stack[marker] = result;
+    return marker;
+}
+
+int intrinsic_jsondump(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top) {
+    int raised = 0;
+    const int nargs = marked_args(ws, ctx, stack, hash, top, 1, 2, JSONDUMP, &raised);
+    if (nargs < 0) return raised;
+    const int marker = top - nargs;
+    ValueDescriptor* v = &stack[marker + 1];
+    const uint32_t t = type_code(v);
+    const bool column = (t == MAT || t == STRARRAY) && v->cols == 1;
+    if (!value_has_metadata(v) && !column && t != SCALAR && t != STRING)
+        return report_arg_error(ctx, JSONDUMP, v, nargs, 0, stack, hash, top, ERR_NOT_DATAFRAME);
+    int indent = -1;
+    if (nargs == 2) {
+        ValueDescriptor* a = &stack[marker + 2];
+        if (is_target(a)) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+        int err = 0;
+        const double x = value_get_scalar(a, &err);
+        if (err)
+            return report_arg_error(ctx, JSONDUMP, a, nargs, 0, stack, hash, top,
+                                    ERR_TYPE_MISMATCH);
+        indent = std::isfinite(x) && std::fabs(x) < 1e6 ? int(std::lround(x)) : -1;
+    }
+    ValueDescriptor result{};
+    const int rc = json_dump_value(ws, v, &result, indent);
+    if (rc)
+        return raise_against_first(ws, ctx, JSONDUMP, stack, hash, top, marker, nargs, rc, &result);
+    for (int i = marker; i <= top; ++i) value_release_typed(ws, &stack[i]);
+    stack[marker] = result;
+    return marker;
+}
