@@ -277,6 +277,7 @@ enum ErrorNumber : int {
     ERR_BOTH_DIMS_SAME = 532,           // Both dimensions of argument must be the same size
     ERR_ONE_DIM_ONE_ELEMENT = 533,      // 1-dimensional argument must contain only 1 element
     ERR_CANNOT_CREATE_FILE = 534,       // Cannot create file
+    ERR_KEYS_DIFFERENT_SIZE = 535,      // Keys are different size
     ERR_BAD_ARGLIST = 537,              // Invalid argument in ArgList_t
     ERR_ZERO_STEP = 538,                // Zero illegal in for loop increment
     ERR_STOP = 539,                     // Program terminated with STOP

@@ -70,3 +70,14 @@ int intrinsic_lower(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 char* string_upper_copy(const char* text);
 char* string_lower_copy(const char* text);
+// sortindmc(x, flags), uniqindmc(x, flags): the rows of x in the order of
+// all its columns (flag 0 character, 3 character case-blind, others
+// numeric), every row or the first of each distinct key. keymatchmc(a, b,
+// flags): the row pairs of two tables sorted by the same keys whose keys
+// match, as two columns of row numbers.
+int intrinsic_sortindmc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_uniqindmc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_keymatchmc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top);

@@ -22,4 +22,7 @@
     X(TRIM, intrinsic_trim, WithContext)                                                           \
     X(TRIMR, intrinsic_trim, WithContext)                                                          \
     X(STRUPPER, intrinsic_upper, WithContext)                                                      \
-    X(STRLOWER, intrinsic_lower, WithContext)
+    X(STRLOWER, intrinsic_lower, WithContext)                                                      \
+    X(SORTINDMC, intrinsic_sortindmc, WithContext)                                                 \
+    X(UNIQINDMC, intrinsic_uniqindmc, WithContext)                                                 \
+    X(KEYMATCHMC, intrinsic_keymatchmc, WithContext)
