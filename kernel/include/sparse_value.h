@@ -24,6 +24,9 @@ int sparse_value_free_tracked(WorkspaceInfo* ws, tbbAddressHash* holder, tbbAddr
 // there is no data, the record has no row table or memory runs out (the slot
 // is then unchanged).
 int sparse_value_copy(ValueDescriptor* v);
+// Releases a sparse value's data when the value owns it, then marks the
+// value as owning none; a value that owns nothing is left as it is.
+void value_release_data(ValueDescriptor* v);
 // Storage estimate of a sparse value in bytes: 0 when flagged empty, 100
 // without a row table, else 132 plus 40 (real) or 48 (complex) per row and 16
 // or 24 per stored entry.

@@ -81,3 +81,7 @@ int intrinsic_uniqindmc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
                         tbbAddressHash* holder, int top);
 int intrinsic_keymatchmc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* holder, int top);
+// reclassify(data, from, to): the elements of data found in from replaced by
+// the elements of to in the same places, numbers and texts either way.
+int intrinsic_reclassify(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top);

@@ -25,4 +25,5 @@
     X(STRLOWER, intrinsic_lower, WithContext)                                                      \
     X(SORTINDMC, intrinsic_sortindmc, WithContext)                                                 \
     X(UNIQINDMC, intrinsic_uniqindmc, WithContext)                                                 \
-    X(KEYMATCHMC, intrinsic_keymatchmc, WithContext)
+    X(KEYMATCHMC, intrinsic_keymatchmc, WithContext)                                               \
+    X(RECLASSIFY, intrinsic_reclassify, WithContext)

@@ -5,7 +5,8 @@
 //   (in ascending byte order);
 // - counted values: how often each double was inserted, and the most
 //   frequent one (on ties the smallest in the engine's numeric order);
-// - double to integer: a key's integer, and the distinct keys.
+// - double to integer: a key's integer, and the distinct keys;
+// - text to double: a text's value, or a default for an absent text.
 // Double keys compare as values: 0 and -0 are one key, and every NaN-class
 // value (upper 16 bits, sign cleared, above 0x7FF0) is one key.
 #pragma once
@@ -56,6 +57,16 @@ int32_t tbbGenericDoubleIntHashValue(tbbGenericDoubleIntHash h, double key);
 // A malloc'd array of the distinct keys (in no particular order) and their
 // count in *count; null (count 0) when empty or out of memory.
 double* tbbGenericDoubleIntHashKeys(tbbGenericDoubleIntHash h, int64_t* count);
+
+typedef void* tbbGenericStrDoubleHash;
+
+tbbGenericStrDoubleHash tbbGenericStrDoubleHashCreate(void); // null when out of memory
+void tbbGenericStrDoubleHashFree(tbbGenericStrDoubleHash h); // null is ignored
+// Adds text (copied) or replaces its value: 1 added, 0 replaced, -1 out of memory.
+int tbbGenericStrDoubleHashInsert(tbbGenericStrDoubleHash h, const char* text, double value);
+// The text's value, or deflt when it is absent.
+double tbbGenericStrDoubleHashValueDefault(tbbGenericStrDoubleHash h, const char* text,
+                                           double deflt);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,5 @@
 // The string set's sized creation and the string array of its distinct
-// texts.
+// texts, and the text-to-double map.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <tbb/concurrent_hash_map.h>
+
 #include "conc_sets.h"
 
 namespace {
@@ -15,9 +17,14 @@ namespace {
 // The type behind tbbGenericStrHash (scratch_tables.cpp, which also holds
 // its Create, Free, Insert and Exists).
 using StrSet = std::unordered_set<std::string>;
+using StrDouble = tbb::concurrent_hash_map<std::string, double>;
 
 StrSet* as_set(tbbGenericStrHash h) {
     return static_cast<StrSet*>(h);
+}
+
+StrDouble* as_str_double(tbbGenericStrDoubleHash h) {
+    return static_cast<StrDouble*>(h);
 }
 
 } // namespace
@@ -74,6 +81,37 @@ uint64_t* tbbGenericStrHashKeys(tbbGenericStrHash h, int as_column) {
     block[2] = as_column ? 1 : n;
     block[3] = words;
     return block;
+}
+
+tbbGenericStrDoubleHash tbbGenericStrDoubleHashCreate(void) {
+    return new (std::nothrow) StrDouble();
+}
+
+void tbbGenericStrDoubleHashFree(tbbGenericStrDoubleHash h) {
+    delete as_str_double(h);
+}
+
+int tbbGenericStrDoubleHashInsert(tbbGenericStrDoubleHash h, const char* text, double value) {
+    if (!text) return -1;
+    try {
+        StrDouble::accessor a;
+        const bool added = as_str_double(h)->insert(a, std::string(text));
+        a->second = value;
+        return added ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+double tbbGenericStrDoubleHashValueDefault(tbbGenericStrDoubleHash h, const char* text,
+                                           double deflt) {
+    if (!text) return deflt;
+    try {
+        StrDouble::const_accessor a;
+        return as_str_double(h)->find(a, std::string(text)) ? a->second : deflt;
+    } catch (const std::bad_alloc&) {
+        return deflt;
+    }
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 // The string set's keys: a string array of each distinct text once, and
-// the counted-value and double-to-integer tables under concurrent inserts.
+// the counted-value, double-to-integer and text-to-double tables under
+// concurrent inserts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -125,6 +126,27 @@ TEST(DoubleIntHash, InsertReplacesAndKeysAreDistinct) {
     EXPECT_EQ(count, 51);
     std::free(keys);
     tbbGenericDoubleIntHashFree(h);
+}
+
+TEST(GenericStrDoubleHash, ConcurrentInsertsLastValueAndDefault) {
+    tbbGenericStrDoubleHash h = tbbGenericStrDoubleHashCreate();
+    ASSERT_NE(h, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([h, t] {
+            for (int i = t; i < 8000; i += 8)
+                EXPECT_EQ(tbbGenericStrDoubleHashInsert(h, ("k" + std::to_string(i)).c_str(), i),
+                          1);
+        });
+    for (auto& th : threads) th.join();
+    for (int i = 0; i < 8000; ++i)
+        EXPECT_EQ(tbbGenericStrDoubleHashValueDefault(h, ("k" + std::to_string(i)).c_str(), -1),
+                  double(i));
+    EXPECT_EQ(tbbGenericStrDoubleHashInsert(h, "k5", 0.5), 0);
+    EXPECT_EQ(tbbGenericStrDoubleHashValueDefault(h, "k5", -1), 0.5);
+    EXPECT_EQ(tbbGenericStrDoubleHashValueDefault(h, "absent", -1), -1);
+    EXPECT_EQ(tbbGenericStrDoubleHashValueDefault(h, nullptr, -2), -2);
+    tbbGenericStrDoubleHashFree(h);
 }
 
 } // namespace
