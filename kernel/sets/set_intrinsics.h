@@ -85,3 +85,10 @@ int intrinsic_keymatchmc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 // the elements of to in the same places, numbers and texts either way.
 int intrinsic_reclassify(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* holder, int top);
+// parse(str, delim): the tokens of a text as 8-byte character cells, without
+// those matching a delimiter. typecv(names): the type code of each named
+// global, or the missing value.
+int intrinsic_parse(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_typecv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);

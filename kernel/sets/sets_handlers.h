@@ -26,4 +26,6 @@
     X(SORTINDMC, intrinsic_sortindmc, WithContext)                                                 \
     X(UNIQINDMC, intrinsic_uniqindmc, WithContext)                                                 \
     X(KEYMATCHMC, intrinsic_keymatchmc, WithContext)                                               \
-    X(RECLASSIFY, intrinsic_reclassify, WithContext)
+    X(RECLASSIFY, intrinsic_reclassify, WithContext)                                               \
+    X(PARSE, intrinsic_parse, WithContext)                                                         \
+    X(TYPECV, intrinsic_typecv, WithContext)
