@@ -11,6 +11,7 @@
 
 #include "conc_sets.h"
 #include "df_metadata.h"
+#include "df_convert.h"
 #include "error_numbers.h"
 #include "errors.h"
 #include "opcodes.h"
@@ -287,17 +288,26 @@ int intrinsic_internal_aggregate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescr
     int64_t column = 0;
     if (nargs >= 3) {
         ValueDescriptor* c = &stack[marker + 3];
-        int bad = 0;
-        const double v = value_get_scalar(c, &bad);
-        const int64_t n = bad ? 0 : truncate_to_int64(v);
-        if (bad || n < 1 || n > cols) {
-            char number[32];
-            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(n));
-            post_message(ws, "column '%s' is invalid\n", number, "");
-            return report_arg_error(ctx, INTERNAL_AGGREGATE, c, nargs, 0, stack, holder, top,
-                                    ERR_INDEX_RANGE);
+        if (type_code(c) == STRING || type_code(c) == STRARRAY) {
+            // A text names a dataframe column, or a generic column X1, X2, ...
+            const int64_t index = column_index_from_value(ws, x, c, 0);
+            if (index < 0)
+                return report_arg_error(ctx, INTERNAL_AGGREGATE, c, nargs, 0, stack, holder, top,
+                                        int(-index));
+            column = index;
+        } else {
+            int bad = 0;
+            const double v = value_get_scalar(c, &bad);
+            const int64_t n = bad ? 0 : truncate_to_int64(v);
+            if (bad || n < 1 || n > cols) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%lld", static_cast<long long>(n));
+                post_message(ws, "column '%s' is invalid\n", number, "");
+                return report_arg_error(ctx, INTERNAL_AGGREGATE, c, nargs, 0, stack, holder, top,
+                                        ERR_INDEX_RANGE);
+            }
+            column = n - 1;
         }
-        column = n - 1;
     }
     bool take_all = false;
     if (nargs == 4) {
@@ -347,17 +357,10 @@ int intrinsic_internal_aggregate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescr
         std::free(out);
         return raise_error(ws, stack, holder, top, err);
     }
-    // A dataframe keeps its column metadata when the group column is its
-    // first (the columns stay in their order); otherwise it is dropped.
-    const bool keep_metadata = column == 0 && value_is_dataframe(x);
-    const ValueInline inl = x->inl;
-    if (!keep_metadata) value_drop_metadata(ws, x);
-    if (value_owns_data(x)) std::free(x->data);
-    if (keep_metadata) {
-        value_set_dataframe(x, out, g, cols, uint32_t(inl.d));
-    } else {
-        value_set_matrix(x, out, g, cols);
-    }
+    // A dataframe keeps its column metadata, the group column's moved to the
+    // front as the result's columns are.
+    if (int rc = aggregate_result_install(ws, x, uint64_t(column), out, g))
+        return raise_error(ws, stack, holder, top, rc);
     for (int i = marker + 2; i <= top; ++i) value_release(ws, &stack[i]);
     stack[marker] = *x;
     x->type = tw::SCALAR_WORD;
