@@ -113,7 +113,7 @@ void tbbGenericIntIntHashFree(tbbGenericIntIntHash h);
 int tbbGenericIntIntHashInsert(tbbGenericIntIntHash h, int32_t key, int32_t value);
 int32_t tbbGenericIntIntHashValue(tbbGenericIntIntHash h, int32_t key); // or TBB_ABSENT_INT
 
-// A set of texts (own copies).
+// A set of texts (own copies); inserts may come from several threads at once.
 typedef void* tbbGenericStrHash;
 tbbGenericStrHash tbbGenericStrHashCreate(void);
 void tbbGenericStrHashFree(tbbGenericStrHash h);

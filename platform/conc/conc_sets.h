@@ -1,6 +1,6 @@
 // The tables of the set, mode and aggregation intrinsics, over oneTBB's
 // concurrent hash map; inserts may come from several threads at once.
-// - the string set of conc.h (one thread at a time): sized creation, and its
+// - the string set of conc.h: sized creation, and its
 //   texts read back as a new string array holding each distinct text once
 //   (in ascending byte order);
 // - counted values: how often each double was inserted, and the most

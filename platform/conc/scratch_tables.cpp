@@ -1,5 +1,5 @@
 // The scratch tables of the dataframe operations (text to integer, integer to
-// integer, text sets), the whole-table readers of label tables and the text
+// integer), the whole-table readers of label tables and the text
 // and pair sorts. Scratch tables belong to one operation at a time, so they
 // are plain hash tables; the label tables are those of int_hash.cpp.
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,7 +20,6 @@
 namespace {
 using StrInt = std::unordered_map<std::string, int32_t>;
 using IntInt = std::unordered_map<int32_t, int32_t>;
-using StrSet = std::unordered_set<std::string>;
 // The type behind tbbIntStrHash (int_hash.cpp).
 using TextMap = tbb::concurrent_hash_map<int32_t, char*>;
 
@@ -150,34 +148,6 @@ int32_t tbbGenericIntIntHashValue(tbbGenericIntIntHash h, int32_t key) {
     IntInt* m = static_cast<IntInt*>(h);
     auto it = m->find(key);
     return it == m->end() ? TBB_ABSENT_INT : it->second;
-}
-
-// ---- text sets
-
-tbbGenericStrHash tbbGenericStrHashCreate(void) {
-    return new (std::nothrow) StrSet();
-}
-
-void tbbGenericStrHashFree(tbbGenericStrHash h) {
-    delete static_cast<StrSet*>(h);
-}
-
-int tbbGenericStrHashInsert(tbbGenericStrHash h, const char* text) {
-    if (!text) return -1;
-    try {
-        return static_cast<StrSet*>(h)->insert(text).second ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-}
-
-int tbbGenericStrHashExists(tbbGenericStrHash h, const char* text) {
-    if (!text) return 0;
-    try {
-        return static_cast<StrSet*>(h)->count(text) ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
 }
 
 // ---- label tables read whole

@@ -1,11 +1,11 @@
-// The string set's sized creation and the string array of its distinct
-// texts, and the text-to-double map.
+// The string set (over oneTBB's concurrent hash map, so that several threads
+// may insert at once) with the string array of its distinct texts, and the
+// text-to-double map.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <tbb/concurrent_hash_map.h>
@@ -14,9 +14,7 @@
 
 namespace {
 
-// The type behind tbbGenericStrHash (scratch_tables.cpp, which also holds
-// its Create, Free, Insert and Exists).
-using StrSet = std::unordered_set<std::string>;
+using StrSet = tbb::concurrent_hash_map<std::string, char>;
 using StrDouble = tbb::concurrent_hash_map<std::string, double>;
 
 StrSet* as_set(tbbGenericStrHash h) {
@@ -31,13 +29,39 @@ StrDouble* as_str_double(tbbGenericStrDoubleHash h) {
 
 extern "C" {
 
+tbbGenericStrHash tbbGenericStrHashCreate(void) {
+    return new (std::nothrow) StrSet();
+}
+
 tbbGenericStrHash tbbGenericStrHashCreateN(long n) {
     try {
         auto* set = new StrSet();
-        set->reserve(size_t(n > 0 ? n : 1));
+        set->rehash(size_t(n > 0 ? n : 1));
         return set;
     } catch (...) {
         return nullptr;
+    }
+}
+
+void tbbGenericStrHashFree(tbbGenericStrHash h) {
+    delete as_set(h);
+}
+
+int tbbGenericStrHashInsert(tbbGenericStrHash h, const char* text) {
+    if (!text) return -1;
+    try {
+        return as_set(h)->insert(std::make_pair(std::string(text), char(0))) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+int tbbGenericStrHashExists(tbbGenericStrHash h, const char* text) {
+    if (!text) return 0;
+    try {
+        return as_set(h)->count(std::string(text)) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
 }
 
@@ -49,7 +73,7 @@ uint64_t* tbbGenericStrHashKeys(tbbGenericStrHash h, int as_column) {
     std::vector<const std::string*> keys;
     try {
         keys.reserve(as_set(h)->size());
-        for (const std::string& text : *as_set(h)) keys.push_back(&text);
+        for (const auto& item : *as_set(h)) keys.push_back(&item.first);
     } catch (...) {
         return nullptr;
     }

@@ -149,4 +149,23 @@ TEST(GenericStrDoubleHash, ConcurrentInsertsLastValueAndDefault) {
     tbbGenericStrDoubleHashFree(h);
 }
 
+TEST(GenericStrHash, ConcurrentInsertsMatchASerialRun) {
+    tbbGenericStrHash h = tbbGenericStrHashCreateN(64);
+    ASSERT_NE(h, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([h, t] {
+            for (int i = 0; i < 3000; ++i)
+                tbbGenericStrHashInsert(h, ("t" + std::to_string((i * 13 + t) % 2000)).c_str());
+        });
+    for (auto& th : threads) th.join();
+    std::set<std::string> serial;
+    for (int t = 0; t < 8; ++t)
+        for (int i = 0; i < 3000; ++i) serial.insert("t" + std::to_string((i * 13 + t) % 2000));
+    EXPECT_EQ(tbbGenericStrHashSize(h), long(serial.size()));
+    for (const std::string& k : serial) EXPECT_EQ(tbbGenericStrHashExists(h, k.c_str()), 1);
+    EXPECT_EQ(tbbGenericStrHashExists(h, "absent"), 0);
+    tbbGenericStrHashFree(h);
+}
+
 } // namespace
