@@ -315,6 +315,9 @@ enum ErrorNumber : int {
     ERR_RNDMTU_STATE_COLUMNS = 595,      // Incorrect Input: State vector cannot have more than 1
     ERR_RNDMTU_COUNTS = 596,             // Incorrect Input: Inputs 1 and 2 (cols and rows) must be
     ERR_NOT_DENSE_MATRIX = 597,          // Incorrect Input: Input must be dense matrix
+    ERR_FIRST_ONE_COLUMN = 598,          // Incorrect Input: First input may have 1 column only
+    ERR_INPUT2_TOO_WIDE = 599, // Incorrect Input: Input 2 may not have more columns that input 1 has
+    ERR_FAILURE_TO_CONVERGE = 603,       // Failure to converge
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
     ERR_INPUT1_DENSE = 610,              // Incorrect Input: Input 1 must be a dense matrix
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded

@@ -69,6 +69,13 @@ int chol_downdate_kernel(double* r, const double* x, double* c, double* s, int64
 void chol_solve_kernel(double* x, const double* m, int64_t n);
 
 // qr_new(x): the R of x = Q R.
+// olsqr(y, x [, flag]), olsqr2(y, x), svdsol(y, x): least-squares fits.
+int intrinsic_olsqr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_olsqr2(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_svdsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
 int intrinsic_qr_new(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top);
 
@@ -132,6 +139,9 @@ int intrinsic_ldlsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     X(CHOLDN, intrinsic_choldn, WithContext)                                                       \
     X(CHOLSOL, intrinsic_cholsol, WithContext)                                                     \
     X(QR_NEW, intrinsic_qr_new, WithContext)                                                       \
+    X(OLSQR, intrinsic_olsqr, WithContext)                                                         \
+    X(OLSQR2, intrinsic_olsqr2, WithContext)                                                       \
+    X(SVDSOL, intrinsic_svdsol, WithContext)                                                       \
     X(LU, intrinsic_lu, WithContext)                                                               \
     X(CROUTFUN, intrinsic_crout, WithContext)                                                      \
     X(CROUTFP, intrinsic_croutp, WithContext)                                                      \
