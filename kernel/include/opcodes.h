@@ -851,6 +851,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(MPIGATHERSYM, 1973)                                                                          \
     X(MPISPMD, 1974)                                                                               \
     X(MPISPMDEND, 1975)                                                                            \
+    X(LDL_FACTORS, 1976)                                                                           \
     X(RECLASSIFY, 1977)                                                                            \
     X(COLUMN_DOT, 1985)                                                                            \
     X(BESSELK, 1988)                                                                               \

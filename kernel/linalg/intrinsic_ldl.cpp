@@ -2,8 +2,11 @@
 // LAPACK's dsytrf, reading A's upper triangle, returned as the n x n factor
 // buffer with the pivot vector appended as a last row (1-based, equal
 // negative pairs for 2 x 2 blocks). ldlsol(b, P): A x = b from that packed
-// form by dsytrs. A singular A is error 48, or with trapping on code 10.
+// form by dsytrs. ldl(A): the explicit factors L (unit lower triangular up to
+// the interchanges) and D (1 x 1 and symmetric 2 x 2 blocks), L D L' = A. A
+// singular A is error 48, or with trapping on code 10.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -139,4 +142,106 @@ int intrinsic_ldlsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     b->type &= ~tw::NOT_OWNED;
     value_release(ws, p);
     return top - 1;
+}
+
+int intrinsic_ldl(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top) {
+    auto fail = [&](int number) { return raise_error(ws, stack, holder, top, number); };
+    if (la::operands_missing(ctx, top, 1)) return fail(ERR_BAD_EXPRESSION);
+    ValueDescriptor* x = &stack[top];
+    if (x->type & tw::TARGET) return fail(ERR_BAD_EXPRESSION);
+    if (ws->local_slot_limit <= top + 1) return fail(ERR_EXEC_STACK_TOO_DEEP);
+    if (la::promote_operand(x)) return fail(ERR_NO_MEMORY);
+    if (type_code(x) != MAT) return fail(ERR_NOT_DENSE_MATRIX);
+    if (x->type & tw::EMPTY) return fail(ERR_EMPTY_MATRIX);
+    if (x->rows != x->cols) return fail(ERR_NOT_SQUARE);
+    if (value_is_complex(x) && !drop_negligible_imag(ctx, x)) return fail(ERR_NOT_FOR_COMPLEX);
+    value_drop_metadata(ws, x);
+    if (la::make_operand_owned(x)) return fail(ERR_NO_MEMORY);
+    const int64_t n = x->rows;
+    const uint64_t nn = uint64_t(n) * uint64_t(n);
+    auto* a = static_cast<double*>(x->data);
+    // Only the upper triangle (row order) is A's; LAPACK's lower triangle.
+    for (int64_t i = 1; i < n; ++i)
+        for (int64_t j = 0; j < i; ++j) a[i * n + j] = 0.0;
+    auto* ipiv = static_cast<mkl::MKL_INT*>(std::malloc(size_t(n) * sizeof(mkl::MKL_INT)));
+    if (!ipiv) return fail(ERR_NO_MEMORY);
+    const mkl::MKL_INT order = n, lda = n, ask = -1;
+    mkl::MKL_INT info = 0;
+    double query = 1.0;
+    int st = mkl::dsytrf("L", &order, a, &lda, ipiv, &query, &ask, &info);
+    const mkl::MKL_INT lwork = std::max<mkl::MKL_INT>(mkl::MKL_INT(query), n);
+    auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+    if (!work) {
+        std::free(ipiv);
+        return fail(ERR_NO_MEMORY);
+    }
+    if (st == mkl::BLAS_OK) st = mkl::dsytrf("L", &order, a, &lda, ipiv, work, &lwork, &info);
+    if (st != mkl::BLAS_OK || info != 0) {
+        std::free(work);
+        std::free(ipiv);
+        if (st != mkl::BLAS_OK || info < 0) return fail(ERR_INTERNAL_SUPPORT);
+        if (!trap_enabled(ctx)) return fail(ERR_SINGULAR);
+        store_error_code(ws, x, TRAP_LDL_SINGULAR);
+        stack[top + 1] = ValueDescriptor{};
+        store_error_code(ws, &stack[top + 1], TRAP_LDL_SINGULAR);
+        return top + 1;
+    }
+    auto* d = static_cast<double*>(std::calloc(nn, sizeof(double)));
+    auto* l = static_cast<double*>(std::calloc(nn, sizeof(double)));
+    auto* p = static_cast<mkl::MKL_INT*>(std::malloc(size_t(n) * sizeof(mkl::MKL_INT)));
+    if (!d || !l || !p) {
+        std::free(d);
+        std::free(l);
+        std::free(p);
+        std::free(work);
+        std::free(ipiv);
+        return fail(ERR_NO_MEMORY);
+    }
+    // D from the diagonal and the 2 x 2 blocks' off-diagonal entries, which
+    // a holds in its row-order upper triangle; L gets a unit diagonal.
+    d[0] = a[0];
+    a[0] = 1.0;
+    bool paired = false;
+    for (int64_t k = 1; k < n; ++k) {
+        if (ipiv[k] < 0 && ipiv[k - 1] == ipiv[k] && !paired) {
+            const double e = a[(k - 1) * n + k];
+            d[k * n + k - 1] = d[(k - 1) * n + k] = e;
+            paired = true;
+        } else {
+            paired = false;
+        }
+        d[k * n + k] = a[k * n + k];
+        a[k * n + k] = 1.0;
+    }
+    mkl::dsyconv("L", "C", &order, a, &lda, ipiv, work, &info);
+    std::free(work);
+    // The interchanges that leave L unit lower triangular: one per 2 x 2
+    // block, none for its second row.
+    p[0] = ipiv[0] < 0 ? 1 : ipiv[0];
+    paired = false;
+    for (int64_t i = 1; i < n; ++i) {
+        mkl::MKL_INT v = ipiv[i];
+        if (v < 0) {
+            if (ipiv[i - 1] != v || paired) {
+                v = i + 1;
+                paired = false;
+            } else {
+                v = -v;
+                paired = true;
+            }
+        }
+        p[i] = v;
+    }
+    const mkl::MKL_INT one = 1, back = -1;
+    mkl::dlaswp(&order, a, &lda, &one, &order, p, &back);
+    std::free(p);
+    std::free(ipiv);
+    transpose_real(a, n, n, l);
+    std::free(a);
+    x->data = l;
+    x->count = nn;
+    stack[top + 1] = ValueDescriptor{};
+    value_set_matrix(&stack[top + 1], d, n, n);
+    return top + 1;
 }

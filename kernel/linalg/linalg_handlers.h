@@ -111,9 +111,11 @@ void band_cholesky_solve(double* x, const double* v, const double* l, int64_t n,
 void band_lower_solve(double* x, const double* l, int64_t n, int64_t q, int64_t w);
 
 // ldlp(A): the packed Bunch-Kaufman factorisation with its pivot row;
-// ldlsol(b, P): x of A x = b from it.
+// ldlsol(b, P): x of A x = b from it; ldl(A): the factors L and D.
 int intrinsic_ldlp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* holder, int top);
+int intrinsic_ldl(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top);
 int intrinsic_ldlsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top);
 
@@ -152,4 +154,5 @@ int intrinsic_ldlsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     X(BANDSOLPD, intrinsic_bandsolpd, WithContext)                                                 \
     X(BANDLTSOL, intrinsic_bandltsol, WithContext)                                                 \
     X(LDL, intrinsic_ldlp, WithContext)                                                            \
-    X(LDLSOL, intrinsic_ldlsol, WithContext)
+    X(LDLSOL, intrinsic_ldlsol, WithContext)                                                       \
+    X(LDL_FACTORS, intrinsic_ldl, WithContext)

@@ -16,5 +16,14 @@ int dsytrf(const char* uplo, const MKL_INT* n, double* a, const MKL_INT* lda, MK
 // Solves A X = B (n x nrhs) with the factorisation of dsytrf.
 int dsytrs(const char* uplo, const MKL_INT* n, const MKL_INT* nrhs, const double* a,
            const MKL_INT* lda, const MKL_INT* ipiv, double* b, const MKL_INT* ldb, MKL_INT* info);
+// Converts the factor storage of dsytrf to a unit triangular factor (way
+// 'C'): the off-diagonal entries of the 2 x 2 blocks move into e (n
+// entries) and the interchanges are applied to the factor's earlier columns.
+int dsyconv(const char* uplo, const char* way, const MKL_INT* n, double* a, const MKL_INT* lda,
+            const MKL_INT* ipiv, double* e, MKL_INT* info);
+// The row interchanges ipiv[k1-1 .. k2-1] applied to the n columns of a
+// (forwards for incx 1, backwards for incx -1).
+int dlaswp(const MKL_INT* n, double* a, const MKL_INT* lda, const MKL_INT* k1, const MKL_INT* k2,
+           const MKL_INT* ipiv, const MKL_INT* incx);
 
 } // namespace mkl
