@@ -1,13 +1,16 @@
 // The SuperLU interface of the sparse library: conversion of a sparseMatrix
 // into SuperLU's compressed-column form, the factor-only driver
 // dgssv_lufactor, the real LU factorisation with the extraction of its
-// factors, and the real and complex direct solves.
+// factors, and the real and complex direct solves. Every SuperLU driver
+// call holds superlu_mutex: the library's drivers are run one at a time
+// across the process, whichever thread asks.
 #include <slu_ddefs.h>
 #include <slu_zdefs.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -19,6 +22,8 @@ void dgssv_lufactor(superlu_options_t* options, SuperMatrix* A, int* perm_c, int
                     SuperMatrix* L, SuperMatrix* U, SuperLUStat_t* stat, int* info);
 
 namespace {
+
+std::mutex superlu_mutex;
 
 constexpr uint64_t INDEX_LIMIT = uint64_t(1) << 31;
 
@@ -292,7 +297,10 @@ int slu_factor_real(const sparseMatrix* A, sparseMatrix** L, sparseMatrix** U, i
     StatInit(&stat);
     SuperMatrix Ls{}, Us{};
     int info = 0;
-    dgssv_lufactor(&options, &a.M, perm.c, perm.r, &Ls, &Us, &stat, &info);
+    {
+        std::lock_guard<std::mutex> lock(superlu_mutex);
+        dgssv_lufactor(&options, &a.M, perm.c, perm.r, &Ls, &Us, &stat, &info);
+    }
     StatFree(&stat);
     int st = info_status(info, n);
     if (st == SPARSE_OK) st = extract_lu(&Ls, &Us, perm.r, perm.c, n, L, U);
@@ -329,7 +337,10 @@ int slu_solve_real(const sparseMatrix* A, double* B, uint64_t nrhs) {
     if (perm.ok()) {
         SuperLUStat_t stat;
         StatInit(&stat);
-        dgssv(&options, &a.M, perm.c, perm.r, &Ls, &Us, &Bm, &stat, &info);
+        {
+            std::lock_guard<std::mutex> lock(superlu_mutex);
+            dgssv(&options, &a.M, perm.c, perm.r, &Ls, &Us, &Bm, &stat, &info);
+        }
         StatFree(&stat);
     }
     Destroy_SuperMatrix_Store(&a.M);
@@ -372,7 +383,10 @@ int slu_solve_complex(const sparseMatrix* A, double* Bre, double* Bim, uint64_t 
     if (perm.ok()) {
         SuperLUStat_t stat;
         StatInit(&stat);
-        zgssv(&options, &a.M, perm.c, perm.r, &Ls, &Us, &Bm, &stat, &info);
+        {
+            std::lock_guard<std::mutex> lock(superlu_mutex);
+            zgssv(&options, &a.M, perm.c, perm.r, &Ls, &Us, &Bm, &stat, &info);
+        }
         StatFree(&stat);
     }
     Destroy_SuperMatrix_Store(&a.M);
