@@ -9,3 +9,5 @@ t0 <- proc.time()[["elapsed"]]
 for (i in seq_len(reps)) x <- solve(a, b)
 t1 <- proc.time()[["elapsed"]]
 cat(sprintf("solve %.6f\n", (t1 - t0) / reps))
+# The same solve is the peer of bench/linsolve.ov (linsolve.R links here).
+cat(sprintf("linsolve %.6f\n", (t1 - t0) / reps))

@@ -15,3 +15,5 @@ for _ in range(reps):
     x = np.linalg.solve(a, b)
 t1 = time.perf_counter()
 print("solve %.6f" % ((t1 - t0) / reps))
+# The same solve is the peer of bench/linsolve.ov (linsolve.py links here).
+print("linsolve %.6f" % ((t1 - t0) / reps))
