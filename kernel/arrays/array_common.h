@@ -38,13 +38,14 @@ inline void set_matrix(ValueDescriptor* v, double* buf, int64_t rows, int64_t co
 
 // True when the array's buffer holds its orders and at least the elements
 // that the integer parts of its orders call for, so that every access the
-// orders allow stays inside the buffer.
-inline bool array_is_sound(const ValueDescriptor* a) {
+// orders allow stays inside the buffer. Orders below least_order (or NaN)
+// are refused; 0 admits arrays without elements.
+inline bool array_is_sound(const ValueDescriptor* a, double least_order = 1.0) {
     if (a->rows < 1 || !a->data || a->count < static_cast<uint64_t>(a->rows)) return false;
     const double* o = static_cast<const double*>(a->data);
     double n = 1.0;
     for (int64_t k = 0; k < a->rows; ++k) {
-        if (!(o[k] >= 1.0)) return false;
+        if (!(o[k] >= least_order)) return false;
         n *= std::trunc(o[k]);
     }
     double words = static_cast<double>(a->count - static_cast<uint64_t>(a->rows));
