@@ -111,23 +111,51 @@ int finish(WorkspaceInfo* ws, ValueDescriptor* args, const Reduction& red,
     return 0;
 }
 
+// Side-by-side lines are summed in chunks of this many, so that the running
+// sums stay in the first-level cache while the lines are read.
+constexpr uint64_t CHUNK = 1024;
+
 // The sums of every line into out (outer x inner values), each line added
 // in order from its first element.
 void line_sums(const Reduction& red, double* out) {
     const uint64_t n = red.n, S = red.inner;
+    if (S == 1) {
+        // Contiguous lines: four at a time, each with its own running sum,
+        // so that the additions of different lines overlap.
+        const uint64_t m = red.outer;
+        uint64_t q = 0;
+        for (; q + 4 <= m; q += 4) {
+            const double* l = red.x + q * n;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (uint64_t t = 0; t < n; ++t) {
+                s0 += l[t];
+                s1 += l[n + t];
+                s2 += l[2 * n + t];
+                s3 += l[3 * n + t];
+            }
+            out[q] = s0;
+            out[q + 1] = s1;
+            out[q + 2] = s2;
+            out[q + 3] = s3;
+        }
+        for (; q < m; ++q) {
+            const double* l = red.x + q * n;
+            double s0 = 0.0;
+            for (uint64_t t = 0; t < n; ++t) s0 += l[t];
+            out[q] = s0;
+        }
+        return;
+    }
     for (uint64_t q = 0; q < red.outer; ++q) {
         const double* block = red.x + q * n * S;
-        double* acc = out + q * S;
-        if (S == 1) {
-            double s = 0.0;
-            for (uint64_t t = 0; t < n; ++t) s += block[t];
-            acc[0] = s;
-            continue;
-        }
-        std::fill(acc, acc + S, 0.0);
-        for (uint64_t t = 0; t < n; ++t) {
-            const double* row = block + t * S;
-            for (uint64_t s = 0; s < S; ++s) acc[s] += row[s];
+        for (uint64_t from = 0; from < S; from += CHUNK) {
+            const uint64_t len = std::min(CHUNK, S - from);
+            double* acc = out + q * S + from;
+            std::fill(acc, acc + len, 0.0);
+            for (uint64_t t = 0; t < n; ++t) {
+                const double* row = block + t * S + from;
+                for (uint64_t s = 0; s < len; ++s) acc[s] += row[s];
+            }
         }
     }
 }
