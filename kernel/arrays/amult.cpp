@@ -11,6 +11,7 @@
 
 #include "arrays/array_common.h"
 #include "arrays/array_ops.h"
+#include "df_metadata.h"
 #include "elementwise.h"
 #include "errors.h"
 #include "linalg.h"
@@ -107,6 +108,9 @@ int matrix_product(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     ValueDescriptor* a = &stack[top - 1];
     ValueDescriptor* b = &stack[top];
     if (b->rows != a->cols) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
+    // The product keeps no column metadata of either operand.
+    value_drop_metadata(ws, a);
+    value_drop_metadata(ws, b);
     const uint64_t m = static_cast<uint64_t>(a->rows), k = static_cast<uint64_t>(a->cols),
                    n = static_cast<uint64_t>(b->cols);
     const bool complex = value_is_complex(a) || value_is_complex(b);

@@ -19,24 +19,55 @@ int compare_doubles_ascending(double a, double b) {
 
 namespace {
 
+// Side of the square tiles in which two dimensions trade places, so that
+// both the reads and the writes of a tile stay in the first-level cache.
+constexpr int64_t TILE = 32;
+
 // Writes the elements of one part: in[0 .. n) in x's storage order to their
 // positions in out. count[s] is the order of source dimension s and
 // stride[s] its step in the output.
 void permute_part(const double* in, double* out, const std::vector<int64_t>& count,
                   const std::vector<int64_t>& stride) {
     const int64_t d = static_cast<int64_t>(count.size());
-    const int64_t last = count[d - 1], step = stride[d - 1];
+    // Source dimension a runs fastest in x, b fastest in the result.
+    const int64_t a = d - 1;
+    int64_t b = a;
+    for (int64_t s = 0; s < d; ++s)
+        if (stride[s] == 1 && count[s] > 1) b = s;
+    std::vector<int64_t> in_stride(d);
+    int64_t after = 1;
+    for (int64_t s = d - 1; s >= 0; --s) {
+        in_stride[s] = after;
+        after *= count[s];
+    }
+    // The other dimensions are walked by an odometer; for each of their
+    // index tuples one line (b = a) or one tile-wise transposed plane moves.
     std::vector<int64_t> idx(d, 0);
-    int64_t pos = 0; // output position of the first element of the current line
+    int64_t in_base = 0, out_base = 0;
+    const int64_t na = count[a], nb = b == a ? 1 : count[b];
+    const int64_t sa = stride[a], sb = b == a ? 0 : in_stride[b];
     for (;;) {
-        int64_t p = pos;
-        for (int64_t t = 0; t < last; ++t, p += step) out[p] = in[t];
-        in += last;
-        int64_t s = d - 2;
+        if (b == a) {
+            for (int64_t t = 0; t < na; ++t) out[out_base + t * sa] = in[in_base + t];
+        } else {
+            for (int64_t b0 = 0; b0 < nb; b0 += TILE)
+                for (int64_t a0 = 0; a0 < na; a0 += TILE) {
+                    const int64_t b1 = std::min(nb, b0 + TILE), a1 = std::min(na, a0 + TILE);
+                    for (int64_t j = b0; j < b1; ++j) {
+                        const double* from = in + in_base + j * sb;
+                        double* to = out + out_base + j;
+                        for (int64_t i = a0; i < a1; ++i) to[i * sa] = from[i];
+                    }
+                }
+        }
+        int64_t s = d - 1;
         for (; s >= 0; --s) {
-            pos += stride[s];
+            if (s == a || s == b) continue;
+            in_base += in_stride[s];
+            out_base += stride[s];
             if (++idx[s] < count[s]) break;
-            pos -= idx[s] * stride[s];
+            in_base -= idx[s] * in_stride[s];
+            out_base -= idx[s] * stride[s];
             idx[s] = 0;
         }
         if (s < 0) return;

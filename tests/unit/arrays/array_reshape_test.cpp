@@ -3,6 +3,7 @@
 // column by "||" without touching a borrowed operand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -130,4 +131,37 @@ TEST(ReshapeTransposeConcat, ScalvcatCopiesABorrowedColumn) {
     EXPECT_EQ(words_of(stack[1]), (std::vector<double>{1, 2, 3, 4}));
     value_release(&ws, &stack[1]);
     value_release(&ws, &variable);
+}
+
+TEST(ReshapeTransposeConcat, EveryPermutationMovesEveryElement) {
+    // Orders of 1 and orders beyond one tile of the transposing kernel.
+    for (const std::vector<double>& orders :
+         {std::vector<double>{3, 1, 4, 2}, std::vector<double>{2, 40, 1, 35}}) {
+        std::vector<int> nd = {1, 2, 3, 4};
+        do {
+            Args t{counting_array(orders, true),
+                   column({double(nd[0]), double(nd[1]), double(nd[2]), double(nd[3])})};
+            ASSERT_EQ(eval_atranspose(&t.ws, t.data()), 0);
+            const double* y = static_cast<const double*>(t[0].data);
+            std::vector<int64_t> ro(4);
+            for (int m = 0; m < 4; ++m) {
+                ro[m] = int64_t(orders[nd[m] - 1]);
+                EXPECT_EQ(y[m], orders[nd[m] - 1]);
+            }
+            const int64_t n = ro[0] * ro[1] * ro[2] * ro[3];
+            // Result element j (row-major over ro) is x at i with i[nd[m]-1] = j[m].
+            for (int64_t lin = 0; lin < n; ++lin) {
+                int64_t j[4], rest = lin, i[4];
+                for (int m = 3; m >= 0; --m) {
+                    j[m] = rest % ro[m];
+                    rest /= ro[m];
+                }
+                for (int m = 0; m < 4; ++m) i[nd[m] - 1] = j[m];
+                int64_t src = 0;
+                for (int s = 0; s < 4; ++s) src = src * int64_t(orders[s]) + i[s];
+                ASSERT_EQ(y[4 + lin], double(src));
+                ASSERT_EQ(y[4 + n + lin], 100.0 + double(src));
+            }
+        } while (std::next_permutation(nd.begin(), nd.end()));
+    }
 }
