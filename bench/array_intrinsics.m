@@ -1,10 +1,10 @@
 % array_intrinsics: sums of a 200 x 200 x 200 array along each of its three
 % dimensions, its dimensions permuted by (3; 1; 2), and two such arrays
-% joined along dim 3; the mean time of five rounds after one that warms up,
+% joined along dim 3; the mean time of 20 rounds after one that warms up,
 % with the time of each operation beside the total. Octave stores by
 % columns, so the dimension that Orvik's dim 1 reduces (the last, fastest in
 % Orvik) is Octave's first.
-reps = 5;
+reps = 20;
 x = reshape(mod(0:7999999, 1000) * 0.001, 200, 200, 200);
 y = reshape(1 + mod(0:7999999, 999) * 0.002, 200, 200, 200);
 s = sum(x, 1); t = permute(x, [2 3 1]); c = cat(3, x, y);

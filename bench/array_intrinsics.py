@@ -1,12 +1,12 @@
 # array_intrinsics: sums of a 200 x 200 x 200 array along each of its three
 # dimensions, its dimensions permuted by (3; 1; 2), and two such arrays
-# joined along dim 3; the mean time of five rounds after one that warms up,
+# joined along dim 3; the mean time of 20 rounds after one that warms up,
 # with the time of each operation beside the total.
 import time
 
 import numpy as np
 
-reps = 5
+reps = 20
 x = np.resize(np.arange(1000) * 0.001, (200, 200, 200))
 y = np.resize(1 + np.arange(999) * 0.002, (200, 200, 200))
 s = x.sum(axis=2); t = np.transpose(x, (2, 0, 1)).copy(); c = np.concatenate([x, y], axis=0)

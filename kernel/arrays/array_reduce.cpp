@@ -115,6 +115,12 @@ int finish(WorkspaceInfo* ws, ValueDescriptor* args, const Reduction& red,
 // sums stay in the first-level cache while the lines are read.
 constexpr uint64_t CHUNK = 1024;
 
+// acc[s] += row[s]: the next element of len side-by-side lines. The blocks
+// never overlap, which lets the compiler add several lines per instruction.
+void add_elements(double* __restrict acc, const double* __restrict row, uint64_t len) {
+    for (uint64_t s = 0; s < len; ++s) acc[s] += row[s];
+}
+
 // The sums of every line into out (outer x inner values), each line added
 // in order from its first element.
 void line_sums(const Reduction& red, double* out) {
@@ -152,10 +158,7 @@ void line_sums(const Reduction& red, double* out) {
             const uint64_t len = std::min(CHUNK, S - from);
             double* acc = out + q * S + from;
             std::fill(acc, acc + len, 0.0);
-            for (uint64_t t = 0; t < n; ++t) {
-                const double* row = block + t * S + from;
-                for (uint64_t s = 0; s < len; ++s) acc[s] += row[s];
-            }
+            for (uint64_t t = 0; t < n; ++t) add_elements(acc, block + t * S + from, len);
         }
     }
 }
