@@ -84,8 +84,9 @@ int array_source(ValueDescriptor* src, const double* o, int64_t d, const Locatio
     const int64_t m = src->rows;
     const double* so = static_cast<const double*>(src->data);
     if (n == 0) {
+        // One element, whatever its stored order says.
         const uint64_t words = value_is_complex(src) ? 3 : 2;
-        if (m != 1 || src->count != words || so[0] != 1.0) return ERR_INCOMPATIBLE_DIMENSIONS;
+        if (m != 1 || src->count != words) return ERR_INCOMPATIBLE_DIMENSIONS;
         if (int e = check_bounds(o, loc)) return e;
     } else if (n == 1) {
         if (m != 1 || !(so[0] == o[d - 1])) return ERR_INCOMPATIBLE_DIMENSIONS;
