@@ -142,3 +142,34 @@ TEST(ArrayOpsRobustness, HandlersOverEveryOperandCombination) {
         }
     free_address_hash(&holder);
 }
+
+TEST(ArrayOpsRobustness, SetarrayOverEveryOperandCombination) {
+    WorkspaceInfo ws{};
+    tbbAddressHash* holder = nullptr;
+    ASSERT_EQ(create_address_hash(&holder), 0);
+    auto ctx = std::make_unique<ExecContext>();
+    CallFrame frame{};
+    frame.top = 1;
+    ctx->frame = &frame;
+    ctx->call_depth = 1;
+    const uint32_t mine = tw::FRAME_OWNED | (1u << tw::FRAME_LEVEL_SHIFT);
+    for (int i = 0; i < KINDS; ++i)
+        for (int j = 0; j < KINDS; ++j)
+            for (int k = 0; k < KINDS; ++k) {
+                ValueDescriptor variable = make(i);
+                if (type_code(&variable) != SCALAR) variable.type |= mine;
+                ValueDescriptor target{};
+                target.type = LMAT | tw::TARGET | tw::NOT_OWNED;
+                target.rows = 1;
+                std::vector<ValueDescriptor> stack = {ValueDescriptor{}, variable, target, make(j),
+                                                      make(k)};
+                stack[0].count = 1; // unwinding stops above the variable
+                const int r = op_setarray(&ws, ctx.get(), stack.data(), holder, 4);
+                EXPECT_TRUE(r == 1 || (r < 0 && r > -1000))
+                    << "setarray " << i << " " << j << " " << k;
+                // The frame's variable, converted or not, is freed here.
+                stack[1].type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
+                value_release(&ws, &stack[1]);
+            }
+    free_address_hash(&holder);
+}
