@@ -364,7 +364,7 @@ int alloc_array_product_result(ExecContext* ctx, uint32_t a_type, const ValueDes
         return ERR_TOO_LARGE;
     }
     const uint64_t n = static_cast<uint64_t>(words);
-    void* data = calloc(std::max<uint64_t>(n, 1), sizeof(double));
+    double* data = alloc_zero_words(n);
     if (!data) {
         post(ctx, ERR_NO_MEMORY);
         return ERR_NO_MEMORY;

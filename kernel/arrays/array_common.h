@@ -18,19 +18,31 @@ namespace ndarray_detail {
 // first write, which is slower than the copy that fills it.
 constexpr size_t HUGE_PAGE_ADVICE_BYTES = size_t(4) << 20;
 
+// Asks that the whole 2 MiB pages inside a block of `bytes` bytes at p be
+// huge pages; a hint, and a refusal leaves the block as it is.
+inline void advise_huge_pages(void* p, size_t bytes) {
+    if (!p || bytes < HUGE_PAGE_ADVICE_BYTES) return;
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 // n words from malloc (at least one, so that a buffer is never null).
 inline double* alloc_words(uint64_t n) {
     if (n > (SIZE_MAX / sizeof(double))) return nullptr;
     const size_t bytes = std::max<uint64_t>(n, 1) * sizeof(double);
     void* p = malloc(bytes);
-    if (p && bytes >= HUGE_PAGE_ADVICE_BYTES) {
-        // The advice covers the whole 2 MiB pages inside the block; it is a
-        // hint, and a refusal leaves the block as it is.
-        const uintptr_t huge = uintptr_t(2) << 20;
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
+    advise_huge_pages(p, bytes);
+    return static_cast<double*>(p);
+}
+
+// n zero words from calloc, which skips the clearing of fresh pages.
+inline double* alloc_zero_words(uint64_t n) {
+    if (n > (SIZE_MAX / sizeof(double))) return nullptr;
+    const size_t bytes = std::max<uint64_t>(n, 1) * sizeof(double);
+    void* p = calloc(bytes / sizeof(double), sizeof(double));
+    advise_huge_pages(p, bytes);
     return static_cast<double*>(p);
 }
 
