@@ -6,15 +6,44 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 #include "error_numbers.h"
 #include "value.h"
 
 namespace ndarray_detail {
 
+// Blocks from this size on are asked to be backed by huge pages: a fresh
+// block of tens of megabytes otherwise costs one page fault per 4 KiB on its
+// first write, which is slower than the copy that fills it.
+constexpr size_t HUGE_PAGE_ADVICE_BYTES = size_t(4) << 20;
+
+// Asks that the whole 2 MiB pages inside a block of `bytes` bytes at p be
+// huge pages; a hint, and a refusal leaves the block as it is.
+inline void advise_huge_pages(void* p, size_t bytes) {
+    if (!p || bytes < HUGE_PAGE_ADVICE_BYTES) return;
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 // n words from malloc (at least one, so that a buffer is never null).
 inline double* alloc_words(uint64_t n) {
     if (n > (SIZE_MAX / sizeof(double))) return nullptr;
-    return static_cast<double*>(malloc(std::max<uint64_t>(n, 1) * sizeof(double)));
+    const size_t bytes = std::max<uint64_t>(n, 1) * sizeof(double);
+    void* p = malloc(bytes);
+    advise_huge_pages(p, bytes);
+    return static_cast<double*>(p);
+}
+
+// n zero words from calloc, which skips the clearing of fresh pages.
+inline double* alloc_zero_words(uint64_t n) {
+    if (n > (SIZE_MAX / sizeof(double))) return nullptr;
+    const size_t bytes = std::max<uint64_t>(n, 1) * sizeof(double);
+    void* p = calloc(bytes / sizeof(double), sizeof(double));
+    advise_huge_pages(p, bytes);
+    return static_cast<double*>(p);
 }
 
 // An inline scalar; `keep` are the bits of the old type word that stay.
@@ -38,13 +67,14 @@ inline void set_matrix(ValueDescriptor* v, double* buf, int64_t rows, int64_t co
 
 // True when the array's buffer holds its orders and at least the elements
 // that the integer parts of its orders call for, so that every access the
-// orders allow stays inside the buffer.
-inline bool array_is_sound(const ValueDescriptor* a) {
+// orders allow stays inside the buffer. Orders below least_order (or NaN)
+// are refused; 0 admits arrays without elements.
+inline bool array_is_sound(const ValueDescriptor* a, double least_order = 1.0) {
     if (a->rows < 1 || !a->data || a->count < static_cast<uint64_t>(a->rows)) return false;
     const double* o = static_cast<const double*>(a->data);
     double n = 1.0;
     for (int64_t k = 0; k < a->rows; ++k) {
-        if (!(o[k] >= 1.0)) return false;
+        if (!(o[k] >= least_order)) return false;
         n *= std::trunc(o[k]);
     }
     double words = static_cast<double>(a->count - static_cast<uint64_t>(a->rows));

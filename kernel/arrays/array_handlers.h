@@ -3,6 +3,7 @@
 // executer/dispatch.h); a new intrinsic of this area adds its row here.
 #pragma once
 
+#include "arrays/array_ops.h"
 #include "arrays/loopnextindex.h"
 #include "ndarray.h"
 
@@ -18,4 +19,22 @@
     X(GETSCALAR3D, intrinsic_getscalar3d, WithFrame)                                               \
     X(GETSCALAR4D, intrinsic_getscalar4d, WithFrame)                                               \
     X(GETMATRIX4D, intrinsic_getmatrix4d, WithFrame)                                               \
-    X(LOOPNEXTINDEX, op_loopnextindex, ContextCode)
+    X(LOOPNEXTINDEX, op_loopnextindex, ContextCode)                                                \
+    X(PUTARRAY, intrinsic_putarray, WithFrame)                                                     \
+    X(SETARRAY, op_setarray, WithContext)                                                          \
+    X(SINGLEINDEX, intrinsic_singleindex, WithFrame)                                               \
+    X(ARRAYINDEX, intrinsic_arrayindex, WithFrame)                                                 \
+    X(NEXTINDEX, intrinsic_nextindex, WithFrame)                                                   \
+    X(PREVIOUSINDEX, intrinsic_previousindex, WithFrame)                                           \
+    X(WALKINDEX, intrinsic_walkindex, WithFrame)                                                   \
+    X(ARESHAPE, intrinsic_areshape, WithFrame)                                                     \
+    X(ATRANSPOSE, intrinsic_atranspose, WithFrame)                                                 \
+    X(ACONCAT, intrinsic_aconcat, WithFrame)                                                       \
+    X(SCALVCAT, op_scalvcat, Checked<2>)                                                           \
+    X(ASUM, intrinsic_asum, WithFrame)                                                             \
+    X(AMEAN, intrinsic_amean, WithFrame)                                                           \
+    X(ASTD, intrinsic_astd, WithFrame)                                                             \
+    X(ASTDS, intrinsic_astds, WithFrame)                                                           \
+    X(AMIN, intrinsic_amin, WithFrame)                                                             \
+    X(AMAX, intrinsic_amax, WithFrame)                                                             \
+    X(AMULT, intrinsic_amult, Checked<2>)

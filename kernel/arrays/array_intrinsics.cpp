@@ -3,6 +3,7 @@
 // them in place and leaves the result in the first operand's slot.
 #include "errors.h"
 #include "exec_context.h"
+#include "arrays/array_ops.h"
 #include "ndarray.h"
 
 namespace {
@@ -37,3 +38,17 @@ ARRAY_INTRINSIC(getmatrix, 2)
 ARRAY_INTRINSIC(getscalar3d, 4)
 ARRAY_INTRINSIC(getscalar4d, 5)
 ARRAY_INTRINSIC(getmatrix4d, 3)
+ARRAY_INTRINSIC(singleindex, 2)
+ARRAY_INTRINSIC(arrayindex, 2)
+ARRAY_INTRINSIC(nextindex, 2)
+ARRAY_INTRINSIC(previousindex, 2)
+ARRAY_INTRINSIC(walkindex, 3)
+ARRAY_INTRINSIC(areshape, 2)
+ARRAY_INTRINSIC(atranspose, 2)
+ARRAY_INTRINSIC(aconcat, 3)
+ARRAY_INTRINSIC(asum, 2)
+ARRAY_INTRINSIC(amean, 2)
+ARRAY_INTRINSIC(astd, 2)
+ARRAY_INTRINSIC(astds, 2)
+ARRAY_INTRINSIC(amin, 2)
+ARRAY_INTRINSIC(amax, 2)

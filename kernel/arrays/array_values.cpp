@@ -244,7 +244,8 @@ int eval_getorders(WorkspaceInfo* ws, ValueDescriptor* args) {
     if (a->type & tw::TARGET) return ERR_BAD_EXPRESSION;
     switch (type_code(a)) {
     case ARRAY: {
-        if (!array_is_sound(a)) return ERR_TYPE_OR_ARGS;
+        // Only the orders are read: an array without elements has them too.
+        if (!array_is_sound(a, 0.0)) return ERR_TYPE_OR_ARGS;
         int64_t d = a->rows;
         const double* o = static_cast<const double*>(a->data);
         if (d == 1) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "arrays/array_common.h"
+#include "arrays/array_operands.h"
 #include "errors.h"
 #include "executer.h"
 #include "globals.h"
@@ -13,23 +14,6 @@
 using namespace ndarray_detail;
 
 namespace {
-
-// The variable the target slot names, or null.
-ValueDescriptor* target_variable(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                                 const ValueDescriptor* t, bool* local) {
-    const uint32_t code = type_code(t);
-    if (code == LMAT) {
-        *local = true;
-        if (!ctx->frame || t->rows < 1) return nullptr;
-        return &stack[ctx->frame->base + t->rows];
-    }
-    if (code == MAT) {
-        *local = false;
-        GlobalSymbolRecord* rec = global_symbol_record(ws, t->rows);
-        return rec ? &rec->value : nullptr;
-    }
-    return nullptr;
-}
 
 // Gives a local storage of its own before it is written: it may hold the
 // data of a caller's frame or of a global (an argument passed by value),
@@ -48,19 +32,6 @@ int own_storage(ValueDescriptor* v, bool local, int depth) {
     v->data = copy;
     v->count = n;
     v->type = (v->type & ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK)) | mine;
-    return 0;
-}
-
-// dim as a number, or an error.
-int read_dim(const ValueDescriptor* d, double* out) {
-    const uint32_t code = type_code(d);
-    if (code == SCALAR) {
-        *out = d->inl.d;
-        return 0;
-    }
-    if (code != MAT) return ERR_TYPE_MISMATCH;
-    if (d->rows != 1 || d->cols != 1 || !d->data) return ERR_NOT_SCALAR;
-    *out = static_cast<const double*>(d->data)[0];
     return 0;
 }
 
@@ -84,15 +55,7 @@ bool step(double* idx, const double* orders, int64_t n, int64_t dim_index, doubl
         ik = ok;
         return false;
     }
-    for (int64_t p = n - 1; p >= 0; --p) {
-        if (orders[p] > idx[p]) {
-            idx[p] += 1;
-            return true;
-        }
-        if (idx[p] != orders[p]) return false; // a NaN ends the walk
-        idx[p] = 1;
-    }
-    return false;
+    return step_next_index(idx, orders, n);
 }
 
 } // namespace
@@ -109,7 +72,8 @@ int op_loopnextindex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     if (!(target->type & tw::TARGET))
         return raise_error(ws, stack, holder, top, ERR_TOO_MANY_ARGS);
     bool local = false;
-    ValueDescriptor* v = target_variable(ws, ctx, stack, target, &local);
+    GlobalSymbolRecord* record;
+    ValueDescriptor* v = target_variable(ws, ctx, stack, target, &local, &record);
     if (!v) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
 
     // The index vector: a scalar is one index, a matrix one column of them.
@@ -132,16 +96,19 @@ int op_loopnextindex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     }
 
+    // A scalar is no orders vector here.
     if (type_code(orders) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
-    if (orders->cols != 1) return raise_error(ws, stack, holder, top, ERR_NOT_COLUMN);
-    if (n > orders->rows || (n > 0 && !orders->data))
-        return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
-    const auto* o = static_cast<const double*>(orders->data);
+    IndexVector ov;
+    if (int rc = read_index_vector(orders, false, &ov))
+        return raise_error(ws, stack, holder, top, rc);
+    if (n > ov.n) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
+    const double* o = ov.values;
 
     double dim = 0;
     int64_t dim_index = 0;
     if (dim_slot) {
-        if (int rc = read_dim(dim_slot, &dim)) return raise_error(ws, stack, holder, top, rc);
+        if (int rc = read_scalar_argument(dim_slot, false, &dim))
+            return raise_error(ws, stack, holder, top, rc);
         if (dim == 0 || std::isnan(dim))
             return raise_error(ws, stack, holder, top, ERR_ZERO_ARGUMENT);
         const double k = std::trunc(std::fabs(dim));
