@@ -123,6 +123,12 @@ int archive_add_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescripto
 // negative engine error.
 int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescriptor* x,
                             const char* name, bool pack);
+// Grows the stored variable name by x (rows, the first dimension, or the
+// text); a name the archive does not hold is added as archive_add_variable
+// adds it. 0, 3, 4, 14, 17, 18, 19, 20, 22, or a negative engine error; on
+// failure the directory describes the old variable again.
+int archive_append_variable(WorkspaceInfo* ws, ArchiveFile& a, ValueDescriptor* x,
+                            const char* name);
 // Moves every variable down over the gaps before it and cuts the file
 // behind the directory: 0, 3, 4, 10, 12, -30.
 int archive_pack(ArchiveFile& a);

@@ -23,4 +23,5 @@
     X(ODAGETSTRUCTTYPE, intrinsic_odagetstructtype, WithContext)                                   \
     X(ODAUPDATE, intrinsic_odaupdate, WithContext)                                                 \
     X(ODAUPDATEANDPACK, intrinsic_odaupdateandpack, WithContext)                                   \
-    X(ODAPACK, intrinsic_odapack, WithContext)
+    X(ODAPACK, intrinsic_odapack, WithContext)                                                     \
+    X(ODAAPPEND, intrinsic_odaappend, WithContext)

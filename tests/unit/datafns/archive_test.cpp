@@ -4,6 +4,7 @@
 // big-endian by the writers, packing, and archives cut short or damaged at
 // every byte, which must end each reader with a status or an error.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -381,6 +382,68 @@ TEST_F(Archive, PackingGivesBackTheSpaceOfAMovedVariable) {
     EXPECT_EQ(u64(after, 128 + u64(after, 96) + 2 * 144 + 48), 8u + 32);
 }
 
+TEST_F(Archive, AppendingGrowsTheLastVariableInPlaceAndMovesAnyOther) {
+    ASSERT_EQ(create(file_), 0);
+    ASSERT_EQ(write_matrix(file_, "m", 2, 3, {1, 2, 3, 4, 5, 6}), 0);
+    const size_t before = read_file(file_).size();
+    put_matrix(2, 1, 3, {7, 8, 9});
+    ASSERT_EQ(write(file_, "m", intrinsic_odaappend), 0);
+    EXPECT_EQ(read_file(file_).size(), before + 24);
+    ASSERT_EQ(write_matrix(file_, "n", 1, 1, {0}), 0);
+    const size_t middle = read_file(file_).size();
+    put_matrix(2, 1, 3, {10, 11, 12});
+    ASSERT_EQ(write(file_, "m", intrinsic_odaappend), 0);
+    const std::string b = read_file(file_);
+    EXPECT_EQ(b.size(), middle + 96);
+    EXPECT_EQ(u64(b, 96), 176u);
+    EXPECT_EQ(u64(b, 128 + 176 + 48), 80u); // dataOffset: the old dataSize
+    EXPECT_EQ(u64(b, 128 + 176 + 56), 96u);
+    ASSERT_EQ(read(intrinsic_odaread, file_, "m"), 1);
+    EXPECT_EQ(matrix_values(), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+TEST_F(Archive, AppendingToABigEndianArchiveKeepsItsOrder) {
+    const std::string big = dir_ + "/big.oda";
+    ASSERT_EQ(std::system(("python3 '" + kScript + "' '" + big + "' --big").c_str()), 0);
+    put_matrix(2, 1, 3, {7, 8, 9});
+    ASSERT_EQ(write(big, "m", intrinsic_odaappend), 0);
+    ASSERT_EQ(read(intrinsic_odaread, big, "m"), 1);
+    EXPECT_EQ(matrix_values(), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const char* texts[] = {"xyz"};
+    ASSERT_EQ(value_set_string_array(&stack_[2], 1, 1, texts), 0);
+    ASSERT_EQ(write(big, "sa", intrinsic_odaappend), 0);
+    ASSERT_EQ(value_set_string_array(&stack_[2], 1, 1, texts), 0);
+    ASSERT_EQ(write(big, "sa4", intrinsic_odaappend), 0);
+    for (const char* n : {"sa", "sa4"}) {
+        ASSERT_EQ(read(intrinsic_odaread, big, n), 1);
+        ASSERT_EQ(stack_[1].rows, 3);
+        EXPECT_STREQ(value_string_ptr_at(&stack_[1], 2), "xyz");
+        EXPECT_STREQ(value_string_ptr_at(&stack_[1], 1), "bc");
+    }
+    double orders_and_values[27] = {1, 3, 4};
+    for (int i = 0; i < 12; ++i) orders_and_values[3 + i] = 100 + i;
+    ASSERT_EQ(array_value_alloc(&stack_[2], 3, orders_and_values, 0), 0);
+    memcpy(array_elements(&stack_[2]), orders_and_values + 3, 12 * 8);
+    ASSERT_EQ(write(big, "arr", intrinsic_odaappend), 0);
+    ASSERT_EQ(read(intrinsic_odaread, big, "arr"), 1);
+    const auto* d = static_cast<const double*>(stack_[1].data);
+    EXPECT_EQ(d[0], 3);
+    EXPECT_EQ(d[3 + 23], 24);
+    EXPECT_EQ(d[3 + 24], 100);
+    EXPECT_EQ(d[3 + 35], 111);
+    stack_[2].type = SPARSEMAT;
+    stack_[2].data = three_rows(false);
+    stack_[2].count = 13;
+    stack_[2].rows = stack_[2].cols = 3;
+    ASSERT_EQ(write(big, "sp", intrinsic_odaappend), 0);
+    ASSERT_EQ(read(intrinsic_odareadsparse, big, "sp"), 1);
+    const auto* A = static_cast<const sparseMatrix*>(stack_[1].data);
+    EXPECT_EQ(A->rows, 6u);
+    EXPECT_EQ(A->table->count, 4u);
+    EXPECT_EQ(real_row(A->table, 5)->values[0], 3.0);
+    EXPECT_EQ(real_row(A->table, 2)->values[0], 4.0);
+}
+
 // Every reader and query over one archive; each must deliver a value or a
 // status, or raise an engine error, and never read outside its buffers.
 class Damaged : public Archive {
@@ -518,13 +581,17 @@ TEST_F(Archive, TwoThreadsWritingOneArchiveLoseNothing) {
         ctx.frame = &ctx.frames[0];
         std::vector<ValueDescriptor> stack(8);
         for (int i = 0; i < 40; ++i) {
-            value_set_string_copy(&stack[1], file_.c_str());
-            auto* d = static_cast<double*>(malloc(8));
-            *d = i;
-            value_set_matrix(&stack[2], d, 1, 1);
-            value_set_string_copy(&stack[3], (std::string(1, prefix) + std::to_string(i)).c_str());
-            intrinsic_odawrite(ws_.get(), &ctx, stack.data(), nullptr, 3);
-            EXPECT_EQ(stack[1].inl.d, 0);
+            for (Handler h : {intrinsic_odawrite, intrinsic_odaappend}) {
+                value_set_string_copy(&stack[1], file_.c_str());
+                auto* d = static_cast<double*>(malloc(8));
+                *d = i;
+                value_set_matrix(&stack[2], d, 1, 1);
+                const std::string name =
+                    h == intrinsic_odawrite ? prefix + std::to_string(i) : std::string(1, prefix);
+                value_set_string_copy(&stack[3], name.c_str());
+                h(ws_.get(), &ctx, stack.data(), nullptr, 3);
+                EXPECT_EQ(stack[1].inl.d, 0);
+            }
         }
     };
     std::thread a(worker, 'a'), b(worker, 'b');
@@ -533,10 +600,49 @@ TEST_F(Archive, TwoThreadsWritingOneArchiveLoseNothing) {
     clear();
     put_string(1, file_);
     ASSERT_EQ(call(intrinsic_odagetnames, 1), 1);
-    EXPECT_EQ(stack_[1].rows, 80);
+    EXPECT_EQ(stack_[1].rows, 82);
+    std::vector<double> rows;
     for (int i = 0; i < 40; ++i) {
         ASSERT_EQ(read(intrinsic_odaread, file_, "b" + std::to_string(i)), 1);
         EXPECT_EQ(matrix_values(), (std::vector<double>{double(i)}));
+        rows.push_back(i);
+    }
+    for (const char* n : {"a", "b"}) {
+        ASSERT_EQ(read(intrinsic_odaread, file_, n), 1);
+        EXPECT_EQ(matrix_values(), rows);
+    }
+}
+
+TEST_F(Archive, TwoProcessesAppendingToOneArchiveLoseNothing) {
+    ASSERT_EQ(create(file_), 0);
+    auto append = [&](const char* name) {
+        auto owned = std::make_unique<ExecContext>();
+        owned->frame = &owned->frames[0];
+        std::vector<ValueDescriptor> stack(8);
+        int failures = 0;
+        for (int i = 0; i < 60; ++i) {
+            value_set_string_copy(&stack[1], file_.c_str());
+            auto* d = static_cast<double*>(malloc(8));
+            *d = i;
+            value_set_matrix(&stack[2], d, 1, 1);
+            value_set_string_copy(&stack[3], name);
+            intrinsic_odaappend(ws_.get(), owned.get(), stack.data(), nullptr, 3);
+            failures += stack[1].inl.d != 0;
+        }
+        return failures;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(append("p") == 0 ? 0 : 1);
+    EXPECT_EQ(append("q"), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<double> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back(i);
+    for (const char* n : {"p", "q"}) {
+        ASSERT_EQ(read(intrinsic_odaread, file_, n), 1);
+        EXPECT_EQ(matrix_values(), rows);
     }
 }
 
