@@ -24,4 +24,5 @@
     X(ODAUPDATE, intrinsic_odaupdate, WithContext)                                                 \
     X(ODAUPDATEANDPACK, intrinsic_odaupdateandpack, WithContext)                                   \
     X(ODAPACK, intrinsic_odapack, WithContext)                                                     \
-    X(ODAAPPEND, intrinsic_odaappend, WithContext)
+    X(ODAAPPEND, intrinsic_odaappend, WithContext)                                                 \
+    X(ODAREADSOME, intrinsic_odareadsome, WithContext)

@@ -30,3 +30,4 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odaupdate);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odaupdateandpack);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odapack);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odaappend);
+ORVIK_ARCHIVE_HANDLER(intrinsic_odareadsome);
