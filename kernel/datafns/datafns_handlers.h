@@ -25,4 +25,5 @@
     X(ODAUPDATEANDPACK, intrinsic_odaupdateandpack, WithContext)                                   \
     X(ODAPACK, intrinsic_odapack, WithContext)                                                     \
     X(ODAAPPEND, intrinsic_odaappend, WithContext)                                                 \
-    X(ODAREADSOME, intrinsic_odareadsome, WithContext)
+    X(ODAREADSOME, intrinsic_odareadsome, WithContext)                                             \
+    X(ODAWRITESOME, intrinsic_odawritesome, WithContext)

@@ -31,3 +31,4 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odaupdateandpack);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odapack);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odaappend);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odareadsome);
+ORVIK_ARCHIVE_HANDLER(intrinsic_odawritesome);

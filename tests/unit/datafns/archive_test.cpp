@@ -444,6 +444,43 @@ TEST_F(Archive, AppendingToABigEndianArchiveKeepsItsOrder) {
     EXPECT_EQ(real_row(A->table, 2)->values[0], 4.0);
 }
 
+TEST_F(Archive, PartialWritesShrinkOrRebuildAStringArray) {
+    ASSERT_EQ(create(file_), 0);
+    const char* texts[] = {"a", "bb", "ccc"};
+    ASSERT_EQ(value_set_string_array(&stack_[2], 1, 3, texts), 0);
+    ASSERT_EQ(write(file_, "sa"), 0);
+    ASSERT_EQ(write_matrix(file_, "after", 1, 1, {1}), 0);
+    auto entry = [&](int k, size_t field) {
+        const std::string b = read_file(file_);
+        return u64(b, 128 + u64(b, 96) + 144 * k + field);
+    };
+    EXPECT_EQ(entry(0, 56), 64u);
+    auto put = [&](const char* text, double index) {
+        put_string(2, text);
+        put_string(1, file_);
+        put_string(3, "sa");
+        value_set_scalar(&stack_[4], index);
+        EXPECT_EQ(call(intrinsic_odawritesome, 4), 1);
+        const double st = status();
+        clear();
+        return st;
+    };
+    ASSERT_EQ(put("dd", 2), 0);
+    EXPECT_EQ(entry(0, 56), 64u);
+    ASSERT_EQ(put("d", 2), 0);
+    EXPECT_EQ(entry(0, 56), 56u);
+    EXPECT_EQ(entry(0, 48), 0u);
+    ASSERT_EQ(put("dddd", 2), 0);
+    EXPECT_EQ(entry(0, 48), 72u); // rebuilt behind "after"
+    EXPECT_EQ(entry(0, 56), 48u + 16);
+    const std::string b = read_file(file_);
+    EXPECT_EQ(b.size(), 128 + u64(b, 96) + 2 * 144);
+    ASSERT_EQ(read(intrinsic_odaread, file_, "sa"), 1);
+    EXPECT_STREQ(value_string_ptr_at(&stack_[1], 0), "a");
+    EXPECT_STREQ(value_string_ptr_at(&stack_[1], 1), "dddd");
+    EXPECT_STREQ(value_string_ptr_at(&stack_[1], 2), "ccc");
+}
+
 // Every reader and query over one archive; each must deliver a value or a
 // status, or raise an engine error, and never read outside its buffers.
 class Damaged : public Archive {
@@ -482,6 +519,26 @@ class Damaged : public Archive {
                 EXPECT_TRUE(r == 1 || r < 0);
             }
         }
+        clear();
+    }
+    // The writers over a damaged archive: a status or an error, nothing else.
+    void run_writers(const std::string& f) {
+        for (const char* n : {"m", "sa", "arr", "s", "sp", "o"}) {
+            for (Handler h : {intrinsic_odawritesome, intrinsic_odaappend, intrinsic_odaupdate}) {
+                clear();
+                put_string(1, f);
+                put_matrix(2, 1, 1, {1});
+                if (n[0] == 's' && n[1] != 'p') put_string(2, "xyzzy");
+                put_string(3, n);
+                value_set_scalar(&stack_[4], 2);
+                const int r = call(h, h == intrinsic_odawritesome ? 4 : 3);
+                EXPECT_TRUE(r == 1 || r < 0);
+            }
+        }
+        clear();
+        put_string(1, f);
+        const int r = call(intrinsic_odapack, 1);
+        EXPECT_TRUE(r == 1 || r < 0);
         clear();
     }
     // The twin archive of the independent writer with a structure (sparse,
@@ -570,6 +627,7 @@ TEST_F(Damaged, RandomMutationsEndWithAStatus) {
         for (int k = count(rng); k > 0; --k) b[at(rng)] = char(byte(rng));
         write_file(bad, b);
         run_readers(bad);
+        run_writers(bad);
     }
 }
 
