@@ -26,4 +26,6 @@
     X(ODAPACK, intrinsic_odapack, WithContext)                                                     \
     X(ODAAPPEND, intrinsic_odaappend, WithContext)                                                 \
     X(ODAREADSOME, intrinsic_odareadsome, WithContext)                                             \
-    X(ODAWRITESOME, intrinsic_odawritesome, WithContext)
+    X(ODAWRITESOME, intrinsic_odawritesome, WithContext)                                           \
+    X(ODASAVE, intrinsic_odasave, WithContext)                                                     \
+    X(ODALOAD, intrinsic_odaload, WithContext)

@@ -32,3 +32,5 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odapack);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odaappend);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odareadsome);
 ORVIK_ARCHIVE_HANDLER(intrinsic_odawritesome);
+ORVIK_ARCHIVE_HANDLER(intrinsic_odasave);
+ORVIK_ARCHIVE_HANDLER(intrinsic_odaload);
