@@ -24,6 +24,7 @@
 #include "datafns/datafns_intrinsics.h"
 #include "error_numbers.h"
 #include "exec_context.h"
+#include "globals.h"
 #include "ndarray.h"
 #include "sparse_matrix.h"
 #include "strucsup.h"
@@ -669,6 +670,51 @@ TEST_F(Archive, TwoThreadsWritingOneArchiveLoseNothing) {
         ASSERT_EQ(read(intrinsic_odaread, file_, n), 1);
         EXPECT_EQ(matrix_values(), rows);
     }
+}
+
+// A fresh workspace with a symbol table and the given definitions loads the
+// archive with create and rename on.
+TEST_F(Archive, LoadingAddsDefinitionsNestedFirstAndRenamesClashes) {
+    ASSERT_EQ(create(file_), 0);
+    StructDefList* table = struct_defs_working(ws_.get());
+    StructMemberDef leaf[1] = {{SCALAR, 0, "v"}};
+    StructMemberDef node[2] = {{GSTRUCT, 0, "leaf"}, {MAT, 0, "m"}};
+    ASSERT_EQ(struct_def_define_quiet(table, "leaf", 1, leaf), 0);
+    ASSERT_EQ(struct_def_define_quiet(table, "node", 2, node), 0);
+    ASSERT_EQ(initialize_strucdesc(ws_.get(), &stack_[2], &table->defs[1], table->defs[1].members),
+              0);
+    stack_[2].type &= ~tw::NOT_OWNED;
+    auto* slots = static_cast<StructMemberSlot*>(stack_[2].data);
+    static_cast<StructMemberSlot*>(slots[0].value.data)[0].value.inl.d = 6.5;
+    ASSERT_EQ(write(file_, "n"), 0);
+
+    auto owned = std::make_unique<WorkspaceInfo>();
+    WorkspaceInfo& other = *owned;
+    ASSERT_EQ(struct_defs_create(&other), 0);
+    ASSERT_EQ(global_symbol_table_init(&other), 0);
+    StructMemberDef clash[1] = {{MAT, 0, "different"}};
+    ASSERT_EQ(struct_def_define_quiet(struct_defs_working(&other), "leaf", 1, clash), 0);
+    put_string(1, file_);
+    for (int i = 0; i < 6; ++i) value_set_scalar(&stack_[2 + i], i == 3 || i == 4 ? 0 : 1);
+    ASSERT_EQ(intrinsic_odaload(&other, ctx_.get(), stack_.data(), nullptr, 7), 1);
+    EXPECT_EQ(stack_[1].inl.d, 0);
+    const StructDefList* mine = struct_defs_working(&other);
+    ASSERT_EQ(mine->count, 3);
+    EXPECT_STREQ(mine->defs[1].name, "leaf_1");
+    EXPECT_STREQ(mine->defs[2].name, "node");
+    EXPECT_EQ(mine->defs[2].members[0].nested, 1);
+    GlobalSymbolRecord* r = global_symbol_record(&other, global_symbol_lookup(&other, "n", 0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->kind, GSTRUCT);
+    EXPECT_EQ(r->value.inl.st.def_id, 2u);
+    const auto* loaded = static_cast<const StructMemberSlot*>(r->value.data);
+    EXPECT_EQ(loaded[0].value.inl.st.def_id, 1u);
+    EXPECT_EQ(static_cast<const StructMemberSlot*>(loaded[0].value.data)[0].value.inl.d, 6.5);
+    clear();
+    r->value.type &= ~tw::NOT_OWNED;
+    value_release_typed(&other, &r->value);
+    global_symbol_table_free(&other);
+    struct_defs_destroy(&other);
 }
 
 TEST_F(Archive, TwoProcessesAppendingToOneArchiveLoseNothing) {
