@@ -33,6 +33,7 @@
 #include "reset_services.h"
 #include "source_files.h"
 #include "sparse_value.h"
+#include "datafns/archive_sparse.h"
 #include "strucsup.h"
 #include "value.h"
 
@@ -107,29 +108,25 @@ struct Writer {
     void put_u64(uint64_t v) { put(&v, 8); }
 };
 
-// A non-empty sparse value as its dimensions and nonzero triples: rows,
-// cols, the nonzero count and the complex flag (u64 each), then the values
-// (real parts, then imaginary parts), then the zero-based row and column
-// indices.
-bool write_sparse(Writer& w, const ValueDescriptor& v, uint32_t* at) {
+// A non-empty sparse value as the sparse record that data archives hold (the
+// stream form); the slot's word count becomes the record's, so that the
+// loader knows the block's extent.
+bool write_sparse(Writer& w, ValueDescriptor& v, uint32_t* at) {
     const auto* A = static_cast<const sparseMatrix*>(v.data);
-    const bool complex = (v.type & tw::COMPLEX) != 0;
-    const uint64_t n = sp_get_property(A, SPARSE_PROP_NONZEROS);
-    std::vector<double> values(complex ? 2 * n : n);
-    std::vector<uint64_t> rows(n), cols(n);
-    int s = complex
-                ? sp_get_nonzeros_index_complex(A, 0, n, values.data(), rows.data(), cols.data())
-                : sp_get_nonzeros_index_real(A, 0, values.data(), rows.data(), cols.data());
-    if (s != 0) return false;
-    *at = uint32_t(w.out.size());
-    w.put_u64(A->rows);
-    w.put_u64(A->cols);
-    w.put_u64(n);
-    w.put_u64(complex ? 1 : 0);
-    w.put(values.data(), values.size() * 8);
-    w.put(rows.data(), n * 8);
-    w.put(cols.data(), n * 8);
-    return true;
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&bytes, &size);
+    if (!stream) return false;
+    uint64_t written = 0;
+    const int s = sparse_record_fwrite(stream, A, &written, (v.type & tw::COMPLEX) ? 1 : 0);
+    const bool ok = std::fclose(stream) == 0 && s == 0 && size == written;
+    if (ok) {
+        *at = w.put(bytes, size);
+        w.reserve(size_t(words_for_bytes(size) * 8 - size));
+        v.count = words_for_bytes(size);
+    }
+    std::free(bytes);
+    return ok;
 }
 
 // The structure block of value: its member slot array with each slot's
@@ -317,17 +314,35 @@ bool mul_fits(uint64_t a, uint64_t b, uint64_t limit, uint64_t* out) {
 
 int read_value(const Span& f, const Loaded& L, ValueDescriptor& v, uint32_t type, int depth);
 
-// A non-empty sparse value from its triples form; 0 or 302.
+// A non-empty sparse value from the sparse record, or from the triples form
+// of older files (rows, cols, the nonzero count and the complex flag as u64,
+// the values, then the zero-based row and column indices). The record's
+// second word is the handle's state (1 to 4), where the triples form holds
+// the high half of its row count (0). 0 or 302.
 int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v) {
     if (block < 32 || !f.has(off, block)) return ERR_FILE_CORRUPTED;
+    uint32_t state;
+    std::memcpy(&state, f.at(off + 4), 4);
+    const bool complex = (v.type & tw::COMPLEX) != 0;
+    if (state != 0) {
+        FILE* stream = fmemopen(const_cast<uint8_t*>(f.at(off)), size_t(block), "rb");
+        if (!stream) return ERR_NO_MEMORY;
+        sparseMatrix* A = nullptr;
+        const int s = sparse_record_fread(stream, &A, complex ? 1 : 0);
+        std::fclose(stream);
+        if (s < 0) return ERR_NO_MEMORY;
+        if (s > 0) return ERR_FILE_CORRUPTED;
+        v.data = A;
+        v.count = sizeof(sparseMatrix) / 8;
+        return 0;
+    }
     uint64_t hdr[4];
     std::memcpy(hdr, f.at(off), 32);
     const uint64_t n = hdr[2];
-    const bool complex = hdr[3] != 0;
     uint64_t need;
     if (!mul_fits(n, complex ? 32 : 24, block, &need) || need > block - 32)
         return ERR_FILE_CORRUPTED;
-    if (complex != ((v.type & tw::COMPLEX) != 0)) return ERR_FILE_CORRUPTED;
+    if ((hdr[3] != 0) != complex) return ERR_FILE_CORRUPTED;
     const uint8_t* p = f.at(off + 32);
     std::vector<double> values(complex ? 2 * n : n);
     std::vector<uint64_t> rows(n), cols(n);

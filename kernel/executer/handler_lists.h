@@ -6,6 +6,7 @@
 #include "arrays/array_handlers.h"
 #include "compiled/compiled_handlers.h"
 #include "database/database_handlers.h"
+#include "datafns/datafns_handlers.h"
 #include "dataframe/dataframe_handlers.h"
 #include "datetime/datetime_handlers.h"
 #include "distributions/distributions_handlers.h"
@@ -54,4 +55,5 @@
     ORVIK_SYSTEM_HANDLERS(X)                                                                       \
     ORVIK_IMPORT_HANDLERS(X)                                                                       \
     ORVIK_SETS_HANDLERS(X)                                                                         \
+    ORVIK_DATAFNS_HANDLERS(X)                                                                      \
     /* every line above ends with a backslash, so that a list joins in one line */

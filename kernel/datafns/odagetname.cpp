@@ -1,0 +1,35 @@
+// odagetname(filename, varind): the name of the variable at directory
+// position varind (from 1).
+#include <cstdlib>
+#include <cstring>
+
+#include "datafns/archive_handler.h"
+#include "datafns/datafns_intrinsics.h"
+#include "error_numbers.h"
+
+ORVIK_ARCHIVE_HANDLER(intrinsic_odagetname) {
+    if (int err = archive_check_operands(ctx, stack, top, 2, 1))
+        return raise_error(ws, stack, hash, top, err);
+    ValueDescriptor* args = &stack[top - 1];
+    bool ok;
+    const double index = archive_number(&args[1], &ok);
+    if (type_code(&args[0]) != STRING || !ok)
+        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
+    ArchiveFile a;
+    archiveVarEntry e;
+    const int64_t position = truncate_to_int64(index);
+    int st = archive_open(a, &args[0], false);
+    if (st == 0) st = archive_read_entry(a, position > 0 ? position - 1 : -1, &e);
+    a.close();
+    archive_release_args(ws, args, 2);
+    if (st) {
+        archive_set_error_code(&args[0], st);
+        return top - 1;
+    }
+    const size_t length = strlen(e.varName) + 1;
+    auto* text = static_cast<char*>(calloc(words_for_bytes(length), 8));
+    if (!text) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    memcpy(text, e.varName, length);
+    value_set_string(&args[0], text, int64_t(length));
+    return top - 1;
+}

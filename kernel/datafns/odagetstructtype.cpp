@@ -1,0 +1,37 @@
+// odagetstructtype(filename, varname): the name of the structure definition
+// a stored structure variable was written with.
+#include <cstdlib>
+#include <cstring>
+
+#include "datafns/archive_handler.h"
+#include "datafns/archive_struct.h"
+#include "datafns/datafns_intrinsics.h"
+#include "error_numbers.h"
+
+ORVIK_ARCHIVE_HANDLER(intrinsic_odagetstructtype) {
+    if (int err = archive_check_operands(ctx, stack, top, 2, 1))
+        return raise_error(ws, stack, hash, top, err);
+    ValueDescriptor* args = &stack[top - 1];
+    if (type_code(&args[0]) != STRING || type_code(&args[1]) != STRING)
+        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
+    ArchiveFile a;
+    archiveVarEntry e;
+    ArchiveStructHead h;
+    int st = archive_locate(a, &args[0], archive_text(&args[1]), &e);
+    if (st == 0 && e.kind != ARCHIVE_KIND_STRUCT) st = ARCHIVE_BAD_TYPE;
+    if (st == 0) st = archive_read_struct_head(a, e, &h);
+    if (st < 0) return archive_raise(a, ws, stack, hash, top, -st);
+    a.close();
+    archive_release_args(ws, args, 2);
+    if (st) {
+        archive_set_error_code(&args[0], st);
+        return top - 1;
+    }
+    const char* name = h.defs.defs[h.value.defId].name;
+    const size_t length = strlen(name) + 1;
+    auto* text = static_cast<char*>(calloc(words_for_bytes(length), 8));
+    if (!text) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    memcpy(text, name, length);
+    value_set_string(&args[0], text, int64_t(length));
+    return top - 1;
+}
