@@ -1,6 +1,6 @@
 // The diagnostic cases of sysstate: reference counts of dataframe column
-// metadata (8881 to 8884), the short and full call listings (92341) and the current
-// source position (92344, 92345).
+// metadata (8881 to 8884), the short and full call listings (92341), the
+// current source position (92344, 92345) and the scanner and parser probes.
 // They change no setting.
 #include <cstdio>
 #include <cstdlib>
@@ -111,9 +111,16 @@ int sysstate_diagnostics(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
         value_set_scalar(&r, ctx->call_depth);
         return finish(r);
     }
+    case 92340:
+    case 92342:
+    case 92343:
+    case 92346:
+    case 92347:
+    case 92348:
+    case 92349:
+        if (const int e = sysstate_scanner_probe(ws, arg, number, &r)) return fail(e);
+        return finish(r);
     default:
-        // The call-stack dump and the scanner and parser probes belong to a
-        // later part of the engine.
         return fail(ERR_NOT_IMPLEMENTED);
     }
 }
