@@ -19,8 +19,8 @@ TEST(PrintfmFormat, SplitsPrefixSpecificationAndSuffix) {
         int numeric, left;
     } cases[] = {
         {"%*.*lf", "", "", "%*.*f", "%*s", 1, 0},
-        {"-*.*lf", "", "", "%-*.*f", "%-*s", 1, 1},   // no "%": the minus sets left
-        {"%-*.*lf", "", "", "%-*.*f", "%-*s", 1, 0},  // after "%": it does not
+        {"-*.*lf", "", "", "%-*.*f", "%-*s", 1, 1},  // no "%": the minus sets left
+        {"%-*.*lf", "", "", "%-*.*f", "%-*s", 1, 0}, // after "%": it does not
         {"<%*.*g>", "<", ">", "%*.*g", "%*s", 1, 0},
         {"%%a%*.*e", "%%a", "", "%*.*e", "%*s", 1, 0}, // "%%" is skipped
         {"ab+0*.*E", "ab", "", "%+0*.*E", "%+0*s", 1, 0},
