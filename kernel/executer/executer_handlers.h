@@ -14,6 +14,7 @@
 #include "flow.h"
 #include "print.h"
 #include "reset_services.h"
+#include "run_text.h"
 
 // The slot type words of the reference and target forms.
 constexpr uint32_t GLOBAL_REFERENCE = tw::NOT_OWNED | tw::REFERENCE | MAT;
@@ -117,6 +118,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(PROCRET, op_procret, ContextCode)                                                            \
     X(FRET, op_procret, ContextCode)                                                               \
     X(CURRENTPROCNAME, intrinsic_currentprocname, WithContextOpcode)                               \
+    X(EVAL, op_eval, WithContext)                                                                  \
     X(CALL, op_call, StackFrame)                                                                   \
     X(CALL_LOC, op_call_loc, ContextBaseCode)                                                      \
     /* Branches, loops and gosub. */                                                               \

@@ -123,6 +123,7 @@ enum ErrorNumber : int {
     ERR_KEYWORD_RETURNS = 161,            // User keywords return nothing
     ERR_SAVE_GLOBAL_REFERENCES = 162,     // Can't SAVE with global references
     ERR_WRONG_SIZE_FORMAT = 163,          // Wrong size format argument
+    ERR_BAD_MASK = 164,                   // Bad mask matrix
     ERR_TYPE_OR_ARGS = 165,               // Type mismatch or missing arguments
     ERR_NOT_COLUMN = 167,                 // Argument must be column vector
     ERR_WRONG_RETURN_COUNT = 168,         // Wrong number of returns
@@ -257,6 +258,7 @@ enum ErrorNumber : int {
     ERR_STRUCT_ARGUMENT = 508,               // Structure argument mismatch
     ERR_TOO_MANY_MEMBERS = 509,              // Too many structure members
     ERR_DUPLICATE_MEMBER = 510,              // Duplicate name for structure member
+    ERR_COMPILE_FAILED = 511,                // Program compile failed
     ERR_CANNOT_OPEN_LOG_FILE = 512,          // Cannot open log file
     ERR_STRUCT_UNSUPPORTED = 514,            // Not supported for structures
     ERR_LOCATOR_TOO_LONG = 515,              // Too many values in locator

@@ -855,6 +855,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(RECLASSIFY, 1977)                                                                            \
     X(COLUMN_DOT, 1985)                                                                            \
     X(BESSELK, 1988)                                                                               \
+    X(EVAL, 1989)                                                                                  \
     X(CONSTINDEX, 1996)                                                                            \
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "print.h"
+#include "print/printfm.h"
 
 #define ORVIK_PRINT_HANDLERS(X)                                                                    \
     X(PRINT, op_print, StatementCode)                                                              \
@@ -14,6 +15,7 @@
     X(OTWIDTH, op_otwidth, Statement)                                                              \
     X(LPWIDTH, op_lpwidth, Statement)                                                              \
     X(PRECSET, op_precset, Statement)                                                              \
+    X(PRINTFM, intrinsic_printfm, WithContext)                                                     \
     X(GSCROLL, op_scroll, Standard)                                                                \
     X(INKEY, op_key, Short)                                                                        \
     X(INKEYW, op_keyw, Short)                                                                      \

@@ -1,7 +1,6 @@
 // Queries of data-file handles (rowsf, colsf, typef, vartypef, iscplxf,
-// seekr) and of complex values (iscplx, hasimag). Data sets and matrix files
-// opened as data sets are answered from their slots; HDF5 and
-// statistics-package slots are refused until their layers exist.
+// seekr) and of complex values (iscplx, hasimag), answered from the slots
+// of the file handle table.
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +12,28 @@
 namespace {
 
 enum class HandleQuery { Rows, Cols, Type, VarType, Complex };
+
+// Matrix files in their current and older forms.
+bool is_matrix_kind(uint32_t kind) {
+    return kind == MAGIC_MATRIX_FILE || kind == 0xEECDCDCD || kind == 0xEEDD || kind == 0xDDDD;
+}
+
+// Which slot kinds each query answers.
+bool query_accepts(HandleQuery query, uint32_t kind) {
+    if (kind == 0) return false;
+    switch (query) {
+    case HandleQuery::Rows:
+    case HandleQuery::Cols:
+        return kind != SLOT_KIND_STREAM;
+    case HandleQuery::Type:
+    case HandleQuery::Complex:
+        return kind != SLOT_KIND_STREAM && kind != SLOT_KIND_STATS_FILE;
+    case HandleQuery::VarType:
+        return is_dataset_kind(kind) || kind == MAGIC_MATRIX_FILE || kind == SLOT_KIND_HDF5 ||
+               kind == SLOT_KIND_STATS_FILE;
+    }
+    return false;
+}
 
 // The handle operand: 0 and the handle, or the engine error number. name is
 // set for the queries that need a scalar handle.
@@ -47,13 +68,7 @@ int handle_query(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hold
     if (h < 1 || h > 100 || !file_handle_slot_kind(ws, h))
         return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
     const fileHandleSlot* slot = file_handle_slot(ws, h);
-    // Data sets and matrix files opened as data sets: the kinds whose slots
-    // carry rows, columns and element size. HDF5 and statistics-package
-    // slots are answered by their own layers once those exist.
-    if (!slot || slot->kind == 0 || slot->kind == SLOT_KIND_STREAM ||
-        slot->kind == SLOT_KIND_HDF5 || slot->kind == SLOT_KIND_STATS_FILE ||
-        (query == HandleQuery::VarType && !is_dataset_kind(slot->kind) &&
-         slot->kind != MAGIC_MATRIX_FILE))
+    if (!slot || !query_accepts(query, slot->kind))
         return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
     ValueDescriptor* v = &stack[top];
     switch (query) {
@@ -73,8 +88,11 @@ int handle_query(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hold
         const uint64_t n = slot->columns;
         auto* data = static_cast<double*>(std::malloc(n ? n * 8 : 8));
         if (!data) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        // Without a column-type table a matrix file's columns are numeric
+        // (1); other kinds answer zeros.
+        const double untyped = is_matrix_kind(slot->kind) ? 1.0 : 0.0;
         for (uint64_t i = 0; i < n; ++i)
-            data[i] = slot->character_flags ? double(slot->character_flags[i]) : 1.0;
+            data[i] = slot->character_flags ? double(slot->character_flags[i]) : untyped;
         value_release(ws, v);
         value_set_matrix(v, data, int64_t(n), 1);
         return top;
@@ -137,21 +155,32 @@ int intrinsic_seekr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
         return raise_error(ws, stack, holder, top, e);
     if (h < 0 || h > 100) return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
     fileHandleSlot* slot = file_handle_slot(ws, h);
-    if (!slot || slot->kind == 0 || slot->kind == SLOT_KIND_STREAM ||
-        slot->kind == SLOT_KIND_HDF5 || slot->kind == SLOT_KIND_STATS_FILE)
-        return raise_error(ws, stack, holder, top, ERR_CANT_SEEKR);
     const int64_t row = truncate_to_int64(r->inl.d);
+    if (slot && slot->kind == SLOT_KIND_HDF5) {
+        // HDF5 files keep a row index instead of a byte position.
+        if (row < -1) return raise_error(ws, stack, holder, top, ERR_NEGATIVE_ROW);
+        if (row == 0)
+            slot->position = slot->rows;
+        else if (row >= 1)
+            slot->position = uint64_t(row - 1);
+        value_set_scalar(&stack[top - 1], double(slot->position + 1));
+        return top - 1;
+    }
+    if (!slot || !(is_dataset_kind(slot->kind) || is_matrix_kind(slot->kind)))
+        return raise_error(ws, stack, holder, top, ERR_CANT_SEEKR);
     if (row < -1) return raise_error(ws, stack, holder, top, ERR_NEGATIVE_ROW);
-    const uint64_t row_size =
-        uint64_t(slot->element_size) * slot->columns * ((slot->flags & SLOT_COMPLEX) ? 2 : 1);
+    const uint64_t row_size = uint64_t(slot->element_size) * slot->columns *
+                              (is_dataset_kind(slot->kind) && (slot->flags & SLOT_COMPLEX) ? 2 : 1);
     if (row_size == 0) return raise_error(ws, stack, holder, top, ERR_CANT_SEEKR);
+    uint64_t position = slot->position;
     if (row == 0)
-        slot->position = slot->file_size;
+        position = slot->file_size;
     else if (row >= 1)
-        slot->position = slot->header_length + uint64_t(row - 1) * row_size;
-    file_handle_seek(ws, h, int64_t(slot->position), SEEK_SET);
-    value_set_scalar(&stack[top - 1],
-                     double((slot->position - slot->header_length) / row_size + 1));
+        position = slot->header_length + uint64_t(row - 1) * row_size;
+    if (file_handle_seek(ws, h, int64_t(position), SEEK_SET) < 0)
+        return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
+    slot->position = position;
+    value_set_scalar(&stack[top - 1], double((position - slot->header_length) / row_size + 1));
     return top - 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "df_convert.h"
 #include "errors.h"
 #include "opcodes.h"
 #include "state/state_intrinsics.h"
@@ -261,7 +262,11 @@ template <bool Miss> int pair(WorkspaceInfo* ws, ValueDescriptor* x, ValueDescri
     }
     if (tx == STRING)
         if (int e = value_string_to_char_matrix(x)) return e;
-    if (tv == STRING)
+    // Against a dataframe a text names what the frame stores for it (the
+    // key of a category label, a date); a text the frame cannot convert is
+    // compared as character data.
+    if (tv == STRING &&
+        !(tx == MAT && value_is_dataframe(x) && dataframe_string_to_keys(ws, v, x) == 0))
         if (int e = value_string_to_char_matrix(v)) return e;
     return dense_path<Miss>(ws, x, v);
 }

@@ -112,3 +112,8 @@ int intrinsic_hasimag(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
 // The sysstate cases 8881 to 8884 and 92340 to 92349 (number).
 int sysstate_diagnostics(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* holder, int top, int number);
+// The scanner and parser probes 92340, 92342, 92343 and 92346 to 92349 of
+// the text (or string array) arg: result receives the case's value; 0 or an
+// engine error number.
+int sysstate_scanner_probe(WorkspaceInfo* ws, const ValueDescriptor* arg, int number,
+                           ValueDescriptor* result);

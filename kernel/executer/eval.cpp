@@ -1,0 +1,227 @@
+// Running source text inside a run (`eval`): the text compiles into a
+// throw-away program record, in the running procedure's scope when asked,
+// and its code runs with a nested executer loop in the caller's context on
+// the caller's operand stack.
+#include "run_text.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "codeword.h"
+#include "compiler.h"
+#include "engine_global.h"
+#include "enorvik.h"
+#include "error_text.h"
+#include "errors.h"
+#include "executer.h"
+#include "globals.h"
+#include "interrupt.h"
+#include "opcodes.h"
+
+namespace {
+
+// Statements that would leave the code of the text for the caller's code
+// (retp, return), replace code that may be running (procedure definitions)
+// or free the workspace under the running program (new). The nested run
+// cannot give control back after them, so the text is refused before it
+// compiles. 0, or the error number to post with the word.
+int refused_statement(const char* text, char* word, size_t size) {
+    static const struct {
+        const char* word;
+        int error;
+    } refused[] = {{"retp", ERR_RETP_OUTSIDE_PROC},
+                   {"return", ERR_RETP_OUTSIDE_PROC},
+                   {"proc", ERR_PROC_DEFINITION_NOT_ALLOWED},
+                   {"keyword", ERR_PROC_DEFINITION_NOT_ALLOWED},
+                   {"fn", ERR_PROC_DEFINITION_NOT_ALLOWED},
+                   {"endp", ERR_PROC_DEFINITION_NOT_ALLOWED},
+                   {"new", ERR_RESERVED_WORD}};
+    const char* p = text;
+    while (*p) {
+        while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ';')) ++p;
+        size_t n = 0;
+        while (n + 1 < size && (std::isalnum(static_cast<unsigned char>(p[n])) || p[n] == '_')) {
+            word[n] = p[n];
+            ++n;
+        }
+        word[n] = '\0';
+        for (const auto& r : refused)
+            if (strcasecmp(word, r.word) == 0) return r.error;
+        // On to the next statement, past quoted text.
+        bool quoted = false;
+        for (; *p && (quoted || *p != ';'); ++p) {
+            if (*p == '"') quoted = !quoted;
+            if (quoted && *p == '\\' && p[1]) ++p;
+        }
+    }
+    return 0;
+}
+
+// Gives the record the running procedure's local table, so that names in
+// the text resolve to its locals first. The table cannot grow: the frame
+// has no slots for new locals.
+bool enter_procedure_scope(cpd* cp, WorkspaceInfo* ws, const ExecContext* ctx) {
+    if (ctx->call_depth <= 0 || !ctx->frame || ctx->frame->record == 0) return true;
+    const GlobalSymbolRecord* rec = global_symbol_record(ws, int64_t(ctx->frame->record));
+    if (!rec || !rec->value.data) return true;
+    const auto* block = static_cast<const CompiledProcedure*>(rec->value.data);
+    if (block->magic != COMPILED_PROCEDURE_MAGIC) return true;
+    const uint32_t entries = block->table_entries;
+    auto* table =
+        static_cast<ProcTableEntry*>(calloc(entries ? entries : 1, sizeof(ProcTableEntry)));
+    if (!table) return false;
+    std::memcpy(table, procedure_local_table(block), entries * sizeof(ProcTableEntry));
+    cp->locals = table;
+    cp->proc_open = 1;
+    cp->proc_type_word = rec->value.type;
+    cp->other_locals = block->other_locals;
+    cp->max_proc_locals = entries ? entries : 1;
+    global_name_by_record(ws, ctx->frame->record, cp->proc_name);
+    return true;
+}
+
+int store(int number) {
+    set_thread_error(number);
+    return number;
+}
+
+} // namespace
+
+int run_text(const char* text, WorkspaceHandle_struct* wh, ProgramInfo_struct* program,
+             ExecContext* ctx, cpd* record, ValueDescriptor* stack, int* status, int global_scope) {
+    if (std::strlen(text) > RUN_TEXT_MAX) {
+        engine_log(ERR_STATEMENT_TOO_LONG, text);
+        return store(ERR_STATEMENT_TOO_LONG);
+    }
+    WorkspaceInfo* ws = wh ? wh->info : ctx->ws;
+    char word[40];
+    if (const int refused = refused_statement(text, word, sizeof word)) {
+        compile_error_message(ws ? ws->error_log_path : "", error_text(refused), word, "", 0, 0,
+                              refused);
+        return store(ERR_COMPILE_FAILED);
+    }
+    cpd* cp = cpd_create();
+    if (!cp) return store(ERR_NO_MEMORY);
+    cp->ws = ws;
+    if (!global_scope && !enter_procedure_scope(cp, ws, ctx)) {
+        cpd_free(cp);
+        return store(ERR_NO_MEMORY);
+    }
+    const uint32_t locals_before = cp->other_locals;
+    int interrupted = 0;
+    const int failed = compile_program(cp, 1, text, nullptr, 0, 0, &interrupted);
+    const bool grew = cp->proc_open && cp->other_locals != locals_before;
+    free(cp->locals);
+    cp->locals = nullptr;
+    const uint64_t tid = current_thread_id();
+    if (interrupted || check_interrupt(ws, nullptr, nullptr, tid) != 0) {
+        remove_thread_interrupt(tid);
+        cpd_free(cp);
+        return store(ERR_USER_INTERRUPT);
+    }
+    if (failed || grew || cp->program_size == 0 || !cp->base) {
+        cpd_free(cp);
+        return store(ERR_COMPILE_FAILED);
+    }
+    tbbAddressHash* holder = nullptr;
+    if (const int e = create_address_hash(&holder)) {
+        cpd_free(cp);
+        return store(e);
+    }
+    // The text's statements stand on the caller's operands: the unwinding
+    // floor and the running frame's top move up to the stack top for the
+    // nested run, so that neither a failure nor a call statement of the text
+    // frees what lies below. The caller's position is put back afterwards.
+    const uint64_t saved_floor = stack[0].count;
+    const int32_t saved_frame_top = ctx->frame ? ctx->frame->top : 0;
+    const uint32_t saved_line = ctx->line, saved_file = ctx->file_id;
+    const char* const saved_block = ctx->block;
+    stack[0].count = uint32_t(*status);
+    if (ctx->frame) ctx->frame->top = *status;
+    ctx->block = cp->base;
+    const int result = exloop(wh, program, ctx, record, cp->base, cp->program_size, cp->base, stack,
+                              holder, status);
+    stack[0].count = saved_floor;
+    if (ctx->frame) ctx->frame->top = saved_frame_top;
+    sync_frame_bounds(ctx);
+    ctx->line = saved_line;
+    ctx->file_id = saved_file;
+    ctx->block = saved_block;
+    free_address_hash(&holder);
+    cpd_free(cp);
+    switch (result) {
+    case EXLOOP_FINISHED:
+        return 0;
+    case EXLOOP_FAILED:
+        return store(ERR_EXECUTE_FAILED);
+    case EXLOOP_INTERRUPTED:
+        return store(ERR_USER_INTERRUPT);
+    case EXLOOP_END:
+        return store(ERR_END);
+    case EXLOOP_STOP:
+        return store(ERR_STOP);
+    default:
+        return -*status;
+    }
+}
+
+int run_text_in_current_context(const char* text, int global_scope) {
+    ThreadRunState& keys = thread_run_state();
+    auto* status = static_cast<int*>(keys.status_word);
+    if (!text || !keys.context || !keys.operand_stack || !status) return ERR_EXECUTE_FAILED;
+    return run_text(text, keys.workspace, keys.program, keys.context,
+                    static_cast<cpd*>(keys.program_record), keys.operand_stack, status,
+                    global_scope);
+}
+
+int run_text_in_procedure_scope(const char* text) {
+    return run_text_in_current_context(text, 0);
+}
+
+int run_text_at_global_scope(const char* text) {
+    return run_text_in_current_context(text, 1);
+}
+
+int op_eval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+            int top) {
+    const int nargs = count_marked_args(1, 3, EVAL, ctx->frame->top, stack, top);
+    if (nargs < 0) {
+        report_arg_count_error(1, 3, EVAL, ws, stack, top);
+        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    }
+    const int first = top - nargs + 1;
+    int32_t flags[2] = {1, 0}; // trap, global
+    for (int i = 1; i < nargs; ++i)
+        if (value_get_int(&stack[first + i], &flags[i - 1]) != 0)
+            return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+    ValueDescriptor* arg = &stack[first];
+    const char* text = nullptr;
+    if (type_code(arg) == STRING) {
+        if (arg->cols < 2 || !arg->data)
+            return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+        text = static_cast<const char*>(arg->data);
+    } else if (type_code(arg) == STRARRAY) {
+        text = value_string_ptr_at(arg, 0);
+    }
+    if (!text) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+    char* copy = strndup(text, type_code(arg) == STRING ? size_t(arg->cols) : std::strlen(text));
+    if (!copy) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    ThreadRunState& keys = thread_run_state();
+    int status = top;
+    const int r = run_text(copy, keys.workspace, keys.program, ctx,
+                           static_cast<cpd*>(keys.program_record), stack, &status, flags[1]);
+    free(copy);
+    if (r == 0 && status != top)
+        return raise_error(ws, stack, hash, status > top ? status : top, ERR_WRONG_RETURN_COUNT);
+    if (r != 0) {
+        if (flags[0] != 0 || status < 0) return raise_error(ws, stack, hash, top, r > 0 ? r : -r);
+        set_thread_error(0);
+    }
+    for (int i = top; i >= first; --i) value_release_typed(ws, &stack[i]);
+    value_release_typed(ws, &stack[first - 1]);
+    value_set_scalar(&stack[first - 1], r);
+    return first - 1;
+}
