@@ -26,3 +26,29 @@ ORVIK_NUMERIC_HANDLER(intrinsic_rfftp);
 ORVIK_NUMERIC_HANDLER(intrinsic_rfftnp);
 ORVIK_NUMERIC_HANDLER(intrinsic_rffti);
 ORVIK_NUMERIC_HANDLER(intrinsic_rfftip);
+// ltrisol(b, L), utrisol(b, U), lusol(b, L, U): solutions of factored
+// systems.
+ORVIK_NUMERIC_HANDLER(intrinsic_ltrisol);
+ORVIK_NUMERIC_HANDLER(intrinsic_utrisol);
+ORVIK_NUMERIC_HANDLER(intrinsic_lusol);
+// conv(b, x, f, l): a window of the convolution of columns.
+ORVIK_NUMERIC_HANDLER(intrinsic_conv);
+// recsercp(x, z), recserar(x, y0, a), recservar(x, y0, pi).
+ORVIK_NUMERIC_HANDLER(intrinsic_recsercp);
+ORVIK_NUMERIC_HANDLER(intrinsic_recserar);
+ORVIK_NUMERIC_HANDLER(intrinsic_recservar);
+// counts(x, v [, flag]), countwts(x, v, w), subscat(x, breaks, levels).
+ORVIK_NUMERIC_HANDLER(intrinsic_counts);
+ORVIK_NUMERIC_HANDLER(intrinsic_countwts);
+ORVIK_NUMERIC_HANDLER(intrinsic_subscat);
+// The binomial-tree option prices (S0, K, r, div, tau, sigma, N).
+ORVIK_NUMERIC_HANDLER(intrinsic_europeanbinomcall);
+ORVIK_NUMERIC_HANDLER(intrinsic_europeanbinomput);
+ORVIK_NUMERIC_HANDLER(intrinsic_americanbinomcall);
+ORVIK_NUMERIC_HANDLER(intrinsic_americanbinomput);
+// Black-Scholes prices (S0, K, r, div, tau, sigma) and the critical-price
+// functions _scall_ and _sput_ (the same and X).
+ORVIK_NUMERIC_HANDLER(intrinsic_europeanbscall);
+ORVIK_NUMERIC_HANDLER(intrinsic_europeanbsput);
+ORVIK_NUMERIC_HANDLER(intrinsic_internal_scall);
+ORVIK_NUMERIC_HANDLER(intrinsic_internal_sput);

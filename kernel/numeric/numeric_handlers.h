@@ -15,4 +15,22 @@
     X(RFFTP, intrinsic_rfftp, WithContext)                                                         \
     X(RFFTNP, intrinsic_rfftnp, WithContext)                                                       \
     X(RFFTI, intrinsic_rffti, WithContext)                                                         \
-    X(RFFTIP, intrinsic_rfftip, WithContext)
+    X(RFFTIP, intrinsic_rfftip, WithContext)                                                       \
+    X(LTRISOL, intrinsic_ltrisol, WithContext)                                                     \
+    X(UTRISOL, intrinsic_utrisol, WithContext)                                                     \
+    X(LUSOL, intrinsic_lusol, WithContext)                                                         \
+    X(CONV, intrinsic_conv, WithContext)                                                           \
+    X(RECSCP, intrinsic_recsercp, WithContext)                                                     \
+    X(RECS01, intrinsic_recserar, WithContext)                                                     \
+    X(RECSERVAR, intrinsic_recservar, WithContext)                                                 \
+    X(COUNTS, intrinsic_counts, WithContext)                                                       \
+    X(COUNTWTS, intrinsic_countwts, WithContext)                                                   \
+    X(SUBSCAT, intrinsic_subscat, WithContext)                                                     \
+    X(EUROPEANBINOMCALL, intrinsic_europeanbinomcall, WithContext)                                 \
+    X(EUROPEANBINOMPUT, intrinsic_europeanbinomput, WithContext)                                   \
+    X(AMERICANBINOMCALL, intrinsic_americanbinomcall, WithContext)                                 \
+    X(AMERICANBINOMPUT, intrinsic_americanbinomput, WithContext)                                   \
+    X(EUROPEANBSCALL, intrinsic_europeanbscall, WithContext)                                       \
+    X(EUROPEANBSPUT, intrinsic_europeanbsput, WithContext)                                         \
+    X(_SCALL_, intrinsic_internal_scall, WithContext)                                              \
+    X(_SPUT_, intrinsic_internal_sput, WithContext)
