@@ -52,3 +52,5 @@ ORVIK_NUMERIC_HANDLER(intrinsic_europeanbscall);
 ORVIK_NUMERIC_HANDLER(intrinsic_europeanbsput);
 ORVIK_NUMERIC_HANDLER(intrinsic_internal_scall);
 ORVIK_NUMERIC_HANDLER(intrinsic_internal_sput);
+// _intqpsolvfcn01(G, g, A, b, xl, xu, x, meq, maxit, flag): five results.
+ORVIK_NUMERIC_HANDLER(intrinsic_internal_intqpsolvfcn01);

@@ -33,4 +33,5 @@
     X(EUROPEANBSCALL, intrinsic_europeanbscall, WithContext)                                       \
     X(EUROPEANBSPUT, intrinsic_europeanbsput, WithContext)                                         \
     X(_SCALL_, intrinsic_internal_scall, WithContext)                                              \
-    X(_SPUT_, intrinsic_internal_sput, WithContext)
+    X(_SPUT_, intrinsic_internal_sput, WithContext)                                                \
+    X(_INTQPSOLVFCN01, intrinsic_internal_intqpsolvfcn01, WithContext)
