@@ -54,3 +54,14 @@ ORVIK_NUMERIC_HANDLER(intrinsic_internal_scall);
 ORVIK_NUMERIC_HANDLER(intrinsic_internal_sput);
 // _intqpsolvfcn01(G, g, A, b, xl, xu, x, meq, maxit, flag): five results.
 ORVIK_NUMERIC_HANDLER(intrinsic_internal_intqpsolvfcn01);
+// The parameter-vector structures: pvgetparvector(p1), pvputparvector(p1,
+// p), pvunpack(p1, m), pvgetindex(p1, m), pvgetparnames(p1), pvtest(p1),
+// pvoffsets(x) and pvnumoffsets(t).
+ORVIK_NUMERIC_HANDLER(intrinsic_pvgetparvector);
+ORVIK_NUMERIC_HANDLER(intrinsic_pvputparvector);
+ORVIK_NUMERIC_HANDLER(intrinsic_pvunpack);
+ORVIK_NUMERIC_HANDLER(intrinsic_pvgetindex);
+ORVIK_NUMERIC_HANDLER(intrinsic_pvgetparnames);
+ORVIK_NUMERIC_HANDLER(intrinsic_pvtest);
+ORVIK_NUMERIC_HANDLER(intrinsic_pvoffsets);
+ORVIK_NUMERIC_HANDLER(intrinsic_pvnumoffsets);

@@ -34,4 +34,12 @@
     X(EUROPEANBSPUT, intrinsic_europeanbsput, WithContext)                                         \
     X(_SCALL_, intrinsic_internal_scall, WithContext)                                              \
     X(_SPUT_, intrinsic_internal_sput, WithContext)                                                \
-    X(_INTQPSOLVFCN01, intrinsic_internal_intqpsolvfcn01, WithContext)
+    X(_INTQPSOLVFCN01, intrinsic_internal_intqpsolvfcn01, WithContext)                             \
+    X(PVGETPARVECTOR, intrinsic_pvgetparvector, WithContext)                                       \
+    X(PVPUTPARVECTOR, intrinsic_pvputparvector, WithContext)                                       \
+    X(PVUNPACK, intrinsic_pvunpack, WithContext)                                                   \
+    X(PVGETINDEX, intrinsic_pvgetindex, WithContext)                                               \
+    X(PVGETPARNAMES, intrinsic_pvgetparnames, WithContext)                                         \
+    X(PVTEST, intrinsic_pvtest, WithContext)                                                       \
+    X(PVOFFSETS, intrinsic_pvoffsets, WithContext)                                                 \
+    X(PVNUMOFFSETS, intrinsic_pvnumoffsets, WithContext)
