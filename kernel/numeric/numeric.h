@@ -65,3 +65,5 @@ ORVIK_NUMERIC_HANDLER(intrinsic_pvgetparnames);
 ORVIK_NUMERIC_HANDLER(intrinsic_pvtest);
 ORVIK_NUMERIC_HANDLER(intrinsic_pvoffsets);
 ORVIK_NUMERIC_HANDLER(intrinsic_pvnumoffsets);
+// delaunay(x, y): the Delaunay triangles of plane points.
+ORVIK_NUMERIC_HANDLER(intrinsic_delaunay);

@@ -42,4 +42,5 @@
     X(PVGETPARNAMES, intrinsic_pvgetparnames, WithContext)                                         \
     X(PVTEST, intrinsic_pvtest, WithContext)                                                       \
     X(PVOFFSETS, intrinsic_pvoffsets, WithContext)                                                 \
-    X(PVNUMOFFSETS, intrinsic_pvnumoffsets, WithContext)
+    X(PVNUMOFFSETS, intrinsic_pvnumoffsets, WithContext)                                           \
+    X(DELAUNAY, intrinsic_delaunay, WithContext)
