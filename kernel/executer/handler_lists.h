@@ -19,6 +19,7 @@
 #include "linalg/linalg_handlers.h"
 #include "mathfns/mathfns_handlers.h"
 #include "matrix/matrix_handlers.h"
+#include "numeric/numeric_handlers.h"
 #include "ops/ops_handlers.h"
 #include "print/print_handlers.h"
 #include "random/random_handlers.h"
@@ -56,4 +57,5 @@
     ORVIK_IMPORT_HANDLERS(X)                                                                       \
     ORVIK_SETS_HANDLERS(X)                                                                         \
     ORVIK_DATAFNS_HANDLERS(X)                                                                      \
+    ORVIK_NUMERIC_HANDLERS(X)                                                                      \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -141,6 +141,7 @@ enum ErrorNumber : int {
     ERR_INVALID_FUNCTION_NUMBER = 185,       // Invalid function number
     ERR_INVALID_FORMAT_TEXT = 195,           // Invalid format
     ERR_INVALID_DATA = 197,                  // Invalid data
+    ERR_CONV_PARAMETER = 274,                // Invalid parameter for CONV
     ERR_RESERVED_WORD = 276,                 // Illegal use of reserved word
     ERR_NULL_STRING = 277,                   // Null string illegal here
     ERR_PROC_WITHOUT_ENDP = 278,             // PROC without ENDP
@@ -156,6 +157,7 @@ enum ErrorNumber : int {
     ERR_FILE_CORRUPTED = 302,                // File has been truncated or corrupted
     ERR_INVALID_LOCAL_POINTER = 314,         // Invalid local pointer in call
     ERR_POINTER_CALL_ON_LEFT = 315,          // Call using pointer on left-hand side
+    ERR_BLOCK_TOO_LARGE = 333,               // Block too large for scrap
     ERR_WRITE = 360,                         // Write error
     ERR_BUFFER_ALLOCATION = 369,             // Unable to allocate buffer
     ERR_CODE_SYNTAX = 370,                   // Syntax Error in CODE statement
@@ -269,6 +271,7 @@ enum ErrorNumber : int {
     ERR_INCOMPATIBLE_DIMENSIONS = 520,       // Arguments have incompatible dimensions
     ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real
     ERR_STRUCT_DEREF_INDEX = 522,            // Illegal indexing of dereferenced structure
+    ERR_NUMERIC_NOT_INTEGER = 523,           // Numeric argument must be integer
     ERR_COMMA_EXPECTING_INDEX = 524,         // Found comma, expecting index
     ERR_NOT_COMPACT = 526,                   // Argument must be compact format
     ERR_FEWER_RETURNS = 527,                 // Fewer returns than targets

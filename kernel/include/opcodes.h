@@ -878,6 +878,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(SEQAPOSIX, 2025)                                                                             \
     X(TIMEDIFFDT, 2026)                                                                            \
     X(TIMEDIFFPOSIX, 2027)                                                                         \
+    X(RECSERVAR, 2028)                                                                             \
     X(DTTOPOSIX, 2029)                                                                             \
     X(TEST_FOR_MIN, 2030)                                                                          \
     X(DBQUERYDELETE, 2031)                                                                         \

@@ -1,0 +1,69 @@
+// The padding of the FFT intrinsics (zeros up to a length the engine
+// accepts, into a fresh split complex buffer) and the column pass of the
+// 2-D transforms.
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "error_numbers.h"
+#include "errors.h"
+#include "linalg.h"
+#include "numeric/fft_engine.h"
+
+bool fft_is_smooth(uint64_t n) {
+    if (n <= 10) return true;
+    for (uint64_t p : {2u, 3u, 5u})
+        while (n % p == 0) n /= p;
+    return n == 1 || n == 7;
+}
+
+uint64_t fft_padded_length(uint64_t n, int smooth) {
+    if (smooth) {
+        while (!fft_is_smooth(n)) ++n;
+        return n;
+    }
+    uint64_t p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                    ValueDescriptor* slot, int top, int smooth, int keep_last) {
+    const uint64_t r = uint64_t(slot->rows), c = uint64_t(slot->cols);
+    const uint64_t rp = fft_padded_length(r, smooth);
+    const uint64_t cp =
+        keep_last ? fft_padded_length(c > 0 ? c - 1 : 0, smooth) + 1 : fft_padded_length(c, smooth);
+    const uint64_t block = rp * cp;
+    auto* out = static_cast<double*>(std::calloc(size_t(2 * block), sizeof(double)));
+    if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    const auto* src = static_cast<const double*>(slot->data);
+    const bool complex = value_is_complex(slot);
+    for (uint64_t i = 0; i < r; ++i) {
+        std::memcpy(out + i * cp, src + i * c, size_t(c) * sizeof(double));
+        if (complex)
+            std::memcpy(out + block + i * cp, src + slot->count / 2 + i * c,
+                        size_t(c) * sizeof(double));
+    }
+    if (value_owns_data(slot)) value_free_data(ws, slot, 0);
+    slot->type = (slot->type & ~(tw::NOT_OWNED | tw::EMPTY)) | tw::COMPLEX;
+    slot->data = out;
+    slot->count = 2 * block;
+    slot->rows = int64_t(rp);
+    slot->cols = int64_t(cp);
+    return 1;
+}
+
+int fft_columns(double* data, int64_t rows, int64_t cols, int forward) {
+    const uint64_t block = uint64_t(rows) * uint64_t(cols);
+    auto* scratch = static_cast<double*>(std::malloc(size_t(2 * block) * sizeof(double)));
+    if (!scratch) return ERR_NO_MEMORY;
+    transpose_real(data, rows, cols, scratch);
+    transpose_real(data + block, rows, cols, scratch + block);
+    const int status = fft_rows(scratch, uint64_t(cols), uint64_t(rows), forward, 0);
+    if (status == 0) {
+        transpose_real(scratch, cols, rows, data);
+        transpose_real(scratch + block, cols, rows, data + block);
+    }
+    std::free(scratch);
+    return status ? ERR_NO_MEMORY : 0;
+}
