@@ -9,6 +9,7 @@
 #include "dataframe/dataframe_handlers.h"
 #include "datetime/datetime_handlers.h"
 #include "distributions/distributions_handlers.h"
+#include "eigen/eigen_handlers.h"
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
 #include "files/files_handlers.h"
@@ -54,4 +55,5 @@
     ORVIK_SYSTEM_HANDLERS(X)                                                                       \
     ORVIK_IMPORT_HANDLERS(X)                                                                       \
     ORVIK_SETS_HANDLERS(X)                                                                         \
+    ORVIK_EIGEN_HANDLERS(X)                                                                        \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -35,7 +35,9 @@ enum ErrorNumber : int {
     ERR_ARG_TOO_LARGE = 35,               // Argument too large
     ERR_INCOMPATIBLE = 36,                // Matrix dimensions are incompatible
     ERR_TOO_LARGE = 37,                   // Result too large.
+    ERR_EIGENVALUES_FAILED = 38,          // Not all the eigenvalues can be computed
     ERR_SQUARE_TO_INVERT = 39,            // Matrix must be square to invert
+    ERR_SINGULAR_VALUES_FAILED = 40,      // Not all the singular values can be computed
     ERR_NOT_SCALAR = 41,                  // Argument must be scalar
     ERR_SQUARE_FOR_DET = 42,              // Matrix must be square to compute determinant
     ERR_COMPLEX = 43,                     // Not implemented for complex matrices
@@ -268,6 +270,7 @@ enum ErrorNumber : int {
     ERR_ARGUMENT_MUST_BE_REAL = 521,         // Argument must be real
     ERR_STRUCT_DEREF_INDEX = 522,            // Illegal indexing of dereferenced structure
     ERR_COMMA_EXPECTING_INDEX = 524,         // Found comma, expecting index
+    ERR_CONTAINS_NANS = 525,                 // Argument contains NaNs
     ERR_NOT_COMPACT = 526,                   // Argument must be compact format
     ERR_FEWER_RETURNS = 527,                 // Fewer returns than targets
     ERR_MORE_RETURNS = 528,                  // More returns than targets
@@ -314,8 +317,19 @@ enum ErrorNumber : int {
     ERR_RNDMTU_STATE_COLUMNS = 595,      // Incorrect Input: State vector cannot have more than 1
     ERR_RNDMTU_COUNTS = 596,             // Incorrect Input: Inputs 1 and 2 (cols and rows) must be
     ERR_NOT_DENSE_MATRIX = 597,          // Incorrect Input: Input must be dense matrix
+    ERR_INPUT1_SQUARE = 600,             // Incorrect Input: Input 1 must be square
+    ERR_INPUT2_SQUARE = 601,             // Incorrect Input: Input 2 must be square
+    ERR_IL_IU_RANGE = 602,               // Incorrect Input: 1 <= il < iu and iu <= rows of x
+    ERR_FAILURE_TO_CONVERGE = 603,       // Failure to converge
+    ERR_DENSE_EQUAL_DIMS = 604,          // Incorrect Input: Inputs must be dense matrices with equal
     ERR_SECOND_NOT_SCALAR = 605,         // Incorrect Input: Second input must be scalar
+    ERR_THIRD_NOT_SCALAR = 606,          // Incorrect Input: Third input must be scalar
+    ERR_FOURTH_NOT_SCALAR = 607,         // Incorrect Input: Fourth input must be scalar
+    ERR_NO_VALUES_IN_BOUNDS = 608,       // No values found within specified bounds
     ERR_INPUT1_DENSE = 610,              // Incorrect Input: Input 1 must be a dense matrix
+    ERR_INPUT_DENSE = 611,               // Incorrect Input: Input must be a dense matrix
+    ERR_SPARSE_NOT_IMPLEMENTED = 612,    // Not yet implemented for sparse matrices
+    ERR_ARRAY_NOT_IMPLEMENTED = 613,     // Not yet implemented for multi-dimensional arrays
     ERR_RNG_PERIOD_EXCEEDED = 615,       // Random Number Generator: Period Length Exceeded
     ERR_RNG_STATE_INVALID = 616,         // Random Number Generator: State vector input invalid
     ERR_SHAPE_NOT_POSITIVE = 617,        // Third input, shape argument, must be positive

@@ -1,0 +1,29 @@
+// The decomposition handler list: X(opcode, handler, argument class) for the
+// eigenvalue, singular-value, Schur, Hessenberg and balancing intrinsics.
+// The executer's dispatch is generated from it (argument classes:
+// executer/dispatch.h); a new intrinsic of this area adds its row here.
+#pragma once
+
+#include "errors.h"
+#include "exec_context.h"
+#include "value.h"
+#include "workspace.h"
+
+// eig(x), eigv(x): eigenvalues (a complex column) and right eigenvectors of
+// a general matrix or of every square slice of an array.
+int intrinsic_eig(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top);
+int intrinsic_eigv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+// eigh(x), eighv(x): the ascending real eigenvalues and orthonormal
+// eigenvectors of a symmetric or Hermitian matrix or array.
+int intrinsic_eigh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_eighv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+
+#define ORVIK_EIGEN_HANDLERS(X)                                                                    \
+    X(EIG, intrinsic_eig, WithContext)                                                             \
+    X(EIGV, intrinsic_eigv, WithContext)                                                           \
+    X(EIGH, intrinsic_eigh, WithContext)                                                           \
+    X(EIGHV, intrinsic_eighv, WithContext)
