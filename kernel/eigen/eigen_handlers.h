@@ -22,8 +22,24 @@ int intrinsic_eigh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int intrinsic_eighv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 
+// svds(x), svdusv(x), svdcusv(x): the singular values, and the full and
+// compact decompositions x = u s v' of a matrix or of every array slice.
+int intrinsic_svds(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+int intrinsic_svdusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_svdcusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
+// lapsvdcusv(x): the compact decomposition straight through LAPACK.
+int intrinsic_lapsvdcusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                         tbbAddressHash* holder, int top);
+
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
     X(EIGV, intrinsic_eigv, WithContext)                                                           \
     X(EIGH, intrinsic_eigh, WithContext)                                                           \
-    X(EIGHV, intrinsic_eighv, WithContext)
+    X(EIGHV, intrinsic_eighv, WithContext)                                                         \
+    X(SVDS, intrinsic_svds, WithContext)                                                           \
+    X(SVDUSV, intrinsic_svdusv, WithContext)                                                       \
+    X(SVDCUSV, intrinsic_svdcusv, WithContext)                                                     \
+    X(LAPSVDCUSV, intrinsic_lapsvdcusv, WithContext)
