@@ -42,8 +42,18 @@ struct Blocks {
     }
 };
 
-int balance(const Blocks& a, int64_t n, int64_t* low, int64_t* igh, double* scale) {
+// With report_reached, a NaN stop still stores the low and igh reached, so
+// that the caller knows which exchanges and scalings were applied.
+int balance(const Blocks& a, int64_t n, int64_t* low, int64_t* igh, double* scale,
+            bool report_reached) {
     int64_t k = 1, l = n;
+    auto nan_met = [&] {
+        if (report_reached) {
+            *low = k;
+            *igh = l;
+        }
+        return 1;
+    };
     // Rows isolating an eigenvalue go to the bottom.
     bool more = l >= 1;
     while (more) {
@@ -98,15 +108,14 @@ int balance(const Blocks& a, int64_t n, int64_t* low, int64_t* igh, double* scal
             const double s = c + r;
             double f = 1.0;
             const double g = r * 0.5;
-            if (std::isnan(g)) return 1;
-            if (std::isnan(c)) return 1;
+            if (std::isnan(g) || std::isnan(c)) return nan_met();
             // An infinite sum has no power of 2 that balances it: the index
             // stays unscaled, and so does one whose sum overflows on the way.
             if (std::isinf(c) || std::isinf(r)) continue;
             while (!(c >= g)) {
                 c *= 4.0;
                 f += f;
-                if (std::isnan(c)) return 1;
+                if (std::isnan(c)) return nan_met();
             }
             if (std::isinf(c)) continue;
             while (!(r + r > c)) {
@@ -155,7 +164,7 @@ void balance_back(double* zr, double* zi, int64_t nm, int64_t n, int64_t low, in
 } // namespace
 
 int balance_real(int64_t nm, int64_t n, double* a, int64_t* low, int64_t* igh, double* scale) {
-    return balance(Blocks{a, nullptr, nm}, n, low, igh, scale);
+    return balance(Blocks{a, nullptr, nm}, n, low, igh, scale, false);
 }
 
 void balance_back_real(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* scale,
@@ -165,10 +174,20 @@ void balance_back_real(int64_t nm, int64_t n, int64_t low, int64_t igh, const do
 
 int balance_complex(int64_t nm, int64_t n, double* ar, double* ai, int64_t* low, int64_t* igh,
                     double* scale) {
-    return balance(Blocks{ar, ai, nm}, n, low, igh, scale);
+    return balance(Blocks{ar, ai, nm}, n, low, igh, scale, false);
 }
 
 void balance_back_complex(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* scale,
                           int64_t m, double* zr, double* zi) {
     balance_back(zr, zi, nm, n, low, igh, scale, m);
+}
+
+int balance_real_reached(int64_t nm, int64_t n, double* a, int64_t* low, int64_t* igh,
+                         double* scale) {
+    return balance(Blocks{a, nullptr, nm}, n, low, igh, scale, true);
+}
+
+int balance_complex_reached(int64_t nm, int64_t n, double* ar, double* ai, int64_t* low,
+                            int64_t* igh, double* scale) {
+    return balance(Blocks{ar, ai, nm}, n, low, igh, scale, true);
 }

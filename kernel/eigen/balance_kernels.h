@@ -15,3 +15,11 @@ int balance_complex(int64_t nm, int64_t n, double* ar, double* ai, int64_t* low,
                     double* scale);
 void balance_back_complex(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* scale,
                           int64_t m, double* zr, double* zi);
+
+// As balance_real and balance_complex, but a NaN stop also stores the low and
+// igh reached: with them and scale (fully set once scaling has begun), the
+// back-transform reproduces what was applied, so that B = Z^-1 A Z holds.
+int balance_real_reached(int64_t nm, int64_t n, double* a, int64_t* low, int64_t* igh,
+                         double* scale);
+int balance_complex_reached(int64_t nm, int64_t n, double* ar, double* ai, int64_t* low,
+                            int64_t* igh, double* scale);

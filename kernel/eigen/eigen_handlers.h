@@ -33,6 +33,9 @@ int intrinsic_svdcusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
 // lapsvdcusv(x): the compact decomposition straight through LAPACK.
 int intrinsic_lapsvdcusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* holder, int top);
+// balance(x): B = Z^-1 x Z balanced, in x's slot, and the real Z above it.
+int intrinsic_balance(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
 
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
@@ -42,4 +45,5 @@ int intrinsic_lapsvdcusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
     X(SVDS, intrinsic_svds, WithContext)                                                           \
     X(SVDUSV, intrinsic_svdusv, WithContext)                                                       \
     X(SVDCUSV, intrinsic_svdcusv, WithContext)                                                     \
-    X(LAPSVDCUSV, intrinsic_lapsvdcusv, WithContext)
+    X(LAPSVDCUSV, intrinsic_lapsvdcusv, WithContext)                                               \
+    X(BALANCE, intrinsic_balance, WithContext)
