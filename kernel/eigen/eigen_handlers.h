@@ -36,6 +36,12 @@ int intrinsic_lapsvdcusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 // balance(x): B = Z^-1 x Z balanced, in x's slot, and the real Z above it.
 int intrinsic_balance(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* holder, int top);
+// hess(x): x = Z H Z', H in x's slot and Z above it.
+int intrinsic_hess(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top);
+// schur(x [, flag [, select]]): x = Z S Z', S and Z from the marker's slot.
+int intrinsic_schur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
 
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
@@ -46,4 +52,6 @@ int intrinsic_balance(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     X(SVDUSV, intrinsic_svdusv, WithContext)                                                       \
     X(SVDCUSV, intrinsic_svdcusv, WithContext)                                                     \
     X(LAPSVDCUSV, intrinsic_lapsvdcusv, WithContext)                                               \
-    X(BALANCE, intrinsic_balance, WithContext)
+    X(BALANCE, intrinsic_balance, WithContext)                                                     \
+    X(HESS, intrinsic_hess, WithContext)                                                           \
+    X(SCHUR, intrinsic_schur, WithContext)
