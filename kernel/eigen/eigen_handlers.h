@@ -43,6 +43,31 @@ int intrinsic_hess(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int intrinsic_schur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 
+// lapeighi, lapeighvi, lapeighb, lapeighvb: selected eigenvalues (and
+// vectors) of a symmetric or Hermitian matrix; lapgeigh, lapgeighv: the
+// symmetric-definite pair; lapgeig, lapgeigv: the general pair as (alpha,
+// beta) with vectors; qz, lapgschur: the generalised Schur form.
+int intrinsic_lapeighi(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+int intrinsic_lapeighvi(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_lapeighb(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+int intrinsic_lapeighvb(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_lapgeigh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+int intrinsic_lapgeighv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_lapgeig(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
+int intrinsic_lapgeigv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
+int intrinsic_qz(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                 tbbAddressHash* holder, int top);
+int intrinsic_lapgschur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
     X(EIGV, intrinsic_eigv, WithContext)                                                           \
@@ -54,4 +79,14 @@ int intrinsic_schur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     X(LAPSVDCUSV, intrinsic_lapsvdcusv, WithContext)                                               \
     X(BALANCE, intrinsic_balance, WithContext)                                                     \
     X(HESS, intrinsic_hess, WithContext)                                                           \
-    X(SCHUR, intrinsic_schur, WithContext)
+    X(SCHUR, intrinsic_schur, WithContext)                                                         \
+    X(LAPEIGHI, intrinsic_lapeighi, WithContext)                                                   \
+    X(LAPEIGHVI, intrinsic_lapeighvi, WithContext)                                                 \
+    X(LAPEIGHB, intrinsic_lapeighb, WithContext)                                                   \
+    X(LAPEIGHVB, intrinsic_lapeighvb, WithContext)                                                 \
+    X(LAPGEIGH, intrinsic_lapgeigh, WithContext)                                                   \
+    X(LAPGEIGHV, intrinsic_lapgeighv, WithContext)                                                 \
+    X(LAPGEIG, intrinsic_lapgeig, WithContext)                                                     \
+    X(LAPGEIGV, intrinsic_lapgeigv, WithContext)                                                   \
+    X(QZ, intrinsic_qz, WithContext)                                                               \
+    X(LAPGSCHUR, intrinsic_lapgschur, WithContext)

@@ -4,6 +4,7 @@
 // vectors as columns.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "df_metadata.h"
 #include "eigen_frame.h"
@@ -158,7 +159,7 @@ int lapsvdcusv_complex(const Call& c) {
         release();
         return ERR_NO_MEMORY;
     }
-    complex_interleaved_to_split('T', r.u, u, m, k);
+    complex_interleaved_to_split('T', r.u, u, k, m);
     // vt holds V' in column order: read in row order it is the conjugate
     // of V, so the imaginary block is negated to give v with x = u s v'.
     complex_interleaved_to_split('N', r.v, vt, n, n);

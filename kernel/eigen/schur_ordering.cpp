@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,59 @@ MKL_INT complex_cef(const MKL_Complex16* w) {
     return std::fabs(w->imag) > eigen_select_tolerance();
 }
 
+// Generalised pencils.
+MKL_INT pair_real_udi(const double* ar, const double* ai, const double* b) {
+    return *b != 0.0 && std::hypot(*ar, *ai) / std::fabs(*b) < 1.0;
+}
+MKL_INT pair_real_udo(const double* ar, const double* ai, const double* b) {
+    return *b != 0.0 && std::hypot(*ar, *ai) / std::fabs(*b) > 1.0;
+}
+MKL_INT pair_real_lhp(const double* ar, const double*, const double*) {
+    return *ar < 0.0;
+}
+MKL_INT pair_real_rhp(const double* ar, const double*, const double*) {
+    return *ar > 0.0;
+}
+MKL_INT pair_real_ref(const double*, const double* ai, const double* b) {
+    if (*b == 0.0) return *ai == 0.0;
+    return std::fabs(*ai / *b) < eigen_select_tolerance();
+}
+MKL_INT pair_real_cef(const double*, const double* ai, const double* b) {
+    if (*b == 0.0) return *ai != 0.0;
+    return std::fabs(*ai / *b) > eigen_select_tolerance();
+}
+
+// lambda = alpha / beta, false when beta is 0.
+bool pair_lambda(const MKL_Complex16* a, const MKL_Complex16* b, std::complex<double>* l) {
+    if (std::hypot(b->real, b->imag) == 0.0) return false;
+    *l = std::complex<double>(a->real, a->imag) / std::complex<double>(b->real, b->imag);
+    return true;
+}
+MKL_INT pair_complex_udi(const MKL_Complex16* a, const MKL_Complex16* b) {
+    std::complex<double> l;
+    return pair_lambda(a, b, &l) && std::hypot(l.real(), l.imag()) < 1.0;
+}
+MKL_INT pair_complex_udo(const MKL_Complex16* a, const MKL_Complex16* b) {
+    std::complex<double> l;
+    return pair_lambda(a, b, &l) && std::hypot(l.real(), l.imag()) > 1.0;
+}
+MKL_INT pair_complex_lhp(const MKL_Complex16* a, const MKL_Complex16* b) {
+    std::complex<double> l;
+    return pair_lambda(a, b, &l) && l.real() < eigen_select_tolerance();
+}
+MKL_INT pair_complex_rhp(const MKL_Complex16* a, const MKL_Complex16* b) {
+    std::complex<double> l;
+    return pair_lambda(a, b, &l) && l.real() > eigen_select_tolerance();
+}
+MKL_INT pair_complex_ref(const MKL_Complex16* a, const MKL_Complex16* b) {
+    std::complex<double> l;
+    return pair_lambda(a, b, &l) && std::fabs(l.imag()) < eigen_select_tolerance();
+}
+MKL_INT pair_complex_cef(const MKL_Complex16* a, const MKL_Complex16* b) {
+    std::complex<double> l;
+    return pair_lambda(a, b, &l) && std::fabs(l.imag()) > eigen_select_tolerance();
+}
+
 double* alloc_doubles(uint64_t n) {
     return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
 }
@@ -78,6 +132,18 @@ mkl::DgeesSelect schur_real_predicate(int ordering) {
 mkl::ZgeesSelect schur_complex_predicate(int ordering) {
     static const mkl::ZgeesSelect table[] = {complex_udi, complex_udo, complex_lhp,
                                              complex_rhp, complex_ref, complex_cef};
+    return ordering >= 1 && ordering <= 6 ? table[ordering - 1] : nullptr;
+}
+
+mkl::DggesSelect gschur_real_predicate(int ordering) {
+    static const mkl::DggesSelect table[] = {pair_real_udi, pair_real_udo, pair_real_lhp,
+                                             pair_real_rhp, pair_real_ref, pair_real_cef};
+    return ordering >= 1 && ordering <= 6 ? table[ordering - 1] : nullptr;
+}
+
+mkl::ZggesSelect gschur_complex_predicate(int ordering) {
+    static const mkl::ZggesSelect table[] = {pair_complex_udi, pair_complex_udo, pair_complex_lhp,
+                                             pair_complex_rhp, pair_complex_ref, pair_complex_cef};
     return ordering >= 1 && ordering <= 6 ? table[ordering - 1] : nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "mkl_lapack_geneig.h"
 #include "mkl_lapack_schur.h"
 
 enum SchurOrdering : int {
@@ -27,6 +28,13 @@ int schur_ordering_code(const char* text);
 // ref and cef compare with the process-wide eigen_select_tolerance.
 mkl::DgeesSelect schur_real_predicate(int ordering);
 mkl::ZgeesSelect schur_complex_predicate(int ordering);
+
+// The predicates of the generalised Schur form for an ordering, with
+// lambda = alpha / beta; an infinite eigenvalue (beta 0) is never selected
+// by the complex ones. The complex half-plane tests compare with the
+// tolerance, not with 0.
+mkl::DggesSelect gschur_real_predicate(int ordering);
+mkl::ZggesSelect gschur_complex_predicate(int ordering);
 
 // Marker of an allocation failure in the LAPACK callers below.
 constexpr int64_t SCHUR_NO_MEMORY = 2147483647;

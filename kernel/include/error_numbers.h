@@ -406,6 +406,7 @@ enum ErrorNumber : int {
     ERR_TWICE_IN_ASSIGNMENT = 713,    // Variable appears twice in assignment list
     ERR_THREADFOR_TEMPORARY = 714,    // THREADFOR: Temporary variable cannot be created
     ERR_DOTS_OUTSIDE_DYNARGS = 715,   // Attempt to use '...' outside of dynargs proc:
+    ERR_FUNCTION_EVAL_FAILED = 725,   // Function evaluation failed
     ERR_COLUMNS_NOT_COMPATIBLE = 727, // Input columns are not element-by-element compatible
     ERR_INPUT2_OUT_OF_RANGE = 728,    // Input 2 out of range
     ERR_LOOP_COUNTER_IN_FN = 729,     // Loop counter cannot be used in fn

@@ -845,13 +845,16 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(CDFHYPERGEO, 1955)                                                                           \
     X(SAMPLEDATA, 1956)                                                                            \
     X(PDFPOISSON, 1957)                                                                            \
+    X(RESCALE, 1958)                                                                               \
     X(RNDHYPERGEO, 1959)                                                                           \
+    X(QZ, 1960)                                                                                    \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
     X(MPIGATHERSYM, 1973)                                                                          \
     X(MPISPMD, 1974)                                                                               \
     X(MPISPMDEND, 1975)                                                                            \
     X(COLUMN_DOT, 1985)                                                                            \
+    X(SYLVESTER, 1986)                                                                             \
     X(BESSELK, 1988)                                                                               \
     X(CONSTINDEX, 1996)                                                                            \
     X(VCAT_CHAIN, 1997)                                                                            \
@@ -928,6 +931,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(SHIFTC, 2090)                                                                                \
     X(REGISTERCLEANUPHANDLER, 2091)                                                                \
     X(PRODR, 2094)                                                                                 \
+    X(LBFGSBSOLVE, 2095)                                                                           \
     X(COLONVEC, 2096)                                                                              \
     X(COLONSTEPVEC, 2097)                                                                          \
     X(COLONSTEPOP, 2098)                                                                           \
