@@ -98,6 +98,21 @@ void hessenberg_qr_values(int64_t nm, int64_t n, int64_t low, int64_t igh, doubl
 void hessenberg_qr_vectors(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
                            double* wi, double* z, int64_t* ierr, int64_t budget_per_order = 60);
 
+// The real Schur form: the iteration of hessenberg_qr_vectors without its
+// back substitution, so that h leaves as the quasi-triangular Schur form and
+// z as the accumulated transformations (z h z' is the matrix z entered with
+// times h as it entered); ierr as there.
+void hessenberg_qr_schur(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
+                         double* wi, double* z, int64_t* ierr, int64_t budget_per_order = 30);
+
+// Reduction of rows and columns low..igh of the n x n a (row stride n) to
+// upper Hessenberg form by Householder reflections; ort (n) keeps their data
+// and a keeps it below the subdiagonal. The accumulation writes the
+// orthogonal matrix of the reduction into z (n x n); ort is overwritten.
+void hessenberg_reduce_real(int64_t n, int64_t low, int64_t igh, double* a, double* ort);
+void hessenberg_accumulate_real(int64_t n, int64_t low, int64_t igh, const double* a, double* ort,
+                                double* z);
+
 // Real-form eigenvectors (as hessenberg_qr_vectors leaves them, row stride n)
 // into split complex form: zr keeps the real parts, zi receives the imaginary
 // parts; the second column of a pair becomes the conjugate of the first.

@@ -147,7 +147,7 @@ void back_substitute(int64_t n, int64_t low, int64_t igh, const Matrix& H, const
     }
 }
 
-template <bool Vectors>
+template <bool Vectors, bool BackSubstitute = Vectors>
 void hessenberg_qr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
                    double* wi, double* z, int64_t* ierr, int64_t budget_per_order) {
     *ierr = 0;
@@ -361,7 +361,7 @@ void hessenberg_qr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, d
             }
         }
     }
-    if (Vectors && norm != 0.0) back_substitute(n, low, igh, H, Z, wr, wi, norm);
+    if (BackSubstitute && norm != 0.0) back_substitute(n, low, igh, H, Z, wr, wi, norm);
 }
 
 } // namespace
@@ -374,4 +374,9 @@ void hessenberg_qr_values(int64_t nm, int64_t n, int64_t low, int64_t igh, doubl
 void hessenberg_qr_vectors(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
                            double* wi, double* z, int64_t* ierr, int64_t budget_per_order) {
     hessenberg_qr<true>(nm, n, low, igh, h, wr, wi, z, ierr, budget_per_order);
+}
+
+void hessenberg_qr_schur(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr,
+                         double* wi, double* z, int64_t* ierr, int64_t budget_per_order) {
+    hessenberg_qr<true, false>(nm, n, low, igh, h, wr, wi, z, ierr, budget_per_order);
 }

@@ -10,6 +10,7 @@
 #include "dataframe/dataframe_handlers.h"
 #include "datetime/datetime_handlers.h"
 #include "distributions/distributions_handlers.h"
+#include "eigen/eigen_handlers.h"
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
 #include "files/files_handlers.h"
@@ -58,4 +59,5 @@
     ORVIK_SETS_HANDLERS(X)                                                                         \
     ORVIK_DATAFNS_HANDLERS(X)                                                                      \
     ORVIK_NUMERIC_HANDLERS(X)                                                                      \
+    ORVIK_EIGEN_HANDLERS(X)                                                                        \
     /* every line above ends with a backslash, so that a list joins in one line */

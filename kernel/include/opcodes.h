@@ -845,7 +845,9 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(CDFHYPERGEO, 1955)                                                                           \
     X(SAMPLEDATA, 1956)                                                                            \
     X(PDFPOISSON, 1957)                                                                            \
+    X(RESCALE, 1958)                                                                               \
     X(RNDHYPERGEO, 1959)                                                                           \
+    X(QZ, 1960)                                                                                    \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
     X(MPIGATHERSYM, 1973)                                                                          \
@@ -854,6 +856,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(LDL_FACTORS, 1976)                                                                           \
     X(RECLASSIFY, 1977)                                                                            \
     X(COLUMN_DOT, 1985)                                                                            \
+    X(SYLVESTER, 1986)                                                                             \
     X(BESSELK, 1988)                                                                               \
     X(EVAL, 1989)                                                                                  \
     X(CONSTINDEX, 1996)                                                                            \
@@ -934,6 +937,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(JSONPARSE, 2092)                                                                             \
     X(JSONDUMP, 2093)                                                                              \
     X(PRODR, 2094)                                                                                 \
+    X(LBFGSBSOLVE, 2095)                                                                           \
     X(COLONVEC, 2096)                                                                              \
     X(COLONSTEPVEC, 2097)                                                                          \
     X(COLONSTEPOP, 2098)                                                                           \

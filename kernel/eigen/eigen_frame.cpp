@@ -1,0 +1,127 @@
+// The shared steps of the decomposition handlers (eigen_frame.h).
+#include "eigen_frame.h"
+
+#include <cstring>
+
+#include "df_metadata.h"
+#include "error_numbers.h"
+#include "linalg/la_frame.h"
+
+namespace {
+
+void write_missing(double* dest, uint32_t code) {
+    const uint64_t bits = missing_with_code(code);
+    std::memcpy(dest, &bits, 8);
+}
+
+} // namespace
+
+int trap_or_post_error(WorkspaceInfo*, ExecContext* ctx, int number, uint32_t code, double* dest) {
+    if (trap_enabled(ctx)) {
+        write_missing(dest, code);
+        return 1;
+    }
+    if (ctx)
+        post_runtime_error(ctx, nullptr, number, nullptr, ctx->file_id, ctx->line, ctx->src_file,
+                           ctx->src_line, &ctx->error_counter);
+    else
+        post_runtime_error(nullptr, nullptr, number, nullptr, 0, 0, nullptr, 0, nullptr);
+    return 0;
+}
+
+void store_missing_result(ValueDescriptor* slot, uint32_t code) {
+    const uint64_t bits = missing_with_code(code);
+    std::memcpy(&slot->inl.d, &bits, 8);
+    slot->type = tw::SCALAR_WORD;
+    slot->count = 0;
+    slot->data = nullptr;
+    slot->rows = 0;
+    slot->cols = 0;
+}
+
+namespace eigen {
+
+bool any_nonfinite(const double* x, uint64_t n) {
+    uint64_t hits = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, &x[i], 8);
+        hits += (bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
+    }
+    return hits != 0;
+}
+
+void place_matrix(ValueDescriptor* slot, double* data, int64_t rows, int64_t cols, bool complex) {
+    const uint64_t extra = slot->extra;
+    value_set_matrix(slot, data, rows, cols);
+    slot->extra = extra;
+    if (complex) {
+        slot->type |= tw::COMPLEX;
+        slot->count *= 2;
+    }
+}
+
+void install_matrix(WorkspaceInfo* ws, ValueDescriptor* slot, double* data, int64_t rows,
+                    int64_t cols, bool complex) {
+    value_release(ws, slot);
+    place_matrix(slot, data, rows, cols, complex);
+}
+
+void install_array(WorkspaceInfo* ws, ValueDescriptor* slot, const ValueDescriptor& result) {
+    value_release(ws, slot);
+    slot->type = result.type;
+    slot->data = result.data;
+    slot->rows = result.rows;
+    slot->cols = result.cols;
+    slot->count = result.count;
+}
+
+} // namespace eigen
+
+namespace eigen {
+
+Operand square_operand(const Call& c, bool want_vectors, int* ret) {
+    if (la::operands_missing(c.ctx, c.top, 1)) {
+        *ret = c.fail(ERR_BAD_EXPRESSION);
+        return Operand::DONE;
+    }
+    ValueDescriptor* x = c.x();
+    if (type_code(x) == SCALAR && la::promote_operand(x)) {
+        *ret = c.fail(ERR_NO_MEMORY);
+        return Operand::DONE;
+    }
+    if (x->type & tw::TARGET) {
+        *ret = c.fail(ERR_BAD_EXPRESSION);
+        return Operand::DONE;
+    }
+    if (type_code(x) == ARRAY) return Operand::ARRAY;
+    if (type_code(x) != MAT) {
+        *ret = c.fail(ERR_TYPE_OR_ARGS);
+        return Operand::DONE;
+    }
+    value_drop_metadata(c.ws, x);
+    if (x->rows != x->cols) {
+        *ret = c.fail(ERR_NOT_SQUARE);
+        return Operand::DONE;
+    }
+    const uint64_t n = uint64_t(x->rows) * uint64_t(x->cols) * (value_is_complex(x) ? 2 : 1);
+    if (!any_nonfinite(static_cast<const double*>(x->data), n)) return Operand::SQUARE_MATRIX;
+    if (!trap_enabled(c.ctx)) {
+        *ret = c.fail(ERR_NAN_INF_MISSING);
+        return Operand::DONE;
+    }
+    value_release(c.ws, x);
+    store_missing_result(x, CODE_NONFINITE);
+    *ret = c.top;
+    if (want_vectors) {
+        if (!c.room(1)) {
+            *ret = c.fail(ERR_EXEC_STACK_TOO_DEEP);
+            return Operand::DONE;
+        }
+        store_missing_result(c.above(), CODE_NONFINITE);
+        *ret = c.top + 1;
+    }
+    return Operand::DONE;
+}
+
+} // namespace eigen

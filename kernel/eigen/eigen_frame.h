@@ -1,0 +1,79 @@
+// What the decomposition handlers share: their call record, the report of a
+// kernel failure (a missing value under trapping, else the posted error),
+// the failure marker, the non-finite screen, and the installation of result
+// buffers in operand slots.
+#pragma once
+
+#include <cstdint>
+
+#include "errors.h"
+#include "exec_context.h"
+#include "value.h"
+#include "workspace.h"
+
+namespace eigen {
+
+// The address that the messages about internal LAPACK failures name.
+constexpr const char* SUPPORT_ADDRESS = "support@orvik.org";
+
+// The marker code of non-finite input and of a NaN met while balancing.
+constexpr uint32_t CODE_NONFINITE = 0xFFFFFFFFu;
+
+struct Call {
+    WorkspaceInfo* ws;
+    ExecContext* ctx;
+    ValueDescriptor* stack;
+    tbbAddressHash* holder;
+    int top;
+    ValueDescriptor* x() const { return &stack[top]; }
+    ValueDescriptor* above(int k = 1) const { return &stack[top + k]; }
+    // True when k more slots above the operand fit the operand stack.
+    bool room(int k) const { return top + k < int(ws->local_slot_limit); }
+    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
+    // The end of a handler whose error was posted already.
+    int posted() const {
+        raise_error(ws, stack, holder, top, 0);
+        return ERROR_ALREADY_POSTED;
+    }
+};
+
+} // namespace eigen
+
+// With trapping on, dest becomes the missing value carrying code and the
+// result is 1; otherwise number is posted with the current position and the
+// result is 0 (the caller frees its buffers and ends with Call::posted).
+int trap_or_post_error(WorkspaceInfo* ws, ExecContext* ctx, int number, uint32_t code,
+                       double* dest);
+// The slot becomes an inline SCALAR holding the missing value with code;
+// nothing is freed.
+void store_missing_result(ValueDescriptor* slot, uint32_t code);
+
+namespace eigen {
+
+// True when any of the n doubles has an exponent of all ones.
+bool any_nonfinite(const double* x, uint64_t n);
+
+// The slot's own data is freed (borrowed data left alone), then the slot
+// becomes an owned MAT of rows x cols holding data; complex doubles the
+// count.
+void install_matrix(WorkspaceInfo* ws, ValueDescriptor* slot, double* data, int64_t rows,
+                    int64_t cols, bool complex);
+// As install_matrix for a slot whose words are garbage (a slot above the
+// operand): nothing is freed.
+void place_matrix(ValueDescriptor* slot, double* data, int64_t rows, int64_t cols, bool complex);
+// The slot's own data is freed, then the slot takes the array built in
+// result (an owned ARRAY from array_value_alloc).
+void install_array(WorkspaceInfo* ws, ValueDescriptor* slot, const ValueDescriptor& result);
+
+} // namespace eigen
+
+namespace eigen {
+
+// The operand steps of eig, eigv, eigh and eighv: the operand count, scalar
+// promotion, assignment targets, the type, the square shape and the
+// non-finite screen (under trapping the results become missing values with
+// code -1). SQUARE_MATRIX and ARRAY go on with x as it is; DONE returns *ret.
+enum class Operand { SQUARE_MATRIX, ARRAY, DONE };
+Operand square_operand(const Call& c, bool want_vectors, int* ret);
+
+} // namespace eigen

@@ -1,0 +1,8 @@
+// eigh(x): the ascending eigenvalues of a symmetric or Hermitian matrix or array.
+#include "eigen_drivers.h"
+#include "eigen_handlers.h"
+
+int intrinsic_eigh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top) {
+    return symmetric_eigen_driver({ws, ctx, stack, holder, top}, false);
+}
