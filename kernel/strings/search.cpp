@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "df_convert.h"
 #include "df_metadata.h"
 #include "errors.h"
 #include "name_tables.h"
@@ -243,6 +244,24 @@ uint64_t replace_all(Text text, Text search, Text replace, std::string& out) {
     return count;
 }
 
+struct ReplaceArgs {
+    Text search;
+    Text replace;
+};
+
+// A dataframe label with every occurrence of the search text replaced (the
+// label function of category_string_op); null when out of memory.
+char* label_replace(const char* label, void* args) {
+    const auto* a = static_cast<const ReplaceArgs*>(args);
+    try {
+        std::string out;
+        replace_all(Text{label, std::strlen(label)}, a->search, a->replace, out);
+        return strdup(out.c_str());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int intrinsic_strindx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -309,7 +328,10 @@ int intrinsic_strreplace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
     if (search.n == 0) return raise_error(ws, stack, hash, top, ERR_NULL_STRING);
     int rc = 0;
     try {
-        if (type_code(str) == STRING) {
+        if (value_is_dataframe(str)) {
+            ReplaceArgs args{search, replace};
+            rc = category_string_op(ws, str, label_replace, &args);
+        } else if (type_code(str) == STRING) {
             Text t;
             strs::text_at(str, 0, &t);
             std::string out;

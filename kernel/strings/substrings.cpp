@@ -1,12 +1,16 @@
 // strsect, strtrunc, strtruncpad and strlen: substrings by start and length,
 // texts cut or padded to a width, and text lengths, over strings, string
-// arrays and character values. Lengths count bytes, zero bytes included.
+// arrays and character values, and over the labels of dataframes' string
+// and category columns. Lengths count bytes, zero bytes included.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "df_convert.h"
 #include "df_metadata.h"
 #include "errors.h"
 #include "opcodes.h"
@@ -30,6 +34,43 @@ Text substring(Text t, int64_t s, int64_t n) {
     if (n == 0 || s >= L) return Text{};
     if (n < 0 || s + n > L || s + n < s) n = L - s;
     return Text{t.p + s, uint64_t(n)};
+}
+
+// A new heap copy of n bytes of p; null when out of memory.
+char* label_copy(const char* p, size_t n, size_t pad_to) {
+    const size_t total = std::max(n, pad_to);
+    auto* out = static_cast<char*>(std::malloc(total + 1));
+    if (!out) return nullptr;
+    std::memcpy(out, p, n);
+    std::memset(out + n, ' ', total - n);
+    out[total] = 0;
+    return out;
+}
+
+// The label functions of category_string_op: a substring (0-based start and
+// length as the arrays take them), a cut to a width, a cut or blank padding
+// to exactly a width.
+struct SubstringArgs {
+    int64_t start;
+    int64_t length;
+};
+
+char* label_substring(const char* label, void* args) {
+    const auto* a = static_cast<const SubstringArgs*>(args);
+    const Text r = substring(Text{label, std::strlen(label)}, a->start, a->length);
+    return label_copy(r.p ? r.p : "", r.n, 0);
+}
+
+char* label_truncate(const char* label, void* args) {
+    const uint64_t w = *static_cast<const uint64_t*>(args);
+    const size_t n = std::strlen(label);
+    return label_copy(label, n < w ? n : size_t(w), 0);
+}
+
+char* label_truncate_pad(const char* label, void* args) {
+    const uint64_t w = *static_cast<const uint64_t*>(args);
+    const size_t n = std::strlen(label);
+    return label_copy(label, n < w ? n : size_t(w), size_t(w));
 }
 
 bool any_target(const ValueDescriptor* stack, int first, int last) {
@@ -63,6 +104,20 @@ int truncate_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     ValueDescriptor* maxlen = &stack[top];
     if (type_code(sa) == SCALAR) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
     if (sa->type & tw::TARGET) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    if (value_is_dataframe(sa)) {
+        // Labels are cut to the rounded width.
+        if (maxlen->type & tw::TARGET) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+        double x = 0;
+        if (!strs::single_number(maxlen, &x))
+            return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
+        const int64_t r = strs::round_to_int64(x);
+        if (pad && r < 0) return raise_error(ws, stack, hash, top, ERR_OUT_OF_RANGE);
+        uint64_t width = uint64_t(r);
+        if (int rc = category_string_op(ws, sa, pad ? label_truncate_pad : label_truncate, &width))
+            return raise_error(ws, stack, hash, top, rc);
+        value_release_typed(ws, maxlen);
+        return top - 1;
+    }
     if (type_code(sa) == STRING)
         if (int rc = value_string_to_strarray(sa)) return raise_error(ws, stack, hash, top, rc);
     if (type_code(sa) != STRARRAY) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
@@ -143,6 +198,14 @@ int intrinsic_strsect(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     const int64_t n = nargs == 3 ? strs::round_to_int64(len) : -1;
     if (type_code(str) == SCALAR)
         if (int rc = value_scalar_to_matrix(str)) return raise_error(ws, stack, hash, top, rc);
+    if (value_is_dataframe(str)) {
+        SubstringArgs args{s, n};
+        if (int rc = category_string_op(ws, str, label_substring, &args))
+            return raise_error(ws, stack, hash, top, rc);
+        for (int i = marker + 2; i <= top; ++i) value_release_typed(ws, &stack[i]);
+        stack[marker] = *str;
+        return marker;
+    }
     if (type_code(str) == MAT) {
         if (str->rows * str->cols != 1 || value_is_complex(str))
             return raise_error(ws, stack, hash, top, ERR_NOT_SCALAR);
