@@ -1,10 +1,13 @@
 // Row-key hashes, key comparison, repeated rows and the row pairs of hash
 // joins. The hashes index the rows; every match they suggest is confirmed by
 // comparing the key cells, so that colliding hashes never join or merge rows
-// whose keys differ.
+// whose keys differ. The joins hash, index and probe their rows on as many
+// threads as the BLAS may use, each block of rows producing its pairs in
+// order, so the result is the same on any thread count.
 #include "dataframe/df_rows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +16,13 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
+#include <tbb/task_arena.h>
+
 #include "dataframe/df_internal.h"
+#include "mkl.h"
 
 namespace df {
 
@@ -133,28 +142,81 @@ bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb) {
     return true;
 }
 
+namespace {
+
+// Rows per block of the parallel loops; fewer rows run on the calling thread.
+constexpr int64_t ROW_BLOCK = 1 << 15;
+
+template <class F> void in_arena(F&& f) {
+    const int threads = mkl::mkl_get_max_threads();
+    if (threads <= 1) {
+        f();
+        return;
+    }
+    tbb::task_arena arena(threads);
+    arena.execute(f);
+}
+
+// fn(begin, end) over blocks of rows 0 .. n-1, in parallel.
+template <class F> void for_row_blocks(int64_t n, F&& fn) {
+    if (n <= ROW_BLOCK) {
+        fn(int64_t(0), n);
+        return;
+    }
+    in_arena([&] {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, ROW_BLOCK),
+                          [&](const tbb::blocked_range<int64_t>& b) { fn(b.begin(), b.end()); });
+    });
+}
+
+// fn(b) for every block number b of 0 .. count-1, in parallel.
+template <class F> void for_each_block(int64_t count, F&& fn) {
+    if (count <= 1) {
+        if (count == 1) fn(int64_t(0));
+        return;
+    }
+    in_arena([&] {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 1),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (int64_t b = r.begin(); b != r.end(); ++b) fn(b);
+                          });
+    });
+}
+
+} // namespace
+
 std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
                                        bool* repeated) {
     std::vector<int64_t> first(static_cast<size_t>(k.rows));
-    // Each hash lists the first rows of the distinct keys that have it.
-    std::unordered_map<uint64_t, std::vector<int64_t>> seen;
-    seen.reserve(static_cast<size_t>(k.rows));
+    // The rows ordered by hash, then row: within a hash, the rows of one key
+    // come in ascending order, so the first of them is its first occurrence.
+    std::vector<std::pair<uint64_t, int64_t>> by_hash(static_cast<size_t>(k.rows));
+    for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
+        for (int64_t r = begin; r < end; ++r) by_hash[size_t(r)] = {row_hash(k, r, hash), r};
+    });
+    in_arena([&] { tbb::parallel_sort(by_hash.begin(), by_hash.end()); });
     *repeated = false;
-    for (int64_t r = 0; r < k.rows; ++r) {
-        std::vector<int64_t>& group = seen[row_hash(k, r, hash)];
-        int64_t f = r;
-        for (int64_t g : group)
-            if (rows_equal(k, g, k, r)) {
-                f = g;
-                break;
-            }
-        if (f == r) {
-            group.push_back(r);
-        } else {
-            *repeated = true;
-            if (stop_early) break;
+    std::vector<int64_t> distinct; // first rows of the keys of one hash
+    for (size_t n = 0; n < by_hash.size();) {
+        size_t end = n + 1;
+        while (end < by_hash.size() && by_hash[end].first == by_hash[n].first) ++end;
+        distinct.clear();
+        for (size_t i = n; i < end; ++i) {
+            const int64_t r = by_hash[i].second;
+            int64_t f = r;
+            for (int64_t g : distinct)
+                if (rows_equal(k, g, k, r)) {
+                    f = g;
+                    break;
+                }
+            if (f == r)
+                distinct.push_back(r);
+            else
+                *repeated = true;
+            first[size_t(r)] = f;
         }
-        first[size_t(r)] = f;
+        if (*repeated && stop_early) break;
+        n = end;
     }
     return first;
 }
@@ -162,7 +224,7 @@ std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_
 namespace {
 
 // The right operand's rows grouped by key hash: the row indices sorted by
-// hash (stable, so each group keeps the right's order) and an open-addressing
+// hash, then row (so each group keeps the right's order), and an open-addressing
 // table from a hash to its group.
 struct HashIndex {
     // One slot per group, in one array so that a lookup touches one line.
@@ -177,9 +239,11 @@ struct HashIndex {
 
     void build(const RowKeys& k, Hash64 hash) {
         std::vector<std::pair<uint64_t, int64_t>> by_hash(static_cast<size_t>(k.rows));
-        for (int64_t r = 0; r < k.rows; ++r) by_hash[size_t(r)] = {row_hash(k, r, hash), r};
-        std::stable_sort(by_hash.begin(), by_hash.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
+            for (int64_t r = begin; r < end; ++r) by_hash[size_t(r)] = {row_hash(k, r, hash), r};
+        });
+        // Ordered by hash, then row: each group keeps the right's order.
+        in_arena([&] { tbb::parallel_sort(by_hash.begin(), by_hash.end()); });
         size_t n_slots = 16;
         while (n_slots < 2 * by_hash.size()) n_slots *= 2;
         mask = n_slots - 1;
@@ -213,25 +277,42 @@ std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKi
                                Hash64 hash) {
     HashIndex index;
     index.build(right, hash);
-    std::vector<JoinRow> out;
-    out.reserve(static_cast<size_t>(left.rows));
-    std::vector<bool> matched(kind == JOIN_FULL ? static_cast<size_t>(right.rows) : 0, false);
-    for (int64_t l = 0; l < left.rows; ++l) {
-        bool any = false;
-        const HashIndex::Slot& s = index.slot_of(row_hash(left, l, hash));
-        for (int64_t n = s.first, end = n + s.count; n >= 0 && n < end; ++n) {
-            const int64_t r = index.rows[size_t(n)];
-            if (!rows_equal(left, l, right, r)) continue;
-            out.push_back({l, r});
-            if (kind == JOIN_FULL) matched[size_t(r)] = true;
-            any = true;
+    const int64_t blocks = (left.rows + ROW_BLOCK - 1) / ROW_BLOCK;
+    std::vector<std::vector<JoinRow>> parts(static_cast<size_t>(blocks));
+    std::vector<std::atomic<uint8_t>> matched(kind == JOIN_FULL ? size_t(right.rows) : 0);
+    for_each_block(blocks, [&](int64_t b) {
+        std::vector<JoinRow>& out = parts[size_t(b)];
+        const int64_t end = std::min(left.rows, (b + 1) * ROW_BLOCK);
+        out.reserve(size_t(end - b * ROW_BLOCK));
+        for (int64_t l = b * ROW_BLOCK; l < end; ++l) {
+            bool any = false;
+            const HashIndex::Slot& s = index.slot_of(row_hash(left, l, hash));
+            for (int64_t n = s.first, stop = n + s.count; n >= 0 && n < stop; ++n) {
+                const int64_t r = index.rows[size_t(n)];
+                if (!rows_equal(left, l, right, r)) continue;
+                out.push_back({l, r});
+                if (kind == JOIN_FULL) matched[size_t(r)].store(1, std::memory_order_relaxed);
+                any = true;
+            }
+            if (!any && kind != JOIN_INNER) out.push_back({l, -1});
         }
-        if (!any && kind != JOIN_INNER) out.push_back({l, -1});
+    });
+    size_t total = 0;
+    for (const auto& p : parts) total += p.size();
+    std::vector<JoinRow> out;
+    out.reserve(total);
+    for (auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+        std::vector<JoinRow>().swap(p);
     }
     if (kind == JOIN_FULL)
         for (int64_t r = 0; r < right.rows; ++r)
-            if (!matched[size_t(r)]) out.push_back({-1, r});
+            if (!matched[size_t(r)].load(std::memory_order_relaxed)) out.push_back({-1, r});
     return out;
+}
+
+void parallel_rows(int64_t n, const std::function<void(int64_t, int64_t)>& fn) {
+    for_row_blocks(n, fn);
 }
 
 } // namespace df

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,5 +84,9 @@ struct JoinRow {
 };
 std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
                                Hash64 hash);
+
+// fn(begin, end) over blocks of rows 0 .. n-1, on as many threads as the
+// BLAS may use; blocks are disjoint, so fn may write its rows' results.
+void parallel_rows(int64_t n, const std::function<void(int64_t, int64_t)>& fn);
 
 } // namespace df

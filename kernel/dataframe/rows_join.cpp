@@ -172,25 +172,35 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
         return c.fail(ERR_NO_MEMORY);
     }
     const double missing = missing_cell();
-    char ba[64], bb[64];
-    for (size_t n = 0; n < rows.size(); ++n) {
-        double* row = out + n * size_t(out_cols);
-        const JoinRow& jr = rows[n];
-        if (jr.left >= 0) {
-            memcpy(row, ld + jr.left * lcols, size_t(lcols) * sizeof(double));
-        } else {
-            for (int64_t i = 0; i < lcols; ++i) row[i] = missing;
-            for (size_t k = 0; k < lkeys.size(); ++k) {
-                double x = rd[jr.right * rcols + rkeys[k]];
-                if (translated[k] && finite_cell(x))
-                    x = category_key_translate(texts[k], translated[k],
-                                               column_of(ws, right, uint64_t(rkeys[k])), ba, bb, x);
-                row[lkeys[k]] = x;
+    auto fill = [&](int64_t begin, int64_t end) {
+        char ba[64], bb[64];
+        for (int64_t n = begin; n < end; ++n) {
+            double* row = out + size_t(n) * size_t(out_cols);
+            const JoinRow& jr = rows[size_t(n)];
+            if (jr.left >= 0) {
+                memcpy(row, ld + jr.left * lcols, size_t(lcols) * sizeof(double));
+            } else {
+                for (int64_t i = 0; i < lcols; ++i) row[i] = missing;
+                for (size_t k = 0; k < lkeys.size(); ++k) {
+                    double x = rd[jr.right * rcols + rkeys[k]];
+                    if (translated[k] && finite_cell(x))
+                        x = category_key_translate(texts[k], translated[k],
+                                                   column_of(ws, right, uint64_t(rkeys[k])), ba, bb,
+                                                   x);
+                    row[lkeys[k]] = x;
+                }
             }
+            for (size_t j = 0; j < rkeep.size(); ++j)
+                row[lcols + int64_t(j)] = jr.right >= 0 ? rd[jr.right * rcols + rkeep[j]] : missing;
         }
-        for (size_t j = 0; j < rkeep.size(); ++j)
-            row[lcols + int64_t(j)] = jr.right >= 0 ? rd[jr.right * rcols + rkeep[j]] : missing;
-    }
+    };
+    // Translating a right-only key may add labels: that part runs alone.
+    const bool translating = std::any_of(translated.begin(), translated.end(),
+                                         [](const columnMetadata* t) { return t != nullptr; });
+    if (translating)
+        fill(0, int64_t(rows.size()));
+    else
+        parallel_rows(int64_t(rows.size()), fill);
     cleanup();
     ValueDescriptor result{};
     if (m)
