@@ -12,6 +12,7 @@
 #include "dataframe/dataframe_handlers.h"
 #include "dataframe/df_args.h"
 #include "dataframe/df_internal.h"
+#include "date_text.h"
 #include "datetime.h"
 #include "error_numbers.h"
 #include "opcodes.h"
@@ -54,7 +55,7 @@ bool parse_with_format(const char* text, const char* format, double* out, size_t
         return true;
     }
     if (strcmp(format, kDefaultDateTime) == 0) {
-        if (!parse_default_datetime(text, out)) return false;
+        if (!read_default_datetime(text, out)) return false;
         *covered = covered_length(text);
         return true;
     }

@@ -59,9 +59,3 @@ int label_table_adopt(columnMetadata* c, tbbIntStrHash h);
 std::string number_text(double x, int precision = 15);
 
 } // namespace df
-
-namespace df {
-// A text in any leading part of "YYYY-MM-DD HH:MM:SS.mmm" as POSIX seconds;
-// false when it is not one.
-bool parse_default_datetime(const char* text, double* out);
-} // namespace df

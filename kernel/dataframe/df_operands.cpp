@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "date_text.h"
 #include "df_internal.h"
 #include "error_numbers.h"
 #include "print.h"
@@ -85,7 +86,7 @@ int string_to_column_keys(WorkspaceInfo* ws, ValueDescriptor* df, uint64_t j, Va
     const int64_t count = string_count(s);
     if (count == 0) return ERR_TYPE_MISMATCH;
     auto date_of = [](const char* text, double* out) {
-        return parse_default_datetime(text, out) ? 0 : ERR_DATE_FORMAT;
+        return read_default_datetime(text, out) ? 0 : ERR_DATE_FORMAT;
     };
     if (count == 1) {
         const char* text = string_at(s, 0);

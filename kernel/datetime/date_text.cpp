@@ -115,6 +115,18 @@ int parse_date_with_warnings(WorkspaceInfo* ws, const char* text, const char* pa
     return used;
 }
 
+bool read_default_datetime(const char* text, double* out) {
+    if (!text) return false;
+    while (*text == ' ') ++text;
+    DateTimeFields f;
+    const char* rest = parse_date_time_ext(text, default_datetime_format(), &f, nullptr);
+    if (!rest) return false;
+    while (*rest == ' ') ++rest;
+    if (*rest) return false;
+    *out = tm_to_posix(&f, 0);
+    return true;
+}
+
 int parse_default_datetime_strings(WorkspaceInfo* ws, ValueDescriptor* v, int as_dataframe) {
     if (type_code(v) != STRING && type_code(v) != STRARRAY) return -1;
     int64_t rows, cols;

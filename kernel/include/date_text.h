@@ -18,6 +18,11 @@
 int parse_date_with_warnings(WorkspaceInfo* ws, const char* text, const char* pattern, double* out,
                              int64_t index, int* warnings, int opcode);
 
+// Reads one text in the default date-time pattern (any leading part of it,
+// blanks around it allowed) as POSIX seconds; false when the text is not
+// such a date in full.
+bool read_default_datetime(const char* text, double* out);
+
 // Turns a STRING or STRARRAY value in place into a MAT of POSIX seconds read
 // under the default date-time pattern (a dataframe of date columns with
 // as_dataframe). 0; -1 when the value holds no text (left unchanged); 735
