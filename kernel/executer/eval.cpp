@@ -24,7 +24,8 @@
 namespace {
 
 // Statements that would leave the code of the text for the caller's code
-// (retp, return), replace code that may be running (procedure definitions)
+// (retp, return), leave a return address behind in the caller's gosub
+// stack (gosub), replace code that may be running (procedure definitions)
 // or free the workspace under the running program (new). The nested run
 // cannot give control back after them, so a text that holds one of these
 // words outside its quoted strings (after a label or a comment too) is
@@ -39,6 +40,7 @@ int refused_statement(const char* text, char* word, size_t size) {
                    {"keyword", ERR_PROC_DEFINITION_NOT_ALLOWED},
                    {"fn", ERR_PROC_DEFINITION_NOT_ALLOWED},
                    {"endp", ERR_PROC_DEFINITION_NOT_ALLOWED},
+                   {"gosub", ERR_RESERVED_WORD},
                    {"new", ERR_RESERVED_WORD}};
     const auto name_char = [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
