@@ -147,11 +147,12 @@ bool fill_procedure_frame(WorkspaceInfo* ws, const ExecContext* ctx, int i, Call
     return copy_table_names(table ? table + f->argument_count : nullptr, locals, &f->local_names);
 }
 
-// The text the listings show for a value; plain_other: "%d" instead of
-// "(%d)" for a type without a text of its own.
+// The text the listings show for a value (null: a name the lookup did not
+// find); plain_other: "%d" instead of "(%d)" for a type without a text of
+// its own.
 std::string value_text(const ValueDescriptor* v, int scalar, bool plain_other) {
     char buf[64];
-    if (!v) return "<uninit>";
+    if (!v) return "<not found>";
     if (scalar) {
         std::snprintf(buf, sizeof buf, "%.3lf", v->inl.d);
         return buf;
