@@ -24,10 +24,12 @@
 namespace {
 
 // Statements that would leave the code of the text for the caller's code
-// (retp, return), replace code that may be running (procedure definitions)
+// (retp, return), leave a return address behind in the caller's gosub
+// stack (gosub), replace code that may be running (procedure definitions)
 // or free the workspace under the running program (new). The nested run
-// cannot give control back after them, so the text is refused before it
-// compiles. 0, or the error number to post with the word.
+// cannot give control back after them, so a text that holds one of these
+// words outside its quoted strings (after a label or a comment too) is
+// refused before it compiles. 0, or the error number to post with the word.
 int refused_statement(const char* text, char* word, size_t size) {
     static const struct {
         const char* word;
@@ -38,24 +40,31 @@ int refused_statement(const char* text, char* word, size_t size) {
                    {"keyword", ERR_PROC_DEFINITION_NOT_ALLOWED},
                    {"fn", ERR_PROC_DEFINITION_NOT_ALLOWED},
                    {"endp", ERR_PROC_DEFINITION_NOT_ALLOWED},
+                   {"gosub", ERR_RESERVED_WORD},
                    {"new", ERR_RESERVED_WORD}};
-    const char* p = text;
-    while (*p) {
-        while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ';')) ++p;
+    const auto name_char = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (const char* p = text; *p;) {
+        if (*p == '"') {
+            for (++p; *p && *p != '"'; ++p)
+                if (*p == '\\' && p[1]) ++p;
+            if (*p) ++p;
+            continue;
+        }
+        if (!name_char(*p)) {
+            ++p;
+            continue;
+        }
         size_t n = 0;
-        while (n + 1 < size && (std::isalnum(static_cast<unsigned char>(p[n])) || p[n] == '_')) {
-            word[n] = p[n];
+        while (name_char(p[n])) {
+            if (n + 1 < size) word[n] = p[n];
             ++n;
         }
-        word[n] = '\0';
+        word[n + 1 < size ? n : size - 1] = '\0';
+        p += n;
         for (const auto& r : refused)
             if (strcasecmp(word, r.word) == 0) return r.error;
-        // On to the next statement, past quoted text.
-        bool quoted = false;
-        for (; *p && (quoted || *p != ';'); ++p) {
-            if (*p == '"') quoted = !quoted;
-            if (quoted && *p == '\\' && p[1]) ++p;
-        }
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "console.h"
@@ -293,22 +294,28 @@ int intrinsic_printfm(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         const int64_t imag = x->rows * x->cols;
         Printer p{ws, ctx, screen, file, {}};
         int status = 0;
-        for (int64_t i = 0; i < rows && status == 0; ++i) {
-            for (int64_t c = 0; c < cols && status == 0; ++c) {
-                const PrintfmColumnFormat& f = formats[nformats == 1 ? 0 : c];
-                const int64_t k = value_cell_index(x, i, c);
-                const bool as_text = md[value_cell_index(mask, i, c)] == 0.0;
-                if (complex)
-                    status = as_text
-                                 ? printfm_complex_text_element(ws, ctx, f, xd[k], xd[imag + k])
-                                 : printfm_complex_number_element(ws, ctx, f, xd[k], xd[imag + k]);
-                else
-                    status = as_text ? printfm_text_element(ws, ctx, f, xd[k])
-                                     : printfm_number_element(ws, ctx, f, xd[k]);
+        try {
+            for (int64_t i = 0; i < rows && status == 0; ++i) {
+                for (int64_t c = 0; c < cols && status == 0; ++c) {
+                    const PrintfmColumnFormat& f = formats[nformats == 1 ? 0 : c];
+                    const int64_t k = value_cell_index(x, i, c);
+                    const bool as_text = md[value_cell_index(mask, i, c)] == 0.0;
+                    if (complex)
+                        status =
+                            as_text
+                                ? printfm_complex_text_element(ws, ctx, f, xd[k], xd[imag + k])
+                                : printfm_complex_number_element(ws, ctx, f, xd[k], xd[imag + k]);
+                    else
+                        status = as_text ? printfm_text_element(ws, ctx, f, xd[k])
+                                         : printfm_number_element(ws, ctx, f, xd[k]);
+                }
+                if (status == 0 && rows > 1 && emit_plain(p, "\n")) status = 1;
             }
-            if (status == 0 && rows > 1 && emit_plain(p, "\n")) status = 1;
+        } catch (const std::bad_alloc&) {
+            status = -2;
         }
         free(formats);
+        if (status == -2) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
         if (status == -1) {
             raise_error(ws, stack, hash, top, 0);
             return ERROR_ALREADY_POSTED;

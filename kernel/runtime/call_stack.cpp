@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "console.h"
@@ -146,11 +147,12 @@ bool fill_procedure_frame(WorkspaceInfo* ws, const ExecContext* ctx, int i, Call
     return copy_table_names(table ? table + f->argument_count : nullptr, locals, &f->local_names);
 }
 
-// The text the listings show for a value; plain_other: "%d" instead of
-// "(%d)" for a type without a text of its own.
+// The text the listings show for a value (null: a name the lookup did not
+// find); plain_other: "%d" instead of "(%d)" for a type without a text of
+// its own.
 std::string value_text(const ValueDescriptor* v, int scalar, bool plain_other) {
     char buf[64];
-    if (!v) return "<uninit>";
+    if (!v) return "<not found>";
     if (scalar) {
         std::snprintf(buf, sizeof buf, "%.3lf", v->inl.d);
         return buf;
@@ -202,6 +204,39 @@ int64_t read_index(const char*& p) {
     int64_t n = 0;
     while (*p >= '0' && *p <= '9' && n < (int64_t(1) << 40)) n = n * 10 + (*p++ - '0');
     return n ? n : 1;
+}
+
+// The full listing of a snapshot, deepest frame first.
+std::string listing_text(CallStackSnapshot* s) {
+    std::string out = "\n------------\n Call Stack\n------------\n\n";
+    char buf[256];
+    for (int i = s->frame_count - 1; i >= 0; --i) {
+        const CallStackFrame& f = s->frames[i];
+        std::snprintf(buf, sizeof buf, "%03d.  (%d) = %s<%d>(", i + 1, f.return_count, f.name,
+                      f.argument_count);
+        out += buf;
+        for (int32_t a = 0; a < f.argument_count; ++a) {
+            if (a) out += ", ";
+            out += named_value(s, i, f.argument_names[a], false);
+        }
+        std::snprintf(buf, sizeof buf, ") :: %s : %04d\n\n", f.file ? f.file : "?", f.line);
+        out += buf;
+        if (f.local_count > 0) {
+            std::snprintf(buf, sizeof buf, "%*slocals <%d> ", 9, "", f.local_count);
+            if (i == 0) std::snprintf(buf, sizeof buf, "%*sglobals <%d> ", 9, "", f.local_count);
+            out += buf;
+            bool first = true;
+            for (int32_t l = 0; l < f.local_count; ++l) {
+                if (!f.local_names[l]) continue;
+                if (!first) out += ", ";
+                first = false;
+                out += named_value(s, i, f.local_names[l], true);
+            }
+            out += "\n\n";
+        }
+    }
+    out += "===========\n\n";
+    return out;
 }
 
 } // namespace
@@ -421,34 +456,12 @@ ValueDescriptor* debug_variable_lookup(CallStackSnapshot* snapshot, int frame_in
 void print_call_stack(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack) {
     CallStackSnapshot* s = call_stack_snapshot(ws, ctx, stack);
     if (!s) return;
-    std::string out = "\n------------\n Call Stack\n------------\n\n";
-    char buf[256];
-    for (int i = s->frame_count - 1; i >= 0; --i) {
-        const CallStackFrame& f = s->frames[i];
-        std::snprintf(buf, sizeof buf, "%03d.  (%d) = %s<%d>(", i + 1, f.return_count, f.name,
-                      f.argument_count);
-        out += buf;
-        for (int32_t a = 0; a < f.argument_count; ++a) {
-            if (a) out += ", ";
-            out += named_value(s, i, f.argument_names[a], false);
-        }
-        std::snprintf(buf, sizeof buf, ") :: %s : %04d\n\n", f.file ? f.file : "?", f.line);
-        out += buf;
-        if (f.local_count > 0) {
-            std::snprintf(buf, sizeof buf, "%*slocals <%d> ", 9, "", f.local_count);
-            if (i == 0) std::snprintf(buf, sizeof buf, "%*sglobals <%d> ", 9, "", f.local_count);
-            out += buf;
-            bool first = true;
-            for (int32_t l = 0; l < f.local_count; ++l) {
-                if (!f.local_names[l]) continue;
-                if (!first) out += ", ";
-                first = false;
-                out += named_value(s, i, f.local_names[l], true);
-            }
-            out += "\n\n";
-        }
+    std::string out;
+    try {
+        out = listing_text(s);
+    } catch (const std::bad_alloc&) {
+        out.clear(); // nothing is printed when the listing does not fit in memory
     }
-    out += "===========\n\n";
     call_stack_snapshot_free(s);
-    call_output_hook(out.c_str());
+    if (!out.empty()) call_output_hook(out.c_str());
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "codeword.h"
@@ -223,8 +224,9 @@ int token_matrix(WorkspaceInfo* ws, const char* text, ValueDescriptor* result) {
 
 } // namespace
 
-int sysstate_scanner_probe(WorkspaceInfo* ws, const ValueDescriptor* arg, int number,
-                           ValueDescriptor* result) {
+namespace {
+
+int probe(WorkspaceInfo* ws, const ValueDescriptor* arg, int number, ValueDescriptor* result) {
     value_set_scalar(result, 0);
     const bool text_arg = type_code(arg) == STRING || type_code(arg) == STRARRAY;
     if (number == 92349 && type_code(arg) != STRING) return ERR_TYPE_OR_ARGS;
@@ -254,4 +256,15 @@ int sysstate_scanner_probe(WorkspaceInfo* ws, const ValueDescriptor* arg, int nu
     free_parse_result(r);
     print_message(out.c_str());
     return 0;
+}
+
+} // namespace
+
+int sysstate_scanner_probe(WorkspaceInfo* ws, const ValueDescriptor* arg, int number,
+                           ValueDescriptor* result) {
+    try {
+        return probe(ws, arg, number, result);
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
 }
