@@ -14,12 +14,14 @@ ops = [lambda: x.sum(axis=2), lambda: x.sum(axis=1), lambda: x.sum(axis=0),
        lambda: np.transpose(x, (2, 0, 1)).copy(), lambda: np.concatenate([x, y], axis=0)]
 names = ["asum1", "asum2", "asum3", "atranspose", "aconcat"]
 times = [0.0] * 5
+# Each result replaces the one of the round before, as in the Orvik program:
+# the old one is freed once the new one is made.
+results = [s, s, s, t, c]
 for _ in range(reps):
     for i, op in enumerate(ops):
         t0 = time.perf_counter()
-        r = op()
+        results[i] = op()
         times[i] += time.perf_counter() - t0
-        del r
 times = [t / reps for t in times]
 for n, t in zip(names, times):
     print("array_intrinsics_%s %.6f" % (n, t))

@@ -112,8 +112,10 @@ int finish(WorkspaceInfo* ws, ValueDescriptor* args, const Reduction& red,
 }
 
 // Side-by-side lines are summed in chunks of this many, so that the running
-// sums stay in the first-level cache while the lines are read.
-constexpr uint64_t CHUNK = 1024;
+// sums stay in the second-level cache while each line's next elements stream
+// in as long runs (smaller chunks cut the runs short, which bench/
+// array_intrinsics shows costs more than it saves).
+constexpr uint64_t CHUNK = 8192;
 
 // acc[s] += row[s]: the next element of len side-by-side lines. The blocks
 // never overlap, which lets the compiler add several lines per instruction.

@@ -143,3 +143,16 @@ TEST(Amult, ComplexSlicesAreFourRealProducts) {
                 EXPECT_NEAR(array_elements(&z)[12 + (s * 3 + i) * 2 + j], im, 1e-14);
             }
 }
+
+TEST(Amult, AResultBeyondTheWordLimitIsPostedAsError37) {
+    // Operands without elements (inner order 0) whose product would hold
+    // 10^18 elements.
+    ValueDescriptor a{}, b{};
+    const double oa[3] = {1e6, 1e6, 0}, ob[3] = {1e6, 0, 1e6};
+    ASSERT_EQ(array_value_alloc(&a, 3, oa, 0), 0);
+    ASSERT_EQ(array_value_alloc(&b, 3, ob, 0), 0);
+    Operands o(a, b);
+    // The allocator has posted its error; the handler unwinds with 0.
+    EXPECT_EQ(o.run(), -1);
+    EXPECT_GE(o.ctx->error_counter, 1u);
+}

@@ -74,32 +74,37 @@ TEST(ArrayReductions, ExtremesKeepTheEarlierOfEqualElements) {
 TEST(ArrayReductions, SumsAndDeviationsEqualAPlainLoopPerLine) {
     std::mt19937_64 gen(7);
     std::uniform_real_distribution<double> u(-1e3, 1e3);
-    const std::vector<double> orders = {5, 7, 3, 11};
-    std::vector<double> x(5 * 7 * 3 * 11);
-    for (double& v : x) v = u(gen) / 3.0;
-    for (int dim = 1; dim <= 4; ++dim) {
-        const int r = 4 - dim;
-        size_t inner = 1, outer = 1;
-        for (int j = r + 1; j < 4; ++j) inner *= size_t(orders[j]);
-        for (int j = 0; j < r; ++j) outer *= size_t(orders[j]);
-        const size_t n = size_t(orders[r]);
-        Args s{array_of(orders, x), scalar(dim)};
-        ASSERT_EQ(eval_asum(&s.ws, s.data()), 0);
-        Args d{array_of(orders, x), scalar(dim)};
-        ASSERT_EQ(eval_astd(&d.ws, d.data()), 0);
-        for (size_t q = 0; q < outer; ++q)
-            for (size_t i = 0; i < inner; ++i) {
-                double sum = 0.0;
-                for (size_t t = 0; t < n; ++t) sum += x[q * n * inner + t * inner + i];
-                const double mean = sum / double(n);
-                double ss = 0.0;
-                for (size_t t = 0; t < n; ++t) {
-                    const double dev = x[q * n * inner + t * inner + i] - mean;
-                    ss += dev * dev;
+    // The second shape has more side-by-side lines than one chunk.
+    for (const std::vector<double>& orders :
+         {std::vector<double>{5, 7, 3, 11}, std::vector<double>{3, 1, 9000, 1}}) {
+        std::vector<double> x(size_t(orders[0] * orders[1] * orders[2] * orders[3]));
+        for (double& v : x) v = u(gen) / 3.0;
+        for (int dim = 1; dim <= 4; ++dim) {
+            const int r = 4 - dim;
+            size_t inner = 1, outer = 1;
+            for (int j = r + 1; j < 4; ++j) inner *= size_t(orders[j]);
+            for (int j = 0; j < r; ++j) outer *= size_t(orders[j]);
+            const size_t n = size_t(orders[r]);
+            Args s{array_of(orders, x), scalar(dim)};
+            ASSERT_EQ(eval_asum(&s.ws, s.data()), 0);
+            Args d{array_of(orders, x), scalar(dim)};
+            ASSERT_EQ(eval_astd(&d.ws, d.data()), 0);
+            for (size_t q = 0; q < outer; ++q)
+                for (size_t i = 0; i < inner; ++i) {
+                    double sum = 0.0;
+                    for (size_t t = 0; t < n; ++t) sum += x[q * n * inner + t * inner + i];
+                    const double mean = sum / double(n);
+                    double ss = 0.0;
+                    for (size_t t = 0; t < n; ++t) {
+                        const double dev = x[q * n * inner + t * inner + i] - mean;
+                        ss += dev * dev;
+                    }
+                    const double sd = std::sqrt(ss * (1.0 / (double(n) - 1.0)));
+                    EXPECT_EQ(array_elements(&s[0])[q * inner + i], sum) << dim;
+                    // A line of one element has the deviation NaN (0 x 1/0).
+                    const double got = array_elements(&d[0])[q * inner + i];
+                    EXPECT_TRUE(got == sd || (std::isnan(got) && std::isnan(sd) && n == 1)) << dim;
                 }
-                const double sd = std::sqrt(ss * (1.0 / (double(n) - 1.0)));
-                EXPECT_EQ(array_elements(&s[0])[q * inner + i], sum) << dim;
-                EXPECT_EQ(array_elements(&d[0])[q * inner + i], sd) << dim;
-            }
+        }
     }
 }
