@@ -45,7 +45,8 @@ def rect(h, dh, k, dk, r):
     # probability of the second's, as differences of ncdf kept at precision.
     s = mp.sqrt(1 - r * r)
     f = lambda x: mp.npdf(x) * (mp.ncdf((k + dk - r * x) / s) - mp.ncdf((k - r * x) / s))
-    return mp.quad(f, [h, h + dh])
+    # Split the interval: far in the tails the integrand falls steeply.
+    return mp.quad(f, mp.linspace(h, h + dh, 41))
 
 
 def owens_t(h, a):
