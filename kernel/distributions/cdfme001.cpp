@@ -4,15 +4,12 @@
 // of freedom, lower limits, upper limits, limit codes, correlations, shifts,
 // budget, absolute and relative error goals. The three m x 1 results take
 // the slots of the first three operands.
-#include <cmath>
 #include <cstdlib>
-#include <new>
 
 #include "distributions/mvn_intrinsics.h"
 #include "distributions/mvt_rectangle.h"
 #include "error_numbers.h"
 #include "errors.h"
-#include "mathfns/unary_frame.h"
 
 namespace {
 

@@ -63,6 +63,7 @@ TEST(OwensTWithError, IdentitiesAndReference) {
                   -owens_t_with_error(&w, 0.7, a, phi(0.7), 0));
     }
     for (double h : {-2.0, 0.3, 1.0, 4.5}) {
+        EXPECT_EQ(owens_t_with_error(&w, h, 0, phi(h), 0), 0.0) << h;
         const double t = owens_t_with_error(&w, h, 1, phi(h), 0);
         EXPECT_NEAR(t, phi(h) * phi(-h) / 2, 1e-17 + w.owens_error) << h;
         // Owen's identity for a > 1 within the two bounds.
