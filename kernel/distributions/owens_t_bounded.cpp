@@ -74,7 +74,7 @@ bool increment_taylor(double h, double a, double da, double* value, double* erro
 }
 
 // The integral from 0 to y of exp(-t^2/2) dt, sqrt(pi/2) erf(y/sqrt 2).
-double gauss_integral(double y) {
+double bell_integral(double y) {
     const double ay = std::fabs(y);
     const double sign = y < 0 ? -1.0 : 1.0;
     if (ay / std::sqrt(2.0) > 6) return sign * 1.2533141373155003;
@@ -102,14 +102,15 @@ double gauss_integral(double y) {
 }
 
 // T(x1, b) - T(x1 + dx, b) by its Taylor series in dx (the x-derivative of
-// T(x, b) is -exp(-x^2/2)/(2 pi) times the Gauss integral to b x).
+// T(x, b) is -exp(-x^2/2)/(2 pi) times the integral of exp(-t^2/2) from 0
+// to b x).
 bool first_arg_taylor(double x1, double b, double dx, double* value, double* error) {
     if (!(std::fabs(x1) < 1e30 && b < 1e30 && std::fabs(dx) < 1e200)) return false;
     const double y = x1 * b;
     const double ee = x1 * x1 * b * b / 2;
     const double e = ee < 1e-20 ? 1.0 : std::exp(-ee);
     const double c = std::exp(-x1 * x1 / 2) * C1;
-    const double f = gauss_integral(y);
+    const double f = bell_integral(y);
     bool try_series;
     if (f == 0 || std::fabs(y) < 1e-30) {
         try_series = std::fabs(dx) < std::fabs(x1) * 1e300 &&
@@ -118,9 +119,9 @@ bool first_arg_taylor(double x1, double b, double dx, double* value, double* err
         try_series = std::fabs((b * e - x1 * f) * dx / (2 * f)) < 0.3;
     }
     if (!try_series && !(std::fabs(x1) < 1 && std::fabs(dx) < 0.001)) return false;
-    // c(x1 + t dx) = c exp(-x1 dx t - dx^2 t^2/2); the Gauss integral to
-    // b (x1 + t dx) is f plus b e times the integral of
-    // exp(-b^2 x1 dx t - b^2 dx^2 t^2/2) times dx.
+    // c(x1 + t dx) = c exp(-x1 dx t - dx^2 t^2/2); the integral of
+    // exp(-s^2/2) from 0 to b (x1 + t dx) is f plus b e dx times the
+    // integral of exp(-b^2 x1 dx t - b^2 dx^2 t^2/2).
     Series cs, ks, fs;
     series_exp(-x1 * dx, -dx * dx / 2, cs);
     series_exp(-b * b * x1 * dx, -b * b * dx * dx / 2, ks);
