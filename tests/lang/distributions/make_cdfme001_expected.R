@@ -19,3 +19,11 @@ for (v in list(c(3, 0.5, 0), c(10, 0.3, 0), c(100, 0.2, 0), c(3, 0.5, 1), c(10, 
   p <- case(v[1], v[2], v[3])
   cat(sprintf("n %d rho %.1f df %d: %.15f (error %.1e)\n", v[1], v[2], v[3], p, attr(p, "error")))
 }
+# Shifted (noncentral) t rectangles: one variable (pt's noncentral t) and
+# two with correlation 0.4, both with 4 degrees of freedom.
+p <- pmvt(lower = -1, upper = 1.5, delta = 0.7, df = 4, type = "Kshirsagar")
+cat(sprintf("noncentral, one variable: %.15f\n", p))
+p <- pmvt(lower = c(-1, -0.5), upper = c(1.5, 2), delta = c(0.7, 0.2), df = 4,
+          corr = matrix(c(1, 0.4, 0.4, 1), 2), type = "Kshirsagar",
+          algorithm = GenzBretz(maxpts = 1e7, abseps = 1e-10, releps = 0))
+cat(sprintf("noncentral, two variables: %.15f (error %.1e)\n", p, attr(p, "error")))
