@@ -224,6 +224,7 @@ enum ErrorNumber : int {
     ERR_INVALID_FLAG = 444,                  // Invalid flag
     ERR_WRONG_SIZE = 446,                    // Argument is the wrong size
     ERR_INSUFFICIENT_INIT_DATA = 452,        // Data not sufficient to initialize matrix
+    ERR_LOG_OF_NEGATIVE = 457,               // Cannot take log of a negative number
     ERR_PROC_INDEXED = 458,                  // Attempt to index PROC/FN/KEYWORD as a matrix
     ERR_MISSING_RIGHT_BRACE = 459,           // Missing right brace }
     ERR_END_OF_STATEMENT = 460,              // Unexpected end of statement
