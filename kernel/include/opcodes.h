@@ -854,6 +854,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(MPISPMD, 1974)                                                                               \
     X(MPISPMDEND, 1975)                                                                            \
     X(LDL_FACTORS, 1976)                                                                           \
+    X(_RNDNG10, 1987)                                                                              \
     X(RECLASSIFY, 1977)                                                                            \
     X(COLUMN_DOT, 1985)                                                                            \
     X(SYLVESTER, 1986)                                                                             \
