@@ -14,6 +14,7 @@
 #include "files/datasets.h"
 #include "files/h5_files.h"
 #include "paths.h"
+#include "statfiles/statfiles.h"
 
 namespace {
 
@@ -187,6 +188,10 @@ int intrinsic_getnamef(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         value_release(ws, arg);
         *arg = names;
         return top;
+    }
+    if (slot->kind == SLOT_KIND_STATS_FILE) {
+        e = statfile_column_names(ws, arg);
+        return e ? raise_error(ws, stack, holder, top, e < 0 ? 0 : e) : top;
     }
     if (!is_dataset_kind(slot->kind))
         return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);

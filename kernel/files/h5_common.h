@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "files.h"
+#include "files/datasets.h"
 #include "files/h5_library.h"
 #include "value.h"
 #include "workspace.h"

@@ -17,7 +17,9 @@ constexpr const char* NAME = "h5readAttribute";
 
 int intrinsic_h5readattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                               tbbAddressHash* holder, int top) {
-    if (top - ctx->frame->top < 3) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // An assignment target among the argument slots means too few arguments.
+    if (!has_arguments(ctx, stack, top, 3))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* fv = &stack[top - 2];
     char path[KPATH_BUFFER];
     if (!h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_NOT_STRING);

@@ -19,7 +19,9 @@ constexpr const char* NAME = "h5write";
 
 int intrinsic_h5write(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* holder, int top) {
-    if (top - ctx->frame->top < 3) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // An assignment target among the argument slots means too few arguments.
+    if (!has_arguments(ctx, stack, top, 3))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* fv = &stack[top - 2];
     ValueDescriptor* data = &stack[top];
     char path[KPATH_BUFFER];

@@ -21,7 +21,9 @@ constexpr const char* NAME = "h5writeAttribute";
 
 int intrinsic_h5writeattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                tbbAddressHash* holder, int top) {
-    if (top - ctx->frame->top < 4) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // An assignment target among the argument slots means too few arguments.
+    if (!has_arguments(ctx, stack, top, 4))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* fv = &stack[top - 3];
     ValueDescriptor* value = &stack[top];
     char path[KPATH_BUFFER];

@@ -1,16 +1,8 @@
-#!/usr/bin/env python3
 """The refusals of the HDF5 intrinsics and of HDF5 handles, one small Orvik
-program per case: each stops with its engine error (or goes on under
-trapping), and its messages and error line must be exactly those given.
-
-Usage: error_cases.py TORVIK SCRATCH. The HDF5 files are written with h5py
-into SCRATCH, where every program runs; file names in messages are shown
-relative to it."""
-import os
-import shutil
-import subprocess
-import sys
-
+program per case (run by tests/lang/error_cases.py): each stops with its
+engine error (or goes on under trapping) with exactly the messages given.
+The HDF5 files are written with h5py into the scratch folder where the
+programs run; file names in messages are shown relative to it."""
 import h5py
 import numpy as np
 
@@ -145,7 +137,7 @@ CASES = [
 ]
 
 
-def make_fixtures():
+def make_fixtures(source_dir):
     with h5py.File("e.h5", "w") as f:
         f.create_dataset("grow", data=np.zeros((5, 3)), maxshape=(None, 3))
         f.create_dataset("fixed", data=np.zeros((5, 3)))
@@ -156,45 +148,3 @@ def make_fixtures():
         f.create_dataset("flathead", data=np.zeros((1, 2))).attrs["headers"] = np.array([b"a", b"b"])
     with open("notes.txt", "w") as f:
         f.write("not an HDF5 file\n")
-
-
-def messages(stderr, scratch, prog):
-    """The stderr lines that matter: no banner, no blank lines, no position
-    line, and file names relative to the scratch folder."""
-    out = []
-    for line in stderr.splitlines():
-        if not line.strip() or line.startswith("Job: ") or ", pid=" in line:
-            continue
-        if line.startswith("\t" + prog + ", line "):
-            continue
-        out.append(line.replace(scratch + "/", ""))
-    return out
-
-
-def main():
-    torvik = os.path.abspath(sys.argv[1])
-    scratch = os.path.join(os.path.abspath(sys.argv[2]), "hdf5", "error_cases")
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    os.chdir(scratch)
-    make_fixtures()
-    failures = 0
-    for name, program, want_err, want_out in CASES:
-        prog = os.path.join(scratch, name + ".ov")
-        with open(prog, "w") as f:
-            f.write(program + "\n")
-        r = subprocess.run([torvik, "-nb", "-b", prog], capture_output=True, text=True,
-                           stdin=subprocess.DEVNULL, timeout=60)
-        got_err = messages(r.stderr, scratch, prog)
-        want_stdout = want_out + ("Program execute failed\n" if any(
-            m.startswith("error G") for m in want_err) else "")
-        if got_err != want_err or r.stdout != want_stdout:
-            failures += 1
-            print(f"{name}:\n  program {program!r}\n  stderr  {got_err!r}\n  wanted  {want_err!r}\n"
-                  f"  stdout  {r.stdout!r}\n  wanted  {want_stdout!r}")
-    print(f"{len(CASES) - failures} of {len(CASES)} cases as expected")
-    return 1 if failures else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
