@@ -108,14 +108,14 @@ TEST(RsOrvik, NoRowsAndEveryColumn) {
     int32_t message_count = 0, rows = -1, cols = -1;
     double* data = nullptr;
     const double after[2] = {3, 2};
-    ASSERT_EQ(rs_orvik_data_only(fixture("people.sav").c_str(), "", &messages, &message_count, &data,
-                                 &rows, &cols, after, nullptr, 0),
+    ASSERT_EQ(rs_orvik_data_only(fixture("people.sav").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, after, nullptr, 0),
               0);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(rows, 0);
     const double all[2] = {1, 0};
-    ASSERT_EQ(rs_orvik_data_only(fixture("people.sav").c_str(), "", &messages, &message_count, &data,
-                                 &rows, &cols, all, nullptr, 0),
+    ASSERT_EQ(rs_orvik_data_only(fixture("people.sav").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, all, nullptr, 0),
               0);
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(cols, 5);
@@ -137,8 +137,7 @@ TEST(RsOrvik, TextsWithTheMissingTextOfTheWorkspace) {
               0);
     ASSERT_EQ(rows, 1);
     ASSERT_EQ(cols, 5);
-    EXPECT_EQ(texts_of(texts, 5),
-              (std::vector<std::string>{"2", "Bob", "NA", "2", "1970-01-01"}));
+    EXPECT_EQ(texts_of(texts, 5), (std::vector<std::string>{"2", "Bob", "NA", "2", "1970-01-01"}));
     std::free(texts);
     rs_orvik_set_missing_text(nullptr);
 }
@@ -149,9 +148,9 @@ TEST(RsOrvik, ContextTypesLabelsAndLabelledColumns) {
         std::vector<double> types;
         bool labels;
     };
-    for (const Case& c : {Case{"people.dta", {1, 0, 1, 1, 3}, true},
-                          Case{"people.sav", {1, 0, 1, 1, 3}, true},
-                          Case{"people.sas7bdat", {1, 0, 1, 1, 1}, false}}) {
+    for (const Case& c :
+         {Case{"people.dta", {1, 0, 1, 1, 3}, true}, Case{"people.sav", {1, 0, 1, 1, 3}, true},
+          Case{"people.sas7bdat", {1, 0, 1, 1, 1}, false}}) {
         void* messages = nullptr;
         int32_t message_count = 0, rows = 0, cols = 0;
         void* context = nullptr;
@@ -218,8 +217,8 @@ TEST(RsOrvik, FailuresClearTheOutsAndBringMessages) {
     double* data = reinterpret_cast<double*>(1);
     const double range[2] = {1, 0};
     const double outside[1] = {5};
-    ASSERT_NE(rs_orvik_data_only(fixture("people.dta").c_str(), "", &messages, &message_count, &data,
-                                 &rows, &cols, range, outside, 1),
+    ASSERT_NE(rs_orvik_data_only(fixture("people.dta").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, range, outside, 1),
               0);
     EXPECT_EQ(data, nullptr);
     ASSERT_EQ(message_count, 1);
@@ -228,8 +227,8 @@ TEST(RsOrvik, FailuresClearTheOutsAndBringMessages) {
     std::free(messages);
 
     const double bad_range[2] = {1, std::nan("")};
-    ASSERT_NE(rs_orvik_data_only(fixture("people.dta").c_str(), "", &messages, &message_count, &data,
-                                 &rows, &cols, bad_range, nullptr, 0),
+    ASSERT_NE(rs_orvik_data_only(fixture("people.dta").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, bad_range, nullptr, 0),
               0);
     EXPECT_EQ(message_count, 1);
     std::free(messages);
