@@ -150,7 +150,9 @@ TEST(RsOrvik, ContextTypesLabelsAndLabelledColumns) {
     };
     for (const Case& c :
          {Case{"people.dta", {1, 0, 1, 1, 3}, true}, Case{"people.sav", {1, 0, 1, 1, 3}, true},
-          Case{"people.sas7bdat", {1, 0, 1, 1, 1}, false}}) {
+          Case{"people.sas7bdat", {1, 0, 1, 1, 1}, false},
+          // A transport file does not record its row count: the rows are counted.
+          Case{"people.xpt", {1, 0, 1, 1, 1}, false}}) {
         void* messages = nullptr;
         int32_t message_count = 0, rows = 0, cols = 0;
         void* context = nullptr;
