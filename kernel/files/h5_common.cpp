@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "error_numbers.h"
@@ -19,7 +18,7 @@
 namespace {
 
 // The longest file name the intrinsics take.
-constexpr size_t H5_NAME_LIMIT = 1031;
+constexpr size_t NAME_LIMIT = 1031;
 
 std::once_flag g_library_checked;
 
@@ -55,7 +54,7 @@ const char* h5_text(const ValueDescriptor* v) {
 bool h5_file_name(const ValueDescriptor* v, char* path) {
     const char* text = h5_text(v);
     if (!text) return false;
-    const size_t n = strnlen(text, H5_NAME_LIMIT);
+    const size_t n = strnlen(text, NAME_LIMIT);
     std::memcpy(path, text, n);
     path[n] = '\0';
     // A name that cannot be normalised stays as given: the library's open

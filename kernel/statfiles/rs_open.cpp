@@ -2,7 +2,6 @@
 // value labels kept by the layer in a handle slot of kind 4, with one
 // character flag per column (its type value) and the file's row and column
 // counts.
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 

@@ -6,7 +6,6 @@
 #include "rs_orvik.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
