@@ -10,9 +10,7 @@ the programs read into the current folder. Every program runs in a scratch
 folder of its own under SCRATCH; file names in messages are shown relative
 to it, and the job banner, blank lines and the error position are left
 out. A case whose messages hold an engine error line expects the program
-to end with "Program execute failed". An expected message ending in "*"
-stands for every message that begins with the text before it (for library
-messages that quote bytes of the file beyond their own text)."""
+to end with "Program execute failed"."""
 import importlib.util
 import os
 import shutil
@@ -29,12 +27,6 @@ def messages(stderr, scratch, prog):
             continue
         out.append(line.replace(scratch + "/", ""))
     return out
-
-
-def same_messages(got, want):
-    if len(got) != len(want):
-        return False
-    return all(g.startswith(w[:-1]) if w.endswith("*") else g == w for g, w in zip(got, want))
 
 
 def main():
@@ -59,7 +51,7 @@ def main():
         got_err = messages(r.stderr, scratch, prog)
         failed = any(m.startswith("error G") for m in want_err)
         want_stdout = want_out + ("Program execute failed\n" if failed else "")
-        if not same_messages(got_err, want_err) or r.stdout != want_stdout:
+        if got_err != want_err or r.stdout != want_stdout:
             failures += 1
             print(f"{name}:\n  program {program!r}\n  stderr  {got_err!r}\n  wanted  {want_err!r}\n"
                   f"  stdout  {r.stdout!r}\n  wanted  {want_stdout!r}")

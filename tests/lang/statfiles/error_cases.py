@@ -1,8 +1,9 @@
 """The refusals of the statistics-file intrinsics, one small Orvik program
 per case (run by tests/lang/error_cases.py), over copies of this folder's
-fixtures: argument errors, the library's messages (at most four, posted as
-they stand, percent signs included) with error 117, and a full handle
-table."""
+fixtures: argument errors, the library's messages (posted as they stand,
+percent signs included) with error 117, and a full handle table. (PSPP's
+portable file, which the library cannot read either, is left to the unit
+tests: the library quotes bytes beyond its buffer in one of its messages.)"""
 import os
 import shutil
 
@@ -12,13 +13,11 @@ CASES = [
     ("open_name", 'h = __rsopen(1, "", "");', ["error G0644 : Input 1 of wrong type "], ""),
     ("open_second", 'h = __rsopen("people.dta", 2, "");', ["error G0643 : Input 2 of wrong type "], ""),
     ("open_encoding", 'h = __rsopen("people.dta", "", 3);', ["error G0642 : Input 3 of wrong type "], ""),
-    # PSPP's portable file is beyond the library: its messages, then 117,
-    # and no handle taken.
-    ("open_unreadable", 'h = __rsopen("people_pspp.por", "", "");',
-     ["error : Read bytes: 1   String:  /  Ending state: 0",
-      "error : Error parsing double string (length=2):  / [8/*",
-      "error : Invalid file, or file has unsupported features",
-      "error G0117 : Invalid argument"], ""),
+    # Files the library refuses: its messages as they stand, then 117.
+    ("open_unreadable", 'h = __rsopen("wrong.sav", "", "");',
+     ["error : Invalid file, or file has unsupported features", "error G0117 : Invalid argument"], ""),
+    ("open_other_version", 'x = __rsreadm("wrong.dta", "", 1|0, {});',
+     ["error : This version of the file format is not supported", "error G0117 : Invalid argument"], ""),
     ("open_missing_file", 'h = __rsopen("absent.sav", "", "");',
      ["error : Unable to open file", "error G0117 : Invalid argument"], ""),
     ("open_97", 'i = 0; do while i < 97; h = __rsopen("people.dta", "", ""); i = i + 1; endo;\n'
@@ -56,5 +55,8 @@ CASES = [
 
 
 def make_fixtures(source_dir):
-    for name in ["people.dta", "people.sav", "people_pspp.por"]:
+    for name in ["people.dta", "people.sav"]:
         shutil.copy(os.path.join(source_dir, name), name)
+    # A Stata file under an SPSS name, and the other way round.
+    shutil.copy("people.dta", "wrong.sav")
+    shutil.copy("people.sav", "wrong.dta")
