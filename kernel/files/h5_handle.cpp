@@ -113,7 +113,7 @@ int intrinsic_h5open(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     hsize_t dims[2] = {0, 1};
     if (rank < 0 || h5.Sget_simple_extent_dims(space.get(), dims, nullptr) < 0) {
         intrinsic_errorf(ws,
-                         "'h5.Sget_simple_extent_dims' failed to get %d dims in function '%s' from "
+                         "'H5Sget_simple_extent_dims' failed to get %d dims in function '%s' from "
                          "file '%s'\n",
                          rank, name, path);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);

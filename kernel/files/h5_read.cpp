@@ -145,10 +145,14 @@ int intrinsic_h5read(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
             intrinsic_errorf(ws, "Error in '%s': failed to create memory dataspace\n", NAME);
             return raise_error(ws, stack, holder, top, ERR_FILE_READ);
         }
-        if (h5.Dread(dataset.get(), h5.native_double, memory.get(), space.get(), H5P_DEFAULT,
-                     elements) < 0) {
+        // A selection of the whole data set is read as the whole of both
+        // spaces, which the library moves chunk by chunk without walking it.
+        bool whole = true;
+        for (int i = 0; i < rank; ++i) whole = whole && offset[i] == 0 && selection[i] == sizes[i];
+        if (h5.Dread(dataset.get(), h5.native_double, whole ? H5S_ALL : memory.get(),
+                     whole ? H5S_ALL : space.get(), H5P_DEFAULT, elements) < 0) {
             value_release(ws, &result);
-            intrinsic_errorf(ws, "Error in '%s': 'h5.Dread' failed\n", NAME);
+            intrinsic_errorf(ws, "Error in '%s': 'H5Dread' failed\n", NAME);
             return raise_error(ws, stack, holder, top, ERR_FILE_READ);
         }
     }

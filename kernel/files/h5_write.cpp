@@ -106,8 +106,12 @@ int intrinsic_h5write(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         intrinsic_errorf(ws, "Error in '%s': could not create memory dataspace\n", NAME);
         return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
     }
-    if (h5.Dwrite(dataset.get(), h5.native_double, memory.get(), space.get(), H5P_DEFAULT,
-                  elements) < 0) {
+    // Data covering the whole data set go as the whole of both spaces, which
+    // the library moves chunk by chunk without walking the selection.
+    bool whole = true;
+    for (int i = 0; i < rank; ++i) whole = whole && count[i] == extent[i];
+    if (h5.Dwrite(dataset.get(), h5.native_double, whole ? H5S_ALL : memory.get(),
+                  whole ? H5S_ALL : space.get(), H5P_DEFAULT, elements) < 0) {
         intrinsic_errorf(ws, "Error in '%s': data write failed\n", NAME);
         return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
     }
