@@ -113,6 +113,16 @@ TEST(RsOrvik, NoRowsAndEveryColumn) {
               0);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(rows, 0);
+    // A first row past the end: no rows either, in every format.
+    for (const char* name : {"people.dta", "people.sav", "people.sas7bdat", "people.xpt"}) {
+        const double beyond[2] = {10, 0};
+        ASSERT_EQ(rs_orvik_data_only(fixture(name).c_str(), "", &messages, &message_count, &data,
+                                     &rows, &cols, beyond, nullptr, 0),
+                  0)
+            << name;
+        EXPECT_EQ(data, nullptr) << name;
+        EXPECT_EQ(rows, 0) << name;
+    }
     const double all[2] = {1, 0};
     ASSERT_EQ(rs_orvik_data_only(fixture("people.sav").c_str(), "", &messages, &message_count,
                                  &data, &rows, &cols, all, nullptr, 0),
