@@ -1,11 +1,13 @@
 // The files area's handler list: X(opcode, handler, argument class) for the
-// load and save statements and the single-value file intrinsics. The
-// executer's dispatch is generated from it (argument classes:
-// executer/dispatch.h); a new handler of this area adds its row.
+// load and save statements, the single-value file intrinsics, the data-set
+// handle intrinsics and the HDF5 intrinsics. The executer's dispatch is
+// generated from it (argument classes: executer/dispatch.h); a new handler
+// of this area adds its row.
 #pragma once
 
 #include "files/datasets.h"
 #include "files/files_intrinsics.h"
+#include "files/h5_files.h"
 #include "files/text_numbers.h"
 
 #define ORVIK_FILES_HANDLERS(X)                                                                    \
@@ -34,4 +36,10 @@
     X(CLOSEF, intrinsic_close, WithContext)                                                        \
     X(GTNAM, intrinsic_getname, WithContext)                                                       \
     X(GETNAMEF, intrinsic_getnamef, WithContext)                                                   \
-    X(LPOS, intrinsic_lpos, WithContext)
+    X(LPOS, intrinsic_lpos, WithContext)                                                           \
+    X(H5OPEN, intrinsic_h5open, WithContext)                                                       \
+    X(H5CREATE, intrinsic_h5create, WithContext)                                                   \
+    X(H5READ, intrinsic_h5read, WithContext)                                                       \
+    X(H5WRITE, intrinsic_h5write, WithContext)                                                     \
+    X(H5READATTRIBUTE, intrinsic_h5readattribute, WithContext)                                     \
+    X(H5WRITEATTRIBUTE, intrinsic_h5writeattribute, WithContext)

@@ -59,6 +59,7 @@ enum ErrorNumber : int {
     ERR_RECOMPILE = 66,                   // Must be recompiled under current version
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
+    ERR_TOO_MANY_FILES = 72,              // Too many files open
     ERR_REDEFINITION = 73,                // Redefinition of
     ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
     ERR_VARGETL_OUTSIDE_PROC = 78,        // VARGETL outside of procedure
@@ -417,6 +418,8 @@ enum ErrorNumber : int {
     ERR_TWICE_IN_ASSIGNMENT = 713,    // Variable appears twice in assignment list
     ERR_THREADFOR_TEMPORARY = 714,    // THREADFOR: Temporary variable cannot be created
     ERR_DOTS_OUTSIDE_DYNARGS = 715,   // Attempt to use '...' outside of dynargs proc:
+    ERR_FILE_WRITE = 719,             // File write error
+    ERR_FILE_OPEN = 720,              // File open error
     ERR_FUNCTION_EVAL_FAILED = 725,   // Function evaluation failed
     ERR_COLUMNS_NOT_COMPATIBLE = 727, // Input columns are not element-by-element compatible
     ERR_INPUT2_OUT_OF_RANGE = 728,    // Input 2 out of range
