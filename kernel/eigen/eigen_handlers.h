@@ -67,6 +67,9 @@ int intrinsic_qz(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                  tbbAddressHash* holder, int top);
 int intrinsic_lapgschur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* holder, int top);
+// sylvester(A, B, C): X of A X + X B = C, in A's slot.
+int intrinsic_sylvester(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
 
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
@@ -89,4 +92,5 @@ int intrinsic_lapgschur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     X(LAPGEIG, intrinsic_lapgeig, WithContext)                                                     \
     X(LAPGEIGV, intrinsic_lapgeigv, WithContext)                                                   \
     X(QZ, intrinsic_qz, WithContext)                                                               \
-    X(LAPGSCHUR, intrinsic_lapgschur, WithContext)
+    X(LAPGSCHUR, intrinsic_lapgschur, WithContext)                                                 \
+    X(SYLVESTER, intrinsic_sylvester, WithContext)
