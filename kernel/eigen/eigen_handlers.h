@@ -78,6 +78,9 @@ int intrinsic_rescale(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
 // row seeds them, a later value replaces one only when strictly beyond it.
 void column_min_max(const double* data, int64_t rows, int64_t cols, double* minimum,
                     double* maximum);
+// xhessp(&f, x): the Hessian of the procedure f at x by forward differences.
+int hessp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+          int top);
 
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
@@ -102,4 +105,5 @@ void column_min_max(const double* data, int64_t rows, int64_t cols, double* mini
     X(QZ, intrinsic_qz, WithContext)                                                               \
     X(LAPGSCHUR, intrinsic_lapgschur, WithContext)                                                 \
     X(SYLVESTER, intrinsic_sylvester, WithContext)                                                 \
-    X(RESCALE, intrinsic_rescale, WithContext)
+    X(RESCALE, intrinsic_rescale, WithContext)                                                     \
+    X(HESSP, hessp, WithContext)
