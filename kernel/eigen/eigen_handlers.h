@@ -81,6 +81,10 @@ void column_min_max(const double* data, int64_t rows, int64_t cols, double* mini
 // xhessp(&f, x): the Hessian of the procedure f at x by forward differences.
 int hessp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
           int top);
+// __lbfgsbsolve(&f, x0, data..., lower, upper, control, n): the bounded
+// minimiser behind minimize.
+int lbfgsbSolve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+                int top);
 
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
@@ -106,4 +110,5 @@ int hessp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddres
     X(LAPGSCHUR, intrinsic_lapgschur, WithContext)                                                 \
     X(SYLVESTER, intrinsic_sylvester, WithContext)                                                 \
     X(RESCALE, intrinsic_rescale, WithContext)                                                     \
-    X(HESSP, hessp, WithContext)
+    X(HESSP, hessp, WithContext)                                                                   \
+    X(LBFGSBSOLVE, lbfgsbSolve, WithContext)
