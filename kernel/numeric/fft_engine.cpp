@@ -257,6 +257,111 @@ bool module_transform(const Module& md, uint64_t batch, double* ar, double* ai, 
     return in_b;
 }
 
+// Runs body(first, last) over [0, blocks), on the worker threads when the
+// work is large.
+template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body) {
+    const int threads =
+        elements >= kParallelElements && blocks > 1 ? mkl::mkl_get_max_threads() : 1;
+    if (threads <= 1) {
+        body(uint64_t(0), blocks);
+        return;
+    }
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<uint64_t>(0, blocks),
+            [&](const tbb::blocked_range<uint64_t>& part) { body(part.begin(), part.end()); });
+    });
+}
+
+// count sequences of length md.q, element l of sequence c read at
+// c cin + l ein and its transform (sign +, natural order) written at
+// c cout + l eout; blocks of sequences side by side. 0, or 2.
+int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t count, uint64_t cin,
+                 uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout) {
+    const uint64_t q = md.q;
+    const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(count, kBlockElements / q));
+    const uint64_t blocks = (count + batch - 1) / batch;
+    std::atomic<int> status{0};
+    over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
+        auto* work = static_cast<double*>(std::malloc(size_t(4 * q * batch) * sizeof(double)));
+        if (!work) {
+            status = 2;
+            return;
+        }
+        double *ar = work, *ai = ar + q * batch, *br = ai + q * batch, *bi = br + q * batch;
+        for (uint64_t blk = first; blk < last; ++blk) {
+            const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
+            for (uint64_t l = 0; l < q; ++l)
+                for (uint64_t k = 0; k < nb; ++k) {
+                    ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
+                    ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
+                }
+            const bool in_b = module_transform(md, nb, ar, ai, br, bi);
+            const double* yr = in_b ? br : ar;
+            const double* yi = in_b ? bi : ai;
+            for (uint64_t l = 0; l < q; ++l)
+                for (uint64_t k = 0; k < nb; ++k) {
+                    orr[(c0 + k) * cout + l * eout] = yr[l * nb + k];
+                    oi[(c0 + k) * cout + l * eout] = yi[l * nb + k];
+                }
+        }
+        std::free(work);
+    });
+    return status.load();
+}
+
+// A module that is one long sequence (P = p^s, larger than a block) in
+// four steps, each over cache-sized blocks: with P = A B, the A-point
+// transforms of the B interleaved subsequences, the twiddles w^(n2 k1), and
+// the B-point transforms along the other index into natural order; then the
+// rotation of the index map. 0, or 2.
+int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
+    int s = 0;
+    for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
+    uint64_t A = 1;
+    for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
+    const uint64_t B = P / A;
+    Module ma, mb;
+    auto* table = static_cast<double*>(std::malloc(size_t(4 * P) * sizeof(double)));
+    if (!table || module_open(ma, A, p) || module_open(mb, B, p)) {
+        std::free(table);
+        std::free(ma.table);
+        std::free(mb.table);
+        return 2;
+    }
+    double *tc = table, *ts = table + P, *vr = ts + P, *vi = vr + P;
+    fill_table(P, tc, ts);
+    // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
+    int status = batched_pass(ma, re, im, B, 1, B, re, im, 1, B);
+    if (!status) {
+        over_blocks(A, P, [&](uint64_t first, uint64_t last) {
+            for (uint64_t k1 = first; k1 < last; ++k1)
+                for (uint64_t n2 = 0; n2 < B; ++n2) {
+                    const uint64_t t = (n2 * k1) % P, i = k1 * B + n2;
+                    const double xr = re[i], xi = im[i];
+                    re[i] = xr * tc[t] - xi * ts[t];
+                    im[i] = xr * ts[t] + xi * tc[t];
+                }
+        });
+        // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w_B^(n2 k2), at k2 A + k1.
+        status = batched_pass(mb, re, im, A, B, 1, vr, vi, 1, A);
+    }
+    if (!status) {
+        uint64_t idx = 0;
+        for (uint64_t k = 0; k < P; ++k) {
+            re[k] = vr[idx];
+            im[k] = vi[idx];
+            idx += e;
+            if (idx >= P) idx -= P;
+        }
+    }
+    std::free(table);
+    std::free(ma.table);
+    std::free(mb.table);
+    return status;
+}
+
 // One module of length P over every row: the P elements at (j + l m) mod n,
 // l = 0 .. P-1, for every base j = 0, P, .., n - P become
 // y(k) = sum over l of x(l) exp(2 pi i e k l / P), e = P - (m mod P) forward
@@ -266,10 +371,11 @@ bool module_transform(const Module& md, uint64_t batch, double* ar, double* ai, 
 // without memory.
 int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t n, uint64_t P,
                int p, int forward) {
-    Module md;
-    if (module_open(md, P, p)) return 2;
     const uint64_t m = n / P, r = m % P;
     const uint64_t e = forward ? P - r : r;
+    if (count * m == 1 && P > kBlockElements && p != 7) return four_step_module(re0, im0, P, p, e);
+    Module md;
+    if (module_open(md, P, p)) return 2;
     const uint64_t total = count * m;
     const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(total, kBlockElements / P));
     const uint64_t blocks = (total + batch - 1) / batch;
@@ -324,19 +430,7 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
         }
         std::free(work);
     };
-    const int threads =
-        count * n >= kParallelElements && blocks > 1 ? mkl::mkl_get_max_threads() : 1;
-    if (threads <= 1) {
-        run_blocks(0, blocks);
-    } else {
-        tbb::task_arena arena(threads);
-        arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<uint64_t>(0, blocks),
-                              [&](const tbb::blocked_range<uint64_t>& part) {
-                                  run_blocks(part.begin(), part.end());
-                              });
-        });
-    }
+    over_blocks(blocks, count * n, run_blocks);
     std::free(md.table);
     return status.load();
 }
