@@ -406,26 +406,52 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                 }
             };
             start();
-            for (uint64_t l = 0; l < P; ++l) {
+            if (m == 1) {
+                // Whole rows: each sequence is read straight along its row.
                 for (uint64_t k = 0; k < nb; ++k) {
-                    ar[l * nb + k] = re0[base[k] + pos[k]];
-                    ai[l * nb + k] = im0[base[k] + pos[k]];
+                    const double* sr = re0 + base[k];
+                    const double* si = im0 + base[k];
+                    for (uint64_t l = 0; l < P; ++l) {
+                        ar[l * nb + k] = sr[l];
+                        ai[l * nb + k] = si[l];
+                    }
                 }
-                advance();
+            } else {
+                for (uint64_t l = 0; l < P; ++l) {
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = re0[base[k] + pos[k]];
+                        ai[l * nb + k] = im0[base[k] + pos[k]];
+                    }
+                    advance();
+                }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
             const double* yr = in_b ? br : ar;
             const double* yi = in_b ? bi : ai;
             start();
-            uint64_t idx = 0;
-            for (uint64_t l = 0; l < P; ++l) {
+            if (m == 1) {
                 for (uint64_t k = 0; k < nb; ++k) {
-                    re0[base[k] + pos[k]] = yr[idx * nb + k];
-                    im0[base[k] + pos[k]] = yi[idx * nb + k];
+                    double* dr = re0 + base[k];
+                    double* di = im0 + base[k];
+                    uint64_t idx = 0;
+                    for (uint64_t l = 0; l < P; ++l) {
+                        dr[l] = yr[idx * nb + k];
+                        di[l] = yi[idx * nb + k];
+                        idx += e;
+                        if (idx >= P) idx -= P;
+                    }
                 }
-                idx += e;
-                if (idx >= P) idx -= P;
-                advance();
+            } else {
+                uint64_t idx = 0;
+                for (uint64_t l = 0; l < P; ++l) {
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        re0[base[k] + pos[k]] = yr[idx * nb + k];
+                        im0[base[k] + pos[k]] = yi[idx * nb + k];
+                    }
+                    idx += e;
+                    if (idx >= P) idx -= P;
+                    advance();
+                }
             }
         }
         std::free(work);
