@@ -338,7 +338,7 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
         over_blocks(A, P, [&](uint64_t first, uint64_t last) {
             for (uint64_t k1 = first; k1 < last; ++k1)
                 for (uint64_t n2 = 0; n2 < B; ++n2) {
-                    const uint64_t t = (n2 * k1) % P, i = k1 * B + n2;
+                    const uint64_t t = n2 * k1, i = k1 * B + n2; // n2 k1 < A B = P
                     const double xr = re[i], xi = im[i];
                     re[i] = xr * tc[t] - xi * ts[t];
                     im[i] = xr * ts[t] + xi * tc[t];
