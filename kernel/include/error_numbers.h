@@ -59,6 +59,7 @@ enum ErrorNumber : int {
     ERR_RECOMPILE = 66,                   // Must be recompiled under current version
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
+    ERR_TOO_MANY_FILES = 72,              // Too many files open
     ERR_REDEFINITION = 73,                // Redefinition of
     ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
     ERR_VARGETL_OUTSIDE_PROC = 78,        // VARGETL outside of procedure
@@ -214,6 +215,7 @@ enum ErrorNumber : int {
     ERR_LAG_STRING_CONSTANT = 419,           // Cannot LAG String Constant
     ERR_CANT_MAP_FILE = 420,                 // Can't memory map file
     ERR_SUBDIAGONALS = 429,                  // Invalid number of subdiagonals
+    ERR_INVALID_MODE = 435,                  // Invalid mode
     ERR_EMPTY_MATRIX = 436,                  // Matrix is empty
     ERR_LOADEXE_UNSUPPORTED = 437,           // LOADEXE no longer supported; use DLIBRARY instead
     ERR_CALLEXE_UNSUPPORTED = 438,           // CALLEXE no longer supported; use DLLCALL instead
