@@ -215,6 +215,7 @@ enum ErrorNumber : int {
     ERR_LAG_STRING_CONSTANT = 419,           // Cannot LAG String Constant
     ERR_CANT_MAP_FILE = 420,                 // Can't memory map file
     ERR_SUBDIAGONALS = 429,                  // Invalid number of subdiagonals
+    ERR_INVALID_MODE = 435,                  // Invalid mode
     ERR_EMPTY_MATRIX = 436,                  // Matrix is empty
     ERR_LOADEXE_UNSUPPORTED = 437,           // LOADEXE no longer supported; use DLIBRARY instead
     ERR_CALLEXE_UNSUPPORTED = 438,           // CALLEXE no longer supported; use DLLCALL instead
