@@ -89,9 +89,11 @@ class Archive : public ::testing::Test {
         }
     }
     void put_string(int slot, const std::string& text) {
+        value_release_typed(ws_.get(), &stack_[slot]);
         ASSERT_EQ(value_set_string_copy(&stack_[slot], text.c_str()), 0);
     }
     void put_matrix(int slot, int64_t rows, int64_t cols, std::vector<double> values) {
+        value_release_typed(ws_.get(), &stack_[slot]);
         auto* data = static_cast<double*>(malloc(8 * values.size()));
         memcpy(data, values.data(), 8 * values.size());
         value_set_matrix(&stack_[slot], data, rows, cols);
