@@ -546,9 +546,11 @@ class Damaged : public Archive {
     }
     // The twin archive of the independent writer with a structure (sparse,
     // string-array and nested members) and a complex sparse matrix added.
-    std::string sample() {
+    std::string sample(bool big = false) {
         const std::string f = dir_ + "/sample.oda";
-        EXPECT_EQ(std::system(("python3 '" + kScript + "' '" + f + "'").c_str()), 0);
+        EXPECT_EQ(
+            std::system(("python3 '" + kScript + "' '" + f + "'" + (big ? " --big" : "")).c_str()),
+            0);
         StructDefList* table = struct_defs_working(ws_.get());
         StructMemberDef inner[2] = {{STRARRAY, 0, "tags"}, {SPARSEMAT, 0, "sm"}};
         EXPECT_EQ(struct_def_define_quiet(table, "inner", 2, inner), 0);
@@ -579,21 +581,38 @@ class Damaged : public Archive {
     }
 };
 
-TEST_F(Damaged, TheSampleReadsWhole) {
-    const std::string f = sample();
-    ASSERT_EQ(read(intrinsic_odagetstructtype, f, "o"), 1);
-    EXPECT_STREQ(static_cast<const char*>(stack_[1].data), "outer");
-    clear();
-    put_string(1, f);
-    put_string(2, "o");
-    put_string(3, "outer");
-    ASSERT_EQ(call(intrinsic_odareadstruct, 3), 2);
-    EXPECT_EQ(stack_[2].inl.d, 0);
-    const auto* slots = static_cast<const StructMemberSlot*>(stack_[1].data);
-    EXPECT_EQ(slots[2].value.inl.d, 42);
-    const auto* inner = static_cast<const StructMemberSlot*>(slots[0].value.data);
-    const auto* A = static_cast<const sparseMatrix*>(inner[1].value.data);
-    EXPECT_EQ(real_row(A->table, 2)->values[0], 3.0);
+TEST_F(Damaged, TheSampleReadsWholeInEitherByteOrder) {
+    for (bool big : {false, true}) {
+        clear();
+        const std::string f = sample(big);
+        ASSERT_EQ(read(intrinsic_odagetstructtype, f, "o"), 1);
+        EXPECT_STREQ(static_cast<const char*>(stack_[1].data), "outer");
+        clear();
+        put_string(1, f);
+        put_string(2, "o");
+        put_string(3, "outer");
+        ASSERT_EQ(call(intrinsic_odareadstruct, 3), 2);
+        EXPECT_EQ(stack_[2].inl.d, 0);
+        const auto* slots = static_cast<const StructMemberSlot*>(stack_[1].data);
+        EXPECT_EQ(slots[2].value.inl.d, 42);
+        const auto* inner = static_cast<const StructMemberSlot*>(slots[0].value.data);
+        const auto* A = static_cast<const sparseMatrix*>(inner[1].value.data);
+        EXPECT_EQ(real_row(A->table, 2)->values[0], 3.0);
+        ASSERT_EQ(read(intrinsic_odareadsparse, f, "r"), 1);
+        const auto* R = static_cast<const sparseMatrix*>(stack_[1].data);
+        EXPECT_EQ(complex_row(R->table, 2)->im[0], -1.0);
+        struct_def_table_free(struct_defs_working(ws_.get()));
+    }
+}
+
+TEST_F(Damaged, EveryCutOfTheBigEndianTwinEndsWithAStatus) {
+    const std::string f = sample(true);
+    const std::string whole = read_file(f);
+    const std::string cut = dir_ + "/cut.oda";
+    for (size_t n = 0; n < whole.size(); n += 3) {
+        write_file(cut, whole.substr(0, n));
+        run_readers(cut);
+    }
 }
 
 TEST_F(Damaged, EveryCutEndsWithAStatus) {
