@@ -408,6 +408,15 @@ TEST_F(Archive, AppendingGrowsTheLastVariableInPlaceAndMovesAnyOther) {
 TEST_F(Archive, AppendingToABigEndianArchiveKeepsItsOrder) {
     const std::string big = dir_ + "/big.oda";
     ASSERT_EQ(std::system(("python3 '" + kScript + "' '" + big + "' --big").c_str()), 0);
+    // A name no stored name can match: 9 from the writers of a big-endian
+    // archive, 8 from its readers.
+    const std::string long_name(80, 'n');
+    for (Handler h : {intrinsic_odaappend, intrinsic_odaupdate}) {
+        put_matrix(2, 1, 1, {1});
+        EXPECT_EQ(write(big, long_name, h), ARCHIVE_NAME_TOO_LONG);
+    }
+    ASSERT_EQ(read(intrinsic_odaread, big, long_name), 1);
+    EXPECT_EQ(error_code(), ARCHIVE_NO_VARIABLE);
     put_matrix(2, 1, 3, {7, 8, 9});
     ASSERT_EQ(write(big, "m", intrinsic_odaappend), 0);
     ASSERT_EQ(read(intrinsic_odaread, big, "m"), 1);
