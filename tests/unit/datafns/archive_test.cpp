@@ -385,6 +385,42 @@ TEST_F(Archive, PackingGivesBackTheSpaceOfAMovedVariable) {
     EXPECT_EQ(u64(after, 128 + u64(after, 96) + 2 * 144 + 48), 8u + 32);
 }
 
+TEST_F(Archive, UpdatesRewriteInPlaceGrowAtTheEndOrMoveBehindTheData) {
+    ASSERT_EQ(create(file_), 0);
+    ASSERT_EQ(write_matrix(file_, "a", 1, 2, {1, 2}), 0);
+    ASSERT_EQ(write_matrix(file_, "b", 1, 2, {3, 4}), 0);
+    auto field = [&](int k, size_t at) {
+        const std::string b = read_file(file_);
+        return u64(b, 128 + u64(b, 96) + 144 * k + at);
+    };
+    const size_t size = read_file(file_).size();
+    put_matrix(2, 2, 1, {5, 6}); // the same size: in place, nothing moves
+    ASSERT_EQ(write(file_, "A", intrinsic_odaupdate), 0);
+    EXPECT_EQ(read_file(file_).size(), size);
+    put_matrix(2, 1, 1, {7}); // smaller: in place, the file keeps its length
+    ASSERT_EQ(write(file_, "a", intrinsic_odaupdate), 0);
+    EXPECT_EQ(read_file(file_).size(), size);
+    EXPECT_EQ(field(0, 56), 8u);
+    put_matrix(2, 1, 3, {8, 9, 10}); // larger and last: grows where it lies
+    ASSERT_EQ(write(file_, "b", intrinsic_odaupdate), 0);
+    EXPECT_EQ(field(1, 48), 16u);
+    EXPECT_EQ(read_file(file_).size(), 128u + 16 + 24 + 2 * 144);
+    put_matrix(2, 1, 3, {11, 12, 13}); // larger, not last: behind the data
+    ASSERT_EQ(write(file_, "a", intrinsic_odaupdate), 0);
+    EXPECT_EQ(field(0, 48), 40u);
+    EXPECT_EQ(read_file(file_).size(), 128u + 40 + 24 + 2 * 144);
+    put_string(2, "now a string");
+    ASSERT_EQ(write(file_, "b", intrinsic_odaupdate), 0);
+    ASSERT_EQ(read(intrinsic_odaread, file_, "b"), 1);
+    EXPECT_STREQ(static_cast<const char*>(stack_[1].data), "now a string");
+    ASSERT_EQ(read(intrinsic_odaread, file_, "a"), 1);
+    EXPECT_EQ(matrix_values(), (std::vector<double>{11, 12, 13}));
+    ASSERT_EQ(value_set_empty(&stack_[2]), 0);
+    ASSERT_EQ(write(file_, "a", intrinsic_odaupdate), 0);
+    EXPECT_EQ(field(0, 0) & 0xFFFFFFFF, 30u);
+    EXPECT_EQ(field(0, 56), 0u);
+}
+
 TEST_F(Archive, AppendingGrowsTheLastVariableInPlaceAndMovesAnyOther) {
     ASSERT_EQ(create(file_), 0);
     ASSERT_EQ(write_matrix(file_, "m", 2, 3, {1, 2, 3, 4, 5, 6}), 0);
