@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datafns/archive_access.h"
 #include "datafns/archive_format.h"
 #include "datafns/archive_sparse.h"
 #include "datafns/datafns_intrinsics.h"
@@ -616,6 +617,7 @@ class Damaged : public Archive {
         sm.count = 13;
         sm.rows = sm.cols = 3;
         slots[2].value.inl.d = 42;
+        struct_bytes_ = uint64_t(archive_value_bytes(ws_.get(), &stack_[2]));
         EXPECT_EQ(write(f, "o"), 0);
         stack_[2].type = SPARSEMAT | tw::COMPLEX;
         stack_[2].data = three_rows(true);
@@ -624,12 +626,20 @@ class Damaged : public Archive {
         EXPECT_EQ(write(f, "r"), 0);
         return f;
     }
+    uint64_t struct_bytes_ = 0; // what the size function gave for o
 };
 
 TEST_F(Damaged, TheSampleReadsWholeInEitherByteOrder) {
     for (bool big : {false, true}) {
         clear();
         const std::string f = sample(big);
+        // The size function agrees with the writer, so that updates in place
+        // never reach into the next variable.
+        const std::string b = read_file(f);
+        const bool swapped = big;
+        const uint64_t at = 128 + u64(b, 96, swapped) + 8 * 144;
+        EXPECT_EQ(b.substr(at + 64, 2), std::string("o\0", 2));
+        EXPECT_EQ(u64(b, at + 56, swapped), struct_bytes_);
         ASSERT_EQ(read(intrinsic_odagetstructtype, f, "o"), 1);
         EXPECT_STREQ(static_cast<const char*>(stack_[1].data), "outer");
         clear();
