@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "files.h"
 #include "paths.h"
 #include "strings/strings_handlers.h"
 #include "files/source_reader.h"
@@ -185,25 +186,28 @@ int intrinsic_getf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         value_release_typed(ws, &stack[top]);
         return top - 1;
     }
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // The file is read through the workspace's handle table, whole: its size
+    // from a seek to the end, then one read from the start.
+    const int h = file_handle_open(ws, ctx, name.c_str(), 0);
+    if (h < 0) {
         post_runtime_error(ctx, nullptr, ERR_FILE_NOT_FOUND, name.c_str(), ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
         raise_error(ws, stack, hash, top, 0);
         return ERROR_ALREADY_POSTED;
     }
+    const int64_t size = file_handle_seek(ws, h, 0, SEEK_END);
     std::string text;
-    char buf[65536];
-    ssize_t got;
-    while ((got = read(fd, buf, sizeof buf)) > 0) {
-        try {
-            text.append(buf, size_t(got));
-        } catch (const std::bad_alloc&) {
-            close(fd);
-            return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
-        }
+    try {
+        text.resize(size > 0 ? size_t(size) : 0);
+    } catch (const std::bad_alloc&) {
+        file_handle_close(ws, ctx, h);
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
-    close(fd);
+    int64_t got = 0;
+    if (size > 0 && file_handle_seek(ws, h, 0, SEEK_SET) == 0)
+        got = file_handle_read(ws, h, text.data(), size);
+    file_handle_close(ws, ctx, h);
+    text.resize(got > 0 ? size_t(got) : 0);
     size_t length = text.size();
     if (m == 0) {
         const size_t mark = text.find(char(EOF_MARK));
