@@ -18,6 +18,7 @@
 #include "paths.h"
 #include "prompt.h"
 #include "services.h"
+#include "browse.h"
 #include "terminal.h"
 
 namespace {
@@ -139,8 +140,7 @@ void dispatch(const std::string& command) {
         fflush(stdout);
     } else if (strcasecmp(command.c_str(), "browse") == 0 ||
                starts_with_nocase(command, "browse ")) {
-        puts("Browse is not available in this build.");
-        fflush(stdout);
+        browse_symbols(trim_copy(command.substr(6)).c_str(), terminal_state().current_program);
     } else if (command == "?") {
         show_interactive_help();
         show_usage();

@@ -172,7 +172,7 @@ int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
             options[0] = 1;
             p = skip_blanks(p + 2);
         }
-    } else {
+    } else if (opcode == COMPILE) {
         while (*p == '-') {
             int i = compile_option(p);
             if (i < 0) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
@@ -194,7 +194,8 @@ int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
     if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     *cursor = p;
     if (emit_code_word(cp, pos, uint32_t(opcode))) return -1;
-    const int words = opcode == RUN ? 1 : 3;
+    // debug has no option word.
+    const int words = opcode == RUN ? 1 : opcode == COMPILE ? 3 : 0;
     for (int i = 0; i < words; ++i)
         if (emit_code_word(cp, pos, options[i])) return -1;
     return 1;

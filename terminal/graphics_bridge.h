@@ -1,0 +1,16 @@
+// The terminal build's console callbacks and the old-format graph viewer.
+#pragma once
+
+// Installs the screen functions that cls and csrtype call.
+void install_console_callbacks();
+// cls: clears the terminal with the "clear" program.
+void clear_terminal_screen();
+// csrtype: the terminal has no cursor shapes; every request gives 1.
+int terminal_cursor_type(int mode);
+// Starts the viewer of an old-format graph file: the viewer command names
+// the program (a trailing " s" or " m" is dropped; fewer than 2 characters
+// mean "wqv.exe"); a name without "/" is taken from the home directory. The
+// viewer gets the file as its one argument, without a shell between. 0 when
+// the viewer started (it is waited for), 1 with a message when it could not
+// be, or the command is longer than 2046 characters.
+int show_old_graphic(const char* file, const char* viewer);
