@@ -31,6 +31,7 @@
 #include "name_tables.h"
 #include "opcodes.h"
 #include "profiler.h"
+#include "reset_services.h"
 #include "source_files.h"
 
 namespace {
@@ -334,7 +335,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         if (r > ERROR_ALREADY_POSTED)
             post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
                                ctx->src_line, &ctx->error_counter);
-        print_traceback(ws, ctx, 0);
+        report_active_call(ws, ctx, 0);
         top = -1;
         goto finished;
     }
@@ -359,12 +360,12 @@ finished:
         result = EXLOOP_STOP;
         break;
     case 4:
-        print_traceback(ws, ctx, 1);
+        report_active_call(ws, ctx, 1);
         remove_thread_interrupt(tid);
         result = EXLOOP_INTERRUPTED;
         break;
     default:
-        print_traceback(ws, ctx, 1);
+        report_active_call(ws, ctx, 1);
         result = EXLOOP_INTERRUPTED;
         break;
     }

@@ -12,6 +12,7 @@
 #include "flow.h"
 #include "interrupt.h"
 #include "opcodes.h"
+#include "reset_services.h"
 #include "source_files.h"
 
 namespace {
@@ -153,7 +154,7 @@ int op_stop(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
                       file);
         print_message(text);
     }
-    if (traceback) print_traceback(ws, ctx, 0);
+    if (traceback) report_active_call(ws, ctx, 0);
     ctx->run_status = 1;
     *code = pc;
     set_thread_error(ERR_STOP);

@@ -6,8 +6,6 @@
 // Ownership marks (bits 15-16 of the type word): 0 the slot owns its data,
 // 0x8000 the data belongs to a global, a member or the host, 0x10000 with the
 // call depth in bits 18-29 it belongs to an argument or local of that depth.
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,7 +15,6 @@
 #include "executer.h"
 #include "globals.h"
 #include "executer/hot_words.h"
-#include "source_files.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 
@@ -428,38 +425,4 @@ int intrinsic_currentprocname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
     if (nargs == 1) value_release_typed(ws, &stack[top]);
     *marker = result;
     return top - nargs;
-}
-
-void print_traceback(WorkspaceInfo* ws, ExecContext* ctx, int flag) {
-    char file[1024];
-    if (flag) {
-        char text[1200];
-        const unsigned long tid = static_cast<unsigned long>(pthread_self());
-        if (ctx->line) {
-            source_file_name(ws ? ws->source_files : nullptr, int(ctx->file_id), file);
-            std::snprintf(text, sizeof text, "\n<Break in line %d>, %s, tid=[%lx]\n",
-                          int(ctx->line), file, tid);
-        } else {
-            std::snprintf(text, sizeof text, "\n<Break> tid=[%lx]\n", tid);
-        }
-        print_error_message(text);
-    }
-    if (ctx->call_depth <= 0 || !ctx->frame) return;
-    char name[GLOBAL_NAME_LENGTH + 1];
-    global_name_by_record(ws, ctx->frame->record, name);
-    intrinsic_errorf(ws, "Currently active call: %.*s", GLOBAL_NAME_LENGTH, name);
-    intrinsic_errorf(ws, "Traceback:");
-    for (int d = ctx->call_depth; d > 0; --d) {
-        const CallFrame* callee =
-            d == ctx->call_depth ? ctx->frame : ctx->levels[d + 1].caller_frame;
-        const CallFrame* caller = ctx->levels[d].caller_frame;
-        global_name_by_record(ws, callee->record, name);
-        if (caller->call_line) {
-            source_file_name(ws ? ws->source_files : nullptr, int(caller->call_file), file);
-            intrinsic_errorf(ws, "    %s called from %s, line %u", name, file[0] ? file : "?",
-                             caller->call_line);
-        } else {
-            intrinsic_errorf(ws, "    %s", name);
-        }
-    }
 }

@@ -202,9 +202,6 @@ char* local_type_name(char* buffer, uint32_t type_code);
 // The name of the global whose record lies at offset (at most 32 characters
 // and the terminator), or the empty text.
 char* global_name_by_record(WorkspaceInfo* ws, uint64_t offset, char* buffer);
-// The traceback of a failed or interrupted run: with flag 1 the break
-// message first; then the active call and one line per active procedure.
-void print_traceback(WorkspaceInfo* ws, ExecContext* ctx, int flag);
 // Keeps the indexing handlers' view of the running frame in step.
 void sync_frame_bounds(ExecContext* ctx);
 

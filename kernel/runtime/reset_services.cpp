@@ -1,6 +1,6 @@
 // Least forms of the services named in reset_services.h: the areas that own
-// files, plots, printing, the call-stack report and the
-// interrupt state replace them with the real ones.
+// files, plots, printing and the interrupt state replace them with the real
+// ones. The active-call report lives in call_stack.cpp.
 #include "reset_services.h"
 
 #include "interrupt.h"
@@ -11,8 +11,6 @@ int intrinsic_plotclearlayout(WorkspaceInfo*, int top) {
 }
 
 void plot_canvas_size_reset(WorkspaceInfo*) {}
-
-void report_active_call(WorkspaceInfo*, ExecContext*, int) {}
 
 // The output-file writer posts its own failures (153).
 int close_output_file(WorkspaceInfo* ws, ExecContext* ctx) {

@@ -1,5 +1,5 @@
 // The diagnostic cases of sysstate: reference counts of dataframe column
-// metadata (8881 to 8884), the short call trace (92341) and the current
+// metadata (8881 to 8884), the short and full call listings (92341) and the current
 // source position (92344, 92345).
 // They change no setting.
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "call_stack.h"
 #include "console.h"
 #include "df_metadata.h"
 #include "executer.h"
@@ -20,36 +21,6 @@ namespace {
 void set_empty_missing(ValueDescriptor* v) {
     v->inl.u = MISSING_DEFAULT_BITS;
     v->type = tw::SCALAR_WORD | tw::EMPTY;
-}
-
-// The running call, then one line per enclosing call with its call site.
-void print_short_trace(WorkspaceInfo* ws, const ExecContext* ctx) {
-    if (ctx->call_depth <= 0 || !ctx->frame) return;
-    char name[GLOBAL_NAME_LENGTH + 1];
-    char file[1024] = "";
-    char line[1400];
-    global_name_by_record(ws, ctx->frame->record, name);
-    source_file_name(ws->source_files, int(ctx->file_id), file);
-    if (ctx->line)
-        std::snprintf(line, sizeof line, "Currently active call: %.*s [%d] %s\n",
-                      GLOBAL_NAME_LENGTH, name, int(ctx->line), file);
-    else
-        std::snprintf(line, sizeof line, "Currently active call: %.*s\n", GLOBAL_NAME_LENGTH, name);
-    print_message(line);
-    for (int d = ctx->call_depth; d > 0; --d) {
-        const CallFrame* callee =
-            d == ctx->call_depth ? ctx->frame : ctx->levels[d + 1].caller_frame;
-        const CallFrame* caller = ctx->levels[d].caller_frame;
-        global_name_by_record(ws, callee->record, name);
-        if (caller && caller->call_line) {
-            source_file_name(ws->source_files, int(caller->call_file), file);
-            std::snprintf(line, sizeof line, "   %s called from %s, line %d\n", name, file,
-                          int(caller->call_line));
-        } else {
-            std::snprintf(line, sizeof line, "   %s\n", name);
-        }
-        print_message(line);
-    }
 }
 
 double missing_dot() {
@@ -131,10 +102,12 @@ int sysstate_diagnostics(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
         value_set_scalar(&r, ctx->line);
         return finish(r);
     case 92341: {
+        if (type_code(arg) != MAT || !arg->data) return fail(ERR_TYPE_MISMATCH);
         const double flag = static_cast<const double*>(arg->data)[0];
-        // The full dump with every argument's value is not built yet.
-        if (flag == 0.0) return fail(ERR_NOT_IMPLEMENTED);
-        print_short_trace(ws, ctx);
+        if (flag == 0.0)
+            print_call_stack(ws, ctx, stack);
+        else
+            print_active_calls(ws, ctx);
         value_set_scalar(&r, ctx->call_depth);
         return finish(r);
     }

@@ -166,8 +166,12 @@ TEST_F(Calls, FailureInsideAProcedureReleasesItsArguments) {
     EXPECT_EQ(run(c), EXLOOP_FAILED);
     EXPECT_EQ(message_numbers(), std::vector<int>{168});
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(stack_[i].data, nullptr) << i;
+    // The active-call note, then the call-stack line of the running procedure.
     bool active = false;
-    for (auto& m : messages()) active |= m.text == "Currently active call: broken";
+    for (size_t i = 0; i + 1 < messages().size(); ++i)
+        active |= messages()[i].text == "Currently active call:" &&
+                  messages()[i + 1].kind == ERROR_KIND_CALL_STACK &&
+                  messages()[i + 1].text == "broken" && messages()[i + 1].line == 4;
     EXPECT_TRUE(active);
 }
 

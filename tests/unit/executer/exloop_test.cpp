@@ -149,7 +149,8 @@ TEST_F(Loop, CheckInterruptEndsTheRunAsInterruptedWithTheBreakMessage) {
     clear_interrupt_flags();
     EXPECT_EQ(result, EXLOOP_INTERRUPTED);
     EXPECT_EQ(top_, -1);
-    EXPECT_NE(error_text().find("<Break"), std::string::npos) << error_text();
+    // The break line goes to the program output.
+    EXPECT_NE(output_text().find("<Break"), std::string::npos) << output_text();
     top_ = 0;
     // Without an interrupt the word does nothing.
     EXPECT_EQ(run(c), EXLOOP_FINISHED);
