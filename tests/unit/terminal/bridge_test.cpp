@@ -85,6 +85,17 @@ TEST_F(Recorder, EditorGetsTheFileAsOneArgument) {
     EXPECT_EQ(edit_source_file("", "x", 1), -1);
 }
 
+TEST_F(Recorder, ClsRunsClearAndCsrtypeAnswersOne) {
+    write_recorder("clear");
+    const char* saved = getenv("PATH");
+    const std::string path = saved ? saved : "";
+    setenv("PATH", (dir_ + ":" + path).c_str(), 1);
+    clear_terminal_screen();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(args(), dir_ + "/clear\n");
+    for (int mode : {0, 1, 2, 99}) EXPECT_EQ(terminal_cursor_type(mode), 1);
+}
+
 TEST(Browse, WildcardsIgnoreCaseAndEscape) {
     const struct {
         const char *pattern, *text;
