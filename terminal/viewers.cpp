@@ -15,6 +15,7 @@
 #include "call_stack.h"
 #include "exec_context.h"
 #include "globals.h"
+#include "strucsup.h"
 #include "terminal.h"
 
 namespace {
@@ -393,6 +394,183 @@ void view_string(const ValueDescriptor* v, const char* name) {
     fflush(stdout);
 }
 
+namespace {
+
+// Row and column of a struct array element from "r,c" (each limited to 1
+// and the count); keep_col keeps the column when no comma is typed.
+void element_answer(const std::string& a, double* row, double* col, double rows, double cols,
+                    bool keep_col) {
+    auto limited = [](double v, double n) { return v < 1 ? 1 : v > n ? n : v; };
+    *row = limited(atoi(a.c_str()), rows);
+    const size_t comma = a.find(',');
+    if (comma != std::string::npos)
+        *col = limited(atoi(a.c_str() + comma + 1), cols);
+    else if (!keep_col)
+        *col = 1;
+}
+
+// Asks for the plane of an array member (or variable): false when the user
+// answered "b" or "q" (quit set for "q").
+bool choose_plane(const ValueDescriptor* v, const char* name, double* planes, bool* quit,
+                  bool member) {
+    for (int i = 0; i < VIEWER_PLANE_INDICES; ++i) planes[i] = 1;
+    const int d = int(v->rows);
+    const double* sizes = static_cast<const double*>(v->data);
+    if (!sizes || d < 3) return true;
+    std::string a;
+    if (d == 3) {
+        // A member's sizes are shown only when the question is asked.
+        if (!member || sizes[0] != 1)
+            printf("\n%1.0fx%1.0fx%1.0f array %s\n", sizes[0], sizes[1], sizes[2], name);
+        if (sizes[0] == 1) return true;
+        printf("Select plane 1-%d [1] ", int(sizes[0]));
+        a = answer(20);
+    } else {
+        const int chosen = d - 2 < VIEWER_PLANE_INDICES ? d - 2 : VIEWER_PLANE_INDICES;
+        fputs("\n", stdout);
+        for (int i = 0; i < d - 1; ++i) printf("%1.0fx", sizes[i]);
+        printf("%1.0f array %s\n", sizes[d - 1], name);
+        if (product(sizes, d - 2) == 1) return true;
+        if (chosen < d - 2)
+            printf("Array of %d dimensions: the plane is chosen by its first %d indices\n", d,
+                   chosen);
+        printf("Select a plane using the beginning %u indices [", unsigned(chosen));
+        for (int i = 0; i < chosen; ++i) fputs(i ? ",1" : "1", stdout);
+        fputs("]  ", stdout);
+        a = answer(20);
+        if (key(a) != 'b' && key(a) != 'q' && key(a) != '\n') read_indices(a, planes, chosen);
+        *quit = key(a) == 'q';
+        return key(a) != 'b' && key(a) != 'q';
+    }
+    *quit = key(a) == 'q';
+    if (key(a) == 'b' || key(a) == 'q') return false;
+    if (key(a) != '\n') planes[0] = atoi(a.c_str());
+    return true;
+}
+
+int view_struct_as(WorkspaceInfo* ws, const ValueDescriptor* v, const char* name, int numeric,
+                   const char* star);
+
+// Opens member m of the element in its viewer: the viewer's result (0 or -1).
+int view_member(WorkspaceInfo* ws, StructMemberSlot* m, int numeric) {
+    ValueDescriptor* mv = &m->value;
+    switch (m->type) {
+    case MAT:
+        return view_matrix(mv, m->name, MAT, numeric);
+    case STRING:
+        view_string(mv, m->name);
+        return 0;
+    case STRARRAY:
+        return view_string_array(mv, m->name);
+    case ARRAY: {
+        double planes[VIEWER_PLANE_INDICES];
+        bool quit = false;
+        if (!choose_plane(mv, m->name, planes, &quit, true)) return quit ? -1 : 0;
+        return view_array(mv, m->name, planes, numeric);
+    }
+    case GSTRUCT:
+        return view_struct_as(ws, mv, m->name, numeric, "");
+    default:
+        return 0;
+    }
+}
+
+int view_struct_as(WorkspaceInfo* ws, const ValueDescriptor* v, const char* name, int numeric,
+                   const char* star) {
+    const double rows = double(v->rows), cols = double(v->cols);
+    const int members = v->inl.st.members;
+    auto* slots = static_cast<StructMemberSlot*>(v->data);
+    const char* type = struct_def_name(ws, v->inl.st.def_id);
+    const bool array = rows > 1 || cols >= 2;
+    double row = 1, col = 1;
+    if (!slots || members <= 0 || rows < 1 || cols < 1) return 0;
+    if (array) {
+        printf("\n%1.0fx%1.0f struct %s array %s%s\n", rows, cols, type, star, name);
+        fputs("Select [r,c] element of struct array to view [1,1] ", stdout);
+        const std::string a = answer(20);
+        if (key(a) == 'b') return 0;
+        if (key(a) == 'q') return -1;
+        if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])))
+            element_answer(a, &row, &col, rows, cols, false);
+    }
+    for (;;) {
+        StructMemberSlot* element =
+            slots + (uint64_t(row - 1) * uint64_t(cols) + uint64_t(col - 1)) * uint64_t(members);
+        if (array)
+            printf("\n%1.0fx%1.0f struct %s array %s%s[%1.0f,%1.0f]\n", rows, cols, type, star,
+                   name, row, col);
+        else
+            printf("\nstruct %s %s%s\n", type, star, name);
+        for (int i = 0; i < members; ++i) {
+            StructMemberSlot* m = &element[i];
+            const ValueDescriptor* mv = &m->value;
+            const double n = i + 1;
+            switch (m->type) {
+            case MAT:
+                printf("%4.0f. matrix        %s\n", n, m->name);
+                break;
+            case STRING: {
+                const char* text = mv->data ? static_cast<const char*>(mv->data) : "";
+                if (strlen(text) <= 20)
+                    printf("%4.0f. string        %s = '%s'\n", n, m->name, text);
+                else
+                    printf("%4.0f. string        %s = '%-.20s...\n", n, m->name, text);
+                break;
+            }
+            case STRARRAY:
+                printf("%4.0f. string array  %s\n", n, m->name);
+                break;
+            case SCALAR:
+                printf("%4.0f. scalar        %s = %g\n", n, m->name, mv->inl.d);
+                break;
+            case ARRAY: {
+                printf("%4.0f. array         %s  ", n, m->name);
+                const double* sizes = static_cast<const double*>(mv->data);
+                const int d = int(mv->rows);
+                for (int k = 0; sizes && k < d; ++k)
+                    printf(k + 1 < d ? "%1.0fx" : "%1.0f\n", sizes[k]);
+                break;
+            }
+            case GSTRUCT:
+                printf("%4.0f. struct        %s %s\n", n, struct_def_name(ws, mv->inl.st.def_id),
+                       m->name);
+                break;
+            default:
+                break;
+            }
+        }
+        fputs(array ? "\n ( #  reIndex  Back  Quit ) [b] " : "\n ( #  Back  Quit ) [b] ", stdout);
+        const std::string a = answer(10);
+        const char k = key(a);
+        if (k == '\n' || k == 'b') return 0;
+        if (k == 'q') return -1;
+        if (k == 'i' && array) {
+            printf("\n%1.0fx%1.0f struct %s array %s%s\n", rows, cols, type, star, name);
+            printf("Select [r,c] element of struct array to view [%1.0f,%1.0f] ", row, col);
+            const std::string e = answer(20);
+            if (key(e) == 'b') return 0;
+            if (key(e) == 'q') return -1;
+            if (key(e) != '\n') element_answer(e, &row, &col, rows, cols, true);
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(a.empty() ? 'x' : a[0]))) continue;
+        const int number = atoi(a.c_str());
+        if (number < 1 || number > members) continue;
+        if (view_member(ws, &element[number - 1], numeric) < 0) return -1;
+    }
+}
+
+} // namespace
+
+int view_struct(WorkspaceInfo* ws, const ValueDescriptor* v, const char* name, int numeric) {
+    return view_struct_as(ws, v, name, numeric, "");
+}
+
+int view_struct_pointer(WorkspaceInfo* ws, const ValueDescriptor* v, const char* name,
+                        int numeric) {
+    return view_struct_as(ws, v, name, numeric, "*");
+}
+
 void view_variable(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
                    const char* name, int numeric) {
     if (strlen(name) >= 33) {
@@ -427,37 +605,17 @@ void view_variable(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* 
         break;
     case ARRAY: {
         double planes[VIEWER_PLANE_INDICES];
-        for (double& p : planes) p = 1;
-        const int d = int(v->rows);
-        const double* sizes = static_cast<const double*>(v->data);
-        if (d == 3 && sizes) {
-            printf("\n%1.0fx%1.0fx%1.0f array %s\n", sizes[0], sizes[1], sizes[2], name);
-            if (sizes[0] != 1) {
-                printf("Select plane 1-%d [1] ", int(sizes[0]));
-                const std::string a = answer(20);
-                if (key(a) == 'b' || key(a) == 'q') return;
-                if (key(a) != '\n') planes[0] = atoi(a.c_str());
-            }
-        } else if (d > 3 && sizes) {
-            const int chosen = d - 2 < VIEWER_PLANE_INDICES ? d - 2 : VIEWER_PLANE_INDICES;
-            fputs("\n", stdout);
-            for (int i = 0; i < d - 1; ++i) printf("%1.0fx", sizes[i]);
-            printf("%1.0f array %s\n", sizes[d - 1], name);
-            if (product(sizes, d - 2) != 1) {
-                if (chosen < d - 2)
-                    printf("Array of %d dimensions: the plane is chosen by its first %d indices\n",
-                           d, chosen);
-                printf("Select a plane using the beginning %u indices [", unsigned(chosen));
-                for (int i = 0; i < chosen; ++i) fputs(i ? ",1" : "1", stdout);
-                fputs("]  ", stdout);
-                const std::string a = answer(20);
-                if (key(a) == 'b' || key(a) == 'q') return;
-                if (key(a) != '\n') read_indices(a, planes, chosen);
-            }
-        }
-        view_array(v, name, planes, numeric);
+        bool quit = false;
+        if (choose_plane(v, name, planes, &quit, false)) view_array(v, name, planes, numeric);
         break;
     }
+    case GSTRUCT:
+        view_struct(ws, v, name, numeric);
+        break;
+    case PGSTRUCT:
+        if (ValueDescriptor* target = struct_pointer_target(v, ws, stack))
+            if (type_code(target) == GSTRUCT) view_struct_pointer(ws, target, name, numeric);
+        break;
     default:
         break;
     }

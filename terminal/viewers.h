@@ -19,6 +19,10 @@ int view_matrix(const ValueDescriptor* v, const char* name, uint32_t type, int n
 int view_array(const ValueDescriptor* v, const char* name, double* planes, int numeric);
 int view_string_array(const ValueDescriptor* v, const char* name);
 void view_string(const ValueDescriptor* v, const char* name);
+// A structure (or the target of a structure pointer, shown with a star):
+// its members listed, each opened by its number.
+int view_struct(WorkspaceInfo* ws, const ValueDescriptor* v, const char* name, int numeric);
+int view_struct_pointer(WorkspaceInfo* ws, const ValueDescriptor* v, const char* name, int numeric);
 // Every name of text (split at white space), locals of the running
 // procedure first, then globals, in the viewer of its type.
 void view_variables(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,

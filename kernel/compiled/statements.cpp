@@ -17,6 +17,7 @@
 #include "errors.h"
 #include "engine_global.h"
 #include "enorvik.h"
+#include "profiler.h"
 #include "executer.h"
 #include "paths.h"
 #include "text_util.h"
@@ -129,7 +130,15 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     std::string name(ctx->output_name, sizeof ctx->output_name);
     const ThreadRunState keys = thread_run_state();
 
-    int r = ORVIK_Execute(other);
+    // A profiled run's nested program writes its records to the same
+    // collector stream, after the whole file table, with the same clock.
+    int r;
+    if (FILE* profile = ctx->profile_stream) {
+        collector_write_file_table(profile, ws->source_files);
+        r = ORVIK_ExecuteProfiled(other, profile, 0);
+    } else {
+        r = ORVIK_Execute(other);
+    }
     const int error = r ? get_thread_error() : 0;
 
     thread_run_state() = keys;
@@ -283,6 +292,7 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
     int e = compiled && compiled->base ? adopt_code(program, compiled) : 30;
     ORVIK_FreeProgram(other);
     if (e) return raise_error(ws, stack, hash, top, e);
+    if (ctx->profile_stream) collector_write_file_table(ctx->profile_stream, ws->source_files);
     ctx->block = program->base;
     *pc = program->base;
     return top;

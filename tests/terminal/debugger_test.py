@@ -115,7 +115,7 @@ def step(session, keys):
 class Debugger(unittest.TestCase):
     def setUp(self):
         self.dir = os.path.realpath(tempfile.mkdtemp(prefix="debugger."))
-        for name in ("debug_prog.ov", "debug_views.ov"):
+        for name in ("debug_prog.ov", "debug_views.ov", "debug_struct.ov"):
             shutil.copy(os.path.join(SOURCE, name), self.dir)
         self.session = Session(self.dir)
         self.prog = os.path.join(self.dir, "debug_prog.ov")
@@ -242,6 +242,23 @@ class Debugger(unittest.TestCase):
         self.assertIn("\nSymbol not found\n", out)
         self.assertIn("\nSymbol too long\n", out)
         s.command("q\r", "(orvik) ")
+
+    def test_structure_viewer_and_nested_quit(self):
+        s = self.session
+        s.command("debug debug_struct.ov\r", prompt(1))
+        s.command("n 5\r", prompt(6, "n 5"))
+        out = s.command("v o m2\r", "[b] ")
+        self.assertIn("\nstruct outer o\n   1. struct        inner in\n   2. matrix        m\n"
+                      "   3. scalar        k = 3\n"
+                      "   4. string        s = 'abcdefghijklmnopqrst...\n", out)
+        self.assertIn("\n ( #  Back  Quit ) [b] ", out)
+        out = s.command("1\r", "[b] ")
+        self.assertIn("\nstruct inner in\n   1. string        name = 'nm'\n", out)
+        # "q" in the inner list ends both struct viewers; m2 follows.
+        out = s.command("q\r", "[b] ")
+        self.assertIn("\n1x1 matrix m2 from [1,1]:\n\n             5 \n", out)
+        self.assertNotIn("struct outer", out)
+        s.command("q\r", prompt(6, "n 5"))
 
     def test_compile_errors_end_the_debugger(self):
         out = self.session.command("debug missing.ov\r", "(orvik) ")

@@ -148,6 +148,26 @@ class Profrun(unittest.TestCase):
         with open(self.path("orvikprof_0001.json")) as f:
             json.load(f)
 
+    def test_a_nested_run_repeats_the_file_table(self):
+        with open(self.path("outer.ov"), "w") as f:
+            f.write("a = 1;\nrun -r inner.ov;\nb = 2;\n")
+        with open(self.path("inner.ov"), "w") as f:
+            f.write("c = 3;\n")
+        r = run_profrun(self.dir, "-b", "outer.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("orvikprof_0001.oco")) as f:
+            lines = f.read().splitlines()
+        tables = [i for i, l in enumerate(lines) if l.startswith("! file ")]
+        inner = [l for l in lines if l.startswith("! file ") and l.endswith("/inner.ov")]
+        outer = [l for l in lines if l.startswith("! file ") and l.endswith("/outer.ov")]
+        self.assertEqual(len(outer), 2, lines)  # the first table again
+        self.assertEqual(len(inner), 1, lines)
+        self.assertEqual(sum(1 for l in lines if "(main)" in l), 2, lines)
+        inner_id = inner[0].split(" ")[2]
+        first_inner_line = next(i for i, l in enumerate(lines)
+                                if l.startswith(". %s " % inner_id))
+        self.assertLess(tables[-1], first_inner_line)
+
     def test_no_collector_file_means_the_run_fails(self):
         os.chmod(self.dir, 0o555)
         try:
