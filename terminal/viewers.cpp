@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "call_stack.h"
 #include "exec_context.h"
 #include "globals.h"
+#include "sparse_api.h"
 #include "strucsup.h"
 #include "terminal.h"
 
@@ -305,6 +308,89 @@ int view_array(const ValueDescriptor* v, const char* name, double* planes, int n
             continue;
         }
         const int r = common_command(a, &row, &col, prows, pcols, true);
+        if (r <= 0) return r;
+        draw = r == 1;
+    }
+}
+
+int view_sparse_matrix(const ValueDescriptor* v, const char* name) {
+    auto* A = static_cast<sparseMatrix*>(v->data);
+    if (!A || (v->type & tw::EMPTY)) {
+        printf("\nsparse matrix %s is empty\n\n", name);
+        return 0;
+    }
+    const uint64_t n = sp_get_property(A, SPARSE_PROP_NONZEROS);
+    if (n == 0) {
+        printf("\nsparse matrix %s contains no non-zero values\n\n", name);
+        return 0;
+    }
+    const double rows = double(v->rows), cols = double(v->cols);
+    const double sparsity = 100.0 * (rows * cols - double(n)) / (rows * cols);
+    const bool complex = (v->type & tw::COMPLEX) != 0;
+    // Values (real parts, then imaginary ones), one-based rows, columns.
+    std::vector<double> buffer;
+    try {
+        buffer.resize((complex ? 4 : 3) * n);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    double* values = buffer.data();
+    double* ri = values + (complex ? 2 : 1) * n;
+    double* ci = ri + n;
+    if ((complex ? sp_get_nonzeros_complex(A, 1, n, values, ri, ci)
+                 : sp_get_nonzeros_real(A, 1, values, ri, ci)) != 0)
+        return -1;
+    uint64_t row = 0, col = 0, entry = 0;
+    bool by_entry = false;
+    for (bool draw = true;;) {
+        if (draw) {
+            const int digits = int(std::floor(std::log10(double(n)))) + 1;
+            const int index_width = g_view.precision != 0 && g_view.precision <= g_view.width
+                                        ? g_view.width - g_view.precision
+                                        : g_view.width;
+            auto entry_line = [&](uint64_t e) {
+                printf("  #%*.0f ", digits, double(e + 1));
+                print_element(values, e, n, complex, 1);
+                printf("%*.0f %*.0f \n", index_width, ri[e], index_width, ci[e]);
+            };
+            if (by_entry) {
+                printf("\n%1.0fx%1.0f sparse matrix %s, %1.1f%% sparse, non-zero values from "
+                       "#%1.0f:\n\n",
+                       rows, cols, name, sparsity, double(entry + 1));
+                for (uint64_t e = entry; e < std::min(entry + g_view.rows, n); ++e) entry_line(e);
+            } else {
+                printf("\n%1.0fx%1.0f sparse matrix %s, %1.1f%% sparse, non-zero values from "
+                       "[%1.0f,%1.0f]:\n\n",
+                       rows, cols, name, sparsity, double(row + 1), double(col + 1));
+                uint64_t shown = 0;
+                for (uint64_t e = 0; e < n && shown < g_view.rows; ++e)
+                    if (ri[e] >= double(row + 1) && ci[e] >= double(col + 1)) {
+                        entry_line(e);
+                        ++shown;
+                    }
+            }
+            fputs("\n", stdout);
+        }
+        fputs("\n ( Rows  Width  Precision  Format  #,#  #  Back  Quit ) [b] ", stdout);
+        const std::string a = answer(80);
+        if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])) &&
+            a.find(',') == std::string::npos) {
+            // A number alone is an entry number.
+            uint64_t unused = 0;
+            position_answer(a, &entry, &unused, n, 1);
+            by_entry = true;
+            draw = true;
+            continue;
+        }
+        if (key(a) == 'r') {
+            // Rows here are entries: at most the non-zero count.
+            ask_count("Rows to display: [%d] ", &g_view.rows, n);
+            draw = true;
+            continue;
+        }
+        if (!a.empty() && (std::isdigit(static_cast<unsigned char>(a[0])) || a[0] == ','))
+            by_entry = false;
+        const int r = common_command(a, &row, &col, uint64_t(rows), uint64_t(cols), false);
         if (r <= 0) return r;
         draw = r == 1;
     }
@@ -602,6 +688,9 @@ void view_variable(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* 
         break;
     case STRARRAY:
         view_string_array(v, name);
+        break;
+    case SPARSEMAT:
+        view_sparse_matrix(v, name);
         break;
     case ARRAY: {
         double planes[VIEWER_PLANE_INDICES];

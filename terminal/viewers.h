@@ -16,6 +16,7 @@ struct ExecContext_struct;
 constexpr int VIEWER_PLANE_INDICES = 20;
 
 int view_matrix(const ValueDescriptor* v, const char* name, uint32_t type, int numeric);
+int view_sparse_matrix(const ValueDescriptor* v, const char* name);
 int view_array(const ValueDescriptor* v, const char* name, double* planes, int numeric);
 int view_string_array(const ValueDescriptor* v, const char* name);
 void view_string(const ValueDescriptor* v, const char* name);

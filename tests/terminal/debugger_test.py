@@ -115,7 +115,7 @@ def step(session, keys):
 class Debugger(unittest.TestCase):
     def setUp(self):
         self.dir = os.path.realpath(tempfile.mkdtemp(prefix="debugger."))
-        for name in ("debug_prog.ov", "debug_views.ov", "debug_struct.ov"):
+        for name in ("debug_prog.ov", "debug_views.ov", "debug_struct.ov", "debug_sparse.ov"):
             shutil.copy(os.path.join(SOURCE, name), self.dir)
         self.session = Session(self.dir)
         self.prog = os.path.join(self.dir, "debug_prog.ov")
@@ -260,6 +260,22 @@ class Debugger(unittest.TestCase):
         self.assertNotIn("struct outer", out)
         s.command("q\r", prompt(6, "n 5"))
 
+    def test_sparse_viewer_by_position_and_by_entry(self):
+        s = self.session
+        s.command("debug debug_sparse.ov\r", prompt(1))
+        s.command("n 6\r", prompt(7, "n 6"))
+        entries = ["  #1              3        1        2 \n",
+                   "  #2              5        2        4 \n",
+                   "  #3              7        4        3 \n"]
+        out = s.command("v sp\r", "[b] ")
+        self.assertIn("\n5x5 sparse matrix sp, 88.0% sparse, non-zero values from [1,1]:\n\n" +
+                      "".join(entries) + "\n", out)
+        out = s.command("2\r", "[b] ")
+        self.assertIn("non-zero values from #2:\n\n" + "".join(entries[1:]), out)
+        out = s.command("2,4\r", "[b] ")
+        self.assertIn("non-zero values from [2,4]:\n\n" + entries[1] + "\n", out)
+        s.command("q\r", prompt(7, "n 6"))
+
     def test_compile_errors_end_the_debugger(self):
         out = self.session.command("debug missing.ov\r", "(orvik) ")
         self.assertIn("missing.ov compile error\n", out)
@@ -317,6 +333,24 @@ class ConfigMenus(unittest.TestCase):
         self.assertIn("\n   6 - %-35s [ Line ]\n" % "Compiler Trace", out)
         s.command("\n", select)
         s.command("quit\n", "(orvik) ")
+
+
+class Browse(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.realpath(tempfile.mkdtemp(prefix="browse."))
+        self.session = Session(self.dir)
+
+    def tearDown(self):
+        self.session.close()
+        shutil.rmtree(self.dir)
+
+    def test_prompts_and_unknown_names(self):
+        s = self.session
+        out = s.command("browse\r", "\nBrowse: ")
+        s.command("\n", "(orvik) ")
+        out = s.command("browse nosuch*thing\r", "\nBrowse: ")
+        self.assertIn("nosuch*thing: no match found\n", out)
+        s.command("\n", "(orvik) ")
 
 
 if __name__ == "__main__":
