@@ -12,6 +12,9 @@
 #include <string>
 
 #include "enorvik.h"
+#include "error_numbers.h"
+#include "errors.h"
+#include "exec_context.h"
 #include "hooks.h"
 #include "system_services.h"
 
@@ -47,6 +50,16 @@ int terminal_cursor_type(int) {
 
 void install_console_callbacks() {
     set_console_screen_functions(clear_terminal_screen, terminal_cursor_type);
+}
+
+int map_graph_result(ExecContext_struct* ctx, int result) {
+    if (result == 0) return 0;
+    if (result == -ERR_GRAPH_NO_SCREEN || result == -ERR_GRAPH_STUB_LIBRARY) {
+        post_runtime_error_kind2(ctx, nullptr, -result, nullptr, ctx->file_id, ctx->line,
+                                 ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return 0;
+    }
+    return -result;
 }
 
 int show_old_graphic(const char* file, const char* viewer) {

@@ -14,6 +14,9 @@
 
 #include "browse.h"
 #include "enorvik.h"
+#include "errors.h"
+#include "exec_context.h"
+#include "hooks.h"
 #include "graphics_bridge.h"
 #include "profile_json.h"
 
@@ -94,6 +97,24 @@ TEST_F(Recorder, ClsRunsClearAndCsrtypeAnswersOne) {
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(args(), dir_ + "/clear\n");
     for (int mode : {0, 1, 2, 99}) EXPECT_EQ(terminal_cursor_type(mode), 1);
+}
+
+TEST(GraphicsBridge, GraphResultsBecomeEngineResults) {
+    ExecContext_struct* ctx =
+        static_cast<ExecContext_struct*>(calloc(1, sizeof(ExecContext_struct)));
+    ctx->line = 7;
+    static std::vector<int> posted;
+    posted.clear();
+    set_fmt_error_hook([](const formatted_error* r) { posted.push_back(r->number); });
+    EXPECT_EQ(map_graph_result(ctx, 0), 0);
+    // The two warnings let the command carry on.
+    EXPECT_EQ(map_graph_result(ctx, -721), 0);
+    EXPECT_EQ(map_graph_result(ctx, -726), 0);
+    EXPECT_EQ(map_graph_result(ctx, -723), 723);
+    EXPECT_EQ(map_graph_result(ctx, -724), 724);
+    set_fmt_error_hook(nullptr);
+    EXPECT_EQ(posted, (std::vector<int>{721, 726}));
+    free(ctx);
 }
 
 TEST(Browse, WildcardsIgnoreCaseAndEscape) {
