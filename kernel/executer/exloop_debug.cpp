@@ -20,6 +20,13 @@
 #include "name_tables.h"
 #include "opcodes.h"
 
+namespace {
+// The stepping loop polls for interrupts after every step: the words that
+// poll in the main loop (assignments, sleep) run their handler alone here.
+template <class Class> struct Unpolled { using type = Class; };
+template <class Class> struct Unpolled<dispatch::Polled<Class>> { using type = Class; };
+} // namespace
+
 int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                  ExecContext* ctx, cpd* program, ValueDescriptor* stack, tbbAddressHash* hash,
                  int32_t* top_io, const char** pc_io) {
@@ -59,7 +66,7 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
                    program,   program ? program->program_size : 0,                                 \
                    workspace, program ? program->base : nullptr,                                   \
                    &threads};                                                                      \
-        r = Class::run<handler>(state);                                                            \
+        r = Unpolled<Class>::type::run<handler>(state);                                            \
         pc = state.pc;                                                                             \
         break;                                                                                     \
     }

@@ -115,7 +115,8 @@ def step(session, keys):
 class Debugger(unittest.TestCase):
     def setUp(self):
         self.dir = os.path.realpath(tempfile.mkdtemp(prefix="debugger."))
-        for name in ("debug_prog.ov", "debug_views.ov", "debug_struct.ov", "debug_sparse.ov"):
+        for name in ("debug_prog.ov", "debug_views.ov", "debug_struct.ov", "debug_sparse.ov",
+                     "debug_loop.ov"):
             shutil.copy(os.path.join(SOURCE, name), self.dir)
         self.session = Session(self.dir)
         self.prog = os.path.join(self.dir, "debug_prog.ov")
@@ -275,6 +276,15 @@ class Debugger(unittest.TestCase):
         out = s.command("2,4\r", "[b] ")
         self.assertIn("non-zero values from [2,4]:\n\n" + entries[1] + "\n", out)
         s.command("q\r", prompt(7, "n 6"))
+
+    def test_an_interrupt_ends_a_run(self):
+        s = self.session
+        s.command("debug debug_loop.ov\r", prompt(1))
+        os.write(s.fd, b"g\r")
+        time.sleep(1)
+        out = s.command("\x03", "(orvik) ")
+        self.assertIn("<Break in line 3>", out)
+        self.assertRegex(out, r"User interrupt during line of execution \d+\n")
 
     def test_compile_errors_end_the_debugger(self):
         out = self.session.command("debug missing.ov\r", "(orvik) ")
