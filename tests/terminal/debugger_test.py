@@ -289,6 +289,10 @@ class Debugger(unittest.TestCase):
     def test_compile_errors_end_the_debugger(self):
         out = self.session.command("debug missing.ov\r", "(orvik) ")
         self.assertIn("missing.ov compile error\n", out)
+        # A compiled-file name debugs its source.
+        out = self.session.command("debug missing.OCG\r", "(orvik) ")
+        self.assertIn("Debugging source file: missing\n", out)
+        self.assertIn("missing compile error\n", out)
 
 
 class ConfigMenus(unittest.TestCase):

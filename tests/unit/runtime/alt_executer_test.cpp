@@ -4,7 +4,11 @@
 // ends the run without a message.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "enorvik.h"
 #include "errors.h"
@@ -70,6 +74,41 @@ TEST_F(AltExecuter, TransposedProductEndsTheRunWithoutAMessage) {
     EXPECT_EQ(run(program, true), ERR_EXECUTE_FAILED);
     EXPECT_EQ(t_out, "before\n");
     EXPECT_EQ(t_err, "");
+}
+
+TEST_F(AltExecuter, ProfiledRunsRecordCallsButNoLines) {
+    const char* program = "proc (1) = f(a); retp(a + 1); endp;\nx = f(1);\ny = f(x);\n";
+    // From a file, whose code carries line markers.
+    const std::string file = rt::own("alt_profile.ov");
+    rt::write_file(file, program);
+    for (bool alt : {false, true}) {
+        ProgramHandle_struct* ph = ORVIK_CompileFile(wh_, file.c_str(), 0, 0);
+        ASSERT_NE(ph, nullptr);
+        if (alt) set_program_alt_executer(ph);
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* stream = open_memstream(&text, &size);
+        EXPECT_EQ(ORVIK_ExecuteProfiled(ph, stream, 1), 0) << t_err;
+        fclose(stream);
+        ORVIK_FreeProgram(ph);
+        const std::string records(text, size);
+        free(text);
+        EXPECT_EQ(records.rfind("+ (main)  ", 0), 0u) << records;
+        size_t calls = 0, returns = 0, lines = 0;
+        for (size_t at = 0; at < records.size(); at = records.find('\n', at) + 1) {
+            calls += records.compare(at, 4, "+ f ") == 0;
+            returns += records.compare(at, 4, "- f ") == 0;
+            lines += records.compare(at, 2, ". ") == 0;
+        }
+        EXPECT_EQ(calls, 2u) << records;
+        EXPECT_EQ(returns, 2u) << records;
+        if (alt)
+            EXPECT_EQ(lines, 0u) << records;
+        else
+            EXPECT_GT(lines, 0u) << records;
+        EXPECT_NE(records.find("- (main)  "), std::string::npos);
+    }
+    unlink(file.c_str());
 }
 
 } // namespace
