@@ -1,8 +1,8 @@
 // Services the terminal needs from engine areas that do not provide them
-// yet: the session and job banners, the search of a file along a path list,
-// the data-loop translation of a file and the profiler collector's stream.
-// Each keeps the behaviour the terminal relies on; when the area provides
-// its own function, the call here becomes a call of that function.
+// yet (the session and job banners, the search of a file along a path
+// list), each keeping the behaviour the terminal relies on until the area
+// provides its own; and the profiler collector's session control, which is
+// the terminal's own (collector.cpp).
 #pragma once
 
 #include <cstdio>
