@@ -18,6 +18,9 @@
 #include "paths.h"
 #include "prompt.h"
 #include "services.h"
+#include "browse.h"
+#include "config_menu.h"
+#include "debugger.h"
 #include "terminal.h"
 
 namespace {
@@ -128,19 +131,17 @@ void run_file(const std::string& command) {
 
 void dispatch(const std::string& command) {
     if (strcasecmp(command.c_str(), "config") == 0) {
-        puts("The configuration menus are not available in this build.");
-        fflush(stdout);
+        show_config_menu(terminal_state().workspace->info);
     } else if (starts_with_nocase(command, "run ")) {
         run_file(command);
     } else if (strcasecmp(command.c_str(), "quit") == 0) {
         leave(0);
     } else if (starts_with_nocase(command, "debug ")) {
-        puts("The debugger is not available in this build.");
-        fflush(stdout);
+        std::string file = trim_copy(command.substr(6));
+        terminal_debugger(file.data());
     } else if (strcasecmp(command.c_str(), "browse") == 0 ||
                starts_with_nocase(command, "browse ")) {
-        puts("Browse is not available in this build.");
-        fflush(stdout);
+        browse_symbols(trim_copy(command.substr(6)).c_str(), terminal_state().current_program);
     } else if (command == "?") {
         show_interactive_help();
         show_usage();

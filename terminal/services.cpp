@@ -1,5 +1,5 @@
 // The terminal's own forms of services it needs from the engine: session and
-// job banners, the file search along a path list, file translation, the collector.
+// job banners, the file search along a path list.
 #include "services.h"
 
 #include <pthread.h>
@@ -44,7 +44,6 @@ bool regular_file(const char* path, time_t* mtime) {
     return true;
 }
 
-std::string g_json_path;
 } // namespace
 
 void terminal_session_banner(WorkspaceInfo_struct* ws) {
@@ -95,15 +94,3 @@ long terminal_find_file(const char* directories, char* name) {
     }
     return 0;
 }
-
-void collector_set_json_path(const char* path) {
-    g_json_path = path;
-}
-
-// The collector's records are not written yet: a run is executed profiled
-// with its records going to the null device.
-FILE* collector_open(WorkspaceInfo_struct*) {
-    return fopen("/dev/null", "w");
-}
-
-void collector_close(WorkspaceInfo_struct*) {}

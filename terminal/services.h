@@ -1,8 +1,8 @@
 // Services the terminal needs from engine areas that do not provide them
-// yet: the session and job banners, the search of a file along a path list,
-// the data-loop translation of a file and the profiler collector's stream.
-// Each keeps the behaviour the terminal relies on; when the area provides
-// its own function, the call here becomes a call of that function.
+// yet (the session and job banners, the search of a file along a path
+// list), each keeping the behaviour the terminal relies on until the area
+// provides its own; and the profiler collector's session control, which is
+// the terminal's own (collector.cpp).
 #pragma once
 
 #include <cstdio>
@@ -19,8 +19,10 @@ void terminal_job_banner(WorkspaceInfo_struct* ws, const char* program_file);
 // least 1035 bytes) then holds its normalised path. 0 when not found.
 long terminal_find_file(const char* directories, char* name);
 
-// The profiler collector (profrun): the JSON profile path, and the stream
-// that one run's records go to (null when it cannot be opened).
+// The profiler collector of profrun (collector.cpp): -profile-json's path,
+// which also turns off the collector file; the stream that one run's records
+// go to (null when it cannot be opened), which starts a profiling session;
+// the end of that session, which writes the JSON profile.
 void collector_set_json_path(const char* path);
 FILE* collector_open(WorkspaceInfo_struct* ws);
 void collector_close(WorkspaceInfo_struct* ws);

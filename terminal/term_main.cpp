@@ -14,6 +14,7 @@
 #include "config.h"
 #include "enorvik.h"
 #include "error_text.h"
+#include "graphics_bridge.h"
 #include "paths.h"
 #include "services.h"
 #include "terminal.h"
@@ -153,6 +154,7 @@ int terminal_main(int argc, char** argv, bool profrun) {
     if (int status = home_and_configuration()) return status;
 
     install_terminal_hooks();
+    install_console_callbacks();
     if (engine_initialize() != 0) return 1;
     st.workspace = ORVIK_NewWorkspace("main");
     if (!st.workspace) {

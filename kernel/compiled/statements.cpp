@@ -17,6 +17,7 @@
 #include "errors.h"
 #include "engine_global.h"
 #include "enorvik.h"
+#include "profiler.h"
 #include "executer.h"
 #include "paths.h"
 #include "text_util.h"
@@ -129,7 +130,15 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     std::string name(ctx->output_name, sizeof ctx->output_name);
     const ThreadRunState keys = thread_run_state();
 
-    int r = ORVIK_Execute(other);
+    // A profiled run's nested program writes its records to the same
+    // collector stream, after the whole file table, with the same clock.
+    int r;
+    if (FILE* profile = ctx->profile_stream) {
+        collector_write_file_table(profile, ws->source_files);
+        r = ORVIK_ExecuteProfiled(other, profile, 0);
+    } else {
+        r = ORVIK_Execute(other);
+    }
     const int error = r ? get_thread_error() : 0;
 
     thread_run_state() = keys;
@@ -172,7 +181,7 @@ int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
             options[0] = 1;
             p = skip_blanks(p + 2);
         }
-    } else {
+    } else if (opcode == COMPILE) {
         while (*p == '-') {
             int i = compile_option(p);
             if (i < 0) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
@@ -194,7 +203,8 @@ int compile_run_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
     if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     *cursor = p;
     if (emit_code_word(cp, pos, uint32_t(opcode))) return -1;
-    const int words = opcode == RUN ? 1 : 3;
+    // debug has no option word.
+    const int words = opcode == RUN ? 1 : opcode == COMPILE ? 3 : 0;
     for (int i = 0; i < words; ++i)
         if (emit_code_word(cp, pos, options[i])) return -1;
     return 1;
@@ -282,6 +292,7 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
     int e = compiled && compiled->base ? adopt_code(program, compiled) : 30;
     ORVIK_FreeProgram(other);
     if (e) return raise_error(ws, stack, hash, top, e);
+    if (ctx->profile_stream) collector_write_file_table(ctx->profile_stream, ws->source_files);
     ctx->block = program->base;
     *pc = program->base;
     return top;

@@ -282,7 +282,7 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
             line += "MASSIGN " + std::to_string(r.word());
         } else {
             line += name_of(w);
-            if (w == PRINT || w == LPRINT || w == FORMAT) {
+            if (w == PRINT || w == LPRINT || w == WINPRINT || w == FORMAT) {
                 char masks[40];
                 uint32_t mask = r.word();
                 std::snprintf(masks, sizeof(masks), " 0x%X %u", mask, r.word());

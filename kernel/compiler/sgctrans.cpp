@@ -422,7 +422,8 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return r == -1 ? -1 : 1;
     }
     case PRINT:
-    case LPRINT: {
+    case LPRINT:
+    case WINPRINT: {
         char* cur = rest;
         return compile_print_statement(cp, &cur, pos, code, file_id, line);
     }
@@ -563,6 +564,7 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_lib(cp, &rest, pos, file_id, line);
     case RUN:
     case COMPILE:
+    case DEBUGKW:
         return compile_run_statement(cp, &rest, pos, code, file_id, line);
     case SAVEALL:
         return compile_saveall_statement(cp, &rest, pos, file_id, line);

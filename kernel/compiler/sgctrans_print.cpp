@@ -165,6 +165,16 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
                             uint32_t line) {
     char* cur = skip_blanks(*cursor);
     if (*cur == '\\') return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
+    const bool window = opcode == WINPRINT;
+    if (window) {
+        // The window the items go to comes first.
+        if (!*cur || std::strchr("/$;", *cur))
+            return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
+        cp->assign_state = 2;
+        int r = compile_expression(cp, &cur, pos, EXPR_LIST_ITEM, cp->proc_open, file_id, line);
+        if (r != 1) return r;
+        if (emit_code_word(cp, pos, BEGWINPRINT)) return -1;
+    }
     uint32_t mask = 0;
     uint32_t value = 0;
     int form_feed = 0;
@@ -199,6 +209,11 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
         if (*cur == ',') ++cur;
         if (cur == before) return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
     }
+    // A window's list ended by ';' has no closing text.
+    if (window && ended_by_semicolon) {
+        *cursor = cur;
+        return emit_code_word(cp, pos, ENDWINPRINT) ? -1 : 1;
+    }
     // The closing text: the line end, if any, then the form feed of flushff.
     const char* closing = ended_by_semicolon ? (form_feed ? "\f" : "") : form_feed ? "\n\f" : "\n";
     if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, closing, file_id, line)) return -1;
@@ -207,6 +222,7 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
         emit_code_word(cp, pos, pfmask::ON | pfmask::STRING | pfmask::FLUSH) ||
         emit_code_word(cp, pos, value & pf::FLUSH))
         return -1;
+    if (window && emit_code_word(cp, pos, ENDWINPRINT)) return -1;
     *cursor = cur;
     return 1;
 }

@@ -1,6 +1,9 @@
 // The executer loop: walks the code words of a compiled program, pushes
 // operands, hands every other word to its handler and ends the run with its
-// result code.
+// result code. One loop body serves the main executer, the alternate one
+// (element-wise operators at the outermost level) and their collector forms
+// (profrun's records and profiler hooks); the main loop is the form in which
+// every variant's addition compiles away.
 //
 // Per word the loop does a fetch and one switch; runs of line markers and
 // the plain operand words (locals, globals, constants) take paths of their
@@ -8,8 +11,10 @@
 // gives that duty (assignments, sleep, checkinterrupt), by the jumps of loops
 // (the for-loop step, goto and the jump back of do loops: one flag test each)
 // and at the end of the run.
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "codeword.h"
 #include "engine_global.h"
@@ -25,6 +30,7 @@
 #include "interrupt.h"
 #include "name_tables.h"
 #include "opcodes.h"
+#include "profiler.h"
 #include "reset_services.h"
 #include "source_files.h"
 
@@ -66,17 +72,66 @@ int dispatch::word_not_built(WorkspaceInfo* ws, ExecContext* ctx, ValueDescripto
     return ERROR_ALREADY_POSTED;
 }
 
-int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
-           cpd* program, const char* code_base, uint32_t code_length, const char* start,
-           ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top_io) {
+namespace {
+
+// What the alternate executer carries out at the outermost level in place of
+// an operator: its element-wise counterpart (same operands, same protocol).
+// XPRIMEY maps to itself and is refused there.
+constexpr uint32_t ALT_TABLE_SIZE = 2048;
+constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
+    std::array<uint16_t, ALT_TABLE_SIZE> t{};
+    const std::pair<int, int> pairs[] = {
+        {MULT, DOTMULT}, {DIV, DOTDIV},    {EQV, DOTEQV},      {AND, DOTAND},    {OR, DOTOR},
+        {XOR, DOTXOR},   {NOT, DOTNOT},    {EQ, DOTEQ},        {EQF, DOTEQ},     {NE, DOTNE},
+        {NEF, DOTNE},    {NEC, DOTNE},     {LT, DOTLT},        {LTF, DOTLT},     {LTE, DOTLTE},
+        {LTEF, DOTLTE},  {GT, DOTGT},      {GTF, DOTGT},       {GTE, DOTGTE},    {GTEF, DOTGTE},
+        {STRLT, DSTLT},  {STRLTE, DSTLTE}, {STRGT, DSTGT},     {STRGTE, DSTGTE}, {STREQ, DSTEQ},
+        {STRNE, DSTNE},  {STRNEC, DSTNE},  {XPRIMEY, XPRIMEY},
+    };
+    for (auto [from, to] : pairs) t[size_t(from)] = uint16_t(to);
+    return t;
+}();
+
+// The collector build's record of a line marker, then the profiler's hook.
+inline void collect_line(ExecContext* ctx) {
+    collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line);
+    if (profiler_records(PROFILE_LINES)) profiler_line(ctx->file_id, ctx->line);
+}
+
+// The collector build's records of a call that has set up its callee's
+// frame, and of a return about to leave the running procedure.
+void collect_call(WorkspaceInfo* ws, ExecContext* ctx) {
+    char name[GLOBAL_NAME_LENGTH + 1];
+    global_name_by_record(ws, ctx->frame->record, name);
+    collector_write_enter(ctx->profile_stream, name);
+    if (profiler_records(PROFILE_PROCEDURES)) profiler_proc_enter(name, ctx->file_id, ctx->line);
+}
+
+void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
+    if (ctx->call_depth <= 0) return;
+    char name[GLOBAL_NAME_LENGTH + 1];
+    global_name_by_record(ws, ctx->frame->record, name);
+    collector_write_leave(ctx->profile_stream, name);
+    if (profiler_records(PROFILE_PROCEDURES)) profiler_proc_leave();
+}
+
+// The loop of every executer variant: Alt the alternate executer, Collect
+// the collector build's records and hooks. The plain loop (both false) is
+// the instantiation that if constexpr leaves untouched.
+template <bool Alt, bool Collect>
+inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+                    cpd* program, const char* code_base, uint32_t code_length, const char* start,
+                    ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top_io) {
     WorkspaceInfo* ws = workspace ? workspace->info : ctx->ws;
     int top = *top_io;
 
-    ThreadRunState& keys = thread_run_state();
-    keys.workspace = workspace;
-    keys.program = info;
-    keys.context = ctx;
-    keys.program_record = program;
+    if constexpr (!Alt) {
+        ThreadRunState& keys = thread_run_state();
+        keys.workspace = workspace;
+        keys.program = info;
+        keys.context = ctx;
+        keys.program_record = program;
+    }
 
     // A zeroed context starts in the main program's frame.
     if (!ctx->frame) {
@@ -104,9 +159,12 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
     // run's interrupt word holds.
     bool failed = false;
     for (;;) {
+        if constexpr (Collect)
+            if (profiler_records(PROFILE_INTRINSICS)) profiler_builtin_leave();
         word = code_read_u32(pc);
         while (word == T_LINE) {
             ctx->line = code_read_u32(pc);
+            if constexpr (Collect && !Alt) collect_line(ctx);
             word = code_read_u32(pc);
         }
         // ---- Kept inline: the fast forms of the operand words that every
@@ -144,6 +202,23 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             }
         }
 
+        if constexpr (Collect) {
+            if (word != INTSCAL && profiler_records(PROFILE_INTRINSICS))
+                if (const char* name = opcode_intrinsic_name(word)) profiler_builtin_enter(name);
+            if (word == FRET || word == PROCRET) collect_return(ws, ctx);
+        }
+        if constexpr (Alt) {
+            if (ctx->call_depth == 0 && word < ALT_TABLE_SIZE && ALT_WORDS[word]) {
+                if (word == XPRIMEY) {
+                    // The transposed product has no element-wise meaning: the
+                    // run ends without a report.
+                    r = raise_error(ws, stack, hash, top, 0);
+                    goto dispatched;
+                }
+                word = ALT_WORDS[word];
+            }
+        }
+
         switch (word) {
         // Every handler, from the areas' lists: each case runs its row's
         // handler through the adapter of the row's argument class, inlined.
@@ -172,7 +247,19 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             // the interrupt flag, so that a loop without assignments stops
             // too.
             bool interrupt_seen = false;
-            pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top, interrupt_seen);
+            if constexpr (Collect) {
+                // Word by word, so that the body's line markers and calls
+                // reach the collector.
+                if (word == ITERATE) {
+                    pc = hot::iterate(ctx, pc);
+                } else {
+                    pc = code_align8(pc);
+                    pc += hot::loop_distance_at(pc);
+                }
+                interrupt_seen = interrupt_flag_raised();
+            } else {
+                pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top, interrupt_seen);
+            }
             if (interrupt_seen && interrupted(ws, info, ctx)) {
                 r = raise_error(ws, stack, hash, top, 0);
                 break;
@@ -182,6 +269,7 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
         case T_FILE:
             ctx->file_id = code_read_u32(pc);
             ctx->line = code_read_u32(pc);
+            if constexpr (Collect && !Alt) collect_line(ctx);
             continue;
         case T_SRCLINE:
             ctx->src_line = code_read_u32(pc);
@@ -228,6 +316,11 @@ int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecCont
             r = dispatch::word_not_built(ws, ctx, stack, hash, top, word);
             break;
         }
+    dispatched:
+        __attribute__((unused));
+        if constexpr (Collect)
+            if (r >= 0 && (word == CALLUDF || word == CALLPROC || word == CALLKEY))
+                collect_call(ws, ctx);
 
         if (r >= 0) {
             top = r;
@@ -281,4 +374,35 @@ finished:
     if (--ctx->run_depth == 0) output_state_store(ctx);
     *top_io = top;
     return result;
+}
+
+} // namespace
+
+int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+           cpd* program, const char* code_base, uint32_t code_length, const char* start,
+           ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top) {
+    return run_loop<false, false>(workspace, info, ctx, program, code_base, code_length, start,
+                                  stack, hash, top);
+}
+
+int exloop_alt(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+               cpd* program, const char* code_base, uint32_t code_length, const char* start,
+               ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top) {
+    return run_loop<true, false>(workspace, info, ctx, program, code_base, code_length, start,
+                                 stack, hash, top);
+}
+
+int exloop_run(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+               cpd* program, const char* code_base, uint32_t code_length, const char* start,
+               ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top) {
+    const bool alt = info && info->alt_executer;
+    if (ctx->profile_stream)
+        return alt ? run_loop<true, true>(workspace, info, ctx, program, code_base, code_length,
+                                          start, stack, hash, top)
+                   : run_loop<false, true>(workspace, info, ctx, program, code_base, code_length,
+                                           start, stack, hash, top);
+    return alt ? exloop_alt(workspace, info, ctx, program, code_base, code_length, start, stack,
+                            hash, top)
+               : exloop(workspace, info, ctx, program, code_base, code_length, start, stack, hash,
+                        top);
 }

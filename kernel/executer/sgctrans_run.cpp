@@ -82,7 +82,7 @@ void exec_context_free(ExecContext* ctx) {
 }
 
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
-                uint32_t* top) {
+                uint32_t* top, FILE* profile) {
     ProgramInfo_struct* info = ph ? ph->info : nullptr;
     if (!info || !info->cpd || !info->workspace) return EXLOOP_FAILED;
     // The program information keeps the compiled-program record under an
@@ -99,10 +99,11 @@ int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash
     if (!ctx) return EXLOOP_FAILED;
     int32_t exit_status = 0;
     exec_context_start(ctx.get(), ph, ws, &exit_status);
+    ctx->profile_stream = profile;
 
     int32_t t = int32_t(*top);
-    int result =
-        exloop(wh, info, ctx.get(), cp, cp->base, cp->program_size, cp->base, stack, holder, &t);
+    int result = exloop_run(wh, info, ctx.get(), cp, cp->base, cp->program_size, cp->base, stack,
+                            holder, &t);
     release_loop_tables(ctx.get());
 
     // Structures the program defined become visible to the host.

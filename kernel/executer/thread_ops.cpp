@@ -114,8 +114,8 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     const ThreadRunState keys = thread_run_state();
     install_thread_hooks(task->hooks);
     int32_t top = task->stack_top;
-    const int r = exloop(task->workspace, task->info, task->context, nullptr, task->code_base,
-                         task->code_length, task->code_position, task->stack, task->hash, &top);
+    const int r = exloop_run(task->workspace, task->info, task->context, nullptr, task->code_base,
+                             task->code_length, task->code_position, task->stack, task->hash, &top);
     task->result = r;
     thread_run_state() = keys;
     install_thread_hooks(hooks);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "codeword.h"
@@ -80,9 +81,10 @@ int add_library_file_request(cpd* cp, const char* file);
 // ---- Program run: the executer over the program's code in a fresh
 // execution context. The caller makes the operand stack (its first slot's
 // word count 0) and the freed-address holder; *top is 0 on entry and the
-// final stack top on return. Returns the executer's end code.
+// final stack top on return. Returns the executer's end code. A profile
+// stream runs the program with the collector's records going to it.
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
-                uint32_t* top);
+                uint32_t* top, FILE* profile = nullptr);
 // Zeroes a context and fills what a run starts with: the program, the
 // workspace, the interrupt word and the tolerances (the workspace's Crout and
 // Cholesky settings, 1e-14 for the sparse solve, the workspace's comparison

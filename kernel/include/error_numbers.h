@@ -414,14 +414,18 @@ enum ErrorNumber : int {
     ERR_DB_STUBS = 706,         // Linked to stubs DBQ shared library. Database functions disabled
     ERR_NESTED_THREADFOR = 707, // Nested THREADFOR block
     ERR_INCORRECT_INPUT = 709,  // Incorrect input
-    ERR_THREADFOR_BROADCAST = 711,    // THREADFOR: Broadcast LHS error
-    ERR_THREADFOR_SLICE = 712,        // THREADFOR: Slice indexing error
-    ERR_TWICE_IN_ASSIGNMENT = 713,    // Variable appears twice in assignment list
-    ERR_THREADFOR_TEMPORARY = 714,    // THREADFOR: Temporary variable cannot be created
-    ERR_DOTS_OUTSIDE_DYNARGS = 715,   // Attempt to use '...' outside of dynargs proc:
-    ERR_FILE_WRITE = 719,             // File write error
-    ERR_FILE_OPEN = 720,              // File open error
-    ERR_FUNCTION_EVAL_FAILED = 725,   // Function evaluation failed
+    ERR_THREADFOR_BROADCAST = 711,  // THREADFOR: Broadcast LHS error
+    ERR_THREADFOR_SLICE = 712,      // THREADFOR: Slice indexing error
+    ERR_TWICE_IN_ASSIGNMENT = 713,  // Variable appears twice in assignment list
+    ERR_THREADFOR_TEMPORARY = 714,  // THREADFOR: Temporary variable cannot be created
+    ERR_DOTS_OUTSIDE_DYNARGS = 715, // Attempt to use '...' outside of dynargs proc:
+    ERR_FILE_WRITE = 719,           // File write error
+    ERR_FILE_OPEN = 720,            // File open error
+    ERR_GRAPH_NO_SCREEN =
+        721, // Graph WARNING: Command ignored. No screen or virtual framebuffer found.
+    ERR_FUNCTION_EVAL_FAILED = 725, // Function evaluation failed
+    ERR_GRAPH_STUB_LIBRARY =
+        726, // Graph WARNING: Linked to graphics stub library. No action possible.
     ERR_COLUMNS_NOT_COMPATIBLE = 727, // Input columns are not element-by-element compatible
     ERR_INPUT2_OUT_OF_RANGE = 728,    // Input 2 out of range
     ERR_LOOP_COUNTER_IN_FN = 729,     // Loop counter cannot be used in fn

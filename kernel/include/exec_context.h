@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "conc.h"
 #include "workspace.h"
@@ -142,6 +143,11 @@ struct ExecContext_struct {
     // The run's freed-address table holder that unwinding shares (set by the
     // executer for the run); null: each unwinding uses a table of its own.
     tbbAddressHash* freed_holder;
+
+    // ---- Profiler collector: the stream that the collector build's records
+    // of this run go to (worker copies share it); null in runs that are not
+    // profiled ----
+    FILE* profile_stream;
 };
 
 using ExecContext = ExecContext_struct;

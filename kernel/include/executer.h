@@ -36,6 +36,26 @@ enum ExloopResult : int {
 int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
            cpd* program, const char* code_base, uint32_t code_length, const char* start,
            ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top);
+// The alternate executer: exloop's parameters and results; at the outermost
+// level (no procedure active) the matrix operators and comparisons are
+// carried out element by element, and x'y ends the run without a report.
+int exloop_alt(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+               cpd* program, const char* code_base, uint32_t code_length, const char* start,
+               ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top);
+// The loop a run takes: the alternate one when the program's alternate flag
+// is set; with the context's profile stream set, that loop's collector form,
+// which writes the collector records and calls the profiler's hooks.
+int exloop_run(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+               cpd* program, const char* code_base, uint32_t code_length, const char* start,
+               ValueDescriptor* stack, tbbAddressHash* hash, int32_t* top);
+
+// The single-step executer of the debugger's stepping loops: carries out
+// the one word already fetched (the code position stands after it), reading
+// its operands at *pc and leaving the top in *top. 0 to go on stepping; -1
+// when the run ended (finished, stopped, or failed with its error posted).
+int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
+                 ExecContext* ctx, cpd* program, ValueDescriptor* stack, tbbAddressHash* hash,
+                 int32_t* top, const char** pc);
 
 // Frees the data of a slot that a call level owns (owned: the slot owns its
 // data outright rather than through a frame's mark), with its structure,

@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "enorvik.h"
+#include "profiler.h"
 #include "runtime/enorvik_seams.h"
 #include "globals.h"
 #include "interrupt.h"
@@ -385,9 +386,17 @@ int ORVIK_Execute(ProgramHandle_struct* ph) {
     return execute(ph, nullptr);
 }
 
-int ORVIK_ExecuteProfiled(ProgramHandle_struct* ph, FILE* profile, int) {
+int ORVIK_ExecuteProfiled(ProgramHandle_struct* ph, FILE* profile, int top_level) {
     if (!profile) return fail(ERR_PROFILER_FILE, false);
-    return execute(ph, profile);
+    // A top-level run starts the collector's clock and is framed by the
+    // "(main)" records; a nested run continues the clock of its parent.
+    if (top_level) {
+        collector_clock_reset();
+        fprintf(profile, "+ (main)  %1.0f\n", collector_clock());
+    }
+    const int r = execute(ph, profile);
+    if (top_level) fprintf(profile, "- (main)  %1.0f\n", collector_clock());
+    return r;
 }
 
 int ORVIK_ExecuteProfiledTimed(ProgramHandle_struct* ph, FILE* profile) {

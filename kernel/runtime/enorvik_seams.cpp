@@ -55,11 +55,10 @@ void seam_library_index_clear(WorkspaceInfo_struct* ws) {
     rwlock_unlock(&d->lock);
 }
 
-// profile belongs to the profiling build, which this engine is not: runs
-// write no profile.
+// With a profile stream the run takes the executer's collector form.
 int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,
-                     uint32_t* top, FILE*) {
-    return run_program(ph, stack, holder, top);
+                     uint32_t* top, FILE* profile) {
+    return run_program(ph, stack, holder, top, profile);
 }
 
 // The program's record with its workspace, for the compiled-file layer.

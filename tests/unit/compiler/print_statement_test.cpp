@@ -40,6 +40,16 @@ const Golden kPrintGolden[] = {
     {"print /on /flush x", "MAT x; PRINT 0x900 16384; STRCON_ORVIK \"\\n\"; PRINT 0xA80 32768"},
     {"lprint /rd x", "MAT x; LPRINT 0x107 132; STRCON_ORVIK \"\\n\"; LPRINT 0xA80 0"},
     {"?? /flush x", "MAT x; LPRINT 0x100 0; STRCON_ORVIK \"\\n\"; LPRINT 0xA80 32768"},
+    // winprint: the window first, then the items; the list ends with
+    // ENDWINPRINT, after the line end unless a ';' closes it.
+    {"winprint y x $y",
+     "MAT y; BEGWINPRINT; MAT x; WINPRINT 0x100 0; MAT y; WINPRINT 0x101 0; STRCON_ORVIK "
+     "\"\\n\"; WINPRINT 0xA80 0; ENDWINPRINT"},
+    {"winprint y x;;", "MAT y; BEGWINPRINT; MAT x; WINPRINT 0x100 0; ENDWINPRINT"},
+    {"winprint y", "MAT y; BEGWINPRINT; STRCON_ORVIK \"\\n\"; WINPRINT 0xA80 0; ENDWINPRINT"},
+    // debug names its program file and has no option word.
+    {"debug prog.ov", "STRCON_ORVIK \"prog.ov\"; DEBUGKW"},
+    {"debug \"my prog.ov\"", "STRCON_ORVIK \"my prog.ov\"; DEBUGKW"},
 };
 
 const Golden kFormatGolden[] = {
@@ -67,6 +77,15 @@ TEST_F(PrintStatementTest, PrintOptionsCompileToTheirWords) {
 
 TEST_F(PrintStatementTest, FormatOptionsCompileToTheirWords) {
     for (const Golden& g : kFormatGolden) EXPECT_EQ(listing_of(g.statement), g.code) << g.statement;
+}
+
+TEST_F(PrintStatementTest, WinprintNeedsItsWindowAndDebugItsFile) {
+    for (const char* statement : {"winprint", "winprint /rd x", "winprint $x", "winprint ;",
+                                  "winprint \\x", "debug", "debug a.ov b.ov"}) {
+        EXPECT_NE(compile_text(statement), 0) << statement;
+        ASSERT_FALSE(captured_messages().empty()) << statement;
+        EXPECT_EQ(captured_messages()[0].number, 8) << statement;
+    }
 }
 
 TEST_F(PrintStatementTest, AnUnknownOptionFailsTheCompileNamingTheOption) {

@@ -1,0 +1,529 @@
+// The profiler's tables and hooks: every thread that calls a hook keeps a
+// record of its own (call stack, procedure, line and edge tables), so the
+// hooks take no lock; only claiming a thread slot is atomic. profiler_stop
+// merges the thread records into the process-wide arrays that the JSON
+// profile is written from.
+#include "profiler.h"
+
+#include <sys/time.h>
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "name_tables.h"
+#include "source_files.h"
+
+namespace {
+
+ProfilerState g_state;
+
+// The calling thread's hook state: its record, tied to the session that
+// made it, and the pending intrinsic.
+struct PendingIntrinsic {
+    bool pending;
+    uint64_t start;
+    ProfileEdgeRecord* edge;
+    ProfileProcRecord* proc;
+};
+thread_local ProfilerThreadRecord* t_record = nullptr;
+thread_local uint64_t t_session = 0;
+thread_local PendingIntrinsic t_intrinsic{};
+
+void copy_name(char* to, const char* from) {
+    std::strncpy(to, from ? from : "", PROFILER_NAME_MAX);
+    to[PROFILER_NAME_MAX] = '\0';
+}
+
+uint32_t line_key_hash(uint32_t file_id, uint32_t line) {
+    return file_id * 0x10001u ^ line * 31u;
+}
+
+uint32_t edge_key_hash(uint32_t caller, uint32_t callee) {
+    return ((callee << 16) | (callee >> 16)) ^ caller;
+}
+
+ProfileProcRecord* find_procedure(ProfilerThreadRecord* r, const char* name, uint32_t hash) {
+    ProfileProcRecord*& head = r->procs[hash & (PROFILER_PROC_BUCKETS - 1)];
+    for (ProfileProcRecord* p = head; p; p = p->next)
+        if (p->hash == hash && std::strcmp(p->name, name) == 0) return p;
+    auto* p = static_cast<ProfileProcRecord*>(std::calloc(1, sizeof(ProfileProcRecord)));
+    if (!p) return nullptr;
+    copy_name(p->name, name);
+    p->hash = hash;
+    p->next = head;
+    head = p;
+    ++r->proc_count;
+    return p;
+}
+
+ProfileEdgeRecord* find_edge(ProfilerThreadRecord* r, uint32_t caller_hash, const char* caller,
+                             uint32_t callee_hash, const char* callee) {
+    ProfileEdgeRecord*& head =
+        r->edges[edge_key_hash(caller_hash, callee_hash) & (PROFILER_EDGE_BUCKETS - 1)];
+    for (ProfileEdgeRecord* e = head; e; e = e->next)
+        if (e->caller_hash == caller_hash && e->callee_hash == callee_hash) return e;
+    auto* e = static_cast<ProfileEdgeRecord*>(std::calloc(1, sizeof(ProfileEdgeRecord)));
+    if (!e) return nullptr;
+    e->caller_hash = caller_hash;
+    e->callee_hash = callee_hash;
+    copy_name(e->caller, caller);
+    copy_name(e->callee, callee);
+    e->next = head;
+    head = e;
+    ++r->edge_count;
+    return e;
+}
+
+// The caller of a call made now: the top frame's procedure, or none.
+void current_caller(const ProfilerThreadRecord* r, uint32_t* hash, const char** name) {
+    if (r->depth > 0) {
+        const ProfilerFrame& f = r->stack[r->depth - 1];
+        *hash = f.callee_hash;
+        *name = f.proc ? f.proc->name : nullptr;
+    } else {
+        *hash = 0;
+        *name = nullptr;
+    }
+}
+
+void free_record(ProfilerThreadRecord* r) {
+    for (ProfileProcRecord* head : r->procs)
+        while (head) {
+            ProfileProcRecord* next = head->next;
+            std::free(head);
+            head = next;
+        }
+    for (ProfileLineRecord* head : r->lines)
+        while (head) {
+            ProfileLineRecord* next = head->next;
+            std::free(head);
+            head = next;
+        }
+    for (ProfileEdgeRecord* head : r->edges)
+        while (head) {
+            ProfileEdgeRecord* next = head->next;
+            std::free(head);
+            head = next;
+        }
+    std::free(r);
+}
+
+// Adds one thread's record of a kind into the merged array of that kind:
+// a match adds its counts, a new one is copied to the end.
+void merge_procedure(const ProfileProcRecord* p) {
+    for (int32_t i = 0; i < g_state.proc_count; ++i) {
+        ProfileProcRecord& m = g_state.procs[i];
+        if (m.hash == p->hash && std::strcmp(m.name, p->name) == 0) {
+            m.calls += p->calls;
+            m.cumulative_ns += p->cumulative_ns;
+            m.self_ns += p->self_ns;
+            if (p->deepest_nesting > m.deepest_nesting) m.deepest_nesting = p->deepest_nesting;
+            return;
+        }
+    }
+    if (g_state.proc_count < g_state.proc_capacity) {
+        g_state.procs[g_state.proc_count] = *p;
+        g_state.procs[g_state.proc_count++].next = nullptr;
+    }
+}
+
+void merge_line(const ProfileLineRecord* l) {
+    for (int32_t i = 0; i < g_state.line_count; ++i) {
+        ProfileLineRecord& m = g_state.lines[i];
+        if (m.file_id == l->file_id && m.line == l->line) {
+            m.hits += l->hits;
+            m.cumulative_ns += l->cumulative_ns;
+            m.self_ns += l->self_ns;
+            return;
+        }
+    }
+    if (g_state.line_count < g_state.line_capacity) {
+        g_state.lines[g_state.line_count] = *l;
+        g_state.lines[g_state.line_count++].next = nullptr;
+    }
+}
+
+void merge_edge(const ProfileEdgeRecord* e) {
+    for (int32_t i = 0; i < g_state.edge_count; ++i) {
+        ProfileEdgeRecord& m = g_state.edges[i];
+        if (m.caller_hash == e->caller_hash && m.callee_hash == e->callee_hash) {
+            m.calls += e->calls;
+            m.cumulative_ns += e->cumulative_ns;
+            return;
+        }
+    }
+    if (g_state.edge_count < g_state.edge_capacity) {
+        g_state.edges[g_state.edge_count] = *e;
+        g_state.edges[g_state.edge_count++].next = nullptr;
+    }
+}
+
+template <class T> T* merged_array(int64_t count, int32_t* capacity) {
+    *capacity = 0;
+    if (count <= 0) return nullptr;
+    auto* a = static_cast<T*>(std::calloc(size_t(count), sizeof(T)));
+    if (a) *capacity = int32_t(count);
+    return a;
+}
+
+double g_clock_base = 0;
+
+double wall_microseconds() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return double(tv.tv_sec) * 1000000.0 + double(tv.tv_usec);
+}
+
+} // namespace
+
+ProfilerState& profiler_state() {
+    return g_state;
+}
+
+uint64_t profiler_clock_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
+
+uint32_t profiler_name_hash(const char* name) {
+    uint32_t h = 0x811c9dc5u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); p && *p; ++p) {
+        h ^= *p;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+void profiler_clear_state() {
+    const uint64_t session = g_state.session;
+    for (auto& slot : g_state.slots) slot.store(nullptr);
+    g_state.procs = nullptr;
+    g_state.lines = nullptr;
+    g_state.edges = nullptr;
+    g_state.proc_count = g_state.proc_capacity = 0;
+    g_state.line_count = g_state.line_capacity = 0;
+    g_state.edge_count = g_state.edge_capacity = 0;
+    g_state.active = g_state.merging = 0;
+    g_state.start_clock = g_state.stop_clock = 0;
+    g_state.mode = 0;
+    g_state.files = nullptr;
+    // Records of an earlier session are no longer the threads' own.
+    g_state.session = session + 1;
+}
+
+int profiler_register_thread(int slot) {
+    if (slot > PROFILER_THREAD_SLOTS - 1) return -1;
+    auto* r = static_cast<ProfilerThreadRecord*>(std::calloc(1, sizeof(ProfilerThreadRecord)));
+    if (!r) return -1;
+    int taken = -1;
+    for (int i = slot < 0 ? 0 : slot; i < PROFILER_THREAD_SLOTS; ++i) {
+        ProfilerThreadRecord* empty = nullptr;
+        if (g_state.slots[i].compare_exchange_strong(empty, r)) {
+            taken = i;
+            break;
+        }
+        if (slot >= 0) break;
+    }
+    if (taken < 0) {
+        std::free(r);
+        return -1;
+    }
+    r->slot = taken;
+    t_record = r;
+    t_session = g_state.session;
+    t_intrinsic = PendingIntrinsic{};
+    return 0;
+}
+
+ProfilerThreadRecord* profiler_thread_record() {
+    if (!g_state.active) return nullptr;
+    if (t_record && t_session == g_state.session) return t_record;
+    // A thread that found no slot in this session tries no more.
+    if (t_session == g_state.session) return nullptr;
+    t_record = nullptr;
+    if (profiler_register_thread(-1) != 0) {
+        t_session = g_state.session;
+        return nullptr;
+    }
+    return t_record;
+}
+
+int profiler_start(uint32_t mode) {
+    if (g_state.active) return -1;
+    g_state.mode = mode ? mode : PROFILE_PROCEDURES;
+    g_state.start_clock = profiler_clock_ns();
+    ++g_state.session;
+    t_record = nullptr;
+    g_state.active = 1;
+    if (profiler_register_thread(0) != 0) t_session = g_state.session;
+    return 0;
+}
+
+void profiler_set_file_list(SourceFileList* files) {
+    g_state.files = files;
+}
+
+int profiler_stop() {
+    if (!g_state.active) return -1;
+    g_state.stop_clock = profiler_clock_ns();
+    g_state.active = 0;
+    int64_t procs = 0, lines = 0, edges = 0;
+    for (auto& slot : g_state.slots) {
+        ProfilerThreadRecord* r = slot.load();
+        if (!r) continue;
+        if (r->line_pending && r->pending_record) {
+            const uint64_t dt = g_state.stop_clock - r->pending_start;
+            r->pending_record->cumulative_ns += dt;
+            r->pending_record->self_ns += dt;
+        }
+        r->line_pending = false;
+        r->pending_record = nullptr;
+        procs += r->proc_count;
+        lines += r->line_count;
+        edges += r->edge_count;
+    }
+    g_state.merging = 1;
+    g_state.procs = merged_array<ProfileProcRecord>(procs, &g_state.proc_capacity);
+    g_state.lines = merged_array<ProfileLineRecord>(lines, &g_state.line_capacity);
+    g_state.edges = merged_array<ProfileEdgeRecord>(edges, &g_state.edge_capacity);
+    g_state.proc_count = g_state.line_count = g_state.edge_count = 0;
+    for (auto& slot : g_state.slots) {
+        const ProfilerThreadRecord* r = slot.load();
+        if (!r) continue;
+        for (const ProfileProcRecord* head : r->procs)
+            for (const ProfileProcRecord* p = head; p; p = p->next) merge_procedure(p);
+        for (const ProfileLineRecord* head : r->lines)
+            for (const ProfileLineRecord* l = head; l; l = l->next) merge_line(l);
+        for (const ProfileEdgeRecord* head : r->edges)
+            for (const ProfileEdgeRecord* e = head; e; e = e->next) merge_edge(e);
+    }
+    g_state.merging = 0;
+    return 0;
+}
+
+int profiler_free() {
+    if (g_state.active) profiler_stop();
+    for (auto& slot : g_state.slots)
+        if (ProfilerThreadRecord* r = slot.exchange(nullptr)) free_record(r);
+    std::free(g_state.procs);
+    std::free(g_state.lines);
+    std::free(g_state.edges);
+    t_record = nullptr;
+    profiler_clear_state();
+    return 0;
+}
+
+int profiler_summary(ProfileSessionSummary* out) {
+    if (!out || g_state.active || g_state.merging) return -1;
+    *out = ProfileSessionSummary{};
+    out->duration_ns = g_state.stop_clock - g_state.start_clock;
+    for (int32_t i = 0; i < g_state.proc_count; ++i) {
+        out->total_calls += g_state.procs[i].calls;
+        if (int32_t(g_state.procs[i].deepest_nesting) > out->peak_nesting)
+            out->peak_nesting = int32_t(g_state.procs[i].deepest_nesting);
+    }
+    out->unique_procs = g_state.proc_count;
+    out->unique_lines = g_state.line_count;
+    for (auto& slot : g_state.slots)
+        if (const ProfilerThreadRecord* r = slot.load()) {
+            ++out->threads;
+            out->overhead_ns += r->overhead_ns;
+        }
+    return 0;
+}
+
+void profiler_line(uint32_t file_id, uint32_t line) {
+    ProfilerThreadRecord* r = profiler_thread_record();
+    if (!r) return;
+    const uint64_t t0 = profiler_clock_ns();
+    const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
+    if (r->line_pending && !same && r->pending_record) {
+        r->pending_record->cumulative_ns += t0 - r->pending_start;
+        r->pending_record->self_ns += t0 - r->pending_start;
+    }
+    ProfileLineRecord*& head = r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];
+    ProfileLineRecord* l = head;
+    while (l && !(l->file_id == file_id && l->line == line)) l = l->next;
+    if (l) {
+        ++l->hits;
+    } else if ((l = static_cast<ProfileLineRecord*>(std::calloc(1, sizeof(ProfileLineRecord))))) {
+        l->file_id = file_id;
+        l->line = line;
+        l->hits = 1;
+        l->next = head;
+        head = l;
+        ++r->line_count;
+    }
+    if (l) {
+        r->line_pending = true;
+        r->pending_file = file_id;
+        r->pending_line = line;
+        r->pending_start = t0;
+        r->pending_record = l;
+    }
+    r->overhead_ns += profiler_clock_ns() - t0;
+}
+
+void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
+    ProfilerThreadRecord* r = profiler_thread_record();
+    if (!r) return;
+    const uint64_t t0 = profiler_clock_ns();
+    const uint32_t h = profiler_name_hash(name);
+    ProfileProcRecord* p = find_procedure(r, name, h);
+    if (!p) return;
+    if (p->calls == 0) {
+        p->file_id = file_id;
+        p->line = line;
+    }
+    ++p->calls;
+    if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    ProfileEdgeRecord* e = find_edge(r, caller_hash, caller, h, name);
+    if (e) ++e->calls;
+    if (r->depth < PROFILER_STACK_DEPTH)
+        r->stack[r->depth++] = ProfilerFrame{h, p, e, t0, 0, file_id, line};
+    else
+        ++r->overflow;
+    r->overhead_ns += profiler_clock_ns() - t0;
+}
+
+void profiler_proc_leave() {
+    ProfilerThreadRecord* r = profiler_thread_record();
+    if (!r) return;
+    const uint64_t t = profiler_clock_ns();
+    if (r->overflow > 0) {
+        --r->overflow;
+    } else if (r->depth > 0) {
+        const ProfilerFrame f = r->stack[--r->depth];
+        const uint64_t elapsed = t - f.start;
+        if (f.proc) {
+            f.proc->cumulative_ns += elapsed;
+            f.proc->self_ns += elapsed - f.child_ns;
+            --f.proc->current_nesting;
+        }
+        if (f.edge) f.edge->cumulative_ns += elapsed;
+        if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
+    }
+    r->overhead_ns += profiler_clock_ns() - t;
+}
+
+void profiler_builtin_enter(const char* name) {
+    ProfilerThreadRecord* r = profiler_thread_record();
+    if (!r) return;
+    t_intrinsic.pending = true;
+    t_intrinsic.start = profiler_clock_ns();
+    const uint32_t h = profiler_name_hash(name);
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    t_intrinsic.edge = find_edge(r, caller_hash, caller, h, name);
+    if (t_intrinsic.edge) ++t_intrinsic.edge->calls;
+    t_intrinsic.proc = find_procedure(r, name, h);
+    if (ProfileProcRecord* p = t_intrinsic.proc) {
+        ++p->calls;
+        if (p->file_id == 0 && p->line == 0) p->file_id = PROFILER_NO_FILE;
+    }
+}
+
+void profiler_builtin_leave() {
+    if (!t_intrinsic.pending) return;
+    t_intrinsic.pending = false;
+    // Only the thread's record of this session; a leave registers none.
+    ProfilerThreadRecord* r = t_session == g_state.session ? t_record : nullptr;
+    if (!r) return;
+    const uint64_t elapsed = profiler_clock_ns() - t_intrinsic.start;
+    if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
+    if (t_intrinsic.edge) t_intrinsic.edge->cumulative_ns += elapsed;
+    if (ProfileProcRecord* p = t_intrinsic.proc) {
+        p->cumulative_ns += elapsed;
+        p->self_ns += elapsed;
+    }
+}
+
+const char* opcode_intrinsic_name(uint32_t opcode) {
+    constexpr uint32_t first = 1129, last = 2095;
+    constexpr int FUNCTION_STRENGTH = 90;
+    static const std::array<const char*, last - first + 1> names = [] {
+        std::array<const char*, last - first + 1> t{};
+        for (uint32_t i = 0; i < IntrinsicTableCount; ++i) {
+            const NameCodeEntry& e = IntrinsicTable[i];
+            const auto op = uint32_t(intrinsic_opcode(e));
+            if (intrinsic_strength(e) != FUNCTION_STRENGTH || op < first || op > last) continue;
+            if (!t[op - first] && e.name && *e.name) t[op - first] = e.name;
+        }
+        return t;
+    }();
+    return opcode >= first && opcode <= last ? names[opcode - first] : nullptr;
+}
+
+double collector_clock() {
+    return wall_microseconds() - g_clock_base;
+}
+
+void collector_clock_reset() {
+    g_clock_base = wall_microseconds();
+}
+
+void collector_write_file_table(FILE* stream, SourceFileList* files) {
+    if (!stream || !files) return;
+    pthread_mutex_lock(&files->mutex);
+    for (const SourceFileNode* n = files->first; n; n = n->next)
+        std::fprintf(stream, "! file %u %.1023s\n", n->id, n->name);
+    pthread_mutex_unlock(&files->mutex);
+}
+
+namespace {
+// One record line "K fields time\n" written with one fwrite, so that the
+// records of several threads never mix within a line. The time is printed
+// as "%1.0f" prints it (rounded to a whole number), by to_chars, which is
+// many times faster than the formatted printing on the path of every line.
+class RecordLine {
+  public:
+    explicit RecordLine(char kind) {
+        buf_[0] = kind;
+        buf_[1] = ' ';
+        end_ = buf_ + 2;
+    }
+    RecordLine& text(const char* s) {
+        const size_t n = strnlen(s, size_t(buf_ + sizeof buf_ - end_) - 64);
+        std::memcpy(end_, s, n);
+        end_ += n;
+        *end_++ = ' ';
+        return *this;
+    }
+    RecordLine& number(uint32_t v) {
+        end_ = std::to_chars(end_, buf_ + sizeof buf_, v).ptr;
+        *end_++ = ' ';
+        return *this;
+    }
+    void write_with_time(FILE* stream) {
+        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1, collector_clock(),
+                             std::chars_format::fixed, 0)
+                   .ptr;
+        *end_++ = '\n';
+        std::fwrite(buf_, 1, size_t(end_ - buf_), stream);
+    }
+
+  private:
+    char buf_[256];
+    char* end_;
+};
+} // namespace
+
+void collector_write_enter(FILE* stream, const char* name) {
+    if (stream) RecordLine('+').text(name).write_with_time(stream);
+}
+
+void collector_write_leave(FILE* stream, const char* name) {
+    if (stream) RecordLine('-').text(name).write_with_time(stream);
+}
+
+void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line) {
+    if (stream) RecordLine('.').number(file_id).number(line).write_with_time(stream);
+}

@@ -1,0 +1,169 @@
+// The profiler of profrun: per-thread tables of procedure calls, source lines
+// and caller-to-callee edges that the collector build of the executer fills
+// through its hooks, merged into process-wide arrays when a session stops;
+// and the collector file's clock and record writers that the executer and
+// the profiled run share.
+//
+// Profiler times are nanoseconds of the monotonic clock; the collector
+// file's times are microseconds of the wall clock since the clock base.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+struct SourceFileList;
+
+// What a session records (bits of its mode).
+enum ProfileMode : uint32_t {
+    PROFILE_PROCEDURES = 1,
+    PROFILE_LINES = 2,
+    PROFILE_INTRINSICS = 4,
+};
+
+constexpr int PROFILER_THREAD_SLOTS = 64;
+constexpr int PROFILER_STACK_DEPTH = 1024;
+constexpr int PROFILER_PROC_BUCKETS = 512;
+constexpr int PROFILER_LINE_BUCKETS = 4096;
+constexpr int PROFILER_EDGE_BUCKETS = 1024;
+constexpr int PROFILER_NAME_MAX = 127;
+// The file id of an intrinsic's or foreign function's procedure record.
+constexpr uint32_t PROFILER_NO_FILE = 4294967295u;
+
+struct ProfileProcRecord {
+    char name[PROFILER_NAME_MAX + 1];
+    uint32_t hash;
+    uint32_t file_id; // call site of the first call in this thread
+    uint32_t line;
+    uint64_t calls;
+    uint64_t cumulative_ns;
+    uint64_t self_ns;
+    uint32_t deepest_nesting;
+    uint32_t current_nesting;
+    ProfileProcRecord* next;
+};
+
+struct ProfileLineRecord {
+    uint32_t file_id;
+    uint32_t line;
+    uint64_t hits;
+    uint64_t cumulative_ns;
+    uint64_t self_ns;
+    ProfileLineRecord* next;
+};
+
+struct ProfileEdgeRecord {
+    uint32_t caller_hash; // 0 for calls made outside every procedure
+    uint32_t callee_hash;
+    char caller[PROFILER_NAME_MAX + 1]; // empty at the outermost level
+    char callee[PROFILER_NAME_MAX + 1];
+    uint64_t calls;
+    uint64_t cumulative_ns;
+    ProfileEdgeRecord* next;
+};
+
+struct ProfilerFrame {
+    uint32_t callee_hash;
+    ProfileProcRecord* proc;
+    ProfileEdgeRecord* edge;
+    uint64_t start;
+    uint64_t child_ns; // completed calls and intrinsics made from this frame
+    uint32_t file_id;
+    uint32_t line;
+};
+
+struct ProfilerThreadRecord {
+    ProfilerFrame stack[PROFILER_STACK_DEPTH];
+    int32_t depth;
+    // Entries that found the stack full: their leaves pop nothing.
+    int32_t overflow;
+    ProfileProcRecord* procs[PROFILER_PROC_BUCKETS];
+    int32_t proc_count;
+    ProfileLineRecord* lines[PROFILER_LINE_BUCKETS];
+    int32_t line_count;
+    ProfileEdgeRecord* edges[PROFILER_EDGE_BUCKETS];
+    int32_t edge_count;
+    int32_t slot;
+    uint64_t overhead_ns; // spent inside this thread's line and procedure hooks
+    bool line_pending;
+    uint32_t pending_file;
+    uint32_t pending_line;
+    uint64_t pending_start;
+    ProfileLineRecord* pending_record;
+};
+
+struct ProfilerState {
+    std::atomic<ProfilerThreadRecord*> slots[PROFILER_THREAD_SLOTS];
+    ProfileProcRecord* procs; // merged arrays (absent when empty)
+    int32_t proc_count, proc_capacity;
+    ProfileLineRecord* lines;
+    int32_t line_count, line_capacity;
+    ProfileEdgeRecord* edges;
+    int32_t edge_count, edge_capacity;
+    int32_t active;
+    int32_t merging;
+    uint64_t start_clock;
+    uint64_t stop_clock;
+    uint32_t mode;
+    // Counts the sessions, so that a thread's record reference is known to
+    // belong to the running one.
+    uint64_t session;
+    SourceFileList* files;
+};
+
+struct ProfileSessionSummary {
+    uint64_t duration_ns;
+    uint64_t total_calls;
+    int32_t unique_procs;
+    int32_t unique_lines;
+    int32_t peak_nesting;
+    int32_t threads;
+    uint64_t overhead_ns;
+};
+
+// The process's profiler state (read by the JSON writer).
+ProfilerState& profiler_state();
+
+uint64_t profiler_clock_ns();
+uint32_t profiler_name_hash(const char* name);
+
+// Session control: 0, or -1 when called in the wrong state.
+void profiler_clear_state();
+int profiler_start(uint32_t mode);
+void profiler_set_file_list(SourceFileList* files);
+int profiler_stop();
+int profiler_free();
+int profiler_summary(ProfileSessionSummary* out);
+
+// The calling thread's record (registered at its first call in a session),
+// or null while no session runs or when no slot is left.
+ProfilerThreadRecord* profiler_thread_record();
+int profiler_register_thread(int slot);
+
+// Hooks of the collector build.
+void profiler_line(uint32_t file_id, uint32_t line);
+void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line);
+void profiler_proc_leave();
+void profiler_builtin_enter(const char* name);
+void profiler_builtin_leave();
+
+// Whether the hooks of a mode bit run: a session is active and has the bit.
+inline bool profiler_records(uint32_t bit) {
+    const ProfilerState& s = profiler_state();
+    return s.active && (s.mode & bit);
+}
+
+// The intrinsic name of an opcode that counts as an intrinsic call (a
+// function of the name table), or null.
+const char* opcode_intrinsic_name(uint32_t opcode);
+
+// ---- The collector file.
+// Microseconds of the wall clock since the clock base.
+double collector_clock();
+void collector_clock_reset();
+// One "! file %d %s" record per entry of the list, in list order.
+void collector_write_file_table(FILE* stream, SourceFileList* files);
+// The record writers: "+ name time", "- name time", ". file line time".
+void collector_write_enter(FILE* stream, const char* name);
+void collector_write_leave(FILE* stream, const char* name);
+void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line);

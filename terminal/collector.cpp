@@ -1,0 +1,84 @@
+// profrun's collector: one profiling session around each run, the collector
+// file that the executer writes its records to (orvikprof_NNNN.oco in the
+// working directory) and the JSON profile written when the session ends;
+// with -profile-json only the JSON profile, the records going to the null
+// device.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "profile_json.h"
+#include "profiler.h"
+#include "services.h"
+#include "workspace.h"
+
+namespace {
+constexpr size_t JSON_PATH_MAX = 1023;
+constexpr size_t JSON_STEM_MAX = 1018;
+constexpr int COLLECTOR_FILE_LAST = 9999;
+
+std::string g_json_path;
+bool g_json_only = false;
+// Set by a collector_open that started a session, for its collector_close.
+bool g_session = false;
+
+// The companion JSON name of a collector file: its name up to the last "."
+// (at most 1018 characters of it), then ".json".
+std::string json_companion(const char* file) {
+    std::string stem(file, strnlen(file, JSON_STEM_MAX));
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos) stem.erase(dot);
+    return stem + ".json";
+}
+} // namespace
+
+void collector_set_json_path(const char* path) {
+    if (!path || !*path) return;
+    g_json_path.assign(path, strnlen(path, JSON_PATH_MAX));
+    g_json_only = true;
+}
+
+FILE* collector_open(WorkspaceInfo_struct* ws) {
+    g_session = false;
+    FILE* stream = nullptr;
+    if (g_json_only) {
+        printf("\nProfile output: %s (JSON only, .oco suppressed)\n\n", g_json_path.c_str());
+        stream = fopen("/dev/null", "w");
+        if (!stream) return nullptr;
+    } else {
+        // The first number whose file cannot be opened for reading is free;
+        // when all are taken the last name is tried, and creating it decides.
+        char name[32];
+        for (int n = 1; n <= COLLECTOR_FILE_LAST; ++n) {
+            snprintf(name, sizeof name, "orvikprof_%04d.oco", n);
+            FILE* probe = fopen(name, "r");
+            if (!probe) break;
+            fclose(probe);
+        }
+        stream = fopen(name, "w");
+        if (!stream) return nullptr;
+        printf("\nCollector data file: %s\n\n", name);
+        collector_write_file_table(stream, ws ? ws->source_files : nullptr);
+        g_json_path = json_companion(name);
+    }
+    profiler_clear_state();
+    profiler_start(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS);
+    profiler_set_file_list(ws ? ws->source_files : nullptr);
+    g_session = true;
+    return stream;
+}
+
+void collector_close(WorkspaceInfo_struct*) {
+    if (!g_session) return;
+    g_session = false;
+    profiler_stop();
+    if (!g_json_path.empty()) {
+        const ProfilerState& s = profiler_state();
+        printf("Writing profile data to: %s\n", g_json_path.c_str());
+        printf("  Procedures: %d, Lines: %d, Edges: %d\n", s.proc_count, s.line_count,
+               s.edge_count);
+        fflush(stdout);
+        write_profile_json(g_json_path.c_str());
+    }
+    profiler_free();
+}

@@ -1,0 +1,87 @@
+// The terminal build's callbacks of the console commands (cls, csrtype) and
+// the old-format graph viewer. Programs are started with an argument vector,
+// never through a shell line, so that no name can change the command.
+#include "graphics_bridge.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "enorvik.h"
+#include "error_numbers.h"
+#include "errors.h"
+#include "exec_context.h"
+#include "hooks.h"
+#include "system_services.h"
+
+extern char** environ;
+
+namespace {
+constexpr size_t VIEWER_COMMAND_MAX = 2046;
+
+// Runs program with its arguments and waits for it: 0, or the errno of the
+// failed start.
+int run_program_waiting(const char* program, const char* const* args, bool search_path) {
+    pid_t pid;
+    auto* argv = const_cast<char* const*>(args);
+    const int rc = search_path ? posix_spawnp(&pid, program, nullptr, nullptr, argv, environ)
+                               : posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
+    if (rc != 0) return rc;
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
+}
+} // namespace
+
+void clear_terminal_screen() {
+    call_flush_hook();
+    const char* args[] = {"clear", nullptr};
+    run_program_waiting("clear", args, true);
+}
+
+int terminal_cursor_type(int) {
+    return 1;
+}
+
+void install_console_callbacks() {
+    set_console_screen_functions(clear_terminal_screen, terminal_cursor_type);
+}
+
+int map_graph_result(ExecContext_struct* ctx, int result) {
+    if (result == 0) return 0;
+    if (result == -ERR_GRAPH_NO_SCREEN || result == -ERR_GRAPH_STUB_LIBRARY) {
+        post_runtime_error_kind2(ctx, nullptr, -result, nullptr, ctx->file_id, ctx->line,
+                                 ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return 0;
+    }
+    return -result;
+}
+
+int show_old_graphic(const char* file, const char* viewer) {
+    std::string command = viewer ? viewer : "";
+    if (command.size() > VIEWER_COMMAND_MAX) return 1;
+    char buffer[1024] = "";
+    std::string home = get_home_dir(buffer);
+    if (!home.empty() && home.back() != '/') home += '/';
+    std::string program;
+    if (command.size() < 2) {
+        program = home + "wqv.exe";
+    } else {
+        const size_t n = command.size();
+        if (command[n - 2] == ' ' && (command[n - 1] == 's' || command[n - 1] == 'm'))
+            command.erase(n - 2);
+        program = command.find('/') != std::string::npos ? command : home + command;
+    }
+    const char* args[] = {program.c_str(), file ? file : "", nullptr};
+    if (int e = run_program_waiting(program.c_str(), args, false)) {
+        std::string text = "Cannot start graph viewer " + program + ": " + strerror(e) + "\n";
+        call_error_hook(text.c_str());
+        return 1;
+    }
+    return 0;
+}

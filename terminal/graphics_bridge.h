@@ -1,0 +1,23 @@
+// The terminal build's console callbacks and the old-format graph viewer.
+#pragma once
+
+struct ExecContext_struct;
+
+// Installs the screen functions that cls and csrtype call.
+void install_console_callbacks();
+// cls: clears the terminal with the "clear" program.
+void clear_terminal_screen();
+// csrtype: the terminal has no cursor shapes; every request gives 1.
+int terminal_cursor_type(int mode);
+// A graphics library result as an engine result: 0 stays 0; the two
+// warnings (no screen, the stub library in place) are posted as warnings at
+// the context's line and give 0, so the command carries on; any other
+// result r is the engine error -r.
+int map_graph_result(ExecContext_struct* ctx, int result);
+// Starts the viewer of an old-format graph file: the viewer command names
+// the program (a trailing " s" or " m" is dropped; fewer than 2 characters
+// mean "wqv.exe"); a name without "/" is taken from the home directory. The
+// viewer gets the file as its one argument, without a shell between. 0 when
+// the viewer started (it is waited for), 1 with a message when it could not
+// be, or the command is longer than 2046 characters.
+int show_old_graphic(const char* file, const char* viewer);

@@ -1,0 +1,126 @@
+// The JSON profile: one member or element per line, two blanks per level,
+// times in milliseconds, members in a fixed order, written from the merged
+// arrays of the profiler's last session.
+#include "profile_json.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "profiler.h"
+#include "source_files.h"
+
+namespace {
+double milliseconds(uint64_t ns) {
+    return static_cast<double>(ns) / 1000000.0;
+}
+
+// The file at path, created or emptied for writing; null when it cannot be
+// made, or is anything but a regular file that belongs to the user.
+FILE* create_profile_file(const char* path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
+}
+
+const char* separator(int32_t i, int32_t count) {
+    return i + 1 < count ? "," : "";
+}
+} // namespace
+
+void json_write_string(FILE* f, const char* text) {
+    fputc('"', f);
+    for (const char* p = text ? text : ""; *p; ++p) {
+        switch (*p) {
+        case '\t':
+            fputs("\\t", f);
+            break;
+        case '\n':
+            fputs("\\n", f);
+            break;
+        case '\r':
+            fputs("\\r", f);
+            break;
+        case '"':
+            fputs("\\\"", f);
+            break;
+        case '\\':
+            fputs("\\\\", f);
+            break;
+        default:
+            fputc(*p, f);
+        }
+    }
+    fputc('"', f);
+}
+
+int write_profile_json(const char* path) {
+    const ProfilerState& s = profiler_state();
+    if (!path || !*path || s.active || s.merging) return -1;
+    ProfileSessionSummary sum;
+    if (profiler_summary(&sum) != 0) return -1;
+    FILE* f = create_profile_file(path);
+    if (!f) return -1;
+    fputs("{\n  \"version\": 1,\n  \"session\": {\n", f);
+    fprintf(f, "    \"duration_ms\": %.2f,\n", milliseconds(sum.duration_ns));
+    fprintf(f, "    \"total_calls\": %llu,\n", static_cast<unsigned long long>(sum.total_calls));
+    fprintf(f, "    \"unique_procs\": %d,\n", sum.unique_procs);
+    fprintf(f, "    \"unique_lines\": %d,\n", sum.unique_lines);
+    fprintf(f, "    \"peak_stack_depth\": %d,\n", sum.peak_nesting);
+    fprintf(f, "    \"num_threads\": %d,\n", sum.threads);
+    fprintf(f, "    \"profiler_overhead_ms\": %.2f\n", milliseconds(sum.overhead_ns));
+    fputs("  },\n  \"files\": {\n", f);
+    if (SourceFileList* files = s.files) {
+        pthread_mutex_lock(&files->mutex);
+        for (const SourceFileNode* n = files->first; n; n = n->next) {
+            fprintf(f, "    \"%u\": ", n->id);
+            json_write_string(f, n->name);
+            fputs(n->next ? ",\n" : "\n", f);
+        }
+        pthread_mutex_unlock(&files->mutex);
+    }
+    fputs("  },\n  \"procedures\": [\n", f);
+    for (int32_t i = 0; i < s.proc_count; ++i) {
+        const ProfileProcRecord& p = s.procs[i];
+        fprintf(f,
+                "    {\"name\": \"%s\", \"file_idx\": %u, \"line\": %u, \"calls\": %llu, "
+                "\"cumulative_ms\": %.3f, \"self_ms\": %.3f, \"max_depth\": %u}%s\n",
+                p.name, p.file_id, p.line, static_cast<unsigned long long>(p.calls),
+                milliseconds(p.cumulative_ns), milliseconds(p.self_ns), p.deepest_nesting,
+                separator(i, s.proc_count));
+    }
+    fputs("  ],\n  \"lines\": [\n", f);
+    for (int32_t i = 0; i < s.line_count; ++i) {
+        const ProfileLineRecord& l = s.lines[i];
+        fprintf(f,
+                "    {\"file_idx\": %u, \"line\": %u, \"calls\": %llu, \"cumulative_ms\": %.3f, "
+                "\"self_ms\": %.3f}%s\n",
+                l.file_id, l.line, static_cast<unsigned long long>(l.hits),
+                milliseconds(l.cumulative_ns), milliseconds(l.self_ns), separator(i, s.line_count));
+    }
+    fputs("  ],\n  \"edges\": [\n", f);
+    for (int32_t i = 0; i < s.edge_count; ++i) {
+        const ProfileEdgeRecord& e = s.edges[i];
+        fputs("    {\"caller\": ", f);
+        if (e.caller_hash == 0)
+            fputs("null", f);
+        else
+            json_write_string(f, e.caller);
+        fputs(", \"callee\": ", f);
+        json_write_string(f, e.callee);
+        fprintf(f, ", \"calls\": %llu, \"cumulative_ms\": %.3f}%s\n",
+                static_cast<unsigned long long>(e.calls), milliseconds(e.cumulative_ns),
+                separator(i, s.edge_count));
+    }
+    fputs("  ]\n}\n", f);
+    fclose(f);
+    return 0;
+}

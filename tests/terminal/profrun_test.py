@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""profrun run on programs with known calls and lines: the collector file and
+the JSON profile against golden files (times and the scratch directory
+masked), the JSON parsed as JSON, the numbering of collector files, the
+JSON-only mode, and the JSON file never written through a symbolic link.
+
+    profrun_test.py PROFRUN SOURCE_DIR
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROFRUN = None
+SOURCE = None
+
+
+def run_profrun(cwd, *args):
+    return subprocess.run([PROFRUN, *args], cwd=cwd, capture_output=True, text=True,
+                          timeout=60, stdin=subprocess.DEVNULL)
+
+
+def mask_collector(text, directory):
+    text = text.replace(directory, "DIR")
+    return re.sub(r"^([+\-.] .*) \d+$", r"\1 T", text, flags=re.M)
+
+
+def mask_json(text, directory):
+    text = text.replace(directory, "DIR")
+    return re.sub(r'("(?:duration_ms|profiler_overhead_ms|cumulative_ms|self_ms)": )[0-9.]+',
+                  r"\1T", text)
+
+
+def golden(name):
+    with open(os.path.join(SOURCE, name)) as f:
+        return f.read()
+
+
+class Profrun(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.realpath(tempfile.mkdtemp(prefix="profrun."))
+        for name in ("profile_calls.ov", "recursion.ov"):
+            shutil.copy(os.path.join(SOURCE, name), self.dir)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_collector_file_and_json_profile(self):
+        r = run_profrun(self.dir, "-b", "profile_calls.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("\nCollector data file: orvikprof_0001.oco\n\n", r.stdout)
+        self.assertIn("Writing profile data to: orvikprof_0001.json\n"
+                      "  Procedures: 2, Lines: 6, Edges: 2\n", r.stdout)
+        with open(self.path("orvikprof_0001.oco")) as f:
+            collector = f.read()
+        self.assertEqual(mask_collector(collector, self.dir), golden("profile_calls.oco"))
+        times = [float(line.rsplit(" ", 1)[1]) for line in collector.splitlines()
+                 if line[0] in "+-."]
+        self.assertEqual(times, sorted(times))
+        with open(self.path("orvikprof_0001.json")) as f:
+            text = f.read()
+        self.assertEqual(mask_json(text, self.dir), golden("profile_calls.json"))
+        profile = json.loads(text)
+        for p in profile["procedures"]:
+            self.assertLessEqual(p["self_ms"], p["cumulative_ms"])
+        for line in profile["lines"]:
+            self.assertEqual(line["self_ms"], line["cumulative_ms"])
+
+    def test_recursion_depth_and_edges(self):
+        r = run_profrun(self.dir, "-b", "recursion.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("orvikprof_0001.json")) as f:
+            profile = json.load(f)
+        procs = {p["name"]: p for p in profile["procedures"]}
+        self.assertEqual(procs["fact"]["calls"], 5)
+        self.assertEqual(procs["fact"]["max_depth"], 3)
+        self.assertEqual(procs["outer"]["calls"], 1)
+        self.assertEqual(profile["session"]["peak_stack_depth"], 3)
+        edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
+        self.assertEqual(edges, {(None, "outer"): 1, ("outer", "fact"): 1,
+                                 ("fact", "fact"): 3, (None, "fact"): 1})
+        with open(self.path("orvikprof_0001.oco")) as f:
+            records = [l.split(" ")[:2] for l in f.read().splitlines() if l[0] in "+-"]
+        self.assertEqual(records.count(["+", "fact"]), 5)
+        self.assertEqual(records.count(["-", "fact"]), 5)
+
+    def test_next_free_number_is_taken(self):
+        for n in (1, 3):
+            open(self.path("orvikprof_%04d.oco" % n), "w").close()
+        r = run_profrun(self.dir, "-b", "profile_calls.ov")
+        self.assertIn("Collector data file: orvikprof_0002.oco\n", r.stdout)
+        self.assertTrue(os.path.exists(self.path("orvikprof_0002.json")))
+        self.assertEqual(os.path.getsize(self.path("orvikprof_0003.oco")), 0)
+
+    def test_json_only_mode_creates_no_collector_file(self):
+        r = run_profrun(self.dir, "-profile-json", "out.json", "-b", "profile_calls.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("\nProfile output: out.json (JSON only, .oco suppressed)\n\n", r.stdout)
+        self.assertFalse([n for n in os.listdir(self.dir) if n.endswith(".oco")])
+        with open(self.path("out.json")) as f:
+            text = f.read()
+        self.assertEqual(mask_json(text, self.dir), golden("profile_calls.json"))
+        json.loads(text)
+        # Each run replaces the profile of the one before.
+        r = run_profrun(self.dir, "-profile-json", "out.json", "-b", "recursion.ov")
+        with open(self.path("out.json")) as f:
+            names = [p["name"] for p in json.load(f)["procedures"]]
+        self.assertIn("fact", names)
+        self.assertNotIn("twice", names)
+
+    def test_empty_json_path_keeps_file_mode(self):
+        r = run_profrun(self.dir, "-profile-json", "", "-b", "profile_calls.ov")
+        self.assertIn("Collector data file: orvikprof_0001.oco\n", r.stdout)
+        self.assertTrue(os.path.exists(self.path("orvikprof_0001.json")))
+
+    def test_json_profile_is_never_written_through_a_link(self):
+        victim = self.path("victim.txt")
+        with open(victim, "w") as f:
+            f.write("keep\n")
+        os.symlink(victim, self.path("link.json"))
+        r = run_profrun(self.dir, "-profile-json", "link.json", "-b", "profile_calls.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "keep\n")
+        self.assertTrue(os.path.islink(self.path("link.json")))
+        # Nor into anything but a regular file: a directory stays as it is.
+        os.mkdir(self.path("dir.json"))
+        r = run_profrun(self.dir, "-profile-json", "dir.json", "-b", "profile_calls.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(os.path.isdir(self.path("dir.json")))
+
+    def test_a_failed_run_still_ends_its_records(self):
+        with open(self.path("fails.ov"), "w") as f:
+            f.write("proc (1) = bad(x);\n    retp({1 2} * {3 4});\nendp;\ny = bad(1);\n")
+        r = run_profrun(self.dir, "-b", "fails.ov")
+        self.assertIn("bad", r.stdout + r.stderr)
+        with open(self.path("orvikprof_0001.oco")) as f:
+            lines = f.read().splitlines()
+        self.assertTrue(lines[-1].startswith("- (main)  "), lines)
+        self.assertIn("+ bad", "\n".join(lines))
+        with open(self.path("orvikprof_0001.json")) as f:
+            json.load(f)
+
+    def test_a_nested_run_repeats_the_file_table(self):
+        with open(self.path("outer.ov"), "w") as f:
+            f.write("a = 1;\nrun -r inner.ov;\nb = 2;\n")
+        with open(self.path("inner.ov"), "w") as f:
+            f.write("c = 3;\n")
+        r = run_profrun(self.dir, "-b", "outer.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("orvikprof_0001.oco")) as f:
+            lines = f.read().splitlines()
+        tables = [i for i, l in enumerate(lines) if l.startswith("! file ")]
+        inner = [l for l in lines if l.startswith("! file ") and l.endswith("/inner.ov")]
+        outer = [l for l in lines if l.startswith("! file ") and l.endswith("/outer.ov")]
+        self.assertEqual(len(outer), 2, lines)  # the first table again
+        self.assertEqual(len(inner), 1, lines)
+        self.assertEqual(sum(1 for l in lines if "(main)" in l), 2, lines)
+        inner_id = inner[0].split(" ")[2]
+        first_inner_line = next(i for i, l in enumerate(lines)
+                                if l.startswith(". %s " % inner_id))
+        self.assertLess(tables[-1], first_inner_line)
+
+    def test_no_collector_file_means_the_run_fails(self):
+        os.chmod(self.dir, 0o555)
+        try:
+            if os.access(self.dir, os.W_OK):
+                self.skipTest("the directory stays writable (run as root)")
+            r = run_profrun(self.dir, "-b", "profile_calls.ov")
+            self.assertIn("Can't create profiler data file", r.stdout + r.stderr)
+        finally:
+            os.chmod(self.dir, 0o755)
+
+
+if __name__ == "__main__":
+    PROFRUN = os.path.realpath(sys.argv[1])
+    SOURCE = os.path.realpath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

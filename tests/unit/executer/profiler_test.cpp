@@ -1,0 +1,173 @@
+// The profiler's tables and hooks called directly: call and edge counts,
+// nesting, self and cumulative times, line hits, the merge of two threads,
+// the session states, and the intrinsic names of opcodes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "profiler.h"
+
+namespace {
+
+const ProfileProcRecord* merged_procedure(const char* name) {
+    const ProfilerState& s = profiler_state();
+    for (int i = 0; i < s.proc_count; ++i)
+        if (std::strcmp(s.procs[i].name, name) == 0) return &s.procs[i];
+    return nullptr;
+}
+
+const ProfileEdgeRecord* merged_edge(const char* caller, const char* callee) {
+    const ProfilerState& s = profiler_state();
+    for (int i = 0; i < s.edge_count; ++i)
+        if (std::strcmp(s.edges[i].caller, caller) == 0 &&
+            std::strcmp(s.edges[i].callee, callee) == 0)
+            return &s.edges[i];
+    return nullptr;
+}
+
+class Profiler : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        profiler_free();
+        ASSERT_EQ(profiler_start(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS), 0);
+    }
+    void TearDown() override { profiler_free(); }
+};
+
+TEST_F(Profiler, CallsEdgesAndIntrinsicsFromTheOutermostLevel) {
+    profiler_proc_enter("myproc", 1, 4);
+    profiler_builtin_enter("abs");
+    profiler_builtin_leave();
+    profiler_proc_leave();
+    profiler_proc_enter("myproc", 1, 9);
+    profiler_proc_leave();
+    profiler_builtin_enter("rows");
+    profiler_builtin_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+
+    const ProfileProcRecord* p = merged_procedure("myproc");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->calls, 2u);
+    EXPECT_EQ(p->file_id, 1u); // the call site of the first call
+    EXPECT_EQ(p->line, 4u);
+    EXPECT_EQ(p->deepest_nesting, 1u);
+    EXPECT_EQ(p->current_nesting, 0u);
+    EXPECT_LE(p->self_ns, p->cumulative_ns);
+
+    const ProfileProcRecord* abs = merged_procedure("abs");
+    ASSERT_NE(abs, nullptr);
+    EXPECT_EQ(abs->file_id, PROFILER_NO_FILE);
+    EXPECT_EQ(abs->line, 0u);
+    EXPECT_EQ(abs->deepest_nesting, 0u);
+    EXPECT_EQ(abs->self_ns, abs->cumulative_ns);
+    // myproc's own time leaves out the time of the abs it called.
+    EXPECT_LE(p->self_ns + abs->cumulative_ns, p->cumulative_ns);
+
+    const ProfileEdgeRecord* outer = merged_edge("", "myproc");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->caller_hash, 0u);
+    EXPECT_EQ(outer->calls, 2u);
+    ASSERT_NE(merged_edge("myproc", "abs"), nullptr);
+    EXPECT_EQ(merged_edge("myproc", "abs")->calls, 1u);
+    ASSERT_NE(merged_edge("", "rows"), nullptr);
+    EXPECT_EQ(merged_edge("", "rows")->caller_hash, 0u);
+
+    ProfileSessionSummary sum;
+    ASSERT_EQ(profiler_summary(&sum), 0);
+    EXPECT_EQ(sum.total_calls, 4u);
+    EXPECT_EQ(sum.unique_procs, 3);
+    EXPECT_EQ(sum.threads, 1);
+    EXPECT_EQ(sum.peak_nesting, 1);
+}
+
+TEST_F(Profiler, RecursionCountsEveryLevel) {
+    for (int i = 0; i < 3; ++i) profiler_proc_enter("fact", 1, 2);
+    for (int i = 0; i < 3; ++i) profiler_proc_leave();
+    // A leave at depth 0 does nothing.
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileProcRecord* p = merged_procedure("fact");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->calls, 3u);
+    EXPECT_EQ(p->deepest_nesting, 3u);
+    EXPECT_EQ(p->current_nesting, 0u);
+    const ProfileEdgeRecord* self = merged_edge("fact", "fact");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->calls, 2u);
+}
+
+TEST_F(Profiler, LineHitsAndRepeatedMarkers) {
+    profiler_line(1, 3);
+    profiler_line(1, 3);
+    profiler_line(1, 4);
+    profiler_line(2, 3);
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfilerState& s = profiler_state();
+    ASSERT_EQ(s.line_count, 3);
+    uint64_t hits_13 = 0;
+    for (int i = 0; i < s.line_count; ++i) {
+        EXPECT_EQ(s.lines[i].cumulative_ns, s.lines[i].self_ns);
+        if (s.lines[i].file_id == 1 && s.lines[i].line == 3) hits_13 = s.lines[i].hits;
+    }
+    EXPECT_EQ(hits_13, 2u);
+}
+
+TEST_F(Profiler, SessionStatesRefuseTheWrongCall) {
+    EXPECT_EQ(profiler_start(7), -1);
+    ProfileSessionSummary sum;
+    EXPECT_EQ(profiler_summary(&sum), -1); // still active
+    ASSERT_EQ(profiler_stop(), 0);
+    EXPECT_EQ(profiler_stop(), -1);
+    EXPECT_EQ(profiler_summary(nullptr), -1);
+    EXPECT_EQ(profiler_summary(&sum), 0);
+    EXPECT_EQ(sum.total_calls, 0u);
+    EXPECT_EQ(sum.threads, 1);
+    EXPECT_EQ(profiler_register_thread(64), -1);
+}
+
+TEST_F(Profiler, TwoThreadsMergeIntoOneRecordPerName) {
+    profiler_proc_enter("work", 1, 10);
+    profiler_proc_leave();
+    std::thread worker([] {
+        profiler_proc_enter("work", 2, 20);
+        profiler_proc_leave();
+        profiler_proc_enter("work", 2, 20);
+        profiler_proc_leave();
+    });
+    worker.join();
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileProcRecord* p = merged_procedure("work");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->calls, 3u);
+    EXPECT_EQ(p->file_id, 1u); // the call site of the lower slot's thread
+    EXPECT_EQ(p->line, 10u);
+    EXPECT_EQ(profiler_state().proc_count, 1);
+    ProfileSessionSummary sum;
+    ASSERT_EQ(profiler_summary(&sum), 0);
+    EXPECT_EQ(sum.threads, 2);
+}
+
+TEST_F(Profiler, AThreadOfAnEarlierSessionRegistersAgain) {
+    profiler_proc_enter("first", 1, 1);
+    profiler_proc_leave();
+    profiler_free();
+    ASSERT_EQ(profiler_start(1), 0);
+    profiler_proc_enter("second", 1, 1);
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    EXPECT_EQ(merged_procedure("first"), nullptr);
+    ASSERT_NE(merged_procedure("second"), nullptr);
+}
+
+TEST(ProfilerNames, OpcodesThatCountAsIntrinsicCalls) {
+    EXPECT_STREQ(opcode_intrinsic_name(1129), "rows");
+    EXPECT_STREQ(opcode_intrinsic_name(1151), "abs");
+    for (uint32_t op : {1128u, 1228u, 1442u, 1514u, 2096u, 0u})
+        EXPECT_EQ(opcode_intrinsic_name(op), nullptr) << op;
+    EXPECT_EQ(profiler_name_hash(""), 0x811c9dc5u);
+    EXPECT_EQ(profiler_name_hash("a"), 0xe40c292cu);
+}
+
+} // namespace

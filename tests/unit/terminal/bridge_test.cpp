@@ -1,0 +1,146 @@
+// The terminal's helpers that start other programs or write files for
+// others: the old-format graph viewer and browse's editor (argument vectors,
+// no shell between), the wildcard match of browse, and the JSON strings of
+// the profile.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "browse.h"
+#include "enorvik.h"
+#include "errors.h"
+#include "exec_context.h"
+#include "hooks.h"
+#include "graphics_bridge.h"
+#include "profile_json.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A directory with a program that writes its arguments, one a line, to
+// args.txt beside itself.
+class Recorder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::string(ORVIK_TEST_BINARY_DIR) + "/bridge." + std::to_string(getpid());
+        mkdir(dir_.c_str(), 0755);
+        write_recorder("rec");
+        write_recorder("wqv.exe");
+        unlink((dir_ + "/args.txt").c_str());
+        unlink((dir_ + "/pwned").c_str());
+    }
+    void write_recorder(const std::string& name) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream f(path);
+        f << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname "
+             "\"$0\")/args.txt\"\n";
+        f.close();
+        chmod(path.c_str(), 0755);
+    }
+    std::string args() { return slurp(dir_ + "/args.txt"); }
+    std::string dir_;
+};
+
+TEST_F(Recorder, OldGraphicViewerGetsTheFileAsOneArgument) {
+    char saved[1024];
+    get_home_dir(saved);
+    ASSERT_EQ(set_home_dir((dir_ + "/").c_str()), 0);
+    const std::string hostile = "graph $(touch " + dir_ + "/pwned); x.hrx";
+    const struct {
+        std::string viewer, program;
+    } cases[] = {
+        {"", dir_ + "/wqv.exe"},          // no viewer: wqv.exe from the home directory
+        {"rec s", dir_ + "/rec"},         // a bare name from the home directory, " s" dropped
+        {dir_ + "/rec m", dir_ + "/rec"}, // a path as it stands, " m" dropped
+    };
+    for (const auto& c : cases) {
+        unlink((dir_ + "/args.txt").c_str());
+        EXPECT_EQ(show_old_graphic(hostile.c_str(), c.viewer.c_str()), 0) << c.viewer;
+        EXPECT_EQ(args(), c.program + "\n" + hostile + "\n") << c.viewer;
+    }
+    EXPECT_NE(access((dir_ + "/pwned").c_str(), F_OK), 0);
+    // A viewer that cannot be started is reported, not taken for success.
+    EXPECT_EQ(show_old_graphic("x.hrx", (dir_ + "/missing").c_str()), 1);
+    EXPECT_EQ(show_old_graphic("x.hrx", std::string(2047, 'v').c_str()), 1);
+    set_home_dir(saved);
+}
+
+TEST_F(Recorder, EditorGetsTheFileAsOneArgument) {
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(editor_arguments("vi", "a b.ov", 12), (Args{"vi", "-c", "12", "a b.ov"}));
+    EXPECT_EQ(editor_arguments("emacs -nw", "f;rm x", 12), (Args{"emacs", "-nw", "f;rm x"}));
+    const std::string hostile = "lib $(touch " + dir_ + "/pwned) `id`.src";
+    edit_source_file((dir_ + "/rec").c_str(), hostile.c_str(), 3);
+    EXPECT_EQ(args(), dir_ + "/rec\n" + hostile + "\n");
+    EXPECT_NE(access((dir_ + "/pwned").c_str(), F_OK), 0);
+    EXPECT_EQ(edit_source_file("", "x", 1), -1);
+}
+
+TEST_F(Recorder, ClsRunsClearAndCsrtypeAnswersOne) {
+    write_recorder("clear");
+    const char* saved = getenv("PATH");
+    const std::string path = saved ? saved : "";
+    setenv("PATH", (dir_ + ":" + path).c_str(), 1);
+    clear_terminal_screen();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(args(), dir_ + "/clear\n");
+    for (int mode : {0, 1, 2, 99}) EXPECT_EQ(terminal_cursor_type(mode), 1);
+}
+
+TEST(GraphicsBridge, GraphResultsBecomeEngineResults) {
+    ExecContext_struct* ctx =
+        static_cast<ExecContext_struct*>(calloc(1, sizeof(ExecContext_struct)));
+    ctx->line = 7;
+    static std::vector<int> posted;
+    posted.clear();
+    set_fmt_error_hook([](const formatted_error* r) { posted.push_back(r->number); });
+    EXPECT_EQ(map_graph_result(ctx, 0), 0);
+    // The two warnings let the command carry on.
+    EXPECT_EQ(map_graph_result(ctx, -721), 0);
+    EXPECT_EQ(map_graph_result(ctx, -726), 0);
+    EXPECT_EQ(map_graph_result(ctx, -723), 723);
+    EXPECT_EQ(map_graph_result(ctx, -724), 724);
+    set_fmt_error_hook(nullptr);
+    EXPECT_EQ(posted, (std::vector<int>{721, 726}));
+    free(ctx);
+}
+
+TEST(Browse, WildcardsIgnoreCaseAndEscape) {
+    const struct {
+        const char *pattern, *text;
+        int match;
+    } cases[] = {
+        {"ols*", "olsqr", 1}, {"OLS*", "olsqr", 1}, {"ols?", "olsq", 1}, {"ols?", "ols", 0},
+        {"*", "", 1},         {"a*b", "ab", 1},     {"a*b", "axxb", 1},  {"a*b", "axxbc", 0},
+        {"*?", "", 0},        {"*?", "x", 1},       {"\\*x", "*x", 1},   {"\\*x", "ax", 0},
+        {"a\\?", "a?", 1},    {"a\\?", "ab", 0},    {"abc**", "abc", 1}, {"abc", "abcd", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(match_wildcard(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
+    EXPECT_EQ(trim_copy("  name \t"), "name");
+    EXPECT_EQ(trim_copy(" \t "), "");
+}
+
+TEST(ProfileJson, StringsEscapeTheFiveCharacters) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    json_write_string(f, "a\"b\\c\td\ne\rf/g\x01");
+    fclose(f);
+    EXPECT_EQ(std::string(text, size), "\"a\\\"b\\\\c\\td\\ne\\rf/g\x01\"");
+    free(text);
+}
+
+} // namespace
