@@ -1,8 +1,10 @@
 // What the archive handlers share beyond the frame: ending with an engine
-// error after the archive is closed, and releasing the argument slots.
+// error after the archive is closed, releasing the argument slots, and the
+// whole of the handlers that change an archive by one call.
 #pragma once
 
 #include "datafns/archive_access.h"
+#include "error_numbers.h"
 #include "errors.h"
 
 // Closes the archive, then raises err (a positive engine error number).
@@ -15,4 +17,26 @@ inline int archive_raise(ArchiveFile& a, WorkspaceInfo* ws, ValueDescriptor* sta
 // Releases the n argument slots from first on.
 inline void archive_release_args(WorkspaceInfo* ws, ValueDescriptor* first, int n) {
     for (int i = 0; i < n; ++i) value_release_typed(ws, &first[i]);
+}
+
+// The handlers (filename, x, varname) differ only in the change they make,
+// so the operand checks, the opening for writing and the status result are
+// written once: change(a, x, name) returns a status as the archive calls do
+// (negative for an engine error).
+template <typename Change>
+int archive_change_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                           tbbAddressHash* hash, int top, Change change) {
+    if (int err = archive_check_operands(ctx, stack, top, 3, 0))
+        return raise_error(ws, stack, hash, top, err);
+    ValueDescriptor* args = &stack[top - 2];
+    if (type_code(&args[0]) != STRING || type_code(&args[2]) != STRING)
+        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
+    ArchiveFile a;
+    int st = archive_open(a, &args[0], true);
+    if (st == 0) st = change(a, &args[1], archive_text(&args[2]));
+    if (st < 0) return archive_raise(a, ws, stack, hash, top, -st);
+    a.close();
+    archive_release_args(ws, args, 3);
+    archive_set_status(&args[0], st);
+    return top - 2;
 }
