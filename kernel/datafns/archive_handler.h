@@ -19,6 +19,15 @@ inline void archive_release_args(WorkspaceInfo* ws, ValueDescriptor* first, int 
     for (int i = 0; i < n; ++i) value_release_typed(ws, &first[i]);
 }
 
+// The operand checks of the handlers (filename, varname) that look a
+// variable up by name: 0, or the engine error to raise.
+inline int archive_name_operands(const ExecContext* ctx, const ValueDescriptor* stack, int top) {
+    if (int err = archive_check_operands(ctx, stack, top, 2, 1)) return err;
+    if (type_code(&stack[top - 1]) != STRING || type_code(&stack[top]) != STRING)
+        return ERR_TYPE_OR_ARGS;
+    return 0;
+}
+
 // The handlers (filename, x, varname) differ only in the change they make,
 // so the operand checks, the opening for writing and the status result are
 // written once: change(a, x, name) returns a status as the archive calls do
