@@ -28,6 +28,27 @@ inline int archive_name_operands(const ExecContext* ctx, const ValueDescriptor* 
     return 0;
 }
 
+// The end of odaread and odareadbyindex, which read alike once the entry
+// is found: the variable e found with status st (read into the file slot;
+// a sparse matrix or a structure is refused), or the status as an error
+// code in that slot.
+inline int archive_read_found(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                              int top, ArchiveFile& a, const archiveVarEntry& e, int st) {
+    ValueDescriptor* args = &stack[top - 1];
+    if (st == 0 && (e.kind == ARCHIVE_KIND_SPARSE || e.kind == ARCHIVE_KIND_STRUCT))
+        st = -ERR_INVALID_ARGUMENT;
+    if (st == 0) st = archive_read_value(ws, a, e, &args[0], 0);
+    if (st < 0) return archive_raise(a, ws, stack, hash, top, -st);
+    a.close();
+    if (st == 0) {
+        value_release_typed(ws, &args[1]);
+        return top - 1;
+    }
+    archive_release_args(ws, args, 2);
+    archive_set_error_code(&args[0], st);
+    return top - 1;
+}
+
 // The handlers (filename, x, varname) differ only in the change they make,
 // so the operand checks, the opening for writing and the status result are
 // written once: change(a, x, name) returns a status as the archive calls do
