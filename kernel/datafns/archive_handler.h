@@ -28,6 +28,18 @@ inline int archive_name_operands(const ExecContext* ctx, const ValueDescriptor* 
     return 0;
 }
 
+// The operand checks of the handlers (filename, varind) that take a
+// directory position: 0 with the position's number in *index, or the engine
+// error to raise.
+inline int archive_index_operands(const ExecContext* ctx, const ValueDescriptor* stack, int top,
+                                  double* index) {
+    if (int err = archive_check_operands(ctx, stack, top, 2, 1)) return err;
+    bool ok;
+    *index = archive_number(&stack[top], &ok);
+    if (type_code(&stack[top - 1]) != STRING || !ok) return ERR_TYPE_OR_ARGS;
+    return 0;
+}
+
 // The end of odaread and odareadbyindex, which read alike once the entry
 // is found: the variable e found with status st (read into the file slot;
 // a sparse matrix or a structure is refused), or the status as an error

@@ -2,16 +2,12 @@
 // position varind (from 1), read as odaread reads it.
 #include "datafns/archive_handler.h"
 #include "datafns/datafns_intrinsics.h"
-#include "error_numbers.h"
 
 ORVIK_ARCHIVE_HANDLER(intrinsic_odareadbyindex) {
-    if (int err = archive_check_operands(ctx, stack, top, 2, 1))
+    double index;
+    if (int err = archive_index_operands(ctx, stack, top, &index))
         return raise_error(ws, stack, hash, top, err);
     ValueDescriptor* args = &stack[top - 1];
-    bool ok;
-    const double index = archive_number(&args[1], &ok);
-    if (type_code(&args[0]) != STRING || !ok)
-        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     ArchiveFile a;
     archiveVarEntry e;
     int st = archive_open(a, &args[0], false);
