@@ -3,6 +3,8 @@
 // whole of the handlers that change an archive by one call.
 #pragma once
 
+#include <optional>
+
 #include "datafns/archive_access.h"
 #include "error_numbers.h"
 #include "errors.h"
@@ -38,6 +40,29 @@ inline int archive_index_operands(const ExecContext* ctx, const ValueDescriptor*
     *index = archive_number(&stack[top], &ok);
     if (type_code(&stack[top - 1]) != STRING || !ok) return ERR_TYPE_OR_ARGS;
     return 0;
+}
+
+// The start of the handlers (filename) that list the directory: the
+// directory read into a and the file slot released. The value the handler
+// returns when it ends here (an engine error, or the status as an error
+// code in the file slot); nothing when a.dir is there to list.
+inline std::optional<int> archive_list_start(WorkspaceInfo* ws, ExecContext* ctx,
+                                             ValueDescriptor* stack, tbbAddressHash* hash, int top,
+                                             ArchiveFile& a) {
+    if (int err = archive_check_operands(ctx, stack, top, 1, -1))
+        return raise_error(ws, stack, hash, top, err);
+    ValueDescriptor* file = &stack[top];
+    if (type_code(file) != STRING) return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
+    int st = archive_open(a, file, false);
+    if (st == 0) st = archive_read_directory(a);
+    if (st < 0) return archive_raise(a, ws, stack, hash, top, -st);
+    a.close();
+    value_release_typed(ws, file);
+    if (st) {
+        archive_set_error_code(file, st);
+        return top;
+    }
+    return std::nullopt;
 }
 
 // The end of odaread and odareadbyindex, which read alike once the entry
