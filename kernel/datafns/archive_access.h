@@ -150,6 +150,11 @@ int archive_write_value(WorkspaceInfo* ws, ArchiveFile& a, archiveVarEntry* e,
 // The bytes archive_write_value writes for x (0 for an empty value), or -1
 // for a type that cannot be stored.
 int64_t archive_value_bytes(WorkspaceInfo* ws, const ValueDescriptor* x);
+// True for an empty matrix, string, string array, array or sparse matrix,
+// which is stored as an entry without data.
+bool archive_is_empty(const ValueDescriptor* x);
+// The kind an empty value of one of those types is stored as.
+uint32_t archive_empty_kind(const ValueDescriptor* x);
 // The type number that the type query gives for a stored kind.
 int archive_kind_type(uint32_t kind);
 // "matrix", "string", "string array", "array" or "unknown".

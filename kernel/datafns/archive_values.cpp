@@ -367,3 +367,24 @@ int64_t archive_value_bytes(WorkspaceInfo* ws, const ValueDescriptor* x) {
         return -1;
     }
 }
+
+bool archive_is_empty(const ValueDescriptor* x) {
+    const uint32_t t = type_code(x);
+    return (x->type & tw::EMPTY) &&
+           (t == MAT || t == STRING || t == STRARRAY || t == ARRAY || t == SPARSEMAT);
+}
+
+uint32_t archive_empty_kind(const ValueDescriptor* x) {
+    switch (type_code(x)) {
+    case MAT:
+        return ARCHIVE_KIND_MATRIX;
+    case STRING:
+        return ARCHIVE_KIND_STRING;
+    case STRARRAY:
+        return ARCHIVE_KIND_STRARRAY;
+    case ARRAY:
+        return ARCHIVE_KIND_ARRAY;
+    default:
+        return ARCHIVE_KIND_SPARSE;
+    }
+}
