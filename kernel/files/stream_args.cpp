@@ -45,6 +45,12 @@ int stream_handle_arg(WorkspaceInfo* ws, const ValueDescriptor* v, bool allow_co
     return e ? e : stream_of_handle(ws, handle, stream);
 }
 
+int stream_sole_handle(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
+                       int top, FILE** stream) {
+    if (top - ctx->frame->top < 1 || (stack[top].type & tw::TARGET)) return ERR_BAD_EXPRESSION;
+    return stream_handle_arg(ws, &stack[top], false, stream);
+}
+
 int stream_count_arg(const ValueDescriptor* v, int64_t* count) {
     const uint32_t t = type_code(v);
     double x;
