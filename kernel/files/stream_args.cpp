@@ -51,6 +51,15 @@ int stream_sole_handle(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDes
     return stream_handle_arg(ws, &stack[top], false, stream);
 }
 
+int stream_lines_args(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
+                      int top, FILE** stream, int64_t* count) {
+    if (top - ctx->frame->top < 2 || (stack[top - 1].type & tw::TARGET) ||
+        (stack[top].type & tw::TARGET))
+        return ERR_BAD_EXPRESSION;
+    const int e = stream_handle_arg(ws, &stack[top - 1], true, stream);
+    return e ? e : stream_count_arg(&stack[top], count);
+}
+
 int stream_count_arg(const ValueDescriptor* v, int64_t* count) {
     const uint32_t t = type_code(v);
     double x;
