@@ -30,6 +30,29 @@ inline int archive_name_operands(const ExecContext* ctx, const ValueDescriptor* 
     return 0;
 }
 
+// The queries (filename, varname) whose answer is one number taken from the
+// entry found and its directory position (from 0) differ only in that
+// number: answer(e, position), or the status as an error code.
+template <typename Answer>
+int archive_entry_query(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, int top, Answer answer) {
+    if (int err = archive_name_operands(ctx, stack, top))
+        return raise_error(ws, stack, hash, top, err);
+    ValueDescriptor* args = &stack[top - 1];
+    ArchiveFile a;
+    archiveVarEntry e;
+    int64_t k = -1;
+    const int st = archive_locate(a, &args[0], archive_text(&args[1]), &e, &k);
+    if (st < 0) return archive_raise(a, ws, stack, hash, top, -st);
+    a.close();
+    archive_release_args(ws, args, 2);
+    if (st)
+        archive_set_error_code(&args[0], st);
+    else
+        value_set_scalar(&args[0], answer(e, k));
+    return top - 1;
+}
+
 // The operand checks of the handlers (filename, varind) that take a
 // directory position: 0 with the position's number in *index, or the engine
 // error to raise.
