@@ -39,6 +39,18 @@ struct ArchiveFile {
     }
 };
 
+// ---- Sizes ----
+
+// a * b into *p; false when the product does not fit 64 bits, as a
+// corrupt entry's sizes may make it.
+inline bool archive_mul_ok(uint64_t a, uint64_t b, uint64_t* p) {
+    return !__builtin_mul_overflow(a, b, p);
+}
+// n rounded up to whole 8-byte words, as stored data is padded.
+inline uint64_t archive_round8(uint64_t n) {
+    return (n + 7) & ~uint64_t(7);
+}
+
 // ---- Operands and results ----
 
 // The operand checks of the frame: fewer than n arguments above the frame's
