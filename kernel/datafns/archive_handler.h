@@ -1,6 +1,7 @@
 // What the archive handlers share beyond the frame: ending with an engine
-// error after the archive is closed, releasing the argument slots, and the
-// whole of the handlers that change an archive by one call.
+// error after the archive is closed, releasing the argument slots, the
+// operand checks of each form of arguments, and the bodies of the handlers
+// that differ only in one call or one answer.
 #pragma once
 
 #include <optional>
