@@ -39,6 +39,18 @@ struct ArchiveFile {
     }
 };
 
+// ---- Sizes ----
+
+// a * b into *p; false when the product does not fit 64 bits, as a
+// corrupt entry's sizes may make it.
+inline bool archive_mul_ok(uint64_t a, uint64_t b, uint64_t* p) {
+    return !__builtin_mul_overflow(a, b, p);
+}
+// n rounded up to whole 8-byte words, as stored data is padded.
+inline uint64_t archive_round8(uint64_t n) {
+    return (n + 7) & ~uint64_t(7);
+}
+
 // ---- Operands and results ----
 
 // The operand checks of the frame: fewer than n arguments above the frame's
@@ -150,6 +162,11 @@ int archive_write_value(WorkspaceInfo* ws, ArchiveFile& a, archiveVarEntry* e,
 // The bytes archive_write_value writes for x (0 for an empty value), or -1
 // for a type that cannot be stored.
 int64_t archive_value_bytes(WorkspaceInfo* ws, const ValueDescriptor* x);
+// True for an empty matrix, string, string array, array or sparse matrix,
+// which is stored as an entry without data.
+bool archive_is_empty(const ValueDescriptor* x);
+// The kind an empty value of one of those types is stored as.
+uint32_t archive_empty_kind(const ValueDescriptor* x);
 // The type number that the type query gives for a stored kind.
 int archive_kind_type(uint32_t kind);
 // "matrix", "string", "string array", "array" or "unknown".

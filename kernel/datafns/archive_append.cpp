@@ -17,14 +17,6 @@
 
 namespace {
 
-bool mul_ok(uint64_t a, uint64_t b, uint64_t* p) {
-    return !__builtin_mul_overflow(a, b, p);
-}
-
-uint64_t round8(uint64_t n) {
-    return (n + 7) & ~uint64_t(7);
-}
-
 // Where the grown variable goes, and the one copy buffer of the call.
 struct Growth {
     ArchiveFile& a;
@@ -86,7 +78,8 @@ int append_matrix(Growth& g, const ValueDescriptor* x) {
     if (xc != e.cols) return ARCHIVE_NOT_CONFORMABLE;
     if (int st = check_complex(e, x)) return st;
     uint64_t n, parts = e.isComplex ? 2 : 1;
-    if (!mul_ok(e.rows, e.cols, &n) || !mul_ok(n, 8 * parts, &n) || n != e.dataBytes)
+    if (!archive_mul_ok(e.rows, e.cols, &n) || !archive_mul_ok(n, 8 * parts, &n) ||
+        n != e.dataBytes)
         return ARCHIVE_SHORT_READ;
     const uint64_t words = xr * xc;
     if (int st = grow_blocks(g, g.source, g.target, e.dataBytes, data, words, e.isComplex))
@@ -100,7 +93,7 @@ int append_string(Growth& g, const ValueDescriptor* x) {
     archiveVarEntry& e = g.e;
     if (e.cols < 1 || e.cols > e.dataBytes || x->cols < 1) return ARCHIVE_SHORT_READ;
     const uint64_t length = e.cols + uint64_t(x->cols) - 1;
-    const uint64_t bytes = round8(length);
+    const uint64_t bytes = archive_round8(length);
     if (int st = g.copy(g.source, g.target, e.cols - 1)) return st;
     std::vector<char> tail;
     try {
@@ -121,7 +114,8 @@ int append_strarray(Growth& g, const ValueDescriptor* x) {
     const bool narrow = e.intWidth < 8;
     const uint64_t width = narrow ? 8 : 16;
     uint64_t ns, table;
-    if (!mul_ok(e.rows, e.cols, &ns) || !mul_ok(ns, width, &table) || table > e.dataBytes)
+    if (!archive_mul_ok(e.rows, e.cols, &ns) || !archive_mul_ok(ns, width, &table) ||
+        table > e.dataBytes)
         return ARCHIVE_SHORT_READ;
     if (e.intWidth > 8 && table >= 0x100000000ull) return ARCHIVE_TOO_LARGE;
     const uint64_t nx = uint64_t(x->rows) * uint64_t(x->cols);
@@ -176,14 +170,14 @@ int append_strarray(Growth& g, const ValueDescriptor* x) {
     const char* x_texts = reinterpret_cast<const char*>(xp + 2 * nx);
     std::vector<char> tail;
     try {
-        tail.assign(round8(ts + tx) - ts, 0);
+        tail.assign(archive_round8(ts + tx) - ts, 0);
     } catch (const std::bad_alloc&) {
         return -ERR_NO_MEMORY;
     }
     memcpy(tail.data(), x_texts, size_t(tx));
     if (int st = g.put(texts_at, tail.data(), tail.size())) return st;
     e.rows += uint64_t(x->rows);
-    e.dataBytes = (ns + nx) * width + round8(ts + tx);
+    e.dataBytes = (ns + nx) * width + archive_round8(ts + tx);
     return 0;
 }
 
@@ -208,7 +202,8 @@ int append_array(Growth& g, const ValueDescriptor* x) {
     for (uint64_t k = 0; k < nd; ++k) {
         if (k > 0 && !(orders[k] == xo[k])) return ARCHIVE_NOT_CONFORMABLE;
         const double order = std::trunc(xo[k]);
-        if (!(order >= 0) || !mul_ok(n, uint64_t(order), &n)) return ARCHIVE_NOT_CONFORMABLE;
+        if (!(order >= 0) || !archive_mul_ok(n, uint64_t(order), &n))
+            return ARCHIVE_NOT_CONFORMABLE;
     }
     orders[0] += xo[0];
     if (int st = g.put_words(g.target, orders.data(), nd)) return st;

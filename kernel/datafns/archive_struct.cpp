@@ -18,10 +18,6 @@
 
 namespace {
 
-bool mul_ok(uint64_t a, uint64_t b, uint64_t* p) {
-    return !__builtin_mul_overflow(a, b, p);
-}
-
 void swap_value_record(archiveValueRecord* r) {
     uint64_t s;
     memcpy(&s, &r->scalar, 8);
@@ -173,7 +169,8 @@ bool member_extent(const TreeReader& r, const archiveValueRecord& val, uint64_t 
 
 int read_members(TreeReader& r, ValueDescriptor* target, const StructDefinition& def, int depth) {
     uint64_t n;
-    if (!mul_ok(uint64_t(target->rows), uint64_t(target->cols), &n) || !mul_ok(n, def.count, &n))
+    if (!archive_mul_ok(uint64_t(target->rows), uint64_t(target->cols), &n) ||
+        !archive_mul_ok(n, def.count, &n))
         return ARCHIVE_SHORT_READ;
     target->data = nullptr;
     target->count = 0;
@@ -215,7 +212,7 @@ int read_members(TreeReader& r, ValueDescriptor* target, const StructDefinition&
         case STRARRAY:
         case ARRAY: {
             uint64_t bytes;
-            if (val.typeCode != rec.memberType || !mul_ok(val.wordCount, 8, &bytes) ||
+            if (val.typeCode != rec.memberType || !archive_mul_ok(val.wordCount, 8, &bytes) ||
                 !member_extent(r, val, bytes))
                 return fail(ARCHIVE_SHORT_READ);
             archiveVarEntry pe{};
@@ -251,8 +248,8 @@ int read_members(TreeReader& r, ValueDescriptor* target, const StructDefinition&
                 return fail(ARCHIVE_SHORT_READ);
             const StructDefinition& nested = r.h.defs.defs[md.nested];
             uint64_t words;
-            if (val.memberCount != nested.count || !mul_ok(val.rows, val.cols, &words) ||
-                !mul_ok(words, uint64_t(nested.count) * STRUCT_SLOT_WORDS, &words) ||
+            if (val.memberCount != nested.count || !archive_mul_ok(val.rows, val.cols, &words) ||
+                !archive_mul_ok(words, uint64_t(nested.count) * STRUCT_SLOT_WORDS, &words) ||
                 val.rows > uint64_t(INT64_MAX) || val.cols > uint64_t(INT64_MAX))
                 return fail(ARCHIVE_SHORT_READ);
             m.type = GSTRUCT | (val.isEmpty ? tw::EMPTY : 0) | tw::BORROWED;
@@ -457,8 +454,8 @@ int archive_read_struct_value(WorkspaceInfo* ws, ArchiveFile& a, const archiveVa
                               ArchiveStructHead& h, ValueDescriptor* target, int own) {
     const archiveValueRecord& v = h.value;
     uint64_t words;
-    if (!mul_ok(v.rows, v.cols, &words) ||
-        !mul_ok(words, uint64_t(v.memberCount) * STRUCT_SLOT_WORDS, &words) ||
+    if (!archive_mul_ok(v.rows, v.cols, &words) ||
+        !archive_mul_ok(words, uint64_t(v.memberCount) * STRUCT_SLOT_WORDS, &words) ||
         v.rows > uint64_t(INT64_MAX) || v.cols > uint64_t(INT64_MAX))
         return ARCHIVE_SHORT_READ;
     const int64_t here = fd_seek(a.fd, 0, SEEK_CUR);

@@ -17,38 +17,9 @@ namespace {
 
 // The kind and element type that the writer of x stores.
 void set_kind_of(const ValueDescriptor* x, archiveVarEntry* e) {
-    switch (type_code(x)) {
-    case MAT:
-        e->kind = ARCHIVE_KIND_MATRIX;
-        break;
-    case STRING:
-        e->kind = ARCHIVE_KIND_STRING;
-        break;
-    case STRARRAY:
-        e->kind = ARCHIVE_KIND_STRARRAY;
-        break;
-    case ARRAY:
-        e->kind = ARCHIVE_KIND_ARRAY;
-        break;
-    default:
-        e->kind = ARCHIVE_KIND_SPARSE;
-        break;
-    }
+    e->kind = archive_empty_kind(x);
     if (e->kind != ARCHIVE_KIND_STRING && e->kind != ARCHIVE_KIND_STRARRAY)
         e->elemType = ARCHIVE_ELEM_DOUBLE;
-}
-
-bool is_empty_value(const ValueDescriptor* x) {
-    switch (type_code(x)) {
-    case MAT:
-    case STRING:
-    case STRARRAY:
-    case ARRAY:
-    case SPARSEMAT:
-        return (x->type & tw::EMPTY) != 0;
-    default:
-        return false;
-    }
 }
 
 // Entry positions in ascending dataOffset order (ties in directory order).
@@ -135,7 +106,7 @@ int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescri
     if (needed < 0) return ARCHIVE_BAD_TYPE;
     archiveVarEntry& e = a.dir[size_t(k)];
     const uint64_t old_at = a.dir_offset();
-    if (is_empty_value(x)) {
+    if (archive_is_empty(x)) {
         if (a.swapped && type_code(x) == SPARSEMAT) return ARCHIVE_EMPTY_SWAPPED;
         set_kind_of(x, &e);
         e.rows = e.cols = 0;

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool mul_ok(uint64_t a, uint64_t b, uint64_t* p) {
-    return !__builtin_mul_overflow(a, b, p);
-}
-
 uint32_t own_bits(int own) {
     return own ? tw::BORROWED : 0;
 }
@@ -83,8 +79,8 @@ int read_matrix(WorkspaceInfo* ws, ArchiveFile& a, const archiveVarEntry& e, Val
     if (e.elemType != ARCHIVE_ELEM_DOUBLE) return ARCHIVE_SHORT_READ;
     const uint64_t parts = e.isComplex ? 2 : 1;
     uint64_t n, words;
-    if (!mul_ok(e.rows, e.cols, &n) || !mul_ok(n, parts, &words) || words > UINT64_MAX / 8 ||
-        words * 8 != e.dataBytes || n == 0)
+    if (!archive_mul_ok(e.rows, e.cols, &n) || !archive_mul_ok(n, parts, &words) ||
+        words > UINT64_MAX / 8 || words * 8 != e.dataBytes || n == 0)
         return ARCHIVE_SHORT_READ;
     void* data = alloc_bytes(e.dataBytes);
     if (!data) return -ERR_NO_MEMORY;
@@ -118,12 +114,12 @@ int read_array(WorkspaceInfo* ws, ArchiveFile& a, const archiveVarEntry& e, Valu
     for (uint32_t k = 0; k < e.ndims; ++k) {
         const double order = std::trunc(data[k]);
         if (!(order >= 0 && order < 9007199254740992.0) ||
-            !mul_ok(product, uint64_t(order), &product))
+            !archive_mul_ok(product, uint64_t(order), &product))
             return fail(ARCHIVE_SHORT_READ);
     }
     uint64_t elements;
-    if (!mul_ok(product, e.isComplex ? 2 : 1, &elements) || elements != e.dataBytes / 8 - e.ndims ||
-        e.dataBytes % 8 != 0)
+    if (!archive_mul_ok(product, e.isComplex ? 2 : 1, &elements) ||
+        elements != e.dataBytes / 8 - e.ndims || e.dataBytes % 8 != 0)
         return fail(ARCHIVE_SHORT_READ);
     if (!archive_read_exact(a.fd, data + e.ndims, elements * 8)) return fail(ARCHIVE_SHORT_READ);
     if (a.swapped) archive_swap_words(data + e.ndims, int64_t(elements));
@@ -160,7 +156,8 @@ int read_strarray(WorkspaceInfo* ws, ArchiveFile& a, const archiveVarEntry& e,
     const bool narrow = e.intWidth < 8;
     const uint64_t width = narrow ? 8 : 16;
     uint64_t n, table;
-    if (!mul_ok(e.rows, e.cols, &n) || n == 0 || !mul_ok(n, width, &table) || table > e.dataBytes)
+    if (!archive_mul_ok(e.rows, e.cols, &n) || n == 0 || !archive_mul_ok(n, width, &table) ||
+        table > e.dataBytes)
         return ARCHIVE_SHORT_READ;
     const uint64_t text_bytes = e.dataBytes - table;
     const uint64_t total = 16 * n + text_bytes; // n * 16 <= 2 * table, no overflow
@@ -365,5 +362,26 @@ int64_t archive_value_bytes(WorkspaceInfo* ws, const ValueDescriptor* x) {
         return int64_t(archive_struct_record_bytes(ws, x));
     default:
         return -1;
+    }
+}
+
+bool archive_is_empty(const ValueDescriptor* x) {
+    const uint32_t t = type_code(x);
+    return (x->type & tw::EMPTY) &&
+           (t == MAT || t == STRING || t == STRARRAY || t == ARRAY || t == SPARSEMAT);
+}
+
+uint32_t archive_empty_kind(const ValueDescriptor* x) {
+    switch (type_code(x)) {
+    case MAT:
+        return ARCHIVE_KIND_MATRIX;
+    case STRING:
+        return ARCHIVE_KIND_STRING;
+    case STRARRAY:
+        return ARCHIVE_KIND_STRARRAY;
+    case ARRAY:
+        return ARCHIVE_KIND_ARRAY;
+    default:
+        return ARCHIVE_KIND_SPARSE;
     }
 }

@@ -8,13 +8,10 @@
 #include "error_numbers.h"
 
 ORVIK_ARCHIVE_HANDLER(intrinsic_odagetname) {
-    if (int err = archive_check_operands(ctx, stack, top, 2, 1))
+    double index;
+    if (int err = archive_index_operands(ctx, stack, top, &index))
         return raise_error(ws, stack, hash, top, err);
     ValueDescriptor* args = &stack[top - 1];
-    bool ok;
-    const double index = archive_number(&args[1], &ok);
-    if (type_code(&args[0]) != STRING || !ok)
-        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     ArchiveFile a;
     archiveVarEntry e;
     const int64_t position = truncate_to_int64(index);

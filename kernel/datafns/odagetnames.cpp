@@ -8,20 +8,9 @@
 #include "error_numbers.h"
 
 ORVIK_ARCHIVE_HANDLER(intrinsic_odagetnames) {
-    if (int err = archive_check_operands(ctx, stack, top, 1, -1))
-        return raise_error(ws, stack, hash, top, err);
-    ValueDescriptor* file = &stack[top];
-    if (type_code(file) != STRING) return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     ArchiveFile a;
-    int st = archive_open(a, file, false);
-    if (st == 0) st = archive_read_directory(a);
-    if (st < 0) return archive_raise(a, ws, stack, hash, top, -st);
-    a.close();
-    value_release_typed(ws, file);
-    if (st) {
-        archive_set_error_code(file, st);
-        return top;
-    }
+    if (std::optional<int> done = archive_list_start(ws, ctx, stack, hash, top, a)) return *done;
+    ValueDescriptor* file = &stack[top];
     const uint64_t n = a.dir.size();
     uint64_t text_bytes = 0;
     for (const archiveVarEntry& e : a.dir) text_bytes += strlen(e.varName) + 1;

@@ -8,11 +8,9 @@
 #include "error_numbers.h"
 
 ORVIK_ARCHIVE_HANDLER(intrinsic_odagetorders) {
-    if (int err = archive_check_operands(ctx, stack, top, 2, 1))
+    if (int err = archive_name_operands(ctx, stack, top))
         return raise_error(ws, stack, hash, top, err);
     ValueDescriptor* args = &stack[top - 1];
-    if (type_code(&args[0]) != STRING || type_code(&args[1]) != STRING)
-        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     ArchiveFile a;
     archiveVarEntry e;
     int st = archive_locate(a, &args[0], archive_text(&args[1]), &e);

@@ -2,16 +2,12 @@
 // position varind (from 1), read as odaread reads it.
 #include "datafns/archive_handler.h"
 #include "datafns/datafns_intrinsics.h"
-#include "error_numbers.h"
 
 ORVIK_ARCHIVE_HANDLER(intrinsic_odareadbyindex) {
-    if (int err = archive_check_operands(ctx, stack, top, 2, 1))
+    double index;
+    if (int err = archive_index_operands(ctx, stack, top, &index))
         return raise_error(ws, stack, hash, top, err);
     ValueDescriptor* args = &stack[top - 1];
-    bool ok;
-    const double index = archive_number(&args[1], &ok);
-    if (type_code(&args[0]) != STRING || !ok)
-        return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     ArchiveFile a;
     archiveVarEntry e;
     int st = archive_open(a, &args[0], false);
@@ -19,16 +15,5 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odareadbyindex) {
     const int64_t position = truncate_to_int64(index);
     if (st == 0) st = archive_read_entry(a, position > 0 ? position - 1 : -1, &e);
     if (st == 0 && !archive_seek(a.fd, a.data_at(e))) st = ARCHIVE_SHORT_READ;
-    if (st == 0 && (e.kind == ARCHIVE_KIND_SPARSE || e.kind == ARCHIVE_KIND_STRUCT))
-        st = -ERR_INVALID_ARGUMENT;
-    if (st == 0) st = archive_read_value(ws, a, e, &args[0], 0);
-    if (st < 0) return archive_raise(a, ws, stack, hash, top, -st);
-    a.close();
-    if (st == 0) {
-        value_release_typed(ws, &args[1]);
-        return top - 1;
-    }
-    archive_release_args(ws, args, 2);
-    archive_set_error_code(&args[0], st);
-    return top - 1;
+    return archive_read_found(ws, stack, hash, top, a, e, st);
 }

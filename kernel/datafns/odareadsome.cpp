@@ -14,10 +14,6 @@
 
 namespace {
 
-bool mul_ok(uint64_t a, uint64_t b, uint64_t* p) {
-    return !__builtin_mul_overflow(a, b, p);
-}
-
 // The numbers of a SCALAR or one-column MAT operand.
 std::vector<double> numbers(const ValueDescriptor* v) {
     if (type_code(v) == SCALAR) return {v->inl.d};
@@ -67,7 +63,8 @@ uint64_t start_of(const Run& run, uint64_t cols) {
 int read_matrix(ArchiveFile& a, const archiveVarEntry& e, const Run& run, ValueDescriptor* out) {
     uint64_t total, bytes;
     const bool complex = e.isComplex != 0;
-    if (!mul_ok(e.rows, e.cols, &total) || !mul_ok(total, complex ? 16 : 8, &bytes) ||
+    if (!archive_mul_ok(e.rows, e.cols, &total) ||
+        !archive_mul_ok(total, complex ? 16 : 8, &bytes) ||
         (bytes != e.dataBytes && e.dataBytes != 0) || e.elemType != ARCHIVE_ELEM_DOUBLE)
         return ARCHIVE_SHORT_READ;
     if (e.dataBytes == 0) total = 0;
@@ -95,10 +92,10 @@ int read_array(ArchiveFile& a, const archiveVarEntry& e, const Run& run, ValueDe
         for (uint32_t k = e.ndims - 1; k-- > 0;) {
             const double order = std::trunc(orders[k + 1]);
             if (!(order >= 0 && order < 9007199254740992.0) ||
-                !mul_ok(stride, uint64_t(order), &stride))
+                !archive_mul_ok(stride, uint64_t(order), &stride))
                 return ARCHIVE_SHORT_READ;
             uint64_t step;
-            if (!mul_ok(uint64_t(std::trunc(run.index[k])) - 1, stride, &step) ||
+            if (!archive_mul_ok(uint64_t(std::trunc(run.index[k])) - 1, stride, &step) ||
                 __builtin_add_overflow(s, step, &s))
                 return ARCHIVE_OUTSIDE;
         }
@@ -129,10 +126,11 @@ int read_strarray(ArchiveFile& a, const archiveVarEntry& e, const Run& run, Valu
     const bool narrow = e.intWidth < 8;
     const uint64_t width = narrow ? 8 : 16;
     uint64_t total, table;
-    if (!mul_ok(e.rows, e.cols, &total) || !mul_ok(total, width, &table) || table > e.dataBytes)
+    if (!archive_mul_ok(e.rows, e.cols, &total) || !archive_mul_ok(total, width, &table) ||
+        table > e.dataBytes)
         return ARCHIVE_SHORT_READ;
     uint64_t n = run.orders[0];
-    if (run.orders.size() > 1 && !mul_ok(n, run.orders[1], &n)) return ARCHIVE_OUTSIDE;
+    if (run.orders.size() > 1 && !archive_mul_ok(n, run.orders[1], &n)) return ARCHIVE_OUTSIDE;
     const uint64_t s = start_of(run, e.cols);
     if (s < 1 || s - 1 > total || n > total - (s - 1)) return ARCHIVE_OUTSIDE;
     if (e.intWidth > 8 && n * 16 > 0xFFFFFFFFull) return ARCHIVE_TOO_LARGE;
@@ -150,7 +148,7 @@ int read_strarray(ArchiveFile& a, const archiveVarEntry& e, const Run& run, Valu
     uint64_t texts = 0;
     for (uint64_t i = 0; i < n; ++i) texts += pairs[2 * i + 1];
     if (first > area || texts > area - first) return ARCHIVE_SHORT_READ;
-    const uint64_t padded = (texts + 7) & ~uint64_t(7);
+    const uint64_t padded = archive_round8(texts);
     if (e.intWidth > 8 && n * 16 + padded > 0xFFFFFFFFull) return ARCHIVE_PART_TOO_LARGE;
     auto* block = static_cast<char*>(calloc(words_for_bytes(16 * n + padded), 8));
     if (!block) return -ERR_NO_MEMORY;
@@ -204,7 +202,7 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odareadsome) {
             const double t = std::trunc(o);
             if (!(t >= 1 && t < 9007199254740992.0)) st = ARCHIVE_OUTSIDE;
             run.orders.push_back(st ? 0 : uint64_t(t));
-            if (!st && !mul_ok(run.n, uint64_t(t), &run.n)) st = ARCHIVE_OUTSIDE;
+            if (!st && !archive_mul_ok(run.n, uint64_t(t), &run.n)) st = ARCHIVE_OUTSIDE;
         }
     } catch (const std::bad_alloc&) {
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);

@@ -51,31 +51,9 @@ bool savable(uint16_t kind) {
     }
 }
 
-bool is_empty_value(const ValueDescriptor* x) {
-    const uint32_t t = type_code(x);
-    return (x->type & tw::EMPTY) &&
-           (t == MAT || t == STRING || t == STRARRAY || t == ARRAY || t == SPARSEMAT);
-}
-
 // The entry fields of an empty value: kind, element type, no data.
 void set_empty(const ValueDescriptor* x, archiveVarEntry* e) {
-    switch (type_code(x)) {
-    case MAT:
-        e->kind = ARCHIVE_KIND_MATRIX;
-        break;
-    case STRING:
-        e->kind = ARCHIVE_KIND_STRING;
-        break;
-    case STRARRAY:
-        e->kind = ARCHIVE_KIND_STRARRAY;
-        break;
-    case ARRAY:
-        e->kind = ARCHIVE_KIND_ARRAY;
-        break;
-    default:
-        e->kind = ARCHIVE_KIND_SPARSE;
-        break;
-    }
+    e->kind = archive_empty_kind(x);
     e->elemType = (e->kind == ARCHIVE_KIND_STRING || e->kind == ARCHIVE_KIND_STRARRAY) ? 0 : 10;
     e->rows = e->cols = e->dataBytes = 0;
     e->ndims = e->isComplex = e->isLarge = 0;
@@ -116,7 +94,7 @@ int save_one(Save& s, const char* name, const ValueDescriptor* x) {
         archiveVarEntry& e = a.dir[size_t(k)];
         const archiveVarEntry saved = e;
         e.intWidth = 8;
-        if (is_empty_value(x)) {
+        if (archive_is_empty(x)) {
             set_empty(x, &e);
         } else {
             const int64_t needed = archive_value_bytes(s.ws, x);
@@ -143,7 +121,7 @@ int save_one(Save& s, const char* name, const ValueDescriptor* x) {
     e.varIndex = a.dir.size() + 1;
     e.dataOffset = a.record.dataSize;
     strcpy(e.varName, stored.c_str());
-    if (is_empty_value(x)) {
+    if (archive_is_empty(x)) {
         set_empty(x, &e);
     } else {
         if (!archive_seek(a.fd, a.data_at(e))) return ARCHIVE_SHORT_WRITE;

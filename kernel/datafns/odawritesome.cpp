@@ -17,14 +17,6 @@
 
 namespace {
 
-bool mul_ok(uint64_t a, uint64_t b, uint64_t* p) {
-    return !__builtin_mul_overflow(a, b, p);
-}
-
-uint64_t round8(uint64_t n) {
-    return (n + 7) & ~uint64_t(7);
-}
-
 // x as numbers: its real block, the imaginary block behind it, the count.
 struct Numbers {
     const double* data = nullptr;
@@ -128,12 +120,13 @@ int write_strarray(ArchiveFile& a, archiveVarEntry& e, const ValueDescriptor* x,
     }
     const uint64_t n = xp.size() / 2;
     uint64_t count;
-    if (!mul_ok(e.rows, e.cols, &count)) return ARCHIVE_SHORT_READ;
+    if (!archive_mul_ok(e.rows, e.cols, &count)) return ARCHIVE_SHORT_READ;
     if (p > count || n > count - p) return ARCHIVE_OUTSIDE;
     Pairs pairs;
     pairs.width = e.intWidth < 8 ? 8 : 16;
     uint64_t table;
-    if (!mul_ok(count, pairs.width, &table) || table > e.dataBytes) return ARCHIVE_SHORT_READ;
+    if (!archive_mul_ok(count, pairs.width, &table) || table > e.dataBytes)
+        return ARCHIVE_SHORT_READ;
     if (e.intWidth > 8 && table > 0xFFFFFFFFull) return ARCHIVE_TOO_LARGE;
     const uint64_t start = a.data_at(e);
     if (int st = read_pairs(a, start, count, &pairs)) return st;
@@ -173,7 +166,7 @@ int write_strarray(ArchiveFile& a, archiveVarEntry& e, const ValueDescriptor* x,
                 return ARCHIVE_SHORT_WRITE;
             if (int st = write_bytes(a, texts + off0 + new_run, moving.data(), tail)) return st;
         }
-        e.dataBytes = table + round8(text_end);
+        e.dataBytes = table + archive_round8(text_end);
         return 0;
     }
     // Growing: the whole variable is rebuilt behind the data area.
@@ -195,7 +188,7 @@ int write_strarray(ArchiveFile& a, archiveVarEntry& e, const ValueDescriptor* x,
                                new_texts + off0 + new_run, tail))
             return ARCHIVE_SHORT_WRITE;
     }
-    const uint64_t bytes = table + round8(text_end);
+    const uint64_t bytes = table + archive_round8(text_end);
     const uint64_t pad = bytes - table - text_end;
     const char zeros[8] = {};
     if (int st = write_bytes(a, new_texts + text_end, zeros, pad)) return st;
@@ -259,7 +252,7 @@ int write_some(ArchiveFile& a, const ValueDescriptor* x, const char* name,
         const uint64_t total = (e.dataBytes / 8 - lead) / (e.isComplex ? 2 : 1);
         if (e.kind == ARCHIVE_KIND_MATRIX) {
             uint64_t shape;
-            if (!mul_ok(e.rows, e.cols, &shape) || (shape != total && e.dataBytes != 0))
+            if (!archive_mul_ok(e.rows, e.cols, &shape) || (shape != total && e.dataBytes != 0))
                 return ARCHIVE_SHORT_READ;
         }
         if (p > total || n.count > total - p) return ARCHIVE_OUTSIDE;

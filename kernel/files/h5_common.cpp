@@ -85,6 +85,21 @@ void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* d
     }
 }
 
+bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
+                     const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset) {
+    file = h5.Fopen(path, access, H5P_DEFAULT);
+    if (!file.ok()) {
+        hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::File);
+        return false;
+    }
+    dataset = h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT);
+    if (!dataset.ok()) {
+        hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::Dataset);
+        return false;
+    }
+    return true;
+}
+
 void h5_post_attribute_error(WorkspaceInfo* ws, const H5AttributeWhere& where, const char* what) {
     if (where.dataset)
         intrinsic_errorf(ws, "'%s' %s '%s' in '%s' '%s'\n", where.function, what, where.attribute,

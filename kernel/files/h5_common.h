@@ -77,6 +77,13 @@ enum class H5OpenCase { File, Dataset, Dataspace, Attribute };
 void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* dataset,
                           const char* file, const char* attribute, H5OpenCase which);
 
+// Opens the file at path with access (ACCESS_READ_ONLY or ACCESS_READ_WRITE)
+// into file, then its data set into dataset, both owners made by the caller
+// after h5_start, since their closers come from the loaded library. False
+// after the open-failure message of the step that failed.
+bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
+                     const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset);
+
 // Names an attribute in its failure messages: "'function' what 'attribute'
 // in 'file'", followed by " 'dataset'" when dataset is not null.
 struct H5AttributeWhere {

@@ -85,17 +85,10 @@ int intrinsic_h5open(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     if (!dataset_name) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
 
     if (!h5_start(ws, name)) return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
-    H5Id file(h5.Fclose,
-              h5.Fopen(path, writable ? ACCESS_READ_WRITE : ACCESS_READ_ONLY, H5P_DEFAULT));
-    if (!file.ok()) {
-        hdf5_post_open_error(ws, name, dataset_name, path, nullptr, H5OpenCase::File);
+    H5Id file(h5.Fclose), dataset(h5.Dclose);
+    if (!h5_open_dataset(ws, name, path, dataset_name,
+                         writable ? ACCESS_READ_WRITE : ACCESS_READ_ONLY, file, dataset))
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
-    }
-    H5Id dataset(h5.Dclose, h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT));
-    if (!dataset.ok()) {
-        hdf5_post_open_error(ws, name, dataset_name, path, nullptr, H5OpenCase::Dataset);
-        return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
-    }
     H5Id space(h5.Sclose, h5.Dget_space(dataset.get()));
     if (!space.ok()) {
         hdf5_post_open_error(ws, name, dataset_name, path, nullptr, H5OpenCase::Dataspace);

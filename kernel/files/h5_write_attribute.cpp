@@ -32,16 +32,9 @@ int intrinsic_h5writeattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
     if (!dataset_name) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
 
     if (!h5_start(ws, NAME)) return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
-    H5Id file(h5.Fclose, h5.Fopen(path, ACCESS_READ_WRITE, H5P_DEFAULT));
-    if (!file.ok()) {
-        hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::File);
+    H5Id file(h5.Fclose), dataset(h5.Dclose);
+    if (!h5_open_dataset(ws, NAME, path, dataset_name, ACCESS_READ_WRITE, file, dataset))
         return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
-    }
-    H5Id dataset(h5.Dclose, h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT));
-    if (!dataset.ok()) {
-        hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::Dataset);
-        return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
-    }
     const char* attribute_name = h5_text(&stack[top - 1]);
     if (!attribute_name) return raise_error(ws, stack, holder, top, ERR_INPUT3_TYPE);
 

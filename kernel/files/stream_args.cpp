@@ -45,6 +45,21 @@ int stream_handle_arg(WorkspaceInfo* ws, const ValueDescriptor* v, bool allow_co
     return e ? e : stream_of_handle(ws, handle, stream);
 }
 
+int stream_sole_handle(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
+                       int top, FILE** stream) {
+    if (top - ctx->frame->top < 1 || (stack[top].type & tw::TARGET)) return ERR_BAD_EXPRESSION;
+    return stream_handle_arg(ws, &stack[top], false, stream);
+}
+
+int stream_lines_args(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
+                      int top, FILE** stream, int64_t* count) {
+    if (top - ctx->frame->top < 2 || (stack[top - 1].type & tw::TARGET) ||
+        (stack[top].type & tw::TARGET))
+        return ERR_BAD_EXPRESSION;
+    const int e = stream_handle_arg(ws, &stack[top - 1], true, stream);
+    return e ? e : stream_count_arg(&stack[top], count);
+}
+
 int stream_count_arg(const ValueDescriptor* v, int64_t* count) {
     const uint32_t t = type_code(v);
     double x;

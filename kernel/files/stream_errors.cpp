@@ -13,11 +13,9 @@ namespace {
 
 int error_indicator(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top, bool clear) {
-    if (top - ctx->frame->top < 1 || (stack[top].type & tw::TARGET))
-        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     FILE* stream = nullptr;
-    const int e = stream_handle_arg(ws, &stack[top], false, &stream);
-    if (e) return raise_error(ws, stack, holder, top, e);
+    if (int e = stream_sole_handle(ws, ctx, stack, top, &stream))
+        return raise_error(ws, stack, holder, top, e);
     const bool set = std::ferror(stream) != 0;
     if (clear) std::clearerr(stream);
     value_release(ws, &stack[top]);

@@ -2,17 +2,14 @@
 // fstrerror.
 #include <cstdio>
 
-#include "error_numbers.h"
 #include "errors.h"
 #include "files/streams.h"
 
 int intrinsic_fflush(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top) {
-    if (top - ctx->frame->top < 1 || (stack[top].type & tw::TARGET))
-        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     FILE* stream = nullptr;
-    const int e = stream_handle_arg(ws, &stack[top], false, &stream);
-    if (e) return raise_error(ws, stack, holder, top, e);
+    if (int e = stream_sole_handle(ws, ctx, stack, top, &stream))
+        return raise_error(ws, stack, holder, top, e);
     StreamErrno guard(ctx);
     const int result = std::fflush(stream);
     guard.done(result != 0);

@@ -13,13 +13,9 @@ namespace {
 
 int read_line(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
               int top, bool strip_newline) {
-    if (top - ctx->frame->top < 2 || (stack[top - 1].type & tw::TARGET) ||
-        (stack[top].type & tw::TARGET))
-        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     FILE* stream = nullptr;
-    int e = stream_handle_arg(ws, &stack[top - 1], true, &stream);
     int64_t n = 0;
-    if (!e) e = stream_count_arg(&stack[top], &n);
+    int e = stream_lines_args(ws, ctx, stack, top, &stream, &n);
     if (!e && n > 1) e = stream_read_ahead(ctx, stream);
     if (e) return raise_error(ws, stack, holder, top, e);
     // One stdio call reads at most INT_MAX - 1 characters, so a larger buffer

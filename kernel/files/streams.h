@@ -41,6 +41,15 @@ int stream_of_handle(WorkspaceInfo* ws, int64_t handle, FILE** stream);
 // Both steps at once.
 int stream_handle_arg(WorkspaceInfo* ws, const ValueDescriptor* v, bool allow_complex,
                       FILE** stream);
+// The operand of the intrinsics that take a handle alone: the argument
+// there and no assignment target (else 105), then its stream.
+int stream_sole_handle(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
+                       int top, FILE** stream);
+// The operands (handle, count) of the fgets and fgetsa families: both
+// arguments there and neither an assignment target (else 105), the stream
+// of the handle (complex taken by its real part) and the count.
+int stream_lines_args(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
+                      int top, FILE** stream, int64_t* count);
 // A count argument (maximum length, number of lines): a SCALAR or the first
 // element of a non-empty MAT, truncated; 165, 436, or 104 below 1.
 int stream_count_arg(const ValueDescriptor* v, int64_t* count);
