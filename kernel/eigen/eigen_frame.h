@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "exec_context.h"
+#include "linalg/la_frame.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -19,17 +20,10 @@ constexpr const char* SUPPORT_ADDRESS = "support@orvik.org";
 // The marker code of non-finite input and of a NaN met while balancing.
 constexpr uint32_t CODE_NONFINITE = 0xFFFFFFFFu;
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* x() const { return &stack[top]; }
+struct Call : la::Frame {
     ValueDescriptor* above(int k = 1) const { return &stack[top + k]; }
     // True when k more slots above the operand fit the operand stack.
     bool room(int k) const { return top + k < int(ws->local_slot_limit); }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
     // The end of a handler whose error was posted already.
     int posted() const {
         raise_error(ws, stack, holder, top, 0);
