@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "errors.h"
 #include "exec_context.h"
@@ -46,6 +47,16 @@ namespace eigen {
 
 // True when any of the n doubles has an exponent of all ones.
 bool any_nonfinite(const double* x, uint64_t n);
+
+// A LAPACK work array of the size its workspace query gave, or of fallback
+// elements when that much cannot be had; *lwork takes the size allocated.
+template <class T> T* query_work(double query, int64_t fallback, int64_t* lwork) {
+    *lwork = int64_t(query);
+    auto* w = static_cast<T*>(std::malloc(size_t(*lwork > 0 ? *lwork : 1) * sizeof(T)));
+    if (w) return w;
+    *lwork = fallback;
+    return static_cast<T*>(std::malloc(size_t(fallback > 0 ? fallback : 1) * sizeof(T)));
+}
 
 // The slot's own data is freed (borrowed data left alone), then the slot
 // becomes an owned MAT of rows x cols holding data; complex doubles the

@@ -163,12 +163,7 @@ int eig_real_dgeev(const Call& c) {
                         &query, &lwork, &info);
     double* work = nullptr;
     if (st == mkl::BLAS_OK && info == 0) {
-        lwork = mkl::MKL_INT(query);
-        work = alloc_doubles(uint64_t(lwork));
-        if (!work) {
-            lwork = 4 * n;
-            work = alloc_doubles(uint64_t(lwork));
-        }
+        work = eigen::query_work<double>(query, 4 * n, &lwork);
         if (!work) {
             std::free(vals);
             std::free(a);

@@ -119,18 +119,8 @@ struct DsyevrWork {
     mkl::MKL_INT* iwork = nullptr;
     mkl::MKL_INT lwork = 0, liwork = 0;
     bool alloc(double query, mkl::MKL_INT iquery, int64_t n) {
-        lwork = mkl::MKL_INT(query);
-        liwork = iquery;
-        work = alloc_doubles(uint64_t(lwork));
-        if (!work) {
-            lwork = 26 * n;
-            work = alloc_doubles(uint64_t(lwork));
-        }
-        iwork = static_cast<mkl::MKL_INT*>(std::malloc(size_t(liwork > 0 ? liwork : 1) * 8));
-        if (!iwork) {
-            liwork = 10 * n;
-            iwork = static_cast<mkl::MKL_INT*>(std::malloc(size_t(liwork) * 8));
-        }
+        work = eigen::query_work<double>(query, 26 * n, &lwork);
+        iwork = eigen::query_work<mkl::MKL_INT>(double(iquery), 10 * n, &liwork);
         return work && iwork;
     }
     ~DsyevrWork() {
