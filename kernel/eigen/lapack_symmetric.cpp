@@ -44,6 +44,14 @@ int info_error(MKL_INT info) {
     return info < 0 ? ERR_INTERNAL_SUPPORT : ERR_FAILURE_TO_CONVERGE;
 }
 
+// What the bounded drivers' LAPACK call came to: 0 when it found m > 0
+// values, else the error number (a failure of the layer counting as info -1).
+int bounded_outcome(int st, MKL_INT info, MKL_INT m) {
+    if (st != mkl::BLAS_OK) info = -1;
+    if (info) return info_error(info);
+    return m == 0 ? ERR_NO_VALUES_IN_BOUNDS : 0;
+}
+
 struct Bounds {
     const char* range;
     double vl, vu, abstol;
@@ -87,10 +95,9 @@ int bounded_real(ValueDescriptor* x, const Bounds& b, bool want_vectors, double*
                          &b.abstol, m, w, zz, &order, work, &lwork, iwork, ifail, &info);
         std::free(work);
     }
-    if (st != mkl::BLAS_OK) info = -1;
-    if (info || *m == 0) {
+    if (const int err = bounded_outcome(st, info, *m)) {
         release();
-        return info ? info_error(info) : ERR_NO_VALUES_IN_BOUNDS;
+        return err;
     }
     if (want_vectors) {
         *vecs = alloc_doubles(uint64_t(n) * uint64_t(*m));
@@ -149,10 +156,9 @@ int bounded_complex(ValueDescriptor* x, const Bounds& b, bool want_vectors, doub
                          &b.abstol, m, w, zz, &order, work, &lwork, rwork, iwork, ifail, &info);
         std::free(work);
     }
-    if (st != mkl::BLAS_OK) info = -1;
-    if (info || *m == 0) {
+    if (const int err = bounded_outcome(st, info, *m)) {
         release();
-        return info ? info_error(info) : ERR_NO_VALUES_IN_BOUNDS;
+        return err;
     }
     if (want_vectors) {
         *vecs = alloc_doubles(2 * uint64_t(n) * uint64_t(*m));
