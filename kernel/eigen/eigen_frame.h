@@ -81,4 +81,21 @@ namespace eigen {
 enum class Operand { SQUARE_MATRIX, ARRAY, DONE };
 Operand square_operand(const Call& c, bool want_vectors, int* ret);
 
+// The square slices of the ARRAY operand of eig, eigv, eigh and eighv: d
+// orders, slices of n x n (nn) elements each, total elements a part, the
+// real part at e and an imaginary one total further when complex.
+struct ArraySlices {
+    int64_t d;
+    int64_t n;
+    uint64_t nn;
+    uint64_t slices;
+    uint64_t total;
+    bool complex;
+    double* e;
+};
+// The layout checked (each slice at least 1 x 1), a slot above the operand
+// for the vectors when they are wanted, and the operand's elements made its
+// own: 0, or the number of the step that failed.
+int array_slices(const Call& c, bool want_vectors, ArraySlices* out);
+
 } // namespace eigen
