@@ -6,6 +6,7 @@
 #include "df_metadata.h"
 #include "error_numbers.h"
 #include "linalg/la_frame.h"
+#include "ndarray.h"
 
 namespace {
 
@@ -122,6 +123,24 @@ Operand square_operand(const Call& c, bool want_vectors, int* ret) {
         *ret = c.top + 1;
     }
     return Operand::DONE;
+}
+
+int array_slices(const Call& c, bool want_vectors, ArraySlices* out) {
+    ValueDescriptor* x = c.x();
+    la::SquareSlices s{};
+    if (const int layout = la::square_slice_layout(x, &s)) return layout;
+    const int64_t d = x->rows;
+    if (s.n < 1) return d >= 3 ? ERR_TRAILING_DIMS_SAME : ERR_BOTH_DIMS_SAME;
+    if (want_vectors && !c.room(1)) return ERR_EXEC_STACK_TOO_DEEP;
+    out->d = d;
+    out->n = s.n;
+    out->nn = uint64_t(s.n) * uint64_t(s.n);
+    out->slices = uint64_t(s.slices);
+    out->total = array_element_count(x);
+    out->complex = value_is_complex(x);
+    if (la::make_operand_owned(x)) return ERR_NO_MEMORY;
+    out->e = array_elements(x);
+    return 0;
 }
 
 } // namespace eigen

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "errors.h"
 #include "exec_context.h"
+#include "linalg/la_frame.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -19,17 +21,10 @@ constexpr const char* SUPPORT_ADDRESS = "support@orvik.org";
 // The marker code of non-finite input and of a NaN met while balancing.
 constexpr uint32_t CODE_NONFINITE = 0xFFFFFFFFu;
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* x() const { return &stack[top]; }
+struct Call : la::Frame {
     ValueDescriptor* above(int k = 1) const { return &stack[top + k]; }
     // True when k more slots above the operand fit the operand stack.
     bool room(int k) const { return top + k < int(ws->local_slot_limit); }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
     // The end of a handler whose error was posted already.
     int posted() const {
         raise_error(ws, stack, holder, top, 0);
@@ -53,6 +48,16 @@ namespace eigen {
 // True when any of the n doubles has an exponent of all ones.
 bool any_nonfinite(const double* x, uint64_t n);
 
+// A LAPACK work array of the size its workspace query gave, or of fallback
+// elements when that much cannot be had; *lwork takes the size allocated.
+template <class T> T* query_work(double query, int64_t fallback, int64_t* lwork) {
+    *lwork = int64_t(query);
+    auto* w = static_cast<T*>(std::malloc(size_t(*lwork > 0 ? *lwork : 1) * sizeof(T)));
+    if (w) return w;
+    *lwork = fallback;
+    return static_cast<T*>(std::malloc(size_t(fallback > 0 ? fallback : 1) * sizeof(T)));
+}
+
 // The slot's own data is freed (borrowed data left alone), then the slot
 // becomes an owned MAT of rows x cols holding data; complex doubles the
 // count.
@@ -75,5 +80,22 @@ namespace eigen {
 // code -1). SQUARE_MATRIX and ARRAY go on with x as it is; DONE returns *ret.
 enum class Operand { SQUARE_MATRIX, ARRAY, DONE };
 Operand square_operand(const Call& c, bool want_vectors, int* ret);
+
+// The square slices of the ARRAY operand of eig, eigv, eigh and eighv: d
+// orders, slices of n x n (nn) elements each, total elements a part, the
+// real part at e and an imaginary one total further when complex.
+struct ArraySlices {
+    int64_t d;
+    int64_t n;
+    uint64_t nn;
+    uint64_t slices;
+    uint64_t total;
+    bool complex;
+    double* e;
+};
+// The layout checked (each slice at least 1 x 1), a slot above the operand
+// for the vectors when they are wanted, and the operand's elements made its
+// own: 0, or the number of the step that failed.
+int array_slices(const Call& c, bool want_vectors, ArraySlices* out);
 
 } // namespace eigen

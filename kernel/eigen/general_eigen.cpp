@@ -163,12 +163,7 @@ int eig_real_dgeev(const Call& c) {
                         &query, &lwork, &info);
     double* work = nullptr;
     if (st == mkl::BLAS_OK && info == 0) {
-        lwork = mkl::MKL_INT(query);
-        work = alloc_doubles(uint64_t(lwork));
-        if (!work) {
-            lwork = 4 * n;
-            work = alloc_doubles(uint64_t(lwork));
-        }
+        work = eigen::query_work<double>(query, 4 * n, &lwork);
         if (!work) {
             std::free(vals);
             std::free(a);
@@ -326,18 +321,9 @@ void value_orders(const ValueDescriptor* x, double* orders) {
 
 int eig_array(const Call& c, bool want_vectors) {
     ValueDescriptor* x = c.x();
-    la::SquareSlices s{};
-    if (const int layout = la::square_slice_layout(x, &s)) return c.fail(layout);
-    const int64_t d = x->rows;
-    if (s.n < 1) return c.fail(d >= 3 ? ERR_TRAILING_DIMS_SAME : ERR_BOTH_DIMS_SAME);
-    if (want_vectors && !c.room(1)) return c.fail(ERR_EXEC_STACK_TOO_DEEP);
-    const bool complex = value_is_complex(x);
-    const int64_t n = s.n;
-    const uint64_t nn = uint64_t(n) * uint64_t(n);
-    const uint64_t slices = uint64_t(s.slices);
-    const uint64_t total = array_element_count(x);
-    if (la::make_operand_owned(x)) return c.fail(ERR_NO_MEMORY);
-    double* e = array_elements(x);
+    eigen::ArraySlices shape{};
+    if (const int err = eigen::array_slices(c, want_vectors, &shape)) return c.fail(err);
+    const auto [d, n, nn, slices, total, complex, e] = shape;
 
     auto* orders = alloc_doubles(uint64_t(d));
     if (!orders) return c.fail(ERR_NO_MEMORY);

@@ -88,12 +88,7 @@ int gschur_complex(const ValueDescriptor* A, const ValueDescriptor* B, int64_t n
                         z(alpha), z(beta), z(buf[2]), &order, z(buf[3]), &order, &query, &lwork,
                         rwork, bwork, info);
     if (st == mkl::BLAS_OK && *info == 0) {
-        lwork = MKL_INT(query.real);
-        auto* work = static_cast<MKL_Complex16*>(std::malloc(size_t(lwork > 0 ? lwork : 1) * 16));
-        if (!work) {
-            lwork = 4 * n;
-            work = static_cast<MKL_Complex16*>(std::malloc(size_t(lwork) * 16));
-        }
+        auto* work = eigen::query_work<MKL_Complex16>(query.real, 4 * n, &lwork);
         if (!work) {
             release();
             return ERR_NO_MEMORY;
@@ -143,12 +138,7 @@ int gschur_real(const ValueDescriptor* A, const ValueDescriptor* B, int64_t n, i
         mkl::dgges("V", "V", sort, select, &order, buf[0], &order, buf[1], &order, &sdim, ab,
                    ab + n, ab + 2 * n, buf[2], &order, buf[3], &order, &query, &lwork, bwork, info);
     if (st == mkl::BLAS_OK && *info == 0) {
-        lwork = MKL_INT(query);
-        auto* work = static_cast<double*>(std::malloc(size_t(lwork > 0 ? lwork : 1) * 8));
-        if (!work) {
-            lwork = 8 * (n + 2);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * 8));
-        }
+        auto* work = eigen::query_work<double>(query, 8 * (n + 2), &lwork);
         if (!work) {
             release();
             return ERR_NO_MEMORY;

@@ -87,12 +87,7 @@ int pair_real(const double* ad, const double* bd, int64_t n, bool want_vectors, 
     int st = mkl::dggev(job, job, &order, a, &order, b, &order, r.alpha, r.alpha + n, r.beta, pl,
                         &order, pr, &order, &query, &lwork, &info);
     if (st == mkl::BLAS_OK && info == 0) {
-        lwork = MKL_INT(query);
-        auto* work = static_cast<double*>(std::malloc(size_t(lwork > 0 ? lwork : 1) * 8));
-        if (!work) {
-            lwork = 8 * (n + 2);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * 8));
-        }
+        auto* work = eigen::query_work<double>(query, 8 * (n + 2), &lwork);
         if (!work) {
             release();
             return ERR_NO_MEMORY;
@@ -147,12 +142,7 @@ int pair_complex(const ValueDescriptor* A, const ValueDescriptor* B, int64_t n, 
     int st = mkl::zggev(job, job, &order, z(a), &order, z(b), &order, z(alpha), z(beta), pl, &order,
                         pr, &order, &query, &lwork, rwork, &info);
     if (st == mkl::BLAS_OK && info == 0) {
-        lwork = MKL_INT(query.real);
-        auto* work = static_cast<MKL_Complex16*>(std::malloc(size_t(lwork > 0 ? lwork : 1) * 16));
-        if (!work) {
-            lwork = 2 * n;
-            work = static_cast<MKL_Complex16*>(std::malloc(size_t(lwork) * 16));
-        }
+        auto* work = eigen::query_work<MKL_Complex16>(query.real, 2 * n, &lwork);
         if (!work) {
             release();
             return ERR_NO_MEMORY;

@@ -40,18 +40,16 @@ bool scalar_of(const ValueDescriptor* v, double* out) {
     return false;
 }
 
-// Work arrays sized by a query, with a fallback when the optimum cannot be
-// had.
-template <class T> T* query_work(double query, int64_t fallback, MKL_INT* lwork) {
-    *lwork = MKL_INT(query);
-    auto* w = static_cast<T*>(std::malloc(size_t(*lwork > 0 ? *lwork : 1) * sizeof(T)));
-    if (w) return w;
-    *lwork = fallback;
-    return static_cast<T*>(std::malloc(size_t(fallback > 0 ? fallback : 1) * sizeof(T)));
-}
-
 int info_error(MKL_INT info) {
     return info < 0 ? ERR_INTERNAL_SUPPORT : ERR_FAILURE_TO_CONVERGE;
+}
+
+// What the bounded drivers' LAPACK call came to: 0 when it found m > 0
+// values, else the error number (a failure of the layer counting as info -1).
+int bounded_outcome(int st, MKL_INT info, MKL_INT m) {
+    if (st != mkl::BLAS_OK) info = -1;
+    if (info) return info_error(info);
+    return m == 0 ? ERR_NO_VALUES_IN_BOUNDS : 0;
 }
 
 struct Bounds {
@@ -88,7 +86,7 @@ int bounded_real(ValueDescriptor* x, const Bounds& b, bool want_vectors, double*
     int st = mkl::dsyevx(jobz, b.range, "U", &order, a, &order, &b.vl, &b.vu, &b.il, &b.iu,
                          &b.abstol, m, w, zz, &order, &query, &lwork, iwork, ifail, &info);
     if (st == mkl::BLAS_OK && info == 0) {
-        double* work = query_work<double>(query, 8 * n, &lwork);
+        double* work = eigen::query_work<double>(query, 8 * n, &lwork);
         if (!work) {
             release();
             return ERR_NO_MEMORY;
@@ -97,10 +95,9 @@ int bounded_real(ValueDescriptor* x, const Bounds& b, bool want_vectors, double*
                          &b.abstol, m, w, zz, &order, work, &lwork, iwork, ifail, &info);
         std::free(work);
     }
-    if (st != mkl::BLAS_OK) info = -1;
-    if (info || *m == 0) {
+    if (const int err = bounded_outcome(st, info, *m)) {
         release();
-        return info ? info_error(info) : ERR_NO_VALUES_IN_BOUNDS;
+        return err;
     }
     if (want_vectors) {
         *vecs = alloc_doubles(uint64_t(n) * uint64_t(*m));
@@ -150,7 +147,7 @@ int bounded_complex(ValueDescriptor* x, const Bounds& b, bool want_vectors, doub
     int st = mkl::zheevx(jobz, b.range, "U", &order, za, &order, &b.vl, &b.vu, &b.il, &b.iu,
                          &b.abstol, m, w, zz, &order, &query, &lwork, rwork, iwork, ifail, &info);
     if (st == mkl::BLAS_OK && info == 0) {
-        auto* work = query_work<MKL_Complex16>(query.real, 2 * n, &lwork);
+        auto* work = eigen::query_work<MKL_Complex16>(query.real, 2 * n, &lwork);
         if (!work) {
             release();
             return ERR_NO_MEMORY;
@@ -159,10 +156,9 @@ int bounded_complex(ValueDescriptor* x, const Bounds& b, bool want_vectors, doub
                          &b.abstol, m, w, zz, &order, work, &lwork, rwork, iwork, ifail, &info);
         std::free(work);
     }
-    if (st != mkl::BLAS_OK) info = -1;
-    if (info || *m == 0) {
+    if (const int err = bounded_outcome(st, info, *m)) {
         release();
-        return info ? info_error(info) : ERR_NO_VALUES_IN_BOUNDS;
+        return err;
     }
     if (want_vectors) {
         *vecs = alloc_doubles(2 * uint64_t(n) * uint64_t(*m));
@@ -259,7 +255,7 @@ int lapack_definite_driver(const eigen::Call& c, bool want_vectors) {
         st = mkl::zhegv(&itype, jobz, "U", &order, za, &order, zb, &order, w, &query, &lwork, rwork,
                         &info);
         if (st == mkl::BLAS_OK && info == 0) {
-            auto* work = query_work<MKL_Complex16>(query.real, 2 * n, &lwork);
+            auto* work = eigen::query_work<MKL_Complex16>(query.real, 2 * n, &lwork);
             if (!work) {
                 release();
                 return c.fail(ERR_NO_MEMORY);
@@ -272,7 +268,7 @@ int lapack_definite_driver(const eigen::Call& c, bool want_vectors) {
         double query = 0.0;
         st = mkl::dsygv(&itype, jobz, "U", &order, a, &order, bb, &order, w, &query, &lwork, &info);
         if (st == mkl::BLAS_OK && info == 0) {
-            double* work = query_work<double>(query, 3 * n, &lwork);
+            double* work = eigen::query_work<double>(query, 3 * n, &lwork);
             if (!work) {
                 release();
                 return c.fail(ERR_NO_MEMORY);

@@ -109,6 +109,19 @@ double* alloc_doubles(uint64_t n) {
     return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
 }
 
+// The end of schur_dgees and schur_zgees: on success *vs takes the Schur
+// vectors v; otherwise v is freed and LAPACK's info (-1 for a failure of the
+// layer) is the result.
+int64_t schur_outcome(int st, MKL_INT info, double* v, double** vs) {
+    if (st != mkl::BLAS_OK) info = -1;
+    if (info) {
+        std::free(v);
+        return info;
+    }
+    *vs = v;
+    return 0;
+}
+
 } // namespace
 
 int schur_ordering_code(const char* text) {
@@ -181,13 +194,7 @@ int64_t schur_dgees(int64_t n, double* a, double** vs, int ordering) {
         std::free(work);
     }
     release();
-    if (st != mkl::BLAS_OK) info = -1;
-    if (info) {
-        std::free(v);
-        return info;
-    }
-    *vs = v;
-    return 0;
+    return schur_outcome(st, info, v, vs);
 }
 
 int64_t schur_zgees(int64_t n, double* a, double** vs, int ordering) {
@@ -231,11 +238,5 @@ int64_t schur_zgees(int64_t n, double* a, double** vs, int ordering) {
         std::free(work);
     }
     release();
-    if (st != mkl::BLAS_OK) info = -1;
-    if (info) {
-        std::free(v);
-        return info;
-    }
-    *vs = v;
-    return 0;
+    return schur_outcome(st, info, v, vs);
 }

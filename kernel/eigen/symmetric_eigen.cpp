@@ -119,18 +119,8 @@ struct DsyevrWork {
     mkl::MKL_INT* iwork = nullptr;
     mkl::MKL_INT lwork = 0, liwork = 0;
     bool alloc(double query, mkl::MKL_INT iquery, int64_t n) {
-        lwork = mkl::MKL_INT(query);
-        liwork = iquery;
-        work = alloc_doubles(uint64_t(lwork));
-        if (!work) {
-            lwork = 26 * n;
-            work = alloc_doubles(uint64_t(lwork));
-        }
-        iwork = static_cast<mkl::MKL_INT*>(std::malloc(size_t(liwork > 0 ? liwork : 1) * 8));
-        if (!iwork) {
-            liwork = 10 * n;
-            iwork = static_cast<mkl::MKL_INT*>(std::malloc(size_t(liwork) * 8));
-        }
+        work = eigen::query_work<double>(query, 26 * n, &lwork);
+        iwork = eigen::query_work<mkl::MKL_INT>(double(iquery), 10 * n, &liwork);
         return work && iwork;
     }
     ~DsyevrWork() {
@@ -237,18 +227,9 @@ int eighv_dsyevr(const Call& c) {
 
 int eigh_array(const Call& c, bool want_vectors) {
     ValueDescriptor* x = c.x();
-    la::SquareSlices s{};
-    if (const int layout = la::square_slice_layout(x, &s)) return c.fail(layout);
-    const int64_t d = x->rows;
-    if (s.n < 1) return c.fail(d >= 3 ? ERR_TRAILING_DIMS_SAME : ERR_BOTH_DIMS_SAME);
-    if (want_vectors && !c.room(1)) return c.fail(ERR_EXEC_STACK_TOO_DEEP);
-    const bool complex = value_is_complex(x);
-    const int64_t n = s.n;
-    const uint64_t nn = uint64_t(n) * uint64_t(n);
-    const uint64_t slices = uint64_t(s.slices);
-    const uint64_t total = array_element_count(x);
-    if (la::make_operand_owned(x)) return c.fail(ERR_NO_MEMORY);
-    double* e = array_elements(x);
+    eigen::ArraySlices shape{};
+    if (const int err = eigen::array_slices(c, want_vectors, &shape)) return c.fail(err);
+    const auto [d, n, nn, slices, total, complex, e] = shape;
     double* orders = alloc_doubles(uint64_t(d));
     if (!orders) return c.fail(ERR_NO_MEMORY);
     std::memcpy(orders, x->data, size_t(d) * sizeof(double));

@@ -20,14 +20,7 @@ namespace {
 constexpr uint32_t TRAP_BANDCHOL_NOT_PD = 70, TRAP_BANDCHOL_SINGULAR = 71;
 constexpr uint32_t TRAP_BANDSOLPD_NOT_PD = 80, TRAP_BANDSOLPD_SINGULAR = 81;
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
-};
+using Call = la::Frame;
 
 // A scalar promoted, then a real MAT required: 0 or the error number.
 int real_matrix(ExecContext* ctx, ValueDescriptor* v, bool check_target) {

@@ -22,15 +22,9 @@ namespace {
 
 constexpr uint32_t TRAP_DOWNDATE = 60;
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
+struct Call : la::Frame {
     ValueDescriptor* first() const { return &stack[top - 1]; }
     ValueDescriptor* second() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
 };
 
 // The common operand checks: 0 or the error number.

@@ -34,26 +34,13 @@ constexpr int64_t LU_BLOCK = 16;
 // least-squares path.
 constexpr uint32_t TRAP_MISSING_AS_ZERO = 2;
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* b() const { return &stack[top - 1]; }
-    ValueDescriptor* a() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
+struct Call : la::PairFrame {
     // A trappable failure: with trapping on, b's slot becomes the missing
     // value with code and the expression goes on.
     int fail_or_trap(uint32_t code, int number) const {
         const int r = raise_or_trap_error(ctx, stack, holder, top, b(), code, number);
         if (r < 0) return r;
-        value_release(ws, a());
-        return top - 1;
-    }
-    int done() const {
-        value_release(ws, a());
-        return top - 1;
+        return done();
     }
 };
 

@@ -34,14 +34,7 @@ void set_real_det(ExecContext* ctx, double d) {
     ctx->last_determinant.imag = 0.0;
 }
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* x() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
+struct Call : la::Frame {
     int not_pd(uint32_t code) const {
         return raise_or_trap_error(ctx, stack, holder, top, x(), code, ERR_NOT_POSITIVE_DEFINITE);
     }

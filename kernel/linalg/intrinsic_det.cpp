@@ -19,15 +19,7 @@
 
 namespace {
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* x() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
-};
+using Call = la::Frame;
 
 // The determinant of the real n x n a (overwritten); false when out of memory.
 bool det_real_matrix(const ExecContext* ctx, double* a, int64_t n, double* det) {

@@ -70,14 +70,7 @@ bool invert_complex(ExecContext* ctx, double* a, int64_t n, ComplexWork& w, bool
     return true;
 }
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* x() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
+struct Call : la::Frame {
     int singular() const {
         return raise_or_trap_error(ctx, stack, holder, top, x(), la::TRAP_INV_SINGULAR,
                                    ERR_SINGULAR);

@@ -20,20 +20,7 @@
 
 namespace {
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* b() const { return &stack[top - 1]; }
-    ValueDescriptor* a() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
-    int done() const {
-        value_release(ws, a());
-        return top - 1;
-    }
-};
+using Call = la::PairFrame;
 
 bool is_1x1(const ValueDescriptor* v) {
     return type_code(v) == MAT && v->rows == 1 && v->cols == 1;

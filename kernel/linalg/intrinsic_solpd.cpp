@@ -23,20 +23,7 @@ namespace {
 
 constexpr uint32_t TRAP_SOLPD = 30;
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* b() const { return &stack[top - 1]; }
-    ValueDescriptor* a() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
-    int done() const {
-        value_release(ws, a());
-        return top - 1;
-    }
-};
+using Call = la::PairFrame;
 
 int to_matrix(ValueDescriptor* v) {
     if (type_code(v) == SCALAR) return la::promote_operand(v);

@@ -1,7 +1,7 @@
 // The steps every linear-algebra handler repeats before it works on its
-// operands: the operand count against the frame base, scalar promotion, an
-// own copy of borrowed data, and the slice layout of N-dimensional operands
-// that must hold square slices.
+// operands: the call record, the operand count against the frame base,
+// scalar promotion, an own copy of borrowed data, and the slice layout of
+// N-dimensional operands that must hold square slices.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,30 @@ namespace la {
 
 // Missing codes a trapped failure leaves in the result slot.
 constexpr uint32_t TRAP_INV_SINGULAR = 50;
+
+// A handler's call record: the operand stack, its top slot x, and the
+// failure that posts number at that top. Handlers with more to say derive
+// from it.
+struct Frame {
+    WorkspaceInfo* ws;
+    ExecContext* ctx;
+    ValueDescriptor* stack;
+    tbbAddressHash* holder;
+    int top;
+    ValueDescriptor* x() const { return &stack[top]; }
+    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
+};
+
+// The record of a handler with two operands, a on top and b below it; done
+// frees a and leaves the result in b's slot.
+struct PairFrame : Frame {
+    ValueDescriptor* b() const { return &stack[top - 1]; }
+    ValueDescriptor* a() const { return &stack[top]; }
+    int done() const {
+        value_release(ws, a());
+        return top - 1;
+    }
+};
 
 // True when fewer than k operands lie above the frame base.
 inline bool operands_missing(const ExecContext* ctx, int top, int k) {

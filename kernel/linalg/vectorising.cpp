@@ -17,15 +17,7 @@
 
 namespace {
 
-struct Call {
-    WorkspaceInfo* ws;
-    ExecContext* ctx;
-    ValueDescriptor* stack;
-    tbbAddressHash* holder;
-    int top;
-    ValueDescriptor* x() const { return &stack[top]; }
-    int fail(int number) const { return raise_error(ws, stack, holder, top, number); }
-};
+using Call = la::Frame;
 
 double* alloc_words(uint64_t n) {
     return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));

@@ -573,13 +573,23 @@ template <class F> int guarded(F&& body) {
     }
 }
 
+// A handler of k operands whose body leaves the result in the lowest of
+// them: the operand count checked, then body's error (a failed allocation
+// being 30) raised at the top.
+template <class F>
+int run_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+                int top, int k, F&& body) {
+    if (top - k < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    const int err = guarded(body);
+    return err ? raise_error(ws, stack, holder, top, err) : top - k + 1;
+}
+
 } // namespace
 
 int intrinsic_pvgetparvector(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                              tbbAddressHash* holder, int top) {
-    if (top - 1 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
-    const int err = guarded([&] { return getparvector(ws, &stack[top]); });
-    return err ? raise_error(ws, stack, holder, top, err) : top;
+    return run_handler(ws, ctx, stack, holder, top, 1,
+                       [&] { return getparvector(ws, &stack[top]); });
 }
 
 int intrinsic_pvputparvector(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -593,30 +603,25 @@ int intrinsic_pvputparvector(WorkspaceInfo* ws, ExecContext* ctx, ValueDescripto
 
 int intrinsic_pvunpack(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top) {
-    if (top - 2 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
-    const int err = guarded([&] { return unpack(ws, &stack[top - 1], &stack[top]); });
-    return err ? raise_error(ws, stack, holder, top, err) : top - 1;
+    return run_handler(ws, ctx, stack, holder, top, 2,
+                       [&] { return unpack(ws, &stack[top - 1], &stack[top]); });
 }
 
 int intrinsic_pvgetindex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* holder, int top) {
-    if (top - 2 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
-    const int err = guarded([&] { return getindex(ws, &stack[top - 1], &stack[top]); });
-    return err ? raise_error(ws, stack, holder, top, err) : top - 1;
+    return run_handler(ws, ctx, stack, holder, top, 2,
+                       [&] { return getindex(ws, &stack[top - 1], &stack[top]); });
 }
 
 int intrinsic_pvgetparnames(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                             tbbAddressHash* holder, int top) {
-    if (top - 1 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
-    const int err = guarded([&] { return getparnames(ws, &stack[top]); });
-    return err ? raise_error(ws, stack, holder, top, err) : top;
+    return run_handler(ws, ctx, stack, holder, top, 1,
+                       [&] { return getparnames(ws, &stack[top]); });
 }
 
 int intrinsic_pvtest(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top) {
-    if (top - 1 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
-    const int err = guarded([&] { return pvtest(ws, &stack[top]); });
-    return err ? raise_error(ws, stack, holder, top, err) : top;
+    return run_handler(ws, ctx, stack, holder, top, 1, [&] { return pvtest(ws, &stack[top]); });
 }
 
 int intrinsic_pvoffsets(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

@@ -1,11 +1,9 @@
 // dgeev, dsyevr, dgesvd and zgesvd of the mkl layer over OpenBLAS's
 // LAPACK: counts checked to fit 32 bits, integer arrays narrowed into the
 // caller's 64-bit buffers for the call and widened back after it.
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <initializer_list>
 
+#include "lapack_narrow.h"
 #include "mkl_lapack_eigen.h"
 
 extern "C" {
@@ -26,40 +24,6 @@ void zgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, do
 }
 
 namespace mkl {
-
-namespace {
-
-bool all_fit(std::initializer_list<MKL_INT> counts) {
-    for (MKL_INT c : counts)
-        if (!blas_count_fits(c)) return false;
-    return true;
-}
-
-// A work size: -1 (the query) as it is, a larger size than 32 bits can say
-// cut to the largest one (the buffer holds at least that much).
-bool work_size(MKL_INT lwork, int* out) {
-    if (lwork < -1) return false;
-    *out = int(std::min<MKL_INT>(lwork, 0x7FFFFFFF));
-    return true;
-}
-
-// The first k 32-bit entries at the start of a 64-bit buffer become 64-bit
-// entries, from the end so that nothing is overwritten before it is read.
-void widen(MKL_INT* buffer, MKL_INT k) {
-    auto* bytes = reinterpret_cast<unsigned char*>(buffer);
-    for (MKL_INT i = k - 1; i >= 0; --i) {
-        int32_t p;
-        std::memcpy(&p, bytes + 4 * size_t(i), 4);
-        const MKL_INT wide = p;
-        std::memcpy(bytes + 8 * size_t(i), &wide, 8);
-    }
-}
-
-int* narrow_view(MKL_INT* buffer) {
-    return reinterpret_cast<int*>(buffer);
-}
-
-} // namespace
 
 int dgeev(const char* jobvl, const char* jobvr, const MKL_INT* n, double* a, const MKL_INT* lda,
           double* wr, double* wi, double* vl, const MKL_INT* ldvl, double* vr, const MKL_INT* ldvr,

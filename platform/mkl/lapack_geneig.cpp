@@ -2,11 +2,9 @@
 // layer over OpenBLAS's LAPACK: counts checked to fit 32 bits, integer arrays
 // narrowed into the caller's buffers, the engine's predicates reached
 // through trampolines returning 32-bit logicals.
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <initializer_list>
 
+#include "lapack_narrow.h"
 #include "mkl_lapack_geneig.h"
 
 extern "C" {
@@ -39,32 +37,6 @@ void zgges_(const char*, const char*, const char*, zgges_select_t, const int*, d
 namespace mkl {
 
 namespace {
-
-bool all_fit(std::initializer_list<MKL_INT> counts) {
-    for (MKL_INT c : counts)
-        if (!blas_count_fits(c)) return false;
-    return true;
-}
-
-bool work_size(MKL_INT lwork, int* out) {
-    if (lwork < -1) return false;
-    *out = int(std::min<MKL_INT>(lwork, 0x7FFFFFFF));
-    return true;
-}
-
-int* narrow_view(MKL_INT* buffer) {
-    return reinterpret_cast<int*>(buffer);
-}
-
-void widen(MKL_INT* buffer, MKL_INT k) {
-    auto* bytes = reinterpret_cast<unsigned char*>(buffer);
-    for (MKL_INT i = k - 1; i >= 0; --i) {
-        int32_t p;
-        std::memcpy(&p, bytes + 4 * size_t(i), 4);
-        const MKL_INT wide = p;
-        std::memcpy(bytes + 8 * size_t(i), &wide, 8);
-    }
-}
 
 double* re(MKL_Complex16* z) {
     return z ? &z->real : nullptr;

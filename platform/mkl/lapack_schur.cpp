@@ -1,10 +1,9 @@
 // dgehrd, dorghr, zgehrd, zunghr, dgees, zgees, dtrsyl and ztrsyl of the mkl layer over
 // OpenBLAS's LAPACK: counts checked to fit 32 bits; the engine's selection
 // predicates reached through trampolines that return 32-bit logicals.
-#include <algorithm>
 #include <cstddef>
-#include <initializer_list>
 
+#include "lapack_narrow.h"
 #include "mkl_lapack_schur.h"
 
 extern "C" {
@@ -35,18 +34,6 @@ void ztrsyl_(const char*, const char*, const int*, const int*, const int*, const
 namespace mkl {
 
 namespace {
-
-bool all_fit(std::initializer_list<MKL_INT> counts) {
-    for (MKL_INT c : counts)
-        if (!blas_count_fits(c)) return false;
-    return true;
-}
-
-bool work_size(MKL_INT lwork, int* out) {
-    if (lwork < -1) return false;
-    *out = int(std::min<MKL_INT>(lwork, 0x7FFFFFFF));
-    return true;
-}
 
 // The engine's predicate of the running call on this thread: LAPACK calls
 // back on the thread that called it.
