@@ -28,6 +28,27 @@ void put_u64(char* code, size_t at, uint64_t word) {
     memcpy(code + at, &word, 8);
 }
 
+// Whether an entry's block can hold what its fields say, so that the run
+// never reads past a host's block or through a null one. Entries of types
+// without a push form are left to the run, which refuses them.
+bool entry_sound(const ArgEntry_s& e) {
+    uint64_t words = 0;
+    switch (e.type) {
+    case MAT:
+        return e.rows == 0 || (e.data && matrix_word_count(e.rows, e.cols, e.complex & 1, &words) &&
+                               words == e.words);
+    case STRING:
+        return e.length > 0 && e.data && e.words == words_for_bytes(e.length);
+    case STRARRAY:
+        return e.data && checked_mul(e.rows, e.cols, &words) && checked_mul(words, 2, &words) &&
+               e.words >= words;
+    case ARRAY:
+        return e.rows == 0 || (e.data && e.words > e.rows);
+    default:
+        return true;
+    }
+}
+
 // Writes PROC offset, one argument push per entry, CALLPROC and AUTOSTOP at
 // the start of the program's code; false when the code buffer cannot hold it.
 bool write_call_sequence(cpd* cp, int64_t offset, ArgList_s* args, bool free_args) {
@@ -107,6 +128,8 @@ ArgList_s* call_proc(ProgramHandle_struct* ph, const char* name, ArgList_s* args
                                ? global_symbol_lookup(ws, name, 0)
                                : -1;
     if (offset <= 0) return embed_fail(ERR_SYMBOL_NOT_FOUND), nullptr;
+    for (int i = 0; args && i < args->count; ++i)
+        if (!entry_sound(args->entries[i])) return embed_fail(ERR_BAD_ARGLIST), nullptr;
     cpd* cp = record_of(ph);
     if (!write_call_sequence(cp, offset, args, free_args))
         return embed_fail(ERR_NO_MEMORY), nullptr;

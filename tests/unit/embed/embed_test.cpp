@@ -391,6 +391,13 @@ TEST_F(Host, ProceduresTakeArgumentListsAndGiveTheirReturns) {
     EXPECT_EQ(get_thread_error(), ERR_NULL_PROCEDURE_NAME);
     EXPECT_EQ(ORVIK_CallProc(carrier, "nosuch", args), nullptr);
     EXPECT_EQ(get_thread_error(), ERR_SYMBOL_NOT_FOUND);
+    // An entry whose block cannot hold its shape is refused before anything runs.
+    ArgList_s* bad = ORVIK_CreateArgList();
+    ASSERT_EQ(ORVIK_InsertArg(bad, 0), 1);
+    bad->entries[0] = {MAT, 100, 100, 0, 0, nullptr, 0, 10000, 0, 0};
+    EXPECT_EQ(ORVIK_CallProc(carrier, "f", bad), nullptr);
+    EXPECT_EQ(get_thread_error(), ERR_BAD_ARGLIST);
+    ORVIK_FreeArgList(bad);
 
     // Handed over: the list goes with the call.
     ArgList_s* out = ORVIK_CallProcFreeArgs(carrier, "f", args);
@@ -401,6 +408,64 @@ TEST_F(Host, ProceduresTakeArgumentListsAndGiveTheirReturns) {
     // The carrier stops at once when it is run afterwards.
     EXPECT_EQ(ORVIK_Execute(carrier), 0);
     ORVIK_FreeProgram(carrier);
+}
+
+TEST_F(Host, ReturnsOfOtherKindsAndEndingRuns) {
+    ASSERT_EQ(run("struct pt { scalar x; };"
+                  "proc (3) = odd(); struct pt p; p.x = 1;"
+                  "retp(p, packedToSp(2, 2, {1 1 1}), asdf(\"a\" $| \"b\", \"fruit\")); endp;"
+                  "proc (1) = halt(); stop; retp(1); endp;"),
+              0);
+    EXPECT_EQ(ORVIK_GetSymbolType(wh_, "odd"), 8);
+    ProgramHandle_struct* carrier = ORVIK_CompileEmpty(wh_, 0);
+    ASSERT_NE(carrier, nullptr);
+    ArgList_s* out = ORVIK_CallProc(carrier, "odd", nullptr);
+    ASSERT_NE(out, nullptr) << get_thread_error() << t_err;
+    ASSERT_EQ(out->count, 3);
+    // Structures and sparse matrices have no entry form: they come back empty.
+    EXPECT_EQ(ORVIK_GetArgType(out, 1), 0);
+    EXPECT_EQ(ORVIK_GetArgType(out, 2), 0);
+    EXPECT_EQ(ORVIK_GetArgType(out, 3), MAT);
+    EXPECT_EQ(out->entries[2].dataframe, 1u);
+    EXPECT_EQ(out->entries[2].rows, 2u);
+    ORVIK_FreeArgList(out);
+    EXPECT_EQ(ORVIK_CallProc(carrier, "halt", nullptr), nullptr);
+    EXPECT_EQ(get_thread_error(), ERR_STOP);
+    ORVIK_FreeProgram(carrier);
+}
+
+TEST_F(Host, GlobalsCopyBetweenWorkspaces) {
+    WorkspaceHandle_struct* other = ORVIK_NewWorkspace("other");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(run("z = complex(1 ~ 2, 3 ~ 4); sa = \"x\" $| \"yy\"; s = \"text\"; k = 7;"
+                  "struct pt { scalar x; }; struct pt p;"),
+              0);
+    for (const char* name : {"z", "sa", "s", "k"})
+        EXPECT_EQ(ORVIK_CopyGlobal(other, name, wh_, name), 0) << name;
+    EXPECT_EQ(ORVIK_CopyGlobal(other, "p", wh_, "p"), ERR_TYPE_MISMATCH);
+    EXPECT_EQ(ORVIK_CopyGlobal(other, "q", wh_, "absent"), ERR_SYMBOL_NOT_FOUND);
+    // Onto itself nothing happens; onto another name of one workspace it copies.
+    EXPECT_EQ(ORVIK_CopyGlobal(wh_, "K", wh_, "k"), 0);
+    EXPECT_EQ(ORVIK_CopyGlobal(wh_, "k2", wh_, "k"), 0);
+    EXPECT_EQ(number("k2"), 7);
+    ArgMatrix_s* z = ORVIK_GetMatrix(other, "z");
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->complex, 1u);
+    EXPECT_EQ(block(z->data, 4), (std::vector<double>{1, 2, 3, 4}));
+    ORVIK_FreeMatrix(z);
+    ArgStringArray_s* sa = ORVIK_GetStringArray(other, "sa");
+    ASSERT_NE(sa, nullptr);
+    const auto* e = static_cast<const StringArrayEntry*>(sa->data);
+    EXPECT_STREQ(reinterpret_cast<const char*>(e + 2) + e[1].offset, "yy");
+    ORVIK_FreeStringArray(sa);
+    ArgString_s* s = ORVIK_GetString(other, "s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->data, "text");
+    ORVIK_FreeString(s);
+    double k = 0;
+    EXPECT_EQ(ORVIK_GetDouble(other, &k, "k"), 0);
+    EXPECT_EQ(k, 7);
+    ORVIK_FreeWorkspace(other);
 }
 
 TEST_F(Host, ExpressionsGiveTheirValues) {
