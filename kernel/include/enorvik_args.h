@@ -133,7 +133,9 @@ int ORVIK_CopyStringArrayToGlobal(WorkspaceHandle_struct* wh, ArgStringArray_s* 
                                   const char* name);
 int ORVIK_MoveStringToGlobal(WorkspaceHandle_struct* wh, ArgString_s* s, const char* name);
 int ORVIK_CopyStringToGlobal(WorkspaceHandle_struct* wh, ArgString_s* s, const char* name);
-// The workspace takes over data, a heap block the host must not touch again.
+// The workspace takes over data, a heap block the host must not touch again;
+// a store refused before the assignment (any error but 481) leaves it to the
+// host.
 int ORVIK_AssignFreeableMatrix(WorkspaceHandle_struct* wh, uint64_t rows, uint64_t cols,
                                uint32_t complex, double* data, const char* name);
 int ORVIK_AssignFreeableArray(WorkspaceHandle_struct* wh, uint64_t dims, uint32_t complex,
@@ -153,7 +155,10 @@ int ORVIK_CopyGlobal(WorkspaceHandle_struct* dst, const char* dname, WorkspaceHa
                      const char* sname);
 
 // ---- Procedure calls and expression results. The returned list is the
-// host's (ORVIK_FreeArgList).
+// host's (ORVIK_FreeArgList). A call holds the program's lock and, unless the
+// program runs read-only, its workspace's write lock. ORVIK_CallProcFreeArgs
+// frees the argument list once the procedure ran, whatever the outcome; a
+// call refused before it ran leaves the list to the host.
 ArgList_s* ORVIK_CallProc(ProgramHandle_struct* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVIK_CallProcFreeArgs(ProgramHandle_struct* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVIK_ExecuteExpression(ProgramHandle_struct* ph);

@@ -120,7 +120,10 @@ ArgList_s* call_proc(ProgramHandle_struct* ph, const char* name, ArgList_s* args
     HandleLock program_lock(lock_of(ph), true);
     if (!program_live(ph)) return embed_fail(ERR_PROGRAM_INACTIVE, true), nullptr;
     WorkspaceHandle_struct* wh = ph->info->workspace;
-    HandleLock workspace_lock(lock_of(wh), false);
+    // The procedure may store globals, so the workspace is locked for writing
+    // as a run of the program would lock it: under a read lock, two calls or a
+    // call and a host's read could touch one global at once.
+    HandleLock workspace_lock(lock_of(wh), !ph->info->readonly_exec);
     if (!workspace_live(wh)) return embed_fail(ERR_WORKSPACE_INACTIVE, true), nullptr;
     if (!name) return embed_fail(ERR_NULL_PROCEDURE_NAME), nullptr;
     WorkspaceInfo* ws = wh->info;

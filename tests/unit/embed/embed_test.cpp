@@ -6,10 +6,14 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "enorvik.h"
@@ -466,6 +470,41 @@ TEST_F(Host, GlobalsCopyBetweenWorkspaces) {
     EXPECT_EQ(ORVIK_GetDouble(other, &k, "k"), 0);
     EXPECT_EQ(k, 7);
     ORVIK_FreeWorkspace(other);
+}
+
+thread_local std::function<void()> t_on_output;
+
+// A host's read of the workspace waits while a call runs in it: the call may
+// store globals.
+TEST_F(Host, ACallKeepsReadersOutOfItsWorkspace) {
+    ASSERT_EQ(run("x = 1; proc (1) = g(); print \"in\"; retp(x + 1); endp;"), 0);
+    ProgramHandle_struct* carrier = ORVIK_CompileEmpty(wh_, 0);
+    ASSERT_NE(carrier, nullptr);
+    std::atomic<bool> read{false};
+    std::thread reader;
+    bool read_during_call = true;
+    t_on_output = [&] {
+        if (reader.joinable()) return;
+        reader = std::thread([&] {
+            double d;
+            ORVIK_GetDouble(wh_, &d, "x");
+            read = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        read_during_call = read;
+    };
+    set_output_hook([](const char*) {
+        if (t_on_output) t_on_output();
+    });
+    ArgList_s* out = ORVIK_CallProc(carrier, "g", nullptr);
+    ASSERT_TRUE(reader.joinable());
+    reader.join();
+    t_on_output = nullptr;
+    EXPECT_FALSE(read_during_call);
+    EXPECT_TRUE(read);
+    ASSERT_NE(out, nullptr);
+    ORVIK_FreeArgList(out);
+    ORVIK_FreeProgram(carrier);
 }
 
 TEST_F(Host, ExpressionsGiveTheirValues) {
