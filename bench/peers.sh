@@ -12,6 +12,7 @@ install_peers() {
   local need=() sudo=()
   command -v octave-cli >/dev/null || need+=(octave)
   command -v Rscript >/dev/null || need+=(r-base-core)
+  Rscript -e 'library(mvtnorm)' >/dev/null 2>&1 || need+=(r-cran-mvtnorm)
   "$python" -c 'import numpy' 2>/dev/null || need+=(python3-numpy)
   "$python" -c 'import scipy' 2>/dev/null || need+=(python3-scipy)
   command -v "$lua" >/dev/null || need+=(lua5.4)

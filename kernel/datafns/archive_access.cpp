@@ -204,7 +204,9 @@ int archive_locate(ArchiveFile& a, const ValueDescriptor* file, const char* name
 
 int archive_read_entry(ArchiveFile& a, int64_t k, archiveVarEntry* e) {
     if (k < 0 || k >= a.record.varCount) return ARCHIVE_NO_VARIABLE;
-    uint64_t at = a.dir_offset() + uint64_t(k) * ARCHIVE_ENTRY_SIZE;
+    if (uint64_t(k) >= (a.file_size - a.dir_offset()) / ARCHIVE_ENTRY_SIZE)
+        return ARCHIVE_SHORT_READ;
+    const uint64_t at = a.dir_offset() + uint64_t(k) * ARCHIVE_ENTRY_SIZE;
     if (!archive_seek(a.fd, at) || !archive_read_exact(a.fd, e, ARCHIVE_ENTRY_SIZE))
         return ARCHIVE_SHORT_READ;
     if (a.swapped) archive_swap_entry(e);

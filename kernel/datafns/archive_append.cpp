@@ -312,6 +312,7 @@ int append_sparse(Growth& g, const ValueDescriptor* x) {
 
 int archive_append_variable(WorkspaceInfo* ws, ArchiveFile& a, ValueDescriptor* x,
                             const char* name) {
+    if (a.swapped && strlen(name) >= size_t(ARCHIVE_NAME_SIZE)) return ARCHIVE_NAME_TOO_LONG;
     if (a.record.varCount < 1) return archive_add_variable(ws, a, x, name);
     if (int st = archive_read_directory(a)) return st;
     const int64_t k = archive_find(a, name);

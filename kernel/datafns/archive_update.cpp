@@ -127,6 +127,7 @@ int archive_add_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescripto
 
 int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescriptor* x,
                             const char* name, bool pack) {
+    if (a.swapped && strlen(name) >= size_t(ARCHIVE_NAME_SIZE)) return ARCHIVE_NAME_TOO_LONG;
     if (int st = archive_read_directory(a)) return st;
     const int64_t k = archive_find(a, name);
     if (k < 0) return ARCHIVE_NO_VARIABLE;

@@ -24,10 +24,15 @@ uint32_t own_bits(int own) {
     return own ? tw::BORROWED : 0;
 }
 
+// A block of whole words for n bytes; only its last word is cleared, as
+// the readers fill everything before it.
 void* alloc_bytes(uint64_t n) {
     if (n == 0) n = 8;
     if (n > SIZE_MAX - 8) return nullptr;
-    return calloc(1, size_t(words_for_bytes(n) * 8));
+    const uint64_t words = words_for_bytes(n);
+    auto* block = static_cast<uint64_t*>(malloc(size_t(words * 8)));
+    if (block) block[words - 1] = 0;
+    return block;
 }
 
 // The empty forms of a stored empty value.

@@ -236,6 +236,7 @@ int position_of(ArchiveFile& a, const archiveVarEntry& e, const std::vector<doub
 
 int write_some(ArchiveFile& a, const ValueDescriptor* x, const char* name,
                const std::vector<double>& index) {
+    if (a.swapped && strlen(name) >= size_t(ARCHIVE_NAME_SIZE)) return ARCHIVE_NAME_TOO_LONG;
     if (int st = archive_read_directory(a)) return st;
     const int64_t found = archive_find(a, name);
     if (found < 0) return ARCHIVE_NO_VARIABLE;

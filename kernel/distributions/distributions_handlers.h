@@ -6,6 +6,7 @@
 #pragma once
 
 #include "distributions/distributions.h"
+#include "distributions/mvn_intrinsics.h"
 
 #define ORVIK_DISTRIBUTIONS_HANDLERS(X)                                                            \
     X(CDFN, intrinsic_cdfn, WithContext)                                                           \
@@ -47,4 +48,9 @@
     X(CDFERF, intrinsic_erf, WithContextOpcode)                                                    \
     X(CDFERFC, intrinsic_erf, WithContextOpcode)                                                   \
     X(ERFINV_ORVIK, intrinsic_erf, WithContextOpcode)                                              \
-    X(ERFCINV, intrinsic_erf, WithContextOpcode)
+    X(ERFCINV, intrinsic_erf, WithContextOpcode)                                                   \
+    X(CDFME001, intrinsic_internal_cdfme001, Standard)                                             \
+    X(CDFTVN, intrinsic_cdftvn, WithContext)                                                       \
+    X(_INTERIM_CDFTVN_V806, intrinsic_internal_interim_cdftvn_v806, WithContext)                   \
+    X(CDFBVN2E, intrinsic_cdfbvn2e, WithContext)                                                   \
+    X(LNCDFBVN2, intrinsic_lncdfbvn2, WithContext)

@@ -67,6 +67,24 @@ int intrinsic_qz(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                  tbbAddressHash* holder, int top);
 int intrinsic_lapgschur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* holder, int top);
+// sylvester(A, B, C): X of A X + X B = C, in A's slot.
+int intrinsic_sylvester(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+// rescale(x [, method]), rescale(x, location, scale): (x - location) / scale
+// per column, with the method's location and scale beside the result.
+int intrinsic_rescale(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
+// The column minima and maxima of the row-major rows x cols data: the first
+// row seeds them, a later value replaces one only when strictly beyond it.
+void column_min_max(const double* data, int64_t rows, int64_t cols, double* minimum,
+                    double* maximum);
+// xhessp(&f, x): the Hessian of the procedure f at x by forward differences.
+int hessp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+          int top);
+// __lbfgsbsolve(&f, x0, data..., lower, upper, control, n): the bounded
+// minimiser behind minimize.
+int lbfgsbSolve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+                int top);
 
 #define ORVIK_EIGEN_HANDLERS(X)                                                                    \
     X(EIG, intrinsic_eig, WithContext)                                                             \
@@ -89,4 +107,8 @@ int intrinsic_lapgschur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     X(LAPGEIG, intrinsic_lapgeig, WithContext)                                                     \
     X(LAPGEIGV, intrinsic_lapgeigv, WithContext)                                                   \
     X(QZ, intrinsic_qz, WithContext)                                                               \
-    X(LAPGSCHUR, intrinsic_lapgschur, WithContext)
+    X(LAPGSCHUR, intrinsic_lapgschur, WithContext)                                                 \
+    X(SYLVESTER, intrinsic_sylvester, WithContext)                                                 \
+    X(RESCALE, intrinsic_rescale, WithContext)                                                     \
+    X(HESSP, hessp, WithContext)                                                                   \
+    X(LBFGSBSOLVE, lbfgsbSolve, WithContext)

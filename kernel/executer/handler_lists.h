@@ -27,6 +27,7 @@
 #include "sets/sets_handlers.h"
 #include "sparse/sparse_handlers.h"
 #include "state/state_handlers.h"
+#include "statfiles/statfiles_handlers.h"
 #include "values/values_handlers.h"
 #include "strings/strings_handlers.h"
 #include "system/system_handlers.h"
@@ -60,4 +61,5 @@
     ORVIK_DATAFNS_HANDLERS(X)                                                                      \
     ORVIK_NUMERIC_HANDLERS(X)                                                                      \
     ORVIK_EIGEN_HANDLERS(X)                                                                        \
+    ORVIK_STATFILES_HANDLERS(X)                                                                    \
     /* every line above ends with a backslash, so that a list joins in one line */

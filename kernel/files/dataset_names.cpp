@@ -12,7 +12,9 @@
 #include "error_numbers.h"
 #include "errors.h"
 #include "files/datasets.h"
+#include "files/h5_files.h"
 #include "paths.h"
+#include "statfiles/statfiles.h"
 
 namespace {
 
@@ -175,6 +177,21 @@ int intrinsic_getnamef(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (names_to_string_array(ws, arg, fields.data(), variables, 32))
             return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         return top;
+    }
+    if (slot->kind == SLOT_KIND_HDF5) {
+        ValueDescriptor names{};
+        e = hdf5_column_names(ws, slot, &names);
+        if (e) return raise_error(ws, stack, holder, top, e);
+        // Every name list comes back as one column.
+        names.rows *= names.cols;
+        names.cols = 1;
+        value_release(ws, arg);
+        *arg = names;
+        return top;
+    }
+    if (slot->kind == SLOT_KIND_STATS_FILE) {
+        e = statfile_column_names(ws, arg);
+        return e ? raise_error(ws, stack, holder, top, e < 0 ? 0 : e) : top;
     }
     if (!is_dataset_kind(slot->kind))
         return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);

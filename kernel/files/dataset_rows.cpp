@@ -12,6 +12,7 @@
 #include "error_numbers.h"
 #include "errors.h"
 #include "files/datasets.h"
+#include "files/h5_files.h"
 
 namespace {
 
@@ -121,8 +122,18 @@ int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
     fileHandleSlot* slot = file_handle_slot(ws, int(handle));
     if (slot->kind == 0) return raise_error(ws, stack, holder, top, ERR_FILE_HANDLE_NOT_OPEN);
-    if (slot->kind == SLOT_KIND_STREAM || slot->kind == SLOT_KIND_STATS_FILE ||
-        slot->kind == SLOT_KIND_HDF5)
+    if (slot->kind == SLOT_KIND_HDF5) {
+        uint64_t n = requested >= double(slot->rows) ? slot->rows : uint64_t(requested);
+        if (!(requested >= 1)) n = 0;
+        double* rows = nullptr;
+        e = hdf5_read_rows(slot, &n, &rows);
+        if (e) return raise_error(ws, stack, holder, top, e);
+        value_release(ws, nv);
+        value_release(ws, hv);
+        value_set_matrix(hv, rows, int64_t(n), int64_t(slot->columns));
+        return top - 1;
+    }
+    if (slot->kind == SLOT_KIND_STREAM || slot->kind == SLOT_KIND_STATS_FILE)
         return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
     if (!(slot->flags & SLOT_READABLE))
         return raise_error(ws, stack, holder, top, ERR_FILE_NOT_OPEN_FOR_READ);
@@ -187,8 +198,19 @@ int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_COLUMNS_MISMATCH);
     if (!(slot->flags & SLOT_WRITABLE))
         return raise_error(ws, stack, holder, top, ERR_FILE_NOT_OPEN_FOR_WRITE);
-    if (slot->kind == SLOT_KIND_HDF5)
-        return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
+    if (slot->kind == SLOT_KIND_HDF5) {
+        // An HDF5 data set holds real numbers: complex rows would lose their
+        // imaginary parts.
+        if (value_is_complex(x))
+            return raise_error(ws, stack, holder, top, ERR_COMPLEX_TO_REAL_DATA_SET);
+        e = hdf5_write_rows(ws, slot, x);
+        if (e) return raise_error(ws, stack, holder, top, e);
+        const int64_t rows = x->rows;
+        value_release(ws, x);
+        value_release(ws, hv);
+        value_set_scalar(hv, double(rows));
+        return top - 1;
+    }
     const bool file_complex = (slot->flags & SLOT_COMPLEX) != 0;
     if (value_is_complex(x) && !file_complex)
         return raise_error(ws, stack, holder, top, ERR_COMPLEX_TO_REAL_DATA_SET);
@@ -279,7 +301,10 @@ int intrinsic_eof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             }
         }
         if (!errno) errno = saved;
-    } else if (slot->kind == SLOT_KIND_HDF5 || slot->kind == SLOT_KIND_STATS_FILE) {
+    } else if (slot->kind == SLOT_KIND_HDF5) {
+        // An HDF5 handle's position counts rows.
+        result = slot->position >= slot->rows ? 1 : 0;
+    } else if (slot->kind == SLOT_KIND_STATS_FILE) {
         return raise_error(ws, stack, holder, top, ERR_INVALID_FILE_TYPE);
     } else {
         result = slot->position >= slot->file_size ? 1 : 0;

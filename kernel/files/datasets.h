@@ -115,6 +115,16 @@ const ValueDescriptor* handle_target_value(WorkspaceInfo* ws, ExecContext* ctx,
 int push_handle_assignment(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                            tbbAddressHash* holder, const char** pc, int top, int handle);
 
+// True when the n topmost operands are all arguments of the intrinsic: n
+// slots above the frame, none of them an assignment target (which a call
+// with too few arguments reaches).
+inline bool has_arguments(const ExecContext* ctx, const ValueDescriptor* stack, int top, int n) {
+    if (top - int(ctx->frame->top) < n) return false;
+    for (int i = top - n + 1; i <= top; ++i)
+        if (stack[i].type & tw::TARGET) return false;
+    return true;
+}
+
 // ---- Handlers ----
 
 // The open statement: after the opcode the code holds the mode (0 read, 1

@@ -1,11 +1,14 @@
 // The files area's handler list: X(opcode, handler, argument class) for the
-// load and save statements and the single-value file intrinsics. The
+// load and save statements, the single-value file intrinsics, the data-set
+// handle intrinsics, the HDF5 intrinsics and the stream intrinsics. The
 // executer's dispatch is generated from it (argument classes:
 // executer/dispatch.h); a new handler of this area adds its row.
 #pragma once
 
 #include "files/datasets.h"
 #include "files/files_intrinsics.h"
+#include "files/h5_files.h"
+#include "files/streams.h"
 #include "files/text_numbers.h"
 
 #define ORVIK_FILES_HANDLERS(X)                                                                    \
@@ -34,4 +37,23 @@
     X(CLOSEF, intrinsic_close, WithContext)                                                        \
     X(GTNAM, intrinsic_getname, WithContext)                                                       \
     X(GETNAMEF, intrinsic_getnamef, WithContext)                                                   \
-    X(LPOS, intrinsic_lpos, WithContext)
+    X(LPOS, intrinsic_lpos, WithContext)                                                           \
+    X(H5OPEN, intrinsic_h5open, WithContext)                                                       \
+    X(H5CREATE, intrinsic_h5create, WithContext)                                                   \
+    X(H5READ, intrinsic_h5read, WithContext)                                                       \
+    X(H5WRITE, intrinsic_h5write, WithContext)                                                     \
+    X(H5READATTRIBUTE, intrinsic_h5readattribute, WithContext)                                     \
+    X(H5WRITEATTRIBUTE, intrinsic_h5writeattribute, WithContext)                                   \
+    X(F_OPEN, intrinsic_fopen, WithContext)                                                        \
+    X(FGETS, intrinsic_fgets, WithContext)                                                         \
+    X(FGETST, intrinsic_fgetst, WithContext)                                                       \
+    X(FGETSA, intrinsic_fgetsa, WithContext)                                                       \
+    X(FGETSAT, intrinsic_fgetsat, WithContext)                                                     \
+    X(FPUTS, intrinsic_fputs, WithContext)                                                         \
+    X(FPUTST, intrinsic_fputst, WithContext)                                                       \
+    X(FSEEK, intrinsic_fseek, WithContext)                                                         \
+    X(FTELL, intrinsic_ftell, WithContext)                                                         \
+    X(FFLUSH, intrinsic_fflush, WithContext)                                                       \
+    X(FCHECKERR, intrinsic_fcheckerr, WithContext)                                                 \
+    X(FCLEARERR, intrinsic_fclearerr, WithContext)                                                 \
+    X(FSTRERROR, intrinsic_fstrerror, WithContext)

@@ -173,6 +173,17 @@ int file_handle_create(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const 
     return h;
 }
 
+int file_handle_install(WorkspaceInfo_struct* ws, ExecContext_struct* ctx,
+                        const fileHandleSlot* filled) {
+    FileHandleTable& t = table(ws);
+    EngineLock lock(&t.lock);
+    const int h = claim_slot(t);
+    if (h < 0) return -1;
+    t.slots[h] = *filled;
+    trace(ws, ctx, "open  ", filled->path, h);
+    return h;
+}
+
 int file_handle_close(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, int handle) {
     if (handle < FIRST_FILE_HANDLE || handle > LAST_FILE_HANDLE) return -1;
     FileHandleTable& t = table(ws);

@@ -64,6 +64,15 @@ int aggregate_result_install(WorkspaceInfo* ws, ValueDescriptor* v, uint64_t g, 
 // -1, 0 or 1 for ascending sorts of signed 32-bit integers.
 int int32_compare(const void* a, const void* b);
 
+// Replaces a MAT, SCALAR or dataframe value by its texts in storage order (a
+// STRING for one element, else a STRARRAY of its shape): labels and dates of
+// text columns, special values as their texts, other elements by "%.*g" at
+// the precision, or in mode 0 the characters packed in the cell (at most
+// seven). 0, 71 for another type, 30.
+int value_to_text_array_ex(WorkspaceInfo* ws, ValueDescriptor* v, int precision, int mode);
+// value_to_text_array_ex in mode 1.
+int value_to_text_array(WorkspaceInfo* ws, ValueDescriptor* v, int precision);
+
 // ---- label services
 
 // Gives the new record r a label table built from the cells of column i

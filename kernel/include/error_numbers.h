@@ -59,6 +59,7 @@ enum ErrorNumber : int {
     ERR_RECOMPILE = 66,                   // Must be recompiled under current version
     ERR_CALLS_TOO_DEEP = 70,              // Procedure calls too deep
     ERR_TYPE_MISMATCH = 71,               // Type mismatch
+    ERR_TOO_MANY_FILES = 72,              // Too many files open
     ERR_REDEFINITION = 73,                // Redefinition of
     ERR_INTERNAL_SUPPORT = 76,            // Internal Error: Call Tavmor Systems Technical Support
     ERR_VARGETL_OUTSIDE_PROC = 78,        // VARGETL outside of procedure
@@ -214,6 +215,7 @@ enum ErrorNumber : int {
     ERR_LAG_STRING_CONSTANT = 419,           // Cannot LAG String Constant
     ERR_CANT_MAP_FILE = 420,                 // Can't memory map file
     ERR_SUBDIAGONALS = 429,                  // Invalid number of subdiagonals
+    ERR_INVALID_MODE = 435,                  // Invalid mode
     ERR_EMPTY_MATRIX = 436,                  // Matrix is empty
     ERR_LOADEXE_UNSUPPORTED = 437,           // LOADEXE no longer supported; use DLIBRARY instead
     ERR_CALLEXE_UNSUPPORTED = 438,           // CALLEXE no longer supported; use DLLCALL instead
@@ -224,6 +226,7 @@ enum ErrorNumber : int {
     ERR_INVALID_FLAG = 444,                  // Invalid flag
     ERR_WRONG_SIZE = 446,                    // Argument is the wrong size
     ERR_INSUFFICIENT_INIT_DATA = 452,        // Data not sufficient to initialize matrix
+    ERR_LOG_OF_NEGATIVE = 457,               // Cannot take log of a negative number
     ERR_PROC_INDEXED = 458,                  // Attempt to index PROC/FN/KEYWORD as a matrix
     ERR_MISSING_RIGHT_BRACE = 459,           // Missing right brace }
     ERR_END_OF_STATEMENT = 460,              // Unexpected end of statement
@@ -419,6 +422,8 @@ enum ErrorNumber : int {
     ERR_TWICE_IN_ASSIGNMENT = 713,    // Variable appears twice in assignment list
     ERR_THREADFOR_TEMPORARY = 714,    // THREADFOR: Temporary variable cannot be created
     ERR_DOTS_OUTSIDE_DYNARGS = 715,   // Attempt to use '...' outside of dynargs proc:
+    ERR_FILE_WRITE = 719,             // File write error
+    ERR_FILE_OPEN = 720,              // File open error
     ERR_FUNCTION_EVAL_FAILED = 725,   // Function evaluation failed
     ERR_COLUMNS_NOT_COMPATIBLE = 727, // Input columns are not element-by-element compatible
     ERR_INPUT2_OUT_OF_RANGE = 728,    // Input 2 out of range

@@ -95,7 +95,7 @@ struct ExecContext_struct {
     uint32_t trace_level; // indentation of the call trace
     uint32_t output_activity; // bit 0 printer written, bit 1 output file written
     int32_t gosub_depth;
-    int32_t saved_errno; // errno of the last failed close of closeall
+    int32_t saved_errno; // last stream error: errno of a failed stream call or close
     uint64_t gosub_returns[GOSUB_RETURN_COUNT];
     ForLoopEntry* for_table; // null until the invocation's first counted loop
     int32_t for_level;

@@ -83,6 +83,11 @@ void file_handle_table_close_all(WorkspaceInfo_struct* ws, ExecContext_struct* c
 int file_handle_open(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const char* path, int mode);
 // Replaces any file of that name by a new empty one: handle 4-100 or -1.
 int file_handle_create(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const char* path);
+// Puts a slot that its caller has filled (kind, state, sizes, flags, path,
+// extension) into the lowest free handle 4-100 under the table lock: the
+// handle, or -1 when no slot is free (the caller then closes what it opened).
+int file_handle_install(WorkspaceInfo_struct* ws, ExecContext_struct* ctx,
+                        const fileHandleSlot* filled);
 // The closing call's result, or -1 for a handle that is not open.
 int file_handle_close(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, int handle);
 // As fd_read_all on the slot's descriptor; -1 for a bad handle.

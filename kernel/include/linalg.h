@@ -221,3 +221,26 @@ void crossprod_real(const ValueDescriptor* a, const ValueDescriptor* b, double* 
 // P (a x b) = A^H B for interleaved column-major A (r x a) and B (r x b).
 void crossprod_complex_conj(const double* A, int64_t a, int64_t r, const double* B, int64_t b,
                             double* P);
+// P = A^T B without conjugation, the same arguments.
+void crossprod_complex_trans(const double* A, int64_t a, int64_t r, const double* B, int64_t b,
+                             double* P);
+// P (a x b) = A'B of row-major A (r x a, count elements) and B (r x b) by
+// the gather kernel on a transposed copy of A; 1 when the copy cannot be
+// allocated (P untouched), else 0.
+int crossprod_real_kernel(const double* A, const double* B, uint64_t count, int64_t r, int64_t a,
+                          int64_t b, double* P);
+// Column-order products P = alpha op(A) op(B), m = p2, k = p3, n = p4
+// (interleaved pairs for the z forms, op 'C' the conjugate transpose):
+// dgemm_tn A'B, dgemm_nn AB, dgemm_nt_scaled alpha AB', zgemm_nn AB,
+// zgemm_cn A^H B, zgemm_nc_scaled alpha A B^H. dgemm_nt_transposed writes
+// AB' transposed (p4 x p2); 1 when its temporary cannot be allocated.
+void dgemm_tn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P);
+void dgemm_nn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P);
+void dgemm_nt_scaled(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4,
+                     double* P, double alpha);
+int dgemm_nt_transposed(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4,
+                        double* P);
+void zgemm_nn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P);
+void zgemm_cn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P);
+void zgemm_nc_scaled(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4,
+                     double* P, double alpha_re, double alpha_im);

@@ -855,6 +855,13 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(MPISPMDEND, 1975)                                                                            \
     X(LDL_FACTORS, 1976)                                                                           \
     X(RECLASSIFY, 1977)                                                                            \
+    X(H5CREATE, 1979)                                                                              \
+    X(H5OPEN, 1980)                                                                                \
+    X(H5WRITEATTRIBUTE, 1981)                                                                      \
+    X(H5WRITE, 1982)                                                                               \
+    X(H5READ, 1983)                                                                                \
+    X(H5READATTRIBUTE, 1984)                                                                       \
+    X(_RNDNG10, 1987)                                                                              \
     X(COLUMN_DOT, 1985)                                                                            \
     X(SYLVESTER, 1986)                                                                             \
     X(BESSELK, 1988)                                                                               \
@@ -864,7 +871,13 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(HCAT_CHAIN, 1998)                                                                            \
     X(PLUSMINUS_CHAIN, 1999)                                                                       \
     X(PDFLOGNORM, 2000)                                                                            \
+    X(RSOPEN, 2001)                                                                                \
+    X(RSHEADERS, 2002)                                                                             \
     X(URLENCODE, 2003)                                                                             \
+    X(RSLOOKUPF, 2004)                                                                             \
+    X(RSREADM, 2005)                                                                               \
+    X(RSREADSA, 2006)                                                                              \
+    X(RSLOOKUPINDICESF, 2007)                                                                      \
     X(STRREPLACE, 2008)                                                                            \
     X(ISMEMBER, 2009)                                                                              \
     X(ROWCONTAINS, 2010)                                                                           \

@@ -77,8 +77,8 @@ int rebuild_columns(WorkspaceInfo* ws, ValueDescriptor* target, const metainfoRe
 
 } // namespace
 
-int dataframe_assign_all_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
-                                  const ValueDescriptor* source) {
+int assign_dataframe_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
+                              const ValueDescriptor* source) {
     const metainfoRecord* tm = metainfo_lookup(ws, value_metainfo_key(target));
     const metainfoRecord* sm = metainfo_lookup(ws, value_metainfo_key(source));
     if (!tm || !sm) return 0;
@@ -91,8 +91,8 @@ int dataframe_assign_all_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
     }
 }
 
-int dataframe_assign_column_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
-                                     const ValueDescriptor* source, const int64_t* columns) {
+int assign_columns_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
+                            const ValueDescriptor* source, const int64_t* columns) {
     const metainfoRecord* tm = metainfo_lookup(ws, value_metainfo_key(target));
     const metainfoRecord* sm = metainfo_lookup(ws, value_metainfo_key(source));
     if (!tm || !sm) return 0;
@@ -110,8 +110,8 @@ int dataframe_assign_column_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
     }
 }
 
-int dataframe_partial_type_mismatch(WorkspaceInfo* ws, const ValueDescriptor* target,
-                                    const ValueDescriptor* source, const int64_t* columns) {
+int check_partial_assignment_metadata(WorkspaceInfo* ws, const ValueDescriptor* target,
+                                      const ValueDescriptor* source, const int64_t* columns) {
     const metainfoRecord* tm = metainfo_lookup(ws, value_metainfo_key(target));
     const metainfoRecord* sm = metainfo_lookup(ws, value_metainfo_key(source));
     if (!tm || !sm) return 0;

@@ -181,15 +181,15 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     const bool both_df = B == 2 && target_df && value_has_metadata(source);
     if (B == 2 && block_all(R1) && block_all(R2)) {
         if (both_df)
-            if (int e = dataframe_assign_all_metadata(ws, target, source)) return fail(e);
+            if (int e = assign_dataframe_metadata(ws, target, source)) return fail(e);
         copy_all(dst, source, n, cx, scx);
         return 0;
     }
     if (source->data == target->data && unshare(ws, source)) return fail(ERR_NO_MEMORY);
     if (both_df) {
         if (block_all(R1)) {
-            if (int e = dataframe_assign_column_metadata(ws, target, source, R2)) return fail(e);
-        } else if (int e = dataframe_partial_type_mismatch(ws, target, source, R2)) {
+            if (int e = assign_columns_metadata(ws, target, source, R2)) return fail(e);
+        } else if (int e = check_partial_assignment_metadata(ws, target, source, R2)) {
             return fail(e == ERR_NO_MEMORY ? ERR_NO_MEMORY : ERR_DATAFRAME_PARTIAL_ASSIGN);
         }
     }

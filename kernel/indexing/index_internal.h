@@ -225,15 +225,15 @@ void free_index_operands(ValueDescriptor* target, int nind);
 // that block `columns` selects, the i-th selected taking source column i.
 // Both give the target a new metainfo: 0, 30, or 117 after posting which
 // source column has no record. Nothing changes when either side has no record.
-int dataframe_assign_all_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
-                                  const ValueDescriptor* source);
-int dataframe_assign_column_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
-                                     const ValueDescriptor* source, const int64_t* columns);
+int assign_dataframe_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
+                              const ValueDescriptor* source);
+int assign_columns_metadata(WorkspaceInfo* ws, ValueDescriptor* target,
+                            const ValueDescriptor* source, const int64_t* columns);
 // 1 when a selected target column and its source column differ in type, or
 // in labels for string and category columns; 731 when a selected column is
 // beyond either side's records; 30; else 0.
-int dataframe_partial_type_mismatch(WorkspaceInfo* ws, const ValueDescriptor* target,
-                                    const ValueDescriptor* source, const int64_t* columns);
+int check_partial_assignment_metadata(WorkspaceInfo* ws, const ValueDescriptor* target,
+                                      const ValueDescriptor* source, const int64_t* columns);
 // True when column (0-based) of the dataframe target holds labels or dates,
 // whose texts only the column's metadata turns into values.
 bool column_reads_texts(WorkspaceInfo* ws, const ValueDescriptor* target, int64_t column);

@@ -1,8 +1,11 @@
 // The cross products behind the normal equations of the "/" operator: X'X
 // and A'B of row-major engine values, and A^H B of interleaved column-major
 // complex buffers. The row-major data go to the BLAS unchanged, read as
-// their transposes; small operands use plain loops.
+// their transposes; small operands use plain loops. Below them the
+// column-order product wrappers of the decompositions.
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "linalg.h"
@@ -100,4 +103,84 @@ void crossprod_complex_conj(const double* A, int64_t a, int64_t r, const double*
             }
             pc[i + j * a] = {re, im};
         }
+}
+
+// The column-order product wrappers: P = alpha op(A) op(B) with m = p2,
+// k = p3, n = p4, beta 0 and ldc = p2.
+void dgemm_tn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P) {
+    const double one = 1.0, zero = 0.0;
+    const mkl::MKL_INT m = p2, k = p3, n = p4, lda = p2, ldb = p2, ldc = p2;
+    mkl::dgemm("T", "N", &m, &n, &k, &one, A, &lda, B, &ldb, &zero, P, &ldc);
+}
+
+void dgemm_nn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P) {
+    const double one = 1.0, zero = 0.0;
+    const mkl::MKL_INT m = p2, k = p3, n = p4, lda = p2, ldb = p3, ldc = p2;
+    mkl::dgemm("N", "N", &m, &n, &k, &one, A, &lda, B, &ldb, &zero, P, &ldc);
+}
+
+void dgemm_nt_scaled(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4,
+                     double* P, double alpha) {
+    const double zero = 0.0;
+    const mkl::MKL_INT m = p2, k = p3, n = p4, lda = p2, ldb = p4, ldc = p2;
+    mkl::dgemm("N", "T", &m, &n, &k, &alpha, A, &lda, B, &ldb, &zero, P, &ldc);
+}
+
+int dgemm_nt_transposed(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4,
+                        double* P) {
+    const uint64_t count = uint64_t(p2) * uint64_t(p4);
+    auto* tmp = static_cast<double*>(std::malloc(size_t(count ? count : 1) * sizeof(double)));
+    if (!tmp) return 1;
+    dgemm_nt_scaled(A, B, p2, p3, p4, tmp, 1.0);
+    transpose_real(tmp, p2, p4, P);
+    std::free(tmp);
+    return 0;
+}
+
+void zgemm_nn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P) {
+    const mkl::MKL_Complex16 one{1.0, 0.0}, zero{0.0, 0.0};
+    const mkl::MKL_INT m = p2, k = p3, n = p4, lda = p2, ldb = p3, ldc = p2;
+    mkl::zgemm("N", "N", &m, &n, &k, &one, reinterpret_cast<const mkl::MKL_Complex16*>(A), &lda,
+               reinterpret_cast<const mkl::MKL_Complex16*>(B), &ldb, &zero,
+               reinterpret_cast<mkl::MKL_Complex16*>(P), &ldc);
+}
+
+void zgemm_cn(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4, double* P) {
+    const mkl::MKL_Complex16 one{1.0, 0.0}, zero{0.0, 0.0};
+    const mkl::MKL_INT m = p2, k = p3, n = p4, lda = p2, ldb = p2, ldc = p2;
+    mkl::zgemm("C", "N", &m, &n, &k, &one, reinterpret_cast<const mkl::MKL_Complex16*>(A), &lda,
+               reinterpret_cast<const mkl::MKL_Complex16*>(B), &ldb, &zero,
+               reinterpret_cast<mkl::MKL_Complex16*>(P), &ldc);
+}
+
+void zgemm_nc_scaled(const double* A, const double* B, int64_t p2, int64_t p3, int64_t p4,
+                     double* P, double alpha_re, double alpha_im) {
+    const mkl::MKL_Complex16 alpha{alpha_re, alpha_im}, zero{0.0, 0.0};
+    const mkl::MKL_INT m = p2, k = p3, n = p4, lda = p2, ldb = p4, ldc = p2;
+    mkl::zgemm("N", "C", &m, &n, &k, &alpha, reinterpret_cast<const mkl::MKL_Complex16*>(A), &lda,
+               reinterpret_cast<const mkl::MKL_Complex16*>(B), &ldb, &zero,
+               reinterpret_cast<mkl::MKL_Complex16*>(P), &ldc);
+}
+
+void crossprod_complex_trans(const double* A, int64_t a, int64_t r, const double* B, int64_t b,
+                             double* P) {
+    const mkl::MKL_Complex16 one{1.0, 0.0}, zero{0.0, 0.0};
+    const mkl::MKL_INT m = a, n = b, k = r, ld = r > 0 ? r : 1, ldc = a > 0 ? a : 1;
+    mkl::zgemm("T", "N", &m, &n, &k, &one, reinterpret_cast<const mkl::MKL_Complex16*>(A), &ld,
+               reinterpret_cast<const mkl::MKL_Complex16*>(B), &ld, &zero,
+               reinterpret_cast<mkl::MKL_Complex16*>(P), &ldc);
+}
+
+int crossprod_real_kernel(const double* A, const double* B, uint64_t count, int64_t r, int64_t a,
+                          int64_t b, double* P) {
+    // The gather kernel reads its first operand from a 128-byte aligned
+    // block.
+    auto* raw = static_cast<double*>(std::malloc(size_t(count + 16) * sizeof(double)));
+    if (!raw) return 1;
+    const auto address = reinterpret_cast<uintptr_t>(raw);
+    auto* at = reinterpret_cast<double*>((address + 127) & ~uintptr_t(127));
+    transpose_real(A, r, a, at);
+    matmul_kernel_gather(at, B, P, uint64_t(a), uint64_t(r), uint64_t(b));
+    std::free(raw);
+    return 0;
 }

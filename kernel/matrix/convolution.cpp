@@ -1,10 +1,18 @@
 // The convolution kernel: each position's sum walks the overlap of the two
 // columns in ascending order; columns of multi-column operands are gathered
-// into contiguous scratch columns first.
+// into contiguous scratch columns first. Positions are independent, so long
+// convolutions spread them over the BLAS thread count; every sum keeps its
+// order, so the bits do not depend on the threads.
+#include <algorithm>
 #include <cstdlib>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "convolution.h"
 #include "errors.h"
+#include "mkl.h"
 
 namespace {
 
@@ -17,22 +25,38 @@ void gather_column(const double* src, int64_t r, int64_t c, int64_t j, double* d
 // the given row stride.
 void convolve(const double* z, int64_t nz, const double* x, int64_t nx, int64_t first, int64_t last,
               double* out, int64_t stride) {
-    for (int64_t p = first; p <= last; ++p) {
-        const int64_t hi = p < nx ? p : nx;
-        const int64_t lo = (nx <= p && nz < p) ? p - nz + 1 : 1;
-        conv_segment_sum(p, lo, hi, nz, x, z, out + (p - first) * stride);
+    auto positions = [&](int64_t from, int64_t to) {
+        for (int64_t p = from; p <= to; ++p) {
+            const int64_t hi = p < nx ? p : nx;
+            const int64_t lo = (nx <= p && nz < p) ? p - nz + 1 : 1;
+            conv_segment_sum(p, lo, hi, nz, x, z, out + (p - first) * stride);
+        }
+    };
+    // Terms per position times positions: below a few million, one thread.
+    constexpr double kParallelWork = 4e6;
+    const int threads = mkl::mkl_get_max_threads();
+    if (threads <= 1 || double(last - first + 1) * double(std::min(nx, nz)) < kParallelWork) {
+        positions(first, last);
+        return;
     }
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(first, last + 1, 1024),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              positions(r.begin(), r.end() - 1);
+                          });
+    });
 }
 
 } // namespace
 
 void conv_segment_sum(int64_t p, int64_t lo, int64_t hi, int64_t nz, const double* x,
                       const double* z, double* out) {
+    // Only the terms whose z index p - t lies in 0 .. nz-1 count: narrowing
+    // the range to them keeps the loop free of tests (and the sum's order).
+    const int64_t from = std::max(lo, p - nz + 1), to = std::min(hi, p);
     double s = 0.0;
-    for (int64_t t = lo; t <= hi; ++t) {
-        const int64_t j = p - t;
-        if (j >= 0 && j < nz) s = s + x[t - 1] * z[j];
-    }
+    for (int64_t t = from; t <= to; ++t) s = s + x[t - 1] * z[p - t];
     *out = s;
 }
 

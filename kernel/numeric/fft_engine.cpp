@@ -10,8 +10,17 @@
 // and one untangling pass.
 #include "numeric/fft_engine.h"
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+
+#include "error_numbers.h"
+#include "linalg.h"
+#include "mkl.h"
 
 namespace {
 
@@ -24,16 +33,19 @@ constexpr double kC52 = 0.9510565162951535;
 constexpr double kC53 = 0.5877852522924731;
 
 constexpr int kMaxStages = 64;
+// Complex elements per block of sequences that one task transforms at once.
+constexpr uint64_t kBlockElements = 8192;
+// Rows of at least this many elements in all go to the worker threads.
+constexpr uint64_t kParallelElements = 1 << 15;
 
-// The work of one module: the table exp(+2 pi i k / q) for k < q and two
-// ping-pong buffers of q complex elements, in one allocation.
+// The plan of one module: its stages and the table exp(+2 pi i k / q) for
+// k < q, shared by every block.
 struct Module {
     uint64_t q = 0;
     int stages = 0;
     int radix[kMaxStages] = {};
-    double* block = nullptr;
-    double *tc = nullptr, *ts = nullptr;
-    double *ar = nullptr, *ai = nullptr, *br = nullptr, *bi = nullptr;
+    double* table = nullptr;
+    const double *tc = nullptr, *ts = nullptr;
     double c7[7] = {}, s7[7] = {};
 };
 
@@ -68,7 +80,7 @@ void fill_table(uint64_t q, double* c, double* s) {
     }
 }
 
-// 0, or 2 when the module's memory cannot be had.
+// 0, or 2 when the table cannot be had.
 int module_open(Module& md, uint64_t q, int p) {
     md.q = q;
     md.stages = 0;
@@ -85,15 +97,11 @@ int module_open(Module& md, uint64_t q, int p) {
             left /= uint64_t(p);
         }
     }
-    md.block = static_cast<double*>(std::malloc(size_t(6 * q) * sizeof(double)));
-    if (!md.block) return 2;
-    md.tc = md.block;
-    md.ts = md.tc + q;
-    md.ar = md.ts + q;
-    md.ai = md.ar + q;
-    md.br = md.ai + q;
-    md.bi = md.br + q;
-    fill_table(q, md.tc, md.ts);
+    md.table = static_cast<double*>(std::malloc(size_t(2 * q) * sizeof(double)));
+    if (!md.table) return 2;
+    fill_table(q, md.table, md.table + q);
+    md.tc = md.table;
+    md.ts = md.table + q;
     if (p == 7)
         for (int k = 0; k < 7; ++k) {
             md.c7[k] = md.tc[k];
@@ -102,166 +110,144 @@ int module_open(Module& md, uint64_t q, int p) {
     return 0;
 }
 
-void module_close(Module& md) {
-    std::free(md.block);
-    md.block = nullptr;
+inline void twiddle(double* yr, double* yi, double re, double im, double wr, double wi) {
+    *yr = re * wr - im * wi;
+    *yi = re * wi + im * wr;
 }
 
-// One radix-p stage of the Stockham transform of sign +: from (xr, xi) of
-// sub-length n at stride s into (yr, yi).
-void stockham_stage(const Module& md, int p, uint64_t n, uint64_t s, const double* xr,
-                    const double* xi, double* yr, double* yi) {
-    const uint64_t m = n / uint64_t(p);
-    const double* tc = md.tc;
-    const double* ts = md.ts;
-    for (uint64_t j = 0; j < m; ++j) {
-        const uint64_t tw = j * s;
-        const double* x0r = xr + s * j;
-        const double* x0i = xi + s * j;
-        double* y0r = yr + s * p * j;
-        double* y0i = yi + s * p * j;
-        const uint64_t ms = m * s;
-        switch (p) {
-        case 2: {
-            const double w1r = tc[tw], w1i = ts[tw];
-            for (uint64_t q = 0; q < s; ++q) {
-                const double ar = x0r[q], ai = x0i[q], br = x0r[q + ms], bi = x0i[q + ms];
-                y0r[q] = ar + br;
-                y0i[q] = ai + bi;
-                const double dr = ar - br, di = ai - bi;
-                y0r[q + s] = dr * w1r - di * w1i;
-                y0i[q + s] = dr * w1i + di * w1r;
-            }
-            break;
+// The radix-p butterfly of sign + on inputs x(q + t ms) and outputs
+// y(q + u s), output u multiplied by the u-th twiddle w[u].
+template <int P>
+inline void butterfly(const Module& md, const double* xr, const double* xi, double* yr, double* yi,
+                      uint64_t ms, uint64_t s, const double* wr, const double* wi) {
+    if constexpr (P == 2) {
+        const double ar = xr[0], ai = xi[0], br = xr[ms], bi = xi[ms];
+        yr[0] = ar + br;
+        yi[0] = ai + bi;
+        twiddle(&yr[s], &yi[s], ar - br, ai - bi, wr[1], wi[1]);
+    } else if constexpr (P == 4) {
+        const double s02r = xr[0] + xr[2 * ms], s02i = xi[0] + xi[2 * ms];
+        const double d02r = xr[0] - xr[2 * ms], d02i = xi[0] - xi[2 * ms];
+        const double s13r = xr[ms] + xr[3 * ms], s13i = xi[ms] + xi[3 * ms];
+        const double d13r = xr[ms] - xr[3 * ms], d13i = xi[ms] - xi[3 * ms];
+        yr[0] = s02r + s13r;
+        yi[0] = s02i + s13i;
+        // y1 = d02 + i d13, y2 = s02 - s13, y3 = d02 - i d13.
+        twiddle(&yr[s], &yi[s], d02r - d13i, d02i + d13r, wr[1], wi[1]);
+        twiddle(&yr[2 * s], &yi[2 * s], s02r - s13r, s02i - s13i, wr[2], wi[2]);
+        twiddle(&yr[3 * s], &yi[3 * s], d02r + d13i, d02i - d13r, wr[3], wi[3]);
+    } else if constexpr (P == 3) {
+        const double sr = xr[ms] + xr[2 * ms], si = xi[ms] + xi[2 * ms];
+        const double tr = xr[0] - 0.5 * sr, ti = xi[0] - 0.5 * si;
+        const double ur = kSin60 * (xr[ms] - xr[2 * ms]), ui = kSin60 * (xi[ms] - xi[2 * ms]);
+        yr[0] = xr[0] + sr;
+        yi[0] = xi[0] + si;
+        twiddle(&yr[s], &yi[s], tr - ui, ti + ur, wr[1], wi[1]);
+        twiddle(&yr[2 * s], &yi[2 * s], tr + ui, ti - ur, wr[2], wi[2]);
+    } else if constexpr (P == 5) {
+        const double s1r = xr[ms] + xr[4 * ms], s1i = xi[ms] + xi[4 * ms];
+        const double s2r = xr[2 * ms] + xr[3 * ms], s2i = xi[2 * ms] + xi[3 * ms];
+        const double d1r = xr[ms] - xr[4 * ms], d1i = xi[ms] - xi[4 * ms];
+        const double d2r = xr[2 * ms] - xr[3 * ms], d2i = xi[2 * ms] - xi[3 * ms];
+        const double t0r = xr[0] - 0.25 * (s1r + s2r), t0i = xi[0] - 0.25 * (s1i + s2i);
+        const double t1r = kC51 * (s1r - s2r), t1i = kC51 * (s1i - s2i);
+        const double Ar = t0r + t1r, Ai = t0i + t1i, Br = t0r - t1r, Bi = t0i - t1i;
+        const double p1r = kC52 * d1r + kC53 * d2r, p1i = kC52 * d1i + kC53 * d2i;
+        const double p2r = kC53 * d1r - kC52 * d2r, p2i = kC53 * d1i - kC52 * d2i;
+        yr[0] = xr[0] + s1r + s2r;
+        yi[0] = xi[0] + s1i + s2i;
+        // y1 = A + i P1, y4 = A - i P1, y2 = B + i P2, y3 = B - i P2.
+        twiddle(&yr[s], &yi[s], Ar - p1i, Ai + p1r, wr[1], wi[1]);
+        twiddle(&yr[2 * s], &yi[2 * s], Br - p2i, Bi + p2r, wr[2], wi[2]);
+        twiddle(&yr[3 * s], &yi[3 * s], Br + p2i, Bi - p2r, wr[3], wi[3]);
+        twiddle(&yr[4 * s], &yi[4 * s], Ar + p1i, Ai - p1r, wr[4], wi[4]);
+    } else {
+        // Seven points: y(k) = sum over l of x(l) exp(2 pi i k l / 7).
+        double pr[4], pi[4], qr[4], qi[4];
+        for (int l = 1; l <= 3; ++l) {
+            pr[l] = xr[l * ms] + xr[(7 - l) * ms];
+            pi[l] = xi[l * ms] + xi[(7 - l) * ms];
+            qr[l] = xr[l * ms] - xr[(7 - l) * ms];
+            qi[l] = xi[l * ms] - xi[(7 - l) * ms];
         }
-        case 4: {
-            const double w1r = tc[tw], w1i = ts[tw], w2r = tc[2 * tw], w2i = ts[2 * tw];
-            const double w3r = tc[3 * tw], w3i = ts[3 * tw];
-            for (uint64_t q = 0; q < s; ++q) {
-                const double x0r_ = x0r[q], x0i_ = x0i[q];
-                const double x1r = x0r[q + ms], x1i = x0i[q + ms];
-                const double x2r = x0r[q + 2 * ms], x2i = x0i[q + 2 * ms];
-                const double x3r = x0r[q + 3 * ms], x3i = x0i[q + 3 * ms];
-                const double s02r = x0r_ + x2r, s02i = x0i_ + x2i;
-                const double d02r = x0r_ - x2r, d02i = x0i_ - x2i;
-                const double s13r = x1r + x3r, s13i = x1i + x3i;
-                const double d13r = x1r - x3r, d13i = x1i - x3i;
-                y0r[q] = s02r + s13r;
-                y0i[q] = s02i + s13i;
-                // y1 = d02 + i d13, y2 = s02 - s13, y3 = d02 - i d13.
-                const double y1r = d02r - d13i, y1i = d02i + d13r;
-                const double y2r = s02r - s13r, y2i = s02i - s13i;
-                const double y3r = d02r + d13i, y3i = d02i - d13r;
-                y0r[q + s] = y1r * w1r - y1i * w1i;
-                y0i[q + s] = y1r * w1i + y1i * w1r;
-                y0r[q + 2 * s] = y2r * w2r - y2i * w2i;
-                y0i[q + 2 * s] = y2r * w2i + y2i * w2r;
-                y0r[q + 3 * s] = y3r * w3r - y3i * w3i;
-                y0i[q + 3 * s] = y3r * w3i + y3i * w3r;
+        yr[0] = xr[0] + pr[1] + pr[2] + pr[3];
+        yi[0] = xi[0] + pi[1] + pi[2] + pi[3];
+        for (int k = 1; k <= 3; ++k) {
+            double Ar = xr[0], Ai = xi[0], Br = 0, Bi = 0;
+            for (int l = 1; l <= 3; ++l) {
+                const int kl = (k * l) % 7;
+                Ar += md.c7[kl] * pr[l];
+                Ai += md.c7[kl] * pi[l];
+                Br += md.s7[kl] * qr[l];
+                Bi += md.s7[kl] * qi[l];
             }
-            break;
-        }
-        case 3: {
-            const double w1r = tc[tw], w1i = ts[tw], w2r = tc[2 * tw], w2i = ts[2 * tw];
-            for (uint64_t q = 0; q < s; ++q) {
-                const double x0r_ = x0r[q], x0i_ = x0i[q];
-                const double x1r = x0r[q + ms], x1i = x0i[q + ms];
-                const double x2r = x0r[q + 2 * ms], x2i = x0i[q + 2 * ms];
-                const double sr = x1r + x2r, si = x1i + x2i;
-                const double tr = x0r_ - 0.5 * sr, ti = x0i_ - 0.5 * si;
-                const double ur = kSin60 * (x1r - x2r), ui = kSin60 * (x1i - x2i);
-                y0r[q] = x0r_ + sr;
-                y0i[q] = x0i_ + si;
-                const double y1r = tr - ui, y1i = ti + ur;
-                const double y2r = tr + ui, y2i = ti - ur;
-                y0r[q + s] = y1r * w1r - y1i * w1i;
-                y0i[q + s] = y1r * w1i + y1i * w1r;
-                y0r[q + 2 * s] = y2r * w2r - y2i * w2i;
-                y0i[q + 2 * s] = y2r * w2i + y2i * w2r;
-            }
-            break;
-        }
-        case 5: {
-            double wr[5], wi[5];
-            for (int u = 1; u < 5; ++u) {
-                wr[u] = tc[uint64_t(u) * tw];
-                wi[u] = ts[uint64_t(u) * tw];
-            }
-            for (uint64_t q = 0; q < s; ++q) {
-                const double x0r_ = x0r[q], x0i_ = x0i[q];
-                const double x1r = x0r[q + ms], x1i = x0i[q + ms];
-                const double x2r = x0r[q + 2 * ms], x2i = x0i[q + 2 * ms];
-                const double x3r = x0r[q + 3 * ms], x3i = x0i[q + 3 * ms];
-                const double x4r = x0r[q + 4 * ms], x4i = x0i[q + 4 * ms];
-                const double s1r = x1r + x4r, s1i = x1i + x4i, s2r = x2r + x3r, s2i = x2i + x3i;
-                const double d1r = x1r - x4r, d1i = x1i - x4i, d2r = x2r - x3r, d2i = x2i - x3i;
-                const double t0r = x0r_ - 0.25 * (s1r + s2r), t0i = x0i_ - 0.25 * (s1i + s2i);
-                const double t1r = kC51 * (s1r - s2r), t1i = kC51 * (s1i - s2i);
-                const double Ar = t0r + t1r, Ai = t0i + t1i, Br = t0r - t1r, Bi = t0i - t1i;
-                const double p1r = kC52 * d1r + kC53 * d2r, p1i = kC52 * d1i + kC53 * d2i;
-                const double p2r = kC53 * d1r - kC52 * d2r, p2i = kC53 * d1i - kC52 * d2i;
-                y0r[q] = x0r_ + s1r + s2r;
-                y0i[q] = x0i_ + s1i + s2i;
-                // y1 = A + i P1, y4 = A - i P1, y2 = B + i P2, y3 = B - i P2.
-                const double yr_[5] = {0, Ar - p1i, Br - p2i, Br + p2i, Ar + p1i};
-                const double yi_[5] = {0, Ai + p1r, Bi + p2r, Bi - p2r, Ai - p1r};
-                for (int u = 1; u < 5; ++u) {
-                    y0r[q + uint64_t(u) * s] = yr_[u] * wr[u] - yi_[u] * wi[u];
-                    y0i[q + uint64_t(u) * s] = yr_[u] * wi[u] + yi_[u] * wr[u];
-                }
-            }
-            break;
-        }
-        default: {
-            // Seven points: y(k) = sum over l of x(l) exp(2 pi i k l / 7).
-            for (uint64_t q = 0; q < s; ++q) {
-                double xr7[7], xi7[7];
-                for (int l = 0; l < 7; ++l) {
-                    xr7[l] = x0r[q + uint64_t(l) * ms];
-                    xi7[l] = x0i[q + uint64_t(l) * ms];
-                }
-                double pr[4], pi[4], qr[4], qi[4];
-                for (int l = 1; l <= 3; ++l) {
-                    pr[l] = xr7[l] + xr7[7 - l];
-                    pi[l] = xi7[l] + xi7[7 - l];
-                    qr[l] = xr7[l] - xr7[7 - l];
-                    qi[l] = xi7[l] - xi7[7 - l];
-                }
-                y0r[q] = xr7[0] + pr[1] + pr[2] + pr[3];
-                y0i[q] = xi7[0] + pi[1] + pi[2] + pi[3];
-                for (int k = 1; k <= 3; ++k) {
-                    double Ar = xr7[0], Ai = xi7[0], Br = 0, Bi = 0;
-                    for (int l = 1; l <= 3; ++l) {
-                        const int kl = (k * l) % 7;
-                        Ar += md.c7[kl] * pr[l];
-                        Ai += md.c7[kl] * pi[l];
-                        Br += md.s7[kl] * qr[l];
-                        Bi += md.s7[kl] * qi[l];
-                    }
-                    const double ykr = Ar - Bi, yki = Ai + Br;
-                    const double ymr = Ar + Bi, ymi = Ai - Br;
-                    const uint64_t ik = uint64_t(k) * tw, im = uint64_t(7 - k) * tw;
-                    y0r[q + uint64_t(k) * s] = ykr * tc[ik] - yki * ts[ik];
-                    y0i[q + uint64_t(k) * s] = ykr * ts[ik] + yki * tc[ik];
-                    y0r[q + uint64_t(7 - k) * s] = ymr * tc[im] - ymi * ts[im];
-                    y0i[q + uint64_t(7 - k) * s] = ymr * ts[im] + ymi * tc[im];
-                }
-            }
-            break;
-        }
+            twiddle(&yr[k * s], &yi[k * s], Ar - Bi, Ai + Br, wr[k], wi[k]);
+            twiddle(&yr[(7 - k) * s], &yi[(7 - k) * s], Ar + Bi, Ai - Br, wr[7 - k], wi[7 - k]);
         }
     }
 }
 
-// The unscaled transform of sign + of the module's buffer a; the result is
-// left in a or b: the returned flag says b.
-bool module_transform(Module& md) {
+// One radix-P stage of the Stockham transform of sign + over a block of
+// interleaved sequences: sub-length n, stride s (in sequences) of the
+// already transformed parts, batch sequences side by side. The inner loop
+// runs over the longer of the two free indices.
+template <int P>
+void stockham_stage(const Module& md, uint64_t n, uint64_t s, uint64_t batch, const double* xr,
+                    const double* xi, double* yr, double* yi) {
+    const uint64_t m = n / uint64_t(P), sb = s * batch, ms = m * sb;
+    double wr[P], wi[P];
+    auto load = [&](uint64_t j) {
+        for (int u = 0; u < P; ++u) {
+            wr[u] = md.tc[uint64_t(u) * j * s];
+            wi[u] = md.ts[uint64_t(u) * j * s];
+        }
+    };
+    if (sb >= 8 || m == 1) {
+        for (uint64_t j = 0; j < m; ++j) {
+            load(j);
+            const double* x0r = xr + sb * j;
+            const double* x0i = xi + sb * j;
+            double* y0r = yr + sb * P * j;
+            double* y0i = yi + sb * P * j;
+            for (uint64_t q = 0; q < sb; ++q)
+                butterfly<P>(md, x0r + q, x0i + q, y0r + q, y0i + q, ms, sb, wr, wi);
+        }
+        return;
+    }
+    for (uint64_t q = 0; q < sb; ++q)
+        for (uint64_t j = 0; j < m; ++j) {
+            load(j);
+            butterfly<P>(md, xr + sb * j + q, xi + sb * j + q, yr + sb * P * j + q,
+                         yi + sb * P * j + q, ms, sb, wr, wi);
+        }
+}
+
+// The unscaled transform of sign + of batch interleaved sequences in a; the
+// result is left in a or b: the returned flag says b.
+bool module_transform(const Module& md, uint64_t batch, double* ar, double* ai, double* br,
+                      double* bi) {
     uint64_t n = md.q, s = 1;
-    double *xr = md.ar, *xi = md.ai, *yr = md.br, *yi = md.bi;
+    double *xr = ar, *xi = ai, *yr = br, *yi = bi;
     bool in_b = false;
     for (int t = 0; t < md.stages; ++t) {
         const int p = md.radix[t];
-        stockham_stage(md, p, n, s, xr, xi, yr, yi);
+        switch (p) {
+        case 2:
+            stockham_stage<2>(md, n, s, batch, xr, xi, yr, yi);
+            break;
+        case 3:
+            stockham_stage<3>(md, n, s, batch, xr, xi, yr, yi);
+            break;
+        case 4:
+            stockham_stage<4>(md, n, s, batch, xr, xi, yr, yi);
+            break;
+        case 5:
+            stockham_stage<5>(md, n, s, batch, xr, xi, yr, yi);
+            break;
+        default:
+            stockham_stage<7>(md, n, s, batch, xr, xi, yr, yi);
+            break;
+        }
         n /= uint64_t(p);
         s *= uint64_t(p);
         std::swap(xr, yr);
@@ -271,44 +257,208 @@ bool module_transform(Module& md) {
     return in_b;
 }
 
+// Runs body(first, last) over [0, blocks), on the worker threads when the
+// work is large.
+template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body) {
+    const int threads =
+        elements >= kParallelElements && blocks > 1 ? mkl::mkl_get_max_threads() : 1;
+    if (threads <= 1) {
+        body(uint64_t(0), blocks);
+        return;
+    }
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<uint64_t>(0, blocks),
+            [&](const tbb::blocked_range<uint64_t>& part) { body(part.begin(), part.end()); });
+    });
+}
+
+// count sequences of length md.q, element l of sequence c read at
+// c cin + l ein and its transform (sign +, natural order) written at
+// c cout + l eout; blocks of sequences side by side. 0, or 2.
+int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t count, uint64_t cin,
+                 uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout) {
+    const uint64_t q = md.q;
+    const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(count, kBlockElements / q));
+    const uint64_t blocks = (count + batch - 1) / batch;
+    std::atomic<int> status{0};
+    over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
+        auto* work = static_cast<double*>(std::malloc(size_t(4 * q * batch) * sizeof(double)));
+        if (!work) {
+            status = 2;
+            return;
+        }
+        double *ar = work, *ai = ar + q * batch, *br = ai + q * batch, *bi = br + q * batch;
+        for (uint64_t blk = first; blk < last; ++blk) {
+            const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
+            for (uint64_t l = 0; l < q; ++l)
+                for (uint64_t k = 0; k < nb; ++k) {
+                    ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
+                    ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
+                }
+            const bool in_b = module_transform(md, nb, ar, ai, br, bi);
+            const double* yr = in_b ? br : ar;
+            const double* yi = in_b ? bi : ai;
+            for (uint64_t l = 0; l < q; ++l)
+                for (uint64_t k = 0; k < nb; ++k) {
+                    orr[(c0 + k) * cout + l * eout] = yr[l * nb + k];
+                    oi[(c0 + k) * cout + l * eout] = yi[l * nb + k];
+                }
+        }
+        std::free(work);
+    });
+    return status.load();
+}
+
+// A module that is one long sequence (P = p^s, larger than a block) in
+// four steps, each over cache-sized blocks: with P = A B, the A-point
+// transforms of the B interleaved subsequences, the twiddles w^(n2 k1), and
+// the B-point transforms along the other index into natural order; then the
+// rotation of the index map. 0, or 2.
+int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
+    int s = 0;
+    for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
+    uint64_t A = 1;
+    for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
+    const uint64_t B = P / A;
+    Module ma, mb;
+    auto* table = static_cast<double*>(std::malloc(size_t(4 * P) * sizeof(double)));
+    if (!table || module_open(ma, A, p) || module_open(mb, B, p)) {
+        std::free(table);
+        std::free(ma.table);
+        std::free(mb.table);
+        return 2;
+    }
+    double *tc = table, *ts = table + P, *vr = ts + P, *vi = vr + P;
+    fill_table(P, tc, ts);
+    // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
+    int status = batched_pass(ma, re, im, B, 1, B, re, im, 1, B);
+    if (!status) {
+        over_blocks(A, P, [&](uint64_t first, uint64_t last) {
+            for (uint64_t k1 = first; k1 < last; ++k1)
+                for (uint64_t n2 = 0; n2 < B; ++n2) {
+                    const uint64_t t = n2 * k1, i = k1 * B + n2; // n2 k1 < A B = P
+                    const double xr = re[i], xi = im[i];
+                    re[i] = xr * tc[t] - xi * ts[t];
+                    im[i] = xr * ts[t] + xi * tc[t];
+                }
+        });
+        // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w_B^(n2 k2), at k2 A + k1.
+        status = batched_pass(mb, re, im, A, B, 1, vr, vi, 1, A);
+    }
+    if (!status) {
+        uint64_t idx = 0;
+        for (uint64_t k = 0; k < P; ++k) {
+            re[k] = vr[idx];
+            im[k] = vi[idx];
+            idx += e;
+            if (idx >= P) idx -= P;
+        }
+    }
+    std::free(table);
+    std::free(ma.table);
+    std::free(mb.table);
+    return status;
+}
+
 // One module of length P over every row: the P elements at (j + l m) mod n,
 // l = 0 .. P-1, for every base j = 0, P, .., n - P become
 // y(k) = sum over l of x(l) exp(2 pi i e k l / P), e = P - (m mod P) forward
-// and m mod P inverse. 0, or 2 without memory.
+// and m mod P inverse; row r starts at r stride. The count * m sequences
+// are gathered in blocks, transformed side by side and scattered back, the
+// blocks spread over the worker threads when the batch is large. 0, or 2
+// without memory.
 int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t n, uint64_t P,
                int p, int forward) {
+    const uint64_t m = n / P, r = m % P;
+    const uint64_t e = forward ? P - r : r;
+    if (count * m == 1 && P > kBlockElements && p != 7) return four_step_module(re0, im0, P, p, e);
     Module md;
     if (module_open(md, P, p)) return 2;
-    const uint64_t m = n / P, r = m % P;
-    const uint64_t e = P == 1 ? 0 : (forward ? P - r : r);
-    for (uint64_t row = 0; row < count; ++row) {
-        double* re = re0 + row * stride;
-        double* im = im0 + row * stride;
-        for (uint64_t j = 0; j < n; j += P) {
-            uint64_t pos = j;
-            for (uint64_t l = 0; l < P; ++l) {
-                md.ar[l] = re[pos];
-                md.ai[l] = im[pos];
-                pos += m;
-                if (pos >= n) pos -= n;
+    const uint64_t total = count * m;
+    const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(total, kBlockElements / P));
+    const uint64_t blocks = (total + batch - 1) / batch;
+    std::atomic<int> status{0};
+    auto run_blocks = [&](uint64_t first, uint64_t last) {
+        auto* work = static_cast<double*>(std::malloc(size_t(4 * P + 2) * batch * sizeof(double)));
+        if (!work) {
+            status = 2;
+            return;
+        }
+        double *ar = work, *ai = ar + P * batch, *br = ai + P * batch, *bi = br + P * batch;
+        // Per sequence of the block: its row's offset and its running position.
+        auto* base = reinterpret_cast<uint64_t*>(bi + P * batch);
+        uint64_t* pos = base + batch;
+        for (uint64_t blk = first; blk < last; ++blk) {
+            const uint64_t s0 = blk * batch, nb = std::min(batch, total - s0);
+            auto start = [&] {
+                for (uint64_t k = 0; k < nb; ++k) {
+                    const uint64_t seq = s0 + k;
+                    base[k] = seq / m * stride;
+                    pos[k] = seq % m * P;
+                }
+            };
+            auto advance = [&] {
+                for (uint64_t k = 0; k < nb; ++k) {
+                    pos[k] += m;
+                    if (pos[k] >= n) pos[k] -= n;
+                }
+            };
+            start();
+            if (m == 1) {
+                // Whole rows: each sequence is read straight along its row.
+                for (uint64_t k = 0; k < nb; ++k) {
+                    const double* sr = re0 + base[k];
+                    const double* si = im0 + base[k];
+                    for (uint64_t l = 0; l < P; ++l) {
+                        ar[l * nb + k] = sr[l];
+                        ai[l * nb + k] = si[l];
+                    }
+                }
+            } else {
+                for (uint64_t l = 0; l < P; ++l) {
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = re0[base[k] + pos[k]];
+                        ai[l * nb + k] = im0[base[k] + pos[k]];
+                    }
+                    advance();
+                }
             }
-            const bool in_b = module_transform(md);
-            const double* yr = in_b ? md.br : md.ar;
-            const double* yi = in_b ? md.bi : md.ai;
-            pos = j;
-            uint64_t idx = 0;
-            for (uint64_t k = 0; k < P; ++k) {
-                re[pos] = yr[idx];
-                im[pos] = yi[idx];
-                idx += e;
-                if (idx >= P) idx -= P;
-                pos += m;
-                if (pos >= n) pos -= n;
+            const bool in_b = module_transform(md, nb, ar, ai, br, bi);
+            const double* yr = in_b ? br : ar;
+            const double* yi = in_b ? bi : ai;
+            start();
+            if (m == 1) {
+                for (uint64_t k = 0; k < nb; ++k) {
+                    double* dr = re0 + base[k];
+                    double* di = im0 + base[k];
+                    uint64_t idx = 0;
+                    for (uint64_t l = 0; l < P; ++l) {
+                        dr[l] = yr[idx * nb + k];
+                        di[l] = yi[idx * nb + k];
+                        idx += e;
+                        if (idx >= P) idx -= P;
+                    }
+                }
+            } else {
+                uint64_t idx = 0;
+                for (uint64_t l = 0; l < P; ++l) {
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        re0[base[k] + pos[k]] = yr[idx * nb + k];
+                        im0[base[k] + pos[k]] = yi[idx * nb + k];
+                    }
+                    idx += e;
+                    if (idx >= P) idx -= P;
+                    advance();
+                }
             }
         }
-    }
-    module_close(md);
-    return 0;
+        std::free(work);
+    };
+    over_blocks(blocks, count * n, run_blocks);
+    std::free(md.table);
+    return status.load();
 }
 
 // cos and sin of sign * pi k / n for k = 0 .. n/2; null without memory.
@@ -386,15 +536,13 @@ int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
 
 } // namespace
 
-int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
-    if (!real && (count == 1 || n == 1)) {
-        n *= count;
-        count = 1;
-    }
+namespace {
+
+// The transform of count rows of n elements, row r starting at r stride in
+// both halves; see fft_rows for the real mode.
+int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t stride,
+                   int forward, int real) {
     if (n == 0 || count == 0) return 0;
-    const uint64_t stride = real ? n + 1 : n;
-    double* re0 = data;
-    double* im0 = data + count * stride;
     if (real && !forward && real_fold(re0, im0, count, n)) return 2;
     uint64_t left = n, factor[4] = {1, 1, 1, 1};
     const int primes[4] = {2, 3, 5, 7};
@@ -409,14 +557,38 @@ int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
             return 2;
     if (!forward) return 0;
     const double scale = 1.0 / double(n);
-    if (!real) {
-        for (uint64_t i = 0; i < 2 * count * n; ++i) data[i] *= scale;
-        return 0;
-    }
     for (uint64_t row = 0; row < count; ++row)
         for (uint64_t k = 0; k < n; ++k) {
             re0[row * stride + k] *= scale;
             im0[row * stride + k] *= scale;
         }
-    return real_untangle(re0, im0, count, n);
+    return real ? real_untangle(re0, im0, count, n) : 0;
+}
+
+} // namespace
+
+int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
+    if (!real && (count == 1 || n == 1)) {
+        n *= count;
+        count = 1;
+    }
+    const uint64_t stride = real ? n + 1 : n;
+    return transform_rows(data, data + count * stride, count, n, stride, forward, real);
+}
+
+// The columns become rows through a blocked transpose (cheaper than
+// gathering them with a stride), are transformed, and go back.
+int fft_columns(double* data, int64_t rows, int64_t cols, int forward) {
+    const uint64_t block = uint64_t(rows) * uint64_t(cols);
+    auto* scratch = static_cast<double*>(std::malloc(size_t(2 * block) * sizeof(double)));
+    if (!scratch) return ERR_NO_MEMORY;
+    transpose_real(data, rows, cols, scratch);
+    transpose_real(data + block, rows, cols, scratch + block);
+    const int status = fft_rows(scratch, uint64_t(cols), uint64_t(rows), forward, 0);
+    if (status == 0) {
+        transpose_real(scratch, cols, rows, data);
+        transpose_real(scratch + block, cols, rows, data + block);
+    }
+    std::free(scratch);
+    return status ? ERR_NO_MEMORY : 0;
 }

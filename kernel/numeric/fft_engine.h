@@ -30,5 +30,5 @@ uint64_t fft_padded_length(uint64_t n, int smooth);
 int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     ValueDescriptor* slot, int top, int smooth, int keep_last);
 // The 1-D transform of every column of a rows x cols split complex buffer,
-// through a transposed scratch copy. 0, or 30 when memory runs out.
+// in place. 0, or 30 when memory runs out.
 int fft_columns(double* data, int64_t rows, int64_t cols, int forward);

@@ -1,13 +1,11 @@
-// The padding of the FFT intrinsics (zeros up to a length the engine
-// accepts, into a fresh split complex buffer) and the column pass of the
-// 2-D transforms.
+// The padding of the FFT intrinsics: zeros up to a length the engine
+// accepts, into a fresh split complex buffer.
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "error_numbers.h"
 #include "errors.h"
-#include "linalg.h"
 #include "numeric/fft_engine.h"
 
 bool fft_is_smooth(uint64_t n) {
@@ -51,19 +49,4 @@ int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
     slot->rows = int64_t(rp);
     slot->cols = int64_t(cp);
     return 1;
-}
-
-int fft_columns(double* data, int64_t rows, int64_t cols, int forward) {
-    const uint64_t block = uint64_t(rows) * uint64_t(cols);
-    auto* scratch = static_cast<double*>(std::malloc(size_t(2 * block) * sizeof(double)));
-    if (!scratch) return ERR_NO_MEMORY;
-    transpose_real(data, rows, cols, scratch);
-    transpose_real(data + block, rows, cols, scratch + block);
-    const int status = fft_rows(scratch, uint64_t(cols), uint64_t(rows), forward, 0);
-    if (status == 0) {
-        transpose_real(scratch, cols, rows, data);
-        transpose_real(scratch + block, cols, rows, data + block);
-    }
-    std::free(scratch);
-    return status ? ERR_NO_MEMORY : 0;
 }

@@ -1,6 +1,7 @@
 // The matrix product "*" with sparse operands: a sparse matrix times a sparse
-// matrix (sparse result), times a dense column or matrix (dense result); a
-// single element on either side is the element-wise product.
+// matrix (sparse result), a sparse matrix times a dense column or matrix and
+// a dense matrix times a sparse one (dense results); a single element on
+// either side is the element-wise product.
 #include <cstdlib>
 
 #include "elementwise.h"
@@ -73,6 +74,41 @@ int times_sparse(ValueDescriptor* left, ValueDescriptor* right) {
     return 0;
 }
 
+// A dense m x k block times a sparse k x n matrix: row i of the result is
+// A' times row i of the block, a new dense m x n MAT in the left slot.
+int dense_times_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right) {
+    ops::SparseOperand d(left), a(right);
+    if (d.cols != a.rows) return ERR_INCOMPATIBLE_DIMENSIONS;
+    const uint64_t m = d.rows, k = d.cols, n = a.cols, mn = m * n;
+    const bool complex = a.complex || d.complex;
+    if (complex) {
+        if (int rc = a.make_complex()) return rc;
+        if (int rc = d.make_complex()) return rc;
+    }
+    const uint64_t words = complex ? 2 * mn : mn;
+    auto* out = static_cast<double*>(calloc(words > 0 ? words : 1, sizeof(double)));
+    if (!out) return ERR_NO_MEMORY;
+    int st = 0;
+    for (uint64_t i = 0; i < m && !st; ++i)
+        st = complex ? sparse_times_vector_complex(SPARSE_TRANSPOSE, a.matrix(), d.re + i * k,
+                                                   d.im + i * k, 1, out + i * n, out + mn + i * n,
+                                                   1, 1.0, 0.0)
+                     : sparse_times_vector_alpha_real(SPARSE_TRANSPOSE, a.matrix(), d.re + i * k,
+                                                      1, out + i * n, 1, 1.0);
+    if (st) {
+        free(out);
+        return sparse_status_to_error(st);
+    }
+    ops::release_operand(ws, left);
+    ops::release_operand(nullptr, right);
+    left->type = MAT | (complex ? tw::COMPLEX : 0);
+    left->data = out;
+    left->count = words;
+    left->rows = int64_t(m);
+    left->cols = int64_t(n);
+    return 0;
+}
+
 bool one_element(const ValueDescriptor* v) {
     return v->rows * v->cols == 1;
 }
@@ -84,8 +120,8 @@ int sparse_matrix_product(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescrip
     if (type_code(left) != SPARSEMAT) {
         // A dense matrix of more than one element times a sparse one.
         if (right->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
-        if (one_element(right)) return dotmult_dense_sparse(ws, left, right);
-        return ERR_NOT_IMPLEMENTED;
+        if (one_element(right) || one_element(left)) return dotmult_dense_sparse(ws, left, right);
+        return dense_times_sparse(ws, left, right);
     }
     if (left->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
     switch (rt) {

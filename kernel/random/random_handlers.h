@@ -35,4 +35,15 @@
     X(RNDWISHART, intrinsic_rndwishart, WithContext)                                               \
     X(RNDI, intrinsic_rndi, WithContext)                                                           \
     X(SAMPLEDATA, intrinsic_sampledata, WithContext)                                               \
-    X(RNDMTU, intrinsic_rndmtu, WithContext)
+    X(RNDMTU, intrinsic_rndmtu, WithContext)                                                       \
+    X(_RNDU, intrinsic_internal_rndu, WithContext)                                                 \
+    X(_RNDN, intrinsic_internal_rndn, WithContext)                                                 \
+    X(_RNDNG10, intrinsic_internal_rndng10, WithContext)                                           \
+    X(RNDLCI, intrinsic_rndlci, WithContext)                                                       \
+    X(RNDLCU, intrinsic_rndlcu, WithContext)                                                       \
+    X(RNDLCN, intrinsic_rndlcn, WithContext)                                                       \
+    X(RNDKMI, intrinsic_rndkmi, WithContext)                                                       \
+    X(RNDKMU, intrinsic_rndkmu, WithContext)                                                       \
+    X(RNDKMN, intrinsic_rndkmn, WithContext)                                                       \
+    X(REMULT, op_remult, WithContext)                                                              \
+    X(RECON, op_recon, WithContext)

@@ -64,3 +64,30 @@ int intrinsic_rndmtu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
 // The statement rndseed.
 int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
               int top);
+
+// The engine's own generators: _rndu, _rndn and _rndng10 from the workspace's
+// linear-congruential seed; rndlci, rndlcu and rndlcn from a state vector
+// (the numbers and the new state as two results); rndkmi, rndkmu and rndkmn
+// from a KM state vector; the statements rndmult and rndcon.
+int intrinsic_internal_rndu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                            tbbAddressHash* hash, int top);
+int intrinsic_internal_rndn(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                            tbbAddressHash* hash, int top);
+int intrinsic_internal_rndng10(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                               tbbAddressHash* hash, int top);
+int intrinsic_rndlci(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndlcu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndlcn(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndkmi(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndkmu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_rndkmn(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int op_remult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+              int top);
+int op_recon(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
+             int top);

@@ -19,6 +19,11 @@ mkl::VSLStreamStatePtr& global_vsl_stream() {
     return stream;
 }
 
+void global_stream_start() {
+    std::lock_guard<std::mutex> hold(rnd_stream_mutex);
+    global_vsl_stream();
+}
+
 int vsl_status_to_error(int64_t status) {
     switch (status) {
     case mkl::VSL_RNG_ERROR_SKIPAHEAD_UNSUPPORTED:

@@ -13,10 +13,12 @@
 // Guards global_vsl_stream; ordinary, not recursive.
 extern std::mutex rnd_stream_mutex;
 
-// The process-wide stream; call with rnd_stream_mutex held. Made on first
-// use as SFMT19937 seeded from the clock, then replaced by rndseed and
-// rndsetglobalstate.
+// The process-wide stream; call with rnd_stream_mutex held. Made at engine
+// start (or on first use, for hosts that skip it) as SFMT19937 seeded from
+// the clock, then replaced by rndseed and rndsetglobalstate.
 mkl::VSLStreamStatePtr& global_vsl_stream();
+// Makes the process-wide stream now (engine start-up), under the mutex.
+void global_stream_start();
 
 // The engine error for a nonzero stream status.
 int vsl_status_to_error(int64_t status);

@@ -14,6 +14,7 @@
 #include "error_text.h"
 #include "hooks.h"
 #include "paths.h"
+#include "random/vsl_state.h"
 
 namespace {
 pthread_mutex_t g_mutexes[ENGINE_MUTEX_COUNT] = {
@@ -75,6 +76,8 @@ int engine_global_init() {
         g_log_stream = stderr;
     }
     install_console_hooks();
+    // The process-wide random stream exists from the start, seeded by the clock.
+    global_stream_start();
     return 0;
 }
 

@@ -154,7 +154,7 @@ int group_statistic(const double* x, int64_t rows, int64_t cols, int64_t j, cons
             if (take_all || !nan_class(v)) ++start[size_t(group[i]) + 1];
         }
         for (int64_t r = 0; r < g; ++r) start[size_t(r) + 1] += start[size_t(r)];
-        std::vector<double> values(size_t(start[size_t(g)]));
+        std::vector<double> values(static_cast<size_t>(start[size_t(g)]));
         std::vector<int64_t> next(start.begin(), start.end() - 1);
         for (int64_t i = 0; i < rows; ++i) {
             const double v = x[i * cols + j];

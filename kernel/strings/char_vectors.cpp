@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "df_convert.h"
 #include "df_metadata.h"
 #include "errors.h"
 #include "strings/strings_handlers.h"
@@ -126,21 +127,12 @@ int vals(WorkspaceInfo* ws, ValueDescriptor* v) {
 
 // A dataframe of string and category columns becomes the texts of its cells.
 int dataframe_labels(WorkspaceInfo* ws, ValueDescriptor* v) {
-    const int64_t rows = v->rows, cols = v->cols;
-    for (int64_t c = 0; c < cols; ++c) {
+    for (int64_t c = 0; c < v->cols; ++c) {
         const columnMetadata* meta = strs::dataframe_column(ws, v, c);
         if (!meta || (meta->type != COLUMN_STRING && meta->type != COLUMN_CATEGORY))
             return ERR_DATAFRAME_COLUMN_TYPE;
     }
-    std::vector<std::string> texts;
-    char buf[64];
-    for (int64_t r = 0; r < rows; ++r)
-        for (int64_t c = 0; c < cols; ++c) {
-            const char* t = dataframe_element_text(ws, v, r, c, buf, sizeof buf);
-            texts.emplace_back(t ? t : "");
-        }
-    if (texts.size() == 1) return to_string(ws, v, texts[0].data(), texts[0].size());
-    return strs::store_strarray(ws, v, rows, cols, texts);
+    return value_to_text_array(ws, v, 1);
 }
 
 int satocv(WorkspaceInfo* ws, ValueDescriptor* v) {

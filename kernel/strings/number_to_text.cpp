@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "df_convert.h"
 #include "df_metadata.h"
 #include "errors.h"
 #include "opcodes.h"
@@ -68,29 +69,50 @@ std::string missing_field(WorkspaceInfo* ws, const char* f) {
     return T;
 }
 
-int ntos_texts(WorkspaceInfo* ws, ValueDescriptor* x, int precision,
-               std::vector<std::string>& out) {
-    const int64_t n = type_code(x) == SCALAR ? 1 : x->rows * x->cols;
-    const bool frame = value_is_dataframe(x);
-    char label[64];
-    for (int64_t k = 0; k < n; ++k) {
-        const double e = element(x, k);
-        // Cells of category, string and date columns print as their labels.
-        if (frame && strs::text_column(strs::dataframe_column(ws, x, k % x->cols))) {
-            const char* t =
-                dataframe_element_text(ws, x, k / x->cols, k % x->cols, label, sizeof label);
-            if (t) {
-                out.emplace_back(t);
-                continue;
+} // namespace
+
+int value_to_text_array_ex(WorkspaceInfo* ws, ValueDescriptor* v, int precision, int mode) {
+    if (type_code(v) != MAT && type_code(v) != SCALAR) return ERR_TYPE_MISMATCH;
+    const int64_t rows = type_code(v) == SCALAR ? 1 : v->rows;
+    const int64_t cols = type_code(v) == SCALAR ? 1 : v->cols;
+    const int64_t n = rows * cols;
+    const bool frame = value_is_dataframe(v);
+    try {
+        std::vector<std::string> texts;
+        texts.reserve(size_t(n));
+        char label[1024];
+        for (int64_t k = 0; k < n; ++k) {
+            const double e = element(v, k);
+            // Cells of category, string and date columns are their labels.
+            const columnMetadata* meta = frame ? strs::dataframe_column(ws, v, k % cols) : nullptr;
+            if (meta && strs::text_column(meta)) {
+                if (const char* t =
+                        dataframe_element_text(ws, v, k / cols, k % cols, label, sizeof label)) {
+                    texts.emplace_back(t);
+                    continue;
+                }
+            }
+            if (const char* special = special_double_text(ws, e)) {
+                texts.emplace_back(special);
+            } else if (mode == 0) {
+                // The characters packed in the cell, at most seven.
+                char bytes[8];
+                std::memcpy(bytes, &e, 8);
+                texts.emplace_back(bytes, strnlen(bytes, 7));
+            } else {
+                texts.push_back(print_text("%.*g", precision, e));
             }
         }
-        const char* special = special_double_text(ws, e);
-        out.push_back(special ? std::string(special) : print_text("%.*g", precision, e));
+        return n == 1 ? strs::store_string(ws, v, texts[0].data(), texts[0].size())
+                      : strs::store_strarray(ws, v, rows, cols, texts);
+    } catch (const std::exception&) {
+        return ERR_NO_MEMORY;
     }
-    return 0;
 }
 
-} // namespace
+int value_to_text_array(WorkspaceInfo* ws, ValueDescriptor* v, int precision) {
+    return value_to_text_array_ex(ws, v, precision, 1);
+}
 
 bool SimpleFixedFormat::parse(const char* f) {
     const char* p = strchr(f, '%');
@@ -182,18 +204,7 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (type_code(x) != MAT && type_code(x) != SCALAR)
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
     if (!imaginary_all_zero(x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
-    int rc;
-    try {
-        std::vector<std::string> texts;
-        ntos_texts(ws, x, precision, texts);
-        const bool one = texts.size() == 1;
-        const int64_t rows = type_code(x) == SCALAR ? 1 : x->rows;
-        const int64_t cols = type_code(x) == SCALAR ? 1 : x->cols;
-        rc = one ? strs::store_string(ws, x, texts[0].data(), texts[0].size())
-                 : strs::store_strarray(ws, x, rows, cols, texts);
-    } catch (const std::exception&) {
-        rc = ERR_NO_MEMORY;
-    }
+    const int rc = value_to_text_array(ws, x, precision);
     if (rc) return raise_error(ws, stack, hash, top, rc);
     if (nargs == 2) value_release_typed(ws, &stack[top]);
     stack[marker] = *x;

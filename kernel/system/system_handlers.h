@@ -11,6 +11,8 @@
     X(DELETEFILE, intrinsic_deletefile, WithContext)                                               \
     X(GETF, intrinsic_getf, WithContext)                                                           \
     X(FILES, intrinsic_files, WithContext)                                                         \
+    X(FILESA, intrinsic_filesa, WithContext)                                                       \
+    X(FILEINFO, intrinsic_fileinfo, WithContext)                                                   \
     X(ENVGET, intrinsic_envget, WithContext)                                                       \
     X(CDIR, intrinsic_cdir, WithContext)                                                           \
     X(CHANGEDIR, intrinsic_changedir, WithContext)                                                 \

@@ -13,6 +13,12 @@ int intrinsic_getf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* hash, int top);
 int intrinsic_files(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* hash, int top);
+// filesa: the names matching a pattern; fileinfo: the names and their file
+// status matrix (one row of 13 stat fields per name, or the scalar 0).
+int intrinsic_filesa(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);
+int intrinsic_fileinfo(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top);
 int intrinsic_envget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* hash, int top);
 int intrinsic_cdir(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

@@ -251,6 +251,7 @@ bool is_argless_function_opcode(int code) {
     case DBGETDRIVERS:
     case DBQUERYGETLASTERRORNUM:
     case DBQUERYGETLASTERRORTEXT:
+    case FSTRERROR:
         return true;
     default:
         return false;

@@ -1,4 +1,4 @@
-// dgehrd, dorghr, zgehrd, zunghr, dgees and zgees of the mkl layer over
+// dgehrd, dorghr, zgehrd, zunghr, dgees, zgees, dtrsyl and ztrsyl of the mkl layer over
 // OpenBLAS's LAPACK: counts checked to fit 32 bits; the engine's selection
 // predicates reached through trampolines that return 32-bit logicals.
 #include <algorithm>
@@ -24,6 +24,12 @@ void dgees_(const char* jobvs, const char* sort, dgees_select_t select, const in
 void zgees_(const char* jobvs, const char* sort, zgees_select_t select, const int* n, double* a,
             const int* lda, int* sdim, double* w, double* vs, const int* ldvs, double* work,
             const int* lwork, double* rwork, int* bwork, int* info, size_t, size_t);
+void dtrsyl_(const char*, const char*, const int*, const int*, const int*, const double*,
+             const int*, const double*, const int*, double*, const int*, double*, int*, size_t,
+             size_t);
+void ztrsyl_(const char*, const char*, const int*, const int*, const int*, const double*,
+             const int*, const double*, const int*, double*, const int*, double*, int*, size_t,
+             size_t);
 }
 
 namespace mkl {
@@ -134,6 +140,33 @@ int zgees(const char* jobvs, const char* sort, ZgeesSelect select, const MKL_INT
            &info4, 1, 1);
     complex_select = saved;
     *sdim = sdim4;
+    *info = info4;
+    return BLAS_OK;
+}
+
+int dtrsyl(const char* trana, const char* tranb, const MKL_INT* isgn, const MKL_INT* m,
+           const MKL_INT* n, const double* a, const MKL_INT* lda, const double* b,
+           const MKL_INT* ldb, double* c, const MKL_INT* ldc, double* scale, MKL_INT* info) {
+    if (!all_fit({*m, *n, *lda, *ldb, *ldc}) || *isgn < -1 || *isgn > 1)
+        return BLAS_COUNT_TOO_LARGE;
+    const int s4 = int(*isgn), m4 = int(*m), n4 = int(*n), lda4 = int(*lda), ldb4 = int(*ldb),
+              ldc4 = int(*ldc);
+    int info4 = 0;
+    dtrsyl_(trana, tranb, &s4, &m4, &n4, a, &lda4, b, &ldb4, c, &ldc4, scale, &info4, 1, 1);
+    *info = info4;
+    return BLAS_OK;
+}
+
+int ztrsyl(const char* trana, const char* tranb, const MKL_INT* isgn, const MKL_INT* m,
+           const MKL_INT* n, const MKL_Complex16* a, const MKL_INT* lda, const MKL_Complex16* b,
+           const MKL_INT* ldb, MKL_Complex16* c, const MKL_INT* ldc, double* scale, MKL_INT* info) {
+    if (!all_fit({*m, *n, *lda, *ldb, *ldc}) || *isgn < -1 || *isgn > 1)
+        return BLAS_COUNT_TOO_LARGE;
+    const int s4 = int(*isgn), m4 = int(*m), n4 = int(*n), lda4 = int(*lda), ldb4 = int(*ldb),
+              ldc4 = int(*ldc);
+    int info4 = 0;
+    ztrsyl_(trana, tranb, &s4, &m4, &n4, &a->real, &lda4, &b->real, &ldb4, &c->real, &ldc4, scale,
+            &info4, 1, 1);
     *info = info4;
     return BLAS_OK;
 }

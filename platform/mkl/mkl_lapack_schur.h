@@ -1,4 +1,4 @@
-// The LAPACK Hessenberg and Schur routines of the mkl layer, with 64-bit
+// The LAPACK Hessenberg, Schur and Sylvester routines of the mkl layer, with 64-bit
 // counts checked to fit the 32-bit OpenBLAS as in mkl_lapack.h (a count that
 // does not fit is BLAS_COUNT_TOO_LARGE and nothing is written then).
 // Matrices are column-major; lwork = -1 asks for the work size in work[0].
@@ -39,5 +39,14 @@ int zgees(const char* jobvs, const char* sort, ZgeesSelect select, const MKL_INT
           MKL_Complex16* a, const MKL_INT* lda, MKL_INT* sdim, MKL_Complex16* w, MKL_Complex16* vs,
           const MKL_INT* ldvs, MKL_Complex16* work, const MKL_INT* lwork, double* rwork,
           MKL_INT* bwork, MKL_INT* info);
+
+// The quasi-triangular Sylvester equation op(A) X + isgn X op(B) = scale C,
+// X overwriting c.
+int dtrsyl(const char* trana, const char* tranb, const MKL_INT* isgn, const MKL_INT* m,
+           const MKL_INT* n, const double* a, const MKL_INT* lda, const double* b,
+           const MKL_INT* ldb, double* c, const MKL_INT* ldc, double* scale, MKL_INT* info);
+int ztrsyl(const char* trana, const char* tranb, const MKL_INT* isgn, const MKL_INT* m,
+           const MKL_INT* n, const MKL_Complex16* a, const MKL_INT* lda, const MKL_Complex16* b,
+           const MKL_INT* ldb, MKL_Complex16* c, const MKL_INT* ldc, double* scale, MKL_INT* info);
 
 } // namespace mkl

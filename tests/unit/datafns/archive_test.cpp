@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datafns/archive_access.h"
 #include "datafns/archive_format.h"
 #include "datafns/archive_sparse.h"
 #include "datafns/datafns_intrinsics.h"
@@ -89,9 +90,11 @@ class Archive : public ::testing::Test {
         }
     }
     void put_string(int slot, const std::string& text) {
+        value_release_typed(ws_.get(), &stack_[slot]);
         ASSERT_EQ(value_set_string_copy(&stack_[slot], text.c_str()), 0);
     }
     void put_matrix(int slot, int64_t rows, int64_t cols, std::vector<double> values) {
+        value_release_typed(ws_.get(), &stack_[slot]);
         auto* data = static_cast<double*>(malloc(8 * values.size()));
         memcpy(data, values.data(), 8 * values.size());
         value_set_matrix(&stack_[slot], data, rows, cols);
@@ -383,6 +386,42 @@ TEST_F(Archive, PackingGivesBackTheSpaceOfAMovedVariable) {
     EXPECT_EQ(u64(after, 128 + u64(after, 96) + 2 * 144 + 48), 8u + 32);
 }
 
+TEST_F(Archive, UpdatesRewriteInPlaceGrowAtTheEndOrMoveBehindTheData) {
+    ASSERT_EQ(create(file_), 0);
+    ASSERT_EQ(write_matrix(file_, "a", 1, 2, {1, 2}), 0);
+    ASSERT_EQ(write_matrix(file_, "b", 1, 2, {3, 4}), 0);
+    auto field = [&](int k, size_t at) {
+        const std::string b = read_file(file_);
+        return u64(b, 128 + u64(b, 96) + 144 * k + at);
+    };
+    const size_t size = read_file(file_).size();
+    put_matrix(2, 2, 1, {5, 6}); // the same size: in place, nothing moves
+    ASSERT_EQ(write(file_, "A", intrinsic_odaupdate), 0);
+    EXPECT_EQ(read_file(file_).size(), size);
+    put_matrix(2, 1, 1, {7}); // smaller: in place, the file keeps its length
+    ASSERT_EQ(write(file_, "a", intrinsic_odaupdate), 0);
+    EXPECT_EQ(read_file(file_).size(), size);
+    EXPECT_EQ(field(0, 56), 8u);
+    put_matrix(2, 1, 3, {8, 9, 10}); // larger and last: grows where it lies
+    ASSERT_EQ(write(file_, "b", intrinsic_odaupdate), 0);
+    EXPECT_EQ(field(1, 48), 16u);
+    EXPECT_EQ(read_file(file_).size(), 128u + 16 + 24 + 2 * 144);
+    put_matrix(2, 1, 3, {11, 12, 13}); // larger, not last: behind the data
+    ASSERT_EQ(write(file_, "a", intrinsic_odaupdate), 0);
+    EXPECT_EQ(field(0, 48), 40u);
+    EXPECT_EQ(read_file(file_).size(), 128u + 40 + 24 + 2 * 144);
+    put_string(2, "now a string");
+    ASSERT_EQ(write(file_, "b", intrinsic_odaupdate), 0);
+    ASSERT_EQ(read(intrinsic_odaread, file_, "b"), 1);
+    EXPECT_STREQ(static_cast<const char*>(stack_[1].data), "now a string");
+    ASSERT_EQ(read(intrinsic_odaread, file_, "a"), 1);
+    EXPECT_EQ(matrix_values(), (std::vector<double>{11, 12, 13}));
+    ASSERT_EQ(value_set_empty(&stack_[2]), 0);
+    ASSERT_EQ(write(file_, "a", intrinsic_odaupdate), 0);
+    EXPECT_EQ(field(0, 0) & 0xFFFFFFFF, 30u);
+    EXPECT_EQ(field(0, 56), 0u);
+}
+
 TEST_F(Archive, AppendingGrowsTheLastVariableInPlaceAndMovesAnyOther) {
     ASSERT_EQ(create(file_), 0);
     ASSERT_EQ(write_matrix(file_, "m", 2, 3, {1, 2, 3, 4, 5, 6}), 0);
@@ -406,6 +445,15 @@ TEST_F(Archive, AppendingGrowsTheLastVariableInPlaceAndMovesAnyOther) {
 TEST_F(Archive, AppendingToABigEndianArchiveKeepsItsOrder) {
     const std::string big = dir_ + "/big.oda";
     ASSERT_EQ(std::system(("python3 '" + kScript + "' '" + big + "' --big").c_str()), 0);
+    // A name no stored name can match: 9 from the writers of a big-endian
+    // archive, 8 from its readers.
+    const std::string long_name(80, 'n');
+    for (Handler h : {intrinsic_odaappend, intrinsic_odaupdate}) {
+        put_matrix(2, 1, 1, {1});
+        EXPECT_EQ(write(big, long_name, h), ARCHIVE_NAME_TOO_LONG);
+    }
+    ASSERT_EQ(read(intrinsic_odaread, big, long_name), 1);
+    EXPECT_EQ(error_code(), ARCHIVE_NO_VARIABLE);
     put_matrix(2, 1, 3, {7, 8, 9});
     ASSERT_EQ(write(big, "m", intrinsic_odaappend), 0);
     ASSERT_EQ(read(intrinsic_odaread, big, "m"), 1);
@@ -544,9 +592,11 @@ class Damaged : public Archive {
     }
     // The twin archive of the independent writer with a structure (sparse,
     // string-array and nested members) and a complex sparse matrix added.
-    std::string sample() {
+    std::string sample(bool big = false) {
         const std::string f = dir_ + "/sample.oda";
-        EXPECT_EQ(std::system(("python3 '" + kScript + "' '" + f + "'").c_str()), 0);
+        EXPECT_EQ(
+            std::system(("python3 '" + kScript + "' '" + f + "'" + (big ? " --big" : "")).c_str()),
+            0);
         StructDefList* table = struct_defs_working(ws_.get());
         StructMemberDef inner[2] = {{STRARRAY, 0, "tags"}, {SPARSEMAT, 0, "sm"}};
         EXPECT_EQ(struct_def_define_quiet(table, "inner", 2, inner), 0);
@@ -567,6 +617,7 @@ class Damaged : public Archive {
         sm.count = 13;
         sm.rows = sm.cols = 3;
         slots[2].value.inl.d = 42;
+        struct_bytes_ = uint64_t(archive_value_bytes(ws_.get(), &stack_[2]));
         EXPECT_EQ(write(f, "o"), 0);
         stack_[2].type = SPARSEMAT | tw::COMPLEX;
         stack_[2].data = three_rows(true);
@@ -575,23 +626,48 @@ class Damaged : public Archive {
         EXPECT_EQ(write(f, "r"), 0);
         return f;
     }
+    uint64_t struct_bytes_ = 0; // what the size function gave for o
 };
 
-TEST_F(Damaged, TheSampleReadsWhole) {
-    const std::string f = sample();
-    ASSERT_EQ(read(intrinsic_odagetstructtype, f, "o"), 1);
-    EXPECT_STREQ(static_cast<const char*>(stack_[1].data), "outer");
-    clear();
-    put_string(1, f);
-    put_string(2, "o");
-    put_string(3, "outer");
-    ASSERT_EQ(call(intrinsic_odareadstruct, 3), 2);
-    EXPECT_EQ(stack_[2].inl.d, 0);
-    const auto* slots = static_cast<const StructMemberSlot*>(stack_[1].data);
-    EXPECT_EQ(slots[2].value.inl.d, 42);
-    const auto* inner = static_cast<const StructMemberSlot*>(slots[0].value.data);
-    const auto* A = static_cast<const sparseMatrix*>(inner[1].value.data);
-    EXPECT_EQ(real_row(A->table, 2)->values[0], 3.0);
+TEST_F(Damaged, TheSampleReadsWholeInEitherByteOrder) {
+    for (bool big : {false, true}) {
+        clear();
+        const std::string f = sample(big);
+        // The size function agrees with the writer, so that updates in place
+        // never reach into the next variable.
+        const std::string b = read_file(f);
+        const bool swapped = big;
+        const uint64_t at = 128 + u64(b, 96, swapped) + 8 * 144;
+        EXPECT_EQ(b.substr(at + 64, 2), std::string("o\0", 2));
+        EXPECT_EQ(u64(b, at + 56, swapped), struct_bytes_);
+        ASSERT_EQ(read(intrinsic_odagetstructtype, f, "o"), 1);
+        EXPECT_STREQ(static_cast<const char*>(stack_[1].data), "outer");
+        clear();
+        put_string(1, f);
+        put_string(2, "o");
+        put_string(3, "outer");
+        ASSERT_EQ(call(intrinsic_odareadstruct, 3), 2);
+        EXPECT_EQ(stack_[2].inl.d, 0);
+        const auto* slots = static_cast<const StructMemberSlot*>(stack_[1].data);
+        EXPECT_EQ(slots[2].value.inl.d, 42);
+        const auto* inner = static_cast<const StructMemberSlot*>(slots[0].value.data);
+        const auto* A = static_cast<const sparseMatrix*>(inner[1].value.data);
+        EXPECT_EQ(real_row(A->table, 2)->values[0], 3.0);
+        ASSERT_EQ(read(intrinsic_odareadsparse, f, "r"), 1);
+        const auto* R = static_cast<const sparseMatrix*>(stack_[1].data);
+        EXPECT_EQ(complex_row(R->table, 2)->im[0], -1.0);
+        struct_def_table_free(struct_defs_working(ws_.get()));
+    }
+}
+
+TEST_F(Damaged, EveryCutOfTheBigEndianTwinEndsWithAStatus) {
+    const std::string f = sample(true);
+    const std::string whole = read_file(f);
+    const std::string cut = dir_ + "/cut.oda";
+    for (size_t n = 0; n < whole.size(); n += 3) {
+        write_file(cut, whole.substr(0, n));
+        run_readers(cut);
+    }
 }
 
 TEST_F(Damaged, EveryCutEndsWithAStatus) {

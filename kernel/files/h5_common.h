@@ -1,0 +1,115 @@
+// What the HDF5 intrinsics share: starting the library, owners that close
+// its identifiers on every path, file and text arguments, the open-failure
+// and attribute messages, and the reading of numeric and string attributes.
+// h5open keeps a data set open in a handle slot (kind 3); the other five
+// intrinsics open, work and close before they return.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "files.h"
+#include "files/datasets.h"
+#include "files/h5_library.h"
+#include "value.h"
+#include "workspace.h"
+
+// The slot keeps its four identifiers in 64-bit fields; so does the library.
+static_assert(std::is_same_v<hid_t, int64_t>, "HDF5 identifiers are 64-bit");
+
+// Before the first library call on a thread: the library opened and its
+// version checked against the headers (once per process), the slot closer
+// of kind 3 registered, and the library's own error printing switched off
+// (the thread-safe library keeps that setting per thread, so each engine
+// thread switches it off once). False, after a message naming the
+// intrinsic, when the library cannot be opened.
+bool h5_start(WorkspaceInfo* ws, const char* function);
+// The library's error printing off on this thread; for the row functions of
+// a handle, which may run on another thread than the h5open that started
+// the library.
+void h5_thread_quiet();
+
+// One identifier with the call that closes it; closed when the owner goes,
+// unless it was handed on with release().
+class H5Id {
+  public:
+    using Closer = herr_t (*)(hid_t);
+    explicit H5Id(Closer closer, hid_t id = -1) : closer_(closer), id_(id) {}
+    H5Id(const H5Id&) = delete;
+    H5Id& operator=(const H5Id&) = delete;
+    ~H5Id() { close(); }
+    hid_t get() const { return id_; }
+    bool ok() const { return id_ >= 0; }
+    // Takes a new identifier (the old one is closed first).
+    H5Id& operator=(hid_t id) {
+        close();
+        id_ = id;
+        return *this;
+    }
+    hid_t release() {
+        const hid_t id = id_;
+        id_ = -1;
+        return id;
+    }
+    // The closing call's result, 0 when nothing was open.
+    herr_t close() {
+        herr_t r = 0;
+        if (id_ >= 0) r = closer_(id_);
+        id_ = -1;
+        return r;
+    }
+
+  private:
+    Closer closer_;
+    hid_t id_;
+};
+
+// The text of a STRING or a one-element STRARRAY; null for anything else.
+const char* h5_text(const ValueDescriptor* v);
+// A file-name argument's text, copied (at most 1031 characters) into path (a
+// buffer of KPATH_BUFFER bytes) and normalised against the current
+// directory. False when the value is not a text.
+bool h5_file_name(const ValueDescriptor* v, char* path);
+
+// The four open failures.
+enum class H5OpenCase { File, Dataset, Dataspace, Attribute };
+// Posts the open-failure message of a case (function name first).
+void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* dataset,
+                          const char* file, const char* attribute, H5OpenCase which);
+
+// Names an attribute in its failure messages: "'function' what 'attribute'
+// in 'file'", followed by " 'dataset'" when dataset is not null.
+struct H5AttributeWhere {
+    const char* function;
+    const char* attribute;
+    const char* file;
+    const char* dataset;
+};
+void h5_post_attribute_error(WorkspaceInfo* ws, const H5AttributeWhere& where, const char* what);
+
+// A STRARRAY of rows x columns texts in v from a block of fixed-width cells
+// (each text up to its first NUL or the cell's end): 0, or 30.
+int fixed_strings_to_strarray(ValueDescriptor* v, uint64_t rows, uint64_t columns,
+                              const char* cells, size_t width);
+
+// Reads an open string attribute of count elements into a STRARRAY of rows x
+// columns in v: fixed-length cells as they are, variable-length strings
+// through the library's own buffers (reclaimed after the copy; a null string
+// reads as the empty text). A failure's message names where; the read
+// failure always has the data set field (empty when where has none).
+// 0, 82 or 30.
+int h5_read_string_attribute(WorkspaceInfo* ws, hid_t attribute, hid_t file_type, hid_t space,
+                             uint64_t rows, uint64_t columns, const H5AttributeWhere& where,
+                             ValueDescriptor* v);
+
+// The attribute of a data set with every element read as a double: 0 with
+// a new malloc'd buffer (and its element count); -1 when the data set has no
+// attribute of that name; 82 on a library failure or an attribute without
+// dimensions; 30 when out of memory.
+int hdf5_read_numeric_attribute(hid_t dataset, const char* name, double** out, uint64_t* count);
+
+// A numeric result of the given sizes in v, its elements left for the
+// caller to fill through *elements: no size gives a 1 x 1 MAT, one an n x 1
+// MAT, two a MAT of both, more an ARRAY of them; no element at all gives
+// the empty matrix and *elements null. 0, or 30 (v unchanged).
+int h5_numeric_result(ValueDescriptor* v, int rank, const hsize_t* sizes, double** elements);

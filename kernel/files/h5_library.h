@@ -1,0 +1,77 @@
+// The HDF5 library, opened at its first use: Debian's build brings libcurl
+// and its TLS stack along, which no program that leaves HDF5 alone should
+// map. The header gives the types; the entry points and the predefined
+// type and property-list classes come from the loaded library.
+#pragma once
+
+#include <hdf5.h>
+
+// File access flags (the header's forms call into the library).
+constexpr unsigned ACCESS_READ_ONLY = 0x0000u;
+constexpr unsigned ACCESS_READ_WRITE = 0x0001u;
+constexpr unsigned ACCESS_EXCLUSIVE = 0x0004u;
+
+// The library's functions by their names without the "H5" prefix, and its
+// predefined identifiers.
+struct H5Library {
+    herr_t (*open)(void);
+    herr_t (*check_version)(unsigned, unsigned, unsigned);
+    herr_t (*Eset_auto2)(hid_t, H5E_auto2_t, void*);
+    hid_t (*Fcreate)(const char*, unsigned, hid_t, hid_t);
+    hid_t (*Fopen)(const char*, unsigned, hid_t);
+    herr_t (*Fclose)(hid_t);
+    hid_t (*Dcreate2)(hid_t, const char*, hid_t, hid_t, hid_t, hid_t, hid_t);
+    hid_t (*Dopen2)(hid_t, const char*, hid_t);
+    hid_t (*Dget_space)(hid_t);
+    herr_t (*Dread)(hid_t, hid_t, hid_t, hid_t, hid_t, void*);
+    herr_t (*Dwrite)(hid_t, hid_t, hid_t, hid_t, hid_t, const void*);
+    herr_t (*Dset_extent)(hid_t, const hsize_t*);
+    herr_t (*Dvlen_reclaim)(hid_t, hid_t, hid_t, void*);
+    herr_t (*Dclose)(hid_t);
+    hid_t (*Screate)(H5S_class_t);
+    hid_t (*Screate_simple)(int, const hsize_t*, const hsize_t*);
+    herr_t (*Sset_extent_simple)(hid_t, int, const hsize_t*, const hsize_t*);
+    herr_t (*Sselect_hyperslab)(hid_t, H5S_seloper_t, const hsize_t*, const hsize_t*,
+                                const hsize_t*, const hsize_t*);
+    int (*Sget_simple_extent_ndims)(hid_t);
+    int (*Sget_simple_extent_dims)(hid_t, hsize_t*, hsize_t*);
+    herr_t (*Sclose)(hid_t);
+    htri_t (*Aexists)(hid_t, const char*);
+    hid_t (*Aopen)(hid_t, const char*, hid_t);
+    hid_t (*Acreate2)(hid_t, const char*, hid_t, hid_t, hid_t, hid_t);
+    herr_t (*Adelete)(hid_t, const char*);
+    herr_t (*Aread)(hid_t, hid_t, void*);
+    herr_t (*Awrite)(hid_t, hid_t, const void*);
+    hid_t (*Aget_space)(hid_t);
+    hid_t (*Aget_type)(hid_t);
+    herr_t (*Aclose)(hid_t);
+    H5T_class_t (*Tget_class)(hid_t);
+    size_t (*Tget_size)(hid_t);
+    hid_t (*Tget_native_type)(hid_t, H5T_direction_t);
+    htri_t (*Tis_variable_str)(hid_t);
+    hid_t (*Tcopy)(hid_t);
+    herr_t (*Tset_size)(hid_t, size_t);
+    herr_t (*Tset_strpad)(hid_t, H5T_str_t);
+    herr_t (*Tclose)(hid_t);
+    hid_t (*Pcreate)(hid_t);
+    herr_t (*Pset_chunk)(hid_t, int, const hsize_t*);
+    herr_t (*Pset_create_intermediate_group)(hid_t, unsigned);
+    herr_t (*Pclose)(hid_t);
+
+    hid_t native_double;
+    hid_t native_float;
+    hid_t native_int64;
+    hid_t native_int32;
+    hid_t native_uint64;
+    hid_t native_uint32;
+    hid_t c_s1;
+    hid_t dataset_create;
+    hid_t link_create;
+};
+
+// The loaded library; valid after h5_library_open() returned true.
+extern H5Library h5;
+
+// Opens the library once per process and fills h5: false when it cannot be
+// opened or lacks an entry point.
+bool h5_library_open();

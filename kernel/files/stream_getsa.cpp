@@ -1,0 +1,112 @@
+// fgetsa and fgetsat: up to n next lines of a stream, with their newlines
+// (fgetsa) or without them (fgetsat), as a string array n x 1 or, for one
+// line, a string. The lines are read straight into the result's own layout:
+// n 16-byte entries, then a text area that grows by 16 KB whenever less than
+// that is free, so a line longer than the free space is refused (error 30)
+// with the stream set back to its start.
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "error_numbers.h"
+#include "errors.h"
+#include "files/streams.h"
+
+namespace {
+
+constexpr uint64_t TEXT_STEP = 16384;
+
+int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+               int top, bool strip_newline) {
+    if (top - ctx->frame->top < 2 || (stack[top - 1].type & tw::TARGET) ||
+        (stack[top].type & tw::TARGET))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    FILE* stream = nullptr;
+    int e = stream_handle_arg(ws, &stack[top - 1], true, &stream);
+    int64_t n = 0;
+    if (!e) e = stream_count_arg(&stack[top], &n);
+    if (!e) e = stream_read_ahead(ctx, stream);
+    if (e) return raise_error(ws, stack, holder, top, e);
+    if (uint64_t(n) > (UINT64_MAX - 2 * TEXT_STEP) / sizeof(StringArrayEntry))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    const uint64_t head = uint64_t(n) * sizeof(StringArrayEntry);
+    uint64_t capacity = TEXT_STEP; // of the text area
+    uint64_t used = 0;
+    auto* block = static_cast<char*>(std::malloc(head + capacity));
+    if (!block) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    int64_t count = 0;
+    while (count < n) {
+        const long start = std::ftell(stream);
+        if (capacity - used < TEXT_STEP) {
+            auto* grown = static_cast<char*>(std::realloc(block, head + capacity + TEXT_STEP));
+            if (!grown) {
+                std::free(block);
+                return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+            }
+            block = grown;
+            capacity += TEXT_STEP;
+        }
+        char* line = block + head + used;
+        const uint64_t room = capacity - used;
+        StreamErrno guard(ctx);
+        if (!std::fgets(line, room > INT_MAX ? INT_MAX : int(room), stream)) {
+            if (std::ferror(stream)) {
+                guard.done(true);
+                std::free(block);
+                return raise_error(ws, stack, holder, top, ERR_FILE_READ);
+            }
+            guard.done(false);
+            break;
+        }
+        size_t length = std::strlen(line);
+        const bool ended = length > 0 && line[length - 1] == '\n';
+        if (!ended && !std::feof(stream)) {
+            std::fseek(stream, start, SEEK_SET);
+            guard.done(false);
+            std::free(block);
+            return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        }
+        guard.done(false);
+        if (strip_newline && ended) line[--length] = 0;
+        auto* entries = reinterpret_cast<StringArrayEntry*>(block);
+        entries[count] = {used, length + 1};
+        used += length + 1;
+        ++count;
+    }
+    // The read-ahead found a character, so at least one line was read.
+    ValueDescriptor* result = &stack[top - 1];
+    value_release(ws, &stack[top]);
+    value_release(ws, result);
+    if (count == 1) {
+        std::memmove(block, block + head, used);
+        const uint64_t keep = words_for_bytes(used) * 8;
+        if (auto* shrunk = static_cast<char*>(std::realloc(block, keep))) block = shrunk;
+        std::memset(block + used, 0, keep - used);
+        value_set_string(result, block, int64_t(used));
+        return top - 1;
+    }
+    const uint64_t entries_used = uint64_t(count) * sizeof(StringArrayEntry);
+    std::memmove(block + entries_used, block + head, used);
+    const uint64_t words = words_for_bytes(entries_used + used);
+    if (auto* shrunk = static_cast<char*>(std::realloc(block, words * 8))) block = shrunk;
+    std::memset(block + entries_used + used, 0, words * 8 - entries_used - used);
+    result->type = STRARRAY;
+    result->data = block;
+    result->count = words;
+    result->rows = count;
+    result->cols = 1;
+    return top - 1;
+}
+
+} // namespace
+
+int intrinsic_fgetsa(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top) {
+    return read_lines(ws, ctx, stack, holder, top, false);
+}
+
+int intrinsic_fgetsat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top) {
+    return read_lines(ws, ctx, stack, holder, top, true);
+}

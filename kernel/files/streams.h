@@ -1,0 +1,78 @@
+// Stdio streams held in the handle table: the argument readers that the
+// stream intrinsics share, the guard that keeps errno as it was across a call
+// that did not fail (a failure's errno becomes the context's last stream
+// error, which fstrerror reads), and the handlers themselves.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "conc.h"
+#include "exec_context.h"
+#include "value.h"
+#include "workspace.h"
+
+// Saves errno and clears it for the stream call; done(false) puts the saved
+// value back, done(true) keeps a nonzero errno of the failed call as the last
+// stream error (and leaves errno as the failure set it).
+class StreamErrno {
+  public:
+    explicit StreamErrno(ExecContext* ctx) : ctx_(ctx), saved_(errno) { errno = 0; }
+    void done(bool failed) {
+        if (failed && errno) {
+            ctx_->saved_errno = errno;
+        } else {
+            errno = saved_;
+        }
+    }
+
+  private:
+    ExecContext* ctx_;
+    int saved_;
+};
+
+// The handle's form and value: a SCALAR or a non-empty 1 x 1 MAT (complex
+// taken by its real part only when allow_complex) holding an integer. 0, or
+// 165, 436, 300, 44 or 80.
+int stream_handle_value(const ValueDescriptor* v, bool allow_complex, int64_t* handle);
+// The stream of a handle: 1..100 (122), in use (123), a stream (85).
+int stream_of_handle(WorkspaceInfo* ws, int64_t handle, FILE** stream);
+// Both steps at once.
+int stream_handle_arg(WorkspaceInfo* ws, const ValueDescriptor* v, bool allow_complex,
+                      FILE** stream);
+// A count argument (maximum length, number of lines): a SCALAR or the first
+// element of a non-empty MAT, truncated; 165, 436, or 104 below 1.
+int stream_count_arg(const ValueDescriptor* v, int64_t* count);
+// 1 when mode is r, w or a, then optionally b or +, then optionally the other.
+int stream_mode_valid(const char* mode);
+// The fgets family's read-ahead: 0 with the next character put back, 125 at
+// the end of the file, 82 after a read error (its errno kept).
+int stream_read_ahead(ExecContext* ctx, FILE* stream);
+
+int intrinsic_fopen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_fgets(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_fgetst(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_fgetsa(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_fgetsat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                      tbbAddressHash* holder, int top);
+int intrinsic_fputs(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_fputst(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_fseek(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_ftell(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top);
+int intrinsic_fflush(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top);
+int intrinsic_fcheckerr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_fclearerr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);
+int intrinsic_fstrerror(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* holder, int top);

@@ -1,0 +1,64 @@
+// __rsreadm and __rsreadsa (file, encoding, row range, columns): a block of
+// rows of a statistics file, as numbers or as texts. The row range holds
+// the first and last row; an empty column matrix selects every column.
+#include <cstdlib>
+
+#include "dynarray.h"
+#include "error_numbers.h"
+#include "errors.h"
+#include "opcodes.h"
+#include "paths.h"
+#include "statfiles/rs_common.h"
+#include "statfiles/statfiles.h"
+
+using namespace statfiles;
+
+int intrinsic_rsread(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* holder, int top, int opcode) {
+    // An assignment target among the argument slots means too few arguments.
+    if (!has_arguments(ctx, stack, top, 4))
+        return raise_error(ws, stack, holder, top, ERR_WRONG_PARAMETER_COUNT);
+    ValueDescriptor* fv = &stack[top - 3];
+    char path[KPATH_BUFFER];
+    if (!file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_WRONG_TYPE);
+    const char* encoding_text = text_of(&stack[top - 2]);
+    if (!encoding_text) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
+    char encoding[ENCODING_SIZE];
+    g_strlcpy(encoding, encoding_text, sizeof encoding);
+    const ValueDescriptor* range = &stack[top - 1];
+    if (type_code(range) != MAT || !range->data)
+        return raise_error(ws, stack, holder, top, ERR_INPUT3_TYPE);
+    if (range->rows * range->cols != 2) {
+        intrinsic_errorf(ws, "'rsdata' : row range must be 2x1 vector\n");
+        return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
+    }
+    const ValueDescriptor* columns = &stack[top];
+    if (type_code(columns) != MAT) return raise_error(ws, stack, holder, top, ERR_INPUT4_TYPE);
+    if (!columns->data || columns->rows * columns->cols < 1)
+        return raise_error(ws, stack, holder, top, ERR_FOURTH_INPUT_POSITIVE);
+    const bool all = (columns->type & tw::EMPTY) != 0;
+    const double* selection = all ? nullptr : static_cast<const double*>(columns->data);
+    const int32_t selection_count = all ? 0 : int32_t(columns->rows * columns->cols);
+    const double* rows_wanted = static_cast<const double*>(range->data);
+
+    start();
+    void* messages = nullptr;
+    int32_t message_count = 0, rows = 0, cols = 0;
+    double* numbers = nullptr;
+    void* texts = nullptr;
+    const int r = opcode == RSREADM
+                      ? rs_orvik_data_only(path, encoding, &messages, &message_count, &numbers,
+                                           &rows, &cols, rows_wanted, selection, selection_count)
+                      : rs_orvik_string_data(ws, path, encoding, &messages, &message_count, &texts,
+                                             &rows, &cols, rows_wanted, selection, selection_count);
+    if (r != 0) {
+        post_messages(ws, messages, message_count);
+        return raise_error(ws, stack, holder, top, ERR_INVALID_ARGUMENT);
+    }
+    std::free(messages);
+    for (int i = top - 3; i <= top; ++i) value_release(ws, &stack[i]);
+    const int e = opcode == RSREADM ? take_numbers(fv, numbers, rows, cols)
+                                    : take_text_list(fv, texts, rows, cols);
+    if (e) return raise_error(ws, stack, holder, top, 0);
+    return top - 3;
+}

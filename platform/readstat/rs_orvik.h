@@ -1,0 +1,61 @@
+// The statistics-file layer the engine calls: SAS (".sas7bdat" with an
+// optional ".sas7bcat" catalog, ".xpt"), Stata (".dta") and SPSS (".sav",
+// ".zsav", ".por") files read through Debian's ReadStat.
+//
+// Contracts: every block handed out is malloc'ed and belongs to the caller;
+// text lists (names, labels, texts, messages) are StringArrayData: n 16-byte
+// entries {u64 offset into the text area, u64 size with the NUL}, then the
+// texts; numeric blocks are doubles, a data block rows x columns in row
+// order; counts are 32-bit; every out pointer and count is cleared first.
+// A failure returns nonzero with the library's messages as a list.
+//
+// Choices of the layer: the reader is chosen by the file name's extension
+// (any case); column numbers count from 0; a row range is {first, last},
+// both counted from 1 and included, a last row of 0 meaning to the end;
+// column types are 0 string, 1 number, 3 date; dates (recognised by their
+// display formats: SAS DATE, DATETIME, MMDDYY, ...; Stata %td, %tc; SPSS
+// DATE, ADATE, DATETIME, ...) become POSIX seconds; system, tagged and
+// user-defined missing values become the missing value; a number read from
+// a string column is the missing value.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// The missing-value text of a workspace for the text results; the engine
+// registers it once (without one, ".").
+using rs_orvik_missing_text_fn = const char* (*)(void* workspace);
+void rs_orvik_set_missing_text(rs_orvik_missing_text_fn callback);
+
+// A file's columns, value labels and row count held open for the lookups.
+int rs_orvik_context_open(const char* path, const char* second_path, const char* encoding,
+                          void** messages, int32_t* message_count, int32_t* rows, int32_t* columns,
+                          void** context);
+// One type value per column.
+int rs_orvik_context_get_header_types_extended(void* context, double** types, int32_t* count,
+                                               int32_t reserved);
+int rs_orvik_context_get_headers(void* context, void** names, int32_t* count);
+// The value labels of a column: their values and their texts, in the file's
+// order (a label of a text value has the missing value). No blocks for a
+// column without labels or outside the file.
+int rs_orvik_context_get_lookups(void* context, int32_t column, double** values,
+                                 int32_t* value_count, void** labels, int32_t* label_count);
+// The numbers of the columns that have value labels.
+int rs_orvik_context_get_lookup_idxs(void* context, double** indices, int32_t* count);
+int rs_orvik_context_close(void* context);
+
+int rs_orvik_headers(const char* path, const char* encoding, void** messages,
+                     int32_t* message_count, void** names, int32_t* count);
+// The rows of row_range and the columns listed (all of them for a null
+// list), as numbers.
+int rs_orvik_data_only(const char* path, const char* encoding, void** messages,
+                       int32_t* message_count, double** data, int32_t* rows, int32_t* columns,
+                       const double* row_range, const double* selection, int32_t selection_count);
+// The same as texts: numbers in their shortest exact form, dates as
+// "%Y-%m-%d" (or with " %H:%M:%S" for date-times), missing values as the
+// workspace's missing-value text.
+int rs_orvik_string_data(void* workspace, const char* path, const char* encoding, void** messages,
+                         int32_t* message_count, void** texts, int32_t* rows, int32_t* columns,
+                         const double* row_range, const double* selection, int32_t selection_count);
+}

@@ -1,0 +1,374 @@
+// One ReadStat pass over a statistics file, with the reader chosen by the
+// file name's extension, the row range handed to the library as a row
+// offset and limit, the value labels gathered by set name, and dates
+// recognised by their display formats and turned into POSIX seconds.
+#include "rs_reader.h"
+
+#include <readstat.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+namespace rs {
+
+namespace {
+
+// POSIX seconds of 1960-01-01 and of 1582-10-14, the SAS and Stata epoch and
+// the SPSS one.
+constexpr double EPOCH_1960 = -315619200.0;
+constexpr double EPOCH_1582 = -12219379200.0;
+
+enum class Family { Sas, Stata, Spss };
+
+struct Format {
+    Family family;
+    readstat_error_t (*parse)(readstat_parser_t*, const char*, void*);
+};
+
+bool ends_with(const char* path, const char* ext) {
+    const size_t n = std::strlen(path), m = std::strlen(ext);
+    return n >= m && strcasecmp(path + n - m, ext) == 0;
+}
+
+// The reader of a file name, or false for a name of no known kind.
+bool format_of(const char* path, Format* out) {
+    if (ends_with(path, ".sas7bdat"))
+        *out = {Family::Sas, readstat_parse_sas7bdat};
+    else if (ends_with(path, ".xpt"))
+        *out = {Family::Sas, readstat_parse_xport};
+    else if (ends_with(path, ".dta"))
+        *out = {Family::Stata, readstat_parse_dta};
+    else if (ends_with(path, ".sav") || ends_with(path, ".zsav"))
+        *out = {Family::Spss, readstat_parse_sav};
+    else if (ends_with(path, ".por"))
+        *out = {Family::Spss, readstat_parse_por};
+    else
+        return false;
+    return true;
+}
+
+bool starts_with(const std::string& text, const char* prefix) {
+    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+// The date kind a display format gives, and whether it has a time of day.
+DateKind date_kind(Family family, const char* format_text, bool* datetime) {
+    *datetime = false;
+    if (!format_text || !*format_text) return DateKind::None;
+    std::string f = format_text;
+    if (family == Family::Stata) {
+        // "%td", "%tdCCYY-NN-DD", the older "%d", "%tc" and "%tC", with an
+        // optional "-" for left alignment.
+        size_t i = f[0] == '%' ? 1 : 0;
+        if (i < f.size() && f[i] == '-') ++i;
+        const std::string rest = f.substr(i);
+        if (starts_with(rest, "tc") || rest.rfind("tC", 0) == 0) {
+            *datetime = true;
+            return DateKind::Stata1960Milliseconds;
+        }
+        if (starts_with(rest, "td") || (!rest.empty() && rest[0] == 'd'))
+            return DateKind::Sas1960Days;
+        return DateKind::None;
+    }
+    if (family == Family::Spss) {
+        static const char* const with_time[] = {"DATETIME", "YMDHMS"};
+        for (const char* p : with_time)
+            if (starts_with(f, p)) {
+                *datetime = true;
+                return DateKind::Spss1582Seconds;
+            }
+        static const char* const dates[] = {"DATE",  "ADATE", "EDATE", "SDATE",
+                                            "JDATE", "MOYR",  "QYR",   "WKYR"};
+        for (const char* p : dates)
+            if (starts_with(f, p)) return DateKind::Spss1582Seconds;
+        return DateKind::None;
+    }
+    static const char* const sas_with_time[] = {"DATETIME", "DATEAMPM", "E8601DT", "B8601DT",
+                                                "MDYAMPM"};
+    for (const char* p : sas_with_time)
+        if (starts_with(f, p)) {
+            *datetime = true;
+            return DateKind::Sas1960Seconds;
+        }
+    static const char* const sas_dates[] = {"DATE",    "MMDDYY", "DDMMYY",   "YYMMDD",   "JULIAN",
+                                            "MONYY",   "YYMON",  "WEEKDATE", "WORDDATE", "E8601DA",
+                                            "B8601DA", "YYQ",    "MMYY",     "NLDATE"};
+    for (const char* p : sas_dates)
+        if (starts_with(f, p)) return DateKind::Sas1960Days;
+    return DateKind::None;
+}
+
+// The engine's missing value.
+double missing_value() {
+    const uint64_t bits = 0x7FFFFFFF00000000ull;
+    double x;
+    std::memcpy(&x, &bits, 8);
+    return x;
+}
+
+// The state of one pass, handed to the library's callbacks.
+struct Pass {
+    Family family;
+    const Request* request;
+    Result* result;
+    std::vector<std::vector<int>> slots_of; // column number -> its positions in a row
+    bool selection_checked = false;
+    bool refused = false;     // the pass stopped the parse itself, with its own message
+    int64_t first_index = -1; // the library's index of the first row read
+};
+
+void add_message(Result& r, const char* text) {
+    std::string m = text ? text : "";
+    while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
+    if (!m.empty()) r.messages.push_back(m);
+}
+
+// The selection checked against the column count, and the row slots made.
+bool prepare_selection(Pass& p, int64_t columns) {
+    p.selection_checked = true;
+    const std::vector<double>& sel = p.request->selection;
+    p.slots_of.assign(size_t(columns > 0 ? columns : 0), {});
+    if (sel.empty()) {
+        for (int64_t i = 0; i < columns; ++i) p.slots_of[size_t(i)].push_back(int(i));
+        p.result->selected = columns;
+        return true;
+    }
+    for (size_t k = 0; k < sel.size(); ++k) {
+        const double c = sel[k];
+        if (!(c >= 0 && c < double(columns)) || c != std::trunc(c)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "column %g is not a column of the file (0 to %lld)", c,
+                          static_cast<long long>(columns - 1));
+            add_message(*p.result, text);
+            return false;
+        }
+        p.slots_of[size_t(c)].push_back(int(k));
+    }
+    p.result->selected = int64_t(sel.size());
+    return true;
+}
+
+int on_metadata(readstat_metadata_t* metadata, void* ctx) {
+    Pass& p = *static_cast<Pass*>(ctx);
+    p.result->rows = readstat_get_row_count(metadata);
+    const int columns = readstat_get_var_count(metadata);
+    if (p.request->cells && columns >= 0 && !prepare_selection(p, columns)) {
+        p.refused = true;
+        return READSTAT_HANDLER_ABORT;
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+int on_variable(int index, readstat_variable_t* variable, const char* val_labels, void* ctx) {
+    Pass& p = *static_cast<Pass*>(ctx);
+    Column c;
+    const char* name = readstat_variable_get_name(variable);
+    c.name = name ? name : "";
+    if (readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING) {
+        c.type = TYPE_STRING;
+    } else {
+        c.date = date_kind(p.family, readstat_variable_get_format(variable), &c.datetime);
+        c.type = c.date == DateKind::None ? TYPE_NUMBER : TYPE_DATE;
+    }
+    if (val_labels) {
+        c.label_set = val_labels;
+    } else if (p.family == Family::Sas) {
+        // SAS data name their catalog's labels by the column's format.
+        const char* f = readstat_variable_get_format(variable);
+        if (f) c.label_set = f;
+    }
+    if (size_t(index) >= p.result->columns.size()) p.result->columns.resize(size_t(index) + 1);
+    p.result->columns[size_t(index)] = c;
+    return READSTAT_HANDLER_OK;
+}
+
+int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t value, void* ctx) {
+    Pass& p = *static_cast<Pass*>(ctx);
+    Result& r = *p.result;
+    if (p.first_index < 0) p.first_index = obs_index;
+    const int64_t row = int64_t(obs_index) - p.first_index;
+    if (row + 1 > r.rows_read) r.rows_read = row + 1;
+    if (!p.request->cells) return READSTAT_HANDLER_OK;
+    const int index = readstat_variable_get_index(variable);
+    if (index < 0 || size_t(index) >= p.slots_of.size()) return READSTAT_HANDLER_OK;
+    const Column* column = size_t(index) < r.columns.size() ? &r.columns[size_t(index)] : nullptr;
+    const bool missing = readstat_value_is_missing(value, variable) != 0;
+    const bool text = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+    const size_t row_cells = size_t((row + 1) * r.selected);
+    for (const int slot : p.slots_of[size_t(index)]) {
+        const size_t at = size_t(row * r.selected + slot);
+        if (p.request->as_text) {
+            if (r.texts.size() < row_cells) r.texts.resize(row_cells, p.request->missing_text);
+            if (text) {
+                const char* s = readstat_string_value(value);
+                r.texts[at] = s ? s : "";
+            } else if (missing) {
+                r.texts[at] = p.request->missing_text;
+            } else if (column && column->date != DateKind::None) {
+                r.texts[at] = date_text(posix_seconds(column->date, readstat_double_value(value)),
+                                        column->datetime);
+            } else {
+                r.texts[at] = number_text(readstat_double_value(value));
+            }
+        } else {
+            if (r.numbers.size() < row_cells) r.numbers.resize(row_cells, missing_value());
+            if (text || missing) {
+                r.numbers[at] = missing_value();
+            } else {
+                const double x = readstat_double_value(value);
+                r.numbers[at] =
+                    column && column->date != DateKind::None ? posix_seconds(column->date, x) : x;
+            }
+        }
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+int on_value_label(const char* set, readstat_value_t value, const char* label, void* ctx) {
+    Pass& p = *static_cast<Pass*>(ctx);
+    LabelSet& s = p.result->label_sets[set ? set : ""];
+    const double x = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING ||
+                             readstat_value_is_system_missing(value)
+                         ? missing_value()
+                         : readstat_double_value(value);
+    s.values.push_back(x);
+    s.labels.push_back(label ? label : "");
+    return READSTAT_HANDLER_OK;
+}
+
+// The library hands its messages the parse's own context.
+void on_error(const char* message, void* ctx) {
+    add_message(*static_cast<Pass*>(ctx)->result, message);
+}
+
+// One parse of path with the pass's handlers. 0 or the library's error.
+readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, void*),
+                     const char* path, const char* encoding, Pass& pass, bool values, long offset,
+                     long limit) {
+    readstat_parser_t* parser = readstat_parser_init();
+    if (!parser) return READSTAT_ERROR_MALLOC;
+    readstat_set_error_handler(parser, on_error);
+    readstat_set_metadata_handler(parser, on_metadata);
+    readstat_set_variable_handler(parser, on_variable);
+    readstat_set_value_label_handler(parser, on_value_label);
+    if (values) readstat_set_value_handler(parser, on_value);
+    if (encoding && *encoding) readstat_set_file_character_encoding(parser, encoding);
+    if (offset > 0) readstat_set_row_offset(parser, offset);
+    if (limit > 0) readstat_set_row_limit(parser, limit);
+    const readstat_error_t e = parse(parser, path, &pass);
+    readstat_parser_free(parser);
+    return e;
+}
+
+} // namespace
+
+double posix_seconds(DateKind kind, double x) {
+    switch (kind) {
+    case DateKind::Sas1960Days:
+        return x * 86400.0 + EPOCH_1960;
+    case DateKind::Sas1960Seconds:
+        return x + EPOCH_1960;
+    case DateKind::Stata1960Milliseconds:
+        return x / 1000.0 + EPOCH_1960;
+    case DateKind::Spss1582Seconds:
+        return x + EPOCH_1582;
+    case DateKind::None:
+        break;
+    }
+    return x;
+}
+
+std::string date_text(double seconds, bool with_time) {
+    const time_t t = time_t(std::floor(seconds));
+    struct tm broken {};
+    char text[64];
+    if (!std::isfinite(seconds) || !gmtime_r(&t, &broken)) return number_text(seconds);
+    std::strftime(text, sizeof text, with_time ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d", &broken);
+    return text;
+}
+
+std::string number_text(double x) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, x);
+    return std::string(text, r.ptr);
+}
+
+int read_file(const char* path, const char* second_path, const char* encoding,
+              const Request& request, Result& result) {
+    Format format;
+    if (!format_of(path, &format)) {
+        add_message(result, (std::string("'") + path +
+                             "' is not a SAS, Stata or SPSS file (.sas7bdat, .xpt, .dta, .sav, "
+                             ".zsav, .por)")
+                                .c_str());
+        return 1;
+    }
+    Pass pass{format.family, &request, &result, {}, false, false, -1};
+    // The row range as the library's offset and limit.
+    long offset = 0, limit = 0;
+    bool no_rows = false;
+    if (request.cells) {
+        const double first = request.first_row, last = request.last_row;
+        if (!std::isfinite(first) || !std::isfinite(last) || last < 0) {
+            add_message(result, "the row range must hold two finite numbers, the last 0 or more");
+            return 1;
+        }
+        const double f = first < 1 ? 1 : std::trunc(first);
+        if (f > 2147483647.0) {
+            no_rows = true;
+        } else {
+            offset = long(f) - 1;
+            if (last != 0) {
+                const double l = std::trunc(last);
+                if (l < f)
+                    no_rows = true;
+                else
+                    limit = long(std::fmin(l - f + 1, 2147483647.0));
+            }
+        }
+    }
+    if (second_path && *second_path && format.family == Family::Sas) {
+        readstat_parser_t* parser = readstat_parser_init();
+        if (!parser) return 1;
+        readstat_set_error_handler(parser, on_error);
+        readstat_set_value_label_handler(parser, on_value_label);
+        if (encoding && *encoding) readstat_set_file_character_encoding(parser, encoding);
+        const readstat_error_t e = readstat_parse_sas7bcat(parser, second_path, &pass);
+        readstat_parser_free(parser);
+        if (e != READSTAT_OK) {
+            add_message(result, readstat_error_message(e));
+            return 1;
+        }
+    }
+    const bool values = request.cells ? !no_rows : request.count_rows;
+    const readstat_error_t e = run(format.parse, path, encoding, pass, values, offset, limit);
+    if (e != READSTAT_OK) {
+        if (!pass.refused) add_message(result, readstat_error_message(e));
+        return 1;
+    }
+    if (request.cells && !pass.selection_checked &&
+        !prepare_selection(pass, int64_t(result.columns.size())))
+        return 1;
+    if (!request.cells || no_rows) {
+        // The rows of the file from the pass that counted them.
+        if (result.rows < 0) result.rows = result.rows_read;
+        result.rows_read = request.cells ? 0 : result.rows_read;
+        if (request.cells) {
+            result.numbers.clear();
+            result.texts.clear();
+        }
+    } else {
+        const size_t cells = size_t(result.rows_read * result.selected);
+        if (request.as_text)
+            result.texts.resize(cells, request.missing_text);
+        else
+            result.numbers.resize(cells, missing_value());
+    }
+    return 0;
+}
+
+} // namespace rs

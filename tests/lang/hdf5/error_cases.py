@@ -1,0 +1,150 @@
+"""The refusals of the HDF5 intrinsics and of HDF5 handles, one small Orvik
+program per case (run by tests/lang/error_cases.py): each stops with its
+engine error (or goes on under trapping) with exactly the messages given.
+The HDF5 files are written with h5py into the scratch folder where the
+programs run; file names in messages are shown relative to it."""
+import h5py
+import numpy as np
+
+# (name, program, expected messages and error line, expected standard output)
+CASES = [
+    # h5open
+    ("open_name", 'h = h5open(1, "fixed", "read");', ["error G0638 : Input 1 must be a string"], ""),
+    ("open_mode_type", 'h = h5open("e.h5", "fixed", 3);', ["error G0642 : Input 3 of wrong type "], ""),
+    ("open_mode", 'h = h5open("e.h5", "fixed", "write");',
+     ["error : 'h5open': 'write' is not a valid open mode. Use 'read', 'update' or 'append'",
+      "error G0709 : Incorrect input"], ""),
+    ("open_dataset_type", 'h = h5open("e.h5", 5, "read");', ["error G0643 : Input 2 of wrong type "], ""),
+    ("open_file", 'h = h5open("absent.h5", "fixed", "read");',
+     ["error : Error in 'h5open': Could not open file 'absent.h5'", "error G0720 : File open error"], ""),
+    ("open_not_hdf5", 'h = h5open("notes.txt", "fixed", "read");',
+     ["error : Error in 'h5open': Could not open file 'notes.txt'", "error G0720 : File open error"], ""),
+    ("open_dataset", 'h = h5open("e.h5", "nope", "read");',
+     ["error : Error in 'h5open': Could not open dataset 'nope' in file 'e.h5'",
+      "error G0720 : File open error"], ""),
+    ("open_rank", 'h = h5open("e.h5", "cube", "read");',
+     ["error : 'h5open': is supported only for files with 1 or 2 dimensions.",
+      "\tFile 'e.h5' has 3 dimensions", "error G0720 : File open error"], ""),
+    ("open_97", 'i = 0; do while i < 97; h = h5open("e.h5", "fixed", "read"); i = i + 1; endo;\n'
+     'print h;\nh = h5open("e.h5", "fixed", "read");',
+     ["error G0072 : Too many files open"], "       100.00000 \n"),
+    # rows of an HDF5 handle
+    ("readr_past_end", 'h = h5open("e.h5", "fixed", "read");\nx = readr(h, 10);\nprint rows(x);\n'
+     'x = readr(h, 1);', ["error G0125 : Read past end of file"], "       5.0000000 \n"),
+    ("writer_read_only", 'h = h5open("e.h5", "fixed", "read");\ncall writer(h, ones(1, 3));',
+     ["error G0127 : File not open for write"], ""),
+    ("writer_columns", 'h = h5open("e.h5", "fixed", "update");\ncall writer(h, ones(1, 2));',
+     ["error G0046 : Columns don't match"], ""),
+    ("writer_fixed", 'h = h5open("e.h5", "fixed", "update");\ncall writer(h, ones(6, 3));',
+     ["error : 'writer' could not expand dataset in file 'e.h5' to 6 rows",
+      "error G0719 : File write error"], ""),
+    ("writer_complex", 'h = h5open("e.h5", "grow", "append");\ncall writer(h, complex(ones(1, 3), 1));',
+     ["error G0045 : Attempt to write complex data to real data set"], ""),
+    ("getnamef_numeric_headers", 'h = h5open("e.h5", "numhead", "read");\nx = getnamef(h);',
+     ["error G0082 : Error reading file"], ""),
+    ("getnamef_flat_headers", 'h = h5open("e.h5", "flathead", "read");\nx = getnamef(h);',
+     ["error G0082 : Error reading file"], ""),
+    # h5create
+    ("create_count", 'call h5create("n.h5", "x");', ["error G0105 : Bad expression or missing arguments"],
+     ""),
+    ("create_chunk_shape", 'call h5create("n.h5", "x", 2|2, "double", { 1 2, 3 4 });',
+     ["error : Error in 'h5create': input 5 'chunksize' must be a numeric vector",
+      "error G0709 : Incorrect input"], ""),
+    ("create_type_type", 'call h5create("n.h5", "x", 2|2, 5);',
+     ["error : Error in 'h5create': input 4 'datatype' must be a string", "error G0658 : Input 4 of wrong type "],
+     ""),
+    ("create_type", 'call h5create("n.h5", "x", 2|2, "int16");',
+     ["error : Error in 'h5create': datatype 'int16' is not a supported type for HDF5 data sets",
+      "error G0709 : Incorrect input"], ""),
+    ("create_dims_type", 'call h5create("n.h5", "x", "2");', ["error G0632 : Third input of wrong type"], ""),
+    ("create_33", 'call h5create("n.h5", "x", ones(33, 1));',
+     ["error : Error in 'h5create': HDF5 data sets may not have more than 32 dimensions",
+      "error G0709 : Incorrect input"], ""),
+    ("create_negative", 'call h5create("n.h5", "x", 2|-1);', ["error G0635 : Third input must be positive"], ""),
+    ("create_minus_inf", 'call h5create("n.h5", "x", 2|(-1/0));',
+     ["error G0635 : Third input must be positive"], ""),
+    ("create_name", 'call h5create(1, "x", 2);', ["error G0638 : Input 1 must be a string"], ""),
+    ("create_dataset_type", 'call h5create("n.h5", 2, 2);', ["error G0643 : Input 2 of wrong type "], ""),
+    ("create_chunk_count", 'call h5create("n.h5", "x", 2|2, "double", 2);',
+     ["error : Error in 'h5create': input 5 'chunksize' must have one element for each dataset dimension",
+      "error G0709 : Incorrect input"], ""),
+    ("create_exists", 'call h5create("e.h5", "fixed", 2|2);',
+     ["error : Error in 'h5create': dataset 'fixed' in file 'e.h5' already exists",
+      "error G0720 : File open error"], ""),
+    ("create_no_chunk_3d", 'call h5create("n.h5", "x", (1/0)|2|2);',
+     ["error : Error in 'h5create': input 5 'chunksize' must be passed in for datasets with more than 2 "
+      "dimensions and one infinite dimension", "error G0034 : Missing argument"], ""),
+    ("create_not_hdf5", 'call h5create("notes.txt", "x", 2);',
+     ["error : Error in 'h5create': could not create or open file 'notes.txt'",
+      "error G0720 : File open error"], ""),
+    # h5read
+    ("read_count_args", 'x = h5read("e.h5");',
+     ["error : 'h5read' requires 2-4 arguments, got 1", "error G0105 : Bad expression or missing arguments"],
+     ""),
+    ("read_offset_type", 'x = h5read("e.h5", "m", 2|2, "a");', ["error G0633 : Fourth input of wrong type"], ""),
+    ("read_count_type", 'x = h5read("e.h5", "m", "a");', ["error G0632 : Third input of wrong type"], ""),
+    ("read_count_rounded", 'x = h5read("e.h5", "m", 1|0.4);', ["error G0635 : Third input must be positive"],
+     ""),
+    ("read_count_33", 'x = h5read("e.h5", "m", ones(33, 1));',
+     ["error : Error in 'h5read': HDF5 data sets may not have more than 32 dimensions",
+      "error G0709 : Incorrect input"], ""),
+    ("read_exceed", 'x = h5read("e.h5", "m", 3|4, 8|16);',
+     ["error : Error in 'h5read': one or more of the requested dimensions plus the offset exceed the size "
+      "of dataset 'm' in file e.h5'", "error G0720 : File open error"], ""),
+    ("read_too_many_counts", 'x = h5read("e.h5", "m", 1|1|1);',
+     ["error : Error in 'h5read': one or more of the requested dimensions plus the offset exceed the size "
+      "of dataset 'm' in file e.h5'", "error G0720 : File open error"], ""),
+    ("read_negative_offset", 'x = h5read("e.h5", "m", 1|1, -1|0);',
+     ["error : Error in 'h5read': one or more of the requested dimensions plus the offset exceed the size "
+      "of dataset 'm' in file e.h5'", "error G0720 : File open error"], ""),
+    ("read_name", 'x = h5read(1, "m");', ["error G0638 : Input 1 must be a string"], ""),
+    ("read_dataset", 'x = h5read("e.h5", "nope");',
+     ["error : Error in 'h5read': Could not open dataset 'nope' in file 'e.h5'",
+      "error G0720 : File open error"], ""),
+    # h5write
+    ("write_data_type", 'call h5write("e.h5", "fixed", "abc");',
+     ["error : Error in 'h5write': data must be numeric matrix or array", "error G0642 : Input 3 of wrong type "],
+     ""),
+    ("write_complex", 'call h5write("e.h5", "fixed", complex(1, 2));',
+     ["error : Error in 'h5write': data must be numeric matrix or array", "error G0642 : Input 3 of wrong type "],
+     ""),
+    ("write_fixed", 'call h5write("e.h5", "fixed", ones(6, 3));',
+     ["error : Error in 'h5write': dataset dimensions cannot be expanded", "error G0176 : Argument out of range"],
+     ""),
+    ("write_fewer_dims", 'call h5write("e.h5", "line", 5);',
+     ["error : Error in 'h5write': dataset has fewer dimensions than incoming data",
+      "error G0176 : Argument out of range"], ""),
+    ("write_file", 'call h5write("absent.h5", "x", 1);',
+     ["error : Error in 'h5write': Could not open file 'absent.h5'", "error G0719 : File write error"], ""),
+    ("write_args", 'call h5write("e.h5", "fixed");', ["error G0105 : Bad expression or missing arguments"], ""),
+    # attributes
+    ("write_attribute_value", 'call h5writeAttribute("e.h5", "fixed", "a", complex(1, 2));',
+     ["error G0633 : Fourth input of wrong type"], ""),
+    ("write_attribute_name", 'call h5writeAttribute("e.h5", "fixed", 3, 1);',
+     ["error G0642 : Input 3 of wrong type "], ""),
+    ("write_attribute_dataset", 'call h5writeAttribute("e.h5", "nope", "a", 1);',
+     ["error : Error in 'h5writeAttribute': Could not open dataset 'nope' in file 'e.h5'",
+      "error G0719 : File write error"], ""),
+    ("read_attribute_missing", 'x = h5readAttribute("e.h5", "fixed", "nope");',
+     ["error G0082 : Error reading file"], ""),
+    ("read_attribute_name", 'x = h5readAttribute("e.h5", "fixed", 3);', ["error G0642 : Input 3 of wrong type "],
+     ""),
+    ("read_attribute_trapped_dataset", 'trap 1;\nx = h5readAttribute("e.h5", "nope", "a");\nprint scalerr(x);',
+     ["error : Error in 'h5readAttribute': Could not open dataset 'nope' in file 'e.h5'"], "       720.00000 \n"),
+    ("read_attribute_file", 'trap 1;\nx = h5readAttribute("absent.h5", "d", "a");',
+     ["error : Error in 'h5readAttribute': Could not open file 'absent.h5'", "error G0720 : File open error"],
+     ""),
+]
+
+
+def make_fixtures(source_dir):
+    with h5py.File("e.h5", "w") as f:
+        f.create_dataset("grow", data=np.zeros((5, 3)), maxshape=(None, 3))
+        f.create_dataset("fixed", data=np.zeros((5, 3)))
+        f.create_dataset("cube", data=np.zeros((2, 2, 2)))
+        f.create_dataset("line", data=np.zeros(3))
+        f.create_dataset("m", data=np.zeros((10, 20)))
+        f.create_dataset("numhead", data=np.zeros((1, 2))).attrs["headers"] = np.ones((1, 2))
+        f.create_dataset("flathead", data=np.zeros((1, 2))).attrs["headers"] = np.array([b"a", b"b"])
+    with open("notes.txt", "w") as f:
+        f.write("not an HDF5 file\n")

@@ -1,0 +1,62 @@
+"""The refusals of the statistics-file intrinsics, one small Orvik program
+per case (run by tests/lang/error_cases.py), over copies of this folder's
+fixtures: argument errors, the library's messages (posted as they stand,
+percent signs included) with error 117, and a full handle table. (PSPP's
+portable file, which the library cannot read either, is left to the unit
+tests: the library quotes bytes beyond its buffer in one of its messages.)"""
+import os
+import shutil
+
+# (name, program, expected messages and error line, expected standard output)
+CASES = [
+    ("open_args", 'h = __rsopen("people.dta", "");', ["error G0105 : Bad expression or missing arguments"], ""),
+    ("open_name", 'h = __rsopen(1, "", "");', ["error G0644 : Input 1 of wrong type "], ""),
+    ("open_second", 'h = __rsopen("people.dta", 2, "");', ["error G0643 : Input 2 of wrong type "], ""),
+    ("open_encoding", 'h = __rsopen("people.dta", "", 3);', ["error G0642 : Input 3 of wrong type "], ""),
+    # Files the library refuses: its messages as they stand, then 117.
+    ("open_unreadable", 'h = __rsopen("wrong.sav", "", "");',
+     ["error : Invalid file, or file has unsupported features", "error G0117 : Invalid argument"], ""),
+    ("open_other_version", 'x = __rsreadm("wrong.dta", "", 1|0, {});',
+     ["error : This version of the file format is not supported", "error G0117 : Invalid argument"], ""),
+    ("open_missing_file", 'h = __rsopen("absent.sav", "", "");',
+     ["error : Unable to open file", "error G0117 : Invalid argument"], ""),
+    ("open_97", 'i = 0; do while i < 97; h = __rsopen("people.dta", "", ""); i = i + 1; endo;\n'
+     'print h;\nh = __rsopen("people.dta", "", "");', ["error G0072 : Too many files open"],
+     "       100.00000 \n"),
+    ("headers_args", 'x = __rsheaders("people.dta");', ["error G0105 : Bad expression or missing arguments"], ""),
+    ("headers_name", 'x = __rsheaders(1, "");', ["error G0644 : Input 1 of wrong type "], ""),
+    ("headers_encoding", 'x = __rsheaders("people.dta", 1);', ["error G0643 : Input 2 of wrong type "], ""),
+    ("headers_percent", 'x = __rsheaders("100%s%d.txt", "");',
+     ["error : '100%s%d.txt' is not a SAS, Stata or SPSS file (.sas7bdat, .xpt, .dta, .sav, .zsav, .por)",
+      "error G0117 : Invalid argument"], ""),
+    ("read_args", 'x = __rsreadm("people.dta", "", 1|0);', ["error G0159 : Wrong number of parameters"], ""),
+    ("read_name", 'x = __rsreadm(1, "", 1|0, {});', ["error G0644 : Input 1 of wrong type "], ""),
+    ("read_encoding", 'x = __rsreadsa("people.dta", 1, 1|0, {});', ["error G0643 : Input 2 of wrong type "], ""),
+    ("read_range_type", 'x = __rsreadm("people.dta", "", "1", {});', ["error G0642 : Input 3 of wrong type "],
+     ""),
+    ("read_range_three", 'x = __rsreadm("people.dta", "", 1|2|3, {});',
+     ["error : 'rsdata' : row range must be 2x1 vector", "error G0643 : Input 2 of wrong type "], ""),
+    ("read_columns_type", 'x = __rsreadm("people.dta", "", 1|0, "a");', ["error G0658 : Input 4 of wrong type "],
+     ""),
+    ("read_column_outside", 'x = __rsreadsa("people.dta", "", 1|0, 0|5);',
+     ["error : column 5 is not a column of the file (0 to 4)", "error G0117 : Invalid argument"], ""),
+    ("lookup_args", '{ a, b } = __rslookupf(4);', ["error G0105 : Bad expression or missing arguments"], ""),
+    ("lookup_handle", 'h = __rsopen("people.dta", "", "");\n{ a, b } = __rslookupf("h", 3);',
+     ["error G0080 : File handle must be an integer"], ""),
+    ("lookup_column", 'h = __rsopen("people.dta", "", "");\n{ a, b } = __rslookupf(h, "c");',
+     ["error G0071 : Type mismatch"], ""),
+    ("lookup_not_stats", '{ a, b } = __rslookupf(4, 3);', ["error G0085 : Invalid file type"], ""),
+    ("indices_handle", 'x = __rslookupindicesf("h");', ["error G0080 : File handle must be an integer"], ""),
+    ("indices_outside", 'x = __rslookupindicesf(101);', ["error G0085 : Invalid file type"], ""),
+    ("eof_stats", 'h = __rsopen("people.dta", "", "");\nx = eof(h);', ["error G0085 : Invalid file type"], ""),
+    ("writer_stats", 'h = __rsopen("people.dta", "", "");\nx = writer(h, ones(1, 5));',
+     ["error G0127 : File not open for write"], ""),
+]
+
+
+def make_fixtures(source_dir):
+    for name in ["people.dta", "people.sav"]:
+        shutil.copy(os.path.join(source_dir, name), name)
+    # A Stata file under an SPSS name, and the other way round.
+    shutil.copy("people.dta", "wrong.sav")
+    shutil.copy("people.sav", "wrong.dta")

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Writes the statistics-package fixtures of this folder with writers other
+# than the library Orvik reads them with, where Debian has one: Stata's
+# people.dta with pandas (to_stata), SPSS's people.sav with PSPP. Every file
+# holds the same four people: id, name, score (the second one missing: a
+# system missing value in Stata, the user-defined missing value -99 in
+# SPSS), group (value labels low, mid, high) and born (a date).
+#
+# PSPP's portable file (people_pspp.por) is one that ReadStat 1.1.8 cannot
+# read (nor can the readstat command write a portable file of these
+# lower-case names): it serves the tests of the library's messages. Debian
+# has no SAS writer but the readstat command:
+# people.sas7bdat and people.xpt are its copies of people.dta (checked by
+# pandas' read_sas, which reads no XPORT file of version 8); the command copies values and
+# formats as they are, so born keeps Stata's day numbers and format there.
+set -euo pipefail
+cd "$(dirname "$0")"
+python=/usr/bin/python3
+
+"$python" - <<'PY'
+import pandas as pd
+
+df = pd.DataFrame({
+    "id": pd.Series([1, 2, 3, 4], dtype="int32"),
+    "name": ["Ann", "Bob", "Cy", "Di"],
+    "score": [1.5, float("nan"), -2.25, 1000000.0],
+    "group": pd.Series([1, 2, 1, 3], dtype="int32"),
+    "born": pd.to_datetime(["1960-01-01", "1970-01-01", "1999-12-31", "2020-02-29"]),
+})
+df.to_stata("people.dta", write_index=False, convert_dates={"born": "td"}, version=118,
+            value_labels={"group": {1: "low", 2: "mid", 3: "high"}})
+PY
+
+cat >people.sps <<'SPS'
+DATA LIST LIST /id (F4.0) name (A8) score (F8.2) group (F2.0) born (DATE11).
+BEGIN DATA
+1 Ann 1.5 1 01-JAN-1960
+2 Bob -99 2 01-JAN-1970
+3 Cy -2.25 1 31-DEC-1999
+4 Di 1000000 3 29-FEB-2020
+END DATA.
+MISSING VALUES score (-99).
+VALUE LABELS group 1 'low' 2 'mid' 3 'high'.
+SAVE OUTFILE='people.sav'.
+EXPORT OUTFILE='people_pspp.por'.
+SPS
+pspp -O format=txt -o /dev/null people.sps
+rm -f people.sps
+
+rm -f people.sas7bdat people.xpt
+readstat people.dta people.sas7bdat >/dev/null
+readstat people.dta people.xpt >/dev/null
+
+"$python" - <<'PY'
+import pandas as pd
+df = pd.read_sas("people.sas7bdat")
+# pandas 1.5 reads the last column's name of these files as empty; the
+# values are checked by place.
+assert list(df.columns)[:4] == ["id", "name", "score", "group"], list(df.columns)
+assert df.iloc[:, 0].tolist() == [1, 2, 3, 4] and df.iloc[:, 4].tolist() == [0, 3653, 14609, 21974]
+PY

@@ -1,0 +1,275 @@
+// The stream intrinsics as the executer calls them: the checks of their
+// arguments with the engine error each raises, the read-ahead that tells the
+// end of a file from a read error, the refusal of a line longer than fgetsa's
+// free space, and errno kept across calls that succeed.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "error_numbers.h"
+#include "exec_context.h"
+#include "files.h"
+#include "files/streams.h"
+#include "source_files.h"
+#include "value.h"
+#include "workspace.h"
+
+namespace {
+
+using Handler = int (*)(WorkspaceInfo*, ExecContext*, ValueDescriptor*, tbbAddressHash*, int);
+
+class Streams : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ws_ = std::make_unique<WorkspaceInfo>();
+        ws_->source_files = source_file_list_new();
+        ws_->local_slot_limit = 30;
+        file_handle_table_init(ws_.get());
+        ctx_ = std::make_unique<ExecContext>();
+        ctx_->ws = ws_.get();
+        ctx_->frame = &ctx_->frames[0];
+        ctx_->frame->top = 0;
+        stack_.resize(40);
+        char templ[] = ORVIK_TEST_BINARY_DIR "/streamsXXXXXX";
+        ASSERT_TRUE(mkdtemp(templ));
+        dir_ = templ;
+    }
+    void TearDown() override {
+        for (ValueDescriptor& v : stack_) value_release(ws_.get(), &v);
+        file_handle_table_close_all(ws_.get(), nullptr);
+        source_file_list_free(ws_->source_files);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string file(const char* name, const std::string& text) const {
+        const std::string p = dir_ + "/" + name;
+        FILE* f = std::fopen(p.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return p;
+    }
+    int open(const std::string& path, const char* mode) {
+        return file_handle_fopen(ws_.get(), ctx_.get(), path.c_str(), mode);
+    }
+    void num(int slot, double x) { value_set_scalar(&stack_[slot], x); }
+    void str(int slot, const char* text) {
+        ASSERT_EQ(value_set_string_copy(&stack_[slot], text), 0);
+    }
+    void mat(int slot, int64_t rows, int64_t cols, double x, bool complex = false) {
+        const int64_t n = rows * cols * (complex ? 2 : 1);
+        auto* d = static_cast<double*>(std::malloc(8 * n));
+        for (int64_t i = 0; i < n; ++i) d[i] = x;
+        value_set_matrix(&stack_[slot], d, rows, cols);
+        if (complex) {
+            stack_[slot].type |= tw::COMPLEX;
+            stack_[slot].count = uint64_t(n);
+        }
+    }
+    void empty(int slot) { ASSERT_EQ(value_set_empty(&stack_[slot]), 0); }
+    int call(Handler h, int args) { return h(ws_.get(), ctx_.get(), stack_.data(), nullptr, args); }
+    std::string result_text() const {
+        const char* s = value_string_ptr(&stack_[1]);
+        return s ? s : "";
+    }
+
+    std::unique_ptr<WorkspaceInfo> ws_;
+    std::unique_ptr<ExecContext> ctx_;
+    std::vector<ValueDescriptor> stack_;
+    std::string dir_;
+};
+
+TEST_F(Streams, ModeGrammar) {
+    for (const char* good : {"r", "w", "a", "rb", "wb", "ab", "r+", "w+", "a+", "rb+", "wb+", "ab+",
+                             "r+b", "w+b", "a+b"})
+        EXPECT_EQ(stream_mode_valid(good), 1) << good;
+    for (const char* bad : {"", "rt", "bb", "r+b+", "rb+x", "++", "x", "R", "br", "r++", "rbb"})
+        EXPECT_EQ(stream_mode_valid(bad), 0) << bad;
+}
+
+TEST_F(Streams, OpenArguments) {
+    const std::string p = file("a.txt", "x\n");
+    struct Case {
+        const char* mode;
+        int expected;
+    };
+    for (const Case& c : {Case{"rt", -ERR_INVALID_MODE}, Case{"r+b+", -ERR_INVALID_MODE},
+                          Case{"bb", -ERR_INVALID_MODE}}) {
+        str(1, p.c_str());
+        str(2, c.mode);
+        EXPECT_EQ(call(intrinsic_fopen, 2), c.expected) << c.mode;
+    }
+    str(1, "");
+    str(2, "r");
+    EXPECT_EQ(call(intrinsic_fopen, 2), -ERR_INVALID_FILENAME);
+    empty(1);
+    str(2, "r");
+    EXPECT_EQ(call(intrinsic_fopen, 2), -ERR_EMPTY_MATRIX);
+    const char* texts[] = {"a", "b"};
+    ASSERT_EQ(value_set_string_array(&stack_[1], 2, 1, texts), 0);
+    str(2, "r");
+    EXPECT_EQ(call(intrinsic_fopen, 2), -ERR_TYPE_OR_ARGS);
+    str(1, p.c_str());
+    EXPECT_EQ(call(intrinsic_fopen, 1), -ERR_BAD_EXPRESSION);
+}
+
+TEST_F(Streams, FullTableIsARunTimeError) {
+    const std::string p = file("a.txt", "x\n");
+    for (int h = FIRST_FILE_HANDLE; h <= LAST_FILE_HANDLE; ++h) ASSERT_EQ(open(p, "r"), h);
+    str(1, p.c_str());
+    str(2, "r");
+    EXPECT_EQ(call(intrinsic_fopen, 2), -1);
+}
+
+TEST_F(Streams, HandleChecks) {
+    const std::string p = file("a.txt", "line\n");
+    const int h = open(p, "r");
+    ASSERT_EQ(h, 4);
+    const int fd = file_handle_open(ws_.get(), ctx_.get(), p.c_str(), 0);
+    ASSERT_EQ(fd, 5);
+    struct Case {
+        const char* what;
+        std::function<void()> put;
+        Handler handler;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"handle 0", [&] { num(1, 0); }, intrinsic_fgets, -ERR_BAD_FILE_HANDLE},
+        {"handle 101", [&] { num(1, 101); }, intrinsic_fgets, -ERR_BAD_FILE_HANDLE},
+        {"free slot", [&] { num(1, 50); }, intrinsic_fgets, -ERR_FILE_HANDLE_NOT_OPEN},
+        {"descriptor slot", [&] { num(1, fd); }, intrinsic_fgets, -ERR_INVALID_FILE_TYPE},
+        {"fraction", [&] { num(1, 4.5); }, intrinsic_fgets, -ERR_HANDLE_NOT_INTEGER},
+        {"2 x 1", [&] { mat(1, 2, 1, 4); }, intrinsic_fgets, -ERR_HANDLE_NOT_SCALAR},
+        {"empty", [&] { empty(1); }, intrinsic_fgets, -ERR_EMPTY_MATRIX},
+        {"string", [&] { str(1, "4"); }, intrinsic_fgets, -ERR_TYPE_OR_ARGS},
+        {"complex for fputs", [&] { mat(1, 1, 1, 4, true); }, intrinsic_fputs, -ERR_MUST_BE_REAL},
+    };
+    for (const Case& c : cases) {
+        c.put();
+        num(2, 5);
+        EXPECT_EQ(call(c.handler, 2), c.expected) << c.what;
+    }
+    // The fgets family takes a complex 1 x 1 handle by its real part.
+    mat(1, 1, 1, h, true);
+    num(2, 3);
+    ASSERT_EQ(call(intrinsic_fgets, 2), 1);
+    EXPECT_EQ(result_text(), "li");
+    value_release(ws_.get(), &stack_[1]);
+    num(1, h);
+    num(2, 0);
+    EXPECT_EQ(call(intrinsic_fgets, 2), -ERR_NOT_POSITIVE);
+    num(1, h);
+    num(2, 5);
+    EXPECT_EQ(call(intrinsic_fgetsa, 1), -ERR_BAD_EXPRESSION);
+    num(1, h);
+    num(2, 5);
+    EXPECT_EQ(call(intrinsic_fputs, 2), -ERR_TYPE_OR_ARGS);
+}
+
+TEST_F(Streams, SeekArgumentOrder) {
+    const int h = open(file("a.txt", "abc"), "r");
+    struct Case {
+        double handle, base;
+        int expected;
+    };
+    // The handle's form comes first, the base next, the handle's range last.
+    for (const Case& c :
+         {Case{4.5, 3, -ERR_HANDLE_NOT_INTEGER}, Case{200, 3, -ERR_ARGUMENT_OUT_OF_RANGE},
+          Case{200, 1.5, -ERR_NOT_INTEGER}, Case{200, 0, -ERR_BAD_FILE_HANDLE},
+          Case{double(h), -1, -ERR_ARGUMENT_OUT_OF_RANGE}}) {
+        num(1, c.handle);
+        num(2, 0);
+        num(3, c.base);
+        EXPECT_EQ(call(intrinsic_fseek, 3), c.expected) << c.handle << " " << c.base;
+    }
+    num(1, h);
+    mat(2, 1, 1, 1, true);
+    num(3, 0);
+    EXPECT_EQ(call(intrinsic_fseek, 3), -ERR_MUST_BE_REAL);
+    num(1, h);
+    str(2, "1");
+    num(3, 0);
+    EXPECT_EQ(call(intrinsic_fseek, 3), -ERR_TYPE_OR_ARGS);
+}
+
+TEST_F(Streams, EndOfFileAndReadErrors) {
+    const int r = open(file("a.txt", "z"), "r");
+    num(1, r);
+    num(2, 10);
+    ASSERT_EQ(call(intrinsic_fgets, 2), 1);
+    EXPECT_EQ(result_text(), "z");
+    value_release(ws_.get(), &stack_[1]);
+    for (Handler h : {intrinsic_fgets, intrinsic_fgetst, intrinsic_fgetsa, intrinsic_fgetsat}) {
+        num(1, r);
+        num(2, 10);
+        EXPECT_EQ(call(h, 2), -ERR_READ_PAST_END);
+    }
+    // A stream open for writing only fails to read: a read error with its errno.
+    const int w = open(dir_ + "/w.txt", "w");
+    ctx_->saved_errno = 0;
+    num(1, w);
+    num(2, 10);
+    EXPECT_EQ(call(intrinsic_fgets, 2), -ERR_FILE_READ);
+    EXPECT_EQ(ctx_->saved_errno, EBADF);
+}
+
+TEST_F(Streams, LongLineDoesNotFitFgetsa) {
+    const std::string long_line(20000, 'x');
+    const int h = open(file("a.txt", "short\n" + long_line + "\nafter\n"), "r");
+    num(1, h);
+    num(2, 1);
+    ASSERT_EQ(call(intrinsic_fgetsat, 2), 1);
+    EXPECT_EQ(result_text(), "short");
+    value_release(ws_.get(), &stack_[1]);
+    num(1, h);
+    num(2, 5);
+    EXPECT_EQ(call(intrinsic_fgetsa, 2), -ERR_NO_MEMORY);
+    // The stream is set back to the start of the line that did not fit.
+    FILE* f = file_handle_slot(ws_.get(), h)->stream;
+    EXPECT_EQ(std::ftell(f), 6);
+    // fgets with a length that holds it reads it whole.
+    num(1, h);
+    num(2, 20002);
+    ASSERT_EQ(call(intrinsic_fgetst, 2), 1);
+    EXPECT_EQ(result_text(), long_line);
+}
+
+TEST_F(Streams, ErrnoKeptAcrossCalls) {
+    const int h = open(file("a.txt", "one\ntwo\n"), "r");
+    errno = 1234;
+    ctx_->saved_errno = 0;
+    num(1, h);
+    num(2, 2);
+    ASSERT_EQ(call(intrinsic_fgetsa, 2), 1);
+    EXPECT_EQ(stack_[1].type, uint32_t(STRARRAY));
+    EXPECT_EQ(stack_[1].rows, 2);
+    EXPECT_EQ(std::string(value_string_ptr_at(&stack_[1], 1)), "two\n");
+    value_release(ws_.get(), &stack_[1]);
+    num(1, h);
+    ASSERT_EQ(call(intrinsic_ftell, 1), 1);
+    EXPECT_EQ(stack_[1].inl.d, 8);
+    EXPECT_EQ(errno, 1234);
+    EXPECT_EQ(ctx_->saved_errno, 0);
+    // A failed open keeps its errno; fstrerror reads it once.
+    str(1, (dir_ + "/missing").c_str());
+    str(2, "r");
+    ASSERT_EQ(call(intrinsic_fopen, 2), 1);
+    EXPECT_EQ(stack_[1].inl.d, 0);
+    EXPECT_EQ(ctx_->saved_errno, ENOENT);
+    ASSERT_EQ(call(intrinsic_fstrerror, 1), 2);
+    EXPECT_EQ(std::string(value_string_ptr(&stack_[2])), std::strerror(ENOENT));
+    EXPECT_EQ(ctx_->saved_errno, 0);
+    value_release(ws_.get(), &stack_[2]);
+    ws_->local_slot_limit = 1;
+    EXPECT_EQ(call(intrinsic_fstrerror, 1), -ERR_EXEC_STACK_TOO_DEEP);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The statistics-file layer's contracts over the fixtures of
+// tests/lang/statfiles: text lists in the StringArrayData layout, data
+// blocks in row order, the row range (first and last row from 1, a last row
+// of 0 to the end) and column selection (from 0, in the order given), the
+// column types, value labels and labelled columns of a context, dates as
+// POSIX seconds, the missing-value text callback, and failures that clear
+// every out value and bring messages.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rs_orvik.h"
+#include "rs_reader.h"
+
+namespace {
+
+const std::string kDir = std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/statfiles/";
+
+std::string fixture(const char* name) {
+    return kDir + name;
+}
+
+// The texts of a StringArrayData block of n entries, checking that each
+// entry's text ends at its size and that the texts lie one after another.
+std::vector<std::string> texts_of(const void* block, int32_t n) {
+    std::vector<std::string> out;
+    const auto* p = static_cast<const char*>(block);
+    uint64_t next = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        uint64_t offset, size;
+        std::memcpy(&offset, p + 16 * i, 8);
+        std::memcpy(&size, p + 16 * i + 8, 8);
+        EXPECT_EQ(offset, next);
+        const char* text = p + 16 * n + offset;
+        EXPECT_EQ(std::strlen(text) + 1, size);
+        out.emplace_back(text);
+        next = offset + size;
+    }
+    return out;
+}
+
+bool is_missing(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    return bits == 0x7FFFFFFF00000000ull;
+}
+
+TEST(RsOrvik, HeadersAreAStringArrayDataList) {
+    void* messages = reinterpret_cast<void*>(1);
+    int32_t message_count = 7, count = 0;
+    void* names = nullptr;
+    ASSERT_EQ(rs_orvik_headers(fixture("people.sav").c_str(), "", &messages, &message_count, &names,
+                               &count),
+              0);
+    EXPECT_EQ(messages, nullptr);
+    EXPECT_EQ(message_count, 0);
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(texts_of(names, count),
+              (std::vector<std::string>{"id", "name", "score", "group", "born"}));
+    std::free(names);
+}
+
+TEST(RsOrvik, RowRangeAndColumnSelection) {
+    struct Case {
+        double first, last;
+        std::vector<double> columns;
+        int32_t rows, cols;
+        std::vector<double> data; // row order; NaN for the missing value
+    };
+    const double m = std::nan("");
+    const std::vector<Case> cases = {
+        // Rows 2 and 3, born then id: dates as POSIX seconds.
+        {2, 3, {4, 0}, 2, 2, {0, 2, 946598400, 3}},
+        {1, 0, {2}, 4, 1, {1.5, m, -2.25, 1000000}},
+        // A last row past the end stops there; a first row below 1 is 1.
+        {3, 99, {0}, 2, 1, {3, 4}},
+        {0, 1, {0, 3}, 1, 2, {1, 1}},
+        // A column listed twice is read twice; the text column is missing.
+        {4, 4, {3, 1, 3}, 1, 3, {3, m, 3}},
+    };
+    for (const Case& c : cases) {
+        void* messages = nullptr;
+        int32_t message_count = 0, rows = -1, cols = -1;
+        double* data = nullptr;
+        const double range[2] = {c.first, c.last};
+        ASSERT_EQ(rs_orvik_data_only(fixture("people.dta").c_str(), "", &messages, &message_count,
+                                     &data, &rows, &cols, range, c.columns.data(),
+                                     int32_t(c.columns.size())),
+                  0)
+            << c.first << " " << c.last;
+        ASSERT_EQ(rows, c.rows) << c.first << " " << c.last;
+        ASSERT_EQ(cols, c.cols);
+        for (size_t i = 0; i < c.data.size(); ++i) {
+            if (std::isnan(c.data[i]))
+                EXPECT_TRUE(is_missing(data[i])) << i;
+            else
+                EXPECT_EQ(data[i], c.data[i]) << i;
+        }
+        std::free(data);
+    }
+}
+
+TEST(RsOrvik, NoRowsAndEveryColumn) {
+    void* messages = nullptr;
+    int32_t message_count = 0, rows = -1, cols = -1;
+    double* data = nullptr;
+    const double after[2] = {3, 2};
+    ASSERT_EQ(rs_orvik_data_only(fixture("people.sav").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, after, nullptr, 0),
+              0);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(rows, 0);
+    // A first row past the end: no rows either, in every format.
+    for (const char* name : {"people.dta", "people.sav", "people.sas7bdat", "people.xpt"}) {
+        const double beyond[2] = {10, 0};
+        ASSERT_EQ(rs_orvik_data_only(fixture(name).c_str(), "", &messages, &message_count, &data,
+                                     &rows, &cols, beyond, nullptr, 0),
+                  0)
+            << name;
+        EXPECT_EQ(data, nullptr) << name;
+        EXPECT_EQ(rows, 0) << name;
+    }
+    const double all[2] = {1, 0};
+    ASSERT_EQ(rs_orvik_data_only(fixture("people.sav").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, all, nullptr, 0),
+              0);
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(cols, 5);
+    // SPSS's user-defined missing value -99 is the missing value.
+    EXPECT_TRUE(is_missing(data[1 * 5 + 2]));
+    EXPECT_EQ(data[3 * 5 + 4], 1582934400.0);
+    std::free(data);
+}
+
+TEST(RsOrvik, TextsWithTheMissingTextOfTheWorkspace) {
+    static char workspace_text[] = "NA";
+    rs_orvik_set_missing_text([](void* ws) -> const char* { return static_cast<const char*>(ws); });
+    void* messages = nullptr;
+    void* texts = nullptr;
+    int32_t message_count = 0, rows = 0, cols = 0;
+    const double range[2] = {2, 2};
+    ASSERT_EQ(rs_orvik_string_data(workspace_text, fixture("people.dta").c_str(), "", &messages,
+                                   &message_count, &texts, &rows, &cols, range, nullptr, 0),
+              0);
+    ASSERT_EQ(rows, 1);
+    ASSERT_EQ(cols, 5);
+    EXPECT_EQ(texts_of(texts, 5), (std::vector<std::string>{"2", "Bob", "NA", "2", "1970-01-01"}));
+    std::free(texts);
+    rs_orvik_set_missing_text(nullptr);
+}
+
+TEST(RsOrvik, ContextTypesLabelsAndLabelledColumns) {
+    struct Case {
+        const char* file;
+        std::vector<double> types;
+        bool labels;
+    };
+    for (const Case& c :
+         {Case{"people.dta", {1, 0, 1, 1, 3}, true}, Case{"people.sav", {1, 0, 1, 1, 3}, true},
+          Case{"people.sas7bdat", {1, 0, 1, 1, 1}, false},
+          // A transport file does not record its row count: the rows are counted.
+          Case{"people.xpt", {1, 0, 1, 1, 1}, false}}) {
+        void* messages = nullptr;
+        int32_t message_count = 0, rows = 0, cols = 0;
+        void* context = nullptr;
+        ASSERT_EQ(rs_orvik_context_open(fixture(c.file).c_str(), "", "", &messages, &message_count,
+                                        &rows, &cols, &context),
+                  0)
+            << c.file;
+        EXPECT_EQ(rows, 4);
+        ASSERT_EQ(cols, 5);
+        double* types = nullptr;
+        int32_t n = 0;
+        ASSERT_EQ(rs_orvik_context_get_header_types_extended(context, &types, &n, 0), 0);
+        EXPECT_EQ(std::vector<double>(types, types + cols), c.types) << c.file;
+        std::free(types);
+
+        double* values = nullptr;
+        void* labels = nullptr;
+        int32_t value_count = -1, label_count = -1;
+        rs_orvik_context_get_lookups(context, 3, &values, &value_count, &labels, &label_count);
+        double* indices = nullptr;
+        int32_t index_count = -1;
+        rs_orvik_context_get_lookup_idxs(context, &indices, &index_count);
+        if (c.labels) {
+            ASSERT_EQ(value_count, 3);
+            ASSERT_EQ(label_count, 3);
+            EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 2, 3}));
+            EXPECT_EQ(texts_of(labels, 3), (std::vector<std::string>{"low", "mid", "high"}));
+            ASSERT_EQ(index_count, 1);
+            EXPECT_EQ(indices[0], 3);
+        } else {
+            EXPECT_EQ(values, nullptr);
+            EXPECT_EQ(labels, nullptr);
+            EXPECT_EQ(index_count, 0);
+        }
+        std::free(values);
+        std::free(labels);
+        std::free(indices);
+        // Columns without labels, and columns outside the file, give none.
+        for (int32_t column : {0, -1, 5, 1000}) {
+            rs_orvik_context_get_lookups(context, column, &values, &value_count, &labels,
+                                         &label_count);
+            EXPECT_EQ(values, nullptr);
+            EXPECT_EQ(labels, nullptr);
+            EXPECT_EQ(value_count + label_count, 0);
+        }
+        EXPECT_EQ(rs_orvik_context_close(context), 0);
+    }
+}
+
+TEST(RsOrvik, FailuresClearTheOutsAndBringMessages) {
+    void* messages = nullptr;
+    int32_t message_count = 0, rows = 9, cols = 9;
+    void* context = reinterpret_cast<void*>(1);
+    ASSERT_NE(rs_orvik_context_open(fixture("absent.sav").c_str(), "", "", &messages,
+                                    &message_count, &rows, &cols, &context),
+              0);
+    EXPECT_EQ(context, nullptr);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(cols, 0);
+    ASSERT_EQ(message_count, 1);
+    EXPECT_EQ(texts_of(messages, 1), (std::vector<std::string>{"Unable to open file"}));
+    std::free(messages);
+
+    double* data = reinterpret_cast<double*>(1);
+    const double range[2] = {1, 0};
+    const double outside[1] = {5};
+    ASSERT_NE(rs_orvik_data_only(fixture("people.dta").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, range, outside, 1),
+              0);
+    EXPECT_EQ(data, nullptr);
+    ASSERT_EQ(message_count, 1);
+    EXPECT_EQ(texts_of(messages, 1),
+              (std::vector<std::string>{"column 5 is not a column of the file (0 to 4)"}));
+    std::free(messages);
+
+    const double bad_range[2] = {1, std::nan("")};
+    ASSERT_NE(rs_orvik_data_only(fixture("people.dta").c_str(), "", &messages, &message_count,
+                                 &data, &rows, &cols, bad_range, nullptr, 0),
+              0);
+    EXPECT_EQ(message_count, 1);
+    std::free(messages);
+}
+
+TEST(RsReader, DatesOfEachEpoch) {
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Sas1960Days, 3653), 0);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Sas1960Seconds, 315619200), 0);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960Milliseconds, 315619200000.0), 0);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Spss1582Seconds, 12219379200.0), 0);
+    EXPECT_EQ(rs::date_text(-315619200, false), "1960-01-01");
+    EXPECT_EQ(rs::date_text(1582934400 + 3723, true), "2020-02-29 01:02:03");
+    EXPECT_EQ(rs::number_text(1000000), "1e+06");
+    EXPECT_EQ(rs::number_text(0.1), "0.1");
+}
+
+} // namespace
