@@ -243,6 +243,8 @@ enum ErrorNumber : int {
     ERR_GLOBAL_CREATION = 474,               // Illegal creation of global
     ERR_GLOBAL_ASSIGNMENT = 475,             // Illegal global assignment
     ERR_FOR_TOO_DEEP = 477,                  // FOR loops nested too deep
+    ERR_NULL_PROCEDURE_NAME = 478,           // NULL procedure name
+    ERR_ORVIK_ASSIGNMENT_FAILED = 481,       // ORVIK assignment failed
     ERR_ALREADY_INITIALIZED = 482,           // ORVIK Engine already initialized
     ERR_LOG_FILE_OPEN = 484,                 // Cannot open log file
     ERR_LOG_FILE_WRITE = 485,                // Cannot write to log file
@@ -250,6 +252,7 @@ enum ErrorNumber : int {
     ERR_CANNOT_STAT = 488,                   // Cannot stat file
     ERR_NOT_EXECUTABLE = 489,                // File has no execute permissions
     ERR_EXECUTE_FAILED = 493,                // Program execute failed
+    ERR_INVALID_ARGUMENT_NUMBER = 494,       // Invalid argument number
     ERR_WORKSPACE_INACTIVE = 495,            // Workspace inactive or corrupt
     ERR_PROGRAM_INACTIVE = 496,              // Program inactive or corrupt
     ERR_MISSING_RIGHT_PAREN = 497,           // Missing right parenthesis

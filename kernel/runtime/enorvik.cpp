@@ -12,6 +12,7 @@
 #include "enorvik.h"
 #include "profiler.h"
 #include "runtime/enorvik_seams.h"
+#include "runtime/enorvik_values.h"
 #include "globals.h"
 #include "interrupt.h"
 #include "paths.h"
@@ -34,29 +35,6 @@ bool live(const WorkspaceHandle_struct* wh) {
 }
 bool live(const ProgramHandle_struct* ph) {
     return ph && ph->magic == PROGRAM_MAGIC;
-}
-
-// Holds a handle lock for reading or writing for the life of the guard.
-class HandleLock {
-  public:
-    HandleLock(RWLock_struct* lock, bool write) : lock_(lock) {
-        if (lock_) write ? rwlock_write_lock(lock_) : rwlock_read_lock(lock_);
-    }
-    ~HandleLock() {
-        if (lock_) rwlock_unlock(lock_);
-    }
-    HandleLock(const HandleLock&) = delete;
-    HandleLock& operator=(const HandleLock&) = delete;
-
-  private:
-    RWLock_struct* lock_;
-};
-
-RWLock_struct* lock_of(WorkspaceHandle_struct* wh) {
-    return wh ? &wh->lock : nullptr;
-}
-RWLock_struct* lock_of(ProgramHandle_struct* ph) {
-    return ph ? &ph->lock : nullptr;
 }
 
 // A new program handle bound to wh; null when memory runs out.
@@ -192,18 +170,10 @@ int execute(ProgramHandle_struct* ph, FILE* profile) {
     HandleLock workspace_lock(lock_of(wh), !ph->info->readonly_exec);
     if (!live(wh)) return fail(ERR_WORKSPACE_INACTIVE, true);
 
-    WorkspaceInfo_struct* ws = wh->info;
-    size_t slots = static_cast<size_t>(ws->local_slot_limit > 0 ? ws->local_slot_limit : 0) + 12;
-    auto* stack = static_cast<ValueDescriptor*>(calloc(slots, sizeof(ValueDescriptor)));
-    if (!stack) return fail(ERR_NO_MEMORY, false);
-    // A run without its freed-address table still runs: the unwinding then
-    // makes a table of its own.
-    tbbAddressHash* holder = nullptr;
-    if (int e = create_address_hash(&holder))
-        printf("What me boyo, sgflr = %d, Aye, we canna 'ave that, can we now?\n", e);
+    ValueDescriptor* stack = nullptr;
     uint32_t top = 0;
-    int r = seam_run_program(ph, stack, holder, &top, profile);
-    free_address_hash(&holder);
+    int r = run_on_new_stack(ph, &stack, &top, profile);
+    if (!stack) return ERR_NO_MEMORY;
     free(stack);
     return map_run_result(r);
 }
@@ -228,8 +198,7 @@ void ORVIK_FreeProgram(ProgramHandle_struct* ph) {
     ph->info = nullptr;
     ph->magic = FREED_MAGIC;
     rwlock_unlock(&ph->lock);
-    rwlock_destroy(&ph->lock);
-    free(ph);
+    retire_handle_shell(ph);
 }
 
 void set_program_alt_executer(ProgramHandle_struct* ph) {

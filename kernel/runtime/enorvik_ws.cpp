@@ -10,11 +10,14 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "config.h"
 #include "enorvik.h"
 #include "runtime/enorvik_areas.h"
+#include "runtime/enorvik_values.h"
 #include "error_numbers.h"
 #include "interrupt.h"
 #include "negligible_imag.h"
@@ -24,6 +27,9 @@ constexpr size_t NAME_MAX_CHARS = 1023;
 constexpr size_t SPOOL_NAME_MAX = 254;
 
 std::atomic<uint64_t> g_next_serial{1};
+
+std::mutex g_retired_mutex;
+std::vector<void*>* g_retired = nullptr; // never freed: the shells stay reachable
 
 void copy_text(char* dst, const char* src, size_t max_chars) {
     size_t n = strnlen(src, max_chars);
@@ -185,6 +191,16 @@ void stamp_error(int n, bool log) {
 }
 } // namespace
 
+void retire_handle_shell(void* shell) {
+    std::lock_guard<std::mutex> lock(g_retired_mutex);
+    try {
+        if (!g_retired) g_retired = new std::vector<void*>;
+        g_retired->push_back(shell);
+    } catch (const std::bad_alloc&) {
+        // The shell cannot be listed; it stays allocated, merely unlisted.
+    }
+}
+
 extern "C" {
 int ORVIK_CreateWorkspace(WorkspaceInfo_struct* ws) {
     int e;
@@ -237,8 +253,7 @@ void ORVIK_FreeWorkspace(WorkspaceHandle_struct* wh) {
     free(ws);
     wh->info = nullptr;
     rwlock_unlock(&wh->lock);
-    rwlock_destroy(&wh->lock);
-    free(wh);
+    retire_handle_shell(wh);
 }
 
 char* get_workspace_name(WorkspaceHandle_struct* wh, char* buffer) {
