@@ -1,8 +1,5 @@
 // odagetname(filename, varind): the name of the variable at directory
 // position varind (from 1).
-#include <cstdlib>
-#include <cstring>
-
 #include "datafns/archive_handler.h"
 #include "datafns/datafns_intrinsics.h"
 #include "error_numbers.h"
@@ -23,10 +20,7 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odagetname) {
         archive_set_error_code(&args[0], st);
         return top - 1;
     }
-    const size_t length = strlen(e.varName) + 1;
-    auto* text = static_cast<char*>(calloc(words_for_bytes(length), 8));
-    if (!text) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
-    memcpy(text, e.varName, length);
-    value_set_string(&args[0], text, int64_t(length));
+    if (value_set_string_copy(&args[0], e.varName))
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     return top - 1;
 }

@@ -1,8 +1,5 @@
 // odagetstructtype(filename, varname): the name of the structure definition
 // a stored structure variable was written with.
-#include <cstdlib>
-#include <cstring>
-
 #include "datafns/archive_handler.h"
 #include "datafns/archive_struct.h"
 #include "datafns/datafns_intrinsics.h"
@@ -26,10 +23,7 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odagetstructtype) {
         return top - 1;
     }
     const char* name = h.defs.defs[h.value.defId].name;
-    const size_t length = strlen(name) + 1;
-    auto* text = static_cast<char*>(calloc(words_for_bytes(length), 8));
-    if (!text) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
-    memcpy(text, name, length);
-    value_set_string(&args[0], text, int64_t(length));
+    if (value_set_string_copy(&args[0], name))
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     return top - 1;
 }
