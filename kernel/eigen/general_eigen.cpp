@@ -25,12 +25,8 @@ namespace {
 using eigen::Call;
 using cd = std::complex<double>;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
-double* alloc_zeroed(uint64_t n) {
-    return static_cast<double*>(std::calloc(size_t(n ? n : 1), sizeof(double)));
-}
+using la::alloc_doubles;
+using la::alloc_zeroed;
 
 // The vector that the closed form picks for eigenvalue l: the longer of
 // (b, l - a) and (l - d, c), the first when they are equally long; found is

@@ -20,9 +20,7 @@ namespace {
 using mkl::MKL_Complex16;
 using mkl::MKL_INT;
 
-double* alloc_zeroed(uint64_t n) {
-    return static_cast<double*>(std::calloc(size_t(n ? n : 1), sizeof(double)));
-}
+using la::alloc_zeroed;
 
 struct Four {
     double* m[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -22,9 +22,7 @@ using eigen::Call;
 
 constexpr int64_t OWN_KERNEL_MAX_ROWS = 19;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 // Zeroes the elements below the first subdiagonal of the row-major n x n a.
 void clear_below_subdiagonal(double* a, int64_t n) {

@@ -18,9 +18,7 @@ namespace {
 
 using eigen::Call;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 // The three results, owned until they are placed in their slots.
 struct Triple {

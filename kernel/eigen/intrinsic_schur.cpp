@@ -27,9 +27,7 @@ using eigen::Call;
 
 constexpr int64_t OWN_KERNEL_MAX_ROWS = 34;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 void clear_below_subdiagonal(double* a, int64_t n) {
     for (int64_t i = 2; i < n; ++i)

@@ -22,9 +22,7 @@ namespace {
 using eigen::Call;
 constexpr const char* NAME = "sylvester";
 
-double* alloc_zeroed(uint64_t n) {
-    return static_cast<double*>(std::calloc(size_t(n ? n : 1), sizeof(double)));
-}
+using la::alloc_zeroed;
 
 // The interleaved column order of the split rows x cols value, conjugated.
 void interleave_conjugate(const ValueDescriptor* v, double* out) {

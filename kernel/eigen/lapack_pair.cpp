@@ -18,9 +18,7 @@ namespace {
 using mkl::MKL_Complex16;
 using mkl::MKL_INT;
 
-double* alloc_zeroed(uint64_t n) {
-    return static_cast<double*>(std::calloc(size_t(n ? n : 1), sizeof(double)));
-}
+using la::alloc_zeroed;
 
 // The real packed vectors v (column order) into split complex row order:
 // a pair (alphai(j) > 0) has v(j) + i v(j + 1) and its conjugate.

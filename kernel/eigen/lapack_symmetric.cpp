@@ -20,12 +20,8 @@ namespace {
 using mkl::MKL_Complex16;
 using mkl::MKL_INT;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
-double* alloc_zeroed(uint64_t n) {
-    return static_cast<double*>(std::calloc(size_t(n ? n : 1), sizeof(double)));
-}
+using la::alloc_doubles;
+using la::alloc_zeroed;
 
 // The value of a scalar or a real 1 x 1 matrix; false for anything else.
 bool scalar_of(const ValueDescriptor* v, double* out) {

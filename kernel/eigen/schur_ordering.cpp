@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "linalg/la_frame.h"
 #include "negligible_imag.h"
 
 namespace {
@@ -105,9 +106,7 @@ MKL_INT pair_complex_cef(const MKL_Complex16* a, const MKL_Complex16* b) {
     return pair_lambda(a, b, &l) && std::fabs(l.imag()) > eigen_select_tolerance();
 }
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 // The end of schur_dgees and schur_zgees: on success *vs takes the Schur
 // vectors v; otherwise v is freed and LAPACK's info (-1 for a failure of the

@@ -24,9 +24,7 @@ namespace {
 
 using eigen::Call;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 // Where one decomposition goes: the values to s[i * s_step], u and v in
 // row order (imaginary parts at ui, vi for complex data).

@@ -26,9 +26,7 @@ constexpr uint64_t OWN_VALUES_LIMIT = 184901; // n <= 430
 constexpr uint64_t OWN_VECTORS_LIMIT = 44101; // n <= 210
 constexpr double DSYEVR_ABSTOL = 1e-15;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 // The error and marker code of a QL status: negative for a NaN met, else
 // the index of the eigenvalue that needed more than 30 iterations.

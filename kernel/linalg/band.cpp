@@ -31,9 +31,7 @@ int real_matrix(ExecContext* ctx, ValueDescriptor* v, bool check_target) {
     return 0;
 }
 
-double* alloc_words(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 // The slot takes data (owned) of rows x cols.
 void install(WorkspaceInfo* ws, ValueDescriptor* v, double* data, int64_t rows, int64_t cols) {
@@ -168,7 +166,7 @@ int intrinsic_band(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const int64_t n = a->rows, m = a->cols, d = n < m ? n : m;
     // A matrix with fewer columns than subdiagonals has no such band.
     if (w < 1 || w > n || w - 1 > m) return c.fail(ERR_SUBDIAGONALS);
-    double* out = alloc_words(uint64_t(d) * uint64_t(w));
+    double* out = alloc_doubles(uint64_t(d) * uint64_t(w));
     if (!out) return c.fail(ERR_NO_MEMORY);
     const auto* src = static_cast<const double*>(a->data);
     for (int64_t i = 0; i < d; ++i)
@@ -209,7 +207,7 @@ int intrinsic_bandchol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     ValueDescriptor* a = &stack[top];
     if (const int e = real_matrix(ctx, a, true)) return c.fail(e);
     const int64_t n = a->rows, w = a->cols;
-    double* l = alloc_words(uint64_t(n) * uint64_t(w));
+    double* l = alloc_doubles(uint64_t(n) * uint64_t(w));
     if (!l) return c.fail(ERR_NO_MEMORY);
     zero_corner(l, n, w);
     clear_det_marker(ctx);
@@ -243,7 +241,7 @@ static int band_solve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     double* l = static_cast<double*>(a->data);
     double* factor = nullptr;
     if (factor_here) {
-        factor = alloc_words(uint64_t(n) * uint64_t(w));
+        factor = alloc_doubles(uint64_t(n) * uint64_t(w));
         if (!factor) return c.fail(ERR_NO_MEMORY);
         zero_corner(factor, n, w);
         clear_det_marker(ctx);
@@ -257,7 +255,7 @@ static int band_solve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         }
         l = factor;
     }
-    double* work = q > 1 ? alloc_words(uint64_t(n)) : nullptr;
+    double* work = q > 1 ? alloc_doubles(uint64_t(n)) : nullptr;
     if ((q > 1 && !work) || la::make_operand_owned(b)) {
         std::free(work);
         std::free(factor);

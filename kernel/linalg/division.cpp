@@ -44,9 +44,7 @@ struct Call : la::PairFrame {
     }
 };
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 bool is_1x1(const ValueDescriptor* v) {
     return v->rows == 1 && v->cols == 1;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "errors.h"
+#include "la_frame.h"
 #include "linalg.h"
 #include "mkl_lapack.h"
 
@@ -15,9 +16,7 @@ namespace {
 constexpr uint64_t MULTI_RHS_LAPACK_ELEMENTS = 400;
 constexpr uint64_t MAX_RESULT_WORDS = uint64_t{1} << 53;
 
-double* alloc_doubles(uint64_t n) {
-    return static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "errors.h"
 #include "exec_context.h"
@@ -39,6 +40,15 @@ struct PairFrame : Frame {
         return top - 1;
     }
 };
+
+// n doubles, uninitialised or zeroed, and at least one so that an empty
+// result still owns a buffer; null when out of memory.
+inline double* alloc_doubles(uint64_t n) {
+    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
+}
+inline double* alloc_zeroed(uint64_t n) {
+    return static_cast<double*>(std::calloc(size_t(n ? n : 1), sizeof(double)));
+}
 
 // True when fewer than k operands lie above the frame base.
 inline bool operands_missing(const ExecContext* ctx, int top, int k) {

@@ -19,9 +19,7 @@ namespace {
 
 using Call = la::Frame;
 
-double* alloc_words(uint64_t n) {
-    return static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-}
+using la::alloc_doubles;
 
 // The slot owns data now: a real or complex MAT of rows x cols.
 void install(const Call& c, double* data, int64_t rows, int64_t cols, bool complex) {
@@ -72,7 +70,7 @@ int intrinsic_vech(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (x->rows != x->cols) return c.fail(ERR_NOT_SQUARE);
     const int64_t n = x->rows, m = n * (n + 1) / 2;
     const bool complex = value_is_complex(x);
-    double* out = alloc_words(uint64_t(complex ? 2 * m : m));
+    double* out = alloc_doubles(uint64_t(complex ? 2 * m : m));
     if (!out) return c.fail(ERR_NO_MEMORY);
     const auto* src = static_cast<const double*>(x->data);
     for (int part = 0; part < (complex ? 2 : 1); ++part) {
@@ -97,7 +95,7 @@ int intrinsic_xpnd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const auto n = int64_t((std::sqrt(8.0 * double(m) + 1.0) - 1.0) * 0.5);
     if (m != n * (n + 1) / 2) return c.fail(ERR_NOT_SQUARE);
     const bool complex = value_is_complex(x);
-    double* out = alloc_words(uint64_t(complex ? 2 * n * n : n * n));
+    double* out = alloc_doubles(uint64_t(complex ? 2 * n * n : n * n));
     if (!out) return c.fail(ERR_NO_MEMORY);
     const auto* src = static_cast<const double*>(x->data);
     for (int part = 0; part < (complex ? 2 : 1); ++part) {
@@ -131,7 +129,7 @@ int intrinsic_vecr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     }
     if (t != ARRAY) return c.fail(ERR_TYPE_OR_ARGS);
     const uint64_t words = x->count - uint64_t(x->rows);
-    double* out = alloc_words(words);
+    double* out = alloc_doubles(words);
     if (!out) return c.fail(ERR_NO_MEMORY);
     if (words) std::memcpy(out, array_elements(x), words * sizeof(double));
     const bool complex = value_is_complex(x);
