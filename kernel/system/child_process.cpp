@@ -1,4 +1,4 @@
-// Child processes of exec, execbg, dos and ed: fork, execvp and a
+// Child processes of exec, execbg, dos and ed: fork, execv and a
 // close-on-exec pipe through which a child that cannot start its program
 // tells the parent why; the kept pids of background children.
 #include "system/child_process.h"
@@ -37,7 +37,7 @@ pid_t start_child(const char* path, char* const* argv, int* start_errno) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);
-        execvp(path, argv);
+        execv(path, argv);
         // Only a failed start gets here; the pipe closes unwritten on success.
         const int e = errno;
         ssize_t ignored = write(report[1], &e, sizeof e);

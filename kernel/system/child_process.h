@@ -8,8 +8,10 @@
 #include <sys/types.h>
 
 // Forks and runs path with argv (null-terminated; argv[0] the program).
+// path is the resolved program, run as it is: a file that is no executable
+// format fails to start (ENOEXEC) rather than being handed to a shell.
 // The pid of the running child; -1 when it could not be started, with the
-// errno of the failure (of fork or of execvp) in *start_errno.
+// errno of the failure (of fork or of execv) in *start_errno.
 pid_t start_child(const char* path, char* const* argv, int* start_errno);
 // Waits until the child no longer exists; its wait status.
 int wait_child(pid_t pid);
