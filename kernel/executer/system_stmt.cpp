@@ -160,6 +160,11 @@ char* find_on_path(const char* name, char* out) {
     return nullptr;
 }
 
+const char* resolve_program(const char* name, char* out) {
+    if (std::strchr(name, '/')) return is_executable_file(name) ? name : nullptr;
+    return find_on_path(name, out);
+}
+
 void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command) {
     const char* shell = ws->unix_shell;
     if (!*shell) {
@@ -178,12 +183,7 @@ void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command)
     const std::string shell_name(shell);
     const std::string cmd(command);
     char resolved[1024];
-    const char* program = nullptr;
-    if (shell_name.find('/') != std::string::npos) {
-        if (is_executable_file(shell_name.c_str())) program = shell_name.c_str();
-    } else {
-        program = find_on_path(shell_name.c_str(), resolved);
-    }
+    const char* program = resolve_program(shell_name.c_str(), resolved);
     if (!program) {
         intrinsic_errorf(ws, "Executable file not found: '%s'\n", shell_name.c_str());
         return;

@@ -34,6 +34,10 @@ int command_operand_text(const ValueDescriptor* v, size_t max_length, std::strin
 // Looks name up in the directories of PATH; the executable's path in out
 // (1024 bytes), or null.
 char* find_on_path(const char* name, char* out);
+// The program to run for name: name itself when it holds a '/' and is a
+// regular file with an execute bit, else its path on PATH (in out, 1024
+// bytes); null when neither.
+const char* resolve_program(const char* name, char* out);
 // Runs command through the workspace's shell (`unix_shell`, else SHELL) and
 // waits; an empty command starts the shell interactively. Problems are
 // reported as messages; the program goes on.

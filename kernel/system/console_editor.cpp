@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine_global.h"
@@ -305,10 +306,16 @@ int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* comple
         // left: a matrix would otherwise wait on its last element for ever.
         if (read_input_line(line, LINE_MAX_CHARS + 1) < 0) break;
         line[std::strcspn(line, "\r\n")] = '\0';
-        if (!line[0])
-            advance(e, e.walk);
-        else
-            handle_line(e, line);
+        try {
+            if (!line[0])
+                advance(e, e.walk);
+            else
+                handle_line(e, line);
+        } catch (const std::bad_alloc&) {
+            // Out of memory for a line's text: the editor is left with what
+            // has been typed so far.
+            break;
+        }
     }
     return 1;
 }

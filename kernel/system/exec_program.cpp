@@ -1,11 +1,11 @@
 // exec and execbg: start a program directly (never through a shell line),
 // with its argument text split into words, and either wait for its exit
 // status or return its process id at once.
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,11 +20,6 @@ namespace {
 
 constexpr size_t EXEC_TEXT_MAX = 1020;    // characters of the program or argument operand
 constexpr size_t COMMAND_LINE_MAX = 1023; // program, one separator and arguments
-
-bool is_executable_file(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
 
 // The negative result of a program that could not be started.
 double start_failure_code(int e) {
@@ -91,11 +86,7 @@ int exec_program(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
     if (program.size() + 1 + arguments.size() > COMMAND_LINE_MAX) {
         result = -4;
     } else {
-        if (program.find('/') != std::string::npos) {
-            if (is_executable_file(program.c_str())) path = program.c_str();
-        } else {
-            path = find_on_path(program.c_str(), resolved);
-        }
+        path = resolve_program(program.c_str(), resolved);
         result = -1;
     }
     if (path) {
@@ -128,10 +119,18 @@ int exec_program(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
 
 int intrinsic_exec(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* hash, int top) {
-    return exec_program(ws, ctx, stack, hash, top, 1);
+    try {
+        return exec_program(ws, ctx, stack, hash, top, 1);
+    } catch (const std::bad_alloc&) {
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    }
 }
 
 int intrinsic_execbg(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* hash, int top) {
-    return exec_program(ws, ctx, stack, hash, top, 0);
+    try {
+        return exec_program(ws, ctx, stack, hash, top, 0);
+    } catch (const std::bad_alloc&) {
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    }
 }
