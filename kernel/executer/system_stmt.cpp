@@ -16,8 +16,8 @@
 #include "console.h"
 #include "errors.h"
 #include "globals.h"
-#include "hooks.h"
 #include "print.h"
+#include "system/child_process.h"
 
 namespace {
 
@@ -29,58 +29,39 @@ bool is_executable_file(const char* path) {
     return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
-// The text of a dos or ed operand: a string, or the first element of a
-// number read as up to 8 characters. 0, 1 for a text too long, 2 for a type
-// that carries no text.
-int operand_text(const ValueDescriptor* v, std::string* out) {
-    const uint32_t code = type_code(v);
-    if (code == STRING) {
-        const char* s = static_cast<const char*>(v->data);
-        const size_t n = s ? strnlen(s, v->cols > 0 ? size_t(v->cols) : 0) : 0;
-        if (n > OPERAND_TEXT_MAX) return 1;
-        out->assign(s ? s : "", n);
-        return 0;
-    }
-    if (code == SCALAR || code == MAT) {
-        char bytes[8] = {};
-        if (code == SCALAR)
-            std::memcpy(bytes, &v->inl.d, 8);
-        else if (v->data && v->count >= 1)
-            std::memcpy(bytes, v->data, 8);
-        out->assign(bytes, strnlen(bytes, 8));
-        return 0;
-    }
-    return 2;
+void report_failed_command(WorkspaceInfo* ws, const char* shell, const char* command) {
+    if (*command)
+        intrinsic_errorf(ws, "Error executing shell command: %s -c %s\n", shell, command);
+    else
+        intrinsic_errorf(ws, "Error executing shell: %s\n", shell);
 }
 
-void report_shell_status(WorkspaceInfo* ws, int status, const char* shell, const char* command) {
-    switch (status) {
-    case 2:
+void report_start_failure(WorkspaceInfo* ws, int start_errno, const char* shell,
+                          const char* command) {
+    switch (start_errno) {
+    case ENOENT:
         intrinsic_errorf(ws, "File not found: %s\n", shell);
         break;
-    case 7:
+    case E2BIG:
         intrinsic_errorf(ws, "Arg list too long\n");
         break;
-    case 8:
+    case ENOEXEC:
         intrinsic_errorf(ws, "Exec format error: %s\n", shell);
         break;
-    case 12:
+    case ENOMEM:
         intrinsic_errorf(ws, "Not enough memory\n");
         break;
-    case 13:
+    case EACCES:
         intrinsic_errorf(ws, "Access denied: %s\n", shell);
         break;
-    case 20:
+    case ENOTDIR:
         intrinsic_errorf(ws, "Path not found: %s\n", shell);
         break;
-    case 36:
+    case ENAMETOOLONG:
         intrinsic_errorf(ws, "File name too long: %s\n", shell);
         break;
     default:
-        if (*command)
-            intrinsic_errorf(ws, "Error executing shell command: %s -c %s\n", shell, command);
-        else
-            intrinsic_errorf(ws, "Error executing shell: %s\n", shell);
+        report_failed_command(ws, shell, command);
         break;
     }
 }
@@ -138,6 +119,27 @@ int op_system(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
     return 0;
 }
 
+int command_operand_text(const ValueDescriptor* v, size_t max_length, std::string* out) {
+    const uint32_t code = type_code(v);
+    if (code == STRING) {
+        const char* s = static_cast<const char*>(v->data);
+        const size_t n = s ? strnlen(s, v->cols > 0 ? size_t(v->cols) : 0) : 0;
+        if (n > max_length) return 1;
+        out->assign(s ? s : "", n);
+        return 0;
+    }
+    if (code == SCALAR || code == MAT) {
+        char bytes[8] = {};
+        if (code == SCALAR)
+            std::memcpy(bytes, &v->inl.d, 8);
+        else if (v->data && v->count >= 1)
+            std::memcpy(bytes, v->data, 8);
+        out->assign(bytes, strnlen(bytes, 8));
+        return 0;
+    }
+    return 2;
+}
+
 char* find_on_path(const char* name, char* out) {
     const char* path = std::getenv("PATH");
     if (!path) return nullptr;
@@ -158,8 +160,12 @@ char* find_on_path(const char* name, char* out) {
     return nullptr;
 }
 
+const char* resolve_program(const char* name, char* out) {
+    if (std::strchr(name, '/')) return is_executable_file(name) ? name : nullptr;
+    return find_on_path(name, out);
+}
+
 void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command) {
-    (void)ctx;
     const char* shell = ws->unix_shell;
     if (!*shell) {
         shell = std::getenv("SHELL");
@@ -169,15 +175,15 @@ void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command)
         intrinsic_errorf(ws, "Shell to use not specified.\n");
         return;
     }
-    std::string shell_name(shell, strnlen(shell, SHELL_TEXT_MAX));
-    std::string cmd(command, strnlen(command, SHELL_TEXT_MAX));
-    char resolved[1024];
-    const char* program = nullptr;
-    if (shell_name.find('/') != std::string::npos) {
-        if (is_executable_file(shell_name.c_str())) program = shell_name.c_str();
-    } else {
-        program = find_on_path(shell_name.c_str(), resolved);
+    // A cut shell name or command would run something else than was asked.
+    if (std::strlen(shell) > SHELL_TEXT_MAX || std::strlen(command) > SHELL_TEXT_MAX) {
+        intrinsic_errorf(ws, "Command line too long.\n");
+        return;
     }
+    const std::string shell_name(shell);
+    const std::string cmd(command);
+    char resolved[1024];
+    const char* program = resolve_program(shell_name.c_str(), resolved);
     if (!program) {
         intrinsic_errorf(ws, "Executable file not found: '%s'\n", shell_name.c_str());
         return;
@@ -189,28 +195,23 @@ void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command)
         argv[1] = "-c";
         argv[2] = cmd.c_str();
     }
-    // What the program printed so far comes before the command's output.
-    call_flush_hook();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(program, const_cast<char* const*>(argv));
-        _exit(errno ? errno : 1);
-    }
-    int status = 0;
+    int start_errno = 0;
+    const pid_t pid = start_child(program, const_cast<char* const*>(argv), &start_errno);
     if (pid < 0) {
-        status = errno;
-    } else {
-        int w = 0;
-        while (waitpid(pid, &w, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(w))
-            status = WEXITSTATUS(w);
-        else if (WIFSIGNALED(w))
-            status = 128 + WTERMSIG(w);
+        // The shell itself did not start: the reason is the errno of the
+        // failure, which no exit status of a command can be mistaken for.
+        ctx->last_command_status = start_errno;
+        report_start_failure(ws, start_errno, shell_name.c_str(), cmd.c_str());
+        return;
     }
-    if (status != 0) report_shell_status(ws, status, shell_name.c_str(), cmd.c_str());
+    const int w = wait_child(pid);
+    int status = 0;
+    if (WIFEXITED(w))
+        status = WEXITSTATUS(w);
+    else if (WIFSIGNALED(w))
+        status = 128 + WTERMSIG(w);
+    ctx->last_command_status = status;
+    if (status != 0) report_failed_command(ws, shell_name.c_str(), cmd.c_str());
 }
 
 int op_edex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
@@ -219,7 +220,7 @@ int op_edex(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
     std::memcpy(&mode, *code, 4);
     std::string text;
     if (mode != 0 && top > frame->top) {
-        switch (operand_text(&stack[top], &text)) {
+        switch (command_operand_text(&stack[top], OPERAND_TEXT_MAX, &text)) {
         case 1:
             intrinsic_errorf(ws, "Command line too long.\n");
             raise_error(ws, stack, hash, top, 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "exec_context.h"
 #include "value.h"
@@ -26,9 +27,17 @@ int32_t system_exit_code(double x);
 int op_system(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
               const CallFrame* frame, int top);
 
+// The text of a dos, ed or exec operand: a STRING's text, or the first
+// element of a SCALAR or MAT read as up to 8 characters. 0; 1 for a STRING
+// longer than max_length; 2 for a type that carries no text.
+int command_operand_text(const ValueDescriptor* v, size_t max_length, std::string* out);
 // Looks name up in the directories of PATH; the executable's path in out
 // (1024 bytes), or null.
 char* find_on_path(const char* name, char* out);
+// The program to run for name: name itself when it holds a '/' and is a
+// regular file with an execute bit, else its path on PATH (in out, 1024
+// bytes); null when neither.
+const char* resolve_program(const char* name, char* out);
 // Runs command through the workspace's shell (`unix_shell`, else SHELL) and
 // waits; an empty command starts the shell interactively. Problems are
 // reported as messages; the program goes on.

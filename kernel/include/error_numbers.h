@@ -52,6 +52,7 @@ enum ErrorNumber : int {
     ERR_TOO_MANY_ACTIVE_LOCALS = 56,      // Too many active locals
     ERR_STACK_FULL = 57,                  // Procedure stack overflow - expression too complex
     ERR_INDEX_RANGE = 58,                 // Index out of range
+    ERR_EXEC_TEXT_TOO_LONG = 59,          // EXEC command string too long
     ERR_DOWNDATE_FAILED = 61,             // Cholesky downdate failed
     ERR_ZERO_PIVOT = 62,                  // Zero pivot encountered
     ERR_OPERATOR_EXPECTED = 63,           // Operator expected before

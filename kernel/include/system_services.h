@@ -33,11 +33,14 @@ int flush_program_output();
 // Marks the run as ended without an error; -1, so that the executer stops
 // without posting one.
 int end_run_normally(ExecContext_struct* ctx);
-// Lets the user type the rows x cols elements through the line-input hook:
-// real parts into block[0 .. n), imaginary parts into block[n .. 2n); sets
-// *complex_flag when an element has an imaginary part. An empty line keeps
-// an element, "." makes it missing, "e" is exp(1), "p" pi, "x" leaves. 1.
+// Lets the user edit the rows x cols elements through the line-input hook:
+// real parts in block[0 .. n), imaginary parts in block[n .. 2n); sets
+// *complex_flag once an element gets an imaginary part. Values, texts after
+// a single quote, and commands that move, change the walking or display
+// mode, show the size or leave ("x"); "?" prints the key summary. 1.
 int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* complex_flag);
+// The editor's key summary, through the output hook.
+void console_editor_help();
 
 struct WorkspaceInfo_struct;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/curl_library.h"
+#include "system/child_process.h"
 #include "enorvik.h"
 #include "error_numbers.h"
 #include "interrupt.h"
@@ -159,6 +160,7 @@ void engine_shutdown() {
     clear_interrupt_records();
     if (!g_settings.no_dlclose) close_dynamic_libraries();
     curl_library_release();
+    reap_background_children();
     g_initialized = false;
 }
 

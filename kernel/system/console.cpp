@@ -60,66 +60,6 @@ int end_run_normally(ExecContext_struct* ctx) {
     return -1;
 }
 
-int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* complex_flag) {
-    const int64_t n = rows * cols;
-    int64_t k = 0;
-    char line[80];
-    while (k < n) {
-        char prompt[160];
-        const double re = block[k], im = block[n + k];
-        if (n == 1)
-            std::snprintf(prompt, sizeof prompt, "? ");
-        else if (re == 0 && im == 0)
-            std::snprintf(prompt, sizeof prompt, "- (%lld,%lld) ", (long long)(k / cols + 1),
-                          (long long)(k % cols + 1));
-        else
-            std::snprintf(prompt, sizeof prompt, "- (%lld,%lld) [ %1.15le ] ",
-                          (long long)(k / cols + 1), (long long)(k % cols + 1), re);
-        call_output_hook(prompt);
-        std::memset(line, 0, sizeof line);
-        if (read_input_line(line, 79) < 0) break;
-        line[strcspn(line, "\r\n")] = '\0';
-        if (!line[0]) {
-            ++k;
-            continue;
-        }
-        if (line[0] == 'x' && !line[1]) break;
-        if (std::strcmp(line, ".") == 0) {
-            block[k] = missing_value_base();
-            block[n + k] = 0;
-            ++k;
-            continue;
-        }
-        // White space plays no part in a value.
-        size_t w = 0;
-        for (size_t r = 0; line[r]; ++r)
-            if (line[r] != ' ' && line[r] != '\t') line[w++] = line[r];
-        line[w] = '\0';
-        double real;
-        double imag = 0;
-        if (std::strcmp(line, "e") == 0) {
-            real = M_E;
-        } else if (std::strcmp(line, "p") == 0) {
-            real = M_PI;
-        } else {
-            real = std::strtod(line, nullptr);
-            // A sign after the first character (not an exponent's) starts the
-            // imaginary part.
-            for (const char* q = line + 1; *q; ++q) {
-                if ((*q == '+' || *q == '-') && q[-1] != 'e' && q[-1] != 'E') {
-                    imag = std::strtod(q, nullptr);
-                    *complex_flag = 1;
-                    break;
-                }
-            }
-        }
-        block[k] = real;
-        block[n + k] = imag;
-        ++k;
-    }
-    return 1;
-}
-
 int intrinsic_csrcol(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddressHash* hash,
                      int top) {
     if (!room(ws, top)) return raise_error(ws, stack, hash, top, ERR_EXEC_STACK_TOO_DEEP);

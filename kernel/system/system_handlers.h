@@ -25,4 +25,6 @@
     X(CLEFT, intrinsic_coreleft, WithContext)                                                      \
     X(NDPCNTRL, intrinsic_ndpcntrl, WithContext)                                                   \
     X(NDPCHK, intrinsic_ndpchk, WithContext)                                                       \
-    X(TAB, intrinsic_tab, WithContext)
+    X(TAB, intrinsic_tab, WithContext)                                                             \
+    X(EXEC, intrinsic_exec, WithContext)                                                           \
+    X(EXECBG, intrinsic_execbg, WithContext)

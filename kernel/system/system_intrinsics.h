@@ -45,3 +45,9 @@ int intrinsic_ndpchk(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                      tbbAddressHash* hash, int top);
 int intrinsic_tab(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                   int top);
+// exec (program, arguments): the program's exit status, or a negative code
+// when it cannot be started; execbg: the pid of the program left running.
+int intrinsic_exec(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* hash, int top);
+int intrinsic_execbg(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                     tbbAddressHash* hash, int top);

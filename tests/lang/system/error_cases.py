@@ -1,0 +1,34 @@
+"""The refusals of exec and execbg, one small Orvik program per case (run by
+tests/lang/error_cases.py): argument texts that do not split into words, an
+empty program name, wrong operand types and over-long texts. Each stops the
+run after its message; nothing is started and nothing after it is printed."""
+
+LONG = 'a = "aaaaaaaaaa"; s = ""; i = 0; do while i < 102; s = s $+ a; i = i + 1; endo;\n'
+
+# (name, program, expected messages and error line, expected standard output)
+CASES = [
+    ("unmatched_open", 'r = exec("/bin/echo", "a (b (c)"); print "not here";',
+     ["error : Unmatched `('."], "Program execute failed\n"),
+    ("unmatched_quote", 'r = execbg("/bin/echo", "a \\"b\\\\\\""); print "not here";',
+     ["error : Unmatched `\"'."], "Program execute failed\n"),
+    ("unmatched_close", 'r = exec("/bin/echo", "a ) b"); print "not here";',
+     ["error : Unmatched `)'."], "Program execute failed\n"),
+    ("text_after_quote", 'r = exec("/bin/echo", "\\"a\\"b c"); print "not here";',
+     ["error : Syntax error: b c."], "Program execute failed\n"),
+    ("text_after_group", 'r = exec("/bin/echo", "(a)(b)"); print "not here";',
+     ["error : Syntax error: (b)."], "Program execute failed\n"),
+    ("no_program", 'print 1; r = exec("", "x"); print "not here";',
+     ["error : No executable specified."], "       1.0000000 \nProgram execute failed\n"),
+    ("program_type", 'r = exec(1, "x");',
+     ["error G0165 : Type mismatch or missing arguments"], ""),
+    ("arguments_type", 'r = execbg("/bin/echo", "a" $~ "b");',
+     ["error G0165 : Type mismatch or missing arguments"], ""),
+    ("arguments_1021", LONG + 'r = exec("/bin/echo", s $+ "a");',
+     ["error G0059 : EXEC command string too long"], ""),
+    ("program_1021", LONG + 'r = exec(s $+ "a", "");',
+     ["error G0059 : EXEC command string too long"], ""),
+]
+
+
+def make_fixtures(source_dir):
+    pass
