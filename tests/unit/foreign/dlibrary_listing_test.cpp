@@ -1,12 +1,14 @@
 // The listing of `dlibrary` alone: the path setting (or "./"), then the
 // listed libraries and the default one aligned under one another, or
-// "(none)"; "-d" empties the list; an unknown mode word stops the run.
+// "(none)"; "-d" empties the list unless libraries are kept open; an unknown
+// mode word stops the run.
 #include <dlfcn.h>
 
 #include <cstring>
 #include <string>
 
 #include "../executer/statements_fixture.h"
+#include "enorvik.h"
 #include "engine_global.h"
 #include "foreign/dynamic_libraries.h"
 #include "foreign/foreign.h"
@@ -57,4 +59,13 @@ TEST_F(DlibraryListing, ShowsThePathSettingAndAlignsTheLibraries) {
 
 TEST_F(DlibraryListing, UnknownModeIsAnInternalError) {
     EXPECT_EQ(run(4, -1), "");
+}
+
+TEST_F(DlibraryListing, KeptOpenLibrariesStayListed) {
+    add_entry("/opt/dl/liba.so");
+    process_settings().no_dlclose = 1;
+    EXPECT_EQ(run(DLIBRARY_CLOSE), "");
+    const std::string kept = run(DLIBRARY_LIST);
+    process_settings().no_dlclose = 0;
+    EXPECT_EQ(kept, "Dynamic library path: ./\n\nLibraries:   /opt/dl/liba.so\n\n");
 }
