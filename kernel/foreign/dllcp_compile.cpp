@@ -10,12 +10,15 @@
 #include "compiler.h"
 #include "compiler/proctab.h"
 #include "compiler/sgcompil.h"
+#include "compiler/sgcompil_auto.h"
 #include "compiler/sgctran2.h"
 #include "error_numbers.h"
 #include "foreign/dllcall_trampoline.h"
 #include "foreign/foreign.h"
 #include "globals.h"
+#include "library.h"
 #include "opcodes.h"
+#include "workspace.h"
 
 namespace {
 
@@ -59,11 +62,25 @@ int resolve_argument(cpd* cp, const char* name, int in_proc, Argument* out, uint
         }
     }
     GlobalCompileState gs = compile_global_state(cp);
-    const int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
-    const GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+    int64_t off = compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, 0, file_id, line);
+    GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+    if (!rec && cp->ws && cp->ws->autoload) {
+        // A matrix or string that an active library declares becomes a global.
+        char file[LIBRARY_PATH_SIZE] = "";
+        const int listed = library_symbol_file(cp, name, file, nullptr);
+        if (listed != MAT && listed != STRING) {
+            ++cp->unresolved_count;
+            return compiler_post_error(cp, listed ? ERR_TYPE_MISMATCH : ERR_UNDEFINED_SYMBOL, name,
+                                       file_id, line);
+        }
+        off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
+        rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+        if (rec && library_fallback_symbol(cp, rec, name, file_id, line) < 0) return 0;
+    }
     if (!rec) return compiler_post_error(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
     if (rec->kind == PROC || rec->kind == FUN || rec->kind == KEYWORD)
         return compiler_post_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
+    if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
     *out = {rec->kind == STRING ? uint64_t(STRING) : uint64_t(MAT), uint64_t(off)};
     return 1;
 }
