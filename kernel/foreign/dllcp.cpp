@@ -97,7 +97,8 @@ struct Failure {
 void* argument_pointer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        const CallSite& s, uint64_t code, uint64_t address, Failure* failure) {
     ValueDescriptor* v = nullptr;
-    const bool local = code == LMAT;
+    // A threadfor body turns its loop temporaries into locals, strings as LSTR.
+    const bool local = code == LMAT || code == LSTR;
     if (code == MAT || code == STRING) {
         v = hot::global_value(ws, address);
     } else if (local) {

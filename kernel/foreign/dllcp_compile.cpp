@@ -44,6 +44,7 @@ int emit_padded_bytes(cpd* cp, char** pos, const char* bytes, size_t n) {
 struct Argument {
     uint64_t code;
     uint64_t address;
+    char name[33];
 };
 
 // Resolves one argument variable: a local of the procedure first, then a
@@ -57,7 +58,8 @@ int resolve_argument(cpd* cp, const char* name, int in_proc, Argument* out, uint
         if (slot != LOCAL_NOT_FOUND) {
             if (kind != 0 && kind != MAT && kind != STRING)
                 return compiler_post_error(cp, ERR_TYPE_OR_ARGS, name, file_id, line);
-            *out = {LMAT, slot};
+            out->code = LMAT;
+            out->address = slot;
             return 1;
         }
     }
@@ -81,7 +83,8 @@ int resolve_argument(cpd* cp, const char* name, int in_proc, Argument* out, uint
     if (rec->kind == PROC || rec->kind == FUN || rec->kind == KEYWORD)
         return compiler_post_error(cp, ERR_TYPE_MISMATCH, name, file_id, line);
     if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
-    *out = {rec->kind == STRING ? uint64_t(STRING) : uint64_t(MAT), uint64_t(off)};
+    out->code = rec->kind == STRING ? uint64_t(STRING) : uint64_t(MAT);
+    out->address = uint64_t(off);
     return 1;
 }
 
@@ -164,6 +167,7 @@ int compile_dllcall(cpd* cp, char** cursor, char** pos, int in_proc, uint32_t fi
                 return compiler_post_error(cp, ERR_TOO_MANY_ARGS, arg, file_id, line);
             Argument a;
             if (resolve_argument(cp, arg, in_proc, &a, file_id, line) != 1) return 0;
+            std::memcpy(a.name, arg, sizeof a.name);
             args.push_back(a);
             p = skip_blanks(p);
             if (*p == ',') {
@@ -188,6 +192,11 @@ int compile_dllcall(cpd* cp, char** cursor, char** pos, int in_proc, uint32_t fi
     if (!code_aligned8(*pos) && emit_code_word(cp, pos, 0)) return -1;
     for (size_t i = args.size(); i-- > 0;) {
         if (emit_raw_word(cp, pos, args[i].code) || emit_raw_word(cp, pos, args[i].address))
+            return -1;
+        // The cross-reference list keeps where the operand's code and address lie.
+        const uint64_t at = uint64_t(*pos - cp->base);
+        if (record_symbol_reference(cp, args[i].name, args[i].address, uint32_t(args[i].code),
+                                    file_id, line, 0xFFFFFFFFu, at - 16, at - 8))
             return -1;
     }
     *cursor = p;
