@@ -31,6 +31,7 @@
 #include "console.h"
 #include "values/delete_command.h"
 #include "flow.h"
+#include "foreign/foreign.h"
 #include "name_tables.h"
 #include "scan.h"
 #include "strucsup.h"
@@ -568,6 +569,10 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compile_run_statement(cp, &rest, pos, code, file_id, line);
     case SAVEALL:
         return compile_saveall_statement(cp, &rest, pos, file_id, line);
+    case DLIBRARY:
+        return compile_dlibrary(cp, &rest, pos, file_id, line);
+    case DLLCALL:
+        return compile_dllcall(cp, &rest, pos, cp->proc_open, file_id, line);
     }
     return not_implemented(cp, code, rest, file_id, line);
 }

@@ -14,6 +14,7 @@
 #include "errors/error_handlers.h"
 #include "executer/executer_handlers.h"
 #include "files/files_handlers.h"
+#include "foreign/foreign_handlers.h"
 #include "import/import_handlers.h"
 #include "indexing/indexing_handlers.h"
 #include "library/library_handlers.h"
@@ -62,4 +63,5 @@
     ORVIK_NUMERIC_HANDLERS(X)                                                                      \
     ORVIK_EIGEN_HANDLERS(X)                                                                        \
     ORVIK_STATFILES_HANDLERS(X)                                                                    \
+    ORVIK_FOREIGN_HANDLERS(X)                                                                      \
     /* every line above ends with a backslash, so that a list joins in one line */

@@ -216,6 +216,9 @@ enum ErrorNumber : int {
     ERR_LAG_STRING_CONSTANT = 419,           // Cannot LAG String Constant
     ERR_CANT_MAP_FILE = 420,                 // Can't memory map file
     ERR_SUBDIAGONALS = 429,                  // Invalid number of subdiagonals
+    ERR_DLL_CLOSE = 431,                     // Error closing dynamic library
+    ERR_DLL_OPEN = 432,                      // Error opening dynamic library
+    ERR_DLL_FUNCTION = 433,                  // Cannot find DLL function
     ERR_INVALID_MODE = 435,                  // Invalid mode
     ERR_EMPTY_MATRIX = 436,                  // Matrix is empty
     ERR_LOADEXE_UNSUPPORTED = 437,           // LOADEXE no longer supported; use DLIBRARY instead
@@ -390,6 +393,7 @@ enum ErrorNumber : int {
     ERR_INPUT5_TYPE = 671,               // Input 5 of wrong type
     ERR_RHS_WRONG_TYPE = 673,            // Input 1: RHS, of wrong type
     ERR_NAN_INF_MISSING = 674,           // Invalid input: NaN, INF or Missing value
+    ERR_DLLCALL_TYPE = 675,              // Illegal type for dllcall()
     ERR_START_DATE_OUT_OF_RANGE = 676,   // Start date out of range
     ERR_LAST_ORDER_NOT_ONE =
         682, // Last dimension (fastest moving dimension) of first array argument must be 1

@@ -1,6 +1,5 @@
 // Engine initialization and shutdown, the home directory and the named
 // system values.
-#include <dlfcn.h>
 #include <omp.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "foreign/dynamic_libraries.h"
 #include "runtime/curl_library.h"
 #include "system/child_process.h"
 #include "enorvik.h"
@@ -27,9 +27,6 @@ char g_home_env_name[HOME_ENV_NAME_MAX + 1] = "ORVIKHOME26";
 
 // Guarded by the engine mutex.
 bool g_initialized = false;
-// The run-time procedure library; guarded by the dynamic-library mutex.
-void* g_runtime_library = nullptr;
-
 int32_t g_max_threads = 1;
 int32_t g_processor_count = 1;
 
@@ -46,22 +43,6 @@ void store_home(const char* path) {
         g_home[n] = '/';
         g_home[n + 1] = '\0';
     }
-}
-
-void open_runtime_library(const char* path) {
-    EngineLock lock(dll_mutex());
-    g_runtime_library = dlopen(path, RTLD_LAZY);
-    if (!g_runtime_library) {
-        printf("ERROR: Opening default dynamic library %s\n", path);
-        const char* why = dlerror();
-        printf("%s\n", why ? why : "");
-    }
-}
-
-void close_dynamic_libraries() {
-    EngineLock lock(dll_mutex());
-    if (g_runtime_library) dlclose(g_runtime_library);
-    g_runtime_library = nullptr;
 }
 
 // Checks the run-time procedure library before it is opened: 0, or the
@@ -145,11 +126,11 @@ int engine_initialize() {
     }
 
     if (int e = check_runtime_library(library)) {
-        close_dynamic_libraries();
+        close_all_dynamic_libraries();
         set_thread_error(e);
         return e;
     }
-    open_runtime_library(library.c_str());
+    open_default_dll();
     g_initialized = true;
     return 0;
 }
@@ -158,7 +139,7 @@ void engine_shutdown() {
     EngineLock engine(global_mutex());
     if (!g_initialized) return;
     clear_interrupt_records();
-    if (!g_settings.no_dlclose) close_dynamic_libraries();
+    close_all_dynamic_libraries();
     curl_library_release();
     reap_background_children();
     g_initialized = false;
