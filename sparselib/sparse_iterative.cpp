@@ -1,4 +1,4 @@
-// Conjugate and biconjugate gradient solvers with their vector kernels. All
+// Conjugate and biconjugate gradient solvers of real sparse systems. All
 // vectors are allocated once per call; an iteration costs one (CG) or two
 // (BiCG) passes over the matrix entries.
 #include "sparse_iterative.h"
@@ -8,24 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "dense_vec_kernels.h"
 #include "sparse_products.h"
 
 namespace {
-
-double vec_dot(uint64_t n, const double* x, const double* y) {
-    double s = 0;
-    for (uint64_t i = 0; i < n; ++i) s += x[i] * y[i];
-    return s;
-}
-
-void vec_axpy(uint64_t n, double a, const double* x, double* y) {
-    for (uint64_t i = 0; i < n; ++i) y[i] += a * x[i];
-}
-
-// y := b y + x
-void vec_xpby(uint64_t n, const double* x, double b, double* y) {
-    for (uint64_t i = 0; i < n; ++i) y[i] = b * y[i] + x[i];
-}
 
 bool has_nan(uint64_t n, const double* x) {
     for (uint64_t i = 0; i < n; ++i)
@@ -55,12 +41,6 @@ int product(int op, sparseMatrix* A, const double* x, double* y) {
 }
 
 } // namespace
-
-int vec_within_tol(uint64_t n, const double* x, double tol) {
-    for (uint64_t i = 0; i < n; ++i)
-        if (!(std::fabs(x[i]) <= tol)) return 0;
-    return 1;
-}
 
 int sp_conjgrad_real(sparseMatrix* A, double* b, int32_t maxit, double eps) {
     if (!A) return SPARSE_ERR_NULL;

@@ -16,6 +16,3 @@ int sp_conjgrad_real(sparseMatrix* A, double* b, int32_t maxit, double eps);
 // Biconjugate gradient: tested after each of the first maxit + 1 iterations;
 // 477 when an iteration leaves the residual exactly as it was.
 int sp_biconjgrad_real(sparseMatrix* A, double* b, int32_t maxit, double eps);
-
-// 1 when no |x_i| is greater than tol and none is NaN (n = 0 gives 1).
-int vec_within_tol(uint64_t n, const double* x, double tol);
