@@ -18,6 +18,7 @@
 #include "foreign/dynamic_libraries.h"
 #include "foreign/foreign.h"
 #include "foreign/foreign_errors.h"
+#include "profiler.h"
 
 namespace {
 constexpr int INTERNAL_BAD_ARGUMENT_COUNT = 191;
@@ -189,12 +190,16 @@ int op_dllcall(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int 
     keys.operand_stack = stack;
     keys.status_word = &run_top;
     int32_t result;
+    // Under profrun the call counts as a built-in call of its own name.
+    const bool profiled = profiler_records(PROFILE_INTRINSICS);
+    if (profiled) profiler_builtin_enter(s.name);
     if (s.count == 0)
         result = reinterpret_cast<int32_t (*)()>(function)();
     else if (s.flag_v)
         result = reinterpret_cast<int32_t (*)(void**)>(function)(pointers);
     else
         result = dllcall_trampoline(function, pointers, s.count);
+    if (profiled) profiler_builtin_leave();
     keys.operand_stack = saved_stack;
     keys.status_word = saved_status;
 
