@@ -329,7 +329,7 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
         FILE* stream = fmemopen(const_cast<uint8_t*>(f.at(off)), size_t(block), "rb");
         if (!stream) return ERR_NO_MEMORY;
         sparseMatrix* A = nullptr;
-        const int s = sparse_record_fread(stream, &A, complex ? 1 : 0);
+        const int s = sparse_record_fread(stream, &A, complex ? 1 : 0, block);
         std::fclose(stream);
         if (s < 0) return ERR_NO_MEMORY;
         if (s > 0) return ERR_FILE_CORRUPTED;
