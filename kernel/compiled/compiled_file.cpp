@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "codeword.h"
+#include "compiled/struct_blocks.h"
 #include "compiler.h"
 #include "df_metadata.h"
 #include "errors.h"
@@ -328,7 +329,7 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
         FILE* stream = fmemopen(const_cast<uint8_t*>(f.at(off)), size_t(block), "rb");
         if (!stream) return ERR_NO_MEMORY;
         sparseMatrix* A = nullptr;
-        const int s = sparse_record_fread(stream, &A, complex ? 1 : 0);
+        const int s = sparse_record_fread(stream, &A, complex ? 1 : 0, block);
         std::fclose(stream);
         if (s < 0) return ERR_NO_MEMORY;
         if (s > 0) return ERR_FILE_CORRUPTED;
@@ -854,4 +855,29 @@ int compiled_file_workspace_name(const char* path, char* buffer) {
 
 int compiled_file_source_name(const char* path, char* buffer) {
     return stored_text(path, buffer, 0);
+}
+
+// ---- Structure blocks inside other file kinds.
+
+bool struct_block_append(std::vector<uint8_t>* out, const ValueDescriptor& value, uint64_t* at) {
+    Writer w;
+    w.out = std::move(*out);
+    uint32_t offset = 0;
+    const bool ok = write_struct(w, value, &offset) && !w.too_large;
+    *out = std::move(w.out);
+    *at = offset;
+    return ok;
+}
+
+int struct_block_read(WorkspaceInfo_struct* ws, const uint8_t* file, size_t size,
+                      StructDefinition* defs, uint32_t def_count, ValueDescriptor* value) {
+    Loaded L;
+    L.ws = ws;
+    L.defs = defs;
+    L.def_count = def_count;
+    const int e = read_value(Span{file, size}, L, *value, GSTRUCT, 0);
+    // The definitions stay the caller's.
+    L.defs = nullptr;
+    L.def_count = 0;
+    return e;
 }

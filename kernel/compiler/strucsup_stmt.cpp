@@ -1,5 +1,7 @@
 // The struct statement: structure definitions, declarations of structure
-// variables and pointers, and the struct -l listing of the definitions.
+// variables and pointers, and the struct -l listing of the definitions; and
+// the definition text parsed on its own, as when a structure type used by a
+// program is found in an active library's source file.
 #include <strings.h>
 
 #include <cctype>
@@ -13,18 +15,47 @@
 #include "compiler/proctab.h"
 #include "compiler/sgcompil.h"
 #include "compiler/sgctrans_const.h"
+#include "compiler/sgctrans_names.h"
 #include "console.h"
 #include "error_numbers.h"
+#include "files/source_reader.h"
+#include "library.h"
+#include "source_files.h"
 #include "strucsup.h"
 
 namespace {
 
 constexpr uint32_t MAX_MEMBERS = 1024;
+// The longest statement of a library source file that is read.
+constexpr size_t LIBRARY_STATEMENT_SIZE = 81872;
+// Library definitions that need further library definitions: deeper than this
+// can only be a cycle.
+constexpr int LIBRARY_NESTING_LIMIT = 64;
 
 int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
     compiler_post_error(cp, number, near, file_id, line);
     return 0;
 }
+
+// Where the errors of a definition text go: posted for the compilation at the
+// given position when report is set, and counted in *errors either way.
+struct DefinitionSource {
+    cpd* cp;
+    bool report;
+    uint32_t file_id;
+    uint32_t line;
+    int* errors;
+    int depth; // library definitions being loaded around this one
+};
+
+int post(const DefinitionSource& src, int number, const char* near) {
+    if (src.report) compiler_post_error(src.cp, number, near, src.file_id, src.line);
+    if (src.errors) ++*src.errors;
+    return 0;
+}
+
+int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* table,
+                      const char* name);
 
 // Reads a name, posting error 8 when none starts at the cursor (a name that is
 // too long was posted by the reader). True when a name was read.
@@ -33,6 +64,23 @@ bool read_name_or_post(cpd* cp, char** p, char* name, uint32_t file_id, uint32_t
     const uint32_t before = cp->errors;
     if (compiler_read_name(cp, p, name, 32, file_id, line)) return true;
     if (cp->errors == before) post(cp, ERR_SYNTAX, *p, file_id, line);
+    return false;
+}
+
+// read_name_or_post for a definition text: a name longer than 32 characters
+// is posted only when the source reports.
+bool read_definition_name(const DefinitionSource& src, char** p, char* name) {
+    if (src.report) {
+        if (read_name_or_post(src.cp, p, name, src.file_id, src.line)) return true;
+        if (src.errors) ++*src.errors;
+        return false;
+    }
+    *p = skip_blanks(*p);
+    uint32_t counter = 0;
+    const NameReadContext ctx{src.cp->ws, src.cp->ws->error_log_path, src.file_id, src.line,
+                              &counter};
+    if (read_name_ctx(ctx, p, name, 32, 0)) return true;
+    if (src.errors) ++*src.errors;
     return false;
 }
 
@@ -99,41 +147,116 @@ uint32_t read_member_type(char** p) {
     return 0;
 }
 
-// Parses "{ members }" at p into members; 1, or 0 after posting the error.
-int parse_members(cpd* cp, char** cursor, StructDefList* table, std::vector<StructMemberDef>* out,
-                  uint32_t file_id, uint32_t line) {
+// Parses "{ members }" at p into members; a nested type that the table does
+// not hold is loaded from the active libraries. 1, or 0 after the error.
+int parse_members(const DefinitionSource& src, char** cursor, StructDefList* table,
+                  std::vector<StructMemberDef>* out) {
     char* p = skip_blanks(*cursor);
-    if (*p != '{') return post(cp, ERR_SYNTAX, p, file_id, line);
+    if (*p != '{') return post(src, ERR_SYNTAX, p);
     p = skip_blanks(p + 1);
     while (*p != '}') {
-        if (!*p) return post(cp, ERR_SYNTAX, *cursor, file_id, line);
+        if (!*p) return post(src, ERR_SYNTAX, *cursor);
         char* at = p;
         StructMemberDef m{};
         m.nested = -1;
         m.type = read_member_type(&p);
-        if (!m.type) return post(cp, ERR_SYNTAX, at, file_id, line);
+        if (!m.type) return post(src, ERR_SYNTAX, at);
         if (m.type == GSTRUCT) {
             char nested[33];
-            if (!read_name_or_post(cp, &p, nested, file_id, line)) return 0;
+            if (!read_definition_name(src, &p, nested)) return 0;
             m.nested = struct_def_find(table, nested);
-            if (m.nested < 0) return post(cp, ERR_UNDEFINED_STRUCT, nested, file_id, line);
+            if (m.nested < 0) {
+                const uint32_t before = src.cp->errors;
+                if (load_from_library(src, workspace_libraries(src.cp->ws), table, nested) == 0)
+                    m.nested = struct_def_find(table, nested);
+                else if (src.cp->errors != before)
+                    return 0; // the library text's own error stands for this one
+            }
+            if (m.nested < 0) return post(src, ERR_UNDEFINED_STRUCT, nested);
         }
-        if (!read_name_or_post(cp, &p, m.name, file_id, line)) return 0;
+        if (!read_definition_name(src, &p, m.name)) return 0;
         for (const StructMemberDef& e : *out)
-            if (strcasecmp(e.name, m.name) == 0)
-                return post(cp, ERR_DUPLICATE_MEMBER, m.name, file_id, line);
-        if (out->size() >= MAX_MEMBERS)
-            return post(cp, ERR_TOO_MANY_MEMBERS, m.name, file_id, line);
+            if (strcasecmp(e.name, m.name) == 0) return post(src, ERR_DUPLICATE_MEMBER, m.name);
+        if (out->size() >= MAX_MEMBERS) return post(src, ERR_TOO_MANY_MEMBERS, m.name);
         out->push_back(m);
         p = skip_blanks(p);
         if (*p == ';') {
             p = skip_blanks(p + 1);
         } else if (*p != '}') {
-            return post(cp, ERR_SYNTAX, p, file_id, line);
+            return post(src, ERR_SYNTAX, p);
         }
     }
     *cursor = p + 1;
     return 1;
+}
+
+// Adds the parsed definition to table or checks it against the one there; 1,
+// or 0 after posting 465, 466, 467 or 30 (the text: the type name, or the
+// first member that differs).
+int define_parsed(const DefinitionSource& src, StructDefList* table, const char* type_name,
+                  const std::vector<StructMemberDef>& members) {
+    int e = struct_def_define_quiet(table, type_name, uint32_t(members.size()), members.data());
+    if (!e) return 1;
+    const char* near = type_name;
+    const int at = struct_def_find(table, type_name);
+    const StructDefinition* old = at >= 0 ? &table->defs[at] : nullptr;
+    if (old && (e == ERR_STRUCT_REDEF_TYPE || e == ERR_STRUCT_REDEF_MEMBER))
+        for (uint32_t i = 0; i < old->count; ++i)
+            if (old->members[i].type != members[i].type ||
+                std::strcmp(old->members[i].name, members[i].name) != 0) {
+                near = members[i].name;
+                break;
+            }
+    return post(src, e, near);
+}
+
+// struct_def_parse on a text of its own.
+int parse_definition(const DefinitionSource& src, StructDefList* table, char* p) {
+    char type_name[33];
+    if (!read_definition_name(src, &p, type_name)) return 0;
+    p = skip_blanks(p);
+    if (*p == '*')
+        return post(src,
+                    struct_def_find(table, type_name) < 0 ? ERR_UNDEFINED_STRUCT
+                                                          : ERR_STRUCT_REDEFINITION,
+                    type_name);
+    std::vector<StructMemberDef> members;
+    if (!parse_members(src, &p, table, &members)) return 0;
+    return define_parsed(src, table, type_name, members);
+}
+
+int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* table,
+                      const char* name) {
+    if (!libd || src.depth >= LIBRARY_NESTING_LIMIT) return -1;
+    std::string path;
+    rwlock_read_lock(&libd->lock);
+    for (int32_t i = 0; i < libd->def_count; ++i) {
+        const LibraryIndexEntry& e = libd->defs[i];
+        if (e.kind != 40 || strcasecmp(e.name, name) != 0) continue;
+        if (e.file >= 0 && e.file < libd->file_count) path = libd->files[e.file].path;
+        break;
+    }
+    rwlock_unlock(&libd->lock);
+    if (path.empty()) return -1;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    const int id = source_file_id(src.cp->ws->source_files, path.c_str());
+    const std::string head = std::string("struct ") + name + " {";
+    std::vector<char> statement(LIBRARY_STATEMENT_SIZE);
+    uint32_t first = 1, line = 1;
+    int eof = 0, result = -1;
+    while (!eof) {
+        const int n =
+            read_source_statement(statement.data(), f, &first, &line, &eof, statement.size());
+        if (n < 0) break;
+        if (n == 0 || strncasecmp(statement.data(), head.c_str(), head.size()) != 0) continue;
+        DefinitionSource inner{src.cp, src.report, uint32_t(id > 0 ? id : 0),
+                               first,  src.errors, src.depth + 1};
+        result = parse_definition(inner, table, statement.data() + 7) ? 0 : -1;
+        break;
+    }
+    std::fclose(f);
+    return result;
 }
 
 // The global record of a structure variable, created when new.
@@ -251,8 +374,12 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
         p = skip_blanks(p);
         int definition = struct_def_find(table, type_name);
         const bool braced = std::strchr(p, '{') != nullptr;
-        if (definition < 0 && !braced)
-            return post(cp, ERR_UNDEFINED_STRUCT, type_name, file_id, line);
+        const DefinitionSource src{cp, true, file_id, line, nullptr, 0};
+        if (definition < 0 && !braced) {
+            if (load_from_library(src, workspace_libraries(cp->ws), table, type_name) == 0)
+                definition = struct_def_find(table, type_name);
+            if (definition < 0) return post(cp, ERR_UNDEFINED_STRUCT, type_name, file_id, line);
+        }
         if (!braced) {
             // Declarators: name or *name, separated by commas.
             int r = 1;
@@ -276,21 +403,8 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
         }
         if (cp->proc_open) return post(cp, ERR_STRUCT_INSIDE_PROC, type_name, file_id, line);
         std::vector<StructMemberDef> members;
-        if (!parse_members(cp, &p, table, &members, file_id, line)) return 0;
-        int e = struct_def_define_quiet(table, type_name, uint32_t(members.size()), members.data());
-        if (e) {
-            const char* near = type_name;
-            const int at = struct_def_find(table, type_name);
-            const StructDefinition* old = at >= 0 ? &table->defs[at] : nullptr;
-            if (old && (e == ERR_STRUCT_REDEF_TYPE || e == ERR_STRUCT_REDEF_MEMBER))
-                for (uint32_t i = 0; i < old->count; ++i)
-                    if (old->members[i].type != members[i].type ||
-                        std::strcmp(old->members[i].name, members[i].name) != 0) {
-                        near = members[i].name;
-                        break;
-                    }
-            return post(cp, e, near, file_id, line);
-        }
+        if (!parse_members(src, &p, table, &members)) return 0;
+        if (!define_parsed(src, table, type_name, members)) return 0;
         p = skip_blanks(p);
         if (*p == ';') p = skip_blanks(p + 1);
         *cursor = p;
@@ -302,5 +416,27 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
         return r;
     } catch (const std::bad_alloc&) {
         return post(cp, ERR_NO_MEMORY, *cursor, file_id, line);
+    }
+}
+
+int struct_def_parse(cpd* cp, StructDefList* table, const char* text, uint32_t file_id,
+                     uint32_t line, int* errors, int report) {
+    try {
+        std::string copy(text);
+        return parse_definition(DefinitionSource{cp, report != 0, file_id, line, errors, 0}, table,
+                                copy.data());
+    } catch (const std::bad_alloc&) {
+        if (errors) ++*errors;
+        return 0;
+    }
+}
+
+int struct_def_load_from_library(cpd* cp, pLibd* libd, StructDefList* table, const char* name,
+                                 uint32_t file_id, uint32_t line, int* errors, int report) {
+    try {
+        return load_from_library(DefinitionSource{cp, report != 0, file_id, line, errors, 0}, libd,
+                                 table, name);
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
 }

@@ -361,10 +361,10 @@ int sparse_record_fwrite(FILE* stream, const sparseMatrix* A, uint64_t* written,
     }
 }
 
-int sparse_record_fread(FILE* stream, sparseMatrix** out, int isComplex) {
+int sparse_record_fread(FILE* stream, sparseMatrix** out, int isComplex, uint64_t budget) {
     StreamChannel ch{stream};
     try {
-        return read_record(ch, out, isComplex, 8, false, UINT64_MAX, false);
+        return read_record(ch, out, isComplex, 8, false, budget, false);
     } catch (const std::bad_alloc&) {
         return -ERR_NO_MEMORY;
     }

@@ -26,6 +26,9 @@ uint64_t archive_sparse_bytes(const ValueDescriptor* v);
 uint64_t archive_sparse_record_bytes(const sparseMatrix* A, int isComplex);
 
 // The same record on a stream, in host order: 0 or 3; and read back: 0, 4,
-// 3, -30 as archive_read_sparse_record, into a new handle.
+// 3, -30 as archive_read_sparse_record, into a new handle, from at most
+// budget bytes (a reader of a block of known size passes it, so that no
+// count in the record makes it allocate more than the block can hold).
 int sparse_record_fwrite(FILE* stream, const sparseMatrix* A, uint64_t* written, int isComplex);
-int sparse_record_fread(FILE* stream, sparseMatrix** out, int isComplex);
+int sparse_record_fread(FILE* stream, sparseMatrix** out, int isComplex,
+                        uint64_t budget = UINT64_MAX);

@@ -1,14 +1,16 @@
 // The files area's handler list: X(opcode, handler, argument class) for the
 // load and save statements, the single-value file intrinsics, the data-set
-// handle intrinsics, the HDF5 intrinsics and the stream intrinsics. The
-// executer's dispatch is generated from it (argument classes:
-// executer/dispatch.h); a new handler of this area adds its row.
+// handle intrinsics, the HDF5 intrinsics, the stream intrinsics and the
+// structure file intrinsics. The executer's dispatch is generated from it
+// (argument classes: executer/dispatch.h); a new handler of this area adds
+// its row.
 #pragma once
 
 #include "files/datasets.h"
 #include "files/files_intrinsics.h"
 #include "files/h5_files.h"
 #include "files/streams.h"
+#include "files/struct_files.h"
 #include "files/text_numbers.h"
 
 #define ORVIK_FILES_HANDLERS(X)                                                                    \
@@ -56,4 +58,6 @@
     X(FFLUSH, intrinsic_fflush, WithContext)                                                       \
     X(FCHECKERR, intrinsic_fcheckerr, WithContext)                                                 \
     X(FCLEARERR, intrinsic_fclearerr, WithContext)                                                 \
-    X(FSTRERROR, intrinsic_fstrerror, WithContext)
+    X(FSTRERROR, intrinsic_fstrerror, WithContext)                                                 \
+    X(SAVESTRUCT, intrinsic_savestruct, WithContext)                                               \
+    X(LOADSTRUCT, intrinsic_loadstruct, WithContext)

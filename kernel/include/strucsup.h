@@ -13,6 +13,7 @@
 #include "workspace.h"
 
 struct cpd;
+struct pLibd;
 
 // One member of a definition; written to structure files as it stands.
 struct StructMemberDef {
@@ -151,6 +152,20 @@ int compile_struct_statement(cpd* cp, char** cursor, uint32_t line, uint32_t fil
 int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
                                  uint32_t member_count, const StructMemberDef* members,
                                  uint32_t line, uint32_t file_id);
+
+// A definition text on its own (text starts after "struct "): the definition
+// is added to table or found equal to the one there, nested types the table
+// lacks being loaded from the active libraries. 1, or 0 after an error, which
+// is posted for cp at line of file_id only when report is set; *errors
+// (may be null) counts every failure.
+int struct_def_parse(cpd* cp, StructDefList* table, const char* text, uint32_t file_id,
+                     uint32_t line, int* errors, int report);
+// Finds the definition of name (no case) among the library index's structure
+// definitions, reads the statement "struct name {" from its source file and
+// parses it into table (errors at their place in that file): 0, or -1 when
+// the name is not listed, the file cannot be read or the text does not parse.
+int struct_def_load_from_library(cpd* cp, pLibd* libd, StructDefList* table, const char* name,
+                                 uint32_t file_id, uint32_t line, int* errors, int report);
 
 // Structure references in expressions: the member path after a structure
 // variable's name (.member, [index], and -> for pointers) compiled into one
