@@ -283,8 +283,8 @@ class Debugger(unittest.TestCase):
         os.write(s.fd, b"g\r")
         time.sleep(1)
         out = s.command("\x03", "(orvik) ")
-        # The interrupt lands inside the loop: on its body or on its endfor.
-        self.assertRegex(out, r"<Break in line [34]>, ")
+        # The interrupt lands inside the loop: on its for, its body or its endfor.
+        self.assertRegex(out, r"<Break in line [234]>, ")
         self.assertRegex(out, r"User interrupt during line of execution \d+\n")
 
     def test_compile_errors_end_the_debugger(self):

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler_fixture.h"
+#include "library.h"
 #include "strucsup.h"
 
 namespace {
@@ -17,6 +18,8 @@ class StructDefParseTest : public CompilerTest {
         table_ = struct_defs_working(&ws_);
     }
     void TearDown() override {
+        // A nested type looked up in the libraries makes the workspace's list.
+        workspace_libraries_free(&ws_);
         struct_defs_destroy(&ws_);
         CompilerTest::TearDown();
     }
