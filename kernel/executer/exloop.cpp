@@ -274,14 +274,9 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         case T_SRCLINE:
             ctx->src_line = code_read_u32(pc);
             continue;
-        case T_SRCFILE: {
-            const uint32_t n = code_read_u32(pc);
-            const size_t keep = n < sizeof ctx->src_file ? n : sizeof ctx->src_file - 1;
-            std::memcpy(ctx->src_file, pc, keep);
-            ctx->src_file[keep] = '\0';
-            pc += n + 8;
+        case T_SRCFILE:
+            hot::read_srcfile_marker(ctx, pc);
             continue;
-        }
         case MASKON:
         case MASKOFF:
         case NDPCLEX:

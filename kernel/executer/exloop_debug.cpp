@@ -83,14 +83,9 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
     case T_SRCLINE:
         ctx->src_line = code_read_u32(pc);
         break;
-    case T_SRCFILE: {
-        const uint32_t n = code_read_u32(pc);
-        const size_t keep = n < sizeof ctx->src_file ? n : sizeof ctx->src_file - 1;
-        std::memcpy(ctx->src_file, pc, keep);
-        ctx->src_file[keep] = '\0';
-        pc += n + 8;
+    case T_SRCFILE:
+        hot::read_srcfile_marker(ctx, pc);
         break;
-    }
     case ITERATE:
         pc = hot::iterate(ctx, pc);
         break;

@@ -21,6 +21,16 @@ inline bool stack_full(const WorkspaceInfo* ws, int top) {
     return ws->local_slot_limit <= top;
 }
 
+// The #SRCFILE marker of generated code: its name, cut to the context's
+// buffer, into ctx; pc moves past the marker's text.
+inline void read_srcfile_marker(ExecContext* ctx, const char*& pc) {
+    const uint32_t n = code_read_u32(pc);
+    const size_t keep = n < sizeof ctx->src_file ? n : sizeof ctx->src_file - 1;
+    std::memcpy(ctx->src_file, pc, keep);
+    ctx->src_file[keep] = '\0';
+    pc += n + 8;
+}
+
 // The global symbol record at offset, or null when the offset names no
 // record of the table (one unsigned test also refuses negative offsets).
 static_assert(sizeof(GlobalSymbolRecord) == 64);

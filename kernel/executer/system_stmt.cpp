@@ -165,7 +165,7 @@ const char* resolve_program(const char* name, char* out) {
     return find_on_path(name, out);
 }
 
-void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command) {
+void run_shell_command(WorkspaceInfo* ws, ExecContext*, const char* command) {
     const char* shell = ws->unix_shell;
     if (!*shell) {
         shell = std::getenv("SHELL");
@@ -200,7 +200,6 @@ void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command)
     if (pid < 0) {
         // The shell itself did not start: the reason is the errno of the
         // failure, which no exit status of a command can be mistaken for.
-        ctx->last_command_status = start_errno;
         report_start_failure(ws, start_errno, shell_name.c_str(), cmd.c_str());
         return;
     }
@@ -210,7 +209,6 @@ void run_shell_command(WorkspaceInfo* ws, ExecContext* ctx, const char* command)
         status = WEXITSTATUS(w);
     else if (WIFSIGNALED(w))
         status = 128 + WTERMSIG(w);
-    ctx->last_command_status = status;
     if (status != 0) report_failed_command(ws, shell_name.c_str(), cmd.c_str());
 }
 

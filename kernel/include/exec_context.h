@@ -97,7 +97,6 @@ struct ExecContext_struct {
     uint32_t output_activity; // bit 0 printer written, bit 1 output file written
     int32_t gosub_depth;
     int32_t saved_errno; // last stream error: errno of a failed stream call or close
-    int32_t last_command_status; // result of the last dos, ed, exec or execbg
     uint64_t gosub_returns[GOSUB_RETURN_COUNT];
     ForLoopEntry* for_table; // null until the invocation's first counted loop
     int32_t for_level;

@@ -97,7 +97,7 @@ int character_field(Printer& p, const PrintfmColumnFormat& f, const std::string&
 int parse_printfm_format(const char* text, char* prefix, char* suffix, char* number_pattern,
                          char* string_pattern, uint8_t* numeric, uint8_t* left) {
     const size_t n = strnlen(text, 8);
-    size_t spec = n;
+    size_t conv = n;
     *left = 0;
     for (size_t i = 0; i < n; ++i) {
         if (text[i] != '%') continue;
@@ -105,14 +105,14 @@ int parse_printfm_format(const char* text, char* prefix, char* suffix, char* num
             ++i;
             continue;
         }
-        spec = i;
+        conv = i;
         break;
     }
-    size_t start; // first character of the specification after any "%"
-    if (spec < n) {
-        std::memcpy(prefix, text, spec);
-        prefix[spec] = '\0';
-        start = spec + 1;
+    size_t start; // first character of the conversion after any "%"
+    if (conv < n) {
+        std::memcpy(prefix, text, conv);
+        prefix[conv] = '\0';
+        start = conv + 1;
     } else {
         size_t letter = 0;
         while (letter < n && !is_conversion(text[letter])) ++letter;

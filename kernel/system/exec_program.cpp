@@ -110,7 +110,6 @@ int exec_program(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
             result = double(pid);
         }
     }
-    ctx->last_command_status = int32_t(result);
     value_set_scalar(program_arg, result);
     return top - 1;
 }

@@ -1,4 +1,4 @@
-// The printfm format parser: where the specification starts with and
+// The printfm format parser: where the conversion starts with and
 // without a percent sign, which flags reach the patterns, the left flag, and
 // the forms it refuses.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(PrintfmFormat, SplitsPrefixSpecificationAndSuffix) {
+TEST(PrintfmFormat, SplitsPrefixConversionAndSuffix) {
     const struct {
         const char* text;
         const char* prefix;
