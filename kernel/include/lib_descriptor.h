@@ -46,3 +46,11 @@ int struct_def_parse_text(StructDefListRecord* record, const char* name, const c
 // text, else the result of setting the list.
 int lib_descriptor_apply_library_text(StructDefListRecord* record, const char* text);
 void string_list_free(char** list);
+
+// ---- Procedure argument texts.
+// For each entry of desc's symbol index, the argument text of the procedure
+// or function it lists, as its header in its source file gives it on one line
+// ("y, x, &f"), or null for other entries and headers not found; null when
+// the index is empty. Freed by string_array_free with the entry count.
+char** proc_argument_texts(const pLibd* desc);
+void string_array_free(char** array, int64_t n);

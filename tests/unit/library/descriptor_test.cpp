@@ -2,8 +2,10 @@
 // made from them: a copy holds the active list, file list and both indexes,
 // stays as it was while the workspace changes (also while another thread
 // compiles), and can be copied back; member paths expand nested and
-// library-only types; definitions parse from editor text.
+// library-only types; definitions parse from editor text; the argument texts
+// of listed procedures come from their headers.
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +193,48 @@ TEST_F(Descriptors, DefinitionsFromEditorText) {
     EXPECT_EQ(lib_descriptor_apply_library_text(record, "LIBRARY tools;"), 0);
     EXPECT_EQ(state_of(&record->libraries).symbols, (std::vector<std::string>{"kw", "twice"}));
     EXPECT_EQ(struct_def_list_record_free(record), 0);
+}
+
+TEST(ProcArguments, HeadersFoundInAnyOrderOutsideComments) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(ORVIK_TEST_BINARY_DIR) / "proc_arguments";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The file starts with a byte-order mark; headers in comments come
+    // before the real ones, and the index (sorted by name) lists the file's
+    // procedures in another order than the file has them.
+    std::ofstream(dir / "a.src") << "\xEF\xBB\xBFproc (1) = first(a, b);\n  retp(a);\nendp;\n"
+                                 << "@ proc second(wrong);\n@\n// proc second(wrong2);\n"
+                                 << "proc (2) = fit(y, x,\n\t  &f);\nendp;\n"
+                                 << "Proc second(\"a)b\",  (c + d) * 2);\nendp;\n"
+                                 << "fn sq(x) = x * x;\n"
+                                 << "proc (1) = struct point *mk(p, q);\nendp;\n";
+    std::ofstream(dir / "args.lco") << (dir / "a.src").string() << "\n"
+                                    << "    first : proc\n    fit : proc\n    gone : proc\n"
+                                    << "    mk : proc\n    second : proc\n    sq : fn\n"
+                                    << "    data : matrix\n"
+                                    << (dir / "absent.src").string() << "\n    ghost : proc\n";
+    pLibd* d = lib_descriptor_create();
+    ASSERT_NE(d, nullptr);
+    std::string names = (dir / "args.lco").string();
+    char* cursor = names.data();
+    ASSERT_EQ(set_active_libraries(nullptr, dir.c_str(), 0, 0, 0, nullptr, 0, d, &cursor), 0);
+    ASSERT_EQ(d->symbol_count, 8);
+    char** texts = proc_argument_texts(d);
+    ASSERT_NE(texts, nullptr);
+    std::map<std::string, std::string> found;
+    for (int32_t i = 0; i < d->symbol_count; ++i)
+        found[d->symbols[i].name] = texts[i] ? texts[i] : "(null)";
+    string_array_free(texts, d->symbol_count);
+    lib_descriptor_free(d);
+    EXPECT_EQ(found, (std::map<std::string, std::string>{{"data", "(null)"},
+                                                         {"first", "a, b"},
+                                                         {"fit", "y, x, &f"},
+                                                         {"ghost", "(null)"},
+                                                         {"gone", "(null)"},
+                                                         {"mk", "p, q"},
+                                                         {"second", "\"a)b\", (c + d) * 2"},
+                                                         {"sq", "x"}}));
 }
 
 } // namespace
