@@ -52,7 +52,10 @@ void used_files_list_create(WorkspaceInfo_struct* ws) {
     ws->used_files_list[0] = '\0';
     // A name nobody can choose in advance, a file readable by the owner
     // alone: only a list this workspace made is ever read back.
-    std::string name = std::string(ws->tmp_path) + "orvik_used.XXXXXX";
+    std::string name = ws->tmp_path;
+    // The setting may name the directory without its final '/'.
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += "orvik_used.XXXXXX";
     const int fd = name.size() < sizeof ws->used_files_list ? mkostemp(name.data(), O_CLOEXEC) : -1;
     if (fd < 0) {
         engine_logf("error G0083 : Error creating temporary file %s\n", name.c_str());

@@ -40,7 +40,7 @@ class LibraryTest : public ::testing::Test {
         fs::create_directories(dir_ / "tmp");
         std::ofstream(dir_ / "orvik.cfg")
             << "src_path = " << (dir_ / "src").string() << "\n"
-            << "tmp_path = " << (dir_ / "tmp").string() << "/\n"
+            << "tmp_path = " << (dir_ / "tmp").string() << "\n"
             << "err_path = " << (dir_ / "tmp").string() << "/\n"
             << "lib_path = " << dir_.string() << "\n"
             << "autoload = on\nautodelete = on\nuser_lib = off\norvik_lib = off\n";
