@@ -157,8 +157,9 @@ void lib_descriptor_clear(pLibd* desc) {
 
 int lib_descriptor_copy_from_workspace(pLibd* desc, WorkspaceInfo_struct* ws) {
     if (!desc) return ERR_NO_MEMORY;
-    lib_descriptor_clear(desc);
     pLibd* live = ws ? ws->libraries : nullptr;
+    if (live == desc) return 0; // a copy of itself: nothing to do
+    lib_descriptor_clear(desc);
     if (!live) return 0;
     rwlock_read_lock(&live->lock);
     const int result = copy_state(desc, live);
@@ -170,6 +171,7 @@ int lib_descriptor_copy_to_workspace(WorkspaceInfo_struct* ws, const pLibd* desc
     if (!ws || !desc) return 0;
     pLibd* live = workspace_libraries(ws);
     if (!live) return ERR_NO_MEMORY;
+    if (live == desc) return 0; // cleared first, it would copy nothing back
     rwlock_write_lock(&live->lock);
     lib_descriptor_clear(live);
     const int result = copy_state(live, desc);
