@@ -26,6 +26,7 @@
 #include "executer/hot_words.h"
 #include "executer/system_stmt.h"
 #include "executer/thread_ops.h"
+#include "foreign/foreign.h"
 #include "globals.h"
 #include "interrupt.h"
 #include "name_tables.h"
@@ -303,6 +304,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             goto finished;
         case NEW:
             workspace_new(ws);
+            dll_cache_forget();
             StackWhack(ws, stack, hash, top);
             top = 0;
             goto finished;
