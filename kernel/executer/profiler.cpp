@@ -585,8 +585,9 @@ void collector_write_file_table(FILE* stream, SourceFileList* files) {
 namespace {
 // One record line "K fields time\n" written with one fwrite, so that the
 // records of several threads never mix within a line. The time is printed
-// as "%1.0f" prints it (rounded to a whole number), by to_chars, which is
-// many times faster than the formatted printing on the path of every line.
+// as "%1.0f" prints it, by to_chars, which is many times faster than the
+// formatted printing on the path of every line; as the clock and its base
+// are whole microseconds, the time is a whole number and prints as one.
 class RecordLine {
   public:
     explicit RecordLine(char kind) {
@@ -607,9 +608,7 @@ class RecordLine {
         return *this;
     }
     void write_with_time(FILE* stream) {
-        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1, collector_clock(),
-                             std::chars_format::fixed, 0)
-                   .ptr;
+        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1, int64_t(collector_clock())).ptr;
         *end_++ = '\n';
         std::fwrite(buf_, 1, size_t(end_ - buf_), stream);
     }
