@@ -87,9 +87,13 @@ TEST(VslContinuous, InversionLawsAgainstGsl) {
 
 TEST(VslContinuous, BetaInEveryShapeRegion) {
     const int method = VSL_RNG_METHOD_BETA_CJA_ACCURATE;
-    const std::pair<double, double> shapes[] = {{0.3, 0.5},   {0.05, 0.9}, {2.0, 5.0},
-                                                {50.0, 50.0}, {0.5, 3.0},  {3.0, 0.5},
-                                                {1.0, 1.0},   {1.0, 0.4},  {1.5, 1.0}};
+    // Johnk (both below 1), Cheng's BB (both above 1), Atkinson's switch
+    // (one below 1, the other 1 or more, in either order), Cheng's BC (the
+    // smaller shape 1), and each side of the boundaries between them.
+    const std::pair<double, double> shapes[] = {
+        {0.3, 0.5},   {0.05, 0.9},    {2.0, 5.0},     {50.0, 50.0},   {0.5, 3.0},   {3.0, 0.5},
+        {1.0, 1.0},   {1.0, 0.4},     {1.5, 1.0},     {0.2, 1.0},     {0.05, 20.0}, {0.9, 200.0},
+        {0.999, 1.0}, {0.999, 1.001}, {1.001, 0.999}, {0.999, 0.999}, {1.0, 1.001}, {1.001, 1.001}};
     uint32_t seed = 51;
     for (auto [p, q] : shapes) {
         SCOPED_TRACE(testing::Message() << p << ", " << q);
