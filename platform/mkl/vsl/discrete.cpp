@@ -221,6 +221,11 @@ long long hypergeometric_inversion(OneAtATime& src, const Hypergeo& h, long long
         std::exp(h.log_mass(0.0) + log_factorial(double(h.m1)) + log_factorial(double(h.m2)) +
                  log_factorial(double(h.k)) + log_factorial(double(h.m1 + h.m2 - h.k)) -
                  log_factorial(double(h.m1 + h.m2)));
+    // A first mass that underflows would search for ever: the call fails.
+    if (!(f0 > 0.0)) {
+        src.status = VSL_ERROR_BADARGS;
+        return 0;
+    }
     while (src.status == VSL_STATUS_OK) {
         double u = src.closed_open();
         double p = f0;
