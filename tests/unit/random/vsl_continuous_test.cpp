@@ -169,6 +169,18 @@ TEST(VslContinuous, RefusalsAndStreamDiscipline) {
     ASSERT_EQ(vdRngGamma(0, a, 64, x, 0.3, 0.0, 1.0), 0);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(vdRngGamma(0, b, 1, &y[i], 0.3, 0.0, 1.0), 0);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(x[i], y[i]);
+    // So do the rejection loops of the beta methods (Atkinson's switch with
+    // either shape the small one, Johnk, BB, BC), and the numbers stay in
+    // [a, a + beta].
+    const int acc = VSL_RNG_METHOD_BETA_CJA_ACCURATE;
+    for (auto [p, q] : {std::pair{0.5, 3.0}, {3.0, 0.5}, {0.4, 0.6}, {2.0, 5.0}, {1.0, 3.0}}) {
+        ASSERT_EQ(vdRngBeta(acc, a, 64, x, p, q, 2.0, 3.0), 0);
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(vdRngBeta(acc, b, 1, &y[i], p, q, 2.0, 3.0), 0);
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_EQ(x[i], y[i]) << p << ", " << q;
+            EXPECT_TRUE(x[i] >= 2.0 && x[i] <= 5.0) << x[i];
+        }
+    }
     // The accurate flag keeps the exponential's numbers at or above its
     // displacement.
     ASSERT_EQ(vdRngExponential(VSL_RNG_METHOD_ACCURATE_FLAG, a, 64, x, 5.0, 1e-300), 0);
