@@ -242,12 +242,14 @@ long long hypergeometric_inversion(OneAtATime& src, const Hypergeo& h, long long
 }
 
 // H2PE (Kachitvichyanukul and Schmeiser): a hat of a rectangle of height
-// f(M) over [xl, xr) around the mode M, two wide either side of it standard
-// deviation and a half, and exponential tails fitted at its ends, whose
-// rates are the log ratios of neighbouring masses there (by log-concavity
-// the tails stay above the law). A point under the hat is accepted when it
-// lies under f: near the mode the ratio f(y) / f(M) is a product of the
-// neighbour ratios, far from it a difference of log-factorials.
+// f(M) over [xl, xr) around the mode M, reaching about one and a half
+// standard deviations to either side, and exponential tails fitted at its
+// ends, whose rates are the log ratios of neighbouring masses there (by
+// log-concavity the tails stay above the law). A point under the hat is
+// accepted when it lies under f: near the mode the ratio f(y) / f(M) is a
+// product of the neighbour ratios, far from it a difference of
+// log-factorials (which decides what the published squeeze would, without
+// its bounds).
 struct H2pe {
     double m, a, xl, xr, laml, lamr, p1, p2, p3;
 };
