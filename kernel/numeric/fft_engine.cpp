@@ -19,7 +19,6 @@
 #include <cstdlib>
 
 #include "error_numbers.h"
-#include "linalg.h"
 #include "mkl.h"
 
 namespace {
@@ -35,6 +34,8 @@ constexpr double kC53 = 0.5877852522924731;
 constexpr int kMaxStages = 64;
 // Complex elements per block of sequences that one task transforms at once.
 constexpr uint64_t kBlockElements = 8192;
+// Sequences that run down columns, gathered side by side at least.
+constexpr uint64_t kColumnBatch = 16;
 // Rows of at least this many elements in all go to the worker threads.
 constexpr uint64_t kParallelElements = 1 << 15;
 
@@ -365,19 +366,25 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
 // One module of length P over every row: the P elements at (j + l m) mod n,
 // l = 0 .. P-1, for every base j = 0, P, .., n - P become
 // y(k) = sum over l of x(l) exp(2 pi i e k l / P), e = P - (m mod P) forward
-// and m mod P inverse; row r starts at r stride. The count * m sequences
+// and m mod P inverse; row r starts at r stride and its element k lies at
+// k step (step 1 for rows, the row length for the columns of a matrix, so
+// that columns are transformed where they are). The count * m sequences
 // are gathered in blocks, transformed side by side and scattered back, the
 // blocks spread over the worker threads when the batch is large. 0, or 2
 // without memory.
-int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t n, uint64_t P,
-               int p, int forward) {
+int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t step, uint64_t n,
+               uint64_t P, int p, int forward) {
     const uint64_t m = n / P, r = m % P;
     const uint64_t e = forward ? P - r : r;
     if (count * m == 1 && P > kBlockElements && p != 7) return four_step_module(re0, im0, P, p, e);
     Module md;
     if (module_open(md, P, p)) return 2;
     const uint64_t total = count * m;
-    const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(total, kBlockElements / P));
+    // Sequences along columns are read kColumnBatch at a time from each row,
+    // whole cache lines rather than one element of each.
+    const uint64_t least = step == 1 ? 1 : kColumnBatch;
+    const uint64_t batch = std::min<uint64_t>(
+        total, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / P)));
     const uint64_t blocks = (total + batch - 1) / batch;
     std::atomic<int> status{0};
     auto run_blocks = [&](uint64_t first, uint64_t last) {
@@ -406,7 +413,7 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                 }
             };
             start();
-            if (m == 1) {
+            if (m == 1 && step == 1) {
                 // Whole rows: each sequence is read straight along its row.
                 for (uint64_t k = 0; k < nb; ++k) {
                     const double* sr = re0 + base[k];
@@ -416,11 +423,20 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l];
                     }
                 }
+            } else if (m == 1) {
+                // Whole columns side by side: a run of nb elements per row.
+                const double* sr = re0 + base[0];
+                const double* si = im0 + base[0];
+                for (uint64_t l = 0; l < P; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = sr[l * step + k];
+                        ai[l * nb + k] = si[l * step + k];
+                    }
             } else {
                 for (uint64_t l = 0; l < P; ++l) {
                     for (uint64_t k = 0; k < nb; ++k) {
-                        ar[l * nb + k] = re0[base[k] + pos[k]];
-                        ai[l * nb + k] = im0[base[k] + pos[k]];
+                        ar[l * nb + k] = re0[base[k] + pos[k] * step];
+                        ai[l * nb + k] = im0[base[k] + pos[k] * step];
                     }
                     advance();
                 }
@@ -429,7 +445,7 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
             const double* yr = in_b ? br : ar;
             const double* yi = in_b ? bi : ai;
             start();
-            if (m == 1) {
+            if (m == 1 && step == 1) {
                 for (uint64_t k = 0; k < nb; ++k) {
                     double* dr = re0 + base[k];
                     double* di = im0 + base[k];
@@ -441,12 +457,24 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         if (idx >= P) idx -= P;
                     }
                 }
+            } else if (m == 1) {
+                double* dr = re0 + base[0];
+                double* di = im0 + base[0];
+                uint64_t idx = 0;
+                for (uint64_t l = 0; l < P; ++l) {
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        dr[l * step + k] = yr[idx * nb + k];
+                        di[l * step + k] = yi[idx * nb + k];
+                    }
+                    idx += e;
+                    if (idx >= P) idx -= P;
+                }
             } else {
                 uint64_t idx = 0;
                 for (uint64_t l = 0; l < P; ++l) {
                     for (uint64_t k = 0; k < nb; ++k) {
-                        re0[base[k] + pos[k]] = yr[idx * nb + k];
-                        im0[base[k] + pos[k]] = yi[idx * nb + k];
+                        re0[base[k] + pos[k] * step] = yr[idx * nb + k];
+                        im0[base[k] + pos[k] * step] = yi[idx * nb + k];
                     }
                     idx += e;
                     if (idx >= P) idx -= P;
@@ -539,9 +567,10 @@ int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
 namespace {
 
 // The transform of count rows of n elements, row r starting at r stride in
-// both halves; see fft_rows for the real mode.
+// both halves and its element k at k step; see fft_rows for the real mode
+// (step 1 only).
 int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t stride,
-                   int forward, int real) {
+                   uint64_t step, int forward, int real) {
     if (n == 0 || count == 0) return 0;
     if (real && !forward && real_fold(re0, im0, count, n)) return 2;
     uint64_t left = n, factor[4] = {1, 1, 1, 1};
@@ -553,10 +582,19 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
         }
     if (left == 7) factor[3] = 7;
     for (int i = 0; i < 4; ++i)
-        if (factor[i] > 1 && run_module(re0, im0, count, stride, n, factor[i], primes[i], forward))
+        if (factor[i] > 1 &&
+            run_module(re0, im0, count, stride, step, n, factor[i], primes[i], forward))
             return 2;
     if (!forward) return 0;
     const double scale = 1.0 / double(n);
+    if (step != 1) {
+        // Columns: the sequences fill the whole matrix.
+        for (uint64_t k = 0; k < count * n; ++k) {
+            re0[k] *= scale;
+            im0[k] *= scale;
+        }
+        return 0;
+    }
     for (uint64_t row = 0; row < count; ++row)
         for (uint64_t k = 0; k < n; ++k) {
             re0[row * stride + k] *= scale;
@@ -573,22 +611,14 @@ int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
         count = 1;
     }
     const uint64_t stride = real ? n + 1 : n;
-    return transform_rows(data, data + count * stride, count, n, stride, forward, real);
+    return transform_rows(data, data + count * stride, count, n, stride, 1, forward, real);
 }
 
-// The columns become rows through a blocked transpose (cheaper than
-// gathering them with a stride), are transformed, and go back.
+// The columns are transformed in place: each block of sequences gathers runs
+// of adjacent columns from every row, so no transpose of the matrix is made.
 int fft_columns(double* data, int64_t rows, int64_t cols, int forward) {
     const uint64_t block = uint64_t(rows) * uint64_t(cols);
-    auto* scratch = static_cast<double*>(std::malloc(size_t(2 * block) * sizeof(double)));
-    if (!scratch) return ERR_NO_MEMORY;
-    transpose_real(data, rows, cols, scratch);
-    transpose_real(data + block, rows, cols, scratch + block);
-    const int status = fft_rows(scratch, uint64_t(cols), uint64_t(rows), forward, 0);
-    if (status == 0) {
-        transpose_real(scratch, cols, rows, data);
-        transpose_real(scratch + block, cols, rows, data + block);
-    }
-    std::free(scratch);
+    const int status = transform_rows(data, data + block, uint64_t(cols), uint64_t(rows), 1,
+                                      uint64_t(cols), forward, 0);
     return status ? ERR_NO_MEMORY : 0;
 }
