@@ -275,36 +275,74 @@ template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body
     });
 }
 
+// The twiddles of the middle step of a four-step transform of length P =
+// A B: sequence c of the second pass has its element l multiplied by
+// w^(c l), w = exp(2 pi i / P), before its transform. With c < A <= B, c l
+// = hi B + lo is followed along l, and w^(c l) = wa^hi w^lo from two short
+// tables (wa = exp(2 pi i / A)).
+struct FourStepTwiddles {
+    uint64_t B = 0;
+    const double *hc = nullptr, *hs = nullptr; // wa^hi, hi < A
+    const double *lc = nullptr, *ls = nullptr; // w^lo, lo < B
+};
+
 // count sequences of length md.q, element l of sequence c read at
 // c cin + l ein and its transform (sign +, natural order) written at
-// c cout + l eout; blocks of sequences side by side. 0, or 2.
+// c cout + l eout, or at P minus that (0 stays 0) with reverse; blocks of
+// sequences side by side. With tw, the input takes its twiddles first.
+// 0, or 2.
 int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t count, uint64_t cin,
-                 uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout) {
+                 uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout,
+                 const FourStepTwiddles* tw = nullptr, bool reverse = false) {
     const uint64_t q = md.q;
     const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(count, kBlockElements / q));
     const uint64_t blocks = (count + batch - 1) / batch;
+    const uint64_t total = (count - 1) * cout + (q - 1) * eout + 1;
     std::atomic<int> status{0};
     over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
-        auto* work = static_cast<double*>(std::malloc(size_t(4 * q * batch) * sizeof(double)));
+        auto* work = static_cast<double*>(std::malloc(size_t(4 * q + 2) * batch * sizeof(double)));
         if (!work) {
             status = 2;
             return;
         }
         double *ar = work, *ai = ar + q * batch, *br = ai + q * batch, *bi = br + q * batch;
+        auto* lo = reinterpret_cast<uint64_t*>(bi + q * batch);
+        uint64_t* hi = lo + batch;
         for (uint64_t blk = first; blk < last; ++blk) {
             const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
-            for (uint64_t l = 0; l < q; ++l)
-                for (uint64_t k = 0; k < nb; ++k) {
-                    ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
-                    ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
-                }
+            if (tw) {
+                for (uint64_t k = 0; k < nb; ++k) lo[k] = hi[k] = 0;
+                for (uint64_t l = 0; l < q; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        const double xr = ir[(c0 + k) * cin + l * ein];
+                        const double xi = ii[(c0 + k) * cin + l * ein];
+                        const double hr = tw->hc[hi[k]], hsn = tw->hs[hi[k]];
+                        const double wr = hr * tw->lc[lo[k]] - hsn * tw->ls[lo[k]];
+                        const double wi = hr * tw->ls[lo[k]] + hsn * tw->lc[lo[k]];
+                        ar[l * nb + k] = xr * wr - xi * wi;
+                        ai[l * nb + k] = xr * wi + xi * wr;
+                        lo[k] += c0 + k;
+                        if (lo[k] >= tw->B) {
+                            lo[k] -= tw->B;
+                            ++hi[k];
+                        }
+                    }
+            } else {
+                for (uint64_t l = 0; l < q; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
+                        ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
+                    }
+            }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
             const double* yr = in_b ? br : ar;
             const double* yi = in_b ? bi : ai;
             for (uint64_t l = 0; l < q; ++l)
                 for (uint64_t k = 0; k < nb; ++k) {
-                    orr[(c0 + k) * cout + l * eout] = yr[l * nb + k];
-                    oi[(c0 + k) * cout + l * eout] = yi[l * nb + k];
+                    uint64_t at = (c0 + k) * cout + l * eout;
+                    if (reverse && at) at = total - at;
+                    orr[at] = yr[l * nb + k];
+                    oi[at] = yi[l * nb + k];
                 }
         }
         std::free(work);
@@ -314,9 +352,11 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
 
 // A module that is one long sequence (P = p^s, larger than a block) in
 // four steps, each over cache-sized blocks: with P = A B, the A-point
-// transforms of the B interleaved subsequences, the twiddles w^(n2 k1), and
-// the B-point transforms along the other index into natural order; then the
-// rotation of the index map. 0, or 2.
+// transforms of the B interleaved subsequences into a buffer, then from
+// there the B-point transforms along the other index, their inputs taking
+// the twiddles w^(n2 k1) on the way, into natural order back in place, the
+// rotation of the index map (e = 1, or e = P - 1: reversed) done by the
+// last writes. 0, or 2.
 int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
     int s = 0;
     for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
@@ -324,43 +364,44 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
     for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
     const uint64_t B = P / A;
     Module ma, mb;
-    auto* table = static_cast<double*>(std::malloc(size_t(4 * P) * sizeof(double)));
-    if (!table || module_open(ma, A, p) || module_open(mb, B, p)) {
-        std::free(table);
+    auto* buffer = static_cast<double*>(std::malloc(size_t(2 * P + 2 * B) * sizeof(double)));
+    if (!buffer || module_open(ma, A, p) || module_open(mb, B, p)) {
+        std::free(buffer);
         std::free(ma.table);
         std::free(mb.table);
         return 2;
     }
-    double *tc = table, *ts = table + P, *vr = ts + P, *vi = vr + P;
-    fill_table(P, tc, ts);
+    double *vr = buffer, *vi = vr + P, *lc = vi + P, *ls = lc + B;
+    for (uint64_t k = 0; k < B; ++k) {
+        const double a = kTwoPi * double(k) / double(P);
+        lc[k] = std::cos(a);
+        ls[k] = std::sin(a);
+    }
+    const FourStepTwiddles tw{B, ma.tc, ma.ts, lc, ls};
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
-    int status = batched_pass(ma, re, im, B, 1, B, re, im, 1, B);
-    if (!status) {
-        over_blocks(A, P, [&](uint64_t first, uint64_t last) {
-            for (uint64_t k1 = first; k1 < last; ++k1)
-                for (uint64_t n2 = 0; n2 < B; ++n2) {
-                    const uint64_t t = n2 * k1, i = k1 * B + n2; // n2 k1 < A B = P
-                    const double xr = re[i], xi = im[i];
-                    re[i] = xr * tc[t] - xi * ts[t];
-                    im[i] = xr * ts[t] + xi * tc[t];
-                }
-        });
-        // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w_B^(n2 k2), at k2 A + k1.
-        status = batched_pass(mb, re, im, A, B, 1, vr, vi, 1, A);
-    }
-    if (!status) {
-        uint64_t idx = 0;
-        for (uint64_t k = 0; k < P; ++k) {
-            re[k] = vr[idx];
-            im[k] = vi[idx];
-            idx += e;
-            if (idx >= P) idx -= P;
-        }
-    }
-    std::free(table);
+    int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
+    // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
+    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1);
+    std::free(buffer);
     std::free(ma.table);
     std::free(mb.table);
     return status;
+}
+
+// The inverse of a modulo m (a and m coprime), by Euclid's algorithm.
+uint64_t inverse_mod(uint64_t a, uint64_t m) {
+    int64_t t0 = 0, t1 = 1;
+    uint64_t r0 = m, r1 = a % m;
+    while (r1) {
+        const uint64_t q = r0 / r1;
+        const int64_t t = t0 - int64_t(q) * t1;
+        t0 = t1;
+        t1 = t;
+        const uint64_t r = r0 - q * r1;
+        r0 = r1;
+        r1 = r;
+    }
+    return uint64_t(t0 < 0 ? t0 + int64_t(m) : t0);
 }
 
 // One module of length P over every row: the P elements at (j + l m) mod n,
@@ -372,6 +413,12 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
 // are gathered in blocks, transformed side by side and scattered back, the
 // blocks spread over the worker threads when the batch is large. 0, or 2
 // without memory.
+//
+// The sequence of base j holds the indices of one residue rho = j mod m,
+// rho + t m for t = 0 .. P-1, starting at t = q = j div m: element l sits at
+// t = (q + l) mod P. A block takes sequences of consecutive residues (of
+// one row) or of adjacent columns (same residue), so that each t reads and
+// writes a run of adjacent elements.
 int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t step, uint64_t n,
                uint64_t P, int p, int forward) {
     const uint64_t m = n / P, r = m % P;
@@ -386,31 +433,43 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
     const uint64_t batch = std::min<uint64_t>(
         total, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / P)));
     const uint64_t blocks = (total + batch - 1) / batch;
+    // The base j = P i of residue rho has i = rho P^-1 mod m.
+    const uint64_t p_inverse = m > 1 ? inverse_mod(P % m, m) : 0;
     std::atomic<int> status{0};
     auto run_blocks = [&](uint64_t first, uint64_t last) {
-        auto* work = static_cast<double*>(std::malloc(size_t(4 * P + 2) * batch * sizeof(double)));
+        auto* work =
+            static_cast<double*>(std::malloc((size_t(4 * P + 2) * batch + P) * sizeof(double)));
         if (!work) {
             status = 2;
             return;
         }
         double *ar = work, *ai = ar + P * batch, *br = ai + P * batch, *bi = br + P * batch;
-        // Per sequence of the block: its row's offset and its running position.
+        // Per sequence of the block: the offset of its t = 0 and its l there;
+        // then the output index of every l.
         auto* base = reinterpret_cast<uint64_t*>(bi + P * batch);
-        uint64_t* pos = base + batch;
+        uint64_t* lpos = base + batch;
+        uint64_t* rotation = lpos + batch;
+        for (uint64_t l = 0, idx = 0; l < P; ++l) {
+            rotation[l] = idx;
+            idx += e;
+            if (idx >= P) idx -= P;
+        }
         for (uint64_t blk = first; blk < last; ++blk) {
             const uint64_t s0 = blk * batch, nb = std::min(batch, total - s0);
             auto start = [&] {
                 for (uint64_t k = 0; k < nb; ++k) {
                     const uint64_t seq = s0 + k;
-                    base[k] = seq / m * stride;
-                    pos[k] = seq % m * P;
+                    const uint64_t row = step == 1 ? seq / m : seq % count;
+                    const uint64_t rho = step == 1 ? seq % m : seq / count;
+                    const uint64_t i = m > 1 ? uint64_t((unsigned __int128)rho * p_inverse % m) : 0;
+                    const uint64_t q = (P * i - rho) / m;
+                    base[k] = row * stride + rho * step;
+                    lpos[k] = q ? P - q : 0;
                 }
             };
             auto advance = [&] {
-                for (uint64_t k = 0; k < nb; ++k) {
-                    pos[k] += m;
-                    if (pos[k] >= n) pos[k] -= n;
-                }
+                for (uint64_t k = 0; k < nb; ++k)
+                    if (++lpos[k] == P) lpos[k] = 0;
             };
             start();
             if (m == 1 && step == 1) {
@@ -423,20 +482,12 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l];
                     }
                 }
-            } else if (m == 1) {
-                // Whole columns side by side: a run of nb elements per row.
-                const double* sr = re0 + base[0];
-                const double* si = im0 + base[0];
-                for (uint64_t l = 0; l < P; ++l)
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        ar[l * nb + k] = sr[l * step + k];
-                        ai[l * nb + k] = si[l * step + k];
-                    }
             } else {
-                for (uint64_t l = 0; l < P; ++l) {
+                for (uint64_t t = 0; t < P; ++t) {
+                    const uint64_t at = t * m * step;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        ar[l * nb + k] = re0[base[k] + pos[k] * step];
-                        ai[l * nb + k] = im0[base[k] + pos[k] * step];
+                        ar[lpos[k] * nb + k] = re0[base[k] + at];
+                        ai[lpos[k] * nb + k] = im0[base[k] + at];
                     }
                     advance();
                 }
@@ -449,35 +500,18 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                 for (uint64_t k = 0; k < nb; ++k) {
                     double* dr = re0 + base[k];
                     double* di = im0 + base[k];
-                    uint64_t idx = 0;
                     for (uint64_t l = 0; l < P; ++l) {
-                        dr[l] = yr[idx * nb + k];
-                        di[l] = yi[idx * nb + k];
-                        idx += e;
-                        if (idx >= P) idx -= P;
+                        dr[l] = yr[rotation[l] * nb + k];
+                        di[l] = yi[rotation[l] * nb + k];
                     }
-                }
-            } else if (m == 1) {
-                double* dr = re0 + base[0];
-                double* di = im0 + base[0];
-                uint64_t idx = 0;
-                for (uint64_t l = 0; l < P; ++l) {
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        dr[l * step + k] = yr[idx * nb + k];
-                        di[l * step + k] = yi[idx * nb + k];
-                    }
-                    idx += e;
-                    if (idx >= P) idx -= P;
                 }
             } else {
-                uint64_t idx = 0;
-                for (uint64_t l = 0; l < P; ++l) {
+                for (uint64_t t = 0; t < P; ++t) {
+                    const uint64_t at = t * m * step;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        re0[base[k] + pos[k] * step] = yr[idx * nb + k];
-                        im0[base[k] + pos[k] * step] = yi[idx * nb + k];
+                        re0[base[k] + at] = yr[rotation[lpos[k]] * nb + k];
+                        im0[base[k] + at] = yi[rotation[lpos[k]] * nb + k];
                     }
-                    idx += e;
-                    if (idx >= P) idx -= P;
                     advance();
                 }
             }
