@@ -289,11 +289,11 @@ struct FourStepTwiddles {
 // count sequences of length md.q, element l of sequence c read at
 // c cin + l ein and its transform (sign +, natural order) written at
 // c cout + l eout, or at P minus that (0 stays 0) with reverse; blocks of
-// sequences side by side. With tw, the input takes its twiddles first.
-// 0, or 2.
+// sequences side by side. With tw, the input takes its twiddles first;
+// the output is multiplied by scale. 0, or 2.
 int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t count, uint64_t cin,
                  uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout,
-                 const FourStepTwiddles* tw = nullptr, bool reverse = false) {
+                 const FourStepTwiddles* tw = nullptr, bool reverse = false, double scale = 1.0) {
     const uint64_t q = md.q;
     const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(count, kBlockElements / q));
     const uint64_t blocks = (count + batch - 1) / batch;
@@ -341,8 +341,8 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                 for (uint64_t k = 0; k < nb; ++k) {
                     uint64_t at = (c0 + k) * cout + l * eout;
                     if (reverse && at) at = total - at;
-                    orr[at] = yr[l * nb + k];
-                    oi[at] = yi[l * nb + k];
+                    orr[at] = scale == 1.0 ? yr[l * nb + k] : yr[l * nb + k] * scale;
+                    oi[at] = scale == 1.0 ? yi[l * nb + k] : yi[l * nb + k] * scale;
                 }
         }
         std::free(work);
@@ -356,8 +356,8 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
 // there the B-point transforms along the other index, their inputs taking
 // the twiddles w^(n2 k1) on the way, into natural order back in place, the
 // rotation of the index map (e = 1, or e = P - 1: reversed) done by the
-// last writes. 0, or 2.
-int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
+// last writes, which also apply scale. 0, or 2.
+int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
     int s = 0;
     for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
     uint64_t A = 1;
@@ -381,7 +381,7 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
     int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
-    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1);
+    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
     std::free(buffer);
     std::free(ma.table);
     std::free(mb.table);
@@ -411,8 +411,9 @@ uint64_t inverse_mod(uint64_t a, uint64_t m) {
 // k step (step 1 for rows, the row length for the columns of a matrix, so
 // that columns are transformed where they are). The count * m sequences
 // are gathered in blocks, transformed side by side and scattered back, the
-// blocks spread over the worker threads when the batch is large. 0, or 2
-// without memory.
+// blocks spread over the worker threads when the batch is large; the
+// results are multiplied by scale as they are written. 0, or 2 without
+// memory.
 //
 // The sequence of base j holds the indices of one residue rho = j mod m,
 // rho + t m for t = 0 .. P-1, starting at t = q = j div m: element l sits at
@@ -420,10 +421,11 @@ uint64_t inverse_mod(uint64_t a, uint64_t m) {
 // one row) or of adjacent columns (same residue), so that each t reads and
 // writes a run of adjacent elements.
 int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t step, uint64_t n,
-               uint64_t P, int p, int forward) {
+               uint64_t P, int p, int forward, double scale) {
     const uint64_t m = n / P, r = m % P;
     const uint64_t e = forward ? P - r : r;
-    if (count * m == 1 && P > kBlockElements && p != 7) return four_step_module(re0, im0, P, p, e);
+    if (count * m == 1 && P > kBlockElements && p != 7)
+        return four_step_module(re0, im0, P, p, e, scale);
     Module md;
     if (module_open(md, P, p)) return 2;
     const uint64_t total = count * m;
@@ -482,6 +484,15 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l];
                     }
                 }
+            } else if (m == 1 && nb > 1 && base[nb - 1] - base[0] == nb - 1) {
+                // Whole adjacent columns: a run of nb elements per row.
+                const double* sr = re0 + base[0];
+                const double* si = im0 + base[0];
+                for (uint64_t l = 0; l < P; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = sr[l * step + k];
+                        ai[l * nb + k] = si[l * step + k];
+                    }
             } else {
                 for (uint64_t t = 0; t < P; ++t) {
                     const uint64_t at = t * m * step;
@@ -493,9 +504,14 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                 }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
-            const double* yr = in_b ? br : ar;
-            const double* yi = in_b ? bi : ai;
+            double* yr = in_b ? br : ar;
+            double* yi = in_b ? bi : ai;
             start();
+            if (scale != 1.0)
+                for (uint64_t k = 0; k < P * nb; ++k) {
+                    yr[k] *= scale;
+                    yi[k] *= scale;
+                }
             if (m == 1 && step == 1) {
                 for (uint64_t k = 0; k < nb; ++k) {
                     double* dr = re0 + base[k];
@@ -503,6 +519,16 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                     for (uint64_t l = 0; l < P; ++l) {
                         dr[l] = yr[rotation[l] * nb + k];
                         di[l] = yi[rotation[l] * nb + k];
+                    }
+                }
+            } else if (m == 1 && nb > 1 && base[nb - 1] - base[0] == nb - 1) {
+                double* dr = re0 + base[0];
+                double* di = im0 + base[0];
+                for (uint64_t l = 0; l < P; ++l) {
+                    const uint64_t idx = rotation[l];
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        dr[l * step + k] = yr[idx * nb + k];
+                        di[l * step + k] = yi[idx * nb + k];
                     }
                 }
             } else {
@@ -615,25 +641,15 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
             left /= uint64_t(primes[i]);
         }
     if (left == 7) factor[3] = 7;
+    // The forward factor 1/n goes with the writes of the last module.
+    int last = -1;
     for (int i = 0; i < 4; ++i)
-        if (factor[i] > 1 &&
-            run_module(re0, im0, count, stride, step, n, factor[i], primes[i], forward))
+        if (factor[i] > 1) last = i;
+    for (int i = 0; i < 4; ++i)
+        if (factor[i] > 1 && run_module(re0, im0, count, stride, step, n, factor[i], primes[i],
+                                        forward, forward && i == last ? 1.0 / double(n) : 1.0))
             return 2;
     if (!forward) return 0;
-    const double scale = 1.0 / double(n);
-    if (step != 1) {
-        // Columns: the sequences fill the whole matrix.
-        for (uint64_t k = 0; k < count * n; ++k) {
-            re0[k] *= scale;
-            im0[k] *= scale;
-        }
-        return 0;
-    }
-    for (uint64_t row = 0; row < count; ++row)
-        for (uint64_t k = 0; k < n; ++k) {
-            re0[row * stride + k] *= scale;
-            im0[row * stride + k] *= scale;
-        }
     return real ? real_untangle(re0, im0, count, n) : 0;
 }
 
