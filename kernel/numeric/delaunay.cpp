@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -96,6 +98,75 @@ void triangulation_free(Triangulation* t) {
     std::free(t->triangles);
     std::free(t->edges);
     std::free(t);
+}
+
+int triangulation_write_postscript(const char* path, const Triangulation* t) {
+    if (!t || t->nedges == 0) return 0;
+    for (uint32_t i = 0; i < t->ntri; ++i) {
+        const auto& c = t->triangles[i].corners;
+        double cx, cy, radius;
+        if (circumcircle(c[0], c[1], c[2], &cx, &cy, &radius)) return 48;
+    }
+    double xmin = t->edges[0].x1, xmax = xmin, ymin = t->edges[0].y1, ymax = ymin;
+    for (uint32_t i = 0; i < t->nedges; ++i) {
+        const TriangulationEdge& e = t->edges[i];
+        xmin = std::min({xmin, e.x1, e.x2});
+        xmax = std::max({xmax, e.x1, e.x2});
+        ymin = std::min({ymin, e.y1, e.y2});
+        ymax = std::max({ymax, e.y1, e.y2});
+    }
+    // An axis without extent keeps unit scale rather than dividing by zero.
+    const double sx = xmax > xmin ? 500.0 / (xmax - xmin) : 1.0;
+    const double sy = ymax > ymin ? 600.0 / (ymax - ymin) : 1.0;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return 87;
+    std::FILE* out = ::fdopen(fd, "w");
+    if (!out) {
+        ::close(fd);
+        return 87;
+    }
+    std::fprintf(out, "%%!PS-Adobe-1.0\n");
+    std::fprintf(out, "%% Delaunay triangulation: %u triangles, %u edges\n", t->ntri, t->nedges);
+    std::fprintf(out, "/ellipse {\n"
+                      "  /endangle exch def\n"
+                      "  /startangle exch def\n"
+                      "  /yradius exch def\n"
+                      "  /xradius exch def\n"
+                      "  /ycentre exch def\n"
+                      "  /xcentre exch def\n"
+                      "  /savematrix matrix currentmatrix def\n"
+                      "  xcentre ycentre translate\n"
+                      "  xradius yradius scale\n"
+                      "  0 0 1 startangle endangle arc\n"
+                      "  savematrix setmatrix\n"
+                      "} def\n");
+    std::fprintf(out, "0.6 setgray\n");
+    for (uint32_t i = 0; i < t->ntri; ++i) {
+        const auto& c = t->triangles[i].corners;
+        double cx, cy, radius;
+        circumcircle(c[0], c[1], c[2], &cx, &cy, &radius);
+        std::fprintf(out, "newpath\n%lf %lf %lf %lf 0 360 ellipse\nclosepath\nstroke\n",
+                     30.0 + (cx - xmin) * sx, 30.0 + (cy - ymin) * sy, radius * sx, radius * sy);
+    }
+    std::fprintf(out, "0.0 setgray\n");
+    for (uint32_t i = 0; i < t->nedges; ++i) {
+        const TriangulationEdge& e = t->edges[i];
+        std::fprintf(out, "%lf %lf moveto\n%lf %lf lineto\nstroke\n", 30.0 + (e.x1 - xmin) * sx,
+                     30.0 + (e.y1 - ymin) * sy, 30.0 + (e.x2 - xmin) * sx,
+                     30.0 + (e.y2 - ymin) * sy);
+    }
+    std::fprintf(out, "showpage\n");
+    const bool failed = std::ferror(out) != 0;
+    return std::fclose(out) != 0 || failed ? 87 : 0;
+}
+
+void triangulation_write_text(std::FILE* out, const Triangulation* t) {
+    for (uint32_t i = 0; i < t->ntri; ++i) {
+        const TriangulationTriangle& tr = t->triangles[i];
+        std::fprintf(out, "sides %u %u %u, points (%lf, %lf) (%lf, %lf) (%lf, %lf)\n", tr.sides[0],
+                     tr.sides[1], tr.sides[2], tr.corners[0][0], tr.corners[0][1], tr.corners[1][0],
+                     tr.corners[1][1], tr.corners[2][0], tr.corners[2][1]);
+    }
 }
 
 Triangulation* delaunay_extract(Hull* h, int* status) {

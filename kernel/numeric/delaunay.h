@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "numeric/hull3d.h"
 
@@ -42,3 +43,14 @@ int delaunay_check_local(Hull* hull);
 int circumcircle(const double* a, const double* b, const double* e, double* cx, double* cy,
                  double* radius);
 void triangulation_free(Triangulation* t);
+
+// Diagnostics of a triangulation (not used by the delaunay intrinsic).
+// One PostScript page at path: every triangle's circumcircle in grey, then
+// every edge in black, each axis scaled so that the edges fill 500 x 600
+// points inside a 30-point margin (the circles become ellipses). Returns 0;
+// 48 when a triangle's corners are collinear (nothing written); 87 when the
+// file cannot be opened or written (a symbolic link as the last part of the
+// path is refused). Without edges nothing is written.
+int triangulation_write_postscript(const char* path, const Triangulation* t);
+// One line per triangle: "sides a b c, points (x, y) (x, y) (x, y)".
+void triangulation_write_text(std::FILE* out, const Triangulation* t);

@@ -19,7 +19,6 @@
 #include <cstdlib>
 
 #include "error_numbers.h"
-#include "linalg.h"
 #include "mkl.h"
 
 namespace {
@@ -35,6 +34,8 @@ constexpr double kC53 = 0.5877852522924731;
 constexpr int kMaxStages = 64;
 // Complex elements per block of sequences that one task transforms at once.
 constexpr uint64_t kBlockElements = 8192;
+// Sequences that run down columns, gathered side by side at least.
+constexpr uint64_t kColumnBatch = 16;
 // Rows of at least this many elements in all go to the worker threads.
 constexpr uint64_t kParallelElements = 1 << 15;
 
@@ -274,36 +275,74 @@ template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body
     });
 }
 
+// The twiddles of the middle step of a four-step transform of length P =
+// A B: sequence c of the second pass has its element l multiplied by
+// w^(c l), w = exp(2 pi i / P), before its transform. With c < A <= B, c l
+// = hi B + lo is followed along l, and w^(c l) = wa^hi w^lo from two short
+// tables (wa = exp(2 pi i / A)).
+struct FourStepTwiddles {
+    uint64_t B = 0;
+    const double *hc = nullptr, *hs = nullptr; // wa^hi, hi < A
+    const double *lc = nullptr, *ls = nullptr; // w^lo, lo < B
+};
+
 // count sequences of length md.q, element l of sequence c read at
 // c cin + l ein and its transform (sign +, natural order) written at
-// c cout + l eout; blocks of sequences side by side. 0, or 2.
+// c cout + l eout, or at P minus that (0 stays 0) with reverse; blocks of
+// sequences side by side. With tw, the input takes its twiddles first;
+// the output is multiplied by scale. 0, or 2.
 int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t count, uint64_t cin,
-                 uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout) {
+                 uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout,
+                 const FourStepTwiddles* tw = nullptr, bool reverse = false, double scale = 1.0) {
     const uint64_t q = md.q;
     const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(count, kBlockElements / q));
     const uint64_t blocks = (count + batch - 1) / batch;
+    const uint64_t total = (count - 1) * cout + (q - 1) * eout + 1;
     std::atomic<int> status{0};
     over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
-        auto* work = static_cast<double*>(std::malloc(size_t(4 * q * batch) * sizeof(double)));
+        auto* work = static_cast<double*>(std::malloc(size_t(4 * q + 2) * batch * sizeof(double)));
         if (!work) {
             status = 2;
             return;
         }
         double *ar = work, *ai = ar + q * batch, *br = ai + q * batch, *bi = br + q * batch;
+        auto* lo = reinterpret_cast<uint64_t*>(bi + q * batch);
+        uint64_t* hi = lo + batch;
         for (uint64_t blk = first; blk < last; ++blk) {
             const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
-            for (uint64_t l = 0; l < q; ++l)
-                for (uint64_t k = 0; k < nb; ++k) {
-                    ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
-                    ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
-                }
+            if (tw) {
+                for (uint64_t k = 0; k < nb; ++k) lo[k] = hi[k] = 0;
+                for (uint64_t l = 0; l < q; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        const double xr = ir[(c0 + k) * cin + l * ein];
+                        const double xi = ii[(c0 + k) * cin + l * ein];
+                        const double hr = tw->hc[hi[k]], hsn = tw->hs[hi[k]];
+                        const double wr = hr * tw->lc[lo[k]] - hsn * tw->ls[lo[k]];
+                        const double wi = hr * tw->ls[lo[k]] + hsn * tw->lc[lo[k]];
+                        ar[l * nb + k] = xr * wr - xi * wi;
+                        ai[l * nb + k] = xr * wi + xi * wr;
+                        lo[k] += c0 + k;
+                        if (lo[k] >= tw->B) {
+                            lo[k] -= tw->B;
+                            ++hi[k];
+                        }
+                    }
+            } else {
+                for (uint64_t l = 0; l < q; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
+                        ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
+                    }
+            }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
             const double* yr = in_b ? br : ar;
             const double* yi = in_b ? bi : ai;
             for (uint64_t l = 0; l < q; ++l)
                 for (uint64_t k = 0; k < nb; ++k) {
-                    orr[(c0 + k) * cout + l * eout] = yr[l * nb + k];
-                    oi[(c0 + k) * cout + l * eout] = yi[l * nb + k];
+                    uint64_t at = (c0 + k) * cout + l * eout;
+                    if (reverse && at) at = total - at;
+                    orr[at] = scale == 1.0 ? yr[l * nb + k] : yr[l * nb + k] * scale;
+                    oi[at] = scale == 1.0 ? yi[l * nb + k] : yi[l * nb + k] * scale;
                 }
         }
         std::free(work);
@@ -313,100 +352,129 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
 
 // A module that is one long sequence (P = p^s, larger than a block) in
 // four steps, each over cache-sized blocks: with P = A B, the A-point
-// transforms of the B interleaved subsequences, the twiddles w^(n2 k1), and
-// the B-point transforms along the other index into natural order; then the
-// rotation of the index map. 0, or 2.
-int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e) {
+// transforms of the B interleaved subsequences into a buffer, then from
+// there the B-point transforms along the other index, their inputs taking
+// the twiddles w^(n2 k1) on the way, into natural order back in place, the
+// rotation of the index map (e = 1, or e = P - 1: reversed) done by the
+// last writes, which also apply scale. 0, or 2.
+int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
     int s = 0;
     for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
     uint64_t A = 1;
     for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
     const uint64_t B = P / A;
     Module ma, mb;
-    auto* table = static_cast<double*>(std::malloc(size_t(4 * P) * sizeof(double)));
-    if (!table || module_open(ma, A, p) || module_open(mb, B, p)) {
-        std::free(table);
+    auto* buffer = static_cast<double*>(std::malloc(size_t(2 * P + 2 * B) * sizeof(double)));
+    if (!buffer || module_open(ma, A, p) || module_open(mb, B, p)) {
+        std::free(buffer);
         std::free(ma.table);
         std::free(mb.table);
         return 2;
     }
-    double *tc = table, *ts = table + P, *vr = ts + P, *vi = vr + P;
-    fill_table(P, tc, ts);
+    double *vr = buffer, *vi = vr + P, *lc = vi + P, *ls = lc + B;
+    for (uint64_t k = 0; k < B; ++k) {
+        const double a = kTwoPi * double(k) / double(P);
+        lc[k] = std::cos(a);
+        ls[k] = std::sin(a);
+    }
+    const FourStepTwiddles tw{B, ma.tc, ma.ts, lc, ls};
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
-    int status = batched_pass(ma, re, im, B, 1, B, re, im, 1, B);
-    if (!status) {
-        over_blocks(A, P, [&](uint64_t first, uint64_t last) {
-            for (uint64_t k1 = first; k1 < last; ++k1)
-                for (uint64_t n2 = 0; n2 < B; ++n2) {
-                    const uint64_t t = n2 * k1, i = k1 * B + n2; // n2 k1 < A B = P
-                    const double xr = re[i], xi = im[i];
-                    re[i] = xr * tc[t] - xi * ts[t];
-                    im[i] = xr * ts[t] + xi * tc[t];
-                }
-        });
-        // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w_B^(n2 k2), at k2 A + k1.
-        status = batched_pass(mb, re, im, A, B, 1, vr, vi, 1, A);
-    }
-    if (!status) {
-        uint64_t idx = 0;
-        for (uint64_t k = 0; k < P; ++k) {
-            re[k] = vr[idx];
-            im[k] = vi[idx];
-            idx += e;
-            if (idx >= P) idx -= P;
-        }
-    }
-    std::free(table);
+    int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
+    // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
+    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
+    std::free(buffer);
     std::free(ma.table);
     std::free(mb.table);
     return status;
 }
 
+// The inverse of a modulo m (a and m coprime), by Euclid's algorithm.
+uint64_t inverse_mod(uint64_t a, uint64_t m) {
+    int64_t t0 = 0, t1 = 1;
+    uint64_t r0 = m, r1 = a % m;
+    while (r1) {
+        const uint64_t q = r0 / r1;
+        const int64_t t = t0 - int64_t(q) * t1;
+        t0 = t1;
+        t1 = t;
+        const uint64_t r = r0 - q * r1;
+        r0 = r1;
+        r1 = r;
+    }
+    return uint64_t(t0 < 0 ? t0 + int64_t(m) : t0);
+}
+
 // One module of length P over every row: the P elements at (j + l m) mod n,
 // l = 0 .. P-1, for every base j = 0, P, .., n - P become
 // y(k) = sum over l of x(l) exp(2 pi i e k l / P), e = P - (m mod P) forward
-// and m mod P inverse; row r starts at r stride. The count * m sequences
+// and m mod P inverse; row r starts at r stride and its element k lies at
+// k step (step 1 for rows, the row length for the columns of a matrix, so
+// that columns are transformed where they are). The count * m sequences
 // are gathered in blocks, transformed side by side and scattered back, the
-// blocks spread over the worker threads when the batch is large. 0, or 2
-// without memory.
-int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t n, uint64_t P,
-               int p, int forward) {
+// blocks spread over the worker threads when the batch is large; the
+// results are multiplied by scale as they are written. 0, or 2 without
+// memory.
+//
+// The sequence of base j holds the indices of one residue rho = j mod m,
+// rho + t m for t = 0 .. P-1, starting at t = q = j div m: element l sits at
+// t = (q + l) mod P. A block takes sequences of consecutive residues (of
+// one row) or of adjacent columns (same residue), so that each t reads and
+// writes a run of adjacent elements.
+int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t step, uint64_t n,
+               uint64_t P, int p, int forward, double scale) {
     const uint64_t m = n / P, r = m % P;
     const uint64_t e = forward ? P - r : r;
-    if (count * m == 1 && P > kBlockElements && p != 7) return four_step_module(re0, im0, P, p, e);
+    if (count * m == 1 && P > kBlockElements && p != 7)
+        return four_step_module(re0, im0, P, p, e, scale);
     Module md;
     if (module_open(md, P, p)) return 2;
     const uint64_t total = count * m;
-    const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(total, kBlockElements / P));
+    // Sequences along columns are read kColumnBatch at a time from each row,
+    // whole cache lines rather than one element of each.
+    const uint64_t least = step == 1 ? 1 : kColumnBatch;
+    const uint64_t batch = std::min<uint64_t>(
+        total, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / P)));
     const uint64_t blocks = (total + batch - 1) / batch;
+    // The base j = P i of residue rho has i = rho P^-1 mod m.
+    const uint64_t p_inverse = m > 1 ? inverse_mod(P % m, m) : 0;
     std::atomic<int> status{0};
     auto run_blocks = [&](uint64_t first, uint64_t last) {
-        auto* work = static_cast<double*>(std::malloc(size_t(4 * P + 2) * batch * sizeof(double)));
+        auto* work =
+            static_cast<double*>(std::malloc((size_t(4 * P + 2) * batch + P) * sizeof(double)));
         if (!work) {
             status = 2;
             return;
         }
         double *ar = work, *ai = ar + P * batch, *br = ai + P * batch, *bi = br + P * batch;
-        // Per sequence of the block: its row's offset and its running position.
+        // Per sequence of the block: the offset of its t = 0 and its l there;
+        // then the output index of every l.
         auto* base = reinterpret_cast<uint64_t*>(bi + P * batch);
-        uint64_t* pos = base + batch;
+        uint64_t* lpos = base + batch;
+        uint64_t* rotation = lpos + batch;
+        for (uint64_t l = 0, idx = 0; l < P; ++l) {
+            rotation[l] = idx;
+            idx += e;
+            if (idx >= P) idx -= P;
+        }
         for (uint64_t blk = first; blk < last; ++blk) {
             const uint64_t s0 = blk * batch, nb = std::min(batch, total - s0);
             auto start = [&] {
                 for (uint64_t k = 0; k < nb; ++k) {
                     const uint64_t seq = s0 + k;
-                    base[k] = seq / m * stride;
-                    pos[k] = seq % m * P;
+                    const uint64_t row = step == 1 ? seq / m : seq % count;
+                    const uint64_t rho = step == 1 ? seq % m : seq / count;
+                    const uint64_t i = m > 1 ? uint64_t((unsigned __int128)rho * p_inverse % m) : 0;
+                    const uint64_t q = (P * i - rho) / m;
+                    base[k] = row * stride + rho * step;
+                    lpos[k] = q ? P - q : 0;
                 }
             };
             auto advance = [&] {
-                for (uint64_t k = 0; k < nb; ++k) {
-                    pos[k] += m;
-                    if (pos[k] >= n) pos[k] -= n;
-                }
+                for (uint64_t k = 0; k < nb; ++k)
+                    if (++lpos[k] == P) lpos[k] = 0;
             };
             start();
-            if (m == 1) {
+            if (m == 1 && step == 1) {
                 // Whole rows: each sequence is read straight along its row.
                 for (uint64_t k = 0; k < nb; ++k) {
                     const double* sr = re0 + base[k];
@@ -416,40 +484,60 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l];
                     }
                 }
-            } else {
-                for (uint64_t l = 0; l < P; ++l) {
+            } else if (m == 1 && nb > 1 && base[nb - 1] - base[0] == nb - 1) {
+                // Whole adjacent columns: a run of nb elements per row.
+                const double* sr = re0 + base[0];
+                const double* si = im0 + base[0];
+                for (uint64_t l = 0; l < P; ++l)
                     for (uint64_t k = 0; k < nb; ++k) {
-                        ar[l * nb + k] = re0[base[k] + pos[k]];
-                        ai[l * nb + k] = im0[base[k] + pos[k]];
+                        ar[l * nb + k] = sr[l * step + k];
+                        ai[l * nb + k] = si[l * step + k];
+                    }
+            } else {
+                for (uint64_t t = 0; t < P; ++t) {
+                    const uint64_t at = t * m * step;
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[lpos[k] * nb + k] = re0[base[k] + at];
+                        ai[lpos[k] * nb + k] = im0[base[k] + at];
                     }
                     advance();
                 }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
-            const double* yr = in_b ? br : ar;
-            const double* yi = in_b ? bi : ai;
+            double* yr = in_b ? br : ar;
+            double* yi = in_b ? bi : ai;
             start();
-            if (m == 1) {
+            if (scale != 1.0)
+                for (uint64_t k = 0; k < P * nb; ++k) {
+                    yr[k] *= scale;
+                    yi[k] *= scale;
+                }
+            if (m == 1 && step == 1) {
                 for (uint64_t k = 0; k < nb; ++k) {
                     double* dr = re0 + base[k];
                     double* di = im0 + base[k];
-                    uint64_t idx = 0;
                     for (uint64_t l = 0; l < P; ++l) {
-                        dr[l] = yr[idx * nb + k];
-                        di[l] = yi[idx * nb + k];
-                        idx += e;
-                        if (idx >= P) idx -= P;
+                        dr[l] = yr[rotation[l] * nb + k];
+                        di[l] = yi[rotation[l] * nb + k];
+                    }
+                }
+            } else if (m == 1 && nb > 1 && base[nb - 1] - base[0] == nb - 1) {
+                double* dr = re0 + base[0];
+                double* di = im0 + base[0];
+                for (uint64_t l = 0; l < P; ++l) {
+                    const uint64_t idx = rotation[l];
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        dr[l * step + k] = yr[idx * nb + k];
+                        di[l * step + k] = yi[idx * nb + k];
                     }
                 }
             } else {
-                uint64_t idx = 0;
-                for (uint64_t l = 0; l < P; ++l) {
+                for (uint64_t t = 0; t < P; ++t) {
+                    const uint64_t at = t * m * step;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        re0[base[k] + pos[k]] = yr[idx * nb + k];
-                        im0[base[k] + pos[k]] = yi[idx * nb + k];
+                        re0[base[k] + at] = yr[rotation[lpos[k]] * nb + k];
+                        im0[base[k] + at] = yi[rotation[lpos[k]] * nb + k];
                     }
-                    idx += e;
-                    if (idx >= P) idx -= P;
                     advance();
                 }
             }
@@ -539,9 +627,10 @@ int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
 namespace {
 
 // The transform of count rows of n elements, row r starting at r stride in
-// both halves; see fft_rows for the real mode.
+// both halves and its element k at k step; see fft_rows for the real mode
+// (step 1 only).
 int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t stride,
-                   int forward, int real) {
+                   uint64_t step, int forward, int real) {
     if (n == 0 || count == 0) return 0;
     if (real && !forward && real_fold(re0, im0, count, n)) return 2;
     uint64_t left = n, factor[4] = {1, 1, 1, 1};
@@ -552,16 +641,15 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
             left /= uint64_t(primes[i]);
         }
     if (left == 7) factor[3] = 7;
+    // The forward factor 1/n goes with the writes of the last module.
+    int last = -1;
     for (int i = 0; i < 4; ++i)
-        if (factor[i] > 1 && run_module(re0, im0, count, stride, n, factor[i], primes[i], forward))
+        if (factor[i] > 1) last = i;
+    for (int i = 0; i < 4; ++i)
+        if (factor[i] > 1 && run_module(re0, im0, count, stride, step, n, factor[i], primes[i],
+                                        forward, forward && i == last ? 1.0 / double(n) : 1.0))
             return 2;
     if (!forward) return 0;
-    const double scale = 1.0 / double(n);
-    for (uint64_t row = 0; row < count; ++row)
-        for (uint64_t k = 0; k < n; ++k) {
-            re0[row * stride + k] *= scale;
-            im0[row * stride + k] *= scale;
-        }
     return real ? real_untangle(re0, im0, count, n) : 0;
 }
 
@@ -573,22 +661,14 @@ int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
         count = 1;
     }
     const uint64_t stride = real ? n + 1 : n;
-    return transform_rows(data, data + count * stride, count, n, stride, forward, real);
+    return transform_rows(data, data + count * stride, count, n, stride, 1, forward, real);
 }
 
-// The columns become rows through a blocked transpose (cheaper than
-// gathering them with a stride), are transformed, and go back.
+// The columns are transformed in place: each block of sequences gathers runs
+// of adjacent columns from every row, so no transpose of the matrix is made.
 int fft_columns(double* data, int64_t rows, int64_t cols, int forward) {
     const uint64_t block = uint64_t(rows) * uint64_t(cols);
-    auto* scratch = static_cast<double*>(std::malloc(size_t(2 * block) * sizeof(double)));
-    if (!scratch) return ERR_NO_MEMORY;
-    transpose_real(data, rows, cols, scratch);
-    transpose_real(data + block, rows, cols, scratch + block);
-    const int status = fft_rows(scratch, uint64_t(cols), uint64_t(rows), forward, 0);
-    if (status == 0) {
-        transpose_real(scratch, cols, rows, data);
-        transpose_real(scratch + block, cols, rows, data + block);
-    }
-    std::free(scratch);
+    const int status = transform_rows(data, data + block, uint64_t(cols), uint64_t(rows), 1,
+                                      uint64_t(cols), forward, 0);
     return status ? ERR_NO_MEMORY : 0;
 }

@@ -32,15 +32,28 @@ int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
     const uint64_t cp =
         keep_last ? fft_padded_length(c > 0 ? c - 1 : 0, smooth) + 1 : fft_padded_length(c, smooth);
     const uint64_t block = rp * cp;
-    auto* out = static_cast<double*>(std::calloc(size_t(2 * block), sizeof(double)));
+    const bool complex = value_is_complex(slot);
+    // A complex temporary of the right shape is transformed where it is.
+    if (complex && rp == r && cp == c && slot->count == 2 * block && value_owns_data(slot)) {
+        slot->type &= ~tw::EMPTY;
+        return 1;
+    }
+    // Every element is written below, the padding with zeros.
+    auto* out = static_cast<double*>(std::malloc(size_t(2 * block) * sizeof(double)));
     if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     const auto* src = static_cast<const double*>(slot->data);
-    const bool complex = value_is_complex(slot);
-    for (uint64_t i = 0; i < r; ++i) {
-        std::memcpy(out + i * cp, src + i * c, size_t(c) * sizeof(double));
-        if (complex)
-            std::memcpy(out + block + i * cp, src + slot->count / 2 + i * c,
-                        size_t(c) * sizeof(double));
+    for (int half = 0; half < 2; ++half) {
+        double* to = out + half * block;
+        if (half == 1 && !complex) {
+            std::memset(to, 0, size_t(block) * sizeof(double));
+            break;
+        }
+        const double* from = src + half * (slot->count / 2);
+        for (uint64_t i = 0; i < r; ++i) {
+            std::memcpy(to + i * cp, from + i * c, size_t(c) * sizeof(double));
+            std::memset(to + i * cp + c, 0, size_t(cp - c) * sizeof(double));
+        }
+        std::memset(to + r * cp, 0, size_t((rp - r) * cp) * sizeof(double));
     }
     if (value_owns_data(slot)) value_free_data(ws, slot, 0);
     slot->type = (slot->type & ~(tw::NOT_OWNED | tw::EMPTY)) | tw::COMPLEX;

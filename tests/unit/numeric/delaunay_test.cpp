@@ -1,15 +1,23 @@
-// The hull and the Delaunay triangulation: the Part's fixtures, and on 1000
-// random points the empty-circumcircle property of every triangle, Euler's
-// formula and one winding for all triangles. The tests run in the build
-// tree's folder of this area, where the triangulation leaves its OBJ files.
+// The hull and the Delaunay triangulation: the fixtures of the edge cases,
+// on 1000 random points the empty-circumcircle property of every triangle,
+// Euler's formula and one winding for all triangles, and the text and
+// PostScript diagnostics. The tests run in the build tree's folder of this
+// area, where the triangulation leaves its OBJ files; the diagnostics write
+// their pages into the test's scratch folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "numeric/delaunay.h"
 #include "numeric/hull3d.h"
@@ -170,6 +178,153 @@ TEST(Delaunay, RandomPointsAreDelaunay) {
     EXPECT_EQ(int(ntri), 2 * n - 2 - hull_edges);
     EXPECT_TRUE(positive == 0 || negative == 0) << positive << " / " << negative;
     std::free(t);
+}
+
+// The text of a file, empty when it cannot be read.
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string scratch_path(const char* name) {
+    return ::testing::TempDir() + "delaunay_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// Three points give one triangle without a hull (no OBJ files): its text
+// listing and its PostScript page, every number from the formats and the
+// page geometry (x spans 2 -> 500 points, y spans 1 -> 600 points, both
+// offset by 30; the circumcircle has centre (1, 0.5) and radius sqrt(5)/2).
+TEST(TriangulationDiagnostics, ListingAndPageOfOneTriangle) {
+    const double pts[6] = {0, 0, 0, 1, 2, 0};
+    int status = 0;
+    Triangulation* t = delaunay_build(3, pts, &status);
+    ASSERT_NE(t, nullptr);
+    char* text = nullptr;
+    size_t length = 0;
+    std::FILE* out = open_memstream(&text, &length);
+    ASSERT_NE(out, nullptr);
+    triangulation_write_text(out, t);
+    std::fclose(out);
+    EXPECT_STREQ(text, "sides 0 1 2, points (0.000000, 0.000000) (0.000000, 1.000000) (2.000000, "
+                       "0.000000)\n");
+    std::free(text);
+
+    const std::string path = scratch_path("one.ps");
+    std::remove(path.c_str());
+    ASSERT_EQ(triangulation_write_postscript(path.c_str(), t), 0);
+    const std::string page = file_text(path);
+    const std::string head = "%!PS-Adobe-1.0\n";
+    ASSERT_EQ(page.compare(0, head.size(), head), 0) << page;
+    const size_t body = page.find("0.6 setgray\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_NE(page.find("/ellipse {"), std::string::npos);
+    EXPECT_LT(page.find("/ellipse {"), body);
+    EXPECT_EQ(page.substr(body), "0.6 setgray\n"
+                                 "newpath\n"
+                                 "280.000000 330.000000 279.508497 670.820393 0 360 ellipse\n"
+                                 "closepath\n"
+                                 "stroke\n"
+                                 "0.0 setgray\n"
+                                 "30.000000 30.000000 moveto\n"
+                                 "30.000000 630.000000 lineto\n"
+                                 "stroke\n"
+                                 "30.000000 30.000000 moveto\n"
+                                 "530.000000 30.000000 lineto\n"
+                                 "stroke\n"
+                                 "30.000000 630.000000 moveto\n"
+                                 "530.000000 30.000000 lineto\n"
+                                 "stroke\n"
+                                 "showpage\n");
+    std::remove(path.c_str());
+    triangulation_free(t);
+}
+
+// The square with its centre: four triangles listed, each a line whose
+// corners are points of the set; the page holds four circles and the eight
+// edges.
+TEST(TriangulationDiagnostics, SquareWithCentre) {
+    const double pts[10] = {0, 0, 0, 1, 0.5, 0.5, 1, 0, 1, 1};
+    int status = 0;
+    Triangulation* t = delaunay_build(5, pts, &status);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->ntri, 4u);
+    char* text = nullptr;
+    size_t length = 0;
+    std::FILE* out = open_memstream(&text, &length);
+    triangulation_write_text(out, t);
+    std::fclose(out);
+    std::stringstream lines(text);
+    std::free(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        unsigned a, b, c;
+        double p[6];
+        ASSERT_EQ(std::sscanf(line.c_str(),
+                              "sides %u %u %u, points (%lf, %lf) (%lf, %lf) (%lf, %lf)", &a, &b, &c,
+                              &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]),
+                  9)
+            << line;
+        EXPECT_TRUE(a < t->nedges && b < t->nedges && c < t->nedges);
+        EXPECT_TRUE(std::set<unsigned>({a, b, c}).size() == 3);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(p[2 * k] == 0.5, p[2 * k + 1] == 0.5) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 4);
+    const std::string path = scratch_path("square.ps");
+    ASSERT_EQ(triangulation_write_postscript(path.c_str(), t), 0);
+    const std::string page = file_text(path);
+    auto occurrences = [&](const std::string& word) {
+        int k = 0;
+        for (size_t at = page.find(word); at != std::string::npos; at = page.find(word, at + 1))
+            ++k;
+        return k;
+    };
+    EXPECT_EQ(occurrences(" 0 360 ellipse\n"), 4);
+    EXPECT_EQ(occurrences(" moveto\n"), 8);
+    EXPECT_EQ(occurrences(" lineto\n"), 8);
+    // The corners land on the page's frame: x from 30 to 530, y to 630.
+    EXPECT_NE(page.find("530.000000 630.000000"), std::string::npos);
+    std::remove(path.c_str());
+    triangulation_free(t);
+}
+
+// Collinear corners are 48 and leave no file; an unwritable path and a
+// symbolic link as the file are 87 and the link's target is untouched;
+// a triangulation without edges writes nothing.
+TEST(TriangulationDiagnostics, Failures) {
+    const double line[6] = {0, 0, 1, 1, 2, 2};
+    int status = 0;
+    Triangulation* t = delaunay_build(3, line, &status);
+    ASSERT_NE(t, nullptr);
+    const std::string path = scratch_path("line.ps");
+    std::remove(path.c_str());
+    EXPECT_EQ(triangulation_write_postscript(path.c_str(), t), 48);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    triangulation_free(t);
+
+    const double pts[6] = {0, 0, 0, 1, 2, 0};
+    t = delaunay_build(3, pts, &status);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(triangulation_write_postscript("/nonexistent-folder/page.ps", t), 87);
+    const std::string target = scratch_path("target.txt"), link = scratch_path("link.ps");
+    std::remove(target.c_str());
+    std::remove(link.c_str());
+    { std::ofstream(target) << "keep\n"; }
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(triangulation_write_postscript(link.c_str(), t), 87);
+    EXPECT_EQ(file_text(target), "keep\n");
+    std::remove(link.c_str());
+    std::remove(target.c_str());
+
+    const uint32_t edges = t->nedges;
+    t->nedges = 0;
+    EXPECT_EQ(triangulation_write_postscript(path.c_str(), t), 0);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    t->nedges = edges;
+    triangulation_free(t);
 }
 
 } // namespace
