@@ -120,7 +120,12 @@ int op_colonop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
             return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
         int r = direct_colon_slice(ws, stack, holder, fb, top, ai, bi);
         if (r != DIRECT_NOT_TAKEN) {
-            if (r >= 0) ++*pc;
+            if (r >= 0) {
+                // The bounds may be owned results (a 1 x 1 matrix of m + 1).
+                drop_operand(ws, a);
+                drop_operand(ws, b);
+                ++*pc;
+            }
             return r;
         }
     }
