@@ -122,14 +122,16 @@ extern "C" {
 int ide_session_refresh_libraries(IdeSession_struct* session, int32_t skip_compile, int32_t force) {
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
-    pLibd* d = workspace_libraries(ws);
-    if (!d) return -EINTR;
+    // Compilations make the workspace's library record and set its stamp
+    // as they set the list, all under the compile mutex.
+    pLibd* d;
     double stamp;
     {
-        // Compilations set the stamp as they set the list.
         EngineLock compiling(compile_mutex());
-        stamp = d->set_time;
+        d = workspace_libraries(ws);
+        stamp = d ? d->set_time : 0.0;
     }
+    if (!d) return -EINTR;
     if (!force && stamp == session->library_stamp) return 1;
     session->library_stamp = stamp;
     ProgramHandle_struct* check = nullptr;

@@ -177,6 +177,7 @@ int ide_session_clear_all_breakpoints(IdeSession_struct* session);
 
 // ---- Symbol lists and value display.
 int ide_session_global_count(IdeSession_struct* session);
+// name holds 33 bytes: a name of 32 characters gets its terminator too.
 int ide_session_global_info(IdeSession_struct* session, uint32_t index, char* name, uint32_t* kind,
                             uint64_t* rows, uint64_t* cols, uint64_t* nonzeros,
                             int32_t* complex_flag, int32_t* empty_flag);

@@ -482,6 +482,54 @@ TEST_F(IdeSession, RunsEndOnErrorsEndsAndInterrupts) {
     EXPECT_EQ(ide_session_debug_start(nullptr, ph_), -3);
 }
 
+TEST_F(IdeSession, StepIntoLeavesTheLineItStoppedOn) {
+    ASSERT_EQ(start("oneline.ov", "x = 100;\n"
+                                  "proc (1) = twice(x);\n"
+                                  "    retp(x * 2);\n"
+                                  "endp;\n"
+                                  "k = 0; for i(1, 3, 1); k = k + 1; endfor;\n"
+                                  "y = twice(4);\n"
+                                  "done = 1;\n"),
+              0)
+        << errors();
+    EXPECT_EQ(ide_session_current_line(s_), 1);
+    ASSERT_EQ(ide_session_step_into(s_, 1), 0);
+    EXPECT_EQ(ide_session_current_line(s_), 5);
+    // Every statement and pass of the loop on line 5 runs in one step.
+    ASSERT_EQ(ide_session_step_into(s_, 1), 0);
+    EXPECT_EQ(ide_session_current_line(s_), 6);
+    EXPECT_EQ(value("k"), 3);
+    ASSERT_EQ(ide_session_step_into(s_, 1), 0);
+    EXPECT_EQ(procedure(), "twice");
+    // The parameter x shadows the global x, unless only globals are asked for.
+    int32_t local = -1;
+    EXPECT_EQ(value("x", &local), 4);
+    EXPECT_EQ(local, 1);
+    EXPECT_EQ(value("x", &local, 1), 100);
+    EXPECT_EQ(local, 0);
+    EXPECT_EQ(ide_session_run(s_), -1);
+    EXPECT_EQ(value("y"), 8);
+}
+
+TEST_F(IdeSession, ARunEndedInsideProceduresReleasesTheirValues) {
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(start("ended.ov", PROGRAM), 0) << errors();
+        ASSERT_EQ(ide_session_breakpoint_set(s_, path_.c_str(), 4, 1), 1);
+        ASSERT_EQ(ide_session_run(s_), 0);
+        ASSERT_EQ(procedure(), "inner");
+        EXPECT_EQ(value("y"), 10);
+        // Stopped by the user here: the frames' values go with the stack.
+        ide_session_debug_release_stack(s_);
+        ide_session_debug_end(s_);
+        EXPECT_EQ(s_->debugger_active, 0);
+        EXPECT_EQ(ide_session_callstack_snapshot(s_), nullptr);
+        EXPECT_EQ(ide_session_breakpoint_set(s_, path_.c_str(), 4, 1), -1);
+        EXPECT_EQ(value("g"), 5);
+        ORVIK_FreeProgram(ph_);
+        ph_ = nullptr;
+    }
+}
+
 TEST_F(IdeSession, AProgramWithoutStatementBoundariesEndsAtOnce) {
     // Compiled without line numbers: no statement begins, the program runs
     // through and the start reports it ended.
