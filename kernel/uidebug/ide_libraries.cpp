@@ -141,7 +141,12 @@ int ide_session_refresh_libraries(IdeSession_struct* session, int32_t skip_compi
     }
     ide_session_free_library_snapshot(session);
     const bool ok = snapshot_libraries(session, ws, d);
-    if (check) ORVIK_FreeProgram(check);
+    if (check) {
+        // Releasing the program drops the library index, which a compilation
+        // reads: not while one runs.
+        EngineLock compiling(compile_mutex());
+        ORVIK_FreeProgram(check);
+    }
     return ok ? 0 : -EINTR;
 }
 

@@ -863,19 +863,31 @@ TEST_F(IdeLibraries, SnapshotsStayWholeWhileAnotherThreadCompiles) {
     const std::vector<std::string> before = contents();
     ASSERT_EQ(before, alpha_state());
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, refreshed{false};
     std::atomic<int> failures{0};
     WorkspaceHandle_struct* wh = wh_;
+    // The refreshing session is made first: a session applies its options
+    // to the workspace, which only a caller with no compile running may do.
+    IdeSession_struct* other = ide_session_create(wh_, &options_, 1);
+    ASSERT_NE(other, nullptr);
     std::thread compiler([&] {
         set_error_hook([](const char*) {});
         set_output_hook([](const char*) {});
+        std::vector<ProgramHandle_struct*> kept;
         for (int i = 0; i < 60; ++i) {
             ProgramHandle_struct* ph = ORVIK_CompileString(
                 wh, i % 2 ? "library alpha, empty; x = 1;" : "library beta; x = 2;", 0, 0);
-            if (!ph) ++failures;
-            ORVIK_FreeProgram(ph);
+            if (ph)
+                kept.push_back(ph);
+            else
+                ++failures;
         }
         done = true;
+        // Released once no refresh compiles any more: releasing a program
+        // drops the workspace's library index, which a compilation on
+        // another thread reads without the index's lock.
+        while (!refreshed) std::this_thread::yield();
+        for (ProgramHandle_struct* ph : kept) ORVIK_FreeProgram(ph);
         set_error_hook(nullptr);
         set_output_hook(nullptr);
     });
@@ -883,18 +895,17 @@ TEST_F(IdeLibraries, SnapshotsStayWholeWhileAnotherThreadCompiles) {
     int refreshes = 0;
     while (!done) {
         EXPECT_EQ(contents(), before);
-        IdeSession_struct* other = ide_session_create(wh_, &options_, 1);
-        ASSERT_NE(other, nullptr);
-        ASSERT_EQ(ide_session_refresh_libraries(other, 0, 1), 0);
+        EXPECT_EQ(ide_session_refresh_libraries(other, 0, 1), 0);
         IdeSession_struct* mine = s_;
         s_ = other;
         const std::vector<std::string> now = contents();
         s_ = mine;
         EXPECT_TRUE(now == alpha_state() || now == beta_state()) << now.size();
-        ide_session_free(other);
         ++refreshes;
     }
+    refreshed = true;
     compiler.join();
+    ide_session_free(other);
     EXPECT_EQ(failures, 0);
     EXPECT_GT(refreshes, 0);
     EXPECT_EQ(contents(), before);
