@@ -363,9 +363,10 @@ ArgList_s* CallProc(uint64_t offset, ArgList_s* args, int32_t forward) {
     free(code);
     free_address_hash(&holder);
     ORVIK_FreeArgList(args);
-    if (top < depth) return nullptr;
+    if (top < depth && !run_error(r)) return nullptr;
     // The returns lie above the run's operands; the slots are left empty.
-    return finish_run(ws, stack + depth, uint32_t(top - depth), r, "CallProcFreeArgs");
+    return finish_run(ws, stack + depth, uint32_t(top > depth ? top - depth : 0), r,
+                      "CallProcFreeArgs");
 }
 
 ArgList_s* ORVIK_ExecuteExpression(ProgramHandle_struct* ph) {

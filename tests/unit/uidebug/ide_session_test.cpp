@@ -712,6 +712,13 @@ TEST_F(IdeSession, CallsFromInsideARunUseItsContext) {
         EXPECT_EQ(ORVIK_PutMatrixArg(args, ORVIK_MakeMatrix(1, 1, &first), 0), 0);
         return CallProc(offset, args, forward);
     };
+    // A call refused before it runs leaves the list to its caller.
+    const auto refused = [&](uint64_t offset, int error) {
+        ArgList_s* args = ORVIK_CreateArgList();
+        EXPECT_EQ(CallProc(offset, args, 0), nullptr);
+        EXPECT_EQ(get_thread_error(), error);
+        ORVIK_FreeArgList(args);
+    };
     // Outside a run there is nothing to call into; the list stays the caller's.
     ArgList_s* unused = ORVIK_CreateArgList();
     EXPECT_EQ(CallProc(counted, unused, 0), nullptr);
@@ -740,12 +747,9 @@ TEST_F(IdeSession, CallsFromInsideARunUseItsContext) {
         EXPECT_EQ(*static_cast<double*>(out->entries[0].data), c.result);
         ORVIK_FreeArgList(out);
     }
-    EXPECT_EQ(call(0, 1, 0), nullptr);
-    EXPECT_EQ(get_thread_error(), ERR_UNDEFINED_SYMBOL);
-    EXPECT_EQ(call(uint64_t(ws->globals->count) * 64, 1, 0), nullptr);
-    EXPECT_EQ(get_thread_error(), ERR_UNDEFINED_SYMBOL);
-    EXPECT_EQ(call(done, 1, 0), nullptr);
-    EXPECT_EQ(get_thread_error(), ERR_NOT_CALLABLE);
+    refused(0, ERR_UNDEFINED_SYMBOL);
+    refused(uint64_t(ws->globals->count) * 64, ERR_UNDEFINED_SYMBOL);
+    refused(done, ERR_NOT_CALLABLE);
     // The interrupted run's operands are as they were, and it goes on.
     EXPECT_EQ(std::vector<double>(reinterpret_cast<double*>(s_->run.stack),
                                   reinterpret_cast<double*>(s_->run.stack + depth + 1)),
@@ -757,16 +761,19 @@ TEST_F(IdeSession, CallsFromInsideARunUseItsContext) {
     ide_session_debug_release_stack(s_);
     ide_session_debug_end(s_);
 
-    // An error in the called procedure fails the call; the caller has the
-    // failure in hand, and the interrupted run goes on.
+    // An error in the called procedure fails the call and, as an error
+    // anywhere in a run does, ends the interrupted run: the debugger finds
+    // the run's end word set, as for a stop request.
     ASSERT_EQ(ide_session_debug_start(s_, ph_), 0);
     ASSERT_EQ(ide_session_step_into(s_, 1), 0);
     depth = int(s_->run.top);
     keys.operand_stack = s_->run.stack;
-    EXPECT_EQ(call(fails, 1, 0), nullptr);
+    keys.status_word = &depth;
+    errors().clear();
+    EXPECT_EQ(CallProc(fails, ORVIK_CreateArgList(), 0), nullptr);
     EXPECT_EQ(get_thread_error(), ERR_EXECUTE_FAILED);
-    EXPECT_EQ(ide_session_run(s_), -1);
-    EXPECT_EQ(value("x"), 2);
+    EXPECT_NE(errors().find("Matrix dimensions are incompatible"), std::string::npos) << errors();
+    EXPECT_EQ(ide_session_run(s_), -3);
     keys.operand_stack = nullptr;
     keys.status_word = nullptr;
 }
