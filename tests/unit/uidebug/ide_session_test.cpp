@@ -561,7 +561,8 @@ TEST_F(IdeSession, GlobalsAreListedWithTheirShapes) {
                                       &nonzeros, &complex_flag, &empty_flag),
               -8);
     for (const char* text : {"sparse matrix spm; spm = packedToSp(4, 4, {2 1 1, 5 2 3, 1 4 4});",
-                             "zz = complex(1, 2);", "st = \"abcd\";", "a = arrayinit(2|3|4, 0);"})
+                             "zz = complex(1, 2);", "st = \"abcd\";", "a = arrayinit(2|3|4, 0);",
+                             "sparse matrix spe;"})
         ASSERT_EQ(run(text), 0) << text << errors();
     bool seen_sparse = false, seen_complex = false, seen_string = false;
     for (int i = 0; i < ide_session_global_count(s_); ++i) {
@@ -573,6 +574,10 @@ TEST_F(IdeSession, GlobalsAreListedWithTheirShapes) {
             EXPECT_EQ(kind, uint32_t(SPARSEMAT));
             EXPECT_EQ(nonzeros, 3u);
             EXPECT_EQ(rows, 4u);
+        } else if (std::string(name) == "spe") {
+            // Declared and never given a value: no entries.
+            EXPECT_EQ(kind, uint32_t(SPARSEMAT));
+            EXPECT_EQ(nonzeros, 0u);
         } else if (std::string(name) == "zz") {
             seen_complex = true;
             EXPECT_EQ(complex_flag, 1);
@@ -646,6 +651,8 @@ TEST_F(IdeSession, ValuesAreFoundAndDisplayed) {
     EXPECT_EQ(st[1], "global struct pt");
 
     EXPECT_EQ(display("e")[0], "e (empty)");
+    ASSERT_EQ(run("proc (0) = shown(); endp;"), 0) << errors();
+    EXPECT_EQ(display("shown"), (std::vector<std::string>{"shown", "global procedure"}));
     std::vector<std::string> text = display("str");
     ASSERT_EQ(text.size(), 3u);
     EXPECT_EQ(text[0], "str[5]");
