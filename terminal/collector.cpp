@@ -45,7 +45,9 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         printf("\nProfile output: %s (JSON only, .oco suppressed)\n\n", g_json_path.c_str());
         stream = fopen("/dev/null", "w");
         if (!stream) return nullptr;
+        collector_discard_stream(stream);
     } else {
+        collector_discard_stream(nullptr);
         // The first number whose file cannot be opened for reading is free;
         // when all are taken the last name is tried, and creating it decides.
         char name[32];

@@ -15,6 +15,7 @@
 #include "interrupt.h"
 #include "paths.h"
 #include "services.h"
+#include "system_services.h"
 #include "terminal.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool has_ocg_extension(const char* name) {
 
 void program_file(Pass& p, const char* arg) {
     TerminalState& st = terminal_state();
-    if (!p.interactive && p.job_info) terminal_job_banner(p.ws, arg);
+    if (!p.interactive && p.job_info) write_job_banner(p.ws, arg, 0);
     if (strlen(arg) > FILE_NAME_MAX) {
         std::string msg = "File name too long: " + std::string(arg, 64) + "...\n";
         call_error_hook(msg.c_str());

@@ -1,5 +1,6 @@
-// The terminal build's callbacks of the console commands (cls, csrtype) and
-// the old-format graph viewer. Programs are started with an argument vector,
+// The terminal build's callbacks of the console commands (cls, csrtype), its
+// forwards of the graph commands to the graphics library, and the old-format
+// graph viewer. Programs are started with an argument vector,
 // never through a shell line, so that no name can change the command.
 #include "graphics_bridge.h"
 
@@ -16,6 +17,7 @@
 #include "errors.h"
 #include "exec_context.h"
 #include "hooks.h"
+#include "ovgraphics_stubs.h"
 #include "system_services.h"
 
 extern char** environ;
@@ -84,4 +86,55 @@ int show_old_graphic(const char* file, const char* viewer) {
         return 1;
     }
     return 0;
+}
+
+void gui_clearScreen(void) {
+    clear_terminal_screen();
+}
+
+int gui_dosWinOpen(void) {
+    return 1;
+}
+
+void gui_dosWinCloseAll(void) {}
+
+int gui_setCursorType(int type) {
+    return terminal_cursor_type(type);
+}
+
+int gui_getPlotDefaults(void* graph, const char* profile, int option) {
+    return GUI_ApplyGraphPreferences(graph, profile, option);
+}
+
+int gui_requestNewGraphTab(void) {
+    return GUI_ClearGraphList();
+}
+
+int gui_requestCloseAllGraphs(void) {
+    return GUI_CloseAllGraphs();
+}
+
+int gui_requestAddCurves(void* graph) {
+    return GUI_AddCurveToLastGraph(graph);
+}
+
+int gui_requestGraph(void* graph) {
+    return GUI_AddGraph(graph);
+}
+
+int gui_similarGraphCount(void* graph) {
+    return GUI_ExistingCurveCount(graph);
+}
+
+int gui_requestAddAnnotation(void* annotation) {
+    return GUI_AddGraphAnnotation(annotation);
+}
+
+int gui_requestSaveGraph(const char* file, int unit, double resolution, double second,
+                         double first) {
+    return GUI_SaveLastGraph(file, unit, resolution, first, second);
+}
+
+int gui_showOldGraphic(const char* file, const char* viewer) {
+    return show_old_graphic(file, viewer);
 }

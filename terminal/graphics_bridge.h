@@ -1,4 +1,5 @@
-// The terminal build's console callbacks and the old-format graph viewer.
+// The terminal build's console and graph callbacks and the old-format graph
+// viewer.
 #pragma once
 
 struct ExecContext_struct;
@@ -21,3 +22,26 @@ int map_graph_result(ExecContext_struct* ctx, int result);
 // the viewer started (it is waited for), 1 with a message when it could not
 // be, or the command is longer than 2046 characters.
 int show_old_graphic(const char* file, const char* viewer);
+
+// The host callbacks that the engine's graph and console commands call by
+// name. The terminal's forward each graph request to the graphics library's
+// flat interface and return its result unchanged (the stub library, linked
+// until the graphics library is built, answers -726 to each); the console
+// ones are the terminal's own.
+extern "C" {
+void gui_clearScreen(void);
+int gui_dosWinOpen(void);
+void gui_dosWinCloseAll(void);
+int gui_setCursorType(int type);
+int gui_getPlotDefaults(void* graph, const char* profile, int option);
+int gui_requestNewGraphTab(void);
+int gui_requestCloseAllGraphs(void);
+int gui_requestAddCurves(void* graph);
+int gui_requestGraph(void* graph);
+int gui_similarGraphCount(void* graph);
+int gui_requestAddAnnotation(void* annotation);
+// plotsave hands the size over as (second element, first element).
+int gui_requestSaveGraph(const char* file, int unit, double resolution, double second,
+                         double first);
+int gui_showOldGraphic(const char* file, const char* viewer);
+}

@@ -1,19 +1,12 @@
-// Services the terminal needs from engine areas that do not provide them
-// yet (the session and job banners, the search of a file along a path
-// list), each keeping the behaviour the terminal relies on until the area
-// provides its own; and the profiler collector's session control, which is
-// the terminal's own (collector.cpp).
+// The search of a file along a path list, which the terminal needs from an
+// engine area that does not provide it yet; and the profiler collector's
+// session control, which is the terminal's own (collector.cpp).
 #pragma once
 
 #include <cstdio>
 
 struct WorkspaceInfo_struct;
 
-// Appends the session line to the workspace's `log_file` when one is set.
-void terminal_session_banner(WorkspaceInfo_struct* ws);
-// The job line written before each program file of a batch run (through the
-// error output, so that it reaches the error log and not the program output).
-void terminal_job_banner(WorkspaceInfo_struct* ws, const char* program_file);
 // The file's modification time (non-zero) when name, or name in one of the
 // semicolon-separated directories, is a regular file; name (a buffer of at
 // least 1035 bytes) then holds its normalised path. 0 when not found.

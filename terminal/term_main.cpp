@@ -17,6 +17,7 @@
 #include "graphics_bridge.h"
 #include "paths.h"
 #include "services.h"
+#include "system_services.h"
 #include "terminal.h"
 #include "value.h"
 
@@ -164,7 +165,7 @@ int terminal_main(int argc, char** argv, bool profrun) {
         return 1;
     }
     if (terminal_command_line(argc, argv, st.workspace->info)) {
-        terminal_session_banner(st.workspace->info);
+        write_session_banner(st.workspace->info);
         terminal_main_loop();
     }
     ORVIK_FreeProgram(st.current_program);

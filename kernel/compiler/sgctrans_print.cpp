@@ -98,6 +98,29 @@ int separator_code(char c) {
     }
 }
 
+// Where the window expression of winprint ends when options follow it: at
+// the blanks before a '/' and a letter outside quotes and brackets. The
+// expression compiler would read "w /rd" as a division, as it reads "a / b"
+// within one print item; null when no option follows.
+char* window_options_start(char* text) {
+    int depth = 0;
+    for (char* p = text; *p; ++p) {
+        if (*p == '"') {
+            while (*++p && *p != '"')
+                if (*p == '\\' && p[1]) ++p;
+            if (!*p) return nullptr;
+        } else if (*p == '(' || *p == '[' || *p == '{') {
+            ++depth;
+        } else if (*p == ')' || *p == ']' || *p == '}') {
+            --depth;
+        } else if (*p == ' ' && depth == 0) {
+            const char* next = skip_blanks(p);
+            if (*next == '/' && std::isalpha(static_cast<unsigned char>(next[1]))) return p;
+        }
+    }
+    return nullptr;
+}
+
 // Reads every option at the cursor; 1, or 0 after a posted error.
 int compile_format_options(cpd* cp, char** cursor, uint32_t* mask, uint32_t* value, int* form_feed,
                            uint32_t file_id, uint32_t line) {
@@ -171,7 +194,12 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
         if (!*cur || std::strchr("/$;", *cur))
             return compiler_post_error(cp, ERR_SYNTAX, cur, file_id, line);
         cp->assign_state = 2;
+        // The window's text ends where its options begin.
+        char* options = window_options_start(cur);
+        const char kept = options ? *options : 0;
+        if (options) *options = '\0';
         int r = compile_expression(cp, &cur, pos, EXPR_LIST_ITEM, cp->proc_open, file_id, line);
+        if (options) *options = kept;
         if (r != 1) return r;
         if (emit_code_word(cp, pos, BEGWINPRINT)) return -1;
     }

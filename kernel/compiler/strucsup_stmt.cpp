@@ -46,6 +46,9 @@ struct DefinitionSource {
     uint32_t line;
     int* errors;
     int depth; // library definitions being loaded around this one
+    // The descriptor a library definition came from, where its nested types
+    // are sought too; null for the workspace's own.
+    pLibd* libd = nullptr;
 };
 
 int post(const DefinitionSource& src, int number, const char* near) {
@@ -167,7 +170,8 @@ int parse_members(const DefinitionSource& src, char** cursor, StructDefList* tab
             m.nested = struct_def_find(table, nested);
             if (m.nested < 0) {
                 const uint32_t before = src.cp->errors;
-                if (load_from_library(src, workspace_libraries(src.cp->ws), table, nested) == 0)
+                pLibd* libd = src.libd ? src.libd : workspace_libraries(src.cp->ws);
+                if (load_from_library(src, libd, table, nested) == 0)
                     m.nested = struct_def_find(table, nested);
                 else if (src.cp->errors != before)
                     return 0; // the library text's own error stands for this one
@@ -228,19 +232,15 @@ int parse_definition(const DefinitionSource& src, StructDefList* table, char* p)
 int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* table,
                       const char* name) {
     if (!libd || src.depth >= LIBRARY_NESTING_LIMIT) return -1;
+    // The file is marked used as the files of other library symbols are, so
+    // that the make list compiles it again once it changes.
     std::string path;
-    rwlock_read_lock(&libd->lock);
-    for (int32_t i = 0; i < libd->def_count; ++i) {
-        const LibraryIndexEntry& e = libd->defs[i];
-        if (e.kind != 40 || strcasecmp(e.name, name) != 0) continue;
-        if (e.file >= 0 && e.file < libd->file_count) path = libd->files[e.file].path;
-        break;
-    }
-    rwlock_unlock(&libd->lock);
-    if (path.empty()) return -1;
+    if (!library_definition_file(libd, name, src.cp->library_usage != 0, &path)) return -1;
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return -1;
-    const int id = source_file_id(src.cp->ws->source_files, path.c_str());
+    // Error positions need the file in the source list; a quiet parse (the
+    // IDE's, beside the engine thread) leaves the list alone.
+    const int id = src.report ? source_file_id(src.cp->ws->source_files, path.c_str()) : 0;
     const std::string head = std::string("struct ") + name + " {";
     std::vector<char> statement(LIBRARY_STATEMENT_SIZE);
     uint32_t first = 1, line = 1;
@@ -250,8 +250,8 @@ int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* t
             read_source_statement(statement.data(), f, &first, &line, &eof, statement.size());
         if (n < 0) break;
         if (n == 0 || strncasecmp(statement.data(), head.c_str(), head.size()) != 0) continue;
-        DefinitionSource inner{src.cp, src.report, uint32_t(id > 0 ? id : 0),
-                               first,  src.errors, src.depth + 1};
+        DefinitionSource inner{
+            src.cp, src.report, uint32_t(id > 0 ? id : 0), first, src.errors, src.depth + 1, libd};
         result = parse_definition(inner, table, statement.data() + 7) ? 0 : -1;
         break;
     }

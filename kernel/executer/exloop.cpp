@@ -26,6 +26,7 @@
 #include "executer/hot_words.h"
 #include "executer/system_stmt.h"
 #include "executer/thread_ops.h"
+#include "foreign/foreign.h"
 #include "globals.h"
 #include "interrupt.h"
 #include "name_tables.h"
@@ -94,7 +95,8 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
 
 // The collector build's record of a line marker, then the profiler's hook.
 inline void collect_line(ExecContext* ctx) {
-    collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line);
+    if (collector_keeps_records(ctx->profile_stream))
+        collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line);
     if (profiler_records(PROFILE_LINES)) profiler_line(ctx->file_id, ctx->line);
 }
 
@@ -114,6 +116,24 @@ void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
     collector_write_leave(ctx->profile_stream, name);
     if (profiler_records(PROFILE_PROCEDURES)) profiler_proc_leave();
 }
+
+// The collector's hooks in the scalar words' runner: the alternate executer
+// writes no line records; the loop value counts as the intrinsic of its
+// opcode.
+template <bool Alt> struct CollectorWordHooks {
+    static constexpr bool collect = true;
+    static void line(ExecContext* ctx) {
+        if constexpr (!Alt) collect_line(ctx);
+    }
+    static void call(WorkspaceInfo* ws, ExecContext* ctx) { collect_call(ws, ctx); }
+    static void loop_value_enter() {
+        if (profiler_records(PROFILE_INTRINSICS))
+            if (const char* name = opcode_intrinsic_name(ITERVAL)) profiler_builtin_enter(name);
+    }
+    static void loop_value_leave() {
+        if (profiler_records(PROFILE_INTRINSICS)) profiler_builtin_leave();
+    }
+};
 
 // The loop of every executer variant: Alt the alternate executer, Collect
 // the collector build's records and hooks. The plain loop (both false) is
@@ -247,19 +267,11 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             // the interrupt flag, so that a loop without assignments stops
             // too.
             bool interrupt_seen = false;
-            if constexpr (Collect) {
-                // Word by word, so that the body's line markers and calls
-                // reach the collector.
-                if (word == ITERATE) {
-                    pc = hot::iterate(ctx, pc);
-                } else {
-                    pc = code_align8(pc);
-                    pc += hot::loop_distance_at(pc);
-                }
-                interrupt_seen = interrupt_flag_raised();
-            } else {
+            if constexpr (Collect)
+                pc = hot::run_scalar_words<CollectorWordHooks<Alt>>(ws, ctx, stack, pc - 4, top,
+                                                                    interrupt_seen);
+            else
                 pc = hot::run_scalar_words(ws, ctx, stack, pc - 4, top, interrupt_seen);
-            }
             if (interrupt_seen && interrupted(ws, info, ctx)) {
                 r = raise_error(ws, stack, hash, top, 0);
                 break;
@@ -303,6 +315,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             goto finished;
         case NEW:
             workspace_new(ws);
+            dll_cache_forget();
             StackWhack(ws, stack, hash, top);
             top = 0;
             goto finished;

@@ -16,6 +16,7 @@
 #include "executer/hot_words.h"
 #include "executer/system_stmt.h"
 #include "executer/thread_ops.h"
+#include "foreign/foreign.h"
 #include "globals.h"
 #include "name_tables.h"
 #include "opcodes.h"
@@ -113,6 +114,7 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
         break;
     case NEW:
         workspace_new(ws);
+        dll_cache_forget();
         StackWhack(ws, stack, hash, top);
         *top_io = 0;
         return -1;

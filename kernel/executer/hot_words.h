@@ -425,6 +425,18 @@ inline ScalarWord scalar_word(uint32_t word) {
     return word < SCALAR_WORD_TABLE_SIZE ? ScalarWord(SCALAR_WORDS[word]) : COLD_WORD;
 }
 
+// The plain run's scalar words carry no hooks. The collector's form of the
+// runner takes a policy with the same members that records line markers,
+// calls and the loop value's intrinsic, and leaves returns to the general
+// path, which records them before they run.
+struct NoWordHooks {
+    static constexpr bool collect = false;
+    static void line(ExecContext*) {}
+    static void call(WorkspaceInfo*, ExecContext*) {}
+    static void loop_value_enter() {}
+    static void loop_value_leave() {}
+};
+
 // Runs the words of a scalar loop body (line and file markers, scalar pushes
 // and targets, the loop variable, scalar arithmetic, scalar stores, loop
 // steps and jumps, and the calls of procedures and their returns in the
@@ -434,6 +446,7 @@ inline ScalarWord scalar_word(uint32_t word) {
 // general handler does; a store polls for interrupts before it runs and
 // leaves a pending one to the general path, which stops the run at that
 // store.
+template <class Hooks = NoWordHooks>
 inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                     const char* pc, int& top_io, bool& interrupt_seen) {
     ValueDescriptor* sp = stack + top_io;
@@ -467,6 +480,7 @@ inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDe
     ORVIK_NEXT_WORD();
 line:
     ctx->line = code_read_u32(pc);
+    if constexpr (Hooks::collect) Hooks::line(ctx);
     ORVIK_NEXT_WORD();
 real:
     if (sp >= full) goto cold;
@@ -493,7 +507,13 @@ local_target:
     put_operand_word(++sp, pc, tw::NOT_OWNED | tw::TARGET | LMAT);
     ORVIK_NEXT_WORD();
 iterval:
-    put_loop_value(ctx, ++sp, pc);
+    if constexpr (Hooks::collect) {
+        Hooks::loop_value_enter();
+        put_loop_value(ctx, ++sp, pc);
+        Hooks::loop_value_leave();
+    } else {
+        put_loop_value(ctx, ++sp, pc);
+    }
     ORVIK_NEXT_WORD();
 iterate:
     pc = hot::iterate(ctx, pc);
@@ -547,6 +567,7 @@ assign:
 file:
     ctx->file_id = code_read_u32(pc);
     ctx->line = code_read_u32(pc);
+    if constexpr (Hooks::collect) Hooks::line(ctx);
     ORVIK_NEXT_WORD();
 frame : {
     // The frame of the call that the argument pushes lead to, as
@@ -561,8 +582,10 @@ call:
     if ((next_top = enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
     sp = stack + next_top;
     operand_floor = stack + ctx->frame->top + 1;
+    if constexpr (Hooks::collect) Hooks::call(ws, ctx);
     ORVIK_NEXT_WORD();
 ret:
+    if constexpr (Hooks::collect) goto cold;
     if ((next_top = leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
     sp = stack + next_top;
     operand_floor = stack + ctx->frame->top + 1;

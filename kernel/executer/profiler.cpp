@@ -3,22 +3,58 @@
 // hooks take no lock; only claiming a thread slot is atomic. profiler_stop
 // merges the thread records into the process-wide arrays that the JSON
 // profile is written from.
+//
+// The hooks run on every line marker and call, so their clock must be cheap:
+// where the kernel keeps the monotonic clock by the processor's time-stamp
+// counter, the hooks read the counter itself (the monotonic clock is that
+// counter scaled, so both advance together), and profiler_stop turns the
+// session's ticks into nanoseconds by the rate of the two clocks over the
+// session. Elsewhere a tick is a nanosecond of the monotonic clock.
 #include "profiler.h"
 
 #include <sys/time.h>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 #include "name_tables.h"
 #include "source_files.h"
 
+ProfilerState g_profiler_state;
+
 namespace {
 
-ProfilerState g_state;
+ProfilerState& g_state = g_profiler_state;
+
+// Whether the hooks' ticks are the time-stamp counter's, and the two clocks
+// at the start of the session.
+bool g_counter_ticks = false;
+uint64_t g_start_ticks = 0;
+
+bool kernel_clock_is_counter() {
+#if defined(__x86_64__)
+    std::ifstream f("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+    std::string source;
+    return f >> source && source == "tsc";
+#else
+    return false;
+#endif
+}
+
+inline uint64_t ticks() {
+#if defined(__x86_64__)
+    if (g_counter_ticks) return __rdtsc();
+#endif
+    return profiler_clock_ns();
+}
 
 // The calling thread's hook state: its record, tied to the session that
 // made it, and the pending intrinsic.
@@ -87,6 +123,51 @@ void current_caller(const ProfilerThreadRecord* r, uint32_t* hash, const char** 
         *hash = 0;
         *name = nullptr;
     }
+}
+
+// The procedure and edge records of a call of name from the caller: the
+// entry's cache when it holds them, else found (or made) and cached.
+// Comparing the name keeps a reused name buffer from matching wrongly. A
+// procedure entry makes no edge when its procedure record could not be made.
+void cached_entry(ProfilerThreadRecord* r, ProfilerEntryCache& cache, const char* name,
+                  bool edge_needs_proc, uint32_t* hash, ProfileProcRecord** proc,
+                  ProfileEdgeRecord** edge) {
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    if (cache.proc && cache.caller_hash == caller_hash &&
+        std::strcmp(cache.proc->name, name) == 0) {
+        *hash = cache.callee_hash;
+        *proc = cache.proc;
+        *edge = cache.edge;
+        return;
+    }
+    *hash = profiler_name_hash(name);
+    *proc = find_procedure(r, name, *hash);
+    *edge = *proc || !edge_needs_proc ? find_edge(r, caller_hash, caller, *hash, name) : nullptr;
+    if (*proc && *edge && std::strlen(name) <= PROFILER_NAME_MAX)
+        cache = ProfilerEntryCache{caller_hash, *hash, *proc, *edge};
+}
+
+// A session's ticks as nanoseconds.
+uint64_t scaled(uint64_t t, double rate) {
+    return rate == 1.0 ? t : uint64_t(double(t) * rate);
+}
+
+void scale_times(ProfilerThreadRecord* r, double rate) {
+    for (ProfileProcRecord* p : r->procs)
+        for (; p; p = p->next) {
+            p->cumulative_ns = scaled(p->cumulative_ns, rate);
+            p->self_ns = scaled(p->self_ns, rate);
+        }
+    for (ProfileLineRecord* l : r->lines)
+        for (; l; l = l->next) {
+            l->cumulative_ns = scaled(l->cumulative_ns, rate);
+            l->self_ns = scaled(l->self_ns, rate);
+        }
+    for (ProfileEdgeRecord* e : r->edges)
+        for (; e; e = e->next) e->cumulative_ns = scaled(e->cumulative_ns, rate);
+    r->overhead_ns = scaled(r->overhead_ns, rate);
 }
 
 void free_record(ProfilerThreadRecord* r) {
@@ -179,10 +260,6 @@ double wall_microseconds() {
 
 } // namespace
 
-ProfilerState& profiler_state() {
-    return g_state;
-}
-
 uint64_t profiler_clock_ns() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -239,6 +316,16 @@ int profiler_register_thread(int slot) {
     return 0;
 }
 
+namespace {
+// The hooks' way to their thread's record: the registered record inline,
+// the first call of a thread in a session through the registration.
+inline ProfilerThreadRecord* hook_record() {
+    if (t_record && t_session == g_state.session && g_state.active) [[likely]]
+        return t_record;
+    return profiler_thread_record();
+}
+} // namespace
+
 ProfilerThreadRecord* profiler_thread_record() {
     if (!g_state.active) return nullptr;
     if (t_record && t_session == g_state.session) return t_record;
@@ -255,7 +342,10 @@ ProfilerThreadRecord* profiler_thread_record() {
 int profiler_start(uint32_t mode) {
     if (g_state.active) return -1;
     g_state.mode = mode ? mode : PROFILE_PROCEDURES;
+    static const bool counter = kernel_clock_is_counter();
+    g_counter_ticks = counter;
     g_state.start_clock = profiler_clock_ns();
+    g_start_ticks = ticks();
     ++g_state.session;
     t_record = nullptr;
     g_state.active = 1;
@@ -269,19 +359,26 @@ void profiler_set_file_list(SourceFileList* files) {
 
 int profiler_stop() {
     if (!g_state.active) return -1;
+    const uint64_t stop_ticks = ticks();
     g_state.stop_clock = profiler_clock_ns();
     g_state.active = 0;
+    const uint64_t session_ticks = stop_ticks - g_start_ticks;
+    const double rate =
+        g_counter_ticks && session_ticks > 0
+            ? double(g_state.stop_clock - g_state.start_clock) / double(session_ticks)
+            : 1.0;
     int64_t procs = 0, lines = 0, edges = 0;
     for (auto& slot : g_state.slots) {
         ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
         if (r->line_pending && r->pending_record) {
-            const uint64_t dt = g_state.stop_clock - r->pending_start;
+            const uint64_t dt = stop_ticks - r->pending_start;
             r->pending_record->cumulative_ns += dt;
             r->pending_record->self_ns += dt;
         }
         r->line_pending = false;
         r->pending_record = nullptr;
+        scale_times(r, rate);
         procs += r->proc_count;
         lines += r->line_count;
         edges += r->edge_count;
@@ -337,10 +434,17 @@ int profiler_summary(ProfileSessionSummary* out) {
 }
 
 void profiler_line(uint32_t file_id, uint32_t line) {
-    ProfilerThreadRecord* r = profiler_thread_record();
+    ProfilerThreadRecord* r = hook_record();
     if (!r) return;
-    const uint64_t t0 = profiler_clock_ns();
+    const uint64_t t0 = ticks();
     const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
+    if (same && r->pending_record) {
+        // The same line again: one more hit, and no time charged between.
+        ++r->pending_record->hits;
+        r->pending_start = t0;
+        r->overhead_ns += ticks() - t0;
+        return;
+    }
     if (r->line_pending && !same && r->pending_record) {
         r->pending_record->cumulative_ns += t0 - r->pending_start;
         r->pending_record->self_ns += t0 - r->pending_start;
@@ -365,15 +469,17 @@ void profiler_line(uint32_t file_id, uint32_t line) {
         r->pending_start = t0;
         r->pending_record = l;
     }
-    r->overhead_ns += profiler_clock_ns() - t0;
+    r->overhead_ns += ticks() - t0;
 }
 
 void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
-    ProfilerThreadRecord* r = profiler_thread_record();
+    ProfilerThreadRecord* r = hook_record();
     if (!r) return;
-    const uint64_t t0 = profiler_clock_ns();
-    const uint32_t h = profiler_name_hash(name);
-    ProfileProcRecord* p = find_procedure(r, name, h);
+    const uint64_t t0 = ticks();
+    uint32_t h;
+    ProfileProcRecord* p;
+    ProfileEdgeRecord* e;
+    cached_entry(r, r->last_procedure, name, true, &h, &p, &e);
     if (!p) return;
     if (p->calls == 0) {
         p->file_id = file_id;
@@ -381,22 +487,18 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
     }
     ++p->calls;
     if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
-    uint32_t caller_hash;
-    const char* caller;
-    current_caller(r, &caller_hash, &caller);
-    ProfileEdgeRecord* e = find_edge(r, caller_hash, caller, h, name);
     if (e) ++e->calls;
     if (r->depth < PROFILER_STACK_DEPTH)
         r->stack[r->depth++] = ProfilerFrame{h, p, e, t0, 0, file_id, line};
     else
         ++r->overflow;
-    r->overhead_ns += profiler_clock_ns() - t0;
+    r->overhead_ns += ticks() - t0;
 }
 
 void profiler_proc_leave() {
-    ProfilerThreadRecord* r = profiler_thread_record();
+    ProfilerThreadRecord* r = hook_record();
     if (!r) return;
-    const uint64_t t = profiler_clock_ns();
+    const uint64_t t = ticks();
     if (r->overflow > 0) {
         --r->overflow;
     } else if (r->depth > 0) {
@@ -410,21 +512,17 @@ void profiler_proc_leave() {
         if (f.edge) f.edge->cumulative_ns += elapsed;
         if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
     }
-    r->overhead_ns += profiler_clock_ns() - t;
+    r->overhead_ns += ticks() - t;
 }
 
 void profiler_builtin_enter(const char* name) {
-    ProfilerThreadRecord* r = profiler_thread_record();
+    ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_intrinsic.pending = true;
-    t_intrinsic.start = profiler_clock_ns();
-    const uint32_t h = profiler_name_hash(name);
-    uint32_t caller_hash;
-    const char* caller;
-    current_caller(r, &caller_hash, &caller);
-    t_intrinsic.edge = find_edge(r, caller_hash, caller, h, name);
+    t_intrinsic.start = ticks();
+    uint32_t h;
+    cached_entry(r, r->last_intrinsic, name, false, &h, &t_intrinsic.proc, &t_intrinsic.edge);
     if (t_intrinsic.edge) ++t_intrinsic.edge->calls;
-    t_intrinsic.proc = find_procedure(r, name, h);
     if (ProfileProcRecord* p = t_intrinsic.proc) {
         ++p->calls;
         if (p->file_id == 0 && p->line == 0) p->file_id = PROFILER_NO_FILE;
@@ -437,7 +535,7 @@ void profiler_builtin_leave() {
     // Only the thread's record of this session; a leave registers none.
     ProfilerThreadRecord* r = t_session == g_state.session ? t_record : nullptr;
     if (!r) return;
-    const uint64_t elapsed = profiler_clock_ns() - t_intrinsic.start;
+    const uint64_t elapsed = ticks() - t_intrinsic.start;
     if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
     if (t_intrinsic.edge) t_intrinsic.edge->cumulative_ns += elapsed;
     if (ProfileProcRecord* p = t_intrinsic.proc) {
@@ -470,8 +568,14 @@ void collector_clock_reset() {
     g_clock_base = wall_microseconds();
 }
 
+FILE* g_collector_discarded = nullptr;
+
+void collector_discard_stream(FILE* stream) {
+    g_collector_discarded = stream;
+}
+
 void collector_write_file_table(FILE* stream, SourceFileList* files) {
-    if (!stream || !files) return;
+    if (!collector_keeps_records(stream) || !files) return;
     pthread_mutex_lock(&files->mutex);
     for (const SourceFileNode* n = files->first; n; n = n->next)
         std::fprintf(stream, "! file %u %.1023s\n", n->id, n->name);
@@ -481,8 +585,9 @@ void collector_write_file_table(FILE* stream, SourceFileList* files) {
 namespace {
 // One record line "K fields time\n" written with one fwrite, so that the
 // records of several threads never mix within a line. The time is printed
-// as "%1.0f" prints it (rounded to a whole number), by to_chars, which is
-// many times faster than the formatted printing on the path of every line.
+// as "%1.0f" prints it, by to_chars, which is many times faster than the
+// formatted printing on the path of every line; as the clock and its base
+// are whole microseconds, the time is a whole number and prints as one.
 class RecordLine {
   public:
     explicit RecordLine(char kind) {
@@ -503,9 +608,7 @@ class RecordLine {
         return *this;
     }
     void write_with_time(FILE* stream) {
-        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1, collector_clock(),
-                             std::chars_format::fixed, 0)
-                   .ptr;
+        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1, int64_t(collector_clock())).ptr;
         *end_++ = '\n';
         std::fwrite(buf_, 1, size_t(end_ - buf_), stream);
     }
@@ -517,13 +620,14 @@ class RecordLine {
 } // namespace
 
 void collector_write_enter(FILE* stream, const char* name) {
-    if (stream) RecordLine('+').text(name).write_with_time(stream);
+    if (collector_keeps_records(stream)) RecordLine('+').text(name).write_with_time(stream);
 }
 
 void collector_write_leave(FILE* stream, const char* name) {
-    if (stream) RecordLine('-').text(name).write_with_time(stream);
+    if (collector_keeps_records(stream)) RecordLine('-').text(name).write_with_time(stream);
 }
 
 void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line) {
-    if (stream) RecordLine('.').number(file_id).number(line).write_with_time(stream);
+    if (collector_keeps_records(stream))
+        RecordLine('.').number(file_id).number(line).write_with_time(stream);
 }

@@ -125,6 +125,7 @@ int op_dlibrary(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*, int top,
         if ((mode == DLIBRARY_REPLACE || mode == DLIBRARY_CLOSE) && !keep_open)
             failed |= close_listed(ctx);
         bool out_of_memory = false;
+        const int32_t listed = dll_list_count();
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t length = code_read_u32(pc);
             std::string name(pc, length);
@@ -134,6 +135,9 @@ int op_dlibrary(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*, int top,
             if (r) failed = 1;
             if (r == ERR_NO_MEMORY) out_of_memory = true;
         }
+        // A library added in front of a name's old home may change what the
+        // name resolves to: the sites resolve again.
+        if (dll_list_count() != listed) dll_cache_clear();
     }
     *cursor = pc;
     return failed ? ERROR_ALREADY_POSTED : top;

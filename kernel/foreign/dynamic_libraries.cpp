@@ -1,6 +1,7 @@
 // The default dynamic library, the `dlibrary` list and the call-site cache:
 // process-wide, shared by every workspace and thread, under dll_mutex().
 #include "foreign/dynamic_libraries.h"
+#include "foreign/foreign.h"
 
 #include <dlfcn.h>
 
@@ -13,6 +14,7 @@
 #include "enorvik.h"
 #include "engine_global.h"
 #include "error_numbers.h"
+#include "errors.h"
 
 namespace {
 constexpr int32_t CACHE_STEP = 50;
@@ -43,9 +45,9 @@ void open_default_dll() {
     std::snprintf(g_default_path, sizeof g_default_path, "%s", path.c_str());
     g_default_handle = dlopen(path.c_str(), RTLD_LAZY);
     if (!g_default_handle) {
-        printf("ERROR: Opening default dynamic library %s\n", path.c_str());
+        engine_logf("ERROR: Opening default dynamic library %s\n", path.c_str());
         const char* why = dlerror();
-        printf("%s\n", why ? why : "");
+        engine_logf("%s\n", why ? why : "");
     }
 }
 
@@ -61,12 +63,9 @@ void close_all_dynamic_libraries() {
 }
 
 int dll_not_supported(const char* name) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "ERROR: Dynamically linked library function %s not yet supported on this "
-                  "platform.\n",
-                  name ? name : "");
-    engine_log(0, text);
+    engine_logf("ERROR: Dynamically linked library function %s not yet supported on this "
+                "platform.\n",
+                name ? name : "");
     return -1;
 }
 
@@ -106,6 +105,11 @@ void dll_cache_add(int32_t* site, uint64_t* seconds, uint64_t* microseconds, voi
     *site = g_cache_last;
     *seconds = s;
     *microseconds = us;
+}
+
+void dll_cache_forget() {
+    EngineLock lock(dll_mutex());
+    dll_cache_clear();
 }
 
 void dll_cache_clear() {

@@ -22,13 +22,13 @@ struct dllCacheEntry {
 };
 static_assert(sizeof(dllCacheEntry) == 24);
 
-// Opens "<engine home>liborvik.so" lazily; a failure is printed and the engine
-// goes on without it. Takes the mutex.
+// Opens "<engine home>liborvik.so" lazily; a failure goes to the engine log
+// and the engine goes on without it. Takes the mutex.
 void open_default_dll();
 // At engine shutdown, unless `no_dlclose` is on: clears the cache and closes
 // the default library and every listed library. Takes the mutex.
 void close_all_dynamic_libraries();
-// The message of platforms without dynamic libraries; -1.
+// The engine-log message of platforms without dynamic libraries; -1.
 int dll_not_supported(const char* name);
 
 void* default_dll_handle();

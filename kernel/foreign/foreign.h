@@ -29,3 +29,7 @@ int op_dlibrary(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int
                 const char** cursor);
 int op_dllcall(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top,
                const char** cursor);
+
+// Empties the call-site cache under the dynamic-library mutex, so that every
+// `dllcall` site resolves its function again: run by `new`.
+void dll_cache_forget();

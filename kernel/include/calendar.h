@@ -1,9 +1,10 @@
-// The calendar routines of the engine: the British calendar (Julian leap
-// years before 1800, Gregorian from 1800, 1752 of 355 days without 3 to 13
-// September), day counts from 1 January of year 1 (day 0; 1 January 1970 is
-// day 719164, a Thursday) and the conversion between seconds since
-// 1970-01-01 00:00:00 UTC and broken-down local dates. The date-vector
-// intrinsics call them directly.
+// The local-date routines of the clock and date-vector intrinsics: the day of
+// year, the day count and the normalisation of the one calendar of the engine
+// (kernel/datetime/calendar.cpp: Julian leap years before 1800, Gregorian
+// from 1800, 1752 of 355 days without 3 to 13 September; day 0 is 1 January
+// of year 1, 1 January 1970 is day 719164, a Thursday), and the conversion
+// between seconds since 1970-01-01 00:00:00 UTC and broken-down local dates.
+// The date-vector intrinsics call them directly.
 #pragma once
 
 #include <cstdint>

@@ -79,6 +79,7 @@ enum ErrorNumber : int {
     ERR_SYMBOL_TOO_LONG = 91,             // Symbol too long
     ERR_OPEN_COMMENT = 92,                // Open comment
     ERR_ARGUMENT_OUT_OF_RANGE = 94,       // Argument out of range
+    ERR_SEED_OUT_OF_RANGE = 95,           // Seed out of range
     ERR_PARSING_STRING = 96,              // Error parsing string
     ERR_STRING_NOT_CLOSED = 97,           // String not closed
     ERR_INVALID_IMAGINARY_CHARACTER = 98, // Invalid character for imaginary part of complex number
@@ -150,6 +151,7 @@ enum ErrorNumber : int {
     ERR_NULL_STRING = 277,                   // Null string illegal here
     ERR_PROC_WITHOUT_ENDP = 278,             // PROC without ENDP
     ERR_MULTIPLE_ASSIGN_MEMORY = 286,        // Multiple assign out of memory
+    ERR_SEED_NOT_UPDATED = 287,              // Seed not updated
     ERR_BREAK_OUTSIDE_LOOP = 288,            // Found BREAK not in DO loop
     ERR_CONTINUE_OUTSIDE_LOOP = 289,         // Found CONTINUE not in DO loop
     ERR_CONSTANT_TOO_LARGE = 291,            // Constant exceeds compiler limit

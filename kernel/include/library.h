@@ -111,6 +111,11 @@ void library_index_clear(pLibd* libd);
 // "defined in more than one active library" message then.
 LibraryIndexEntry* library_index_symbol(int warn, pLibd* libd, const LibraryIndexEntry* entry,
                                         int insert);
+// The source file of the structure definition name (no case) among the
+// index's definitions, into path: false when none is listed. With mark_used
+// the file is marked used, so that the make list records it as it records
+// the files of other library symbols.
+bool library_definition_file(pLibd* libd, const char* name, bool mark_used, std::string* path);
 // Reads one open index file (closing it): 0 at its end, -1 after a syntax
 // error or exhausted memory.
 int library_index_read_file(FILE* f, int record_times, const char* source_path, const char* log,
@@ -120,6 +125,9 @@ int library_index_read_file(FILE* f, int record_times, const char* source_path, 
 // be read.
 int library_index_load(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
                        uint32_t file_id, uint32_t line);
+// library_index_load for a caller that holds the descriptor's lock for writing.
+int library_index_reload(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
+                         uint32_t file_id, uint32_t line);
 // The library fallback of the expression compiler, for a global record just
 // made for a name nothing defines yet: when the active libraries list the
 // name, the record takes the listed kind (a bare name becomes a procedure),
@@ -138,6 +146,10 @@ constexpr unsigned LIB_ENTRY_TYPED_RETURNS = 0x100;
 constexpr unsigned LIB_ENTRY_KEYWORDS = 0x200;
 int write_library_entry(cpd* cp, unsigned flags, const char* name, int kind, const char* type_name,
                         uint32_t file_id, uint32_t line);
+// The make list: a file made once per workspace (mode 0600, a name chosen by
+// mkstemp in the temporary directory, kept in the record and removed with the
+// workspace), written after and read before each compilation.
+void used_files_list_create(WorkspaceInfo_struct* ws);
 void used_files_list_write(WorkspaceInfo_struct* ws);
 void used_files_list_check(cpd* cp);
 

@@ -6,6 +6,8 @@
 //
 // Profiler times are nanoseconds of the monotonic clock; the collector
 // file's times are microseconds of the wall clock since the clock base.
+// While a session runs, the hooks count time in ticks of their own clock
+// (see profiler.cpp), which profiler_stop turns into those nanoseconds.
 #pragma once
 
 #include <atomic>
@@ -72,6 +74,16 @@ struct ProfilerFrame {
     uint32_t line;
 };
 
+// The records that the last intrinsic or procedure entry of a thread found
+// for its name and caller, so that a repeated call finds them again without
+// hashing the name or walking the tables.
+struct ProfilerEntryCache {
+    uint32_t caller_hash;
+    uint32_t callee_hash;
+    ProfileProcRecord* proc; // null: nothing cached
+    ProfileEdgeRecord* edge;
+};
+
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
     int32_t depth;
@@ -90,6 +102,8 @@ struct ProfilerThreadRecord {
     uint32_t pending_line;
     uint64_t pending_start;
     ProfileLineRecord* pending_record;
+    ProfilerEntryCache last_intrinsic;
+    ProfilerEntryCache last_procedure;
 };
 
 struct ProfilerState {
@@ -122,7 +136,10 @@ struct ProfileSessionSummary {
 };
 
 // The process's profiler state (read by the JSON writer).
-ProfilerState& profiler_state();
+extern ProfilerState g_profiler_state;
+inline ProfilerState& profiler_state() {
+    return g_profiler_state;
+}
 
 uint64_t profiler_clock_ns();
 uint32_t profiler_name_hash(const char* name);
@@ -163,6 +180,15 @@ double collector_clock();
 void collector_clock_reset();
 // One "! file %d %s" record per entry of the list, in list order.
 void collector_write_file_table(FILE* stream, SourceFileList* files);
+// Records written to this stream are dropped before they are formatted: the
+// null device of a JSON-only session, which would discard them anyway. Null
+// drops none.
+void collector_discard_stream(FILE* stream);
+extern FILE* g_collector_discarded;
+// Whether records written to stream reach a file.
+inline bool collector_keeps_records(const FILE* stream) {
+    return stream && stream != g_collector_discarded;
+}
 // The record writers: "+ name time", "- name time", ". file line time".
 void collector_write_enter(FILE* stream, const char* name);
 void collector_write_leave(FILE* stream, const char* name);

@@ -3,12 +3,16 @@
 // the lookups the compiler makes.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 #include "compiler.h"
 #include "datetime.h"
@@ -80,14 +84,133 @@ LibraryIndexEntry* sorted_insert(int warn, LibraryIndexEntry* v, int32_t* n,
     return &v[at];
 }
 
+// Makes room for one more entry. The capacity grows by at least step and by
+// half of itself, so that a large index is not copied once per step.
 template <typename T> bool grow(T** v, int32_t count, int32_t* capacity, int32_t step) {
     if (count < *capacity) return true;
-    void* p = std::realloc(*v, size_t(*capacity + step) * sizeof(T));
+    const int64_t wanted = int64_t(*capacity) + std::max<int64_t>(step, *capacity / 2);
+    const int32_t next = int32_t(std::min<int64_t>(wanted, INT32_MAX));
+    if (next <= *capacity) return false;
+    void* p = std::realloc(*v, size_t(next) * sizeof(T));
     if (!p) return false;
     *v = static_cast<T*>(p);
-    *capacity += step;
+    *capacity = next;
     return true;
 }
+
+// Hashes of names (first 32 characters, without regard to case) and of file
+// paths, for the sets below.
+size_t name_hash(const char* name) {
+    uint64_t h = 1469598103934665603ULL;
+    for (int i = 0; i < NAME_MAX_CHARS && name[i]; ++i)
+        h = (h ^ uint8_t(std::tolower(static_cast<unsigned char>(name[i])))) * 1099511628211ULL;
+    return size_t(h);
+}
+size_t path_hash(const char* path) {
+    uint64_t h = 1469598103934665603ULL;
+    for (int i = 0; i < LIBRARY_PATH_SIZE && path[i]; ++i)
+        h = (h ^ uint8_t(path[i])) * 1099511628211ULL;
+    return size_t(h);
+}
+
+// A set of positions in an array that may move as it grows: the set holds
+// indexes and reaches the entries through the array's pointer, so no key is
+// copied. Position -1 stands for the probe being looked up.
+template <typename Entry, const char* (*Key)(const Entry&), size_t (*Hash)(const char*),
+          bool (*Equal)(const char*, const char*)>
+class PositionSet {
+  public:
+    explicit PositionSet(Entry* const* array) : array_(array), set_(16, Hasher{this}, Same{this}) {}
+    // The set's functions point back at it.
+    PositionSet(const PositionSet&) = delete;
+    PositionSet& operator=(const PositionSet&) = delete;
+    // The position of the entry whose key equals key, or -1.
+    int32_t find(const char* key) {
+        probe_ = key;
+        auto it = set_.find(-1);
+        return it == set_.end() ? -1 : *it;
+    }
+    void insert(int32_t position) { set_.insert(position); }
+    void reserve(size_t n) { set_.reserve(n); }
+    void clear() { set_.clear(); }
+
+  private:
+    const char* key_of(int32_t i) const { return i < 0 ? probe_ : Key((*array_)[i]); }
+    struct Hasher {
+        const PositionSet* owner;
+        size_t operator()(int32_t i) const { return Hash(owner->key_of(i)); }
+    };
+    struct Same {
+        const PositionSet* owner;
+        bool operator()(int32_t a, int32_t b) const {
+            return Equal(owner->key_of(a), owner->key_of(b));
+        }
+    };
+    Entry* const* array_;
+    const char* probe_ = nullptr;
+    std::unordered_set<int32_t, Hasher, Same> set_;
+};
+
+const char* entry_name(const LibraryIndexEntry& e) {
+    return e.name;
+}
+bool same_name(const char* a, const char* b) {
+    return compare_names(a, b) == 0;
+}
+const char* file_path(const LibraryFileEntry& f) {
+    return f.path;
+}
+bool same_path(const char* a, const char* b) {
+    return std::strncmp(a, b, LIBRARY_PATH_SIZE) == 0;
+}
+
+// The entries one index file adds to a sorted array. Entries are appended
+// unsorted behind the sorted part, duplicates found through a hash of the
+// new names and a binary search of the old ones; finish() sorts the new
+// entries and merges them into place, so a file of n entries costs
+// n log n instead of n moves of the whole array.
+class SortedAppender {
+  public:
+    SortedAppender(LibraryIndexEntry** v, int32_t* count, int32_t* capacity)
+        : v_(v), count_(count), capacity_(capacity), sorted_(*count), added_(v) {}
+    ~SortedAppender() { finish(); }
+    // false when the array cannot grow (an existing name needs no room).
+    bool add(int warn, const LibraryIndexEntry& entry) {
+        int32_t at;
+        if (sorted_find(*v_, sorted_, entry.name, &at) || added_.find(entry.name) >= 0) {
+            if (warn) {
+                char text[128];
+                std::snprintf(text, sizeof text,
+                              "\n%s:  Symbol defined in more than one active library.\n",
+                              entry.name);
+                print_message(text);
+            }
+            return true;
+        }
+        if (!grow(v_, *count_, capacity_, 32)) return false;
+        (*v_)[*count_] = entry;
+        added_.insert((*count_)++);
+        return true;
+    }
+    void finish() {
+        added_.clear();
+        if (*count_ == sorted_) return;
+        auto less = [](const LibraryIndexEntry& a, const LibraryIndexEntry& b) {
+            return compare_names(a.name, b.name) < 0;
+        };
+        LibraryIndexEntry* v = *v_;
+        std::sort(v + sorted_, v + *count_, less);
+        std::inplace_merge(v, v + sorted_, v + *count_, less);
+        sorted_ = *count_;
+    }
+
+  private:
+    LibraryIndexEntry** v_;
+    int32_t* count_;
+    int32_t* capacity_;
+    int32_t sorted_;
+    PositionSet<LibraryIndexEntry, entry_name, name_hash, same_name> added_;
+};
 
 // A state of the reader over the lines of one index file.
 struct Reader {
@@ -233,15 +356,24 @@ int out_of_memory(const char* log, const char* what, int internal) {
     return -1;
 }
 
+// The file list by path, so that a file line finds its entry without a walk
+// over every file read before it.
+using FileLookup = PositionSet<LibraryFileEntry, file_path, path_hash, same_path>;
+
+void fill_file_lookup(const pLibd* libd, FileLookup* lookup) {
+    lookup->reserve(size_t(libd->file_count));
+    for (int32_t i = 0; i < libd->file_count; ++i) lookup->insert(i);
+}
+
 // The file list entry of a file line, added when new: its index, or -1.
-int32_t file_entry(pLibd* libd, const char* text, int record_times, const char* source_path,
-                   int library_number) {
-    for (int32_t i = 0; i < libd->file_count; ++i)
-        if (std::strncmp(libd->files[i].path, text, LIBRARY_PATH_SIZE) == 0) return i;
+int32_t file_entry(pLibd* libd, FileLookup& lookup, const char* text, int record_times,
+                   const char* source_path, int library_number) {
+    const int32_t known = lookup.find(text);
+    if (known >= 0) return known;
     if (!grow(&libd->files, libd->file_count, &libd->file_capacity, 8)) return -1;
     LibraryFileEntry& f = libd->files[libd->file_count];
     std::memset(&f, 0, sizeof f);
-    std::snprintf(f.path, sizeof f.path, "%s", text);
+    g_strlcpy(f.path, text, sizeof f.path);
     if (record_times) {
         char found[KPATH_BUFFER];
         std::snprintf(found, sizeof found, "%s", text);
@@ -249,6 +381,7 @@ int32_t file_entry(pLibd* libd, const char* text, int record_times, const char* 
         if (f.mtime) g_strlcpy(f.path, found, sizeof f.path);
     }
     f.library = library_number;
+    lookup.insert(libd->file_count);
     return libd->file_count++;
 }
 
@@ -322,7 +455,28 @@ LibraryIndexEntry* library_index_symbol(int warn, pLibd* libd, const LibraryInde
     return sorted_insert(warn, libd->symbols, &libd->symbol_count, entry, insert != 0);
 }
 
-int library_index_read_file(FILE* f, int record_times, const char* source_path, const char* log,
+bool library_definition_file(pLibd* libd, const char* name, bool mark_used, std::string* path) {
+    if (!libd || !name) return false;
+    bool found = false;
+    char found_path[LIBRARY_PATH_SIZE];
+    rwlock_read_lock(&libd->lock);
+    int32_t at;
+    const LibraryIndexEntry* e =
+        libd->defs ? sorted_find(libd->defs, libd->def_count, name, &at) : nullptr;
+    if (e && e->kind == 40 && e->file >= 0 && e->file < libd->file_count) {
+        LibraryFileEntry& file = libd->files[e->file];
+        if (mark_used) file.used = 1;
+        g_strlcpy(found_path, file.path, sizeof found_path);
+        found = true;
+    }
+    rwlock_unlock(&libd->lock);
+    // Copied after the lock is released: the string may throw.
+    if (found) *path = found_path;
+    return found;
+}
+
+// The lines of one open index file into the descriptor: 0, or -1.
+static int read_index_lines(FILE* f, int record_times, const char* source_path, const char* log,
                             int warn, pLibd* libd, const char* library_path, int library_number) {
     Reader r;
     r.library_path = library_path;
@@ -330,6 +484,10 @@ int library_index_read_file(FILE* f, int record_times, const char* source_path, 
     int32_t current = 0;
     bool in_at = false, in_block = false;
     int result = 0;
+    FileLookup files(&libd->files);
+    fill_file_lookup(libd, &files);
+    SortedAppender symbols(&libd->symbols, &libd->symbol_count, &libd->symbol_capacity);
+    SortedAppender defs(&libd->defs, &libd->def_count, &libd->def_capacity);
     while (std::fgets(line, sizeof line, f)) {
         ++r.line_number;
         size_t n = std::strlen(line);
@@ -353,7 +511,7 @@ int library_index_read_file(FILE* f, int record_times, const char* source_path, 
         }
         if (!line[0]) continue;
         if (is_file_line(line)) {
-            current = file_entry(libd, line, record_times, source_path, library_number);
+            current = file_entry(libd, files, line, record_times, source_path, library_number);
             if (current < 0) {
                 result = out_of_memory(log, "pLibd->filelist", 301);
                 break;
@@ -369,11 +527,10 @@ int library_index_read_file(FILE* f, int record_times, const char* source_path, 
                 break;
             }
             e.file = current;
-            if (!grow(&libd->defs, libd->def_count, &libd->def_capacity, 32)) {
+            if (!defs.add(warn, e)) {
                 result = out_of_memory(log, "pLibd->libs.deflist", 302);
                 break;
             }
-            sorted_insert(warn, libd->defs, &libd->def_count, &e, true);
             continue;
         }
         bool failed = false;
@@ -385,12 +542,11 @@ int library_index_read_file(FILE* f, int record_times, const char* source_path, 
                 break;
             }
             e.file = current;
-            if (!grow(&libd->symbols, libd->symbol_count, &libd->symbol_capacity, 32)) {
+            if (!symbols.add(warn, e)) {
                 result = out_of_memory(log, "pLibd->libs.liblist", 302);
                 failed = true;
                 break;
             }
-            library_index_symbol(warn, libd, &e, 1);
             p = next;
         }
         if (failed) {
@@ -401,15 +557,27 @@ int library_index_read_file(FILE* f, int record_times, const char* source_path, 
             break;
         }
     }
+    symbols.finish();
+    defs.finish();
+    return result;
+}
+
+int library_index_read_file(FILE* f, int record_times, const char* source_path, const char* log,
+                            int warn, pLibd* libd, const char* library_path, int library_number) {
+    int result;
+    try {
+        result = read_index_lines(f, record_times, source_path, log, warn, libd, library_path,
+                                  library_number);
+    } catch (const std::bad_alloc&) {
+        result = out_of_memory(log, "pLibd->libs.liblist", 302);
+    }
     std::fclose(f);
     return result;
 }
 
-int library_index_load(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
-                       uint32_t file_id, uint32_t line) {
-    if (!libd) return 0;
+int library_index_reload(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
+                         uint32_t file_id, uint32_t line) {
     const char* log = cp && cp->ws ? cp->ws->error_log_path : "";
-    rwlock_write_lock(&libd->lock);
     library_index_clear(libd);
     int32_t i = 0;
     while (i < libd->active_count) {
@@ -423,14 +591,21 @@ int library_index_load(cpd* cp, int record_times, const char* source_path, int w
             continue;
         }
         if (library_index_read_file(f, record_times, source_path, log, warn, libd, libd->active[i],
-                                    i) != 0) {
-            rwlock_unlock(&libd->lock);
+                                    i) != 0)
             return 1;
-        }
         ++i;
     }
-    rwlock_unlock(&libd->lock);
     return 0;
+}
+
+int library_index_load(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
+                       uint32_t file_id, uint32_t line) {
+    if (!libd) return 0;
+    rwlock_write_lock(&libd->lock);
+    const int result =
+        library_index_reload(cp, record_times, source_path, warn, libd, file_id, line);
+    rwlock_unlock(&libd->lock);
+    return result;
 }
 
 double library_list_time_now() {

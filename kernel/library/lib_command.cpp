@@ -38,7 +38,6 @@ namespace {
 constexpr unsigned PATH_MASK = 3, NOPATH = 0, LEAVEPATH = 1, ADDPATH = 2, ORVIKPATH = 3;
 constexpr unsigned ACTION_MASK = 12, UPDATE = 0, BUILD = 4, DELETE = 8, LIST = 12;
 constexpr unsigned DISK = 16, WEAK = 32;
-constexpr size_t LIST_BUFFER = 16384;
 constexpr int READ_LIMIT = 1020; // lines of up to 1019 characters
 
 struct FlagWord {
@@ -716,7 +715,8 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         if (action == LIST || action == BUILD) {
             std::string src_dir, src_base;
             split(source, &src_dir, &src_base);
-            size_t used = 0;
+            // The list grows with the library: every file line is kept, so a
+            // BUILD rebuilds the whole library, however long it is.
             FILE* f = std::fopen(library.c_str(), "r");
             if (!f) {
                 if (!source.empty()) files.push_back(source);
@@ -732,12 +732,6 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
                     split(line, &dir, &base);
                     if (!src_dir.empty() && strcasecmp(base.c_str(), src_base.c_str()) == 0)
                         line = source;
-                    if (used + line.size() + 1 > LIST_BUFFER) {
-                        intrinsic_errorf(ws,
-                                         "Library buffer out of space - file list truncated.\n");
-                        break;
-                    }
-                    used += line.size() + 1;
                     files.push_back(line);
                 }
                 std::fclose(f);

@@ -211,6 +211,31 @@ int reload(cpd* cp, WorkspaceInfo_struct* ws, pLibd* d, uint32_t file_id, uint32
     return library_index_load(cp, ws->make, source_path_of(ws), ws->declare_warn, d, file_id, line);
 }
 
+// A new active list is built apart and then installed with its index under
+// the descriptor's lock held for writing, so that a copy taken on another
+// thread sees either the old list with its index or the new one with its own.
+struct StagedList {
+    pLibd list{};
+    ~StagedList() { std::free(list.active); }
+    int install(cpd* cp, int record_times, const char* source_path, int warn, pLibd* d,
+                uint32_t file_id, uint32_t line) {
+        rwlock_write_lock(&d->lock);
+        std::free(d->active);
+        d->active = list.active;
+        d->active_count = list.active_count;
+        d->active_capacity = list.active_capacity;
+        d->set_time = list.set_time;
+        list.active = nullptr;
+        const int result =
+            library_index_reload(cp, record_times, source_path, warn, d, file_id, line);
+        rwlock_unlock(&d->lock);
+        return result;
+    }
+    int install(cpd* cp, WorkspaceInfo_struct* ws, pLibd* d, uint32_t file_id, uint32_t line) {
+        return install(cp, ws->make, source_path_of(ws), ws->declare_warn, d, file_id, line);
+    }
+};
+
 } // namespace
 
 bool only_source_markers(const cpd* cp, const char* pos) {
@@ -240,11 +265,12 @@ int set_active_libraries(const char* extra_lib_path, const char* lib_dir, int us
     try {
         const char* p = cursor && *cursor ? *cursor : "";
         BuildResult out;
+        StagedList staged;
         build_list(
-            libd, extra_lib_path, lib_dir, user_switch, standard_switch, &p, false, false,
+            &staged.list, extra_lib_path, lib_dir, user_switch, standard_switch, &p, false, false,
             [](const std::string&, int) {}, &out);
         if (cursor && *cursor) *cursor = const_cast<char*>(p);
-        return library_index_load(nullptr, record_times, source_path, declare_warn, libd, 0, 0);
+        return staged.install(nullptr, record_times, source_path, declare_warn, libd, 0, 0);
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
@@ -280,10 +306,11 @@ int compile_library_statement(void* context, cpd* cp, WorkspaceInfo_struct* ws, 
             if (d->active_count == 0) {
                 const char* names = ws->user_lib ? "user" : "";
                 BuildResult out;
+                StagedList staged;
                 build_list(
-                    d, extra, ws->lib_path, ws->user_lib, ws->orvik_lib, &names, true, false,
-                    [](const std::string&, int) {}, &out);
-                if (reload(cp, ws, d, file_id, line)) ++cp->errors;
+                    &staged.list, extra, ws->lib_path, ws->user_lib, ws->orvik_lib, &names, true,
+                    false, [](const std::string&, int) {}, &out);
+                if (staged.install(cp, ws, d, file_id, line)) ++cp->errors;
             }
             show_libraries(d, extra, ws->lib_path);
             return pos ? 1 : 0;
@@ -292,15 +319,16 @@ int compile_library_statement(void* context, cpd* cp, WorkspaceInfo_struct* ws, 
         // Only a statement compiled into a program includes initialisation files;
         // the default list a compilation starts from has none.
         const bool want_init = pos && !cp->skip;
+        StagedList staged;
         build_list(
-            d, extra, ws->lib_path, ws->user_lib, ws->orvik_lib, &p, true, want_init,
+            &staged.list, extra, ws->lib_path, ws->user_lib, ws->orvik_lib, &p, true, want_init,
             [&](const std::string& name, int code) {
                 if (code != LIBRARY_NOT_FOUND || report_missing)
                     compiler_post_error(cp, code, name.c_str(), file_id, line);
             },
             &out);
         if (cursor) *cursor = const_cast<char*>(p);
-        int result = reload(cp, ws, d, file_id, line);
+        int result = staged.install(cp, ws, d, file_id, line);
         // The compile driver checks the used-files list itself after setting
         // its default list.
         if (result == 0 && pos) used_files_list_check(cp);

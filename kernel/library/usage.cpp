@@ -1,7 +1,9 @@
 // The make list (the library source files a workspace's compilations used,
 // so that one edited since is compiled again) and the symbol lines written
 // while the lib command compiles a source file into a library.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,14 +47,34 @@ const char* kind_text(int kind) {
 
 } // namespace
 
+void used_files_list_create(WorkspaceInfo_struct* ws) {
+    if (!ws) return;
+    ws->used_files_list[0] = '\0';
+    // A name nobody can choose in advance, a file readable by the owner
+    // alone: only a list this workspace made is ever read back.
+    std::string name = ws->tmp_path;
+    // The setting may name the directory without its final '/'.
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += "orvik_used.XXXXXX";
+    const int fd = name.size() < sizeof ws->used_files_list ? mkostemp(name.data(), O_CLOEXEC) : -1;
+    if (fd < 0) {
+        engine_logf("error G0083 : Error creating temporary file %s\n", name.c_str());
+        return;
+    }
+    close(fd);
+    std::memcpy(ws->used_files_list, name.c_str(), name.size() + 1);
+}
+
 void used_files_list_write(WorkspaceInfo_struct* ws) {
     if (!ws || !ws->make || !ws->used_files_list[0]) return;
-    pLibd* d = ws->libraries;
-    FILE* f = std::fopen(ws->used_files_list, "w");
+    const int fd = open(ws->used_files_list, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!f) {
+        if (fd >= 0) close(fd);
         engine_logf("error G0294 : Error opening temporary file %s\n", ws->used_files_list);
         return;
     }
+    pLibd* d = ws->libraries;
     std::fprintf(f, "%lld\n", static_cast<long long>(std::time(nullptr)));
     for (int32_t i = 0; d && i < d->file_count; ++i)
         if (d->files[i].used) std::fprintf(f, "%s\n", d->files[i].path);
@@ -61,9 +83,16 @@ void used_files_list_write(WorkspaceInfo_struct* ws) {
 
 void used_files_list_check(cpd* cp) {
     WorkspaceInfo_struct* ws = cp ? cp->ws : nullptr;
+    // Only the list this workspace made is read: the name is recorded once
+    // its file was created here.
     if (!ws || !ws->make || !ws->used_files_list[0]) return;
-    FILE* f = std::fopen(ws->used_files_list, "r");
-    if (!f) return;
+    const int fd = open(ws->used_files_list, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    FILE* f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
+        return;
+    }
     char line[LIBRARY_PATH_SIZE + 2];
     if (!std::fgets(line, sizeof line, f)) {
         std::fclose(f);

@@ -12,6 +12,7 @@
 
 #include "error_numbers.h"
 #include "errors.h"
+#include "random/lc_fill.h"
 #include "random/random_intrinsics.h"
 
 namespace {
@@ -66,33 +67,6 @@ template <class U> double kinderman_ramage(U&& uniform, int variant) {
         }
     }
     return q < p ? t : -t;
-}
-
-// ---- the linear-congruential fills: each returns the last value produced
-
-uint32_t lc_fill_uniform(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c) {
-    for (int64_t k = 0; k < n; ++k) {
-        x = a * x + c;
-        out[k] = x * kTwoToMinus32;
-    }
-    return x;
-}
-
-uint32_t lc_fill_integer(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c) {
-    for (int64_t k = 0; k < n; ++k) {
-        x = a * x + c;
-        out[k] = double(x);
-    }
-    return x;
-}
-
-uint32_t lc_fill_normal(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c, int variant) {
-    auto uniform = [&] {
-        x = a * x + c;
-        return x * kTwoToMinus32;
-    };
-    for (int64_t k = 0; k < n; ++k) out[k] = kinderman_ramage(uniform, variant);
-    return x;
 }
 
 // ---- the KM generator
@@ -240,9 +214,38 @@ bool count_operand(const ValueDescriptor* v, double* x) {
     return false;
 }
 
+} // namespace
+
+// ---- the linear-congruential fills: each returns the last value produced
+
+uint32_t lc_fill_uniform(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c) {
+    for (int64_t k = 0; k < n; ++k) {
+        x = a * x + c;
+        out[k] = x * kTwoToMinus32;
+    }
+    return x;
+}
+
+uint32_t lc_fill_integer(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c) {
+    for (int64_t k = 0; k < n; ++k) {
+        x = a * x + c;
+        out[k] = double(x);
+    }
+    return x;
+}
+
+uint32_t lc_fill_normal(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c, int variant) {
+    auto uniform = [&] {
+        x = a * x + c;
+        return x * kTwoToMinus32;
+    };
+    for (int64_t k = 0; k < n; ++k) out[k] = kinderman_ramage(uniform, variant);
+    return x;
+}
+
 // Rows and columns of a workspace draw: 0 or 105, 41, 104, 37.
-int workspace_counts(const ValueDescriptor* r, const ValueDescriptor* c, int64_t* rows,
-                     int64_t* cols) {
+int lc_workspace_counts(const ValueDescriptor* r, const ValueDescriptor* c, int64_t* rows,
+                        int64_t* cols) {
     if (r->type & tw::TARGET) return ERR_BAD_EXPRESSION;
     double xr, xc;
     if (!count_operand(r, &xr) || !count_operand(c, &xc)) return ERR_NOT_SCALAR;
@@ -253,6 +256,8 @@ int workspace_counts(const ValueDescriptor* r, const ValueDescriptor* c, int64_t
     *cols = int64_t(cc);
     return 0;
 }
+
+namespace {
 
 // Rows and columns of a state-vector draw: truncated to unsigned 64 bits, so
 // a negative count wraps to a huge one. 0 or 105, 41, 104, 37.
@@ -280,7 +285,7 @@ int workspace_draw(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* hash, int top, Kind kind, int variant) {
     if (top - 1 <= ctx->frame->top) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     int64_t rows = 0, cols = 0;
-    if (int err = workspace_counts(&stack[top - 1], &stack[top], &rows, &cols))
+    if (int err = lc_workspace_counts(&stack[top - 1], &stack[top], &rows, &cols))
         return raise_error(ws, stack, hash, top, err);
     double* out = new_numbers(rows * cols);
     if (!out) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);

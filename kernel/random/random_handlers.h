@@ -39,6 +39,8 @@
     X(_RNDU, intrinsic_internal_rndu, WithContext)                                                 \
     X(_RNDN, intrinsic_internal_rndn, WithContext)                                                 \
     X(_RNDNG10, intrinsic_internal_rndng10, WithContext)                                           \
+    X(RNDUS, intrinsic_rndus, ContextCode)                                                         \
+    X(RNDNS, intrinsic_rndns, ContextCode)                                                         \
     X(RNDLCI, intrinsic_rndlci, WithContext)                                                       \
     X(RNDLCU, intrinsic_rndlcu, WithContext)                                                       \
     X(RNDLCN, intrinsic_rndlcn, WithContext)                                                       \

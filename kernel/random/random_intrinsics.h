@@ -87,6 +87,13 @@ int intrinsic_rndkmu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                      tbbAddressHash* hash, int top);
 int intrinsic_rndkmn(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* hash, int top);
+// rndus and rndns: r x c uniforms or normals from the workspace generator
+// started at the seed a variable holds, which receives the advanced seed;
+// the variable is read from the code before the call (pc past its word).
+int intrinsic_rndus(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* hash, const char** pc, int top);
+int intrinsic_rndns(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* hash, const char** pc, int top);
 int op_remult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
               int top);
 int op_recon(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,

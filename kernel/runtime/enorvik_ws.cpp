@@ -20,6 +20,7 @@
 #include "runtime/enorvik_values.h"
 #include "error_numbers.h"
 #include "interrupt.h"
+#include "library.h"
 #include "negligible_imag.h"
 
 namespace {
@@ -177,11 +178,8 @@ int create_workspace(WorkspaceInfo_struct* ws) {
     size_t n = strlen(ws->error_file);
     snprintf(ws->error_file + n, sizeof ws->error_file - n, "%p.err", static_cast<void*>(ws));
     strcpy(ws->error_file_to_delete, ws->error_file);
-    char address[32];
-    snprintf(address, sizeof address, "%p", static_cast<void*>(ws));
-    std::string used =
-        std::string(ws->tmp_path) + "orvik_used." + std::to_string(getpid()) + "." + address;
-    copy_text(ws->used_files_list, used.c_str(), sizeof ws->used_files_list - 1);
+    // A make list that cannot be made leaves the workspace without one.
+    used_files_list_create(ws);
     return 0;
 }
 
@@ -270,5 +268,6 @@ void set_workspace_name(WorkspaceHandle_struct* wh, const char* name) {
 
 void remove_used_files_list(WorkspaceInfo_struct* ws) {
     if (ws->used_files_list[0]) unlink(ws->used_files_list);
+    ws->used_files_list[0] = '\0';
 }
 }

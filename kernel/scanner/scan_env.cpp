@@ -6,10 +6,13 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "globals.h"
+#include "lib_descriptor.h"
 #include "name_tables.h"
 #include "opcodes.h"
 
@@ -21,22 +24,51 @@ int scan_global_symbol_type(WorkspaceInfo* ws, const char* name) {
     return ws->globals->records[offset / sizeof(GlobalSymbolRecord)].kind;
 }
 
-// The workspace record carries no library section the scanner can read yet:
-// a workspace then has no libraries.
+// The scanner works on private copies of the workspace's library descriptor,
+// so a compilation on the engine thread may reload the live one meanwhile.
 
-pLibd* scan_library_snapshot(WorkspaceInfo*) {
-    return nullptr;
+pLibd* scan_library_snapshot(WorkspaceInfo* ws) {
+    return lib_descriptor_snapshot(ws);
 }
 pLibd* scan_library_descriptor_new() {
-    return nullptr;
+    return lib_descriptor_create();
 }
-void scan_library_descriptor_free(pLibd*) {}
-char* scan_library_line_text(const pLibd*) {
-    return strdup("library;");
+void scan_library_descriptor_free(pLibd* libraries) {
+    lib_descriptor_free(libraries);
 }
-void scan_load_active_libraries(WorkspaceInfo*, pLibd*, char**) {}
-int scan_library_has_keyword(const pLibd*, const char*) {
-    return 0;
+char* scan_library_line_text(const pLibd* libraries) {
+    std::string line = "library";
+    for (int32_t i = 0; libraries && i < libraries->active_count; ++i) {
+        const std::string path = libraries->active[i];
+        line += i == 0 ? " " : ", ";
+        // A path with a blank is quoted, as the library statement reads it.
+        line += path.find_first_of(" \t") == std::string::npos ? path : '"' + path + '"';
+    }
+    line += ";";
+    return strdup(line.c_str());
+}
+void scan_load_active_libraries(WorkspaceInfo* ws, pLibd* libraries, char** cursor) {
+    if (!cursor || !*cursor) return;
+    // The statement's text starts with its keyword; the names follow it.
+    char* p = *cursor;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (strncasecmp(p, "library", 7) == 0 && !isalnum(static_cast<unsigned char>(p[7])) &&
+        p[7] != '_')
+        p += 7;
+    load_active_libraries(ws, libraries, &p);
+    *cursor = p;
+}
+int scan_library_has_keyword(const pLibd* libraries, const char* name) {
+    if (!libraries || !name || !name[0]) return 0;
+    LibraryIndexEntry key{};
+    snprintf(key.name, sizeof key.name, "%s", name);
+    // The lookup does not change the descriptor; it takes a mutable one.
+    pLibd* d = const_cast<pLibd*>(libraries);
+    rwlock_read_lock(&d->lock);
+    const LibraryIndexEntry* e = library_index_symbol(0, d, &key, 0);
+    const int keyword = e && e->kind == 5;
+    rwlock_unlock(&d->lock);
+    return keyword;
 }
 
 int scan_compile_open_loops(void*) {

@@ -194,6 +194,28 @@ class Debugger(unittest.TestCase):
         out = s.command("q\r", "(orvik) ")
         self.assertIn("User interrupt during line of execution %d\n" % count, out)
 
+    def test_statement_words_at_the_prompt_are_debugger_commands(self):
+        """Orvik statements typed at the debugger's prompt are matched
+        against the command table like any line: lib is "l" with a length
+        that reads as 0, debug is "d" naming no file of the program, winprint
+        matches nothing; none of them runs."""
+        s = self.session
+        s.command("debug debug_prog.ov\r", prompt(1))
+        s.command("b 10\r", prompt(1))
+        out = s.command("winprint 1\r", prompt(1))
+        self.assertIn("->    6. a = 1;\n", out)
+        # The listing of 0 lines: its heading alone.
+        out = s.command("lib\r", prompt(1))
+        self.assertTrue(out.endswith("\n<mps>(6)::%s\n%s" % (self.prog, prompt(1))), out)
+        s.command("l 30\r", prompt(1))
+        out = s.command("debug\r", prompt(1))
+        out += s.command("lb\r", prompt(1))
+        self.assertIn("%-50s  %6d  %6d  %6d\n" % (self.prog, 10, 1, 0), out)
+        self.assertNotIn("mplemented", out)
+        self.assertNotIn("Opcode", out)
+        out = s.command("q\r", "(orvik) ")
+        self.assertIn("User interrupt during line of execution 1\n", out)
+
     def test_runs_to_locations_and_counts(self):
         s = self.session
         s.command("debug debug_prog.ov\r", prompt(1))

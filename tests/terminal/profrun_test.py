@@ -91,6 +91,56 @@ class Profrun(unittest.TestCase):
         self.assertEqual(records.count(["+", "fact"]), 5)
         self.assertEqual(records.count(["-", "fact"]), 5)
 
+    def loop_profile(self, passes):
+        """The JSON line hits, procedure and edge calls, and the collector
+        file's line and call records of a loop of passes calls."""
+        name = "loop%d.ov" % passes
+        with open(self.path(name), "w") as f:
+            f.write("proc (1) = add2(a, b);\n    retp(a + b);\nendp;\ns = 0;\n"
+                    "for i (1, %d, 1);\n    s = add2(s, i);\nendfor;\nprint s;\n" % passes)
+        for old in os.listdir(self.dir):
+            if old.startswith("orvikprof_"):
+                os.unlink(self.path(old))
+        r = run_profrun(self.dir, "-b", name)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("%d" % (passes * (passes + 1) // 2), r.stdout)
+        with open(self.path("orvikprof_0001.json")) as f:
+            profile = json.load(f)
+        with open(self.path("orvikprof_0001.oco")) as f:
+            records = [l.split(" ") for l in f.read().splitlines()]
+        hits = {l["line"]: l["calls"] for l in profile["lines"]}
+        marks = {}
+        for r in records:
+            if r[0] == ".":
+                marks[int(r[2])] = marks.get(int(r[2]), 0) + 1
+        calls = {p["name"]: p["calls"] for p in profile["procedures"]}
+        edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
+        entries = [r[1] for r in records if r[0] in "+-" and r[1] == "add2"]
+        return hits, marks, calls, edges, entries
+
+    def test_every_pass_of_a_loop_is_recorded(self):
+        hits5, marks5, calls5, edges5, entries5 = self.loop_profile(5)
+        hits8, marks8, calls8, edges8, entries8 = self.loop_profile(8)
+        # The collector file and the JSON profile count the same markers.
+        self.assertEqual(hits5, marks5)
+        self.assertEqual(hits8, marks8)
+        for calls, edges, entries, passes in ((calls5, edges5, entries5, 5),
+                                              (calls8, edges8, entries8, 8)):
+            self.assertEqual(calls["add2"], passes)
+            self.assertEqual(calls["vfor"], passes)  # i is read once a pass
+            self.assertEqual(edges[(None, "add2")], passes)
+            self.assertEqual(edges[(None, "vfor")], passes)
+            self.assertEqual(len(entries), 2 * passes)
+        # Per pass: the procedure's line, its retp, the loop head, the body
+        # line (before and after the call) and endfor.
+        per_pass = {line: (hits8.get(line, 0) - hits5.get(line, 0)) // 3 for line in hits8}
+        self.assertEqual(per_pass, {1: 1, 2: 1, 4: 0, 5: 1, 6: 2, 7: 1, 8: 0})
+        with open(self.path("orvikprof_0001.oco")) as f:
+            text = f.read()
+        # Each call's records nest: an entry, its body's lines, its return.
+        self.assertEqual(len(re.findall(r"^\+ add2 \d+\n\. 1 1 \d+\n\. 1 2 \d+\n- add2 \d+$",
+                                        text, flags=re.M)), 8)
+
     def test_next_free_number_is_taken(self):
         for n in (1, 3):
             open(self.path("orvikprof_%04d.oco" % n), "w").close()

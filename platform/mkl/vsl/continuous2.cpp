@@ -1,7 +1,8 @@
 // Rayleigh numbers by inversion, beta numbers by the shape region (Johnk's
 // method when both shapes are below 1, Cheng's BB when both exceed 1,
-// Cheng's BC otherwise) and lognormal numbers from Box-Muller pairs of
-// normal numbers.
+// Atkinson's switching method when one is below 1 and the other not, Cheng's
+// BC when the smaller shape is 1) and lognormal numbers from Box-Muller pairs
+// of normal numbers.
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +62,7 @@ double beta_cheng_bb(vsl::OneAtATime& src, double p, double q) {
     return 0.0;
 }
 
-// Cheng's BC for max(p, q) > 1 >= min(p, q), and both shapes 1.
+// Cheng's BC for min(p, q) = 1.
 double beta_cheng_bc(vsl::OneAtATime& src, double p, double q) {
     const double a = std::max(p, q), b = std::min(p, q);
     const double alpha = a + b;
@@ -95,6 +96,39 @@ double beta_cheng_bc(vsl::OneAtATime& src, double p, double q) {
     return 0.0;
 }
 
+// Atkinson's switching method for a < 1 <= b: the density x^(a-1) (1-x)^(b-1)
+// lies below x^(a-1) on [0, t] and below t^(a-1) (1-x)^(b-1) on [t, 1]; one
+// uniform picks the piece by its mass and, rescaled, inverts that piece's
+// envelope, a second accepts by the ratio of density to envelope. The switch
+// t = (1 - a) / (b + 1 - a) keeps the acceptance high over the region.
+// Returns x and sets *complement to 1 - x, each computed without
+// cancellation on its own side.
+double beta_atkinson(vsl::OneAtATime& src, double a, double b, double* complement) {
+    const double t = (1.0 - a) / (b + 1.0 - a);
+    const double ln_t = std::log(t), ln_1t = std::log1p(-t);
+    // The first piece's share: (t^a / a) / (t^a / a + t^(a-1) (1-t)^b / b).
+    const double share = b * t / (b * t + a * std::exp(b * ln_1t));
+    while (src.status == VSL_STATUS_OK) {
+        const double u = src.open();
+        const double ln_v = std::log(src.open());
+        if (u <= share) {
+            const double x = std::exp(ln_t + std::log(u / share) / a);
+            if (ln_v <= (b - 1.0) * std::log1p(-x)) {
+                *complement = 1.0 - x;
+                return x;
+            }
+        } else {
+            const double y = std::exp(ln_1t + std::log((1.0 - u) / (1.0 - share)) / b);
+            if (ln_v <= (a - 1.0) * (std::log1p(-y) - ln_t)) {
+                *complement = y;
+                return 1.0 - y;
+            }
+        }
+    }
+    *complement = 1.0;
+    return 0.0;
+}
+
 } // namespace
 
 int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, double beta) {
@@ -121,10 +155,15 @@ int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double 
     vsl::OneAtATime src{stream};
     for (int i = 0; i < n; ++i) {
         double x;
+        double rest;
         if (p < 1.0 && q < 1.0)
             x = beta_johnk(src, p, q);
         else if (p > 1.0 && q > 1.0)
             x = beta_cheng_bb(src, p, q);
+        else if (p < 1.0)
+            x = beta_atkinson(src, p, q, &rest);
+        else if (q < 1.0)
+            beta_atkinson(src, q, p, &x);
         else
             x = beta_cheng_bc(src, p, q);
         if (src.status) return src.status;

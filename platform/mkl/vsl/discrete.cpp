@@ -2,9 +2,10 @@
 // and Schmeiser's triangle, parallelogram and exponential hat) with inversion
 // below n min(p, 1 - p) = 30, Poisson counts by the same hat in its Poisson
 // form (PTPE) with inversion below a mean of 10, the negative binomial as a
-// gamma-Poisson mixture, geometric and Bernoulli counts by inversion, and
-// hypergeometric counts by inversion searched outward from the mode, and
-// integers uniform on [a, b) without bias.
+// gamma-Poisson mixture, geometric and Bernoulli counts by inversion,
+// hypergeometric counts by H2PE (the same authors' rectangle and exponential
+// hat) with inversion for modes below 10, and integers uniform on [a, b)
+// without bias.
 #include <climits>
 #include <cmath>
 
@@ -197,43 +198,134 @@ long long poisson_from_normal(double z, double lambda) {
     return x;
 }
 
-// Hypergeometric inversion: the mass at the mode, then outward one step to
-// each side in turn, so the search takes about one standard deviation.
-int hypergeometric_one(OneAtATime& src, int lot, int sample, int marked) {
-    const long long lo = std::max(0LL, (long long)sample - (lot - marked));
-    const long long hi = std::min(sample, marked);
-    if (lo == hi) return int(lo);
-    const double N = lot, n = sample, K = marked;
-    long long mode = (long long)std::floor((n + 1.0) * (K + 1.0) / (N + 2.0));
-    mode = std::min(std::max(mode, lo), hi);
-    const double fm =
-        std::exp(log_factorial(K) - log_factorial(double(mode)) - log_factorial(K - double(mode)) +
-                 log_factorial(N - K) - log_factorial(n - double(mode)) -
-                 log_factorial(N - K - n + double(mode)) - log_factorial(N) + log_factorial(n) +
-                 log_factorial(N - n));
-    // f(x + 1) / f(x).
-    auto up = [&](double x) { return (K - x) * (n - x) / ((x + 1.0) * (N - K - n + x + 1.0)); };
-    for (;;) {
-        double u = src.closed_open() - fm;
-        if (u < 0.0 || src.status) return int(mode);
-        long long a = mode, b = mode;
-        double fa = fm, fb = fm;
-        while (a > lo || b < hi) {
-            if (b < hi) {
-                fb *= up(double(b));
-                ++b;
-                u -= fb;
-                if (u < 0.0) return int(b);
-            }
-            if (a > lo) {
-                fa /= up(double(a - 1));
-                --a;
-                u -= fa;
-                if (u < 0.0) return int(a);
-            }
-        }
-        // Rounding left u above the total mass: draw again.
+// Hypergeometric counts of a sample of k from a lot of N with m1 marked and
+// m2 = N - m1 unmarked items, reduced so that m1 <= N/2 and k <= N/2 (the
+// callers undo the reductions). f(y) is the mass at y.
+struct Hypergeo {
+    long long m1, m2, k;
+    // f(y) / f(y - 1).
+    double up(double y) const {
+        return (double(m1) - y + 1.0) * (double(k) - y + 1.0) / (y * (double(m2 - k) + y));
     }
+    // ln f(y) apart from a constant that does not depend on y.
+    double log_mass(double y) const {
+        return -(log_factorial(y) + log_factorial(double(m1) - y) + log_factorial(double(k) - y) +
+                 log_factorial(double(m2 - k) + y));
+    }
+};
+
+// HIN: inversion of the cdf from the lower end of the support, lo = 0 after
+// the reductions, for laws whose mode lies near it.
+long long hypergeometric_inversion(OneAtATime& src, const Hypergeo& h, long long hi) {
+    const double f0 =
+        std::exp(h.log_mass(0.0) + log_factorial(double(h.m1)) + log_factorial(double(h.m2)) +
+                 log_factorial(double(h.k)) + log_factorial(double(h.m1 + h.m2 - h.k)) -
+                 log_factorial(double(h.m1 + h.m2)));
+    // A first mass that underflows would search for ever: the call fails.
+    if (!(f0 > 0.0)) {
+        src.status = VSL_ERROR_BADARGS;
+        return 0;
+    }
+    while (src.status == VSL_STATUS_OK) {
+        double u = src.closed_open();
+        double p = f0;
+        long long x = 0;
+        while (u > p && x < hi) {
+            u -= p;
+            ++x;
+            p *= h.up(double(x));
+        }
+        // Rounding can leave u above the summed mass; such u draws again.
+        if (u <= p) return x;
+    }
+    return 0;
+}
+
+// H2PE (Kachitvichyanukul and Schmeiser): a hat of a rectangle of height
+// f(M) over [xl, xr) around the mode M, reaching about one and a half
+// standard deviations to either side, and exponential tails fitted at its
+// ends, whose rates are the log ratios of neighbouring masses there (by
+// log-concavity the tails stay above the law). A point under the hat is
+// accepted when it lies under f: near the mode the ratio f(y) / f(M) is a
+// product of the neighbour ratios, far from it a difference of
+// log-factorials (which decides what the published squeeze would, without
+// its bounds).
+struct H2pe {
+    double m, a, xl, xr, laml, lamr, p1, p2, p3;
+};
+
+bool h2pe_setup(const Hypergeo& h, long long hi, H2pe& e) {
+    const double N = double(h.m1 + h.m2), k = double(h.k), m1 = double(h.m1), m2 = double(h.m2);
+    e.m = std::floor((k + 1.0) * (m1 + 1.0) / (N + 2.0));
+    e.a = -h.log_mass(e.m);
+    const double d = std::floor(1.5 * std::sqrt((N - k) * k * m1 * m2 / ((N - 1.0) * N * N))) + 0.5;
+    e.xl = e.m - d + 0.5;
+    e.xr = e.m + d + 0.5;
+    if (e.xl < 1.0 || e.xr > double(hi)) return false;
+    const double kl = std::exp(h.log_mass(e.xl) + e.a);
+    const double kr = std::exp(h.log_mass(e.xr - 1.0) + e.a);
+    e.laml = std::log(h.up(e.xl));
+    e.lamr = -std::log(h.up(e.xr));
+    e.p1 = 2.0 * d;
+    e.p2 = e.p1 + kl / e.laml;
+    e.p3 = e.p2 + kr / e.lamr;
+    return e.laml > 0.0 && e.lamr > 0.0 && std::isfinite(e.p3);
+}
+
+long long h2pe_draw(OneAtATime& src, const Hypergeo& h, const H2pe& e, long long hi) {
+    while (src.status == VSL_STATUS_OK) {
+        const double u = src.open() * e.p3;
+        double v = src.open();
+        double y;
+        if (u <= e.p1) {
+            y = std::floor(e.xl + u);
+        } else if (u <= e.p2) {
+            y = std::floor(e.xl + std::log(v) / e.laml);
+            if (y < 0.0) continue;
+            v *= (u - e.p1) * e.laml;
+        } else {
+            y = std::floor(e.xr - std::log(v) / e.lamr);
+            if (y > double(hi)) continue;
+            v *= (u - e.p2) * e.lamr;
+        }
+        if (y > double(hi)) continue;
+        if (e.m < 100.0 || y <= 50.0) {
+            double f = 1.0;
+            if (y > e.m)
+                for (double i = e.m + 1.0; i <= y; ++i) f *= h.up(i);
+            else
+                for (double i = y + 1.0; i <= e.m; ++i) f /= h.up(i);
+            if (v <= f) return (long long)y;
+        } else if (std::log(v) <= h.log_mass(y) + e.a) {
+            return (long long)y;
+        }
+    }
+    return 0;
+}
+
+// A sample of `sample` from a lot of `lot` holding `marked` marked items:
+// the number of marked items in it. The law is reduced to m1 <= N/2 marked
+// and k <= N/2 drawn by the symmetries x -> sample - x (marked and unmarked
+// exchanged) and x -> m1 - x (the sample and the rest exchanged); H2PE
+// takes it when the mode lies at least 10 above the lower end, HIN below.
+long long hypergeometric_one(OneAtATime& src, int lot, int sample, int marked) {
+    const long long N = lot;
+    const bool swap_marked = 2LL * marked > N;
+    const long long m1 = swap_marked ? N - marked : marked;
+    const bool swap_sample = 2LL * sample > N;
+    const long long k = swap_sample ? N - sample : sample;
+    const Hypergeo h{m1, N - m1, k};
+    const long long hi = std::min(m1, k);
+    long long x = 0;
+    H2pe e;
+    if (hi > 0) {
+        const double mode = std::floor((double(k) + 1.0) * (double(m1) + 1.0) / (double(N) + 2.0));
+        x = mode >= 10.0 && h2pe_setup(h, hi, e) ? h2pe_draw(src, h, e, hi)
+                                                 : hypergeometric_inversion(src, h, hi);
+    }
+    if (swap_sample) x = m1 - x;
+    if (swap_marked) x = sample - x;
+    return x;
 }
 
 // Runs one(src) for every element and stores its value; counts outside the

@@ -47,6 +47,23 @@ const Golden kPrintGolden[] = {
      "\"\\n\"; WINPRINT 0xA80 0; ENDWINPRINT"},
     {"winprint y x;;", "MAT y; BEGWINPRINT; MAT x; WINPRINT 0x100 0; ENDWINPRINT"},
     {"winprint y", "MAT y; BEGWINPRINT; STRCON_ORVIK \"\\n\"; WINPRINT 0xA80 0; ENDWINPRINT"},
+    // Options follow the window; a '/' with a blank after it, or inside
+    // brackets or quotes, still divides or belongs to the text.
+    {"winprint y /rd x",
+     "MAT y; BEGWINPRINT; MAT x; WINPRINT 0x107 132; STRCON_ORVIK \"\\n\"; WINPRINT 0xA80 0; "
+     "ENDWINPRINT"},
+    {"winprint y-1  /ldc /m1 x;;",
+     "MAT y; INTSCAL 1; MINUS; BEGWINPRINT; MAT x; WINPRINT 0x13F 1300; ENDWINPRINT"},
+    {"winprint y /flushff",
+     "MAT y; BEGWINPRINT; STRCON_ORVIK \"\\n\\x0c\"; WINPRINT 0xA80 32768; ENDWINPRINT"},
+    {"winprint y / x", "MAT y; MAT x; DIV; BEGWINPRINT; STRCON_ORVIK \"\\n\"; WINPRINT 0xA80 0; "
+                       "ENDWINPRINT"},
+    {"winprint (y /x) x",
+     "MAT y; MAT x; DIV; BEGWINPRINT; MAT x; WINPRINT 0x100 0; STRCON_ORVIK \"\\n\"; WINPRINT "
+     "0xA80 0; ENDWINPRINT"},
+    {"winprint \"w /rd\" /rd x",
+     "STRCON_ORVIK \"w /rd\"; BEGWINPRINT; MAT x; WINPRINT 0x107 132; STRCON_ORVIK \"\\n\"; "
+     "WINPRINT 0xA80 0; ENDWINPRINT"},
     // debug names its program file and has no option word.
     {"debug prog.ov", "STRCON_ORVIK \"prog.ov\"; DEBUGKW"},
     {"debug \"my prog.ov\"", "STRCON_ORVIK \"my prog.ov\"; DEBUGKW"},
@@ -93,9 +110,9 @@ TEST_F(PrintStatementTest, AnUnknownOptionFailsTheCompileNamingTheOption) {
         const char* statement;
         const char* option;
     } cases[] = {
-        {"print /bogus x", "/bogus"}, {"format /rdx", "/rdx"},       {"print /ldq x", "/ldq"},
-        {"format /m4 8,2", "/m4"},    {"format /flushf", "/flushf"}, {"print /rd/ x", "/"},
-        {"lprint /on2 x", "/on2"},
+        {"print /bogus x", "/bogus"}, {"format /rdx", "/rdx"},           {"print /ldq x", "/ldq"},
+        {"format /m4 8,2", "/m4"},    {"format /flushf", "/flushf"},     {"print /rd/ x", "/"},
+        {"lprint /on2 x", "/on2"},    {"winprint y /bogus x", "/bogus"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(compile_text(c.statement), 0) << c.statement;

@@ -1,8 +1,11 @@
 // The profiler's tables and hooks called directly: call and edge counts,
-// nesting, self and cumulative times, line hits, the merge of two threads,
-// the session states, and the intrinsic names of opcodes.
+// nesting, self and cumulative times (in nanoseconds), line hits, the merge
+// of two threads, the session states, the records the hooks find again, the
+// collector's dropped stream, and the intrinsic names of opcodes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -159,6 +162,60 @@ TEST_F(Profiler, AThreadOfAnEarlierSessionRegistersAgain) {
     ASSERT_EQ(profiler_stop(), 0);
     EXPECT_EQ(merged_procedure("first"), nullptr);
     ASSERT_NE(merged_procedure("second"), nullptr);
+}
+
+TEST_F(Profiler, TimesAreNanosecondsOfTheMonotonicClock) {
+    profiler_proc_enter("sleeper", 1, 1);
+    const uint64_t before = profiler_clock_ns();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const uint64_t slept = profiler_clock_ns() - before;
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileProcRecord* p = merged_procedure("sleeper");
+    ASSERT_NE(p, nullptr);
+    const uint64_t session = profiler_state().stop_clock - profiler_state().start_clock;
+    EXPECT_GE(p->cumulative_ns, slept * 99 / 100);
+    EXPECT_LE(p->cumulative_ns, session);
+}
+
+TEST_F(Profiler, ANameBufferReusedForAnotherNameIsAnotherRecord) {
+    char name[16];
+    for (const char* n : {"abs", "rows", "abs"}) {
+        std::strcpy(name, n);
+        profiler_builtin_enter(name);
+        profiler_builtin_leave();
+        profiler_proc_enter(name, 1, 2);
+        profiler_proc_leave();
+    }
+    // The same name from another caller is another edge.
+    profiler_proc_enter("outer", 1, 3);
+    profiler_proc_enter("abs", 1, 4);
+    profiler_proc_leave();
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    ASSERT_NE(merged_procedure("abs"), nullptr);
+    ASSERT_NE(merged_procedure("rows"), nullptr);
+    EXPECT_EQ(merged_procedure("abs")->calls, 5u);
+    EXPECT_EQ(merged_procedure("rows")->calls, 2u);
+    ASSERT_NE(merged_edge("", "abs"), nullptr);
+    EXPECT_EQ(merged_edge("", "abs")->calls, 4u);
+    ASSERT_NE(merged_edge("outer", "abs"), nullptr);
+    EXPECT_EQ(merged_edge("outer", "abs")->calls, 1u);
+}
+
+TEST(CollectorRecords, ADiscardedStreamGetsNoRecords) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    collector_discard_stream(stream);
+    collector_write_line(stream, 1, 2);
+    collector_write_enter(stream, "f");
+    collector_discard_stream(nullptr);
+    collector_write_line(stream, 3, 4);
+    fclose(stream);
+    EXPECT_EQ(std::string(text, size).rfind(". 3 4 ", 0), 0u) << text;
+    EXPECT_EQ(std::string(text, size).find("f"), std::string::npos) << text;
+    free(text);
 }
 
 TEST(ProfilerNames, OpcodesThatCountAsIntrinsicCalls) {

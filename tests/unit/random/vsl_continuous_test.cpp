@@ -87,9 +87,13 @@ TEST(VslContinuous, InversionLawsAgainstGsl) {
 
 TEST(VslContinuous, BetaInEveryShapeRegion) {
     const int method = VSL_RNG_METHOD_BETA_CJA_ACCURATE;
-    const std::pair<double, double> shapes[] = {{0.3, 0.5},   {0.05, 0.9}, {2.0, 5.0},
-                                                {50.0, 50.0}, {0.5, 3.0},  {3.0, 0.5},
-                                                {1.0, 1.0},   {1.0, 0.4},  {1.5, 1.0}};
+    // Johnk (both below 1), Cheng's BB (both above 1), Atkinson's switch
+    // (one below 1, the other 1 or more, in either order), Cheng's BC (the
+    // smaller shape 1), and each side of the boundaries between them.
+    const std::pair<double, double> shapes[] = {
+        {0.3, 0.5},   {0.05, 0.9},    {2.0, 5.0},     {50.0, 50.0},   {0.5, 3.0},   {3.0, 0.5},
+        {1.0, 1.0},   {1.0, 0.4},     {1.5, 1.0},     {0.2, 1.0},     {0.05, 20.0}, {0.9, 200.0},
+        {0.999, 1.0}, {0.999, 1.001}, {1.001, 0.999}, {0.999, 0.999}, {1.0, 1.001}, {1.001, 1.001}};
     uint32_t seed = 51;
     for (auto [p, q] : shapes) {
         SCOPED_TRACE(testing::Message() << p << ", " << q);
@@ -165,6 +169,18 @@ TEST(VslContinuous, RefusalsAndStreamDiscipline) {
     ASSERT_EQ(vdRngGamma(0, a, 64, x, 0.3, 0.0, 1.0), 0);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(vdRngGamma(0, b, 1, &y[i], 0.3, 0.0, 1.0), 0);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(x[i], y[i]);
+    // So do the rejection loops of the beta methods (Atkinson's switch with
+    // either shape the small one, Johnk, BB, BC), and the numbers stay in
+    // [a, a + beta].
+    const int acc = VSL_RNG_METHOD_BETA_CJA_ACCURATE;
+    for (auto [p, q] : {std::pair{0.5, 3.0}, {3.0, 0.5}, {0.4, 0.6}, {2.0, 5.0}, {1.0, 3.0}}) {
+        ASSERT_EQ(vdRngBeta(acc, a, 64, x, p, q, 2.0, 3.0), 0);
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(vdRngBeta(acc, b, 1, &y[i], p, q, 2.0, 3.0), 0);
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_EQ(x[i], y[i]) << p << ", " << q;
+            EXPECT_TRUE(x[i] >= 2.0 && x[i] <= 5.0) << x[i];
+        }
+    }
     // The accurate flag keeps the exponential's numbers at or above its
     // displacement.
     ASSERT_EQ(vdRngExponential(VSL_RNG_METHOD_ACCURATE_FLAG, a, 64, x, 5.0, 1e-300), 0);

@@ -6,8 +6,11 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "mkl_vsl_variates.h"
@@ -166,6 +169,74 @@ TEST(VslDiscrete, OtherLawsAgainstExactMass) {
     check_law(hyper(1000, 400, 300), seed++);
     check_law(hyper(100000, 50000, 20000), seed++);
     check_law(hyper(50, 50, 17), seed++); // the sample is the lot: always 17
+}
+
+namespace {
+
+// The masses of data/hypergeometric_pmf.txt (SciPy's exact law, made by
+// models/hypergeometric_pmf.py) for each (lot, sample, marked) it holds.
+using HyperCase = std::tuple<int, int, int>;
+std::map<HyperCase, std::map<long long, double>> scipy_hypergeometric_masses() {
+    std::map<HyperCase, std::map<long long, double>> cases;
+    std::ifstream in(std::string(ORVIK_TEST_SOURCE_DIR) + "/data/hypergeometric_pmf.txt");
+    int lot, sample, marked;
+    long long k;
+    double p;
+    while (in >> lot >> sample >> marked >> k >> p) cases[{lot, sample, marked}][k] = p;
+    return cases;
+}
+
+} // namespace
+
+TEST(VslDiscrete, HypergeometricAgainstScipyMass) {
+    // Inversion below a mode of 10 and H2PE from 10 on (by mass products
+    // near a mode below 100, by log-factorials beyond), with marked items or
+    // sample above half the lot, and a lot of ten million.
+    const auto cases = scipy_hypergeometric_masses();
+    ASSERT_EQ(cases.size(), 10u);
+    uint32_t seed = 71;
+    for (const auto& [key, masses] : cases) {
+        const auto [lot, sample, marked] = key;
+        SCOPED_TRACE(testing::Message() << lot << " " << sample << " " << marked);
+        const Law law{"hypergeometric",
+                      [=](VslStream* s, int k, int* r) {
+                          return viRngHypergeometric(0, s, k, r, lot, sample, marked);
+                      },
+                      [&masses](long long k) {
+                          const auto it = masses.find(k);
+                          return it == masses.end() ? 0.0 : it->second;
+                      },
+                      masses.begin()->first, masses.rbegin()->first};
+        check_law(law, seed++);
+    }
+}
+
+TEST(VslDiscrete, HypergeometricSupportEdges) {
+    VslStream* s = nullptr;
+    ASSERT_EQ(vslNewStream(&s, VSL_BRNG_SFMT19937, 5), 0);
+    std::vector<int> x(20000);
+    // Near the largest 32-bit lot the draws stay within the support and
+    // average to the mean: 2^30 of 2^31 - 1 sampled, 2^29 marked.
+    const int lot = 2147483647, sample = 1 << 30, marked = 1 << 29;
+    ASSERT_EQ(viRngHypergeometric(0, s, int(x.size()), x.data(), lot, sample, marked), 0);
+    const double mean = double(sample) * marked / lot;
+    const double sd =
+        std::sqrt(mean * (1.0 - double(marked) / lot) * (lot - double(sample)) / (lot - 1.0));
+    double sum = 0;
+    for (int v : x) {
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, marked);
+        sum += v;
+    }
+    EXPECT_LT(std::fabs(sum / x.size() - mean), 5 * sd / std::sqrt(double(x.size())));
+    // Every item marked, none marked, nothing drawn, all drawn.
+    const int forced[][4] = {
+        {100, 30, 100, 30}, {100, 30, 0, 0}, {100, 0, 40, 0}, {100, 100, 40, 40}};
+    for (const auto& c : forced) {
+        ASSERT_EQ(viRngHypergeometric(0, s, 50, x.data(), c[0], c[1], c[2]), 0);
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(x[i], c[3]) << c[0] << " " << c[1] << " " << c[2];
+    }
+    vslDeleteStream(&s);
 }
 
 TEST(VslDiscrete, BernoulliAndEdges) {

@@ -77,7 +77,9 @@ TEST_F(AltExecuter, TransposedProductEndsTheRunWithoutAMessage) {
 }
 
 TEST_F(AltExecuter, ProfiledRunsRecordCallsButNoLines) {
-    const char* program = "proc (1) = f(a); retp(a + 1); endp;\nx = f(1);\ny = f(x);\n";
+    // The loop's body runs through the scalar words' runner.
+    const char* program = "proc (1) = f(a); retp(a + 1); endp;\nx = f(1);\ny = f(x);\n"
+                          "for i (1, 3, 1);\n    z = f(i);\nendfor;\n";
     // From a file, whose code carries line markers.
     const std::string file = rt::own("alt_profile.ov");
     rt::write_file(file, program);
@@ -100,8 +102,8 @@ TEST_F(AltExecuter, ProfiledRunsRecordCallsButNoLines) {
             returns += records.compare(at, 4, "- f ") == 0;
             lines += records.compare(at, 2, ". ") == 0;
         }
-        EXPECT_EQ(calls, 2u) << records;
-        EXPECT_EQ(returns, 2u) << records;
+        EXPECT_EQ(calls, 5u) << records;
+        EXPECT_EQ(returns, 5u) << records;
         if (alt)
             EXPECT_EQ(lines, 0u) << records;
         else

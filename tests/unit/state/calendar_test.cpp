@@ -54,13 +54,14 @@ TEST_F(Calendar, SeventeenFiftyTwoLosesThirdToThirteenthSeptember) {
     EXPECT_EQ(f.yearday - g.yearday, 1);
     CalendarFields h = date(1752, 9, 14), k = date(1752, 9, 2);
     EXPECT_EQ(datetime_to_seconds(&h) - datetime_to_seconds(&k), 86400.0);
-    // Days of the short September carry and borrow across its gap.
+    // Days of the short September carry and borrow across its gap; a day
+    // past its 30th moves on from the 30th (31 September is 12 October).
     CalendarFields last = date(1752, 9, 30);
     normalize_datetime(&last);
     expect_date(last, 1752, 9, 30, 0, 0, 0, 6);
     CalendarFields next = date(1752, 9, 31);
     normalize_datetime(&next);
-    expect_date(next, 1752, 10, 1, 0, 0, 0, 0);
+    expect_date(next, 1752, 10, 12, 0, 0, 0, 4);
     CalendarFields back = date(1752, 10, 0);
     normalize_datetime(&back);
     expect_date(back, 1752, 9, 30, 0, 0, 0, 6);

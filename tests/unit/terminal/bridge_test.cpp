@@ -1,7 +1,8 @@
 // The terminal's helpers that start other programs or write files for
 // others: the old-format graph viewer and browse's editor (argument vectors,
-// no shell between), the wildcard match of browse, and the JSON strings of
-// the profile.
+// no shell between), the graph forwards to the graphics library, the
+// wildcard match of browse, and the JSON strings of the profile.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,23 @@
 #include "exec_context.h"
 #include "hooks.h"
 #include "graphics_bridge.h"
+#include "ovgraphics_stubs.h"
 #include "profile_json.h"
+
+// The sizes the save forward hands over, taken on their way to the graphics
+// library, which then answers as it would.
+namespace {
+double g_saved_width = 0, g_saved_height = 0;
+}
+
+extern "C" int GUI_SaveLastGraph(const char* file, int unit, double resolution, double width,
+                                 double height) {
+    g_saved_width = width;
+    g_saved_height = height;
+    using Save = int (*)(const char*, int, double, double, double);
+    auto library = reinterpret_cast<Save>(dlsym(RTLD_NEXT, "GUI_SaveLastGraph"));
+    return library ? library(file, unit, resolution, width, height) : 0;
+}
 
 namespace {
 
@@ -114,6 +131,45 @@ TEST(GraphicsBridge, GraphResultsBecomeEngineResults) {
     EXPECT_EQ(map_graph_result(ctx, -724), 724);
     set_fmt_error_hook(nullptr);
     EXPECT_EQ(posted, (std::vector<int>{721, 726}));
+    free(ctx);
+}
+
+TEST(GraphicsBridge, GraphForwardsAnswerWithTheStubLibrary) {
+    char graph[64] = {};
+    const struct {
+        const char* forward;
+        int result;
+    } cases[] = {
+        {"gui_getPlotDefaults", gui_getPlotDefaults(graph, "xy", 0)},
+        {"gui_requestNewGraphTab", gui_requestNewGraphTab()},
+        {"gui_requestCloseAllGraphs", gui_requestCloseAllGraphs()},
+        {"gui_requestAddCurves", gui_requestAddCurves(graph)},
+        {"gui_requestGraph", gui_requestGraph(graph)},
+        {"gui_similarGraphCount", gui_similarGraphCount(graph)},
+        {"gui_requestAddAnnotation", gui_requestAddAnnotation(graph)},
+        {"gui_requestSaveGraph", gui_requestSaveGraph("g.png", 1, 96, 4, 6)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.result, GUI_STUB_RESULT) << c.forward;
+    // plotsave {6, 4}: the command hands over (4, 6); the library gets width
+    // 6 and height 4.
+    EXPECT_EQ(g_saved_width, 6);
+    EXPECT_EQ(g_saved_height, 4);
+    // The console callbacks answer for themselves.
+    EXPECT_EQ(gui_dosWinOpen(), 1);
+    gui_dosWinCloseAll();
+    for (int type : {0, 1, 7}) EXPECT_EQ(gui_setCursorType(type), 1);
+
+    // Through the result mapping the stub's answer is the 726 warning, and
+    // the command carries on.
+    ExecContext_struct* ctx =
+        static_cast<ExecContext_struct*>(calloc(1, sizeof(ExecContext_struct)));
+    static std::vector<int> posted;
+    posted.clear();
+    set_fmt_error_hook([](const formatted_error* r) { posted.push_back(r->number); });
+    EXPECT_EQ(map_graph_result(ctx, gui_requestGraph(graph)), 0);
+    EXPECT_EQ(map_graph_result(ctx, gui_requestAddCurves(graph)), 0);
+    set_fmt_error_hook(nullptr);
+    EXPECT_EQ(posted, (std::vector<int>{726, 726}));
     free(ctx);
 }
 

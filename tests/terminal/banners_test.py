@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The job banner torvik writes before each program file of a batch run (and
+not with -nj, nor for a file before -b), and the session banner it appends to
+the configured log file when it starts interactively.
+
+    banners_test.py TORVIK
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TORVIK = None
+
+# ctime_r's text without its line feed, then the ids.
+IDS = re.compile(r"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d \d{4}, "
+                 r"pid=(\d+), tid=\d+, uid=(\d+) \( (.*) \)$")
+
+
+def run(cwd, *args, stdin="", config=None):
+    env = dict(os.environ, USER="bannertest")
+    if config:
+        env["ORVIK26_CFG"] = config
+    return subprocess.run([TORVIK, *args], cwd=cwd, capture_output=True, text=True,
+                          timeout=60, input=stdin, env=env)
+
+
+class Banners(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.realpath(tempfile.mkdtemp(prefix="banners."))
+        os.mkdir(os.path.join(self.dir, "sub"))
+        with open(os.path.join(self.dir, "sub", "job.ov"), "w") as f:
+            f.write('print "ran";\n')
+        with open(os.path.join(self.dir, "orvik.cfg"), "w") as f:
+            f.write("err_path = /tmp\ntmp_path = /tmp\n")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def job_banners(self, stderr):
+        lines = stderr.split("\n")
+        return [(lines[i], lines[i + 1]) for i, line in enumerate(lines)
+                if line.startswith("Job: ")]
+
+    def test_batch_job_banner_names_file_and_directory(self):
+        for arg, directory in (("sub/job.ov", "sub"),
+                               (os.path.join(self.dir, "sub", "job.ov"),
+                                os.path.join(self.dir, "sub"))):
+            r = run(self.dir, "-b", arg)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.strip(), "ran")
+            banners = self.job_banners(r.stderr)
+            self.assertEqual(len(banners), 1, r.stderr)
+            self.assertEqual(banners[0][0], "Job: job.ov ( %s )" % directory)
+            m = IDS.match(banners[0][1])
+            self.assertIsNotNone(m, banners[0][1])
+            self.assertEqual(int(m.group(2)), os.getuid())
+            self.assertEqual(m.group(3), "bannertest")
+
+    def test_bare_file_name_names_the_current_directory(self):
+        r = run(os.path.join(self.dir, "sub"), "-b", "job.ov")
+        self.assertEqual(self.job_banners(r.stderr)[0][0],
+                         "Job: job.ov ( %s )" % os.path.join(self.dir, "sub"))
+
+    def test_no_banner_with_nj_or_before_b(self):
+        r = run(self.dir, "-nj", "-b", "sub/job.ov")
+        self.assertEqual(r.stdout.strip(), "ran")
+        self.assertEqual(self.job_banners(r.stderr), [])
+        r = run(self.dir, "sub/job.ov", "-b")
+        self.assertEqual(self.job_banners(r.stderr), [])
+
+    def test_session_banner_only_with_log_file(self):
+        log = os.path.join(self.dir, "session.log")
+        r = run(self.dir, stdin="quit\n", config=self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse(os.path.exists(log))
+        with open(os.path.join(self.dir, "orvik.cfg"), "a") as f:
+            f.write("log_file = %s\n" % log)
+        for _ in range(2):
+            r = run(self.dir, stdin="quit\n", config=self.dir)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        with open(log) as f:
+            text = f.read()
+        sessions = [line for line in text.split("\n") if line.startswith("Session: ")]
+        self.assertEqual(len(sessions), 2, text)
+        for line in sessions:
+            self.assertIsNotNone(IDS.match(line[len("Session: "):]), line)
+        # Batch runs write no session banner.
+        run(self.dir, "-b", "sub/job.ov", config=self.dir)
+        with open(log) as f:
+            self.assertEqual(f.read(), text)
+
+
+if __name__ == "__main__":
+    TORVIK = sys.argv.pop(1)
+    unittest.main()
