@@ -27,11 +27,12 @@ build-asan: deps $(ASAN)/build.ninja
 $(TSAN)/build.ninja:
 	cmake -S . -B $(TSAN) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TSAN=ON
 
-# The thread tests (unit and language) under ThreadSanitizer; oneTBB's own
-# reports are suppressed by tests/tsan.supp, which gives each its reason.
-THREAD_TESTS = ^(lang\.threads\.|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.)
+# The thread tests (unit and language) and the embedding hosts' tests under
+# ThreadSanitizer; oneTBB's own reports are suppressed by tests/tsan.supp,
+# which gives each its reason.
+THREAD_TESTS = ^(lang\.threads\.|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.)
 test-tsan: deps $(TSAN)/build.ninja
-	cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler unit_threads
+	cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler unit_threads unit_embed unit_uidebug
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
 

@@ -133,9 +133,9 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
         *top_io = -1;
         return -1;
     }
-    if (r > ERROR_ALREADY_POSTED)
-        post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
-                           ctx->src_line, &ctx->error_counter);
     *top_io = 0;
-    return -1;
+    if (r == ERROR_ALREADY_POSTED) return -1;
+    post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
+                       ctx->src_line, &ctx->error_counter);
+    return r;
 }

@@ -162,6 +162,15 @@ int ORVIK_CopyGlobal(WorkspaceHandle_struct* dst, const char* dname, WorkspaceHa
 ArgList_s* ORVIK_CallProc(ProgramHandle_struct* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVIK_CallProcFreeArgs(ProgramHandle_struct* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVIK_ExecuteExpression(ProgramHandle_struct* ph);
+// The call of code that runs on the engine's thread inside a program run
+// (a foreign function called by the run): the procedure whose global record
+// lies at offset is called in the run's own context above its operands, the
+// running procedure's extra arguments forwarded after the entries when
+// forward is set. The list is freed once the procedure ran; a call refused
+// before it leaves the list to the caller: 493 outside a run, 25 for an
+// offset that names no global, 171 for a global that is no procedure, 537,
+// 30. A run that ended is 493, 530, 540 or 539 as for ORVIK_CallProc.
+ArgList_s* CallProc(uint64_t offset, ArgList_s* args, int32_t forward);
 // Entries for n engine values; 0 or 30.
 int GetReturns(ArgList_s* list, ValueDescriptor* values, uint32_t n);
 

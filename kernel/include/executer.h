@@ -52,7 +52,8 @@ int exloop_run(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Exec
 // The single-step executer of the debugger's stepping loops: carries out
 // the one word already fetched (the code position stands after it), reading
 // its operands at *pc and leaving the top in *top. 0 to go on stepping; -1
-// when the run ended (finished, stopped, or failed with its error posted).
+// when the run ended (finished, stopped, or failed with its error posted
+// elsewhere); minus the engine error number when it failed here (posted).
 int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                  ExecContext* ctx, cpd* program, ValueDescriptor* stack, tbbAddressHash* hash,
                  int32_t* top, const char** pc);

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "codeword.h"
+#include "engine_global.h"
 #include "enorvik.h"
 #include "enorvik_args.h"
 #include "error_numbers.h"
 #include "errors.h"
+#include "exec_context.h"
+#include "executer.h"
 #include "globals.h"
 #include "runtime/enorvik_seams.h"
 #include "runtime/enorvik_values.h"
@@ -226,6 +229,36 @@ bool fill_entry(ArgEntry_s* e, ValueDescriptor* v) {
     return true;
 }
 
+// The extra arguments of the running procedure's frame, which "..."
+// forwards; 0 in the main program.
+int extra_argument_count(const ExecContext* ctx) {
+    if (!ctx->procedure || !ctx->frame) return 0;
+    const int n = ctx->frame->top - ctx->frame->base - int(ctx->procedure->table_entries);
+    return n > 0 ? n : 0;
+}
+
+// The call sequence of CallProc in a buffer of its own: PROC offset, one push
+// per entry, "..." when forwarding, CALLPROC and AUTOSTOP; null when out of
+// memory.
+char* own_call_sequence(int64_t offset, const ArgList_s* args, bool forward, size_t* length) {
+    const size_t n = args ? size_t(args->count) : 0;
+    *length = 8 * (2 * n + 5 + (forward ? 1 : 0));
+    auto* code = static_cast<char*>(calloc(1, *length));
+    if (!code) return nullptr;
+    put_word(code, 0, PROC);
+    put_u64(code, 8, uint64_t(offset));
+    size_t at = 16;
+    for (size_t i = 0; i < n; ++i, at += 16) {
+        const ArgEntry_s* e = &args->entries[i];
+        put_word(code, at, e->owns ? PUSHFREEABLEARGUMENT : PUSHARGUMENT);
+        put_u64(code, at + 8, uint64_t(reinterpret_cast<uintptr_t>(e)));
+    }
+    if (forward) put_word(code, at, DOTS), at += 4;
+    put_word(code, at, CALLPROC);
+    put_word(code, at + 4, AUTOSTOP);
+    return code;
+}
+
 } // namespace
 
 // Runs the program from an empty operand stack of the workspace's size;
@@ -277,6 +310,63 @@ ArgList_s* ORVIK_CallProc(ProgramHandle_struct* ph, const char* name, ArgList_s*
 
 ArgList_s* ORVIK_CallProcFreeArgs(ProgramHandle_struct* ph, const char* name, ArgList_s* args) {
     return call_proc(ph, name, args, true, "CallProcFreeArgs");
+}
+
+ArgList_s* CallProc(uint64_t offset, ArgList_s* args, int32_t forward) {
+    ThreadRunState& keys = thread_run_state();
+    auto* ctx = static_cast<ExecContext*>(keys.context);
+    auto* status = static_cast<int*>(keys.status_word);
+    ValueDescriptor* stack = keys.operand_stack;
+    if (!ctx || !stack || !status || !ctx->frame) return embed_fail(ERR_EXECUTE_FAILED), nullptr;
+    WorkspaceInfo* ws = keys.workspace ? keys.workspace->info : ctx->ws;
+    const GlobalSymbolTable* globals = ws ? ws->globals : nullptr;
+    if (!globals || offset < sizeof(GlobalSymbolRecord) ||
+        offset / sizeof(GlobalSymbolRecord) >= globals->count)
+        return embed_fail(ERR_UNDEFINED_SYMBOL), nullptr;
+    const GlobalSymbolRecord* rec = global_symbol_record(ws, int64_t(offset));
+    if (!rec || rec->kind != PROC) return embed_fail(ERR_NOT_CALLABLE), nullptr;
+    for (int i = 0; args && i < args->count; ++i)
+        if (!entry_sound(args->entries[i])) return embed_fail(ERR_BAD_ARGLIST), nullptr;
+    const bool forwarding = forward && extra_argument_count(ctx) > 0;
+    size_t length = 0;
+    char* code = own_call_sequence(int64_t(offset), args, forwarding, &length);
+    if (!code) return embed_fail(ERR_NO_MEMORY), nullptr;
+    tbbAddressHash* holder = nullptr;
+    if (const int e = create_address_hash(&holder)) {
+        free(code);
+        return embed_fail(e), nullptr;
+    }
+    // The call stands on the interrupted run's operands, as a text run by
+    // eval does: the unwinding floor and the running frame's top move up to
+    // the stack top, so that nothing the call does (a failure included)
+    // writes or frees the slots below; the run's position is put back after.
+    const int depth = *status;
+    const uint64_t saved_floor = stack[0].count;
+    const int32_t saved_frame_top = ctx->frame->top;
+    const uint32_t saved_line = ctx->line, saved_file = ctx->file_id;
+    const char* const saved_block = ctx->block;
+    const int32_t saved_status = ctx->run_status;
+    stack[0].count = uint64_t(depth);
+    ctx->frame->top = depth;
+    ctx->block = code;
+    int32_t top = depth;
+    const int r = exloop(keys.workspace, keys.program, ctx, static_cast<cpd*>(keys.program_record),
+                         code, uint32_t(length), code, stack, holder, &top);
+    stack[0].count = saved_floor;
+    ctx->frame->top = saved_frame_top;
+    sync_frame_bounds(ctx);
+    ctx->line = saved_line;
+    ctx->file_id = saved_file;
+    ctx->block = saved_block;
+    // The call's own end is not the interrupted run's.
+    ctx->run_status = saved_status;
+    free(code);
+    free_address_hash(&holder);
+    ORVIK_FreeArgList(args);
+    if (top < depth && !run_error(r)) return nullptr;
+    // The returns lie above the run's operands; the slots are left empty.
+    return finish_run(ws, stack + depth, uint32_t(top > depth ? top - depth : 0), r,
+                      "CallProcFreeArgs");
 }
 
 ArgList_s* ORVIK_ExecuteExpression(ProgramHandle_struct* ph) {
