@@ -76,8 +76,13 @@ void used_files_list_write(WorkspaceInfo_struct* ws) {
     }
     pLibd* d = ws->libraries;
     std::fprintf(f, "%lld\n", static_cast<long long>(std::time(nullptr)));
-    for (int32_t i = 0; d && i < d->file_count; ++i)
-        if (d->files[i].used) std::fprintf(f, "%s\n", d->files[i].path);
+    // Another thread's program release may drop the file list meanwhile.
+    if (d) {
+        rwlock_read_lock(&d->lock);
+        for (int32_t i = 0; i < d->file_count; ++i)
+            if (d->files[i].used) std::fprintf(f, "%s\n", d->files[i].path);
+        rwlock_unlock(&d->lock);
+    }
     std::fclose(f);
 }
 
@@ -106,8 +111,11 @@ void used_files_list_check(cpd* cp) {
         if (!n) continue;
         int64_t t = modification_time(line);
         if (t && t > recorded) add_library_file_request(cp, line);
-        for (int32_t i = 0; d && i < d->file_count; ++i)
+        if (!d) continue;
+        rwlock_read_lock(&d->lock);
+        for (int32_t i = 0; i < d->file_count; ++i)
             if (std::strcmp(d->files[i].path, line) == 0) d->files[i].used = 1;
+        rwlock_unlock(&d->lock);
     }
     std::fclose(f);
 }
