@@ -28,6 +28,7 @@ int product(int op, sparseMatrix* A, const double* x, double* y) {
     if (sparse_is_structured(A)) return sparse_times_vector_alpha_real(op, A, x, 1, y, 1, 1.0);
     const sparseRowTable* t = A->table;
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_prefetch_rows_real(t, i);
         const sparseRowReal* r = real_row(t, i);
         if (op == SPARSE_NO_TRANSPOSE) {
             double s = y[i];
