@@ -26,6 +26,7 @@ unsigned real_plan(const sparseMatrix* A, bool transposed) {
 void kernel_n(const sparseRowTable* t, const double* x, int64_t incx, double* y, int64_t incy,
               const double* alpha) {
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_prefetch_rows_real(t, i);
         const sparseRowReal* r = real_row(t, i);
         double s = 0.0;
         for (uint64_t e = 0; e < r->count; ++e)
@@ -37,6 +38,7 @@ void kernel_n(const sparseRowTable* t, const double* x, int64_t incx, double* y,
 void kernel_t(const sparseRowTable* t, const double* x, int64_t incx, double* y, int64_t incy,
               const double* alpha) {
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_prefetch_rows_real(t, i);
         const sparseRowReal* r = real_row(t, i);
         double s = alpha ? *alpha * x[int64_t(i) * incx] : x[int64_t(i) * incx];
         for (uint64_t e = 0; e < r->count; ++e)
@@ -99,6 +101,7 @@ void kernel_n_complex(const sparseRowTable* t, int conj, CVec x, CVecOut y, doub
                       double aim) {
     double sg = sign_of(conj);
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_prefetch_rows_complex(t, i);
         const sparseRowComplex* r = complex_row(t, i);
         double sre = 0.0, sim = 0.0;
         for (uint64_t e = 0; e < r->count; ++e) {
@@ -117,6 +120,7 @@ void kernel_t_complex(const sparseRowTable* t, int conj, CVec x, CVecOut y, doub
                       double aim) {
     double sg = sign_of(conj);
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_prefetch_rows_complex(t, i);
         const sparseRowComplex* r = complex_row(t, i);
         int64_t p = int64_t(i) * x.inc;
         double sre, sim;

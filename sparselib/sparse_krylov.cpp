@@ -1,12 +1,14 @@
-// Complex CG and BiCG, power iteration and the Lanczos and Arnoldi processes.
-// Each routine allocates its vectors once and reuses them in every step; the
-// matrix enters only through products y := op(A) x formed from a zeroed y.
+// Complex CG and BiCG, power iteration with deflation and the Lanczos and
+// Arnoldi processes. Each routine allocates its vectors once and reuses them
+// in every step; the matrix enters only through products y := op(A) x formed
+// from a zeroed y.
 #include "sparse_krylov.h"
 
 #include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -100,6 +102,49 @@ int check_process(sparseMatrix* A, uint64_t m, sparseDenseOperand* out, bool com
     out->field = complex ? SPARSE_PROP_COMPLEX : SPARSE_PROP_REAL;
     std::memset(out->data, 0, (complex ? 2 : 1) * m * m * sizeof(double));
     return SPARSE_OK;
+}
+
+struct MatrixDeleter {
+    void operator()(sparseMatrix* A) const { sparse_destroy(A); }
+};
+using MatrixPtr = std::unique_ptr<sparseMatrix, MatrixDeleter>;
+
+// Power iteration on A and on each deflated matrix after it; store(k, v) gets
+// the k-th eigenvector (unit 2-norm) and returns a status of its own.
+template <class Store>
+int deflation(sparseMatrix* A, int32_t maxit, double* values, double tol, Store store) {
+    if (!A) return SPARSE_ERR_NULL;
+    if (A->rows != A->cols) return SPARSE_ERR_DIMENSIONS;
+    if (!values) return SPARSE_ERR_NULL_ARRAY;
+    const uint64_t n = A->rows;
+    std::vector<double> x;
+    try {
+        x.assign(n ? n : 1, 0.0);
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+    // The first deflated copy with lambda 0 is A itself in general storage,
+    // so that every power iteration runs on a matrix of the same form.
+    sparseMatrix* first = nullptr;
+    if (int st = sp_deflate_real(A, x.data(), 0.0, tol, &first)) return st;
+    MatrixPtr current(first);
+    int status = SPARSE_OK;
+    for (uint64_t k = 0; k < n; ++k) {
+        double lambda = 0;
+        if (int st = sp_power_iteration(current.get(), maxit, x.data(), &lambda, tol)) return st;
+        vec_normalize2(n, x.data(), nullptr);
+        values[k] = lambda;
+        if (lambda == 0) {
+            status = SPARSE_ERR_ZERO_EIGENVALUE;
+            continue;
+        }
+        if (int st = store(k, x.data())) return st;
+        if (k + 1 == n) break;
+        sparseMatrix* next = nullptr;
+        if (int st = sp_deflate_real(current.get(), x.data(), lambda, tol, &next)) return st;
+        current.reset(next);
+    }
+    return status;
 }
 
 } // namespace
@@ -211,6 +256,68 @@ int sp_power_iteration(sparseMatrix* A, int32_t maxit, double* x_out, double* la
         vec_scale_maxabs(n, y.data(), nullptr);
     }
     return SPARSE_ERR_NO_CONVERGENCE;
+}
+
+int sp_deflate_real(const sparseMatrix* A, const double* v, double lambda, double tol,
+                    sparseMatrix** out) {
+    if (!out) return SPARSE_ERR_NULL_ARRAY;
+    *out = nullptr;
+    if (!A) return SPARSE_ERR_NULL;
+    if (!v) return SPARSE_ERR_NULL_ARRAY;
+    if (A->rows != A->cols) return SPARSE_ERR_DIMENSIONS;
+    const uint64_t n = A->rows;
+    std::vector<uint64_t> support;
+    std::vector<double> row;
+    try {
+        if (lambda != 0)
+            for (uint64_t i = 0; i < n; ++i)
+                if (v[i] != 0 && std::fabs(v[i]) >= tol) support.push_back(i);
+        row.resize(support.size());
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+    MatrixPtr B(sparse_begin_real(n, n));
+    if (!B) return SPARSE_ERR_MEMORY;
+    int st = sparse_copy_into_real(B.get(), A);
+    // Row i of the update, -lambda (v_i v_j) over the support: the product
+    // v_i v_j rounds alike in both triangles, so a symmetric A gives an
+    // exactly symmetric result. Ending the construction merges each
+    // position's two entries into one sum.
+    const uint64_t m = support.size();
+    for (uint64_t a = 0; st == SPARSE_OK && a < m; ++a) {
+        const double vi = v[support[a]];
+        for (uint64_t b = 0; b < m; ++b) row[b] = -lambda * (vi * v[support[b]]);
+        st = sparse_insert_row_real(B.get(), support[a], m, row.data(), support.data(),
+                                    SPARSE_ZERO_BASED);
+    }
+    if (st == SPARSE_OK) st = sparse_end_real(B.get());
+    if (st == SPARSE_OK) *out = B.release();
+    return st;
+}
+
+int sp_eigen_deflation_dense(sparseMatrix* A, int32_t maxit, double* vectors, double* values,
+                             double tol) {
+    return deflation(A, maxit, values, tol, [&](uint64_t k, const double* x) {
+        const uint64_t n = A->rows;
+        if (vectors)
+            for (uint64_t i = 0; i < n; ++i) vectors[i * n + k] = x[i];
+        return SPARSE_OK;
+    });
+}
+
+int sp_eigen_deflation_list(sparseMatrix* A, int32_t maxit, double** vectors, double* values,
+                            double tol) {
+    if (vectors && A && A->rows == A->cols)
+        for (uint64_t k = 0; k < A->rows; ++k) vectors[k] = nullptr;
+    return deflation(A, maxit, values, tol, [&](uint64_t k, const double* x) {
+        if (!vectors) return int(SPARSE_OK);
+        const uint64_t n = A->rows;
+        auto* copy = static_cast<double*>(std::malloc((n ? n : 1) * sizeof(double)));
+        if (!copy) return int(SPARSE_ERR_MEMORY);
+        std::memcpy(copy, x, n * sizeof(double));
+        vectors[k] = copy;
+        return int(SPARSE_OK);
+    });
 }
 
 int sp_lanczos_real(sparseMatrix* A, uint64_t m, sparseDenseOperand* T) {

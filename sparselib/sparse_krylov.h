@@ -1,6 +1,7 @@
 // The library's further iterative routines, beside the real CG and BiCG
 // solvers: complex conjugate and biconjugate gradient solvers, power
-// iteration, and the real and complex Lanczos and Arnoldi processes. Complex
+// iteration with Hotelling deflation, and the real and complex Lanczos and
+// Arnoldi processes. Complex
 // vectors are 2n doubles (real parts, then imaginary parts); their products
 // are bilinear (no conjugation), so the complex CG and Lanczos suit complex
 // symmetric matrices (A' = A), not hermitian ones.
@@ -34,6 +35,30 @@ int sp_eigen_ratio_test(double* lambda, const double* y, const double* x, uint64
 // Status 0, 7 (not square), 12 (x or lambda null), 25, 478 (no convergence
 // within maxit steps; x and lambda untouched) or a product status.
 int sp_power_iteration(sparseMatrix* A, int32_t maxit, double* x, double* lambda, double tol);
+
+// *out := a new general matrix equal to A - lambda v v' (A real and ended,
+// symmetric storage expanded), with the update formed over the entries of v
+// of magnitude at least tol, in both triangles, so that a symmetric A stays
+// symmetric; positions the update creates are added. v should have unit
+// 2-norm: then v is an eigenvector of the result for 0, and every other
+// eigenpair of a symmetric A is kept. Status 0, 1, 4, 7, 12, 13 or 25 (*out
+// stays null on failure).
+int sp_deflate_real(const sparseMatrix* A, const double* v, double lambda, double tol,
+                    sparseMatrix** out);
+// All n eigenvalues of a symmetric real A, largest magnitude first: power
+// iteration (at most maxit steps each) on A, then on each deflated matrix.
+// values[k] gets the k-th eigenvalue and column k of vectors (n x n
+// row-major, may be null) its eigenvector of unit 2-norm. A is not changed.
+// Status 0, 1, 4, 7 (not square), 12 (values null), 13, 25, 31 (a zero
+// eigenvalue met; the others are still computed), 478 (a power iteration did
+// not converge) or a product status.
+int sp_eigen_deflation_dense(sparseMatrix* A, int32_t maxit, double* vectors, double* values,
+                             double tol);
+// As above, but vectors (an array of n pointers, may be null) gets each
+// eigenvector in its own malloc'ed array of n doubles, owned by the caller;
+// pointers past the last eigenvector found are null.
+int sp_eigen_deflation_list(sparseMatrix* A, int32_t maxit, double** vectors, double* values,
+                            double tol);
 
 // m steps of Lanczos on a symmetric A (property 232) from a random unit
 // start: T (m x m, real, row-major; T->data has room for m*m doubles) gets

@@ -20,6 +20,35 @@ static_assert(sizeof(sparseDenseOperand) == 32);
 static_assert(offsetof(sparseDenseOperand, field) == 16);
 static_assert(offsetof(sparseDenseOperand, data) == 24);
 
+// Each row's record and arrays are allocations of their own, so the loads of
+// a row's entries wait for the load of its record. A pass over the rows in
+// order calls this for row i: it asks for the record ROW_RECORD_AHEAD rows on
+// and for the first entries of the row ROW_ARRAYS_AHEAD rows on (whose record
+// was asked for earlier), so that both are on their way while row i is
+// summed. Only loads are hinted: what the pass computes is unchanged.
+// The helpers must be inlined early: a call of its own, judged free of side
+// effects, is dropped by GCC together with its prefetches.
+constexpr uint64_t ROW_RECORD_AHEAD = 16;
+constexpr uint64_t ROW_ARRAYS_AHEAD = 8;
+[[gnu::always_inline]] inline void sparse_prefetch_rows_real(const sparseRowTable* t, uint64_t i) {
+    if (i + ROW_RECORD_AHEAD < t->rows) __builtin_prefetch(t->row_lists[i + ROW_RECORD_AHEAD]);
+    if (i + ROW_ARRAYS_AHEAD < t->rows) {
+        const sparseRowReal* r = real_row(t, i + ROW_ARRAYS_AHEAD);
+        __builtin_prefetch(r->values);
+        __builtin_prefetch(r->columns);
+    }
+}
+[[gnu::always_inline]] inline void sparse_prefetch_rows_complex(const sparseRowTable* t,
+                                                                uint64_t i) {
+    if (i + ROW_RECORD_AHEAD < t->rows) __builtin_prefetch(t->row_lists[i + ROW_RECORD_AHEAD]);
+    if (i + ROW_ARRAYS_AHEAD < t->rows) {
+        const sparseRowComplex* r = complex_row(t, i + ROW_ARRAYS_AHEAD);
+        __builtin_prefetch(r->re);
+        __builtin_prefetch(r->im);
+        __builtin_prefetch(r->columns);
+    }
+}
+
 // ---- Library layer ----
 
 // C := A*B into a new C, left open (new when the product has no entry).

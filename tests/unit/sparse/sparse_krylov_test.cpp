@@ -2,8 +2,11 @@
 // the Lanczos and Arnoldi processes, checked against closed forms: residuals
 // of the solutions computed densely, the eigenvalues 2 - 2 cos(k pi/(n+1)) of
 // the second-difference matrix, and characteristic polynomials of matrices
-// with three known eigenvalues.
+// with three known eigenvalues; deflation against the closed form and
+// numpy.linalg.eigvalsh spectra.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <complex>
 #include <numbers>
 #include <random>
@@ -375,4 +378,184 @@ TEST(SparseKrylov, ComplexLanczosOnAComplexSymmetricMatrix) {
     for (const cplx& l : d) EXPECT_LT(std::abs(det3_shifted(T, 0, l)), 1e-9) << l;
     SparsePtr general = complex_matrix(9, e);
     EXPECT_EQ(sp_lanczos_complex(general.get(), m, &T), SPARSE_ERR_NOT_SYMMETRIC);
+}
+
+namespace {
+
+// The unit eigenvectors of the second-difference matrix:
+// v_k(j) = sqrt(2/(n+1)) sin(j k pi/(n+1)), j = 1 .. n.
+std::vector<double> laplacian_eigenvector(uint64_t k, uint64_t n) {
+    std::vector<double> v(n);
+    for (uint64_t j = 0; j < n; ++j)
+        v[j] = std::sqrt(2.0 / double(n + 1)) *
+               std::sin(double((j + 1) * k) * std::numbers::pi / double(n + 1));
+    return v;
+}
+
+// max_i |(B v)_i - mu v_i| with B dense row-major.
+double eigen_residual(const std::vector<double>& B, const std::vector<double>& v, double mu) {
+    const uint64_t n = v.size();
+    double worst = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        double s = 0;
+        for (uint64_t j = 0; j < n; ++j) s += B[i * n + j] * v[j];
+        worst = std::max(worst, std::fabs(s - mu * v[i]));
+    }
+    return worst;
+}
+
+} // namespace
+
+// A - lambda v v' for each unit eigenvector of the second-difference matrix:
+// the result is exactly symmetric, v goes to 0 and every other eigenpair is
+// kept, for whole and for symmetric (upper triangle) storage.
+TEST(SparseKrylov, DeflationStepKeepsTheOtherEigenpairs) {
+    const uint64_t n = 7;
+    for (int structure : {SPARSE_PROP_GENERAL, SPARSE_PROP_SYMMETRIC}) {
+        SparsePtr A = laplacian(n, structure);
+        for (uint64_t k = 1; k <= n; ++k) {
+            const std::vector<double> v = laplacian_eigenvector(k, n);
+            sparseMatrix* out = nullptr;
+            ASSERT_EQ(sp_deflate_real(A.get(), v.data(), laplacian_eigenvalue(k, n), 0.0, &out), 0);
+            SparsePtr B(out);
+            EXPECT_EQ(sparse_structure(B.get()), uint32_t(SPARSE_GENERAL));
+            const std::vector<double> d = dense_of(B.get());
+            ASSERT_EQ(d.size(), n * n);
+            for (uint64_t i = 0; i < n; ++i)
+                for (uint64_t j = 0; j < i; ++j) EXPECT_EQ(d[i * n + j], d[j * n + i]) << i << j;
+            for (uint64_t l = 1; l <= n; ++l) {
+                const double mu = l == k ? 0.0 : laplacian_eigenvalue(l, n);
+                EXPECT_LT(eigen_residual(d, laplacian_eigenvector(l, n), mu), 1e-14)
+                    << structure << " " << k << " " << l;
+            }
+        }
+    }
+}
+
+// The update creates the positions it needs, leaves entries of v below tol
+// out of it, and leaves A as it was.
+TEST(SparseKrylov, DeflationStepFillsAndThresholds) {
+    SparsePtr A = real_matrix(3, {{0, 0, 4.0}, {1, 1, 3.0}, {2, 2, 2.0}});
+    const double v[] = {0.6, 0.8, 1e-9};
+    sparseMatrix* out = nullptr;
+    ASSERT_EQ(sp_deflate_real(A.get(), v, 2.0, 1e-6, &out), 0);
+    SparsePtr B(out);
+    const std::vector<double> want = {4 - 0.72, -0.96, 0, -0.96, 3 - 1.28, 0, 0, 0, 2};
+    const std::vector<double> got = dense_of(B.get());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-15) << k;
+    EXPECT_EQ(row_of(B.get(), 2), (RowView{{2}, {2.0}}));
+    EXPECT_EQ(dense_of(A.get()), (std::vector<double>{4, 0, 0, 0, 3, 0, 0, 0, 2}));
+
+    EXPECT_EQ(sp_deflate_real(nullptr, v, 2.0, 0.0, &out), SPARSE_ERR_NULL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(sp_deflate_real(A.get(), nullptr, 2.0, 0.0, &out), SPARSE_ERR_NULL_ARRAY);
+    SparsePtr wide = make_real(2, 3);
+    ASSERT_EQ(sp_end_construction(wide.get()), 0);
+    EXPECT_EQ(sp_deflate_real(wide.get(), v, 2.0, 0.0, &out), SPARSE_ERR_DIMENSIONS);
+    SparsePtr C = complex_matrix(3, {{0, 0, {1, 1}}});
+    EXPECT_EQ(sp_deflate_real(C.get(), v, 2.0, 0.0, &out), SPARSE_ERR_NOT_REAL);
+    EXPECT_EQ(out, nullptr);
+}
+
+// Every eigenvalue by deflation, largest magnitude first, against the closed
+// form of the second-difference matrix and numpy.linalg.eigh of a sparse
+// symmetric matrix and of its shift by -3 (eigenvalues of both signs). The
+// matrix is irreducible, so that no eigenvector has components near zero,
+// where the ratio test of power iteration cannot settle. The dense and list
+// forms give the same bits from the same random starts.
+TEST(SparseKrylov, DeflationFindsTheWholeSpectrum) {
+    const uint64_t n = 8;
+    std::vector<std::tuple<uint64_t, uint64_t, double>> e;
+    const double diag[n] = {10, 8, 6.5, 5, 3.5, 2, 1, 0.5};
+    for (uint64_t i = 0; i < n; ++i) e.emplace_back(i, i, diag[i]);
+    for (auto [i, j, v] : {std::tuple<uint64_t, uint64_t, double>{0, 3, 1.0},
+                           {1, 5, -0.7},
+                           {2, 6, 0.4},
+                           {4, 7, 0.9},
+                           {3, 4, 0.3},
+                           {0, 6, -0.5},
+                           {1, 2, 0.8},
+                           {5, 7, -0.6},
+                           {0, 1, 0.7},
+                           {2, 4, 0.5}})
+        e.emplace_back(i, j, v);
+    std::vector<std::tuple<uint64_t, uint64_t, double>> shifted = e;
+    for (uint64_t i = 0; i < n; ++i) shifted.emplace_back(i, i, -3.0);
+    const std::vector<double> spectrum = {
+        10.430928297343979, 8.238092496439464,  6.261005983199695, 4.862420551174412,
+        3.62152588487303,   2.0756280712478294, 0.942293701399744, 0.06810501432184805};
+    std::vector<double> shifted_spectrum;
+    for (double l : spectrum) shifted_spectrum.push_back(l - 3.0);
+    std::sort(shifted_spectrum.begin(), shifted_spectrum.end(),
+              [](double a, double b) { return std::fabs(a) > std::fabs(b); });
+    std::vector<double> closed;
+    for (uint64_t k = n; k >= 1; --k) closed.push_back(laplacian_eigenvalue(k, n));
+
+    struct Case {
+        SparsePtr A;
+        std::vector<double> want;
+    } cases[] = {{laplacian(n), closed},
+                 {laplacian(n, SPARSE_PROP_SYMMETRIC), closed},
+                 {real_matrix(n, e, SPARSE_PROP_SYMMETRIC), spectrum},
+                 {real_matrix(n, shifted, SPARSE_PROP_SYMMETRIC), shifted_spectrum}};
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        sparseMatrix* A = cases[c].A.get();
+        const std::vector<double> before = dense_of(A);
+        std::vector<double> values(n), vectors(n * n, -1.0);
+        std::srand(unsigned(11 + c));
+        ASSERT_EQ(sp_eigen_deflation_dense(A, 100000, vectors.data(), values.data(), 1e-10), 0)
+            << c;
+        EXPECT_EQ(dense_of(A), before) << c;
+        for (uint64_t k = 0; k < n; ++k) {
+            EXPECT_NEAR(values[k], cases[c].want[k], 1e-8) << c << " " << k;
+            std::vector<double> v(n);
+            for (uint64_t i = 0; i < n; ++i) v[i] = vectors[i * n + k];
+            EXPECT_NEAR(vec_norm2(n, v.data()), 1.0, 1e-15) << c << " " << k;
+            EXPECT_LT(eigen_residual(before, v, values[k]), 1e-7) << c << " " << k;
+        }
+        std::vector<double> list_values(n);
+        std::vector<double*> list(n, reinterpret_cast<double*>(1));
+        std::srand(unsigned(11 + c));
+        ASSERT_EQ(sp_eigen_deflation_list(A, 100000, list.data(), list_values.data(), 1e-10), 0);
+        EXPECT_EQ(list_values, values) << c;
+        for (uint64_t k = 0; k < n; ++k) {
+            ASSERT_NE(list[k], nullptr);
+            for (uint64_t i = 0; i < n; ++i) EXPECT_EQ(list[k][i], vectors[i * n + k]);
+            std::free(list[k]);
+        }
+    }
+}
+
+TEST(SparseKrylov, DeflationStatuses) {
+    const uint64_t n = 6;
+    SparsePtr A = laplacian(n);
+    std::vector<double> values(n, -1.0), vectors(n * n, -1.0);
+    std::vector<double*> list(n, reinterpret_cast<double*>(1));
+    EXPECT_EQ(sp_eigen_deflation_dense(nullptr, 10, nullptr, values.data(), 1e-12),
+              SPARSE_ERR_NULL);
+    EXPECT_EQ(sp_eigen_deflation_dense(A.get(), 10, nullptr, nullptr, 1e-12),
+              SPARSE_ERR_NULL_ARRAY);
+    SparsePtr wide = make_real(2, 3);
+    ASSERT_EQ(sp_end_construction(wide.get()), 0);
+    EXPECT_EQ(sp_eigen_deflation_dense(wide.get(), 10, nullptr, values.data(), 1e-12),
+              SPARSE_ERR_DIMENSIONS);
+    EXPECT_EQ(sp_eigen_deflation_list(wide.get(), 10, list.data(), values.data(), 1e-12),
+              SPARSE_ERR_DIMENSIONS);
+    SparsePtr C = complex_matrix(2, {{0, 0, {1, 1}}});
+    EXPECT_EQ(sp_eigen_deflation_dense(C.get(), 10, nullptr, values.data(), 1e-12),
+              SPARSE_ERR_NOT_REAL);
+    // Two power steps are too few for the first eigenvalue: both forms report
+    // it, and the list form hands out no vector.
+    EXPECT_EQ(sp_eigen_deflation_dense(A.get(), 2, vectors.data(), values.data(), 1e-12),
+              SPARSE_ERR_NO_CONVERGENCE);
+    EXPECT_EQ(sp_eigen_deflation_list(A.get(), 2, list.data(), values.data(), 1e-12),
+              SPARSE_ERR_NO_CONVERGENCE);
+    EXPECT_EQ(list, std::vector<double*>(n, nullptr));
+    // Without a vector array the values still come.
+    ASSERT_EQ(sp_eigen_deflation_list(A.get(), 100000, nullptr, values.data(), 1e-13), 0);
+    EXPECT_NEAR(values[n - 1], laplacian_eigenvalue(1, n), 1e-10);
+    SparsePtr empty = make_real(0, 0);
+    ASSERT_EQ(sp_end_construction(empty.get()), 0);
+    EXPECT_EQ(sp_eigen_deflation_dense(empty.get(), 10, nullptr, values.data(), 1e-12), 0);
 }
