@@ -28,8 +28,14 @@
 
 namespace {
 
+// A folder of the running test's own: the tests run in parallel, and one
+// test's fixture files must not be rewritten while another reads them.
 std::string scratch() {
-    return std::string(ORVIK_TEST_BINARY_DIR);
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string dir = std::string(ORVIK_TEST_BINARY_DIR) + "/" +
+                            (t ? std::string(t->test_suite_name()) + "." + t->name() : "ide");
+    mkdir(dir.c_str(), 0755);
+    return dir;
 }
 
 void write_file(const std::string& path, const std::string& text) {
