@@ -1,0 +1,24 @@
+// libFuzzer target: any bytes given to the compiled-program loader as an
+// image of that length load or are refused with an engine error; none reads
+// outside the image, crashes or leaks. The seeds are real compiled files
+// (tests/unit/compiled/seeds/*.ocg). Run it for a fixed time, outside CI:
+//   fuzz_loader -max_total_time=300 -max_len=8192 CORPUS tests/unit/compiled/seeds
+#include <cstdint>
+#include <cstdlib>
+
+#include "enorvik.h"
+#include "hooks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static WorkspaceHandle_struct* wh = [] {
+        setenv("ORVIK26_CFG", "/nonexistent", 1);
+        set_log_stream(nullptr);
+        set_fmt_error_hook([](const formatted_error*) {});
+        set_error_hook([](const char*) {});
+        set_output_hook([](const char*) {});
+        return ORVIK_NewWorkspace("fuzz");
+    }();
+    if (!wh) return 0;
+    if (ProgramHandle_struct* ph = ORVIK_LoadProgramImageN(wh, data, size)) ORVIK_FreeProgram(ph);
+    return 0;
+}
