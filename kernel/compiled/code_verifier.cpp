@@ -70,7 +70,7 @@ constexpr bool is_drix_code(uint32_t code) {
 
 // The plain operand words: the operand is an aligned 64-bit global record
 // offset or local slot.
-enum OperandScope { NOT_OPERAND, GLOBAL_OPERAND, LOCAL_OPERAND, FN_OPERAND };
+enum OperandScope { NOT_OPERAND, GLOBAL_OPERAND, CODE_OPERAND, LOCAL_OPERAND, FN_OPERAND };
 
 OperandScope plain_operand(uint32_t w) {
     const uint32_t code = w & 0xFF;
@@ -82,9 +82,10 @@ OperandScope plain_operand(uint32_t w) {
         case ARRAY:
         case SPARSEMAT:
         case STRING:
+            return GLOBAL_OPERAND;
         case PROC:
         case FUN:
-            return GLOBAL_OPERAND;
+            return CODE_OPERAND;
         case LMAT:
         case LSTRARRAY:
         case LSPARSEMAT:
@@ -106,7 +107,7 @@ OperandScope plain_operand(uint32_t w) {
         case SPARSEMAT:
             return GLOBAL_OPERAND;
         case PROC:
-            return (w >> 8) == 2 ? GLOBAL_OPERAND : NOT_OPERAND;
+            return (w >> 8) == 2 ? CODE_OPERAND : NOT_OPERAND;
         case LSTRARRAY:
         case LMAT:
         case LSTR:
@@ -194,9 +195,17 @@ class Walker {
     }
     uint32_t region_here() const { return open_.empty() ? 0 : open_.back().region; }
 
-    bool global_ok(uint64_t offset) const {
-        return offset % sizeof(GlobalSymbolRecord) == 0 && offset >= sizeof(GlobalSymbolRecord) &&
-               offset / sizeof(GlobalSymbolRecord) <= t_.globals;
+    // A record of the loaded table. Data words may not name a procedure's
+    // record (its block pushed as data would be freed as data), nor calls a
+    // record that holds data; a call may name a record not defined yet.
+    bool global_ok(uint64_t offset, bool code = false) const {
+        if (offset % sizeof(GlobalSymbolRecord) != 0 || offset < sizeof(GlobalSymbolRecord) ||
+            offset / sizeof(GlobalSymbolRecord) > t_.globals)
+            return false;
+        const GlobalSymbolRecord& r = t_.records[offset / sizeof(GlobalSymbolRecord) - 1];
+        const uint32_t type = type_code(&r.value);
+        const bool holds_code = type == PROC || type == FUN || type == KEYWORD;
+        return code ? holds_code || !r.value.data : !holds_code;
     }
     bool local_ok(uint64_t slot) const { return slot >= 1 && slot <= locals_; }
 
@@ -375,6 +384,8 @@ class Walker {
         switch (plain_operand(w)) {
         case GLOBAL_OPERAND:
             return aligned_operand(q, &operand, next) && global_ok(operand);
+        case CODE_OPERAND:
+            return aligned_operand(q, &operand, next) && global_ok(operand, true);
         case LOCAL_OPERAND:
             return aligned_operand(q, &operand, next) && local_ok(operand);
         case FN_OPERAND:

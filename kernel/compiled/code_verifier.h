@@ -12,7 +12,8 @@ struct ValueDescriptor;
 
 // What the loaded program's operands may name.
 struct CodeTables {
-    uint64_t globals;      // records 1 .. globals
+    const GlobalSymbolRecord* records; // records 1 .. globals, from records[0]
+    uint64_t globals;
     uint32_t source_files; // file ids 1 .. source_files
     uint32_t struct_defs;  // definition ids below struct_defs
 };

@@ -614,7 +614,7 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
     uint32_t sum = sum_exempt ? h.byte_sum : byte_sum(L.names.data(), count * 48, 0);
     if (!sum_exempt) sum = byte_sum(L.code.data(), L.code.size(), sum);
     if (sum != h.byte_sum) return rules.bad_sum;
-    const CodeTables tables{count, uint32_t(L.sources.size()), L.def_count};
+    const CodeTables tables{L.records.data(), count, uint32_t(L.sources.size()), L.def_count};
     return verify_program(L.code.data(), L.code.size(), L.records.data(), count, tables);
 }
 
