@@ -419,8 +419,9 @@ class Walker {
     bool string_constant(size_t q, size_t* next) const {
         const size_t a = align8(q);
         if (!fits(a, 16)) return false;
-        const uint64_t bytes = u64(a + 8);
-        if (!fits(a + 16, bytes)) return false;
+        // The push allocates the word count: it must be the text's own.
+        const uint64_t words = u64(a), bytes = u64(a + 8);
+        if (!fits(a + 16, bytes) || words != (bytes + 7) / 8) return false;
         *next = (a + 16 + size_t(bytes) + 3) & ~size_t(3);
         return *next <= end_;
     }

@@ -234,6 +234,7 @@ TEST_F(CodeVerifier, RefusesCraftedCode) {
         {"jump into an inline constant", slot(branch), slot(real) - slot(branch), 8},
         {"jump off a word boundary", slot(branch), 2, 8},
         {"string constant past the end", slot(text) + 8, uint64_t(end) * 2, 8},
+        {"string word count beyond its text", slot(text), uint64_t(1) << 40, 8},
         {"unknown opcode", plus, 1865, 4},
         {"opcode beyond every list", plus, 40000, 4},
         {"operand word without a handler", plus, KEYWORD, 4},
