@@ -467,3 +467,27 @@ TEST_F(CodeVerifier, KeptFindingsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts that only the run can judge are checked against the operands
+// before any is read: a multiple assignment of a million targets ends the
+// run with an error.
+TEST_F(CodeVerifier, RunTimeCountsAreCheckedBeforeUse) {
+    const std::vector<uint8_t> good =
+        saved("proc (2) = two();\n  retp(1, 2);\nendp;\n{ a, b } = two();\nprint a + b;\n",
+              "massign.ocg");
+    ASSERT_FALSE(good.empty());
+    std::string out;
+    ASSERT_EQ(load_and_run(good, "", &out), 0);
+    EXPECT_NE(out.find("3.0"), std::string::npos) << out;
+    std::vector<uint8_t> b = good;
+    const size_t at = find_item(b, code_begin(b), code_end(b), MASSIGN);
+    ASSERT_EQ(u32(b, at + 4), 2u);
+    set_u32(b, at + 4, 1000000);
+    fix_sum(b);
+    ASSERT_EQ(load_and_run(b, "", &out), 0);
+    EXPECT_EQ(out.find("3.0"), std::string::npos) << out;
+}
+
+} // namespace
