@@ -349,6 +349,9 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
     if (!mul_fits(n, complex ? 32 : 24, block, &need) || need > block - 32)
         return ERR_FILE_CORRUPTED;
     if ((hdr[3] != 0) != complex) return ERR_FILE_CORRUPTED;
+    // The handle takes a row table of rows entries: no more rows than the
+    // block has bytes, or a few bytes could ask for gigabytes.
+    if (hdr[0] > block) return ERR_FILE_CORRUPTED;
     const uint8_t* p = f.at(off + 32);
     std::vector<double> values(complex ? 2 * n : n);
     std::vector<uint64_t> rows(n), cols(n);
