@@ -15,7 +15,7 @@
 #include "hooks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static WorkspaceHandle_struct* wh = [] {
+    static bool ready = [] {
         // A configuration of its own: scratch paths under /tmp, no libraries.
         const std::string dir = "/tmp/orvik_fuzz_loader_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
@@ -26,8 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set_fmt_error_hook([](const formatted_error*) {});
         set_error_hook([](const char*) {});
         set_output_hook([](const char*) {});
-        return ORVIK_NewWorkspace("fuzz");
+        return true;
     }();
+    (void)ready;
+    // A fresh workspace every thousand inputs: a workspace keeps every
+    // source file name that a load registers, which would grow without end
+    // over millions of runs.
+    static WorkspaceHandle_struct* wh = nullptr;
+    static int uses = 0;
+    if (wh && ++uses == 1000) {
+        ORVIK_FreeWorkspace(wh);
+        wh = nullptr;
+    }
+    if (!wh) {
+        wh = ORVIK_NewWorkspace("fuzz");
+        uses = 0;
+    }
     if (!wh) return 0;
     if (ProgramHandle_struct* ph = ORVIK_LoadProgramImageN(wh, data, size)) ORVIK_FreeProgram(ph);
     return 0;
