@@ -491,3 +491,35 @@ TEST_F(CodeVerifier, RunTimeCountsAreCheckedBeforeUse) {
 }
 
 } // namespace
+
+namespace {
+
+// A function defined in a procedure reads that procedure's locals from its
+// caller's frame: a slot past that frame ends the run with an error.
+TEST_F(CodeVerifier, FunctionReadsOfCallerLocalsStayInTheFrame) {
+    const std::vector<uint8_t> good = saved("proc (1) = outer(a);\n  local b;\n  b = a;\n"
+                                            "  fn inner(x) = x + b;\n  retp(inner(1));\nendp;\n"
+                                            "print outer(41);\n",
+                                            "fn.ocg");
+    ASSERT_FALSE(good.empty());
+    std::string out;
+    ASSERT_EQ(load_and_run(good, "", &out), 0);
+    EXPECT_NE(out.find("42"), std::string::npos) << out;
+    const size_t rec = record_of(good, "inner");
+    const size_t block = size_t(u64(good, rec + 32));
+    uint64_t table;
+    std::memcpy(&table, good.data() + block + 24, 8);
+    const size_t word = find_item(good, block + 64, block + size_t(table), FARG, 2);
+    const size_t operand = block + ((word + 4 - block + 7) & ~size_t(7));
+    for (uint64_t slot : {uint64_t(3), uint64_t(1000000)}) {
+        std::vector<uint8_t> b = good;
+        set_u64(b, operand, slot);
+        ASSERT_EQ(load_and_run(b, "", &out), 0) << slot;
+        EXPECT_EQ(out.find("42"), std::string::npos) << slot << ": " << out;
+    }
+    std::vector<uint8_t> b = good;
+    set_u64(b, operand, 0);
+    EXPECT_EQ(load_and_run(b), ERR_FILE_CORRUPTED);
+}
+
+} // namespace
