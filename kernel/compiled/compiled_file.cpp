@@ -21,10 +21,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <new>
 #include <vector>
 
 #include "codeword.h"
+#include "compiled/code_verifier.h"
 #include "compiled/struct_blocks.h"
 #include "compiler.h"
 #include "df_metadata.h"
@@ -64,9 +66,11 @@ uint32_t byte_sum(const void* p, size_t n, uint32_t sum) {
     return sum;
 }
 
-void unscramble(void* p, size_t n) {
+// Unscrambles n bytes that lie at position start of their section.
+void unscramble(void* p, size_t n, size_t start = 0) {
     auto* b = static_cast<uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(b[i] - SCRAMBLE_KEY[i % sizeof SCRAMBLE_KEY]);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t(b[i] - SCRAMBLE_KEY[(start + i) % sizeof SCRAMBLE_KEY]);
 }
 
 // The signature words and the two order flags hold one of their two values.
@@ -314,6 +318,7 @@ bool mul_fits(uint64_t a, uint64_t b, uint64_t limit, uint64_t* out) {
 }
 
 int read_value(const Span& f, const Loaded& L, ValueDescriptor& v, uint32_t type, int depth);
+void settle_value(ValueDescriptor& v, uint32_t type);
 
 // A non-empty sparse value from the sparse record, or from the triples form
 // of older files (rows, cols, the nonzero count and the complex flag as u64,
@@ -344,6 +349,9 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
     if (!mul_fits(n, complex ? 32 : 24, block, &need) || need > block - 32)
         return ERR_FILE_CORRUPTED;
     if ((hdr[3] != 0) != complex) return ERR_FILE_CORRUPTED;
+    // The handle takes a row table of rows entries: no more rows than the
+    // block has bytes, or a few bytes could ask for gigabytes.
+    if (hdr[0] > block) return ERR_FILE_CORRUPTED;
     const uint8_t* p = f.at(off + 32);
     std::vector<double> values(complex ? 2 * n : n);
     std::vector<uint64_t> rows(n), cols(n);
@@ -366,71 +374,6 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
     }
     v.data = A;
     return 0;
-}
-
-// Checks that a plain block agrees with the shape its value claims; 0 or 302.
-int check_plain(const ValueDescriptor& v, uint32_t type, const uint8_t* block, uint64_t bytes) {
-    const uint64_t words = bytes / 8;
-    const bool complex = (v.type & tw::COMPLEX) != 0;
-    switch (type) {
-    case MAT: {
-        if (v.type & tw::EMPTY) return words >= 1 ? 0 : 302;
-        if (v.rows < 0 || v.cols < 0) return ERR_FILE_CORRUPTED;
-        uint64_t n;
-        if (!mul_fits(uint64_t(v.rows), uint64_t(v.cols), words, &n)) return ERR_FILE_CORRUPTED;
-        if (complex && n > words / 2) return ERR_FILE_CORRUPTED;
-        return (complex ? 2 * n : n) <= words ? 0 : 302;
-    }
-    case STRING:
-        if (v.cols < 1 || uint64_t(v.cols) > bytes) return ERR_FILE_CORRUPTED;
-        return block[v.cols - 1] == 0 ? 0 : 302;
-    case STRARRAY: {
-        if (v.rows < 0 || v.cols < 0) return ERR_FILE_CORRUPTED;
-        uint64_t n;
-        if (!mul_fits(uint64_t(v.rows), uint64_t(v.cols), words, &n)) return ERR_FILE_CORRUPTED;
-        if (n * sizeof(StringArrayEntry) > bytes) return ERR_FILE_CORRUPTED;
-        const uint64_t text = bytes - n * sizeof(StringArrayEntry);
-        const uint8_t* texts = block + n * sizeof(StringArrayEntry);
-        for (uint64_t i = 0; i < n; ++i) {
-            StringArrayEntry e;
-            std::memcpy(&e, block + i * sizeof e, sizeof e);
-            if (e.size < 1 || e.offset > text || e.size > text - e.offset)
-                return ERR_FILE_CORRUPTED;
-            if (texts[e.offset + e.size - 1] != 0) return ERR_FILE_CORRUPTED;
-        }
-        return 0;
-    }
-    case ARRAY: {
-        if (v.rows < 0 || uint64_t(v.rows) > words) return ERR_FILE_CORRUPTED;
-        uint64_t n = 1;
-        for (int64_t i = 0; i < v.rows; ++i) {
-            double order;
-            std::memcpy(&order, block + i * 8, 8);
-            if (!(order >= 0 && order <= double(words))) return ERR_FILE_CORRUPTED;
-            if (!mul_fits(n, uint64_t(order), words, &n)) return ERR_FILE_CORRUPTED;
-        }
-        if (complex && n > words / 2) return ERR_FILE_CORRUPTED;
-        return uint64_t(v.rows) + (complex ? 2 * n : n) <= words ? 0 : 302;
-    }
-    case SPARSEMAT: // the empty sparse value: one plain word at least
-        return words >= 1 ? 0 : 302;
-    case KEYWORD:
-    case PROC:
-    case FUN: {
-        if (bytes < sizeof(CompiledProcedure)) return ERR_FILE_CORRUPTED;
-        CompiledProcedure p;
-        std::memcpy(&p, block, sizeof p);
-        if (p.table_offset > bytes ||
-            uint64_t(p.table_entries) * sizeof(ProcTableEntry) > bytes - p.table_offset)
-            return ERR_FILE_CORRUPTED;
-        if ((p.typed_returns && p.typed_return_offset > bytes) ||
-            (p.keyword_defaults && p.keyword_default_offset > bytes))
-            return ERR_FILE_CORRUPTED;
-        return 0;
-    }
-    default:
-        return ERR_FILE_CORRUPTED;
-    }
 }
 
 // A structure block at the value's data offset: the slot array, then the
@@ -474,13 +417,9 @@ int read_struct(const Span& f, const Loaded& L, ValueDescriptor& v, uint64_t off
             }
             *word = MISSING_DEFAULT_BITS;
             s.value.data = word;
-            s.value.type = SPARSEMAT | tw::EMPTY | (s.value.type & tw::NOT_OWNED);
+            s.value.type = SPARSEMAT | tw::EMPTY;
             s.value.count = 1;
-            s.value.rows = s.value.cols = 1;
-            continue;
-        }
-        if (s.type == SCALAR || !offsets[i]) {
-            if (s.type != SCALAR && s.type != GSTRUCT && s.value.count) e = ERR_FILE_CORRUPTED;
+            settle_value(s.value, SPARSEMAT);
             continue;
         }
         s.value.data = reinterpret_cast<void*>(uintptr_t(offsets[i]));
@@ -495,23 +434,74 @@ int read_struct(const Span& f, const Loaded& L, ValueDescriptor& v, uint64_t off
     return 0;
 }
 
+// What a value read from a file keeps of its stored type word: its type
+// (the one its record or member slot declares) and, where they mean
+// something, the complex and empty flags. The ownership marks are the
+// loader's own: a global or a member owns its block and marks it borrowed,
+// so that the copies a push makes never free it. A dataframe's metadata key
+// and mark name tables of the writer, which the file does not hold. An empty
+// matrix is 1 x 1 whatever shape it claims. Procedure type words are left
+// alone: their counts use those bits. For values read with their data.
+void settle_value(ValueDescriptor& v, uint32_t type) {
+    switch (type) {
+    case KEYWORD:
+    case PROC:
+    case FUN:
+        return;
+    case SCALAR:
+        v.type = tw::SCALAR_WORD;
+        v.data = nullptr;
+        v.count = 0;
+        return;
+    case GSTRUCT:
+    case PGSTRUCT:
+        v.type = type;
+        break;
+    case MAT:
+    case ARRAY:
+    case SPARSEMAT:
+        v.type = type | (v.type & (tw::COMPLEX | tw::EMPTY));
+        v.inl.u = 0;
+        break;
+    default:
+        v.type = type;
+        v.inl.u = 0;
+        break;
+    }
+    if ((v.type & tw::EMPTY) && (type == MAT || type == SPARSEMAT)) v.rows = v.cols = 1;
+    v.type |= tw::BORROWED;
+}
+
 // Replaces the file offset in v.data by a block of its own; v.data is null
 // after a failure. 0, or the error number (18 a block past the end).
 int read_value(const Span& f, const Loaded& L, ValueDescriptor& v, uint32_t type, int depth) {
     const uint64_t off = uint64_t(uintptr_t(v.data));
     v.data = nullptr;
-    if (type == SCALAR) return 0;
-    if (off == 0) return v.count == 0 || type == GSTRUCT ? (v.count = 0, 0) : 302;
+    if (type == SCALAR || off == 0) {
+        if (type != SCALAR && type != GSTRUCT && v.count != 0) return ERR_FILE_CORRUPTED;
+        v.count = 0;
+        if (type == SCALAR) settle_value(v, type);
+        // A value without data has never been assigned: whatever size it
+        // claims, nothing may be read from it.
+        if (type == MAT || type == STRING || type == STRARRAY || type == ARRAY || type == SPARSEMAT)
+            v.rows = v.cols = 0;
+        return 0;
+    }
     uint64_t bytes;
     if (!mul_fits(v.count, 8, f.size, &bytes) || !f.has(off, bytes)) return ERR_PROGRAM_FILE_READ;
-    if (type == GSTRUCT) return read_struct(f, L, v, off, bytes, depth);
-    if (type == SPARSEMAT && !(v.type & tw::EMPTY)) return read_sparse(f, off, bytes, v);
-    if (int e = check_plain(v, type, f.at(off), bytes)) return e;
-    void* block = std::malloc(bytes ? bytes : 8);
-    if (!block) return ERR_NO_MEMORY;
-    std::memcpy(block, f.at(off), bytes);
-    v.data = block;
-    return 0;
+    int e;
+    if (type == GSTRUCT) {
+        e = read_struct(f, L, v, off, bytes, depth);
+    } else if (type == SPARSEMAT && !(v.type & tw::EMPTY)) {
+        e = read_sparse(f, off, bytes, v);
+    } else if (!(e = check_value_block(v, type, f.at(off), bytes))) {
+        void* block = std::malloc(bytes ? bytes : 8);
+        if (!block) return ERR_NO_MEMORY;
+        std::memcpy(block, f.at(off), bytes);
+        v.data = block;
+    }
+    if (!e) settle_value(v, type);
+    return e;
 }
 
 // Parses the whole file into L; 0 or the error number.
@@ -612,18 +602,23 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
     for (const GlobalNameEntry& e : L.names) {
         const uint64_t i = e.record_offset / sizeof(GlobalSymbolRecord) - 1;
         ValueDescriptor& v = L.records[i].value;
+        // Code symbols and data symbols are released in different ways, so
+        // a record's kind and its value's type must agree on which it is.
+        const SymbolKind kind = L.records[i].kind;
+        const uint32_t type = type_code(&v);
+        const bool code_kind = kind == PROC || kind == FUN || kind == KEYWORD;
+        const bool code_type = type == PROC || type == FUN || type == KEYWORD;
+        if (code_kind != code_type || (code_kind && kind != type)) return ERR_FILE_CORRUPTED;
         v.data = reinterpret_cast<void*>(uintptr_t(offsets[i]));
-        if (int err = read_value(f, L, v, type_code(&v), 0))
+        if (int err = read_value(f, L, v, type, 0))
             return err == ERR_PROGRAM_FILE_READ ? rules.bad_data : err;
-        // What was read belongs to the record: a mark that says the data is
-        // held elsewhere would leave the block to nobody.
-        if (v.data && (v.type & tw::NOT_OWNED) == tw::NOT_OWNED) v.type &= ~tw::NOT_OWNED;
     }
 
     uint32_t sum = sum_exempt ? h.byte_sum : byte_sum(L.names.data(), count * 48, 0);
     if (!sum_exempt) sum = byte_sum(L.code.data(), L.code.size(), sum);
     if (sum != h.byte_sum) return rules.bad_sum;
-    return 0;
+    const CodeTables tables{L.records.data(), count, uint32_t(L.sources.size()), L.def_count};
+    return verify_program(L.code.data(), L.code.size(), L.records.data(), count, tables);
 }
 
 // Releases every global but the sentinel, the structure definitions and the
@@ -836,8 +831,101 @@ int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, 
     return e;
 }
 
+namespace {
+
+// The far end of a value block at off of words words, and of the member
+// blocks of a structure block, nested up to the depth limit: false when a
+// piece lies outside f.
+bool value_extent(const Span& f, uint64_t off, uint64_t words, bool structure, int depth,
+                  uint64_t* end) {
+    uint64_t bytes;
+    if (off == 0) return true;
+    if (!mul_fits(words, 8, f.size, &bytes) || !f.has(off, bytes)) return false;
+    *end = std::max(*end, off + bytes);
+    if (!structure) return true;
+    if (depth > STRUCT_DEPTH_LIMIT) return false;
+    for (uint64_t at = off; at + sizeof(StructMemberSlot) <= off + bytes;
+         at += sizeof(StructMemberSlot)) {
+        StructMemberSlot slot;
+        std::memcpy(&slot, f.at(at), sizeof slot);
+        const uint64_t data = uint64_t(uintptr_t(slot.value.data));
+        if (slot.type == SCALAR || (slot.type == SPARSEMAT && (slot.value.type & tw::EMPTY)))
+            continue;
+        if (!value_extent(f, data, slot.value.count, slot.type == GSTRUCT, depth + 1, end))
+            return false;
+    }
+    return true;
+}
+
+// The number of bytes that an image's head, header, sections and value
+// blocks claim, each read inside f; 0 when a piece lies outside f or the
+// claim passes the 4 GiB a compiled program file can hold.
+uint64_t claimed_extent(const Span& f) {
+    if (!f.has(0, COMPILED_FILE_HEADER_END)) return 0;
+    FileHead head;
+    std::memcpy(&head, f.data, sizeof head);
+    if (check_head(head)) return COMPILED_FILE_HEADER_END; // the load says which error
+    CompiledFileHeader h;
+    std::memcpy(&h, f.at(COMPILED_FILE_HEAD), sizeof h);
+    uint64_t end = COMPILED_FILE_HEADER_END;
+    auto section = [&](uint64_t off, uint64_t bytes) {
+        if (off == 0 && bytes == 0) return true;
+        if (!f.has(off, bytes)) return false;
+        end = std::max(end, off + bytes);
+        return true;
+    };
+    const uint64_t count = h.symbol_count;
+    if (!section(h.source_text, h.source_text ? h.source_text_size : 0) ||
+        !section(h.workspace_name, h.workspace_name ? h.workspace_name_size : 0) ||
+        !section(h.code_offset, h.code_size) ||
+        !section(h.name_table, count * sizeof(GlobalNameEntry)) ||
+        !section(h.record_table, count * sizeof(GlobalSymbolRecord)) ||
+        !section(h.struct_table, uint64_t(h.struct_count) * sizeof(StructDefinition)))
+        return 0;
+    if (h.source_list) {
+        if (!section(h.source_list, 4)) return 0;
+        uint32_t n;
+        std::memcpy(&n, f.at(h.source_list), 4);
+        uint64_t at = uint64_t(h.source_list) + 4;
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t size;
+            if (!section(at, 4)) return 0;
+            std::memcpy(&size, f.at(at), 4);
+            if (!section(at + 4, size)) return 0;
+            at += 4 + uint64_t(size);
+        }
+    }
+    for (uint32_t i = 0; i < h.struct_count; ++i) {
+        StructDefinition d;
+        std::memcpy(&d, f.at(h.struct_table + uint64_t(i) * sizeof d), sizeof d);
+        if (!section(uint64_t(uintptr_t(d.members)), uint64_t(d.count) * sizeof(StructMemberDef)))
+            return 0;
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        GlobalSymbolRecord r;
+        std::memcpy(&r, f.at(h.record_table + i * sizeof r), sizeof r);
+        if (h.scrambled == COMPILED_FILE_SCRAMBLED) unscramble(&r, sizeof r, size_t(i) * sizeof r);
+        const uint32_t type = type_code(&r.value);
+        if (type == SCALAR) continue;
+        if (!value_extent(f, uint64_t(uintptr_t(r.value.data)), r.value.count, type == GSTRUCT, 0,
+                          &end))
+            return 0;
+    }
+    return end <= UINT32_MAX + uint64_t(1) ? end : 0;
+}
+
+} // namespace
+
+size_t compiled_image_length(const void* image, size_t limit) {
+    if (!image) return 0;
+    return size_t(claimed_extent(Span{static_cast<const uint8_t*>(image), limit}));
+}
+
 int load_compiled_image(cpd* program, const void* image, size_t size) {
     if (!program || !program->ws || !program->ws->globals || !image) return ERR_INVALID_FILE_TYPE;
+    // An image shorter than what its own header and records claim is cut.
+    const uint64_t claimed = claimed_extent(Span{static_cast<const uint8_t*>(image), size});
+    if (claimed == 0 || claimed > size) return ERR_FILE_CORRUPTED;
     try {
         Loaded L;
         L.ws = program->ws;

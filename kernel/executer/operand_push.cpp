@@ -80,8 +80,12 @@ int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHas
                         const CallFrame* frame, const char** code, int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
     const uint64_t k = code_read_aligned_u64(*code);
-    // A function body always runs in a frame above its caller's.
+    // A function body always runs in a frame above its caller's. The slot
+    // must be one of the caller's locals: a function defined in one
+    // procedure can be called from anywhere.
     const CallFrame* caller = frame - 1;
+    const int64_t locals = int64_t(caller->top) - caller->base;
+    if (k < 1 || locals < 1 || k > uint64_t(locals)) return bad_record(ws, stack, hash, top);
     return push_copy<false, true>(ws, stack, hash, &stack[caller->base + int64_t(k)], top);
 }
 

@@ -69,10 +69,16 @@ int write_compiled_file(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const
 int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, uint32_t file_id,
                        uint32_t line);
 
-// The same from an image of the whole file held in memory, size bytes long
-// (SIZE_MAX when the caller cannot tell: offsets are then trusted).
-// 0, or 85, 439, 440, 302, 30 or 496 (byte sum differs); nothing is posted.
+// The same from an image of the whole file held in memory, size bytes long:
+// nothing outside them is read, and an image shorter than its header and
+// records claim is refused. 0, or 85, 439, 440, 302, 30 or 496 (byte sum
+// differs); nothing is posted.
 int load_compiled_image(cpd* program, const void* image, size_t size);
+
+// The length that an image's header, sections and value blocks claim, read
+// within its first limit bytes (SIZE_MAX: the caller cannot tell and takes
+// the image's own word); 0 when they claim more than limit or 4 GiB.
+size_t compiled_image_length(const void* image, size_t limit);
 
 // The stored workspace name and source file name (buffer of 1024 bytes, the
 // empty text when absent): 0, or 14, 439, 440, 85, 302, 7, or -1 when the

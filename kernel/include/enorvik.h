@@ -10,6 +10,7 @@
 // thread's error slot (get_thread_error) and returns null, -1 or the number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -119,6 +120,9 @@ ProgramHandle_struct* ORVIK_CompileExpression(WorkspaceHandle_struct* wh, const 
                                               int readonly_compile, int readonly_exec);
 ProgramHandle_struct* ORVIK_LoadCompiledFile(WorkspaceHandle_struct* wh, const char* path);
 ProgramHandle_struct* ORVIK_LoadProgramImage(WorkspaceHandle_struct* wh, const void* image);
+// The same with the image's length: nothing past length bytes is read.
+ProgramHandle_struct* ORVIK_LoadProgramImageN(WorkspaceHandle_struct* wh, const void* image,
+                                              size_t length);
 WorkspaceHandle_struct* ORVIK_OpenCompiledFile(const char* path);
 int read_compiled_file_workspace_name(const char* path, char* name);
 int ORVIK_SaveProgram(ProgramHandle_struct* ph, const char* path);

@@ -92,6 +92,9 @@ int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
     const int64_t n = **pc;
     ++*pc;
     const int64_t floor = fb->floor;
+    int64_t avail = top - floor;
+    // The count comes from the code: it must fit the operands before any is read.
+    if (2 * n > avail) return raise_error(ws, stack, holder, top, ERR_FEWER_RETURNS);
 
     // Values that share a borrowed block with a value above them get a
     // private copy, so that storing one cannot disturb the other.
@@ -107,8 +110,6 @@ int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
             }
         }
     }
-    int64_t avail = top - floor;
-    if (2 * n > avail) return raise_error(ws, stack, holder, top, ERR_FEWER_RETURNS);
     ValueDescriptor* scratch =
         static_cast<ValueDescriptor*>(malloc((avail ? avail : 1) * sizeof(ValueDescriptor)));
     if (!scratch) return raise_error(ws, stack, holder, top, ERR_MULTIPLE_ASSIGN_MEMORY);

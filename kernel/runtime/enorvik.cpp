@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "compiled_file.h"
 #include "errors.h"
 #include "enorvik.h"
 #include "profiler.h"
@@ -125,7 +126,8 @@ ProgramHandle_struct* compile_file(WorkspaceHandle_struct* wh, const char* path,
     return compile(wh, 2, nullptr, path, ro_compile, ro_exec, lock_workspace, source_dir);
 }
 
-ProgramHandle_struct* load(WorkspaceHandle_struct* wh, const char* path, const void* image) {
+ProgramHandle_struct* load(WorkspaceHandle_struct* wh, const char* path, const void* image,
+                           size_t length = 0) {
     HandleLock lock(lock_of(wh), true);
     if (!live(wh)) {
         fail(ERR_WORKSPACE_INACTIVE, true);
@@ -137,7 +139,7 @@ ProgramHandle_struct* load(WorkspaceHandle_struct* wh, const char* path, const v
         fail(ERR_NO_MEMORY, false);
         return nullptr;
     }
-    int e = image ? seam_load_program_image(ph, image) : seam_load_compiled_file(ph, path);
+    int e = image ? seam_load_program_image(ph, image, length) : seam_load_compiled_file(ph, path);
     if (e) {
         ORVIK_FreeProgram(ph);
         fail(e, false);
@@ -299,12 +301,28 @@ ProgramHandle_struct* ORVIK_LoadCompiledFile(WorkspaceHandle_struct* wh, const c
     return load(wh, path, nullptr);
 }
 
+// The image's length is what its own header and records claim; the
+// caller vouches that it holds that many bytes.
 ProgramHandle_struct* ORVIK_LoadProgramImage(WorkspaceHandle_struct* wh, const void* image) {
     if (!image) {
         fail(ERR_NULL_POINTER, false);
         return nullptr;
     }
-    return load(wh, nullptr, image);
+    const size_t length = compiled_image_length(image, SIZE_MAX);
+    if (length == 0) {
+        fail(ERR_FILE_CORRUPTED, false);
+        return nullptr;
+    }
+    return load(wh, nullptr, image, length);
+}
+
+ProgramHandle_struct* ORVIK_LoadProgramImageN(WorkspaceHandle_struct* wh, const void* image,
+                                              size_t length) {
+    if (!image) {
+        fail(ERR_NULL_POINTER, false);
+        return nullptr;
+    }
+    return load(wh, nullptr, image, length);
 }
 
 int read_compiled_file_workspace_name(const char* path, char* name) {

@@ -73,10 +73,9 @@ int seam_load_compiled_file(ProgramHandle_struct* ph, const char* path) {
     return cp ? load_compiled_file(cp, nullptr, path, 0, 0) : 85;
 }
 
-// The image carries no length of its own: its offsets are taken as they are.
-int seam_load_program_image(ProgramHandle_struct* ph, const void* image) {
+int seam_load_program_image(ProgramHandle_struct* ph, const void* image, size_t length) {
     cpd* cp = loading_record(ph);
-    return cp ? load_compiled_image(cp, image, SIZE_MAX) : 85;
+    return cp ? load_compiled_image(cp, image, length) : 85;
 }
 
 // A program is saved with its code, a workspace alone without; both keep the

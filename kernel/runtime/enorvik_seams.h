@@ -5,6 +5,7 @@
 // around it (handles, locks, error mapping) works and can be tested.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -38,7 +39,7 @@ int seam_run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddres
 
 // Compiled program files: 0 or an engine error number.
 int seam_load_compiled_file(ProgramHandle_struct* ph, const char* path);
-int seam_load_program_image(ProgramHandle_struct* ph, const void* image);
+int seam_load_program_image(ProgramHandle_struct* ph, const void* image, size_t length);
 int seam_save_compiled_file(WorkspaceInfo_struct* ws, ProgramHandle_struct* ph, const char* path);
 int seam_compiled_file_workspace_name(const char* path, char* name);
 
