@@ -19,6 +19,7 @@
 #include "hooks.h"
 #include "opcodes.h"
 #include "value.h"
+#include "../scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -32,15 +33,8 @@ constexpr size_t SYMBOL_COUNT = 52, NAME_TABLE = 56, RECORD_TABLE = 60, CODE_SIZ
 class CodeVerifier : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "code_verifier" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "orvik.cfg") << "src_path = " << dir_.string() << "\n"
-                                          << "tmp_path = " << dir_.string() << "\n"
-                                          << "err_path = " << dir_.string() << "\n"
-                                          << "user_lib = off\norvik_lib = off\n";
-        setenv("ORVIK26_CFG", dir_.c_str(), 1);
+        dir_ = test_scratch::fresh_dir("code_verifier");
+        test_scratch::write_config(dir_, test_scratch::flat_paths(dir_));
         set_output_hook([](const char* t) { c_out += t; });
         set_error_hook([](const char*) {});
         set_fmt_error_hook([](const formatted_error*) {});

@@ -17,6 +17,7 @@
 #include "enorvik.h"
 #include "errors.h"
 #include "hooks.h"
+#include "../scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +28,9 @@ thread_local std::string i_out;
 class ProgramImage : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "program_image" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "orvik.cfg") << "tmp_path = " << dir_.string() << "\n"
-                                          << "err_path = " << dir_.string() << "\n"
-                                          << "user_lib = off\norvik_lib = off\n";
-        setenv("ORVIK26_CFG", dir_.c_str(), 1);
+        dir_ = test_scratch::fresh_dir("program_image");
+        test_scratch::write_config(dir_, "tmp_path = " + dir_.string() + "\nerr_path = " +
+                                             dir_.string() + "\n");
         set_output_hook([](const char* t) { i_out += t; });
         set_error_hook([](const char*) {});
         set_fmt_error_hook([](const formatted_error*) {});

@@ -14,6 +14,7 @@
 #include "compiler_fixture.h"
 #include "enorvik.h"
 #include "library.h"
+#include "../scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -86,18 +87,14 @@ thread_local std::string t_err;
 class LibCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "library_lib" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
+        dir_ = test_scratch::fresh_dir("library_lib");
         fs::create_directories(dir_ / "src");
         fs::create_directories(dir_ / "tmp");
-        std::ofstream(dir_ / "orvik.cfg")
-            << "src_path = " << (dir_ / "src").string() << "\n"
-            << "tmp_path = " << (dir_ / "tmp").string() << "\n"
-            << "err_path = " << (dir_ / "tmp").string() << "\n"
-            << "lib_path = " << dir_.string() << "\n"
-            << "autoload = on\nautodelete = on\nuser_lib = off\norvik_lib = off\n";
-        setenv("ORVIK26_CFG", dir_.c_str(), 1);
+        test_scratch::write_config(dir_, "src_path = " + (dir_ / "src").string() +
+                                             "\ntmp_path = " + (dir_ / "tmp").string() +
+                                             "\nerr_path = " + (dir_ / "tmp").string() +
+                                             "\nlib_path = " + dir_.string() +
+                                             "\nautoload = on\nautodelete = on\n");
         setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
         set_output_hook([](const char* t) { t_out += t; });
         set_error_hook([](const char* t) { t_err += t; });

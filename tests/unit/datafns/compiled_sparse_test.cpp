@@ -15,6 +15,7 @@
 #include "enorvik.h"
 #include "errors.h"
 #include "hooks.h"
+#include "../scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -26,15 +27,8 @@ thread_local std::string c_err;
 class CompiledSparse : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "compiled_sparse" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "orvik.cfg") << "src_path = " << dir_.string() << "\n"
-                                          << "tmp_path = " << dir_.string() << "\n"
-                                          << "err_path = " << dir_.string() << "\n"
-                                          << "user_lib = off\norvik_lib = off\n";
-        setenv("ORVIK26_CFG", dir_.c_str(), 1);
+        dir_ = test_scratch::fresh_dir("compiled_sparse");
+        test_scratch::write_config(dir_, test_scratch::flat_paths(dir_));
         set_output_hook([](const char* t) { c_out += t; });
         set_error_hook([](const char* t) { c_err += t; });
         set_fmt_error_hook([](const formatted_error* r) {

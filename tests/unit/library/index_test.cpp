@@ -21,6 +21,7 @@
 #include "hooks.h"
 #include "library.h"
 #include "workspace.h"
+#include "../scratch.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ std::string lower(std::string s) {
 class IndexRead : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) / "index_read" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = test_scratch::fresh_dir("index_read");
         ws_ = static_cast<WorkspaceInfo_struct*>(std::calloc(1, sizeof(WorkspaceInfo_struct)));
         ASSERT_NE(ws_, nullptr);
         d_ = workspace_libraries(ws_);

@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "hooks.h"
 #include "workspace.h"
+#include "../scratch.h"
 
 namespace library_test {
 
@@ -32,19 +33,15 @@ inline std::string& errors() {
 class LibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(ORVIK_TEST_BINARY_DIR) /
-               ::testing::UnitTest::GetInstance()->current_test_suite()->name() /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
+        dir_ = test_scratch::fresh_dir(
+            ::testing::UnitTest::GetInstance()->current_test_suite()->name());
         fs::create_directories(dir_ / "src");
         fs::create_directories(dir_ / "tmp");
-        std::ofstream(dir_ / "orvik.cfg")
-            << "src_path = " << (dir_ / "src").string() << "\n"
-            << "tmp_path = " << (dir_ / "tmp").string() << "\n"
-            << "err_path = " << (dir_ / "tmp").string() << "/\n"
-            << "lib_path = " << dir_.string() << "\n"
-            << "autoload = on\nautodelete = on\nuser_lib = off\norvik_lib = off\n";
-        setenv("ORVIK26_CFG", dir_.c_str(), 1);
+        test_scratch::write_config(dir_, "src_path = " + (dir_ / "src").string() +
+                                             "\ntmp_path = " + (dir_ / "tmp").string() +
+                                             "\nerr_path = " + (dir_ / "tmp").string() +
+                                             "/\nlib_path = " + dir_.string() +
+                                             "\nautoload = on\nautodelete = on\n");
         output().clear();
         errors().clear();
         set_output_hook([](const char* t) { output() += t; });
