@@ -22,6 +22,7 @@
 #include "globals.h"
 #include "interrupt.h"
 #include "library.h"
+#include "name_tables.h"
 #include "opcodes.h"
 #include "print.h"
 #include "source_files.h"
@@ -78,16 +79,6 @@ cpd* session_program(const DebugSession& s) {
 
 const CallFrame* base_frame(const ExecContext* ctx) {
     return &ctx->frames[0];
-}
-
-uint32_t peek_word(const char* pc) {
-    uint32_t w;
-    std::memcpy(&w, pc, 4);
-    return w;
-}
-
-bool is_call(uint32_t word) {
-    return word == CALLPROC || word == CALLUDF || word == CALLKEY;
 }
 
 // The global record offset of a procedure, function or keyword, or -1.
@@ -170,10 +161,7 @@ int run_word(DebugSession& s, uint32_t* word_out) {
     const uint32_t word = code_read_u32(s.pc);
     *word_out = word;
     if (word == GOTO) {
-        s.pc = code_align8(s.pc);
-        int64_t distance;
-        std::memcpy(&distance, s.pc, 8);
-        s.pc += distance;
+        s.pc = code_goto_target(s.pc);
         return 0;
     }
     if (exloop_debug(word, s.workspace, s.program->info, s.ctx, session_program(s), s.stack, s.hash,
@@ -194,7 +182,7 @@ int step_loop(DebugSession& s, Target& t) {
     for (;;) {
         uint32_t word;
         if (int r = run_word(s, &word)) return r;
-        if (is_call(word)) {
+        if (is_call_opcode(word)) {
             if (count_proc_breakpoints(s.ctx)) proc_fired = true;
             if (t.rule == Rule::Proc && s.ctx->frame->record == t.proc && --t.period <= 0)
                 proc_reached = true;
@@ -202,7 +190,7 @@ int step_loop(DebugSession& s, Target& t) {
         }
         if (word != T_LINE && word != T_FILE) continue;
         // The markers of one line run together before the line counts.
-        while (peek_word(s.pc) == T_LINE || peek_word(s.pc) == T_FILE)
+        while (code_peek_u32(s.pc) == T_LINE || code_peek_u32(s.pc) == T_FILE)
             if (int r = run_word(s, &word)) return r;
         ++g_run.lines;
         const bool line_fired = count_line_breakpoints(s.ctx, t.stop_at_breakpoints);

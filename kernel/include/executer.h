@@ -74,12 +74,23 @@ inline uint32_t code_read_u32(const char*& pc) {
     pc += 4;
     return w;
 }
+inline uint32_t code_peek_u32(const char* pc) {
+    return code_read_u32(pc);
+}
 inline uint64_t code_read_aligned_u64(const char*& pc) {
     pc = code_align8(pc);
     uint64_t w;
     std::memcpy(&w, pc, 8);
     pc += 8;
     return w;
+}
+// Where a GOTO goes, pc just past its word: the distance in the aligned
+// item that follows, counted from that item.
+inline const char* code_goto_target(const char* pc) {
+    pc = code_align8(pc);
+    int64_t distance;
+    std::memcpy(&distance, pc, 8);
+    return pc + distance;
 }
 
 // ---- Compiled procedures as the call protocol reads them. The block is

@@ -51,6 +51,8 @@ const char* opcode_name(int code);
 // The word operators that combine two operands into one truth value (and, or,
 // xor, eqv and the suffixed comparisons).
 bool is_truth_valued_opcode(int code);
+// A call word: a procedure, a single-line function or a keyword.
+bool is_call_opcode(uint32_t code);
 // The functions that give a value without an argument list (csrlin, date,
 // hsec, ...), after which an operator, not an operand, is expected.
 bool is_argless_function_opcode(int code);

@@ -24,6 +24,7 @@
 #include "globals.h"
 #include "interrupt.h"
 #include "library.h"
+#include "name_tables.h"
 #include "opcodes.h"
 #include "paths.h"
 #include "print.h"
@@ -42,18 +43,8 @@ bool active(const IdeSession_struct* s) {
     return s && s->debugger_active;
 }
 
-uint32_t peek_word(const char* pc) {
-    uint32_t w;
-    std::memcpy(&w, pc, 4);
-    return w;
-}
-
 bool is_line_marker(uint32_t word) {
     return word == T_LINE || word == T_FILE || word == T_SRCLINE || word == T_SRCFILE;
-}
-
-bool is_call(uint32_t word) {
-    return word == CALLPROC || word == CALLUDF || word == CALLKEY;
 }
 
 void current_procedure(const IdeDebugRun& run, char* buffer) {
@@ -165,20 +156,17 @@ int step_machine(IdeSession_struct* s, Rule rule, int32_t count) {
     for (;;) {
         const uint32_t word = code_read_u32(run.pc);
         if (word == GOTO) {
-            run.pc = code_align8(run.pc);
-            int64_t distance;
-            std::memcpy(&distance, run.pc, 8);
-            run.pc += distance;
+            run.pc = code_goto_target(run.pc);
             continue;
         }
         if (int r = execute_word(run, word)) return r;
-        if (is_call(word)) {
+        if (is_call_opcode(word)) {
             if (proc_breakpoint_fires(run)) proc_stop = true;
             continue;
         }
         if (word != T_LINE && word != T_FILE) continue;
         // The markers of one statement run together before it counts.
-        while (is_line_marker(peek_word(run.pc))) {
+        while (is_line_marker(code_peek_u32(run.pc))) {
             const uint32_t marker = code_read_u32(run.pc);
             if (int r = execute_word(run, marker)) return r;
         }

@@ -223,6 +223,10 @@ bool is_truth_valued_opcode(int code) {
     }
 }
 
+bool is_call_opcode(uint32_t code) {
+    return code == CALLPROC || code == CALLUDF || code == CALLKEY;
+}
+
 bool is_argless_function_opcode(int code) {
     switch (code) {
     case CSRLIN:
