@@ -110,10 +110,25 @@ int top_degree(const Words& a) {
 void xor_shifted(Words& a, const Words& b, int db, int shift) {
     const size_t words = size_t(db) / 64 + 1, ws = size_t(shift) >> 6;
     const int bs = shift & 63;
-    for (size_t i = 0; i < words; ++i) {
-        a[i + ws] ^= b[i] << bs;
-        if (bs && i + ws + 1 < a.size()) a[i + ws + 1] ^= b[i] >> (64 - bs);
+    if (bs == 0) {
+        for (size_t i = 0; i < words; ++i) a[i + ws] ^= b[i];
+        return;
     }
+    // The words whose upper part still lands inside a, then the rest.
+    const size_t both = std::min(words, a.size() - ws - 1);
+    size_t i = 0;
+    for (; i < both; ++i) {
+        a[i + ws] ^= b[i] << bs;
+        a[i + ws + 1] ^= b[i] >> (64 - bs);
+    }
+    for (; i < words; ++i) a[i + ws] ^= b[i] << bs;
+}
+
+// The degree of a, known to be at most below (-1 for zero).
+int degree_below(const Words& a, int below) {
+    for (int i = below >> 6; i >= 0; --i)
+        if (a[size_t(i)]) return i * 64 + 63 - __builtin_clzll(a[size_t(i)]);
+    return -1;
 }
 
 Words gcd(Words a, Words b) {
@@ -121,7 +136,7 @@ Words gcd(Words a, Words b) {
     while (db >= 0) {
         while (da >= db) {
             xor_shifted(a, b, db, da - db);
-            da = top_degree(a);
+            da = degree_below(a, da);
         }
         std::swap(a, b);
         std::swap(da, db);
@@ -138,16 +153,37 @@ uint64_t spread32(uint32_t x) {
     return (v | (v << 1)) & 0x5555555555555555ull;
 }
 
-// Squaring modulo a fixed monic f of degree p, with f * x^k (k < 64) kept
-// word-aligned so that each reduction step is a plain word XOR.
+// Squaring modulo a fixed monic f of degree p. The square's bits from p up
+// are reduced eight at a time, from the top, by a table of h(x) x^p mod f
+// for the 256 bytes h; the bits a window leaves behind are masked at the
+// end.
 class SquareMod {
   public:
-    explicit SquareMod(const Gf2Poly& f) : p_(f.degree), words_(size_t(f.degree) / 64 + 1) {
-        shifted_.resize(64);
-        for (int k = 0; k < 64; ++k) {
-            shifted_[size_t(k)].assign(words_ + 1, 0);
-            xor_shifted(shifted_[size_t(k)], f.bits, p_, k);
+    explicit SquareMod(const Gf2Poly& f)
+        : p_(f.degree), words_(size_t(f.degree) / 64 + 1), table_(256 * words_, 0) {
+        // x^(p + j) mod f for j = 0 .. 7, then every byte as their sum.
+        uint64_t* one = table_.data() + words_;
+        std::copy(f.bits.begin(), f.bits.begin() + long(words_), one);
+        one[size_t(p_) >> 6] ^= uint64_t{1} << (p_ & 63);
+        for (int j = 1; j < 8; ++j) {
+            const uint64_t* prev = row(1u << (j - 1));
+            uint64_t* cur = table_.data() + (size_t(1) << j) * words_;
+            uint64_t carry = 0;
+            for (size_t k = 0; k < words_; ++k) {
+                cur[k] = (prev[k] << 1) | carry;
+                carry = prev[k] >> 63;
+            }
+            if ((cur[size_t(p_) >> 6] >> (p_ & 63)) & 1)
+                for (size_t k = 0; k < words_; ++k) cur[k] ^= f.bits[k];
         }
+        for (uint32_t h = 3; h < 256; ++h) {
+            if (!(h & (h - 1))) continue;
+            const uint64_t* a = row(h & (h - 1));
+            const uint64_t* b = row(h & (0u - h));
+            uint64_t* cur = table_.data() + h * words_;
+            for (size_t k = 0; k < words_; ++k) cur[k] = a[k] ^ b[k];
+        }
+        top_mask_ = (uint64_t{1} << (p_ & 63)) - 1;
         sq_.assign(2 * words_ + 2, 0);
     }
     size_t words() const { return words_; }
@@ -158,20 +194,37 @@ class SquareMod {
             sq_[2 * i + 1] = spread32(uint32_t(r[i] >> 32));
         }
         sq_[2 * words_] = sq_[2 * words_ + 1] = 0;
-        for (int i = 2 * p_ - 2; i >= p_; --i) {
-            if (!((sq_[size_t(i) >> 6] >> (i & 63)) & 1)) continue;
+        for (int i = p_ + (p_ - 2) / 8 * 8; i >= p_; i -= 8) {
+            const size_t w = size_t(i) >> 6;
+            const int off = i & 63;
+            uint64_t h = sq_[w] >> off;
+            if (off > 56) h |= sq_[w + 1] << (64 - off);
+            h &= 0xFF;
+            if (!h) continue;
+            const uint64_t* t = row(uint32_t(h));
             const int sh = i - p_;
-            const Words& g = shifted_[size_t(sh & 63)];
             uint64_t* dst = sq_.data() + (size_t(sh) >> 6);
-            for (size_t j = 0; j <= words_; ++j) dst[j] ^= g[j];
+            const int bs = sh & 63;
+            if (bs == 0) {
+                for (size_t k = 0; k < words_; ++k) dst[k] ^= t[k];
+            } else {
+                for (size_t k = 0; k < words_; ++k) {
+                    dst[k] ^= t[k] << bs;
+                    dst[k + 1] ^= t[k] >> (64 - bs);
+                }
+            }
         }
         std::copy(sq_.begin(), sq_.begin() + long(words_), r.begin());
+        r[words_ - 1] &= top_mask_;
     }
 
   private:
+    const uint64_t* row(uint32_t h) const { return table_.data() + h * words_; }
+
     int p_;
     size_t words_;
-    std::vector<Words> shifted_;
+    Words table_;
+    uint64_t top_mask_;
     Words sq_;
 };
 
