@@ -7,7 +7,12 @@
 //
 //     make_mt2203_table THREADS TABLE [FIRST [LAST]]
 //
-// searches the members FIRST .. LAST (default 0 .. 6023) missing from TABLE.
+// searches the members FIRST .. LAST (default 0 .. 6023) missing from TABLE,
+// for instance, from the repository's root after a build:
+//
+//     nice -n 19 build/bin/make_mt2203_table 3 platform/mkl/vsl/mt2203_table.inc
+//
+// A member takes about 0.6 s of one core (the primitivity test most of it).
 #include <atomic>
 #include <chrono>
 #include <cstdio>

@@ -17,7 +17,6 @@
 // of the generator), with Lenstra's reduction: k(v) is minus the largest
 // degree of a reduced basis.
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "generator.h"
