@@ -51,8 +51,9 @@ std::unique_ptr<Generator> make_empty_generator(int brng, uint32_t param);
 std::unique_ptr<Generator> make_mt19937(uint32_t seed);
 std::unique_ptr<Generator> make_sfmt19937(uint32_t seed);
 std::unique_ptr<Generator> make_mrg32k3a(uint32_t seed);
-// Null for a member past the family's table.
+// Null for a member past the family's range.
 std::unique_ptr<Generator> make_wichmann_hill(uint32_t member, uint32_t seed);
+std::unique_ptr<Generator> make_mt2203(uint32_t member, uint32_t seed);
 
 inline void put_u32(unsigned char* p, uint32_t v) {
     std::memcpy(p, &v, 4);

@@ -54,6 +54,8 @@ std::unique_ptr<Generator> make_generator(int brng, uint32_t seed, int* status) 
             *status = VSL_ERROR_BADARGS;
             return nullptr;
         default:
+            if (brng >= VSL_BRNG_MT2203 && brng < VSL_BRNG_MT2203 + 0x100000)
+                if (auto g = make_mt2203(uint32_t(brng - VSL_BRNG_MT2203), seed)) return g;
             if (brng >= VSL_BRNG_WH && brng < VSL_BRNG_WH + 0x100000)
                 if (auto g = make_wichmann_hill(uint32_t(brng - VSL_BRNG_WH), seed)) return g;
             *status = VSL_RNG_ERROR_INVALID_BRNG_INDEX;
@@ -72,7 +74,11 @@ std::unique_ptr<Generator> make_empty_generator(int brng, uint32_t param) {
     if (brng == VSL_BRNG_NIEDERR) return make_niederreiter(param);
     if (brng == VSL_BRNG_SOBOL) return make_sobol(param);
     const bool wh = brng >= VSL_BRNG_WH && brng < VSL_BRNG_WH + 0x100000;
-    if (param != (wh ? uint32_t(brng - VSL_BRNG_WH) : 0)) return nullptr;
+    const bool mt2203 = brng >= VSL_BRNG_MT2203 && brng < VSL_BRNG_MT2203 + 0x100000;
+    const uint32_t member = wh       ? uint32_t(brng - VSL_BRNG_WH)
+                            : mt2203 ? uint32_t(brng - VSL_BRNG_MT2203)
+                                     : 0;
+    if (param != member) return nullptr;
     int status;
     return make_generator(brng, 0, &status);
 }

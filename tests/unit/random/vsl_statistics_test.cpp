@@ -14,8 +14,9 @@ using namespace mkl;
 
 namespace {
 
-constexpr int kGenerators[] = {VSL_BRNG_MT19937, VSL_BRNG_SFMT19937, VSL_BRNG_MRG32K3A,
-                               VSL_BRNG_WH,      VSL_BRNG_WH + 100,  VSL_BRNG_WH + 272};
+constexpr int kGenerators[] = {VSL_BRNG_MT19937,    VSL_BRNG_SFMT19937,     VSL_BRNG_MRG32K3A,
+                               VSL_BRNG_WH,         VSL_BRNG_WH + 100,      VSL_BRNG_WH + 272,
+                               VSL_BRNG_MT2203 + 1, VSL_BRNG_MT2203 + 3011, VSL_BRNG_MT2203 + 6023};
 
 // Chi-square statistic of counts against equal expectation.
 double chi_square(const std::vector<int64_t>& counts, double total) {
