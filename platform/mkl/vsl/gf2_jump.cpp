@@ -47,16 +47,6 @@ void reduce(std::vector<uint64_t>& a, const Gf2Poly& m) {
     a.resize(size_t(d) / 64 + 1);
 }
 
-uint64_t spread32(uint32_t x) {
-    uint64_t v = x;
-    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
-    v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
-    v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0Full;
-    v = (v | (v << 2)) & 0x3333333333333333ull;
-    v = (v | (v << 1)) & 0x5555555555555555ull;
-    return v;
-}
-
 } // namespace
 
 Gf2Poly minimal_polynomial(const std::vector<uint8_t>& s) {

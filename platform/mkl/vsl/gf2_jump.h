@@ -18,6 +18,17 @@ struct Gf2Poly {
     bool coef(int i) const { return (bits[size_t(i) >> 6] >> (i & 63)) & 1; }
 };
 
+// The bits of x at the even positions of a 64-bit word (bit i to bit 2i):
+// the square of a polynomial over GF(2), 32 coefficients at a time.
+inline uint64_t spread32(uint32_t x) {
+    uint64_t v = x;
+    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+    v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+    v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0Full;
+    v = (v | (v << 2)) & 0x3333333333333333ull;
+    return (v | (v << 1)) & 0x5555555555555555ull;
+}
+
 // The minimal polynomial (monic, reciprocal of the connection polynomial) of
 // the bit sequence s[0 .. n-1], n at least twice its degree.
 Gf2Poly minimal_polynomial(const std::vector<uint8_t>& s);

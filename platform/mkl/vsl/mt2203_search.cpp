@@ -143,15 +143,6 @@ Words gcd(Words a, Words b) {
     return a;
 }
 
-uint64_t spread32(uint32_t x) {
-    uint64_t v = x;
-    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
-    v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
-    v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0Full;
-    v = (v | (v << 2)) & 0x3333333333333333ull;
-    return (v | (v << 1)) & 0x5555555555555555ull;
-}
-
 // Squaring modulo a fixed monic f of degree p. The square's bits from p up
 // are reduced eight at a time, from the top, by a table of h(x) x^p mod f
 // for the 256 bytes h; the bits a window leaves behind are masked at the
