@@ -1,13 +1,32 @@
-// commandeerm and commandeersa give a matrix buffer a new shape without
-// copying it; __test_for_min bounds a step t so that x + t * d stays
-// non-negative.
+// commandeerm and commandeersa give a matrix buffer, or a block that a
+// run-time procedure handed out, a new shape without copying it;
+// __test_for_min bounds a step t so that x + t * d stays non-negative.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "engine_global.h"
 #include "errors.h"
+#include "foreign/dynamic_libraries.h"
 #include "state/state_intrinsics.h"
 
 namespace {
+
+// The byte size of a block that the run-time procedure library handed out
+// through a scalar (its address in the scalar's bits) and nobody has taken
+// yet; 0 for any other number. With take set the library forgets the block,
+// so that it is adopted once.
+uint64_t handed_out_block(const void* block, int take) {
+    using Claim = uint64_t (*)(const void*, int);
+    Claim claim = nullptr;
+    {
+        EngineLock lock(dll_mutex());
+        if (void* library = default_dll_handle())
+            claim = reinterpret_cast<Claim>(dlsym(library, "orvik_block_claim"));
+    }
+    return claim && block ? claim(block, take) : 0;
+}
 
 // A dimension: a scalar, or a matrix's first element (released).
 int dimension(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
@@ -36,6 +55,34 @@ bool holds_string_array(const void* data, uint64_t words, uint64_t n, uint64_t* 
     return true;
 }
 
+// The r x c value over a block handed out by the procedure library, whose
+// address is in the bits of the scalar on top; the block must hold the shape.
+int adopt_block(ValueDescriptor* stack, tbbAddressHash* holder, WorkspaceInfo* ws, int top,
+                int64_t r, int64_t c, bool strings) {
+    uint64_t bits;
+    std::memcpy(&bits, &stack[top].inl.d, sizeof bits);
+    void* block = reinterpret_cast<void*>(static_cast<uintptr_t>(bits));
+    const uint64_t bytes = handed_out_block(block, 0);
+    if (bytes == 0) return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
+    uint64_t n;
+    if (r < 0 || c < 0 ||
+        __builtin_mul_overflow(static_cast<uint64_t>(r), static_cast<uint64_t>(c), &n))
+        return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
+    uint64_t count = n;
+    if (strings ? !holds_string_array(block, bytes / 8, n, &count) : n > bytes / 8)
+        return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
+    // Another thread may have taken the block between the two questions.
+    if (handed_out_block(block, 1) == 0)
+        return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
+    ValueDescriptor* res = &stack[top - 2];
+    res->type = strings ? STRARRAY : MAT;
+    res->data = block;
+    res->rows = r;
+    res->cols = c;
+    res->count = strings ? count : (n & ((uint64_t{1} << 61) - 1));
+    return top - 2;
+}
+
 int commandeer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                const uint32_t* frame_base, int top, bool strings) {
     if (top - 2 <= static_cast<int>(*frame_base))
@@ -45,7 +92,9 @@ int commandeer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
     if (int e = dimension(ws, &stack[top - 1], &c)) return raise_error(ws, stack, holder, top, e);
     ValueDescriptor* src = &stack[top];
     // A number read as a buffer address would let any value become a pointer
-    // the engine frees; no buffer is handed out for that, so it is refused.
+    // the engine frees, so a scalar is taken only when the procedure library
+    // says that it handed out a block at that address.
+    if (type_code(src) == SCALAR) return adopt_block(stack, holder, ws, top, r, c, strings);
     if (type_code(src) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
     if (r < 0 || c < 0) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
     uint64_t n;

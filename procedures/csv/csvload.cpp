@@ -1,0 +1,1226 @@
+// dlcsvload: a delimited text file, or standard input, read in one pass into
+// a numeric matrix, a string array, the header names and a field table, with
+// a report of up to twenty numbered errors.
+//
+// A record is one line. Each field position has a kind (-1 skipped, 0 text,
+// 1 number, 2 number or short text) from the default kind and three lists;
+// the output mode sends the selected fields to the string or the matrix
+// result. Every selected field is copied once into one of four growing
+// buffers (records, string entries, texts, matrix cells); the results are
+// formed inside those buffers by one reallocation each.
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/procedures.h"
+
+using procs::SaEntry;
+
+namespace {
+
+enum Code : int {
+    CSV_OK = 0,
+    CSV_ERR_WRONG_NUMBER_FIELDS = 1,
+    CSV_ERR_DIFF_NUMBER_FIELDS = 2,
+    CSV_ERR_MALLOC_FAILED = 3,
+    CSV_ERR_BAD_CHAR_FIELD = 4,
+    CSV_ERR_BAD_NUMERIC_FIELD = 6,
+    CSV_ERR_FGETS_FAILED = 9,
+    CSV_ERR_UNEXPECTED_EOF = 10,
+    CSV_ERR_NULL_ARG_PTR = 11,
+    CSV_ERR_BAD_ARG_VAL = 12,
+    CSV_ERR_FOPEN_FAILED = 13,
+    CSV_ERR_NO_FIELDS_SELECTED = 14,
+    CSV_ERR_BAD_FIELD_INDEX = 15,
+    CSV_ERR_NOTHING_SELECTED = 16,
+    CSV_ERR_SELECTION_COLLISION = 17,
+};
+
+const char* const CODE_NAMES[] = {"CSV_OK",
+                                  "CSV_ERR_WRONG_NUMBER_FIELDS",
+                                  "CSV_ERR_DIFF_NUMBER_FIELDS",
+                                  "CSV_ERR_MALLOC_FAILED",
+                                  "CSV_ERR_BAD_CHAR_FIELD",
+                                  "CSV_ERR_BAD_RECORD",
+                                  "CSV_ERR_BAD_NUMERIC_FIELD",
+                                  "CSV_ERR_BAD_FIELD_SEPARATOR",
+                                  "CSV_INTERR_BAD_FIELD_COUNT",
+                                  "CSV_ERR_FGETS_FAILED",
+                                  "CSV_ERR_UNEXPECTED_EOF",
+                                  "CSV_ERR_NULL_ARG_PTR",
+                                  "CSV_ERR_BAD_ARG_VAL",
+                                  "CSV_ERR_FOPEN_FAILED",
+                                  "CSV_ERR_NO_FIELDS_SELECTED",
+                                  "CSV_ERR_BAD_FIELD_INDEX",
+                                  "CSV_ERR_NOTHING_SELECTED",
+                                  "CSV_ERR_SELECTION_COLLISION"};
+
+// The place of each check, shown in its message so that two checks that
+// raise one code can be told apart.
+enum Where : int {
+    AT_FILE_NAME = 101,
+    AT_MODE = 102,
+    AT_DEFAULT_KIND = 103,
+    AT_LIST_0 = 104,
+    AT_LIST_1 = 105,
+    AT_LIST_2 = 106,
+    AT_NO_FIELDS = 107,
+    AT_SEPARATOR = 108,
+    AT_QUOTE = 109,
+    AT_SEPARATOR_IS_QUOTE = 110,
+    AT_SKIP = 111,
+    AT_HEADER_MODE = 112,
+    AT_FIRST_ROW = 113,
+    AT_ROW_COUNT = 114,
+    AT_NOTHING = 115,
+    AT_HEADER_CELLS = 116,
+    AT_TABLE_CELLS = 117,
+    AT_STRING_CELLS = 118,
+    AT_MATRIX_CELLS = 119,
+    AT_LIST_ELEMENT = 120,
+    AT_COLLISION_0_1 = 121,
+    AT_COLLISION_0_2 = 122,
+    AT_COLLISION_1_2 = 123,
+    AT_KIND_TABLE = 124,
+    AT_OPEN = 201,
+    AT_LINE_BUFFER = 202,
+    AT_SKIPPED_LINES = 203,
+    AT_HEADER_LINE = 204,
+    AT_FIRST_ROWS = 205,
+    AT_DATA_LINE = 206,
+    AT_UNCLOSED_TEXT = 301,
+    AT_AFTER_TEXT = 302,
+    AT_UNCLOSED_NUMBER = 303,
+    AT_AFTER_NUMBER = 304,
+    AT_FIELD_STORE = 305,
+    AT_TABLE_GROWTH = 306,
+    AT_RECORD_STORE = 307,
+    AT_PREVIOUS_RECORD = 401,
+    AT_HEADER_NAMES = 402,
+    AT_FINAL_CHECK = 403,
+    AT_RESULTS = 404,
+};
+
+constexpr uint64_t LINE_BUFFER = 1000000;
+constexpr int MAX_REPORT_ROWS = 21;
+constexpr int64_t TABLE_STEP = 1000;
+
+// White space as the "C" locale has it, whatever the process locale.
+inline bool c_space(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool c_digit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+locale_t c_locale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+// A size grown by factor/10 plus extra, saturating instead of wrapping.
+uint64_t grown(uint64_t capacity, int factor, uint64_t extra) {
+    const double g = double(capacity) * factor / 10.0 + double(extra);
+    return g >= 1.8e19 ? UINT64_MAX : uint64_t(g);
+}
+
+void* resize(void* p, uint64_t count, uint64_t elem) {
+    uint64_t bytes;
+    if (__builtin_mul_overflow(count ? count : 1, elem, &bytes)) return nullptr;
+    return std::realloc(p, bytes);
+}
+
+// One record's counts: fields sent to the string result, to the matrix, all
+// selected fields, and whether the line ended with a separator not followed
+// by a field.
+struct RecordEntry {
+    int64_t strings;
+    int64_t cells;
+    int64_t total;
+    int32_t trailing;
+    int32_t unused;
+};
+static_assert(sizeof(RecordEntry) == 32);
+
+// The report: codes r x 5 and texts r x 2, in the caller's cells.
+struct Report {
+    double* codes = nullptr;
+    char* texts = nullptr;
+    uint64_t rows = 0;
+    uint64_t text_elements = 0;
+};
+
+} // namespace
+
+// Appends one element to a string-array block of *count elements: a copy of
+// text of *size bytes (its NUL included), or, with no text, *size zero bytes
+// that the caller fills. On failure *size becomes 0 and the block stays.
+int csv_sa_append(char** block, uint64_t* count, const char* text, uint64_t* size) {
+    const uint64_t n = *count;
+    auto* entries = reinterpret_cast<SaEntry*>(*block);
+    const uint64_t used = n ? entries[n - 1].offset + entries[n - 1].size : 0;
+    uint64_t text_bytes;
+    if (__builtin_add_overflow(used, *size, &text_bytes)) {
+        *size = 0;
+        return CSV_ERR_MALLOC_FAILED;
+    }
+    const uint64_t bytes = procs::sa_block_bytes(n + 1, text_bytes);
+    char* grown_block = bytes ? static_cast<char*>(std::realloc(*block, bytes)) : nullptr;
+    if (!grown_block) {
+        *size = 0;
+        return CSV_ERR_MALLOC_FAILED;
+    }
+    // The texts move up by one entry; their offsets are from the text area.
+    std::memmove(grown_block + (n + 1) * sizeof(SaEntry), grown_block + n * sizeof(SaEntry), used);
+    entries = reinterpret_cast<SaEntry*>(grown_block);
+    entries[n] = {used, *size};
+    char* at = grown_block + (n + 1) * sizeof(SaEntry) + used;
+    if (text && *size) {
+        std::memcpy(at, text, *size - 1);
+        at[*size - 1] = '\0';
+    } else {
+        std::memset(at, 0, *size);
+    }
+    const uint64_t end = (n + 1) * sizeof(SaEntry) + text_bytes;
+    std::memset(grown_block + end, 0, bytes - end);
+    *block = grown_block;
+    *count = n + 1;
+    return CSV_OK;
+}
+
+// Appends one report row and returns code (3 when the row cannot be made);
+// the caller stores the result as the status. Beyond the report's 21 rows
+// nothing is recorded.
+int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report* report, int code,
+                     int64_t line, int64_t position, int64_t record, int64_t field,
+                     const char* line_text, int location) {
+    if (report->rows >= MAX_REPORT_ROWS) return code;
+    auto* codes = static_cast<double*>(resize(report->codes, (report->rows + 1) * 5, 8));
+    if (!codes) return CSV_ERR_MALLOC_FAILED;
+    report->codes = codes;
+    char message[128];
+    const char* name = code >= 0 && code <= 17 ? CODE_NAMES[code] : "CSV_ERR_UNKNOWN";
+    const size_t line_length = line_text ? std::strlen(line_text) : 0;
+    if (position > 0 && uint64_t(position) <= line_length + 1)
+        std::snprintf(message, sizeof message, "%s : '%.25s'   [%d]", name,
+                      line_text + position - 1, location);
+    else
+        std::snprintf(message, sizeof message, "%s   [%d]", name, location);
+    uint64_t size = std::strlen(message) + 1;
+    uint64_t elements = report->text_elements;
+    if (csv_sa_append(&report->texts, &elements, message, &size) != CSV_OK)
+        return CSV_ERR_MALLOC_FAILED;
+    size = line_length + 1;
+    if (csv_sa_append(&report->texts, &elements, line_text ? line_text : "", &size) != CSV_OK) {
+        // The message stays as an element beyond the rows; the row count
+        // decides what the report holds.
+        report->text_elements = elements;
+        return CSV_ERR_MALLOC_FAILED;
+    }
+    report->text_elements = elements;
+    double* row = codes + report->rows * 5;
+    row[0] = code;
+    row[1] = double(line);
+    row[2] = double(position);
+    row[3] = double(record);
+    row[4] = double(field);
+    ++report->rows;
+    procs::set_address(code_cell, report->codes);
+    procs::set_address(text_cell, report->texts);
+    procs::set_double(count_cell, double(report->rows));
+    return code;
+}
+
+// Reads the next line into *buffer (growing it to six fifths of its capacity
+// while the line goes on), counts it, and removes every carriage return and
+// line feed at its end. An empty line right before the end of the input is
+// the end. 0, 3 (the old buffer stays), 9 (read failed) or 10 (end).
+int csv_read_line(int64_t* line_counter, char** buffer, uint64_t* capacity, FILE* stream,
+                  uint64_t* length) {
+    ++*line_counter;
+    uint64_t len = 0;
+    for (;;) {
+        const uint64_t room = std::min<uint64_t>(*capacity - len, INT_MAX);
+        if (!fgets(*buffer + len, int(room), stream)) {
+            if (ferror(stream)) return CSV_ERR_FGETS_FAILED;
+            if (len == 0) return CSV_ERR_UNEXPECTED_EOF;
+            break;
+        }
+        const uint64_t got = std::strlen(*buffer + len);
+        len += got;
+        if (len > 0 && (*buffer)[len - 1] == '\n') break;
+        if (feof(stream)) break;
+        // Less than the room read and no line feed: a NUL byte in the line.
+        if (got + 1 < room) break;
+        if (len + 1 < *capacity) continue;
+        uint64_t bigger = *capacity / 5 * 6 + (*capacity % 5) * 6 / 5;
+        if (bigger <= *capacity) bigger = *capacity + 1;
+        char* b = static_cast<char*>(std::realloc(*buffer, bigger));
+        if (!b) return CSV_ERR_MALLOC_FAILED;
+        *buffer = b;
+        *capacity = bigger;
+    }
+    if (ferror(stream)) return CSV_ERR_FGETS_FAILED;
+    while (len > 0 && ((*buffer)[len - 1] == '\n' || (*buffer)[len - 1] == '\r')) --len;
+    (*buffer)[len] = '\0';
+    if (len == 0) {
+        const int c = getc(stream);
+        if (c == EOF) return ferror(stream) ? CSV_ERR_FGETS_FAILED : CSV_ERR_UNEXPECTED_EOF;
+        ungetc(c, stream);
+    }
+    *length = len;
+    return CSV_OK;
+}
+
+namespace {
+
+// The arguments, in their order.
+enum Arg {
+    A_STATUS,
+    A_REPORT_CODES,
+    A_REPORT_TEXTS,
+    A_REPORT_ROWS,
+    A_FILE,
+    A_MODE,
+    A_DEFAULT_KIND,
+    A_LIST0,
+    A_LIST0_N,
+    A_LIST1,
+    A_LIST1_N,
+    A_LIST2,
+    A_LIST2_N,
+    A_SEPARATOR,
+    A_QUOTE,
+    A_SKIP,
+    A_HEADER_MODE,
+    A_FIRST_ROW,
+    A_ROW_COUNT,
+    A_HEADER,
+    A_HEADER_N,
+    A_TABLE,
+    A_TABLE_N,
+    A_STRINGS,
+    A_STRINGS_ROWS,
+    A_STRINGS_COLS,
+    A_MATRIX,
+    A_MATRIX_ROWS,
+    A_MATRIX_COLS,
+    ARG_COUNT
+};
+
+// A field number list: its elements and length; empty when the first
+// element is 0 or either cell is not given.
+struct FieldList {
+    const double* elements = nullptr;
+    int64_t length = 0;
+};
+
+FieldList read_list(void* elements, void* length) {
+    FieldList list;
+    if (!procs::cell_given(elements)) return list;
+    const double* e = static_cast<const double*>(elements);
+    if (e[0] == 0.0 || !procs::cell_given(length)) return list;
+    const int64_t n = procs::to_count(*static_cast<const double*>(length));
+    if (n <= 0) return list;
+    list.elements = e;
+    list.length = n;
+    return list;
+}
+
+double number_or(void* cell, double fallback) {
+    return procs::cell_given(cell) ? *static_cast<const double*>(cell) : fallback;
+}
+
+// A growable array of trivially copyable elements: grown by factor/10 of
+// its capacity plus 1000 elements (factor 11, or 13 after an advance sizing
+// failed).
+template <class T> struct Growth {
+    T* data = nullptr;
+    uint64_t count = 0;
+    uint64_t capacity = 0;
+    int factor = 11;
+
+    bool reserve(uint64_t need) {
+        if (need <= capacity) return true;
+        uint64_t cap = grown(capacity, factor, 1000);
+        if (cap < need) cap = need;
+        return set_capacity(cap);
+    }
+    bool set_capacity(uint64_t cap) {
+        T* d = static_cast<T*>(resize(data, cap, sizeof(T)));
+        if (!d) return false;
+        data = d;
+        capacity = cap;
+        return true;
+    }
+    // Sizing ahead: a failure keeps the size and grows faster from then on.
+    void enlarge_to(double estimate) {
+        if (!(estimate > double(capacity)) || estimate >= 1.8e19) return;
+        if (!set_capacity(uint64_t(estimate))) factor = 13;
+    }
+    ~Growth() { std::free(data); }
+};
+
+// The text buffer grows by its capacity times factor/10 plus the bytes
+// needed plus 1000.
+struct TextGrowth : Growth<char> {
+    bool reserve_bytes(uint64_t more) {
+        if (count + more <= capacity) return true;
+        const uint64_t cap = grown(capacity, factor, 1000);
+        uint64_t with_need;
+        if (__builtin_add_overflow(cap, more, &with_need)) return false;
+        return set_capacity(with_need);
+    }
+};
+
+class Loader {
+  public:
+    explicit Loader(void** a) : args_(a) {}
+    ~Loader() {
+        std::free(kinds_);
+        std::free(line_);
+        std::free(header_texts_);
+        if (stream_ && stream_ != stdin) fclose(stream_);
+    }
+    void run();
+
+  private:
+    double* cell(Arg a) const { return static_cast<double*>(args_[a]); }
+    void set_status(int code) { procs::set_double(args_[A_STATUS], code); }
+    int status() const { return int(*cell(A_STATUS)); }
+    // Records an error and makes its code (or 3) the status.
+    void error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
+               const char* text, int where) {
+        set_status(record_error(code, line, position, record, field, text, where));
+    }
+    int record_error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
+                     const char* text, int where) {
+        return csv_record_error(args_[A_REPORT_CODES], args_[A_REPORT_TEXTS], args_[A_REPORT_ROWS],
+                                &report_, code, line, position, record, field, text, where);
+    }
+    void argument_error(int code, int where) { error(code, 0, 0, 0, 0, "", where); }
+
+    bool check_arguments();
+    bool make_kind_table();
+    bool grow_kind_table(int64_t need);
+    bool open_input();
+    int read_line();
+    bool read_leading_lines();
+    void read_rows();
+    // Parses the line in line_ as the next record; false when storing
+    // failed for want of memory (the reading ends).
+    bool parse_record(bool header);
+    bool store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
+                     bool header);
+    bool store_text(const char* text, uint64_t length, bool collapse, bool header);
+    uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
+    bool convert(const char* text, uint64_t length, bool collapse, double* x);
+    void size_ahead();
+    void finish_results();
+    void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);
+    void build_strings(uint64_t rows, uint64_t cols);
+    void build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
+    void build_header();
+    void final_check();
+    void publish();
+    int kind_at(int64_t position) const {
+        return position < kind_count_ ? kinds_[position] : default_kind_;
+    }
+    // Where a selected field of a kind goes.
+    bool to_matrix(int kind) const { return kind == 0 ? mode_ == 1 : mode_ != 0; }
+
+    void** args_;
+    Report report_;
+    int mode_ = 2, default_kind_ = -1;
+    FieldList lists_[3];
+    char separator_ = ',', quote_ = '"';
+    int64_t skip_ = 0, header_mode_ = 0, first_row_ = 0, row_count_ = -1;
+    int32_t* kinds_ = nullptr;
+    int64_t kind_count_ = 0;
+    int64_t largest_position_ = 0;
+
+    FILE* stream_ = nullptr;
+    char* line_ = nullptr;
+    uint64_t line_capacity_ = 0, len_ = 0;
+    int64_t line_no_ = 0;
+
+    // The four growth buffers.
+    Growth<RecordEntry> records_;
+    Growth<SaEntry> string_entries_;
+    TextGrowth texts_;
+    Growth<uint64_t> cells_;
+    bool has_header_record_ = false;
+    // Header names: entries into their own text buffer.
+    Growth<SaEntry> header_entries_;
+    char* header_texts_ = nullptr;
+    uint64_t header_used_ = 0, header_capacity_ = 0;
+    std::string header_line_;
+    int64_t header_line_no_ = 0;
+
+    // Largest and smallest counts over all records.
+    int64_t max_strings_ = 0, max_cells_ = 0, max_total_ = 0;
+    int64_t min_total_ = INT64_MAX;
+    // The record being parsed.
+    RecordEntry current_{};
+    bool current_error_ = false;
+    // Sizing ahead after the fifth data line.
+    int64_t data_lines_ = 0;
+    uint64_t five_bytes_ = 0;
+    double bytes_left_ = -1;
+    std::string scratch_;
+};
+
+bool Loader::check_arguments() {
+    if (!args_[A_FILE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_FILE_NAME), false;
+    if (!args_[A_MODE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_MODE), false;
+    const double mode = number_or(args_[A_MODE], 2);
+    if (!(mode >= 0 && mode < 3)) return argument_error(CSV_ERR_BAD_ARG_VAL, AT_MODE), false;
+    mode_ = int(procs::to_count(mode));
+    if (!args_[A_DEFAULT_KIND]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_DEFAULT_KIND), false;
+    const double kind = number_or(args_[A_DEFAULT_KIND], -1);
+    if (!(kind > -2 && kind < 3))
+        return argument_error(CSV_ERR_BAD_ARG_VAL, AT_DEFAULT_KIND), false;
+    default_kind_ = int(procs::to_count(kind));
+    const Where list_where[3] = {AT_LIST_0, AT_LIST_1, AT_LIST_2};
+    for (int k = 0; k < 3; ++k) {
+        void* elements = args_[A_LIST0 + 2 * k];
+        void* length = args_[A_LIST0_N + 2 * k];
+        if (!elements || !length) return argument_error(CSV_ERR_NULL_ARG_PTR, list_where[k]), false;
+        lists_[k] = read_list(elements, length);
+    }
+    if (default_kind_ == -1 && !lists_[0].length && !lists_[1].length && !lists_[2].length)
+        return argument_error(CSV_ERR_NO_FIELDS_SELECTED, AT_NO_FIELDS), false;
+    // The first byte of the cell; a NUL or a cell not given takes the default.
+    auto character = [&](Arg a, char fallback, char* out, int where) {
+        if (!args_[a]) return argument_error(CSV_ERR_NULL_ARG_PTR, where), false;
+        const char c = *static_cast<const char*>(args_[a]);
+        if (!procs::cell_given(args_[a]) || c == '\0') {
+            *out = fallback;
+            return true;
+        }
+        if (c == '\r' || c == '\n') return argument_error(CSV_ERR_BAD_ARG_VAL, where), false;
+        *out = c;
+        return true;
+    };
+    if (!character(A_SEPARATOR, ',', &separator_, AT_SEPARATOR)) return false;
+    if (!character(A_QUOTE, '"', &quote_, AT_QUOTE)) return false;
+    if (separator_ == quote_)
+        return argument_error(CSV_ERR_BAD_ARG_VAL, AT_SEPARATOR_IS_QUOTE), false;
+    if (!args_[A_SKIP]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_SKIP), false;
+    const double skip = number_or(args_[A_SKIP], 0);
+    if (!(skip >= 0)) return argument_error(CSV_ERR_BAD_ARG_VAL, AT_SKIP), false;
+    skip_ = procs::to_count(skip);
+    if (!args_[A_HEADER_MODE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_HEADER_MODE), false;
+    const double header = number_or(args_[A_HEADER_MODE], 0);
+    if (!(header > -2 && header < 2))
+        return argument_error(CSV_ERR_BAD_ARG_VAL, AT_HEADER_MODE), false;
+    header_mode_ = procs::to_count(header);
+    if (!args_[A_FIRST_ROW]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_FIRST_ROW), false;
+    if (!args_[A_ROW_COUNT]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_ROW_COUNT), false;
+    const double first = number_or(args_[A_FIRST_ROW], 0);
+    if (!(first >= 0)) return argument_error(CSV_ERR_BAD_ARG_VAL, AT_FIRST_ROW), false;
+    first_row_ = procs::to_count(first);
+    const double rows = number_or(args_[A_ROW_COUNT], -1);
+    if (!(rows > -2)) return argument_error(CSV_ERR_BAD_ARG_VAL, AT_ROW_COUNT), false;
+    row_count_ = procs::to_count(rows);
+    if (header_mode_ < 1 && row_count_ == 0)
+        return argument_error(CSV_ERR_NOTHING_SELECTED, AT_NOTHING), false;
+    if (!args_[A_HEADER] || !args_[A_HEADER_N])
+        return argument_error(CSV_ERR_NULL_ARG_PTR, AT_HEADER_CELLS), false;
+    if (!args_[A_TABLE] || !args_[A_TABLE_N])
+        return argument_error(CSV_ERR_NULL_ARG_PTR, AT_TABLE_CELLS), false;
+    if (!args_[A_STRINGS] || !args_[A_STRINGS_ROWS] || !args_[A_STRINGS_COLS])
+        return argument_error(CSV_ERR_NULL_ARG_PTR, AT_STRING_CELLS), false;
+    if (!args_[A_MATRIX] || !args_[A_MATRIX_ROWS] || !args_[A_MATRIX_COLS])
+        return argument_error(CSV_ERR_NULL_ARG_PTR, AT_MATRIX_CELLS), false;
+    // A field number below 1 (or not a number) would index the kind table
+    // below its start; one above 2^31 - 1 does not fit its entries.
+    for (const FieldList& list : lists_)
+        for (int64_t i = 0; i < list.length; ++i) {
+            const double e = list.elements[i];
+            if (!(e >= 1 && e < 2147483648.0))
+                return argument_error(CSV_ERR_BAD_FIELD_INDEX, AT_LIST_ELEMENT), false;
+        }
+    return true;
+}
+
+bool Loader::grow_kind_table(int64_t need) {
+    auto* k = static_cast<int32_t*>(resize(kinds_, uint64_t(need), sizeof(int32_t)));
+    if (!k) return false;
+    for (int64_t i = kind_count_; i < need; ++i) k[i] = default_kind_;
+    kinds_ = k;
+    kind_count_ = need;
+    return true;
+}
+
+bool Loader::make_kind_table() {
+    int64_t largest = 0;
+    for (const FieldList& list : lists_)
+        for (int64_t i = 0; i < list.length; ++i)
+            largest = std::max(largest, procs::to_count(list.elements[i]));
+    if (largest > 0) {
+        if (!grow_kind_table(largest))
+            return argument_error(CSV_ERR_MALLOC_FAILED, AT_KIND_TABLE), false;
+        // A list whose kind is the default kind is neither applied nor
+        // compared with the others.
+        for (int k = 0; k < 3; ++k) {
+            if (k == default_kind_) continue;
+            const FieldList& list = lists_[k];
+            for (int64_t i = 0; i < list.length; ++i) {
+                const int64_t field = procs::to_count(list.elements[i]);
+                kinds_[field - 1] = k;
+                for (int other = k + 1; other < 3; ++other) {
+                    if (other == default_kind_) continue;
+                    const FieldList& o = lists_[other];
+                    for (int64_t j = 0; j < o.length; ++j)
+                        if (procs::to_count(o.elements[j]) == field)
+                            return argument_error(CSV_ERR_SELECTION_COLLISION,
+                                                  k == 1       ? AT_COLLISION_1_2
+                                                  : other == 1 ? AT_COLLISION_0_1
+                                                               : AT_COLLISION_0_2),
+                                   false;
+                }
+            }
+        }
+        for (int64_t i = 0; i < kind_count_; ++i) {
+            const int kind = kinds_[i];
+            if (kind < 0) continue;
+            ++(to_matrix(kind) ? max_cells_ : max_strings_);
+            ++max_total_;
+        }
+    } else {
+        ++(to_matrix(default_kind_) ? max_cells_ : max_strings_);
+        max_total_ = 1;
+    }
+    return true;
+}
+
+bool Loader::open_input() {
+    const char* name = static_cast<const char*>(args_[A_FILE]);
+    if (std::strncmp(name, "__stdin__", 9) == 0) {
+        stream_ = stdin;
+    } else {
+        stream_ = fopen(name, "r");
+        if (!stream_) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
+    }
+    line_ = static_cast<char*>(std::malloc(LINE_BUFFER));
+    if (!line_) return argument_error(CSV_ERR_MALLOC_FAILED, AT_LINE_BUFFER), false;
+    line_capacity_ = LINE_BUFFER;
+    return true;
+}
+
+// The next line; a UTF-8 byte-order mark at the start of the input is
+// passed over, so that the input reads as it would without it.
+int Loader::read_line() {
+    const int r = csv_read_line(&line_no_, &line_, &line_capacity_, stream_, &len_);
+    if (r != CSV_OK || line_no_ != 1 || len_ < 3 || std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
+        return r;
+    std::memmove(line_, line_ + 3, len_ - 2);
+    len_ -= 3;
+    if (len_ == 0) {
+        const int c = getc(stream_);
+        if (c == EOF) return ferror(stream_) ? CSV_ERR_FGETS_FAILED : CSV_ERR_UNEXPECTED_EOF;
+        ungetc(c, stream_);
+    }
+    return CSV_OK;
+}
+
+bool Loader::read_leading_lines() {
+    const int64_t lines = skip_ + (header_mode_ != 0 ? 1 : 0);
+    for (int64_t i = 0; i < lines; ++i) {
+        const int r = read_line();
+        if (r != CSV_OK) {
+            error(r, line_no_, 0, 0, 0, "", i < skip_ ? AT_SKIPPED_LINES : AT_HEADER_LINE);
+            return false;
+        }
+    }
+    if (header_mode_ == 1) {
+        header_line_.assign(line_, len_);
+        header_line_no_ = line_no_;
+        has_header_record_ = true;
+        if (!parse_record(true)) return false;
+    }
+    return true;
+}
+
+bool Loader::store_text(const char* text, uint64_t length, bool collapse, bool header) {
+    if (header) {
+        if (!header_entries_.reserve(header_entries_.count + 1)) return false;
+        if (header_used_ + length + 1 > header_capacity_) {
+            const uint64_t cap = header_used_ + length + 1 + header_capacity_ * 3 / 2 + 1000;
+            char* t = static_cast<char*>(std::realloc(header_texts_, cap));
+            if (!t) return false;
+            header_texts_ = t;
+            header_capacity_ = cap;
+        }
+        char* at = header_texts_ + header_used_;
+        uint64_t n = 0;
+        for (uint64_t i = 0; i < length; ++i) {
+            at[n++] = text[i];
+            if (collapse && text[i] == quote_) ++i;
+        }
+        at[n] = '\0';
+        header_entries_.data[header_entries_.count++] = {header_used_, n + 1};
+        header_used_ += n + 1;
+        return true;
+    }
+    if (!string_entries_.reserve(string_entries_.count + 1) || !texts_.reserve_bytes(length + 1))
+        return false;
+    char* at = texts_.data + texts_.count;
+    uint64_t n = length;
+    if (collapse) {
+        n = 0;
+        for (uint64_t i = 0; i < length; ++i) {
+            at[n++] = text[i];
+            if (text[i] == quote_) ++i;
+        }
+    } else {
+        std::memcpy(at, text, length);
+    }
+    at[n] = '\0';
+    string_entries_.data[string_entries_.count++] = {texts_.count, n + 1};
+    texts_.count += n + 1;
+    return true;
+}
+
+// The first eight bytes of the field's text, the rest zero.
+uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) const {
+    char bytes[8] = {};
+    int n = 0;
+    for (uint64_t i = 0; i < length && n < 8; ++i) {
+        bytes[n++] = text[i];
+        if (collapse && text[i] == quote_) ++i;
+    }
+    uint64_t b;
+    std::memcpy(&b, bytes, 8);
+    return b;
+}
+
+// A number as the C library's strtod in the "C" locale converts it: the
+// plain decimal forms through from_chars (the same correctly rounded
+// double, several times faster), the rest (hexadecimal forms, values out of
+// range) through strtod_l. False when the text is not a number.
+bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x) {
+    if (collapse) {
+        scratch_.clear();
+        for (uint64_t i = 0; i < length; ++i) {
+            scratch_.push_back(text[i]);
+            if (text[i] == quote_) ++i;
+        }
+        text = scratch_.data();
+        length = scratch_.size();
+    }
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    if (length == 0 || (length == 1 && t[0] == '.') ||
+        (length == 2 && t[0] == 'N' && t[1] == 'A') ||
+        (length == 3 && t[0] == 'N' && t[1] == '/' && t[2] == 'A')) {
+        *x = procs::missing_value();
+        return true;
+    }
+    uint64_t start = 0;
+    if (c_digit(t[0])) {
+    } else if (t[0] == '+' || t[0] == '-') {
+        if (!(length > 1 && (c_digit(t[1]) || (t[1] == '.' && length > 2 && c_digit(t[2])))))
+            return false;
+        if (t[0] == '+') start = 1;
+    } else if (!(t[0] == '.' && length > 1 && c_digit(t[1]))) {
+        return false;
+    }
+    const char* begin = text + start;
+    const char* end = text + length;
+    const char* stop;
+    const auto r = std::from_chars(begin, end, *x);
+    if (r.ec == std::errc() && (r.ptr == end || (*r.ptr != 'x' && *r.ptr != 'X'))) {
+        stop = r.ptr;
+    } else {
+        // strtod needs the text terminated where the field ends.
+        if (!collapse) scratch_.assign(text, length);
+        char* s;
+        *x = strtod_l(scratch_.c_str() + start, &s, c_locale());
+        stop = text + (s - scratch_.c_str());
+    }
+    while (stop < end && c_space(static_cast<unsigned char>(*stop))) ++stop;
+    return stop == end;
+}
+
+bool Loader::store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
+                         bool header) {
+    // A header name counts toward the result that its field's data goes to.
+    if (header) {
+        if (!store_text(text, length, collapse, true)) return false;
+        ++(to_matrix(kind) ? current_.cells : current_.strings);
+        return true;
+    }
+    if (!to_matrix(kind)) {
+        if (!store_text(text, length, collapse, false)) return false;
+        ++current_.strings;
+        return true;
+    }
+    if (!cells_.reserve(cells_.count + 1)) return false;
+    uint64_t bits;
+    double x;
+    if (kind == 0) {
+        bits = char_element(text, length, collapse);
+    } else if (numeric && convert(text, length, collapse, &x)) {
+        bits = procs::bits_of(x);
+    } else {
+        bits = kind == 1 ? procs::MISSING_BITS : char_element(text, length, collapse);
+    }
+    cells_.data[cells_.count++] = bits;
+    ++current_.cells;
+    return true;
+}
+
+bool Loader::parse_record(bool header) {
+    const char* s = line_;
+    const uint64_t len = len_;
+    const char sep = separator_, quote = quote_;
+    const int64_t record_no = int64_t(records_.count) + 1;
+    current_ = {};
+    current_error_ = false;
+    // What this record stored, taken back when it cannot be kept.
+    const uint64_t strings_before = string_entries_.count, texts_before = texts_.count,
+                   cells_before = cells_.count, names_before = header_entries_.count,
+                   name_bytes_before = header_used_;
+    auto drop = [&] {
+        string_entries_.count = strings_before;
+        texts_.count = texts_before;
+        cells_.count = cells_before;
+        header_entries_.count = names_before;
+        header_used_ = name_bytes_before;
+        return false;
+    };
+    uint64_t p = 0;
+    if (sep == ' ')
+        while (p < len && s[p] == ' ') ++p;
+    for (int64_t position = 0;; ++position) {
+        if (position >= kind_count_) {
+            if (default_kind_ == -1) break;
+            if (position >= INT32_MAX || !grow_kind_table(position + TABLE_STEP)) {
+                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, current_.total + 1, s,
+                      AT_TABLE_GROWTH);
+                return drop();
+            }
+        }
+        const int kind = kinds_[position];
+        // The header's fields are all read in the text form.
+        const bool numeric = !header && kind >= 1;
+        const int bad_code = numeric ? CSV_ERR_BAD_NUMERIC_FIELD : CSV_ERR_BAD_CHAR_FIELD;
+        const int64_t field_no = current_.total + (kind >= 0 ? 1 : 0);
+        uint64_t q = p;
+        while (q < len && c_space(static_cast<unsigned char>(s[q])) && s[q] != sep) ++q;
+        uint64_t begin, end;
+        bool collapse = false;
+        if (q < len && s[q] == quote) {
+            begin = q + 1;
+            if (numeric)
+                while (begin < len && c_space(static_cast<unsigned char>(s[begin]))) ++begin;
+            uint64_t i = begin;
+            for (;;) {
+                const void* hit = std::memchr(s + i, quote, len - i);
+                if (!hit) {
+                    i = len;
+                    break;
+                }
+                i = static_cast<const char*>(hit) - s;
+                if (i + 1 < len && s[i + 1] == quote) {
+                    collapse = true;
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            end = i;
+            if (i >= len) {
+                // No closing quote: the field is the rest of the line.
+                error(bad_code, line_no_, int64_t(q) + 2, record_no, field_no, s,
+                      numeric ? AT_UNCLOSED_NUMBER : AT_UNCLOSED_TEXT);
+                current_error_ = true;
+                q = len;
+            } else {
+                q = i + 1;
+            }
+        } else {
+            begin = numeric ? q : p;
+            uint64_t i = begin;
+            while (i < len && s[i] != sep && s[i] != quote) ++i;
+            end = i;
+            q = i;
+        }
+        if (q < len && s[q] != sep) {
+            error(bad_code, line_no_, int64_t(q) + 1, record_no, field_no, s,
+                  numeric ? AT_AFTER_NUMBER : AT_AFTER_TEXT);
+            current_error_ = true;
+            break;
+        }
+        if (kind >= 0) {
+            if (!store_field(kind, s + begin, end - begin, collapse, numeric, header)) {
+                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, s, AT_FIELD_STORE);
+                return drop();
+            }
+            ++current_.total;
+        }
+        largest_position_ = std::max(largest_position_, position + 1);
+        if (q >= len) break;
+        p = q + 1;
+        if (sep == ' ')
+            while (p < len && s[p] == ' ') ++p;
+        if (p >= len && current_.total != max_total_ - 1) {
+            current_.trailing = 1;
+            break;
+        }
+    }
+    if (!records_.reserve(records_.count + 1)) {
+        error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, s, AT_RECORD_STORE);
+        return drop();
+    }
+    if (!current_error_ && records_.count > 0) {
+        const RecordEntry& prev = records_.data[records_.count - 1];
+        if (current_.total > prev.total + prev.trailing ||
+            current_.total < prev.total - current_.trailing)
+            error(CSV_ERR_DIFF_NUMBER_FIELDS, line_no_, 0, record_no, 0, s, AT_PREVIOUS_RECORD);
+    }
+    records_.data[records_.count++] = current_;
+    max_strings_ = std::max(max_strings_, current_.strings);
+    max_cells_ = std::max(max_cells_, current_.cells);
+    max_total_ = std::max(max_total_, current_.total);
+    min_total_ = std::min(min_total_, current_.total);
+    return true;
+}
+
+// After the fifth data line: the buffers sized for the lines to come, from
+// the bytes left in a regular file or from a fixed row count.
+void Loader::size_ahead() {
+    double lines;
+    if (row_count_ > 0) {
+        lines = double(row_count_);
+    } else if (bytes_left_ >= 0) {
+        const double average = std::max(1.0, double(five_bytes_) / 5);
+        lines = bytes_left_ / average * 1.1;
+    } else {
+        return;
+    }
+    const double more = row_count_ > 5 ? 1.1 : 1.0;
+    const uint64_t first = has_header_record_ ? 1 : 0;
+    uint64_t strings = 0, cells = 0;
+    for (uint64_t r = first; r < records_.count; ++r) {
+        strings += records_.data[r].strings;
+        cells += records_.data[r].cells;
+    }
+    records_.enlarge_to(lines + double(first));
+    string_entries_.enlarge_to(double(strings) / 5 * lines * more);
+    cells_.enlarge_to(double(cells) / 5 * lines * more);
+    texts_.enlarge_to((double(texts_.count) / 5 + 1) * lines * more);
+}
+
+void Loader::read_rows() {
+    if (row_count_ == 0) return;
+    for (int64_t i = 1; i < first_row_; ++i) {
+        const int r = read_line();
+        if (r != CSV_OK) {
+            error(r, line_no_, 0, 0, 0, "", AT_FIRST_ROWS);
+            return;
+        }
+    }
+    // The bytes left for the data, known only for a regular file whose
+    // position can be told; on a pipe the difference means nothing.
+    struct stat st;
+    if (row_count_ < 0 && fstat(fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) {
+        const long at = ftell(stream_);
+        if (at >= 0 && st.st_size >= at) bytes_left_ = double(st.st_size - at);
+    }
+    while (row_count_ < 0 || data_lines_ < row_count_) {
+        const int r = read_line();
+        if (r == CSV_ERR_UNEXPECTED_EOF) break;
+        if (r != CSV_OK) {
+            error(r, line_no_, 0, 0, 0, "", AT_DATA_LINE);
+            break;
+        }
+        if (!parse_record(false)) break;
+        ++data_lines_;
+        if (data_lines_ <= 5) five_bytes_ += len_ + 1;
+        if (data_lines_ == 5 && (row_count_ < 0 || row_count_ > 5)) size_ahead();
+    }
+}
+
+void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds) {
+    const uint64_t n = string_cols + matrix_cols;
+    auto* table = static_cast<double*>(std::calloc(3 * n, sizeof(double)));
+    if (!table) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    uint64_t s = 0, m = 0;
+    // The widest record is a run of field positions from the first; it holds
+    // both result widths, within the positions read or the kind table.
+    const int64_t limit = std::max(largest_position_, kind_count_);
+    for (int64_t position = 0; s + m < n && position < limit; ++position) {
+        const int kind = kind_at(position);
+        if (kind < 0) continue;
+        uint64_t column;
+        if (to_matrix(kind)) {
+            if (m == matrix_cols) continue;
+            matrix_kinds[m] = kind;
+            column = ++m;
+        } else {
+            if (s == string_cols) continue;
+            column = ++s;
+        }
+        const uint64_t j = s + m - 1;
+        table[j] = kind;
+        table[n + j] = double(column);
+        table[2 * n + j] = double(position + 1);
+    }
+    procs::set_address(args_[A_TABLE], table);
+    procs::set_double(args_[A_TABLE_N], double(n));
+}
+
+// The texts move behind the element entries inside the text buffer, from
+// the last record backwards, with an empty string after each record for
+// every field it lacks; then the entries are written in front of them.
+void Loader::build_strings(uint64_t rows, uint64_t cols) {
+    const uint64_t first = has_header_record_ ? 1 : 0;
+    uint64_t elements;
+    if (__builtin_mul_overflow(rows, cols, &elements)) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    const uint64_t pads = elements - string_entries_.count;
+    const uint64_t table = elements * sizeof(SaEntry);
+    const uint64_t bytes = procs::sa_block_bytes(elements, texts_.count + pads);
+    char* block = bytes ? static_cast<char*>(std::realloc(texts_.data, bytes)) : nullptr;
+    if (!block) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    texts_.data = nullptr;
+    texts_.capacity = 0;
+    SaEntry* entries = string_entries_.data;
+    uint64_t e = string_entries_.count;
+    uint64_t text_end = texts_.count;
+    for (uint64_t r = rows; r-- > 0;) {
+        const uint64_t k = uint64_t(records_.data[first + r].strings);
+        e -= k;
+        const uint64_t text_begin = k ? entries[e].offset : text_end;
+        const uint64_t shift = r * cols - e; // empty strings before this record
+        std::memmove(block + table + text_begin + shift, block + text_begin, text_end - text_begin);
+        std::memset(block + table + text_end + shift, 0, cols - k);
+        for (uint64_t i = e; i < e + k; ++i) entries[i].offset += shift;
+        text_end = text_begin;
+    }
+    // Every text is in place: the entries go in front, padded likewise.
+    auto* out = reinterpret_cast<SaEntry*>(block);
+    e = 0;
+    uint64_t used = 0;
+    for (uint64_t r = 0; r < rows; ++r) {
+        const uint64_t k = uint64_t(records_.data[first + r].strings);
+        for (uint64_t j = 0; j < k; ++j, ++e) {
+            out[r * cols + j] = entries[e];
+            used = entries[e].offset + entries[e].size;
+        }
+        for (uint64_t j = k; j < cols; ++j) out[r * cols + j] = {used++, 1};
+    }
+    const uint64_t end = table + texts_.count + pads;
+    std::memset(block + end, 0, bytes - end);
+    procs::set_address(args_[A_STRINGS], block);
+    procs::set_double(args_[A_STRINGS_ROWS], double(rows));
+    procs::set_double(args_[A_STRINGS_COLS], double(cols));
+}
+
+// Each record's cells move to their row, from the last record backwards;
+// the cells a record lacks hold the missing value (eight zero bytes in a
+// column of text).
+void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds) {
+    const uint64_t first = has_header_record_ ? 1 : 0;
+    uint64_t elements;
+    if (__builtin_mul_overflow(rows, cols, &elements) || !cells_.reserve(elements)) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    uint64_t* cells = cells_.data;
+    uint64_t c = cells_.count;
+    for (uint64_t r = rows; r-- > 0;) {
+        const uint64_t k = uint64_t(records_.data[first + r].cells);
+        c -= k;
+        std::memmove(cells + r * cols, cells + c, k * sizeof(uint64_t));
+        for (uint64_t j = k; j < cols; ++j)
+            cells[r * cols + j] = matrix_kinds[j] == 0 ? 0 : procs::MISSING_BITS;
+    }
+    void* block = resize(cells, elements, sizeof(uint64_t));
+    if (!block) block = cells; // a shrink that fails leaves the larger block
+    cells_.data = nullptr;
+    cells_.capacity = 0;
+    procs::set_address(args_[A_MATRIX], block);
+    procs::set_double(args_[A_MATRIX_ROWS], double(rows));
+    procs::set_double(args_[A_MATRIX_COLS], double(cols));
+}
+
+void Loader::build_header() {
+    const uint64_t names = header_entries_.count;
+    if (!has_header_record_ || names == 0) return;
+    const uint64_t n = uint64_t(max_total_);
+    const uint64_t pads = n > names ? n - names : 0;
+    const uint64_t total = names + pads;
+    const uint64_t table = total * sizeof(SaEntry);
+    const uint64_t bytes = procs::sa_block_bytes(total, header_used_ + pads);
+    char* block = bytes ? static_cast<char*>(std::malloc(bytes)) : nullptr;
+    if (!block) {
+        error(CSV_ERR_MALLOC_FAILED, header_line_no_, 0, 1, 0, header_line_.c_str(), AT_RESULTS);
+        return;
+    }
+    std::memcpy(block, header_entries_.data, names * sizeof(SaEntry));
+    std::memcpy(block + table, header_texts_, header_used_);
+    auto* entries = reinterpret_cast<SaEntry*>(block);
+    for (uint64_t j = 0; j < pads; ++j) entries[names + j] = {header_used_ + j, 1};
+    std::memset(block + table + header_used_, 0, bytes - table - header_used_);
+    procs::set_address(args_[A_HEADER], block);
+    procs::set_double(args_[A_HEADER_N], double(total));
+    const RecordEntry& h = records_.data[0];
+    if (names < n && !(names + 1 == n && h.trailing))
+        error(CSV_ERR_WRONG_NUMBER_FIELDS, header_line_no_, 0, 1, 0, header_line_.c_str(),
+              AT_HEADER_NAMES);
+}
+
+// A record narrower than the widest, found from the first record on: code 2
+// at line 0, the status only when nothing else set it.
+void Loader::final_check() {
+    if (!(min_total_ < max_total_)) return;
+    for (uint64_t r = 0; r < records_.count; ++r) {
+        const RecordEntry& e = records_.data[r];
+        if (e.total + e.trailing < max_total_) {
+            const int code = record_error(CSV_ERR_DIFF_NUMBER_FIELDS, 0, 0, int64_t(r) + 1, 0, "",
+                                          AT_FINAL_CHECK);
+            if (status() == CSV_OK || code == CSV_ERR_MALLOC_FAILED) set_status(code);
+            return;
+        }
+    }
+}
+
+void Loader::finish_results() {
+    for (Arg a :
+         {A_HEADER_N, A_TABLE_N, A_STRINGS_ROWS, A_STRINGS_COLS, A_MATRIX_ROWS, A_MATRIX_COLS})
+        procs::set_double(args_[a], 0);
+    if (stream_ && stream_ != stdin) fclose(stream_);
+    stream_ = nullptr;
+    std::free(line_);
+    line_ = nullptr;
+    const uint64_t first = has_header_record_ ? 1 : 0;
+    const uint64_t rows = records_.count - first;
+    if (rows > 0) {
+        const uint64_t string_cols = uint64_t(max_strings_), matrix_cols = uint64_t(max_cells_);
+        int64_t* matrix_kinds =
+            static_cast<int64_t*>(std::calloc(matrix_cols ? matrix_cols : 1, sizeof(int64_t)));
+        if (!matrix_kinds) {
+            error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        } else {
+            if (string_cols + matrix_cols > 0)
+                build_field_table(string_cols, matrix_cols, matrix_kinds);
+            if (string_cols > 0) build_strings(rows, string_cols);
+            if (matrix_cols > 0) build_matrix(rows, matrix_cols, matrix_kinds);
+            std::free(matrix_kinds);
+        }
+    }
+    build_header();
+    final_check();
+}
+
+// The blocks in the output cells go to the caller; the report only when it
+// holds an error.
+void Loader::publish() {
+    if (report_.rows <= 1) {
+        std::free(report_.codes);
+        std::free(report_.texts);
+        procs::set_address(args_[A_REPORT_CODES], nullptr);
+        procs::set_address(args_[A_REPORT_TEXTS], nullptr);
+        procs::set_double(args_[A_REPORT_ROWS], 0);
+    } else {
+        procs::hand_out(report_.codes, report_.rows * 5 * sizeof(double));
+        // The text block's size: its entries and the texts of its rows.
+        const auto* e = reinterpret_cast<const SaEntry*>(report_.texts);
+        const uint64_t n = report_.text_elements;
+        procs::hand_out(report_.texts, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
+    }
+    auto hand = [&](Arg address, uint64_t bytes) {
+        void* block;
+        std::memcpy(&block, args_[address], sizeof block);
+        if (block) procs::hand_out(block, bytes);
+    };
+    if (args_[A_HEADER]) {
+        void* block;
+        std::memcpy(&block, args_[A_HEADER], sizeof block);
+        if (block) {
+            const uint64_t n = uint64_t(*cell(A_HEADER_N));
+            const auto* e = static_cast<const SaEntry*>(block);
+            hand(A_HEADER, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
+        }
+    }
+    if (args_[A_TABLE]) hand(A_TABLE, uint64_t(*cell(A_TABLE_N)) * 3 * sizeof(double));
+    if (args_[A_STRINGS]) {
+        void* block;
+        std::memcpy(&block, args_[A_STRINGS], sizeof block);
+        if (block) {
+            const uint64_t n = uint64_t(*cell(A_STRINGS_ROWS)) * uint64_t(*cell(A_STRINGS_COLS));
+            const auto* e = static_cast<const SaEntry*>(block);
+            hand(A_STRINGS, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
+        }
+    }
+    if (args_[A_MATRIX])
+        hand(A_MATRIX,
+             uint64_t(*cell(A_MATRIX_ROWS)) * uint64_t(*cell(A_MATRIX_COLS)) * sizeof(double));
+}
+
+void Loader::run() {
+    // The input row of the report: five zeros and the file name twice.
+    const char* name = args_[A_FILE] ? static_cast<const char*>(args_[A_FILE]) : nullptr;
+    const char* shown = name ? name : "NO FILE SPECIFIED";
+    report_.codes = static_cast<double*>(std::calloc(5, sizeof(double)));
+    uint64_t size = std::strlen(shown) + 1;
+    if (!report_.codes || csv_sa_append(&report_.texts, &report_.text_elements, shown, &size) ||
+        csv_sa_append(&report_.texts, &report_.text_elements, shown, &size)) {
+        std::free(report_.codes);
+        std::free(report_.texts);
+        set_status(CSV_ERR_MALLOC_FAILED);
+        return;
+    }
+    report_.rows = 1;
+    if (check_arguments() && make_kind_table() && open_input()) {
+        if (read_leading_lines()) {
+            read_rows();
+            finish_results();
+        }
+    }
+    publish();
+}
+
+} // namespace
+
+ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6, void* a7,
+                              void* a8, void* a9, void* a10, void* a11, void* a12, void* a13,
+                              void* a14, void* a15, void* a16, void* a17, void* a18, void* a19,
+                              void* a20, void* a21, void* a22, void* a23, void* a24, void* a25,
+                              void* a26, void* a27, void* a28, void* a29) {
+    void* args[ARG_COUNT] = {a1,  a2,  a3,  a4,  a5,  a6,  a7,  a8,  a9,  a10,
+                             a11, a12, a13, a14, a15, a16, a17, a18, a19, a20,
+                             a21, a22, a23, a24, a25, a26, a27, a28, a29};
+    for (Arg a :
+         {A_REPORT_CODES, A_REPORT_TEXTS, A_REPORT_ROWS, A_HEADER, A_TABLE, A_STRINGS, A_MATRIX})
+        if (args[a]) procs::set_double(args[a], 0);
+    if (!a1) return CSV_ERR_NULL_ARG_PTR;
+    procs::set_double(a1, CSV_OK);
+    if (!a2 || !a3 || !a4) {
+        procs::set_double(a1, CSV_ERR_NULL_ARG_PTR);
+        return CSV_OK;
+    }
+    Loader loader(args);
+    loader.run();
+    return CSV_OK;
+}

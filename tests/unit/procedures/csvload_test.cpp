@@ -1,0 +1,894 @@
+// dlcsvload called through dlopen of the built library, the way the IDE's
+// CSV import binds it: one table of inputs, the 29 argument cells and what
+// comes back (status, report rows with their texts, header names, field
+// table, string and matrix results).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CsvLoad = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
+                        void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
+                        void*, void*, void*, void*, void*, void*, void*);
+using BlockClaim = uint64_t (*)(const void*, int);
+
+struct Library {
+    void* handle = dlopen(LIBORVIK_PATH, RTLD_LAZY | RTLD_LOCAL);
+    CsvLoad load = handle ? reinterpret_cast<CsvLoad>(dlsym(handle, "dlcsvload")) : nullptr;
+    BlockClaim claim =
+        handle ? reinterpret_cast<BlockClaim>(dlsym(handle, "orvik_block_claim")) : nullptr;
+};
+const Library& library() {
+    static Library lib;
+    return lib;
+}
+
+constexpr uint64_t MISSING = 0x7FFFFFFF00000000ULL;
+const double NOT_GIVEN = [] {
+    double x;
+    std::memcpy(&x, &MISSING, 8);
+    return x;
+}();
+
+uint64_t bits(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, 8);
+    return b;
+}
+
+// The inputs of one call; a cell is "not given" when it holds NOT_GIVEN.
+struct Args {
+    std::string file = ""; // empty: the test's input file
+    double mode = 2;
+    double default_kind = -1;
+    std::vector<double> lists[3];
+    std::string separator = ",";
+    std::string quote = "\"";
+    double skip = 0;
+    double header = 0;
+    double first = 0;
+    double rows = -1;
+};
+
+struct ReportRow {
+    double code, line, position, record, field;
+    std::string message; // without its location number
+    std::string line_text;
+};
+
+struct Result {
+    int returned = -1;
+    double status = -1;
+    std::vector<ReportRow> report;
+    std::vector<std::string> report_input; // row 1's two texts
+    bool has_header = false;
+    std::vector<std::string> header;
+    std::vector<std::vector<double>> table; // 3 rows
+    uint64_t string_rows = 0, string_cols = 0;
+    std::vector<std::string> strings;
+    uint64_t matrix_rows = 0, matrix_cols = 0;
+    std::vector<uint64_t> matrix;
+};
+
+std::vector<std::string> string_array(const void* block, uint64_t n) {
+    std::vector<std::string> out;
+    const auto* e = static_cast<const uint64_t*>(block);
+    const char* texts = static_cast<const char*>(block) + 16 * n;
+    for (uint64_t i = 0; i < n; ++i) {
+        EXPECT_EQ(texts[e[2 * i] + e[2 * i + 1] - 1], '\0');
+        out.emplace_back(texts + e[2 * i], e[2 * i + 1] - 1);
+    }
+    return out;
+}
+
+void* address(double cell) {
+    void* p;
+    std::memcpy(&p, &cell, sizeof p);
+    return p;
+}
+
+std::string scratch_file(const std::string& bytes) {
+    static int n = 0;
+    std::string path = std::string(ORVIK_TEST_BINARY_DIR) + "/csv_" + std::to_string(getpid()) +
+                       "_" + std::to_string(n++) + ".csv";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// Calls the loader and takes every block it returns (the test frees them,
+// as their owner).
+Result run(const Args& a, const std::string& input, bool with_file = true) {
+    Result r;
+    const std::string path = a.file.empty() ? scratch_file(input) : a.file;
+    double status = 0, codes = 0, texts = 0, report_rows = 0;
+    double mode = a.mode, kind = a.default_kind;
+    double list[3][64], length[3];
+    for (int k = 0; k < 3; ++k) {
+        list[k][0] = 0;
+        for (size_t i = 0; i < a.lists[k].size(); ++i) list[k][i] = a.lists[k][i];
+        length[k] = double(a.lists[k].size());
+    }
+    char sep[8] = {}, quote[8] = {};
+    std::memcpy(sep, a.separator.data(), std::min<size_t>(a.separator.size(), 7));
+    std::memcpy(quote, a.quote.data(), std::min<size_t>(a.quote.size(), 7));
+    double skip = a.skip, header = a.header, first = a.first, rows = a.rows;
+    double out[10] = {};
+    r.returned = library().load(&status, &codes, &texts, &report_rows,
+                                with_file ? const_cast<char*>(path.c_str()) : nullptr, &mode, &kind,
+                                list[0], &length[0], list[1], &length[1], list[2], &length[2], sep,
+                                quote, &skip, &header, &first, &rows, &out[0], &out[1], &out[2],
+                                &out[3], &out[4], &out[5], &out[6], &out[7], &out[8], &out[9]);
+    if (a.file.empty()) std::remove(path.c_str());
+    r.status = status;
+    const uint64_t n = uint64_t(report_rows);
+    if (n) {
+        const auto* c = static_cast<const double*>(address(codes));
+        std::vector<std::string> t = string_array(address(texts), 2 * n);
+        r.report_input = {t[0], t[1]};
+        for (uint64_t i = 1; i < n; ++i) {
+            std::string message = t[2 * i];
+            const size_t bracket = message.rfind("   [");
+            EXPECT_NE(bracket, std::string::npos) << message;
+            EXPECT_EQ(message.back(), ']') << message;
+            message = message.substr(0, bracket);
+            r.report.push_back({c[5 * i], c[5 * i + 1], c[5 * i + 2], c[5 * i + 3], c[5 * i + 4],
+                                message, t[2 * i + 1]});
+        }
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(c[j], 0);
+        EXPECT_EQ(library().claim(address(codes), 1), n * 5 * 8);
+        EXPECT_GT(library().claim(address(texts), 1), 0u);
+        std::free(address(codes));
+        std::free(address(texts));
+    } else {
+        EXPECT_EQ(address(codes), nullptr);
+        EXPECT_EQ(address(texts), nullptr);
+    }
+    if (void* h = address(out[0])) {
+        r.has_header = true;
+        r.header = string_array(h, uint64_t(out[1]));
+        EXPECT_GT(library().claim(h, 1), 0u);
+        std::free(h);
+    }
+    if (void* t = address(out[2])) {
+        const uint64_t cols = uint64_t(out[3]);
+        const auto* d = static_cast<const double*>(t);
+        r.table.assign(3, {});
+        for (int i = 0; i < 3; ++i) r.table[i].assign(d + i * cols, d + (i + 1) * cols);
+        EXPECT_EQ(library().claim(t, 1), 3 * cols * 8);
+        std::free(t);
+    }
+    if (void* s = address(out[4])) {
+        r.string_rows = uint64_t(out[5]);
+        r.string_cols = uint64_t(out[6]);
+        r.strings = string_array(s, r.string_rows * r.string_cols);
+        EXPECT_GT(library().claim(s, 1), 0u);
+        std::free(s);
+    }
+    if (void* m = address(out[7])) {
+        r.matrix_rows = uint64_t(out[8]);
+        r.matrix_cols = uint64_t(out[9]);
+        const auto* d = static_cast<const uint64_t*>(m);
+        r.matrix.assign(d, d + r.matrix_rows * r.matrix_cols);
+        // A block is adopted once: the library forgets it when it is claimed.
+        EXPECT_EQ(library().claim(m, 0), r.matrix_rows * r.matrix_cols * 8);
+        EXPECT_EQ(library().claim(m, 1), r.matrix_rows * r.matrix_cols * 8);
+        EXPECT_EQ(library().claim(m, 1), 0u);
+        std::free(m);
+    }
+    return r;
+}
+
+// Matrix elements written as text: "M" the missing value, "Z" eight zero
+// bytes, "C:abc" a character element, else a number read by strtod.
+uint64_t element(const std::string& e) {
+    if (e == "M") return MISSING;
+    if (e == "Z") return 0;
+    if (e.rfind("C:", 0) == 0) {
+        char b[8] = {};
+        std::memcpy(b, e.data() + 2, std::min<size_t>(e.size() - 2, 8));
+        uint64_t x;
+        std::memcpy(&x, b, 8);
+        return x;
+    }
+    return bits(std::strtod(e.c_str(), nullptr));
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    Args args;
+    double status;
+    std::vector<ReportRow> report;
+    std::vector<std::string> header; // {"<none>"}: no header block
+    std::vector<std::vector<double>> table;
+    uint64_t string_rows, string_cols;
+    std::vector<std::string> strings;
+    uint64_t matrix_rows, matrix_cols;
+    std::vector<std::string> matrix;
+};
+
+Args numbers() {
+    Args a;
+    a.default_kind = 1;
+    return a;
+}
+Args with(Args a, void (*f)(Args&)) {
+    f(a);
+    return a;
+}
+
+const std::vector<std::string> NONE = {"<none>"};
+
+// The field table of n fields of one kind in one result, in field order.
+std::vector<std::vector<double>> same_kind(double kind, int n) {
+    std::vector<std::vector<double>> t(3);
+    for (int j = 1; j <= n; ++j) {
+        t[0].push_back(kind);
+        t[1].push_back(j);
+        t[2].push_back(j);
+    }
+    return t;
+}
+const char* const DIFF = "CSV_ERR_DIFF_NUMBER_FIELDS";
+
+std::vector<Case> cases() {
+    std::vector<Case> c;
+    // The plain numbers file; a byte-order mark changes nothing.
+    c.push_back({"numbers",
+                 "1,2,3\n4,5,6\n",
+                 numbers(),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 0,
+                 0,
+                 {},
+                 2,
+                 3,
+                 {"1", "2", "3", "4", "5", "6"}});
+    c.push_back({"bom",
+                 "\xEF\xBB\xBF"
+                 "1,2,3\r\n4,5,6\r\n",
+                 numbers(),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 0,
+                 0,
+                 {},
+                 2,
+                 3,
+                 {"1", "2", "3", "4", "5", "6"}});
+    c.push_back({"one_byte", "7", numbers(), 0, {}, NONE, {{1}, {1}, {1}}, 0, 0, {}, 1, 1, {"7"}});
+    c.push_back(
+        {"two_bytes", "42", numbers(), 0, {}, NONE, {{1}, {1}, {1}}, 0, 0, {}, 1, 1, {"42"}});
+    c.push_back({"bom_only", "\xEF\xBB\xBF", numbers(), 0, {}, NONE, {}, 0, 0, {}, 0, 0, {}});
+    c.push_back({"empty", "", numbers(), 0, {}, NONE, {}, 0, 0, {}, 0, 0, {}});
+    // Default kind -1 with only fields 2 and 4 as numbers: 1 and 3 skipped,
+    // nothing after the fourth scanned (the sixth would be a bad field).
+    c.push_back({"kind_list",
+                 "a,1,b,2,c,\"x\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.lists[1] = {2, 4};
+                      }),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1}, {1, 2}, {2, 4}},
+                 0,
+                 0,
+                 {},
+                 1,
+                 2,
+                 {"1", "2"}});
+    // One field in the lists of kinds 0 and 1: a collision, unless the
+    // default kind is 0 (that list is then not applied).
+    c.push_back({"collision",
+                 "1,2,3\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.lists[0] = {3};
+                          a.lists[1] = {1, 3};
+                      }),
+                 17,
+                 {{17, 0, 0, 0, 0, "CSV_ERR_SELECTION_COLLISION", ""}},
+                 NONE,
+                 {},
+                 0,
+                 0,
+                 {},
+                 0,
+                 0,
+                 {}});
+    c.push_back({"collision_default",
+                 "x,2,3\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.default_kind = 0;
+                          a.lists[0] = {3};
+                          a.lists[1] = {3};
+                      }),
+                 0,
+                 {},
+                 NONE,
+                 {{0, 0, 1}, {1, 2, 1}, {1, 2, 3}},
+                 1,
+                 2,
+                 {"x", "2"},
+                 1,
+                 1,
+                 {"3"}});
+    // Mode 1: text fields become character elements (eight bytes); under
+    // kind 2 a non-number too, under kind 1 the missing value.
+    c.push_back({"mode1",
+                 "abcdefghij,a1,a1,7\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.mode = 1;
+                          a.lists[0] = {1};
+                          a.lists[1] = {2};
+                          a.lists[2] = {3, 4};
+                      }),
+                 0,
+                 {},
+                 NONE,
+                 {{0, 1, 2, 2}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+                 0,
+                 0,
+                 {},
+                 1,
+                 4,
+                 {"C:abcdefgh", "M", "C:a1", "7"}});
+    // Missing numbers, spaces around a number, a plus sign before a point.
+    c.push_back({"missing",
+                 ",.,NA,N/A, 2.5 ,+.5,-.5e1,\"1e3\",0x10,1e400,NaN\n",
+                 numbers(),
+                 0,
+                 {},
+                 NONE,
+                 same_kind(1, 11),
+                 0,
+                 0,
+                 {},
+                 1,
+                 11,
+                 {"M", "M", "M", "M", "2.5", "0.5", "-5", "1000", "16", "inf", "M"}});
+    // Decimal commas are no numbers when the separator is a semicolon; mode
+    // 0 keeps the texts, a plus sign included.
+    c.push_back({"semicolon",
+                 "1,5;2;+3\n",
+                 with(numbers(), [](Args& a) { a.separator = ";"; }),
+                 0,
+                 {},
+                 NONE,
+                 same_kind(1, 3),
+                 0,
+                 0,
+                 {},
+                 1,
+                 3,
+                 {"M", "2", "3"}});
+    c.push_back({"mode0",
+                 "1,5;  2 ;+3\n",
+                 with(numbers(),
+                      [](Args& a) {
+                          a.separator = ";";
+                          a.mode = 0;
+                      }),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 1,
+                 3,
+                 {"1,5", "2 ", "+3"},
+                 0,
+                 0,
+                 {}});
+    // Doubled quotes stand for one; leading white space stays in an
+    // unquoted text; an unclosed quote is code 4 and keeps the rest.
+    c.push_back({"quotes",
+                 "\"he said \"\"hi\"\"\",  b\n\"abc,def\n",
+                 with(Args{}, [](Args& a) { a.default_kind = 0; }),
+                 4,
+                 {{4, 2, 2, 2, 1, "CSV_ERR_BAD_CHAR_FIELD : 'abc,def'", "\"abc,def"},
+                  {2, 0, 0, 2, 0, DIFF, ""}},
+                 NONE,
+                 {{0, 0}, {1, 2}, {1, 2}},
+                 2,
+                 2,
+                 {"he said \"hi\"", "  b", "abc,def", ""},
+                 0,
+                 0,
+                 {}});
+    // A character after a closing quote ends the record with code 4; a
+    // numeric field is code 6.
+    c.push_back({"after_quote",
+                 "\"a\"x,1\n2,\"3\"z\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.lists[0] = {1};
+                          a.lists[1] = {2};
+                      }),
+                 6,
+                 {{4, 1, 4, 1, 1, "CSV_ERR_BAD_CHAR_FIELD : 'x,1'", "\"a\"x,1"},
+                  {6, 2, 6, 2, 2, "CSV_ERR_BAD_NUMERIC_FIELD : 'z'", "2,\"3\"z"},
+                  {2, 0, 0, 1, 0, DIFF, ""}},
+                 NONE,
+                 {{0, 1}, {1, 1}, {1, 2}},
+                 2,
+                 1,
+                 {"", "2"},
+                 2,
+                 1,
+                 {"M", "M"}});
+    // After a record of three fields, a line of two fields and a separator
+    // gets an empty third field.
+    c.push_back({"trailing_third",
+                 "1,2,3\n4,5,\n",
+                 numbers(),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 0,
+                 0,
+                 {},
+                 2,
+                 3,
+                 {"1", "2", "3", "4", "5", "M"}});
+    // A first line of two fields and a separator over lines of three: no
+    // error, the first record padded.
+    c.push_back({"trailing_first",
+                 "1,2,\n3,4,5\n6,7,8\n",
+                 numbers(),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 0,
+                 0,
+                 {},
+                 3,
+                 3,
+                 {"1", "2", "M", "3", "4", "5", "6", "7", "8"}});
+    // Two fields between records of three: code 2 at its line and at the
+    // next, and at line 0 from the final check (status unchanged).
+    c.push_back(
+        {"narrow_record",
+         "1,2,3\n4,5\n6,7,8\n",
+         numbers(),
+         2,
+         {{2, 2, 0, 2, 0, DIFF, "4,5"}, {2, 3, 0, 3, 0, DIFF, "6,7,8"}, {2, 0, 0, 2, 0, DIFF, ""}},
+         NONE,
+         {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+         0,
+         0,
+         {},
+         3,
+         3,
+         {"1", "2", "3", "4", "5", "M", "6", "7", "8"}});
+    // A header of two names over records of three: an empty third name,
+    // code 2 for the first record, code 1 (the status), code 2 at line 0.
+    c.push_back({"short_header",
+                 "a,b\n1,2,3\n",
+                 with(numbers(), [](Args& a) { a.header = 1; }),
+                 1,
+                 {{2, 2, 0, 2, 0, DIFF, "1,2,3"},
+                  {1, 1, 0, 1, 0, "CSV_ERR_WRONG_NUMBER_FIELDS", "a,b"},
+                  {2, 0, 0, 1, 0, DIFF, ""}},
+                 {"a", "b", ""},
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 0,
+                 0,
+                 {},
+                 1,
+                 3,
+                 {"1", "2", "3"}});
+    c.push_back({"short_header_separator",
+                 "a,b,\n1,2,3\n",
+                 with(numbers(), [](Args& a) { a.header = 1; }),
+                 0,
+                 {},
+                 {"a", "b", ""},
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 0,
+                 0,
+                 {},
+                 1,
+                 3,
+                 {"1", "2", "3"}});
+    // Runs of spaces separate like one.
+    c.push_back({"spaces",
+                 "   1   2  3\n4 5 6   \n",
+                 with(numbers(), [](Args& a) { a.separator = " "; }),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+                 0,
+                 0,
+                 {},
+                 2,
+                 3,
+                 {"1", "2", "3", "4", "5", "6"}});
+    // Row count 0 with a header line: the names alone.
+    c.push_back({"names_only",
+                 "x,y\n1,2\n",
+                 with(numbers(),
+                      [](Args& a) {
+                          a.header = 1;
+                          a.rows = 0;
+                      }),
+                 0,
+                 {},
+                 {"x", "y"},
+                 {},
+                 0,
+                 0,
+                 {},
+                 0,
+                 0,
+                 {}});
+    // First row 3 skips two data lines; ending before them is code 10 with
+    // the names still returned.
+    c.push_back({"first_row",
+                 "h\n1\n2\n3\n4\n",
+                 with(numbers(),
+                      [](Args& a) {
+                          a.header = 1;
+                          a.first = 3;
+                      }),
+                 0,
+                 {},
+                 {"h"},
+                 {{1}, {1}, {1}},
+                 0,
+                 0,
+                 {},
+                 2,
+                 1,
+                 {"3", "4"}});
+    c.push_back({"first_row_eof",
+                 "h\n1\n",
+                 with(numbers(),
+                      [](Args& a) {
+                          a.header = 1;
+                          a.first = 3;
+                      }),
+                 10,
+                 {{10, 3, 0, 0, 0, "CSV_ERR_UNEXPECTED_EOF", ""}},
+                 {"h"},
+                 {},
+                 0,
+                 0,
+                 {},
+                 0,
+                 0,
+                 {}});
+    // Lines skipped before the header, a dropped header, a fixed row count.
+    c.push_back({"skip_rows",
+                 "junk\nmore\nh1,h2\n1,2\n3,4\n5,6\n",
+                 with(numbers(),
+                      [](Args& a) {
+                          a.skip = 2;
+                          a.header = -1;
+                          a.rows = 2;
+                      }),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1}, {1, 2}, {1, 2}},
+                 0,
+                 0,
+                 {},
+                 2,
+                 2,
+                 {"1", "2", "3", "4"}});
+    // An empty line amid the data is a record of one empty field; one at
+    // the very end is no record.
+    c.push_back(
+        {"empty_line",
+         "1,2\n\n3,4\n\n",
+         numbers(),
+         2,
+         {{2, 2, 0, 2, 0, DIFF, ""}, {2, 3, 0, 3, 0, DIFF, "3,4"}, {2, 0, 0, 2, 0, DIFF, ""}},
+         NONE,
+         {{1, 1}, {1, 2}, {1, 2}},
+         0,
+         0,
+         {},
+         3,
+         2,
+         {"1", "2", "M", "M", "3", "4"}});
+    // Mode 2 with texts and numbers; a record short of a text column gets
+    // an empty string, of a text column in mode 1 eight zero bytes.
+    c.push_back({"mixed",
+                 "a,1,b\nc,2\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.lists[0] = {1, 3};
+                          a.lists[1] = {2};
+                      }),
+                 2,
+                 {{2, 2, 0, 2, 0, DIFF, "c,2"}, {2, 0, 0, 2, 0, DIFF, ""}},
+                 NONE,
+                 {{0, 1, 0}, {1, 1, 2}, {1, 2, 3}},
+                 2,
+                 2,
+                 {"a", "b", "c", ""},
+                 2,
+                 1,
+                 {"1", "2"}});
+    c.push_back({"mixed_mode1",
+                 "1,a\n2\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.mode = 1;
+                          a.lists[0] = {2};
+                          a.lists[1] = {1};
+                      }),
+                 2,
+                 {{2, 2, 0, 2, 0, DIFF, "2"}, {2, 0, 0, 2, 0, DIFF, ""}},
+                 NONE,
+                 {{1, 0}, {1, 2}, {1, 2}},
+                 0,
+                 0,
+                 {},
+                 2,
+                 2,
+                 {"1", "C:a", "2", "Z"}});
+    // Argument checks: code, with nothing read.
+    struct Bad {
+        const char* name;
+        void (*set)(Args&);
+        double code;
+    };
+    const Bad bad[] = {
+        {"mode_3", [](Args& a) { a.mode = 3; }, 12},
+        {"default_kind", [](Args& a) { a.default_kind = -2; }, 12},
+        {"no_fields", [](Args& a) { a.default_kind = -1; }, 14},
+        {"separator_lf", [](Args& a) { a.separator = "\n"; }, 12},
+        {"quote_cr", [](Args& a) { a.quote = "\r"; }, 12},
+        {"separator_is_quote", [](Args& a) { a.separator = "\""; }, 12},
+        {"skip", [](Args& a) { a.skip = -1; }, 12},
+        {"header_mode", [](Args& a) { a.header = 2; }, 12},
+        {"first_row_negative", [](Args& a) { a.first = -1; }, 12},
+        {"row_count_below", [](Args& a) { a.rows = -2; }, 12},
+        {"nothing", [](Args& a) { a.rows = 0; }, 16},
+        {"element_zero",
+         [](Args& a) {
+             a.lists[2] = {2, 0};
+         },
+         15},
+        {"element_negative",
+         [](Args& a) {
+             a.lists[2] = {2, -1};
+         },
+         15},
+        {"element_nan",
+         [](Args& a) {
+             a.lists[2] = {2, std::nan("")};
+         },
+         15},
+        {"element_huge", [](Args& a) { a.lists[2] = {2147483648.0}; }, 15},
+        {"no_file", [](Args& a) { a.file = "/nonexistent/dir/x.csv"; }, 13},
+    };
+    for (const Bad& b : bad) {
+        Args a = numbers();
+        b.set(a);
+        const char* names[] = {"",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "CSV_ERR_BAD_ARG_VAL",
+                               "CSV_ERR_FOPEN_FAILED",
+                               "CSV_ERR_NO_FIELDS_SELECTED",
+                               "CSV_ERR_BAD_FIELD_INDEX",
+                               "CSV_ERR_NOTHING_SELECTED"};
+        c.push_back({b.name,
+                     "1\n",
+                     a,
+                     b.code,
+                     {{b.code, 0, 0, 0, 0, names[int(b.code)], ""}},
+                     NONE,
+                     {},
+                     0,
+                     0,
+                     {},
+                     0,
+                     0,
+                     {}});
+    }
+    // Cells not given take their defaults (mode 2, kind -1, comma, quote).
+    c.push_back({"defaults",
+                 "\"1\",2\n",
+                 with(Args{},
+                      [](Args& a) {
+                          a.mode = NOT_GIVEN;
+                          a.lists[1] = {1, 2};
+                          a.separator = "";
+                          a.quote = "";
+                          a.skip = NOT_GIVEN;
+                          a.header = NOT_GIVEN;
+                          a.first = NOT_GIVEN;
+                          a.rows = NOT_GIVEN;
+                      }),
+                 0,
+                 {},
+                 NONE,
+                 {{1, 1}, {1, 2}, {1, 2}},
+                 0,
+                 0,
+                 {},
+                 1,
+                 2,
+                 {"1", "2"}});
+    return c;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CsvLoadCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CsvLoadCase, Loads) {
+    ASSERT_NE(library().load, nullptr) << dlerror();
+    const Case& c = GetParam();
+    const Result r = run(c.args, c.input);
+    EXPECT_EQ(r.returned, 0);
+    EXPECT_EQ(r.status, c.status);
+    ASSERT_EQ(r.report.size(), c.report.size());
+    for (size_t i = 0; i < c.report.size(); ++i) {
+        const ReportRow& want = c.report[i];
+        const ReportRow& got = r.report[i];
+        EXPECT_EQ(got.code, want.code) << "row " << i + 2;
+        EXPECT_EQ(got.line, want.line) << "row " << i + 2;
+        EXPECT_EQ(got.position, want.position) << "row " << i + 2;
+        EXPECT_EQ(got.record, want.record) << "row " << i + 2;
+        EXPECT_EQ(got.field, want.field) << "row " << i + 2;
+        EXPECT_EQ(got.message, want.message) << "row " << i + 2;
+        EXPECT_EQ(got.line_text, want.line_text) << "row " << i + 2;
+    }
+    if (c.header == NONE)
+        EXPECT_FALSE(r.has_header);
+    else
+        EXPECT_EQ(r.header, c.header);
+    EXPECT_EQ(r.table, c.table);
+    EXPECT_EQ(r.string_rows, c.string_rows);
+    EXPECT_EQ(r.string_cols, c.string_cols);
+    EXPECT_EQ(r.strings, c.strings);
+    EXPECT_EQ(r.matrix_rows, c.matrix_rows);
+    EXPECT_EQ(r.matrix_cols, c.matrix_cols);
+    std::vector<uint64_t> want;
+    for (const std::string& e : c.matrix) want.push_back(element(e));
+    EXPECT_EQ(r.matrix, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CsvLoadCase, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// The twenty-first error is not in the report (21 rows with the input's),
+// but it is the status.
+TEST(CsvLoad, TwentyErrorsAtMost) {
+    std::string input;
+    for (int i = 0; i < 20; ++i) input += "1,\"a\"x\n";
+    input += "\"1\"z,2\n";
+    Args a;
+    a.lists[1] = {1};
+    a.lists[0] = {2};
+    const Result r = run(a, input);
+    ASSERT_EQ(r.report.size(), 20u);
+    for (const ReportRow& row : r.report) EXPECT_EQ(row.code, 4);
+    EXPECT_EQ(r.report.back().line, 20);
+    EXPECT_EQ(r.status, 6);
+}
+
+// The null pointers that end the call before any report exists.
+TEST(CsvLoad, NullCells) {
+    ASSERT_NE(library().load, nullptr);
+    double cells[29];
+    void* p[29];
+    for (int i = 0; i < 29; ++i) {
+        cells[i] = 5;
+        p[i] = &cells[i];
+    }
+    p[4] = const_cast<char*>("x.csv");
+    p[0] = nullptr;
+    EXPECT_EQ(library().load(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
+                             p[11], p[12], p[13], p[14], p[15], p[16], p[17], p[18], p[19], p[20],
+                             p[21], p[22], p[23], p[24], p[25], p[26], p[27], p[28]),
+              11);
+    for (int i : {1, 2, 3, 19, 21, 23, 26}) EXPECT_EQ(cells[i], 0) << i;
+    EXPECT_EQ(cells[0], 5);
+    p[0] = &cells[0];
+    p[2] = nullptr;
+    cells[1] = 5;
+    EXPECT_EQ(library().load(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
+                             p[11], p[12], p[13], p[14], p[15], p[16], p[17], p[18], p[19], p[20],
+                             p[21], p[22], p[23], p[24], p[25], p[26], p[27], p[28]),
+              0);
+    EXPECT_EQ(cells[0], 11);
+    EXPECT_EQ(cells[1], 0);
+    EXPECT_EQ(cells[3], 0);
+}
+
+// A null file name: code 11, and the report's input row says so.
+TEST(CsvLoad, NoFileSpecified) {
+    const Result r = run(numbers(), "", false);
+    EXPECT_EQ(r.status, 11);
+    EXPECT_EQ(r.report_input, (std::vector<std::string>{"NO FILE SPECIFIED", "NO FILE SPECIFIED"}));
+    ASSERT_EQ(r.report.size(), 1u);
+    EXPECT_EQ(r.report[0].message, "CSV_ERR_NULL_ARG_PTR");
+}
+
+// "__stdin__", and any name that begins with it, reads standard input.
+TEST(CsvLoad, StandardInput) {
+    for (const char* name : {"__stdin__", "__stdin__.csv"}) {
+        const std::string path = scratch_file("1,2\n3,4\n");
+        const int saved = dup(0);
+        const int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        dup2(fd, 0);
+        close(fd);
+        clearerr(stdin);
+        Args a = numbers();
+        a.file = name;
+        const Result r = run(a, "");
+        dup2(saved, 0);
+        close(saved);
+        clearerr(stdin);
+        std::remove(path.c_str());
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.matrix,
+                  (std::vector<uint64_t>{element("1"), element("2"), element("3"), element("4")}))
+            << name;
+    }
+}
+
+// Lines longer than the first line buffer, and more lines than the sizing
+// ahead estimated from the first five.
+TEST(CsvLoad, LongLinesAndGrowth) {
+    std::string input;
+    for (int i = 0; i < 5; ++i) input += "1,2\n";
+    std::string wide(1500000, 'w');
+    input += "3,\"" + wide + "\"\n";
+    for (int i = 0; i < 5000; ++i) input += std::to_string(i) + "," + std::to_string(i) + "\n";
+    Args a;
+    a.lists[1] = {1};
+    a.lists[0] = {2};
+    const Result r = run(a, input);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.matrix_rows, 5006u);
+    ASSERT_EQ(r.strings.size(), 5006u);
+    EXPECT_EQ(r.strings[5], wide);
+    EXPECT_EQ(r.strings[5005], "4999");
+    EXPECT_EQ(r.matrix[5005], element("4999"));
+}
+
+} // namespace
