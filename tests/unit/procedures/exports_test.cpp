@@ -1,0 +1,170 @@
+// The names liborvik exports, read from the built library with nm: each one
+// is a procedure of the family table, one of the engine core's growable
+// array and string copy functions, or the block hand-over query; no BLAS or
+// LAPACK routine is among them (their 32-bit integers are the process's
+// OpenBLAS's, which a 64-bit-integer caller would misread).
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const FAMILY_TABLE[] = {"lncdfndll",
+                                    "lncdfncdll",
+                                    "lncdfbvndll",
+                                    "lncdfn2dll",
+                                    "cdfn2dll",
+                                    "cdfmvndll",
+                                    "lncdfmvndll",
+                                    "sparseFDdll",
+                                    "sparseFPdll",
+                                    "sparseOnesdll",
+                                    "isSparsedll",
+                                    "sparseRowsdll",
+                                    "sparseColsdll",
+                                    "sparseNZEdll",
+                                    "sparseVConcatdll",
+                                    "sparseHConcatdll",
+                                    "denseSubmatdll",
+                                    "sparseEyedll",
+                                    "sparseSubmatRowsdll",
+                                    "sparseSubmatdll",
+                                    "sparseTDdll",
+                                    "sparseTrTDdll",
+                                    "sparseTransposedll",
+                                    "sparseTscalardll",
+                                    "sparseScaledll",
+                                    "sparseSolvedll",
+                                    "__dqelg",
+                                    "qrdc",
+                                    "qrsl",
+                                    "putf",
+                                    "varmadll",
+                                    "fftpaddll",
+                                    "fftmdll",
+                                    "otof",
+                                    "ftoo",
+                                    "trans",
+                                    "ctrans",
+                                    "ribesldll",
+                                    "_dgesvd",
+                                    "_zgesvd",
+                                    "_dsyevx",
+                                    "_zheevx",
+                                    "_dsygv",
+                                    "_zhegv",
+                                    "_dgegv",
+                                    "_zgegv",
+                                    "_dgegs",
+                                    "_zgegs",
+                                    "_dggsvd",
+                                    "_zggsvd",
+                                    "recsermndll",
+                                    "recsermn2dll",
+                                    "recserexdll",
+                                    "recserex2dll",
+                                    "recseregdll",
+                                    "recserfidll",
+                                    "simple_moving_average",
+                                    "pdtimediffdll",
+                                    "pddiffdll",
+                                    "pdlagdll",
+                                    "pdisconsecutivedll",
+                                    "dll_ts_fill",
+                                    "dotaxpy",
+                                    "upmat_dll",
+                                    "dlcsvload",
+                                    "__xlsBookCleanup",
+                                    "__xlsDoCleanup",
+                                    "__xlsCpOpenHandle",
+                                    "__xlsCpCloseHandle",
+                                    "__xlsCpWrite",
+                                    "__xlsCpGetSheetCount",
+                                    "__xlsCpGetSheetCountF",
+                                    "__xlsCpGetSheetSize",
+                                    "__xlsCpGetSheetSizeF",
+                                    "__xlsCpGetSheetTypes",
+                                    "__xlsCpGetSheetTypesF",
+                                    "__xlsCpReadM",
+                                    "__xlsCpReadMF",
+                                    "__xlsCpReadSA",
+                                    "__xlsCpReadSAF",
+                                    "__xlsCpMakeRange",
+                                    "__xlsGetCleanupFnAddress",
+                                    "XLS_DATE_FORMAT",
+                                    "XLS_DATE_FORMAT_LEN",
+                                    "__oxlBookWriteInit",
+                                    "__oxlBookReadInit",
+                                    "__oxlRangeToRowCol",
+                                    "__oxlTrimEmptyRowsCols",
+                                    "strtrim_LR",
+                                    "strtrimL",
+                                    "strtrimR",
+                                    "strtruncLS",
+                                    "strtruncLM",
+                                    "strtruncRS",
+                                    "strtruncRM",
+                                    "satostrS",
+                                    "satostrV",
+                                    "satostrVS",
+                                    "strcombineS",
+                                    "strcombineV",
+                                    "rndbetadll_KM",
+                                    "rndgamdll_KM",
+                                    "rndnbdll_KM",
+                                    "rndpdll_KM",
+                                    "rndvmdll_KM",
+                                    "rndbetadll_LC",
+                                    "rndgamdll_LC",
+                                    "rndnbdll_LC",
+                                    "rndpdll_LC",
+                                    "rndvmdll_LC",
+                                    "copy_string",
+                                    "copy_string_ex",
+                                    "copy_string_for_symbol",
+                                    "copy_string_for_symbol_ex",
+                                    "g_strlcpy",
+                                    "orvik_block_claim"};
+
+const char* const COPY_FAMILIES[] = {"dynamic_str_",        "dynamic_sa_",     "dynamic_int_",
+                                     "dynamic_double_",     "dynamic_ssizet_", "dynamic_ssize_t_",
+                                     "dynamic_cstringlist_"};
+
+std::set<std::string> exported_names() {
+    std::set<std::string> names;
+    const std::string command = std::string("nm -D --defined-only ") + LIBORVIK_PATH;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return names;
+    char line[512];
+    while (fgets(line, sizeof line, p)) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        const size_t space = s.rfind(' ');
+        if (space != std::string::npos) names.insert(s.substr(space + 1));
+    }
+    pclose(p);
+    return names;
+}
+
+TEST(Exports, OnlyTheFamilyTable) {
+    const std::set<std::string> names = exported_names();
+    ASSERT_FALSE(names.empty());
+    const std::set<std::string> table(std::begin(FAMILY_TABLE), std::end(FAMILY_TABLE));
+    for (const std::string& name : names) {
+        bool copy_family = false;
+        for (const char* prefix : COPY_FAMILIES) copy_family |= name.rfind(prefix, 0) == 0;
+        EXPECT_TRUE(copy_family || table.count(name)) << name << " is exported";
+        EXPECT_NE(name.back(), '_') << name << " looks like a BLAS or LAPACK routine";
+    }
+    for (const char* name :
+         {"dlcsvload", "orvik_block_claim", "dynamic_sa_init_ex", "dynamic_sa_add",
+          "dynamic_sa_squeeze", "dynamic_sa_free", "copy_string", "g_strlcpy"})
+        EXPECT_TRUE(names.count(name)) << name << " is not exported";
+    // The loader's own routines stay inside the library.
+    for (const char* name : {"csv_read_line", "csv_record_error", "csv_sa_append"})
+        EXPECT_FALSE(names.count(name)) << name;
+}
+
+} // namespace
