@@ -58,8 +58,8 @@ std::mutex& handed_mutex() {
 }
 // Address -> byte size of every block handed out and not yet claimed.
 std::unordered_map<uintptr_t, uint64_t>& handed() {
-    static auto* blocks = new std::unordered_map<uintptr_t, uint64_t>;
-    return *blocks;
+    static std::unordered_map<uintptr_t, uint64_t> blocks;
+    return blocks;
 }
 } // namespace
 

@@ -10,11 +10,12 @@
 // formed inside those buffers by one reallocation each.
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,108 @@ inline bool c_digit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of eight decimal digits at p, or false when they are not all
+// digits: a few word operations in place of eight steps.
+__attribute__((always_inline)) inline bool eight_digits(const char* p, uint64_t* value) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (((x & 0xF0F0F0F0F0F0F0F0) | (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+        0x3333333333333333)
+        return false;
+    x -= 0x3030303030303030;
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+        32;
+    *value = x;
+    return true;
+}
+
+// The value of four decimal digits at p, or false.
+__attribute__((always_inline)) inline bool four_digits(const char* p, uint64_t* value) {
+    uint32_t x;
+    std::memcpy(&x, p, 4);
+    if (((x & 0xF0F0F0F0) | (((x + 0x06060606) & 0xF0F0F0F0) >> 4)) != 0x33333333) return false;
+    x -= 0x30303030;
+    x = x * 10 + (x >> 8);
+    *value = (x & 0xFF) * 100 + ((x >> 16) & 0xFF);
+    return true;
+}
+
+// A run of digits added to m: zeros before the first significant digit
+// passed over, then eight and four at a time while they fit 19 digits.
+// False when there are more than 19 significant digits; *passed is the
+// number of digits of the run.
+__attribute__((always_inline)) inline bool digit_run(const char*& t, const char* end, uint64_t& m,
+                                                     int& digits, int64_t* passed) {
+    const char* start = t;
+    if (m == 0)
+        while (t < end && *t == '0') ++t;
+    uint64_t v;
+    while (digits <= 11 && end - t >= 8 && eight_digits(t, &v)) {
+        m = m * 100000000 + v;
+        digits += 8;
+        t += 8;
+    }
+    while (digits <= 15 && end - t >= 4 && four_digits(t, &v)) {
+        m = m * 10000 + v;
+        digits += 4;
+        t += 4;
+    }
+    for (; t < end && c_digit(static_cast<unsigned char>(*t)); ++t) {
+        if (++digits > 19) return false;
+        m = m * 10 + uint64_t(*t - '0');
+    }
+    *passed = t - start;
+    return true;
+}
+
+// The common plain decimal, [+-]digits[.digits][e[+-]digits], whose digits
+// fit 2^53 and whose power of ten is exact: one correctly rounded product
+// or quotient of two exact doubles, so the result is strtod's bit for bit.
+// False for anything else (the general conversion takes it); *stop is
+// where the number ends.
+__attribute__((always_inline)) inline bool plain_number(const char* t, const char* end, double* out,
+                                                        const char** stop) {
+    bool negative = false;
+    if (t < end && (*t == '-' || *t == '+')) negative = *t++ == '-';
+    uint64_t m = 0;
+    int digits = 0;
+    int64_t whole = 0, fraction = 0;
+    if (!digit_run(t, end, m, digits, &whole)) return false;
+    if (t < end && *t == '.') {
+        ++t;
+        if (!digit_run(t, end, m, digits, &fraction)) return false;
+    }
+    if (whole + fraction == 0) return false;
+    int64_t exponent = -fraction;
+    if (t < end && (*t == 'e' || *t == 'E')) {
+        ++t;
+        bool minus = false;
+        if (t < end && (*t == '-' || *t == '+')) minus = *t++ == '-';
+        if (!(t < end && c_digit(static_cast<unsigned char>(*t)))) return false;
+        int64_t e = 0;
+        for (; t < end && c_digit(static_cast<unsigned char>(*t)); ++t)
+            if (e < 100000) e = e * 10 + (*t - '0');
+        exponent += minus ? -e : e;
+    }
+    *stop = t;
+    if (m == 0) {
+        *out = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (m > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    const double v =
+        exponent < 0 ? double(m) / EXACT_POWERS[-exponent] : double(m) * EXACT_POWERS[exponent];
+    *out = negative ? -v : v;
+    return true;
+}
+
 locale_t c_locale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return c;
@@ -131,6 +234,17 @@ locale_t c_locale() {
 uint64_t grown(uint64_t capacity, int factor, uint64_t extra) {
     const double g = double(capacity) * factor / 10.0 + double(extra);
     return g >= 1.8e19 ? UINT64_MAX : uint64_t(g);
+}
+
+// Large buffers in huge pages where the system offers them on request: a
+// million-line file touches tens of megabytes once, and a fault per 4 KB
+// page costs as much as the parsing.
+void prefer_huge_pages(void* p, uint64_t bytes) {
+    constexpr uintptr_t HUGE = uintptr_t{1} << 21;
+    if (bytes < 2 * HUGE) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + HUGE - 1) & ~(HUGE - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void* resize(void* p, uint64_t count, uint64_t elem) {
@@ -240,44 +354,84 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
     return code;
 }
 
-// Reads the next line into *buffer (growing it to six fifths of its capacity
-// while the line goes on), counts it, and removes every carriage return and
-// line feed at its end. An empty line right before the end of the input is
-// the end. 0, 3 (the old buffer stays), 9 (read failed) or 10 (end).
-int csv_read_line(int64_t* line_counter, char** buffer, uint64_t* capacity, FILE* stream,
+// The input's bytes as read in blocks: lines are handed out in place, the
+// unread rest moves to the front before the next block is read, and the
+// buffer grows to six fifths of its capacity while a line does not fit.
+struct LineBuffer {
+    char* data = nullptr;
+    uint64_t capacity = 0; // one byte more is allocated, for a terminating NUL
+    uint64_t begin = 0, end = 0;
+    bool at_end = false;
+};
+
+namespace {
+// Reads the next block after the unread bytes; false at the end of input
+// (or on a read error, which ferror tells).
+int refill(LineBuffer* b, FILE* stream) {
+    if (b->at_end) return CSV_ERR_UNEXPECTED_EOF;
+    if (b->begin > 0) {
+        std::memmove(b->data, b->data + b->begin, b->end - b->begin);
+        b->end -= b->begin;
+        b->begin = 0;
+    }
+    if (b->end == b->capacity) {
+        uint64_t bigger = b->capacity / 5 * 6 + (b->capacity % 5) * 6 / 5;
+        if (bigger <= b->capacity) bigger = b->capacity + 1;
+        char* d = static_cast<char*>(std::realloc(b->data, bigger + 1));
+        if (!d) return CSV_ERR_MALLOC_FAILED;
+        b->data = d;
+        b->capacity = bigger;
+    }
+    const size_t n = std::fread(b->data + b->end, 1, b->capacity - b->end, stream);
+    b->end += n;
+    if (n == 0) {
+        if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
+        b->at_end = true;
+        return CSV_ERR_UNEXPECTED_EOF;
+    }
+    return CSV_OK;
+}
+} // namespace
+
+// Reads the next line, counts it, and removes every carriage return and
+// line feed at its end; *line points into the buffer, terminated by a NUL.
+// A last line without a line feed is a line like the others; an empty line
+// right before the end of the input is the end. 0, 3 (allocation failed),
+// 9 (read failed) or 10 (end of input).
+int csv_read_line(int64_t* line_counter, LineBuffer* b, FILE* stream, char** line,
                   uint64_t* length) {
     ++*line_counter;
-    uint64_t len = 0;
+    uint64_t scanned = b->begin;
     for (;;) {
-        const uint64_t room = std::min<uint64_t>(*capacity - len, INT_MAX);
-        if (!fgets(*buffer + len, int(room), stream)) {
-            if (ferror(stream)) return CSV_ERR_FGETS_FAILED;
-            if (len == 0) return CSV_ERR_UNEXPECTED_EOF;
+        const void* lf = std::memchr(b->data + scanned, '\n', b->end - scanned);
+        if (lf) {
+            const uint64_t at = uint64_t(static_cast<const char*>(lf) - b->data);
+            *line = b->data + b->begin;
+            *length = at - b->begin;
+            b->begin = at + 1;
             break;
         }
-        const uint64_t got = std::strlen(*buffer + len);
-        len += got;
-        if (len > 0 && (*buffer)[len - 1] == '\n') break;
-        if (feof(stream)) break;
-        // Less than the room read and no line feed: a NUL byte in the line.
-        if (got + 1 < room) break;
-        if (len + 1 < *capacity) continue;
-        uint64_t bigger = *capacity / 5 * 6 + (*capacity % 5) * 6 / 5;
-        if (bigger <= *capacity) bigger = *capacity + 1;
-        char* b = static_cast<char*>(std::realloc(*buffer, bigger));
-        if (!b) return CSV_ERR_MALLOC_FAILED;
-        *buffer = b;
-        *capacity = bigger;
+        const uint64_t moved = b->begin;
+        scanned = b->end - moved;
+        const int r = refill(b, stream);
+        if (r == CSV_ERR_UNEXPECTED_EOF) {
+            if (b->begin == b->end) return r;
+            *line = b->data + b->begin;
+            *length = b->end - b->begin;
+            b->begin = b->end;
+            break;
+        }
+        if (r != CSV_OK) return r;
     }
-    if (ferror(stream)) return CSV_ERR_FGETS_FAILED;
-    while (len > 0 && ((*buffer)[len - 1] == '\n' || (*buffer)[len - 1] == '\r')) --len;
-    (*buffer)[len] = '\0';
-    if (len == 0) {
-        const int c = getc(stream);
-        if (c == EOF) return ferror(stream) ? CSV_ERR_FGETS_FAILED : CSV_ERR_UNEXPECTED_EOF;
-        ungetc(c, stream);
-    }
+    char* text = *line;
+    uint64_t len = *length;
+    while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r')) --len;
+    text[len] = '\0';
     *length = len;
+    if (len == 0 && b->begin == b->end) {
+        const int r = refill(b, stream);
+        if (r != CSV_OK) return r;
+    }
     return CSV_OK;
 }
 
@@ -358,6 +512,7 @@ template <class T> struct Growth {
     bool set_capacity(uint64_t cap) {
         T* d = static_cast<T*>(resize(data, cap, sizeof(T)));
         if (!d) return false;
+        prefer_huge_pages(d, cap * sizeof(T));
         data = d;
         capacity = cap;
         return true;
@@ -387,7 +542,7 @@ class Loader {
     explicit Loader(void** a) : args_(a) {}
     ~Loader() {
         std::free(kinds_);
-        std::free(line_);
+        std::free(input_.data);
         std::free(header_texts_);
         if (stream_ && stream_ != stdin) fclose(stream_);
     }
@@ -449,8 +604,9 @@ class Loader {
     int64_t largest_position_ = 0;
 
     FILE* stream_ = nullptr;
+    LineBuffer input_;
     char* line_ = nullptr;
-    uint64_t line_capacity_ = 0, len_ = 0;
+    uint64_t len_ = 0;
     int64_t line_no_ = 0;
 
     // The four growth buffers.
@@ -611,25 +767,26 @@ bool Loader::open_input() {
     } else {
         stream_ = fopen(name, "r");
         if (!stream_) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
+        // The line buffer does the buffering: blocks go straight into it.
+        setvbuf(stream_, nullptr, _IONBF, 0);
     }
-    line_ = static_cast<char*>(std::malloc(LINE_BUFFER));
-    if (!line_) return argument_error(CSV_ERR_MALLOC_FAILED, AT_LINE_BUFFER), false;
-    line_capacity_ = LINE_BUFFER;
+    input_.data = static_cast<char*>(std::malloc(LINE_BUFFER + 1));
+    if (!input_.data) return argument_error(CSV_ERR_MALLOC_FAILED, AT_LINE_BUFFER), false;
+    input_.capacity = LINE_BUFFER;
     return true;
 }
 
 // The next line; a UTF-8 byte-order mark at the start of the input is
 // passed over, so that the input reads as it would without it.
 int Loader::read_line() {
-    const int r = csv_read_line(&line_no_, &line_, &line_capacity_, stream_, &len_);
+    const int r = csv_read_line(&line_no_, &input_, stream_, &line_, &len_);
     if (r != CSV_OK || line_no_ != 1 || len_ < 3 || std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
         return r;
-    std::memmove(line_, line_ + 3, len_ - 2);
+    line_ += 3;
     len_ -= 3;
-    if (len_ == 0) {
-        const int c = getc(stream_);
-        if (c == EOF) return ferror(stream_) ? CSV_ERR_FGETS_FAILED : CSV_ERR_UNEXPECTED_EOF;
-        ungetc(c, stream_);
+    if (len_ == 0 && input_.begin == input_.end) {
+        const int end = refill(&input_, stream_);
+        if (end != CSV_OK) return end;
     }
     return CSV_OK;
 }
@@ -819,7 +976,9 @@ bool Loader::parse_record(bool header) {
         uint64_t q = p;
         while (q < len && c_space(static_cast<unsigned char>(s[q])) && s[q] != sep) ++q;
         uint64_t begin, end;
-        bool collapse = false;
+        bool collapse = false, converted = false;
+        double number;
+        const char* stop;
         if (q < len && s[q] == quote) {
             begin = q + 1;
             if (numeric)
@@ -849,6 +1008,11 @@ bool Loader::parse_record(bool header) {
             } else {
                 q = i + 1;
             }
+        } else if (numeric && to_matrix(kind) && plain_number(s + q, s + len, &number, &stop) &&
+                   (stop == s + len || *stop == sep)) {
+            begin = q;
+            end = q = uint64_t(stop - s);
+            converted = true;
         } else {
             begin = numeric ? q : p;
             uint64_t i = begin;
@@ -862,7 +1026,15 @@ bool Loader::parse_record(bool header) {
             current_error_ = true;
             break;
         }
-        if (kind >= 0) {
+        if (converted) {
+            if (!cells_.reserve(cells_.count + 1)) {
+                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, s, AT_FIELD_STORE);
+                return drop();
+            }
+            cells_.data[cells_.count++] = procs::bits_of(number);
+            ++current_.cells;
+            ++current_.total;
+        } else if (kind >= 0) {
             if (!store_field(kind, s + begin, end - begin, collapse, numeric, header)) {
                 error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, s, AT_FIELD_STORE);
                 return drop();
@@ -935,7 +1107,8 @@ void Loader::read_rows() {
     // position can be told; on a pipe the difference means nothing.
     struct stat st;
     if (row_count_ < 0 && fstat(fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) {
-        const long at = ftell(stream_);
+        // The stream stands past the bytes read ahead into the line buffer.
+        const long at = ftell(stream_) - long(input_.end - input_.begin);
         if (at >= 0 && st.st_size >= at) bytes_left_ = double(st.st_size - at);
     }
     while (row_count_ < 0 || data_lines_ < row_count_) {
@@ -1111,7 +1284,8 @@ void Loader::finish_results() {
         procs::set_double(args_[a], 0);
     if (stream_ && stream_ != stdin) fclose(stream_);
     stream_ = nullptr;
-    std::free(line_);
+    std::free(input_.data);
+    input_.data = nullptr;
     line_ = nullptr;
     const uint64_t first = has_header_record_ ? 1 : 0;
     const uint64_t rows = records_.count - first;
