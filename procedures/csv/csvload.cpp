@@ -265,6 +265,13 @@ struct RecordEntry {
 };
 static_assert(sizeof(RecordEntry) == 32);
 
+// Equal record entries one after another are kept once with their number:
+// a rectangular file is a single run.
+struct RecordRun {
+    RecordEntry entry;
+    uint64_t count;
+};
+
 // The report: codes r x 5 and texts r x 2, in the caller's cells.
 struct Report {
     double* codes = nullptr;
@@ -610,7 +617,8 @@ class Loader {
     int64_t line_no_ = 0;
 
     // The four growth buffers.
-    Growth<RecordEntry> records_;
+    Growth<RecordRun> records_;
+    uint64_t record_count_ = 0; // records in all runs
     Growth<SaEntry> string_entries_;
     TextGrowth texts_;
     Growth<uint64_t> cells_;
@@ -941,7 +949,7 @@ bool Loader::parse_record(bool header) {
     const char* s = line_;
     const uint64_t len = len_;
     const char sep = separator_, quote = quote_;
-    const int64_t record_no = int64_t(records_.count) + 1;
+    const int64_t record_no = int64_t(record_count_) + 1;
     current_ = {};
     current_error_ = false;
     // What this record stored, taken back when it cannot be kept.
@@ -1051,17 +1059,24 @@ bool Loader::parse_record(bool header) {
             break;
         }
     }
-    if (!records_.reserve(records_.count + 1)) {
-        error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, s, AT_RECORD_STORE);
-        return drop();
-    }
-    if (!current_error_ && records_.count > 0) {
-        const RecordEntry& prev = records_.data[records_.count - 1];
+    RecordRun* last = records_.count ? &records_.data[records_.count - 1] : nullptr;
+    if (!current_error_ && last) {
+        const RecordEntry& prev = last->entry;
         if (current_.total > prev.total + prev.trailing ||
             current_.total < prev.total - current_.trailing)
             error(CSV_ERR_DIFF_NUMBER_FIELDS, line_no_, 0, record_no, 0, s, AT_PREVIOUS_RECORD);
     }
-    records_.data[records_.count++] = current_;
+    if (last && last->entry.strings == current_.strings && last->entry.cells == current_.cells &&
+        last->entry.total == current_.total && last->entry.trailing == current_.trailing) {
+        ++last->count;
+    } else {
+        if (!records_.reserve(records_.count + 1)) {
+            error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, s, AT_RECORD_STORE);
+            return drop();
+        }
+        records_.data[records_.count++] = {current_, 1};
+    }
+    ++record_count_;
     max_strings_ = std::max(max_strings_, current_.strings);
     max_cells_ = std::max(max_cells_, current_.cells);
     max_total_ = std::max(max_total_, current_.total);
@@ -1082,15 +1097,9 @@ void Loader::size_ahead() {
         return;
     }
     const double more = row_count_ > 5 ? 1.1 : 1.0;
-    const uint64_t first = has_header_record_ ? 1 : 0;
-    uint64_t strings = 0, cells = 0;
-    for (uint64_t r = first; r < records_.count; ++r) {
-        strings += records_.data[r].strings;
-        cells += records_.data[r].cells;
-    }
-    records_.enlarge_to(lines + double(first));
-    string_entries_.enlarge_to(double(strings) / 5 * lines * more);
-    cells_.enlarge_to(double(cells) / 5 * lines * more);
+    // Only data fields are in these buffers, and only five lines so far.
+    string_entries_.enlarge_to(double(string_entries_.count) / 5 * lines * more);
+    cells_.enlarge_to(double(cells_.count) / 5 * lines * more);
     texts_.enlarge_to((double(texts_.count) / 5 + 1) * lines * more);
 }
 
@@ -1180,27 +1189,50 @@ void Loader::build_strings(uint64_t rows, uint64_t cols) {
     SaEntry* entries = string_entries_.data;
     uint64_t e = string_entries_.count;
     uint64_t text_end = texts_.count;
-    for (uint64_t r = rows; r-- > 0;) {
-        const uint64_t k = uint64_t(records_.data[first + r].strings);
-        e -= k;
-        const uint64_t text_begin = k ? entries[e].offset : text_end;
-        const uint64_t shift = r * cols - e; // empty strings before this record
-        std::memmove(block + table + text_begin + shift, block + text_begin, text_end - text_begin);
-        std::memset(block + table + text_end + shift, 0, cols - k);
-        for (uint64_t i = e; i < e + k; ++i) entries[i].offset += shift;
-        text_end = text_begin;
+    uint64_t r = rows;
+    for (uint64_t run = records_.count; run-- > 0 && r > 0;) {
+        const RecordRun& rr = records_.data[run];
+        const uint64_t k = uint64_t(rr.entry.strings);
+        uint64_t n = std::min<uint64_t>(rr.count, r);
+        if (k == cols) {
+            // Full records keep their texts together: one move for the run.
+            e -= k * n;
+            r -= n;
+            const uint64_t text_begin = k ? entries[e].offset : text_end;
+            const uint64_t shift = r * cols - e;
+            std::memmove(block + table + text_begin + shift, block + text_begin,
+                         text_end - text_begin);
+            for (uint64_t i = e; i < e + k * n; ++i) entries[i].offset += shift;
+            text_end = text_begin;
+            continue;
+        }
+        for (; n > 0; --n) {
+            --r;
+            e -= k;
+            const uint64_t text_begin = k ? entries[e].offset : text_end;
+            const uint64_t shift = r * cols - e; // empty strings before this record
+            std::memmove(block + table + text_begin + shift, block + text_begin,
+                         text_end - text_begin);
+            std::memset(block + table + text_end + shift, 0, cols - k);
+            for (uint64_t i = e; i < e + k; ++i) entries[i].offset += shift;
+            text_end = text_begin;
+        }
     }
     // Every text is in place: the entries go in front, padded likewise.
     auto* out = reinterpret_cast<SaEntry*>(block);
     e = 0;
+    r = 0;
     uint64_t used = 0;
-    for (uint64_t r = 0; r < rows; ++r) {
-        const uint64_t k = uint64_t(records_.data[first + r].strings);
-        for (uint64_t j = 0; j < k; ++j, ++e) {
-            out[r * cols + j] = entries[e];
-            used = entries[e].offset + entries[e].size;
+    for (uint64_t run = 0; run < records_.count; ++run) {
+        const RecordRun& rr = records_.data[run];
+        const uint64_t k = uint64_t(rr.entry.strings);
+        for (uint64_t n = run == 0 ? rr.count - first : rr.count; n > 0; --n, ++r) {
+            for (uint64_t j = 0; j < k; ++j, ++e) {
+                out[r * cols + j] = entries[e];
+                used = entries[e].offset + entries[e].size;
+            }
+            for (uint64_t j = k; j < cols; ++j) out[r * cols + j] = {used++, 1};
         }
-        for (uint64_t j = k; j < cols; ++j) out[r * cols + j] = {used++, 1};
     }
     const uint64_t end = table + texts_.count + pads;
     std::memset(block + end, 0, bytes - end);
@@ -1213,7 +1245,6 @@ void Loader::build_strings(uint64_t rows, uint64_t cols) {
 // the cells a record lacks hold the missing value (eight zero bytes in a
 // column of text).
 void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds) {
-    const uint64_t first = has_header_record_ ? 1 : 0;
     uint64_t elements;
     if (__builtin_mul_overflow(rows, cols, &elements) || !cells_.reserve(elements)) {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
@@ -1221,12 +1252,26 @@ void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     }
     uint64_t* cells = cells_.data;
     uint64_t c = cells_.count;
-    for (uint64_t r = rows; r-- > 0;) {
-        const uint64_t k = uint64_t(records_.data[first + r].cells);
-        c -= k;
-        std::memmove(cells + r * cols, cells + c, k * sizeof(uint64_t));
-        for (uint64_t j = k; j < cols; ++j)
-            cells[r * cols + j] = matrix_kinds[j] == 0 ? 0 : procs::MISSING_BITS;
+    uint64_t r = rows;
+    for (uint64_t run = records_.count; run-- > 0 && r > 0;) {
+        const RecordRun& rr = records_.data[run];
+        const uint64_t k = uint64_t(rr.entry.cells);
+        uint64_t n = std::min<uint64_t>(rr.count, r);
+        if (k == cols) {
+            // Full records move together (not at all while none before
+            // them was short).
+            c -= k * n;
+            r -= n;
+            if (c != r * cols) std::memmove(cells + r * cols, cells + c, k * n * sizeof(uint64_t));
+            continue;
+        }
+        for (; n > 0; --n) {
+            --r;
+            c -= k;
+            std::memmove(cells + r * cols, cells + c, k * sizeof(uint64_t));
+            for (uint64_t j = k; j < cols; ++j)
+                cells[r * cols + j] = matrix_kinds[j] == 0 ? 0 : procs::MISSING_BITS;
+        }
     }
     void* block = resize(cells, elements, sizeof(uint64_t));
     if (!block) block = cells; // a shrink that fails leaves the larger block
@@ -1257,7 +1302,7 @@ void Loader::build_header() {
     std::memset(block + table + header_used_, 0, bytes - table - header_used_);
     procs::set_address(args_[A_HEADER], block);
     procs::set_double(args_[A_HEADER_N], double(total));
-    const RecordEntry& h = records_.data[0];
+    const RecordEntry& h = records_.data[0].entry;
     if (names < n && !(names + 1 == n && h.trailing))
         error(CSV_ERR_WRONG_NUMBER_FIELDS, header_line_no_, 0, 1, 0, header_line_.c_str(),
               AT_HEADER_NAMES);
@@ -1267,8 +1312,9 @@ void Loader::build_header() {
 // at line 0, the status only when nothing else set it.
 void Loader::final_check() {
     if (!(min_total_ < max_total_)) return;
-    for (uint64_t r = 0; r < records_.count; ++r) {
-        const RecordEntry& e = records_.data[r];
+    uint64_t r = 0;
+    for (uint64_t run = 0; run < records_.count; r += records_.data[run++].count) {
+        const RecordEntry& e = records_.data[run].entry;
         if (e.total + e.trailing < max_total_) {
             const int code = record_error(CSV_ERR_DIFF_NUMBER_FIELDS, 0, 0, int64_t(r) + 1, 0, "",
                                           AT_FINAL_CHECK);
@@ -1288,7 +1334,7 @@ void Loader::finish_results() {
     input_.data = nullptr;
     line_ = nullptr;
     const uint64_t first = has_header_record_ ? 1 : 0;
-    const uint64_t rows = records_.count - first;
+    const uint64_t rows = record_count_ - first;
     if (rows > 0) {
         const uint64_t string_cols = uint64_t(max_strings_), matrix_cols = uint64_t(max_cells_);
         int64_t* matrix_kinds =
