@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/procedures.h"
 
@@ -323,17 +324,18 @@ int csv_sa_append(char** block, uint64_t* count, const char* text, uint64_t* siz
 // nothing is recorded.
 int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report* report, int code,
                      int64_t line, int64_t position, int64_t record, int64_t field,
-                     const char* line_text, int location) {
+                     std::string_view line_text, int location) {
     if (report->rows >= MAX_REPORT_ROWS) return code;
     auto* codes = static_cast<double*>(resize(report->codes, (report->rows + 1) * 5, 8));
     if (!codes) return CSV_ERR_MALLOC_FAILED;
     report->codes = codes;
     char message[128];
     const char* name = code >= 0 && code <= 17 ? CODE_NAMES[code] : "CSV_ERR_UNKNOWN";
-    const size_t line_length = line_text ? std::strlen(line_text) : 0;
+    const size_t line_length = line_text.size();
     if (position > 0 && uint64_t(position) <= line_length + 1)
-        std::snprintf(message, sizeof message, "%s : '%.25s'   [%d]", name,
-                      line_text + position - 1, location);
+        std::snprintf(message, sizeof message, "%s : '%.*s'   [%d]", name,
+                      int(std::min<size_t>(25, line_length - size_t(position - 1))),
+                      line_text.data() + position - 1, location);
     else
         std::snprintf(message, sizeof message, "%s   [%d]", name, location);
     uint64_t size = std::strlen(message) + 1;
@@ -341,7 +343,7 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
     if (csv_sa_append(&report->texts, &elements, message, &size) != CSV_OK)
         return CSV_ERR_MALLOC_FAILED;
     size = line_length + 1;
-    if (csv_sa_append(&report->texts, &elements, line_text ? line_text : "", &size) != CSV_OK) {
+    if (csv_sa_append(&report->texts, &elements, line_text.data(), &size) != CSV_OK) {
         // The message stays as an element beyond the rows; the row count
         // decides what the report holds.
         report->text_elements = elements;
@@ -549,23 +551,27 @@ class Loader {
     explicit Loader(void** a) : args_(a) {}
     ~Loader() {
         std::free(kinds_);
-        std::free(input_.data);
+        release_input();
         std::free(header_texts_);
         if (stream_ && stream_ != stdin) fclose(stream_);
     }
     void run();
 
   private:
+    void release_input() {
+        std::free(input_.data);
+        input_.data = nullptr;
+    }
     double* cell(Arg a) const { return static_cast<double*>(args_[a]); }
     void set_status(int code) { procs::set_double(args_[A_STATUS], code); }
     int status() const { return int(*cell(A_STATUS)); }
     // Records an error and makes its code (or 3) the status.
     void error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
-               const char* text, int where) {
+               std::string_view text, int where) {
         set_status(record_error(code, line, position, record, field, text, where));
     }
     int record_error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
-                     const char* text, int where) {
+                     std::string_view text, int where) {
         return csv_record_error(args_[A_REPORT_CODES], args_[A_REPORT_TEXTS], args_[A_REPORT_ROWS],
                                 &report_, code, line, position, record, field, text, where);
     }
@@ -581,8 +587,8 @@ class Loader {
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
-    bool store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                     bool header);
+    int store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
+                    bool header);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
     uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
@@ -917,20 +923,18 @@ bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x
     return stop == end;
 }
 
-bool Loader::store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                         bool header) {
+// Stores a selected field by its kind and the output mode: 0 when it went
+// to the string result (or the header names), 1 to the matrix, -1 when
+// memory ran out.
+int Loader::store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
+                        bool header) {
     // A header name counts toward the result that its field's data goes to.
     if (header) {
-        if (!store_text(text, length, collapse, true)) return false;
-        ++(to_matrix(kind) ? current_.cells : current_.strings);
-        return true;
+        if (!store_text(text, length, collapse, true)) return -1;
+        return to_matrix(kind) ? 1 : 0;
     }
-    if (!to_matrix(kind)) {
-        if (!store_text(text, length, collapse, false)) return false;
-        ++current_.strings;
-        return true;
-    }
-    if (!cells_.reserve(cells_.count + 1)) return false;
+    if (!to_matrix(kind)) return store_text(text, length, collapse, false) ? 0 : -1;
+    if (!cells_.reserve(cells_.count + 1)) return -1;
     uint64_t bits;
     double x;
     if (kind == 0) {
@@ -941,17 +945,15 @@ bool Loader::store_field(int kind, const char* text, uint64_t length, bool colla
         bits = kind == 1 ? procs::MISSING_BITS : char_element(text, length, collapse);
     }
     cells_.data[cells_.count++] = bits;
-    ++current_.cells;
-    return true;
+    return 1;
 }
 
 bool Loader::parse_record(bool header) {
     const char* s = line_;
     const uint64_t len = len_;
+    const std::string_view line(s, len);
     const char sep = separator_, quote = quote_;
     const int64_t record_no = int64_t(record_count_) + 1;
-    current_ = {};
-    current_error_ = false;
     // What this record stored, taken back when it cannot be kept.
     const uint64_t strings_before = string_entries_.count, texts_before = texts_.count,
                    cells_before = cells_.count, names_before = header_entries_.count,
@@ -964,114 +966,148 @@ bool Loader::parse_record(bool header) {
         header_used_ = name_bytes_before;
         return false;
     };
+    // The loop works on locals: a store into the cells would otherwise make
+    // the compiler reload every count of the loader.
+    int64_t strings = 0, cells = 0, total = 0, largest = largest_position_;
+    int32_t trailing = 0;
+    bool bad = false;
+    const int64_t one_short = max_total_ - 1;
+    const int mode = mode_;
+    const int32_t* kinds = kinds_;
+    int64_t kind_count = kind_count_;
+    uint64_t* cell_data = cells_.data;
+    uint64_t cell_count = cells_.count, cell_capacity = cells_.capacity;
+    auto reload_cells = [&] {
+        cell_data = cells_.data;
+        cell_count = cells_.count;
+        cell_capacity = cells_.capacity;
+    };
     uint64_t p = 0;
     if (sep == ' ')
         while (p < len && s[p] == ' ') ++p;
     for (int64_t position = 0;; ++position) {
-        if (position >= kind_count_) {
+        if (position >= kind_count) {
             if (default_kind_ == -1) break;
             if (position >= INT32_MAX || !grow_kind_table(position + TABLE_STEP)) {
-                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, current_.total + 1, s,
+                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, total + 1, line,
                       AT_TABLE_GROWTH);
                 return drop();
             }
+            kinds = kinds_;
+            kind_count = kind_count_;
         }
-        const int kind = kinds_[position];
+        const int kind = kinds[position];
         // The header's fields are all read in the text form.
         const bool numeric = !header && kind >= 1;
-        const int bad_code = numeric ? CSV_ERR_BAD_NUMERIC_FIELD : CSV_ERR_BAD_CHAR_FIELD;
-        const int64_t field_no = current_.total + (kind >= 0 ? 1 : 0);
+        const bool to_cells = kind == 0 ? mode == 1 : mode != 0;
         uint64_t q = p;
         while (q < len && c_space(static_cast<unsigned char>(s[q])) && s[q] != sep) ++q;
-        uint64_t begin, end;
-        bool collapse = false, converted = false;
         double number;
         const char* stop;
-        if (q < len && s[q] == quote) {
-            begin = q + 1;
-            if (numeric)
-                while (begin < len && c_space(static_cast<unsigned char>(s[begin]))) ++begin;
-            uint64_t i = begin;
-            for (;;) {
-                const void* hit = std::memchr(s + i, quote, len - i);
-                if (!hit) {
-                    i = len;
+        if (numeric && to_cells && (q >= len || s[q] != quote) &&
+            plain_number(s + q, s + len, &number, &stop) && (stop == s + len || *stop == sep)) {
+            // The common case: a plain number straight into the matrix.
+            if (cell_count == cell_capacity) {
+                cells_.count = cell_count;
+                if (!cells_.reserve(cell_count + 1)) {
+                    error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, total + 1, line,
+                          AT_FIELD_STORE);
+                    return drop();
+                }
+                reload_cells();
+            }
+            cell_data[cell_count++] = procs::bits_of(number);
+            ++cells;
+            ++total;
+            q = uint64_t(stop - s);
+        } else {
+            const int bad_code = numeric ? CSV_ERR_BAD_NUMERIC_FIELD : CSV_ERR_BAD_CHAR_FIELD;
+            const int64_t field_no = total + (kind >= 0 ? 1 : 0);
+            uint64_t begin, end;
+            bool collapse = false;
+            if (q < len && s[q] == quote) {
+                begin = q + 1;
+                if (numeric)
+                    while (begin < len && c_space(static_cast<unsigned char>(s[begin]))) ++begin;
+                uint64_t i = begin;
+                for (;;) {
+                    const void* hit = std::memchr(s + i, quote, len - i);
+                    if (!hit) {
+                        i = len;
+                        break;
+                    }
+                    i = uint64_t(static_cast<const char*>(hit) - s);
+                    if (i + 1 < len && s[i + 1] == quote) {
+                        collapse = true;
+                        i += 2;
+                        continue;
+                    }
                     break;
                 }
-                i = static_cast<const char*>(hit) - s;
-                if (i + 1 < len && s[i + 1] == quote) {
-                    collapse = true;
-                    i += 2;
-                    continue;
+                end = i;
+                if (i >= len) {
+                    // No closing quote: the field is the rest of the line.
+                    error(bad_code, line_no_, int64_t(q) + 2, record_no, field_no, line,
+                          numeric ? AT_UNCLOSED_NUMBER : AT_UNCLOSED_TEXT);
+                    bad = true;
+                    q = len;
+                } else {
+                    q = i + 1;
                 }
+            } else {
+                begin = numeric ? q : p;
+                uint64_t i = begin;
+                while (i < len && s[i] != sep && s[i] != quote) ++i;
+                end = i;
+                q = i;
+            }
+            if (q < len && s[q] != sep) {
+                error(bad_code, line_no_, int64_t(q) + 1, record_no, field_no, line,
+                      numeric ? AT_AFTER_NUMBER : AT_AFTER_TEXT);
+                bad = true;
                 break;
             }
-            end = i;
-            if (i >= len) {
-                // No closing quote: the field is the rest of the line.
-                error(bad_code, line_no_, int64_t(q) + 2, record_no, field_no, s,
-                      numeric ? AT_UNCLOSED_NUMBER : AT_UNCLOSED_TEXT);
-                current_error_ = true;
-                q = len;
-            } else {
-                q = i + 1;
+            if (kind >= 0) {
+                cells_.count = cell_count;
+                const int where =
+                    store_field(kind, s + begin, end - begin, collapse, numeric, header);
+                reload_cells();
+                if (where < 0) {
+                    error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, line,
+                          AT_FIELD_STORE);
+                    return drop();
+                }
+                ++(where ? cells : strings);
+                ++total;
             }
-        } else if (numeric && to_matrix(kind) && plain_number(s + q, s + len, &number, &stop) &&
-                   (stop == s + len || *stop == sep)) {
-            begin = q;
-            end = q = uint64_t(stop - s);
-            converted = true;
-        } else {
-            begin = numeric ? q : p;
-            uint64_t i = begin;
-            while (i < len && s[i] != sep && s[i] != quote) ++i;
-            end = i;
-            q = i;
         }
-        if (q < len && s[q] != sep) {
-            error(bad_code, line_no_, int64_t(q) + 1, record_no, field_no, s,
-                  numeric ? AT_AFTER_NUMBER : AT_AFTER_TEXT);
-            current_error_ = true;
-            break;
-        }
-        if (converted) {
-            if (!cells_.reserve(cells_.count + 1)) {
-                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, s, AT_FIELD_STORE);
-                return drop();
-            }
-            cells_.data[cells_.count++] = procs::bits_of(number);
-            ++current_.cells;
-            ++current_.total;
-        } else if (kind >= 0) {
-            if (!store_field(kind, s + begin, end - begin, collapse, numeric, header)) {
-                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, s, AT_FIELD_STORE);
-                return drop();
-            }
-            ++current_.total;
-        }
-        largest_position_ = std::max(largest_position_, position + 1);
+        largest = std::max(largest, position + 1);
         if (q >= len) break;
         p = q + 1;
         if (sep == ' ')
             while (p < len && s[p] == ' ') ++p;
-        if (p >= len && current_.total != max_total_ - 1) {
-            current_.trailing = 1;
+        if (p >= len && total != one_short) {
+            trailing = 1;
             break;
         }
     }
+    cells_.count = cell_count;
+    largest_position_ = largest;
+    current_ = {strings, cells, total, trailing, 0};
+    current_error_ = bad;
     RecordRun* last = records_.count ? &records_.data[records_.count - 1] : nullptr;
     if (!current_error_ && last) {
         const RecordEntry& prev = last->entry;
         if (current_.total > prev.total + prev.trailing ||
             current_.total < prev.total - current_.trailing)
-            error(CSV_ERR_DIFF_NUMBER_FIELDS, line_no_, 0, record_no, 0, s, AT_PREVIOUS_RECORD);
+            error(CSV_ERR_DIFF_NUMBER_FIELDS, line_no_, 0, record_no, 0, line, AT_PREVIOUS_RECORD);
     }
     if (last && last->entry.strings == current_.strings && last->entry.cells == current_.cells &&
         last->entry.total == current_.total && last->entry.trailing == current_.trailing) {
         ++last->count;
     } else {
         if (!records_.reserve(records_.count + 1)) {
-            error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, s, AT_RECORD_STORE);
+            error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, line, AT_RECORD_STORE);
             return drop();
         }
         records_.data[records_.count++] = {current_, 1};
@@ -1330,8 +1366,7 @@ void Loader::finish_results() {
         procs::set_double(args_[a], 0);
     if (stream_ && stream_ != stdin) fclose(stream_);
     stream_ = nullptr;
-    std::free(input_.data);
-    input_.data = nullptr;
+    release_input();
     line_ = nullptr;
     const uint64_t first = has_header_record_ ? 1 : 0;
     const uint64_t rows = record_count_ - first;

@@ -872,23 +872,43 @@ TEST(CsvLoad, StandardInput) {
 }
 
 // Lines longer than the first line buffer, and more lines than the sizing
-// ahead estimated from the first five.
+// ahead estimated from the first five, from a file and through standard
+// input (where the buffer grows and nothing is sized from the file size).
 TEST(CsvLoad, LongLinesAndGrowth) {
     std::string input;
     for (int i = 0; i < 5; ++i) input += "1,2\n";
     std::string wide(1500000, 'w');
     input += "3,\"" + wide + "\"\n";
     for (int i = 0; i < 5000; ++i) input += std::to_string(i) + "," + std::to_string(i) + "\n";
-    Args a;
-    a.lists[1] = {1};
-    a.lists[0] = {2};
-    const Result r = run(a, input);
-    EXPECT_EQ(r.status, 0);
-    ASSERT_EQ(r.matrix_rows, 5006u);
-    ASSERT_EQ(r.strings.size(), 5006u);
-    EXPECT_EQ(r.strings[5], wide);
-    EXPECT_EQ(r.strings[5005], "4999");
-    EXPECT_EQ(r.matrix[5005], element("4999"));
+    for (bool from_stdin : {false, true}) {
+        Args a;
+        a.lists[1] = {1};
+        a.lists[0] = {2};
+        Result r;
+        if (from_stdin) {
+            const std::string path = scratch_file(input);
+            const int saved = dup(0);
+            const int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            dup2(fd, 0);
+            close(fd);
+            clearerr(stdin);
+            a.file = "__stdin__";
+            r = run(a, "");
+            dup2(saved, 0);
+            close(saved);
+            clearerr(stdin);
+            std::remove(path.c_str());
+        } else {
+            r = run(a, input);
+        }
+        EXPECT_EQ(r.status, 0) << from_stdin;
+        ASSERT_EQ(r.matrix_rows, 5006u);
+        ASSERT_EQ(r.strings.size(), 5006u);
+        EXPECT_EQ(r.strings[5], wide);
+        EXPECT_EQ(r.strings[5005], "4999");
+        EXPECT_EQ(r.matrix[5005], element("4999"));
+    }
 }
 
 } // namespace
