@@ -8,11 +8,9 @@
 // result. Every selected field is copied once into one of four growing
 // buffers (records, string entries, texts, matrix cells); the results are
 // formed inside those buffers by one reallocation each.
-#include <fcntl.h>
 #include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
