@@ -127,53 +127,48 @@ constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of eight decimal digits at p, or false when they are not all
-// digits: a few word operations in place of eight steps.
-__attribute__((always_inline)) inline bool eight_digits(const char* p, uint64_t* value) {
+constexpr uint64_t INTEGER_POWERS[] = {1,      10,      100,      1000,     10000,
+                                       100000, 1000000, 10000000, 100000000};
+
+// The number of decimal digits (0 to 8) that begin the eight bytes at p, and
+// their value in *value. A byte that is no digit can disturb only the bytes
+// after it (by a carry or a borrow), and those are not counted.
+__attribute__((always_inline)) inline int leading_digits(const char* p, uint64_t* value) {
     uint64_t x;
     std::memcpy(&x, p, 8);
-    if (((x & 0xF0F0F0F0F0F0F0F0) | (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
-        0x3333333333333333)
-        return false;
-    x -= 0x3030303030303030;
-    x = x * 10 + (x >> 8);
-    x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-         (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+    const uint64_t other = ((x & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+                           (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030);
+    const int n = other ? __builtin_ctzll(other) >> 3 : 8;
+    if (n == 0) return 0;
+    // The digits shifted to the end, zeros before them, then eight at once.
+    uint64_t y = (x - 0x3030303030303030) << (8 * (8 - n));
+    y = y * 10 + (y >> 8);
+    y = (((y & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((y >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
         32;
-    *value = x;
-    return true;
-}
-
-// The value of four decimal digits at p, or false.
-__attribute__((always_inline)) inline bool four_digits(const char* p, uint64_t* value) {
-    uint32_t x;
-    std::memcpy(&x, p, 4);
-    if (((x & 0xF0F0F0F0) | (((x + 0x06060606) & 0xF0F0F0F0) >> 4)) != 0x33333333) return false;
-    x -= 0x30303030;
-    x = x * 10 + (x >> 8);
-    *value = (x & 0xFF) * 100 + ((x >> 16) & 0xFF);
-    return true;
+    *value = y;
+    return n;
 }
 
 // A run of digits added to m: zeros before the first significant digit
-// passed over, then eight and four at a time while they fit 19 digits.
-// False when there are more than 19 significant digits; *passed is the
-// number of digits of the run.
-__attribute__((always_inline)) inline bool digit_run(const char*& t, const char* end, uint64_t& m,
-                                                     int& digits, int64_t* passed) {
+// passed over, then up to eight at a time while eight bytes can be read
+// (the line ends in a NUL, which stops the run). False when there are more
+// than 19 significant digits; *passed is the number of digits of the run.
+__attribute__((always_inline)) inline bool digit_run(const char*& t, const char* end,
+                                                     const char* readable, uint64_t& m, int& digits,
+                                                     int64_t* passed) {
     const char* start = t;
     if (m == 0)
         while (t < end && *t == '0') ++t;
-    uint64_t v;
-    while (digits <= 11 && end - t >= 8 && eight_digits(t, &v)) {
-        m = m * 100000000 + v;
-        digits += 8;
-        t += 8;
-    }
-    while (digits <= 15 && end - t >= 4 && four_digits(t, &v)) {
-        m = m * 10000 + v;
-        digits += 4;
-        t += 4;
+    while (readable - t >= 8) {
+        uint64_t v;
+        const int n = leading_digits(t, &v);
+        if (n == 0) break;
+        if (digits + n > 19) return false;
+        m = m * INTEGER_POWERS[n] + v;
+        digits += n;
+        t += n;
+        if (n < 8) break;
     }
     for (; t < end && c_digit(static_cast<unsigned char>(*t)); ++t) {
         if (++digits > 19) return false;
@@ -188,17 +183,17 @@ __attribute__((always_inline)) inline bool digit_run(const char*& t, const char*
 // or quotient of two exact doubles, so the result is strtod's bit for bit.
 // False for anything else (the general conversion takes it); *stop is
 // where the number ends.
-__attribute__((always_inline)) inline bool plain_number(const char* t, const char* end, double* out,
-                                                        const char** stop) {
+__attribute__((always_inline)) inline bool
+plain_number(const char* t, const char* end, const char* readable, double* out, const char** stop) {
     bool negative = false;
     if (t < end && (*t == '-' || *t == '+')) negative = *t++ == '-';
     uint64_t m = 0;
     int digits = 0;
     int64_t whole = 0, fraction = 0;
-    if (!digit_run(t, end, m, digits, &whole)) return false;
+    if (!digit_run(t, end, readable, m, digits, &whole)) return false;
     if (t < end && *t == '.') {
         ++t;
-        if (!digit_run(t, end, m, digits, &fraction)) return false;
+        if (!digit_run(t, end, readable, m, digits, &fraction)) return false;
     }
     if (whole + fraction == 0) return false;
     int64_t exponent = -fraction;
@@ -950,6 +945,9 @@ bool Loader::parse_record(bool header) {
     const char* s = line_;
     const uint64_t len = len_;
     const std::string_view line(s, len);
+    // The bytes that can be read past the line's NUL, for reading eight at
+    // a time.
+    const char* readable = input_.data + input_.capacity + 1;
     const char sep = separator_, quote = quote_;
     const int64_t record_no = int64_t(record_count_) + 1;
     // What this record stored, taken back when it cannot be kept.
@@ -1003,7 +1001,8 @@ bool Loader::parse_record(bool header) {
         double number;
         const char* stop;
         if (numeric && to_cells && (q >= len || s[q] != quote) &&
-            plain_number(s + q, s + len, &number, &stop) && (stop == s + len || *stop == sep)) {
+            plain_number(s + q, s + len, readable, &number, &stop) &&
+            (stop == s + len || *stop == sep)) {
             // The common case: a plain number straight into the matrix.
             if (cell_count == cell_capacity) {
                 cells_.count = cell_count;
