@@ -640,6 +640,14 @@ class Loader {
     uint64_t five_bytes_ = 0;
     double bytes_left_ = -1;
     std::string scratch_;
+    // The result blocks made, to be handed out at the end.
+    struct Made {
+        void* block;
+        uint64_t bytes;
+    };
+    Made made_[4] = {};
+    int made_count_ = 0;
+    void made(void* block, uint64_t bytes) { made_[made_count_++] = {block, bytes}; }
 };
 
 bool Loader::check_arguments() {
@@ -1196,6 +1204,7 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         table[2 * n + j] = double(position + 1);
     }
     procs::set_address(args_[A_TABLE], table);
+    made(table, 3 * n * sizeof(double));
     procs::set_double(args_[A_TABLE_N], double(n));
 }
 
@@ -1270,6 +1279,7 @@ void Loader::build_strings(uint64_t rows, uint64_t cols) {
     const uint64_t end = table + texts_.count + pads;
     std::memset(block + end, 0, bytes - end);
     procs::set_address(args_[A_STRINGS], block);
+    made(block, bytes);
     procs::set_double(args_[A_STRINGS_ROWS], double(rows));
     procs::set_double(args_[A_STRINGS_COLS], double(cols));
 }
@@ -1311,6 +1321,7 @@ void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     cells_.data = nullptr;
     cells_.capacity = 0;
     procs::set_address(args_[A_MATRIX], block);
+    made(block, elements * sizeof(uint64_t));
     procs::set_double(args_[A_MATRIX_ROWS], double(rows));
     procs::set_double(args_[A_MATRIX_COLS], double(cols));
 }
@@ -1334,6 +1345,7 @@ void Loader::build_header() {
     for (uint64_t j = 0; j < pads; ++j) entries[names + j] = {header_used_ + j, 1};
     std::memset(block + table + header_used_, 0, bytes - table - header_used_);
     procs::set_address(args_[A_HEADER], block);
+    made(block, bytes);
     procs::set_double(args_[A_HEADER_N], double(total));
     const RecordEntry& h = records_.data[0].entry;
     if (names < n && !(names + 1 == n && h.trailing))
@@ -1401,33 +1413,9 @@ void Loader::publish() {
         const uint64_t n = report_.text_elements;
         procs::hand_out(report_.texts, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
     }
-    auto hand = [&](Arg address, uint64_t bytes) {
-        void* block;
-        std::memcpy(&block, args_[address], sizeof block);
-        if (block) procs::hand_out(block, bytes);
-    };
-    if (args_[A_HEADER]) {
-        void* block;
-        std::memcpy(&block, args_[A_HEADER], sizeof block);
-        if (block) {
-            const uint64_t n = uint64_t(*cell(A_HEADER_N));
-            const auto* e = static_cast<const SaEntry*>(block);
-            hand(A_HEADER, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
-        }
-    }
-    if (args_[A_TABLE]) hand(A_TABLE, uint64_t(*cell(A_TABLE_N)) * 3 * sizeof(double));
-    if (args_[A_STRINGS]) {
-        void* block;
-        std::memcpy(&block, args_[A_STRINGS], sizeof block);
-        if (block) {
-            const uint64_t n = uint64_t(*cell(A_STRINGS_ROWS)) * uint64_t(*cell(A_STRINGS_COLS));
-            const auto* e = static_cast<const SaEntry*>(block);
-            hand(A_STRINGS, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
-        }
-    }
-    if (args_[A_MATRIX])
-        hand(A_MATRIX,
-             uint64_t(*cell(A_MATRIX_ROWS)) * uint64_t(*cell(A_MATRIX_COLS)) * sizeof(double));
+    // The results, with the sizes they were built with (a cell the caller
+    // left out holds nothing).
+    for (const Made& m : made_) procs::hand_out(m.block, m.bytes);
 }
 
 void Loader::run() {

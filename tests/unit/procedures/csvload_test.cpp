@@ -838,6 +838,42 @@ TEST(CsvLoad, NullCells) {
     EXPECT_EQ(cells[3], 0);
 }
 
+// Any other required pointer null: code 11 in the report, nothing read and
+// nothing returned but the report.
+TEST(CsvLoad, EachRequiredPointerNull) {
+    ASSERT_NE(library().load, nullptr);
+    const std::string path = scratch_file("1,2\n");
+    for (int missing = 5; missing < 29; ++missing) {
+        double cells[29] = {};
+        cells[5] = 2;   // mode
+        cells[6] = 1;   // default kind
+        cells[18] = -1; // row count
+        std::memcpy(&cells[13], ",", 2);
+        std::memcpy(&cells[14], "\"", 2);
+        void* p[29];
+        for (int i = 0; i < 29; ++i) p[i] = &cells[i];
+        p[4] = const_cast<char*>(path.c_str());
+        p[missing] = nullptr;
+        EXPECT_EQ(library().load(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
+                                 p[11], p[12], p[13], p[14], p[15], p[16], p[17], p[18], p[19],
+                                 p[20], p[21], p[22], p[23], p[24], p[25], p[26], p[27], p[28]),
+                  0);
+        EXPECT_EQ(cells[0], 11) << "argument " << missing + 1;
+        ASSERT_EQ(cells[3], 2) << "argument " << missing + 1;
+        const auto* codes = static_cast<const double*>(address(cells[1]));
+        EXPECT_EQ(codes[5], 11);
+        for (int i : {19, 21, 23, 26})
+            if (i != missing) {
+                EXPECT_EQ(cells[i], 0) << "argument " << missing + 1;
+            }
+        for (int i : {1, 2}) {
+            library().claim(address(cells[i]), 1);
+            std::free(address(cells[i]));
+        }
+    }
+    std::remove(path.c_str());
+}
+
 // A null file name: code 11, and the report's input row says so.
 TEST(CsvLoad, NoFileSpecified) {
     const Result r = run(numbers(), "", false);
