@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -364,6 +365,11 @@ struct LineBuffer {
     uint64_t capacity = 0; // one byte more is allocated, for a terminating NUL
     uint64_t begin = 0, end = 0;
     bool at_end = false;
+    // Standard input is read a line at a time, so that what follows the
+    // lines the loader reads stays in the stream for whoever reads next.
+    bool by_line = false;
+    char* piece = nullptr;
+    size_t piece_capacity = 0;
 };
 
 namespace {
@@ -376,13 +382,29 @@ int refill(LineBuffer* b, FILE* stream) {
         b->end -= b->begin;
         b->begin = 0;
     }
-    if (b->end == b->capacity) {
+    ssize_t got = 0;
+    if (b->by_line) {
+        errno = 0;
+        got = getline(&b->piece, &b->piece_capacity, stream);
+        if (got < 0) {
+            if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
+            if (errno == ENOMEM) return CSV_ERR_MALLOC_FAILED;
+            b->at_end = true;
+            return CSV_ERR_UNEXPECTED_EOF;
+        }
+    }
+    while (b->end == b->capacity || b->capacity - b->end < uint64_t(got)) {
         uint64_t bigger = b->capacity / 5 * 6 + (b->capacity % 5) * 6 / 5;
         if (bigger <= b->capacity) bigger = b->capacity + 1;
         char* d = static_cast<char*>(std::realloc(b->data, bigger + 1));
         if (!d) return CSV_ERR_MALLOC_FAILED;
         b->data = d;
         b->capacity = bigger;
+    }
+    if (b->by_line) {
+        std::memcpy(b->data + b->end, b->piece, size_t(got));
+        b->end += uint64_t(got);
+        return CSV_OK;
     }
     const size_t n = std::fread(b->data + b->end, 1, b->capacity - b->end, stream);
     b->end += n;
@@ -391,6 +413,17 @@ int refill(LineBuffer* b, FILE* stream) {
         b->at_end = true;
         return CSV_ERR_UNEXPECTED_EOF;
     }
+    return CSV_OK;
+}
+// Whether input follows what the buffer holds: 0, or 10 at its end (9, 3
+// when reading fails). Standard input is asked for one character, which goes
+// back.
+int input_follows(LineBuffer* b, FILE* stream) {
+    if (b->begin < b->end) return CSV_OK;
+    if (!b->by_line) return refill(b, stream);
+    const int c = std::getc(stream);
+    if (c == EOF) return std::ferror(stream) ? CSV_ERR_FGETS_FAILED : CSV_ERR_UNEXPECTED_EOF;
+    std::ungetc(c, stream);
     return CSV_OK;
 }
 } // namespace
@@ -430,11 +463,7 @@ int csv_read_line(int64_t* line_counter, LineBuffer* b, FILE* stream, char** lin
     while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r')) --len;
     text[len] = '\0';
     *length = len;
-    if (len == 0 && b->begin == b->end) {
-        const int r = refill(b, stream);
-        if (r != CSV_OK) return r;
-    }
-    return CSV_OK;
+    return len == 0 ? input_follows(b, stream) : CSV_OK;
 }
 
 namespace {
@@ -553,7 +582,8 @@ class Loader {
   private:
     void release_input() {
         std::free(input_.data);
-        input_.data = nullptr;
+        std::free(input_.piece);
+        input_.data = input_.piece = nullptr;
     }
     double* cell(Arg a) const { return static_cast<double*>(args_[a]); }
     void set_status(int code) { procs::set_double(args_[A_STATUS], code); }
@@ -779,6 +809,7 @@ bool Loader::open_input() {
     const char* name = static_cast<const char*>(args_[A_FILE]);
     if (std::strncmp(name, "__stdin__", 9) == 0) {
         stream_ = stdin;
+        input_.by_line = true;
     } else {
         stream_ = fopen(name, "r");
         if (!stream_) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
@@ -799,11 +830,7 @@ int Loader::read_line() {
         return r;
     line_ += 3;
     len_ -= 3;
-    if (len_ == 0 && input_.begin == input_.end) {
-        const int end = refill(&input_, stream_);
-        if (end != CSV_OK) return end;
-    }
-    return CSV_OK;
+    return len_ == 0 ? input_follows(&input_, stream_) : CSV_OK;
 }
 
 bool Loader::read_leading_lines() {

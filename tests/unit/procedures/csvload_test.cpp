@@ -907,6 +907,34 @@ TEST(CsvLoad, StandardInput) {
     }
 }
 
+// A load of a fixed number of rows from standard input leaves the lines
+// after them in the stream: the next load reads on from there.
+TEST(CsvLoad, StandardInputReadsOnlyItsLines) {
+    const std::string path = scratch_file("1,2\n3,4\n\n5,6\n");
+    const int saved = dup(0);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    dup2(fd, 0);
+    close(fd);
+    clearerr(stdin);
+    Args a = numbers();
+    a.file = "__stdin__";
+    a.rows = 1;
+    const Result first = run(a, "");
+    a.rows = 2;
+    const Result second = run(a, "");
+    a.rows = -1;
+    const Result rest = run(a, "");
+    dup2(saved, 0);
+    close(saved);
+    clearerr(stdin);
+    std::remove(path.c_str());
+    EXPECT_EQ(first.matrix, (std::vector<uint64_t>{element("1"), element("2")}));
+    // The empty line is a record of one empty field.
+    EXPECT_EQ(second.matrix, (std::vector<uint64_t>{element("3"), element("4"), MISSING, MISSING}));
+    EXPECT_EQ(rest.matrix, (std::vector<uint64_t>{element("5"), element("6")}));
+}
+
 // Lines longer than the first line buffer, and more lines than the sizing
 // ahead estimated from the first five, from a file and through standard
 // input (where the buffer grows and nothing is sized from the file size).
