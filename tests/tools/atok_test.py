@@ -343,6 +343,31 @@ class Delimited(Case):
             f.seek(-4, 2)
             self.assertEqual(struct.unpack("<I", f.read())[0], 0x7FFFFFF8)
 
+    def test_numbers_read_exactly(self):
+        # Every value is the correctly rounded double of its text, as Python's
+        # float gives it: short decimals, long ones, exponents near and past
+        # the exactly representable powers of ten, signs and zeros.
+        import random
+        rng = random.Random(7)
+        texts = ["0", "-0", "+1", "1.", ".5", "-.25", "1e22", "1e23", "9007199254740993",
+                 "123456789012345678901234", "1e-22", "3e-23", "2.2250738585072014e-308",
+                 "1.7976931348623157e308", "4.9e-324", "0.1", "0.3", "1E5", "7e+2", "-1.5e-2"]
+        for _ in range(3000):
+            digits = "".join(rng.choice("0123456789") for _ in range(rng.randint(1, 21)))
+            point = rng.randint(0, len(digits))
+            t = digits[:point] + "." + digits[point:]
+            if rng.random() < 0.4:
+                t += "e%d" % rng.randint(-30, 30)
+            texts.append(rng.choice(["", "-"]) + t)
+        texts = [t for t in texts if t not in (".", "-.")]
+        self.convert("invar a", "\n".join(texts) + "\n")
+        hl = read_dataset(self.path("out.dat"))[0]["header_length"]
+        with open(self.path("out.dat"), "rb") as f:
+            data = f.read()[hl:]
+        got = struct.unpack("<%dQ" % len(texts), data)
+        for t, bits in zip(texts, got):
+            self.assertEqual(bits, struct.unpack("<Q", struct.pack("<d", float(t)))[0], t)
+
     def test_bad_data_keeps_the_rows_before_it(self):
         out, _, rc = self.convert("invar a b", "1 2\n" * 10 + "1 @\n")
         self.assertEqual(out, "Bad data - file %s,  line 11,  file offset 2a hex,  42 decimal:\n"

@@ -114,12 +114,12 @@ int read_numeric_field(uint64_t& slot, size_t field) {
         return read_character_field(slot, field);
     char* start = data() + pos;
     char* end = nullptr;
-    double value = strtod(start, &end);
+    double value = read_number(start, &end);
     if (end == data() + input.length && input.more) {
         refill_buffer(pos);
         pos = 0;
         start = data();
-        value = strtod(start, &end);
+        value = read_number(start, &end);
     }
     if (end == start) return 0;
     memcpy(&slot, &value, 8);
@@ -353,6 +353,68 @@ uint16_t to_int16_bits(double x) {
 
 } // namespace
 
+double read_number(const char* text, char** end) {
+    // Decimal numbers of at most 19 digits whose value is an integer of at
+    // most 2^53 times or divided by an exact power of ten up to 10^22: one
+    // correctly rounded operation gives the same double as strtod. Anything
+    // else (longer numbers, hexadecimal, inf and nan) goes to strtod, which
+    // also decides where such a number ends.
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    if (*p == '0' && (p[1] == 'x' || p[1] == 'X')) return strtod(text, end);
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool any = false;
+    while (*p >= '0' && *p <= '9') {
+        if (mantissa || *p != '0') {
+            if (++digits > 19) return strtod(text, end);
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+        }
+        any = true;
+        ++p;
+    }
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            if (mantissa || *p != '0') {
+                if (++digits > 19) return strtod(text, end);
+                mantissa = mantissa * 10 + uint64_t(*p - '0');
+            }
+            --scale;
+            any = true;
+            ++p;
+        }
+    }
+    if (!any) return strtod(text, end);
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        bool negative_exponent = false;
+        if (*q == '-' || *q == '+') negative_exponent = *q++ == '-';
+        if (*q >= '0' && *q <= '9') {
+            int exponent = 0;
+            while (*q >= '0' && *q <= '9') {
+                if (exponent > 100000) return strtod(text, end);
+                exponent = exponent * 10 + (*q++ - '0');
+            }
+            scale += negative_exponent ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (mantissa > (uint64_t(1) << 53) || scale < -22 || scale > 22) return strtod(text, end);
+    double value = double(mantissa);
+    if (scale < 0)
+        value /= powers[-scale];
+    else
+        value *= powers[scale];
+    *end = const_cast<char*>(p);
+    return negative ? -value : value;
+}
+
 char* refill_buffer(size_t rest_pos) {
     char* d = input.data.data();
     size_t rest = rest_pos < input.length ? input.length - rest_pos : 0;
@@ -444,6 +506,8 @@ int store_row(const uint64_t* slots) {
 }
 
 int convert_delimited() {
+    pos = 0;
+    partial_rows = false;
     const int layout = settings.layout;
     if (layout == 0 || layout == LAYOUT_ALL_OUTPUT) return convert_soft_delimited();
     if (layout == LAYOUT_HARD || layout == (LAYOUT_HARD | LAYOUT_ALL_OUTPUT))

@@ -120,7 +120,20 @@ struct WorkFile {
 };
 extern WorkFile work;
 
+// Ends the run with exit status 255 after printing the message and removing
+// (or, for an append, restoring) the work file. Built in-process (the fuzz
+// target), it throws FatalExit instead, for the harness to catch.
 [[noreturn]] void fatal_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+struct FatalExit {};
+
+// The run after the command file is open: the passes, the conversion and the
+// data set. The hooks let an in-process harness redirect the files.
+int run(int argc, char** argv);
+int convert_all();
+void reset_state();
+extern void (*after_pass1_hook)();
+extern FILE* (*open_input_hook)(const char* name);
+void set_command_stream(FILE* stream);
 
 // Command file (commands.cpp).
 void open_command_file(const char* argument);
@@ -134,6 +147,8 @@ void print_command_summary();
 int find_input_variable(const std::string& name, size_t hint);
 
 // Delimited conversion (ascii.cpp).
+// Reads a number as strtod in the C locale does, with the same result and end.
+double read_number(const char* text, char** end);
 char* refill_buffer(size_t rest);
 int convert_delimited();
 int store_row(const uint64_t* slots);

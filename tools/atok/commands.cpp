@@ -664,6 +664,11 @@ void open_command_file(const char* argument) {
     if (!command_stream) fatal_exit("ATOK - Command file <%s> not found\n", name.c_str());
 }
 
+void set_command_stream(FILE* stream) {
+    command_stream = stream;
+    settings.command_file = "(memory)";
+}
+
 void rewind_command_file() {
     rewind(command_stream);
 }

@@ -56,7 +56,28 @@ void fatal_exit(const char* format, ...) {
     vprintf(format, args);
     va_end(args);
     fflush(stdout);
+#ifdef ATOK_IN_PROCESS
+    throw FatalExit{};
+#else
     exit(255);
+#endif
+}
+
+void (*after_pass1_hook)() = nullptr;
+FILE* (*open_input_hook)(const char* name) = nullptr;
+
+void reset_state() {
+    settings = ConversionSettings();
+    inputs = InputVariables();
+    outputs = OutputVariables();
+    character_marks.assign(INITIAL_CAPACITY, 0);
+    input = InputBuffer();
+    input.data.assign(BUFFER_SIZE + 1, 0);
+    input_stream = nullptr;
+    work_stream = nullptr;
+    line_counter = 1;
+    row_count = 0;
+    work = WorkFile();
 }
 
 int run(int argc, char** argv) {
@@ -79,7 +100,12 @@ int run(int argc, char** argv) {
     if (settings.report) print_banner();
 
     open_command_file(argv[1]);
+    return convert_all();
+}
+
+int convert_all() {
     run_pass1();
+    if (after_pass1_hook) after_pass1_hook();
     prepare_work_file();
     rewind_command_file();
     run_pass2();
@@ -93,7 +119,8 @@ int run(int argc, char** argv) {
     }
     choose_element_size();
 
-    input_stream = fopen(settings.input_file.c_str(), "rb");
+    input_stream = open_input_hook ? open_input_hook(settings.input_file.c_str())
+                                   : fopen(settings.input_file.c_str(), "rb");
     if (!input_stream) fatal_exit("ATOK - Can't open input file\n");
     if (inputs.names.size() > character_marks.size()) {
         try {
@@ -127,6 +154,8 @@ int run(int argc, char** argv) {
 
 } // namespace atok
 
+#ifndef ATOK_IN_PROCESS
 int main(int argc, char** argv) {
     return atok::run(argc, argv);
 }
+#endif

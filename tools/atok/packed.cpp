@@ -1,7 +1,5 @@
 // Packed ASCII input: records of a fixed length, every variable in fixed
 // columns, numbers with implied decimals.
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -84,7 +82,7 @@ int parse_packed_number(const char* text, uint64_t& slot, size_t variable) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
         return parse_packed_text(text, slot, variable);
     char* end = nullptr;
-    double value = strtod(text + p, &end);
+    double value = read_number(text + p, &end);
     if (end == text + p) return 0;
     memcpy(&slot, &value, 8);
     return 1;
@@ -105,9 +103,13 @@ int convert_packed() {
     test_record_ends();
     const size_t length = settings.record_length;
     const size_t fill = std::max(length, BUFFER_SIZE) / length * length;
-    struct stat st;
-    if (fstat(fileno(input_stream), &st) != 0) st.st_size = 0;
-    const uint64_t records = uint64_t(st.st_size) / length;
+    // The file's size, by seeking to its end (a stream in memory has no
+    // descriptor to ask).
+    long file_size = 0;
+    if (fseek(input_stream, 0, SEEK_END) == 0) file_size = std::max(0L, ftell(input_stream));
+    rewind(input_stream);
+    const uint64_t size_bytes = uint64_t(file_size);
+    const uint64_t records = size_bytes / length;
     const size_t size = size_t(settings.element_size);
     if (!make_output_buffer()) return OUTCOME_MEMORY;
     try {
@@ -182,8 +184,8 @@ int convert_packed() {
     }
     if (flush_output_rows() != 0) outcome = OUTCOME_WRITE;
     output_rows = std::vector<char>();
-    if (outcome == OUTCOME_DONE && uint64_t(st.st_size) % length != 0) {
-        const uint64_t extra = uint64_t(st.st_size) - records * length;
+    if (outcome == OUTCOME_DONE && size_bytes % length != 0) {
+        const uint64_t extra = size_bytes - records * length;
         char bytes[16];
         size_t got = 0;
         if (fseek(input_stream, long(records * length), SEEK_SET) == 0)
