@@ -13,6 +13,7 @@
 #include "console.h"
 #include "engine_global.h"
 #include "hrx_device.h"
+#include "hrx_plot.h"
 #include "paths.h"
 
 HrxState g_hrx;
@@ -405,6 +406,8 @@ void hrx_reset_modules() {
     s.force = true;
     s.last_polyline = -1;
     s.progress_count = s.progress_total = 0;
+    hrx_reset_plot_state();
+    hrx_reset_line_state();
 }
 
 void hrx_free_fonts() {
