@@ -156,6 +156,9 @@ void hrx_set_tick_labels_y(const char* texts);
 void hrx_set_axes_shown(const double* axes, const double* numbers);
 void hrx_set_clip_switches(const double* switches);
 
+// Closes a font file that a failed load left open.
+void hrx_close_font_file();
+
 // Failures.
 [[noreturn]] void hrx_error_exit(const char* message);
 void hrx_log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Plot kinds, set once by each entry point; layout and axes branch on them.
@@ -42,6 +43,19 @@ struct HrxPlot {
     uint32_t temps[HRX_TEMP_MAX] = {};
     bool drawing_legend = false;
     int text_plane = 0; // 0: lines go to the 2-D line writer
+    // Layout results the text and axis steps place their texts by.
+    int gap = 0;
+    int label_band = 0;
+    int number_band = 0;
+    int y_number_overhang = 0;
+    int x_label_position = 0;
+    int y_label_position = 0;
+    int x_axis_position = 0;
+    int y_axis_position = 0;
+    int axes_through_zero = 0;
+    int date_position[2] = {};
+    int64_t tick_number_colour = 0;
+    int symbol_number = 0;
 };
 
 struct HrxRect {
@@ -111,6 +125,41 @@ void hrx_dash_step(int x, int y, int& count);
 void hrx_set_hidden_mode(int flag);
 void hrx_reset_pieces();
 void hrx_add_blankout_area(int x, int y, int width, int height);
+
+// Stroke fonts and text.
+constexpr int HRX_FONT_CODE_FIRST = 201;
+void hrx_load_fonts(int count, const char* names); // names: cells of 8 bytes
+void hrx_read_font_files(int count, const std::string* names, const int* codes);
+void hrx_select_font(int code);
+int hrx_text_font_of(const char* text);
+void hrx_set_text_angle(double degrees);
+int hrx_take_width_prefix(const char*& text);
+int hrx_split_lines(const char* text, std::vector<const char*>& starts);
+void hrx_stroke_text(double x, double y, const char* text, double angle, char mode, double size,
+                     int* width_out);
+void hrx_draw_text(double x, double y, const char* text, double angle, double size);
+int hrx_text_half_width(const char* text, double size);
+int hrx_title_height(const char* text);
+void hrx_draw_title(const char* text, int64_t colour);
+void hrx_draw_x_label(const char* text, int64_t colour);
+void hrx_draw_y_label(const char* text, int64_t colour);
+void hrx_draw_number_text(double x, double y, const char* text, double angle);
+void hrx_draw_date_text(const char* text);
+void hrx_draw_messages(const char* texts, int count, const double* table);
+void hrx_draw_message_inches(const char* text, double angle, double x, double y, double height);
+void hrx_draw_message_data(const char* text, double angle, double x, double y, double height);
+void hrx_reset_text_state();
+// The font's height in font units (15 before it is loaded).
+double hrx_font_height(int font);
+int hrx_loaded_fonts();
+
+// Symbols.
+int hrx_load_symbol_file();
+void hrx_set_symbol(int number);
+void hrx_set_symbol_size(double size);
+void hrx_draw_symbol(int x, int y);
+void hrx_plot_symbol_at(int number, double x, double y);
+void hrx_draw_symbol_annotations(int count, const double* table);
 
 // Start-of-picture resets of the plot side.
 void hrx_reset_plot_state();

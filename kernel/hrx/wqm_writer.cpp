@@ -342,6 +342,7 @@ void wqm_close() {
     wqm_flush();
     if (g_hrx.write_flag) close_file();
     hrx_free_fonts();
+    hrx_close_font_file();
 }
 
 void hrx_set_page(double width, double height, double x_offset, double y_offset) {
@@ -408,6 +409,7 @@ void hrx_reset_modules() {
     s.progress_count = s.progress_total = 0;
     hrx_reset_plot_state();
     hrx_reset_line_state();
+    hrx_reset_text_state();
 }
 
 void hrx_free_fonts() {
@@ -502,5 +504,6 @@ void hrx_error_exit(const char* message) {
     hrx_free_fonts();
     free_buffer();
     close_file();
+    hrx_close_font_file();
     throw HrxErrorExit{};
 }
