@@ -88,6 +88,8 @@ struct HrxState {
     bool tick_labels_y = false;
     const char* tick_texts_x = nullptr; // entries of 10 bytes
     const char* tick_texts_y = nullptr;
+    size_t tick_bytes_x = 0; // the length of the caller's texts
+    size_t tick_bytes_y = 0;
     int axes_shown[3] = {1, 1, 1};
     int numbers_shown[3] = {1, 1, 1};
     int clip_switches[5] = {};
@@ -151,8 +153,10 @@ void wqm_reset_state();
 void hrx_reset_modules();
 void hrx_free_fonts();
 void hrx_trim_buffer();
-void hrx_set_tick_labels_x(const char* texts);
-void hrx_set_tick_labels_y(const char* texts);
+// Tick texts in cells of 10 bytes (the first cell is not shown); bytes is
+// the length of the caller's texts.
+void hrx_set_tick_labels_x(const char* texts, size_t bytes);
+void hrx_set_tick_labels_y(const char* texts, size_t bytes);
 void hrx_set_axes_shown(const double* axes, const double* numbers);
 void hrx_set_clip_switches(const double* switches);
 

@@ -55,7 +55,22 @@ struct HrxPlot {
     int axes_through_zero = 0;
     int date_position[2] = {};
     int64_t tick_number_colour = 0;
+    int64_t axes_colour = 0;
     int symbol_number = 0;
+    // Axis settings of the entry points.
+    int box = 0;
+    int box_ticks = 0;
+    int ticks_outside = 0; // 0, or 32 when ticks point outwards
+    int grid_style = 0;
+    int minor_style = 0;
+    int x_minor_divisions = 0;
+    int y_minor_divisions = 0;
+    int x_exponent = 0;
+    int y_exponent = 0;
+    // Log axes: the step index of each axis's lower end and whether the
+    // scaling gave it the other way round.
+    int x_log_step = 0, y_log_step = 0;
+    int x_reversed = 0, y_reversed = 0;
 };
 
 struct HrxRect {
@@ -160,6 +175,31 @@ void hrx_set_symbol_size(double size);
 void hrx_draw_symbol(int x, int y);
 void hrx_plot_symbol_at(int number, double x, double y);
 void hrx_draw_symbol_annotations(int count, const double* table);
+
+// Axes.
+struct HrxDigits {
+    int significant, integer, decimals;
+};
+HrxDigits hrx_number_digits(double step);
+// The text of a tick number in a caller's format (one floating conversion;
+// any other format shows the number as "%g" does).
+std::string hrx_format_number(const char* format, double value);
+void hrx_draw_linear_axes(const char* x_format, const char* y_format);
+void hrx_draw_x_axis(int intervals, int spacing, const char* format);
+void hrx_draw_y_axis(int intervals, int spacing, const char* format);
+int hrx_y_numbers_width(const char* format);
+int hrx_x_last_number_width(const char* format);
+int hrx_y_last_number_width(const char* format);
+void hrx_set_log_scaling(int kind, const double* scaling);
+double hrx_round_toward(int mode, double v);
+int hrx_snap_to_decade_step(int mode, double& v);
+std::string hrx_format_decade(double v);
+void hrx_draw_logx_axes(const char* y_format);
+void hrx_draw_logy_axes(const char* x_format);
+void hrx_draw_loglog_axes();
+void hrx_draw_log_x_axis();
+void hrx_draw_log_y_axis();
+void hrx_grid_line(int index, int x1, int y1, int x2, int y2);
 
 // Start-of-picture resets of the plot side.
 void hrx_reset_plot_state();

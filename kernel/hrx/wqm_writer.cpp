@@ -433,14 +433,16 @@ void hrx_trim_buffer() {
     g_hrx.buffer_size = bytes ? bytes : 8;
 }
 
-void hrx_set_tick_labels_x(const char* texts) {
-    g_hrx.tick_labels_x = texts && texts[0];
+void hrx_set_tick_labels_x(const char* texts, size_t bytes) {
+    g_hrx.tick_labels_x = texts && bytes > 0 && texts[0];
     g_hrx.tick_texts_x = g_hrx.tick_labels_x ? texts : nullptr;
+    g_hrx.tick_bytes_x = g_hrx.tick_labels_x ? bytes : 0;
 }
 
-void hrx_set_tick_labels_y(const char* texts) {
-    g_hrx.tick_labels_y = texts && texts[0];
+void hrx_set_tick_labels_y(const char* texts, size_t bytes) {
+    g_hrx.tick_labels_y = texts && bytes > 0 && texts[0];
     g_hrx.tick_texts_y = g_hrx.tick_labels_y ? texts : nullptr;
+    g_hrx.tick_bytes_y = g_hrx.tick_labels_y ? bytes : 0;
 }
 
 namespace {

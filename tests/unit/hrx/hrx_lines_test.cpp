@@ -11,55 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../scratch.h"
-#include "hrx/hrx_device.h"
-#include "hrx/hrx_plot.h"
+#include "hrx_picture.h"
 
 namespace {
 
-class Lines : public ::testing::Test {
+class Lines : public HrxPicture {
   protected:
-    std::string dir = test_scratch::fresh_dir("hrx_lines").string();
-    std::string file = dir + "/lines.wqm";
-
-    void SetUp() override {
-        g_hrx = HrxState();
-        hrx_reset_modules();
-        ASSERT_EQ(hrx_run_picture([&] {
-                      hrx_init_output(0, nullptr, file.c_str());
-                      wqm_begin(file.c_str(), 0, "");
-                      wqm_set_line_width(0);
-                  }),
-                  0);
-    }
-    void TearDown() override {
-        if (g_hrx.file) fclose(g_hrx.file);
-        g_hrx.file = nullptr;
-        free(g_hrx.buffer);
-        g_hrx.buffer = nullptr;
-    }
-
-    // The events of the picture drawn so far, after its start.
-    std::vector<std::string> events() {
-        wqm_close();
-        const std::string command =
-            "/usr/bin/python3 " + std::string(ORVIK_TEST_SOURCE_DIR) + "/wqm_decode.py " + file;
-        FILE* p = popen(command.c_str(), "r");
-        std::vector<std::string> lines;
-        char line[256];
-        while (p && fgets(line, sizeof line, p)) {
-            std::string l = line;
-            if (!l.empty() && l.back() == '\n') l.pop_back();
-            lines.push_back(l);
-        }
-        if (p) pclose(p);
-        // Drop the picture's opening commands.
-        while (!lines.empty() &&
-               (lines.front().rfind("colour", 0) == 0 ||
-                lines.front().rfind("background", 0) == 0 || lines.front().rfind("width", 0) == 0))
-            lines.erase(lines.begin());
-        return lines;
-    }
+    void SetUp() override { ASSERT_EQ(start(), 0); }
 
     void polyline(std::initializer_list<HrxPoint> points) {
         ++g_hrx.polyline;
@@ -70,8 +28,6 @@ class Lines : public ::testing::Test {
         }
     }
 };
-
-using Events = std::vector<std::string>;
 
 TEST_F(Lines, SolidPolylineIsOneMoveAndItsDraws) {
     polyline({{100, 100}, {200, 150}, {300, 100}});

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../scratch.h"
-#include "hrx/hrx_device.h"
-#include "hrx/hrx_plot.h"
+#include "hrx_picture.h"
 
 namespace {
 
@@ -22,47 +20,12 @@ std::string read(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-class Text : public ::testing::Test {
+class Text : public HrxPicture {
   protected:
-    std::string dir = test_scratch::fresh_dir("hrx_text").string();
-    std::string file = dir + "/text.wqm";
     std::string fonts = std::string(HRX_FONT_DIR);
 
-    // Starts a picture with the fonts of `font_dir` loaded; 0 or 1.
     int start(const std::string& font_dir, int count = 1, const char* names = "simplex ") {
-        g_hrx = HrxState();
-        hrx_reset_modules();
-        const double sizes[4] = {8000, 8000, 8000, 8000};
-        return hrx_run_picture([&] {
-            hrx_init_output(count, sizes, file.c_str());
-            wqm_begin(file.c_str(), 0, font_dir.c_str());
-            wqm_set_line_width(0);
-            hrx_load_fonts(count, names);
-        });
-    }
-    void TearDown() override {
-        if (g_hrx.file) fclose(g_hrx.file);
-        g_hrx.file = nullptr;
-        free(g_hrx.buffer);
-        g_hrx.buffer = nullptr;
-        hrx_free_fonts();
-    }
-    std::vector<std::string> events() {
-        wqm_close();
-        const std::string command =
-            "/usr/bin/python3 " + std::string(ORVIK_TEST_SOURCE_DIR) + "/wqm_decode.py " + file;
-        FILE* p = popen(command.c_str(), "r");
-        std::vector<std::string> lines;
-        char line[256];
-        while (p && fgets(line, sizeof line, p)) {
-            std::string l = line;
-            l.pop_back();
-            if (l.rfind("move", 0) == 0 || l.rfind("draw", 0) == 0 || l.rfind("width ", 0) == 0)
-                lines.push_back(l);
-        }
-        if (p) pclose(p);
-        while (!lines.empty() && lines.front() == "width 0") lines.erase(lines.begin());
-        return lines;
+        return HrxPicture::start(font_dir, count, names);
     }
     // A copy of the installed files in a folder of its own, with one file
     // changed by `edit`.
@@ -77,8 +40,6 @@ class Text : public ::testing::Test {
         return copy;
     }
 };
-
-using Events = std::vector<std::string>;
 
 TEST_F(Text, GlyphStrokesFromTheHersheyData) {
     ASSERT_EQ(start(fonts), 0);
