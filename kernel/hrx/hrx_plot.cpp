@@ -226,6 +226,91 @@ void hrx_pop_temp(uint32_t& target) {
     target = g_plot.temps[--g_plot.temp_count];
 }
 
+void hrx_layout_plot(const double* scaling, const char* title, const char* x_format,
+                     const char* x_label, const char* y_format, const char* y_label,
+                     const char* date_text, const double* margins, double x_length_inches,
+                     double y_length_inches) {
+    HrxPlot& p = g_plot;
+    const int kind = g_hrx.plot_kind;
+    const int gap = truncate_int(60 * g_hrx.scale);
+    p.gap = gap;
+    p.x_length = hrx_inches_to_units(x_length_inches * g_hrx.x_ratio);
+    p.y_length = hrx_inches_to_units(y_length_inches * g_hrx.y_ratio);
+    hrx_set_axis_ranges(kind, scaling);
+    const bool has_x_label = x_label && *x_label, has_y_label = y_label && *y_label;
+    const int label_font = hrx_text_font_of(x_label);
+    p.label_band = truncate_int((hrx_font_height(label_font) + 4) * g_hrx.label_factor[label_font]);
+    p.number_band = truncate_int(hrx_font_height(0) * g_hrx.number_factor[0]);
+    const int y_mode = g_hrx.numbers_shown[1];
+    const bool x_numbers = g_hrx.numbers_shown[0] != 0;
+    if (y_mode == 1)
+        p.y_number_overhang = hrx_y_last_number_width(y_format);
+    else if (y_mode == 2)
+        p.y_number_overhang = p.number_band / 2;
+    const int L = hrx_inches_to_units(margins[0] * g_hrx.x_ratio) + gap;
+    int R = hrx_inches_to_units(margins[1] * g_hrx.x_ratio) + gap;
+    p.date_position[0] = g_hrx.offset_x + L;
+    int S = p.ticks_outside;
+    if (has_y_label || p.y_exponent) S += p.label_band + gap + gap / 2;
+    if (y_mode == 1)
+        S += p.number_band + gap;
+    else if (y_mode == 2)
+        S += gap + 2 * hrx_y_numbers_width(y_format);
+    if (x_numbers) R += hrx_x_last_number_width(x_format) + gap;
+    const int T = gap / 2 + S + L;
+    const int width = g_hrx.plot_width, height = g_hrx.plot_height;
+    if (p.x_length + T + R > width) {
+        if (kind == HRX_POLAR) {
+            p.y_length = std::min(
+                p.y_length, truncate_int(double(p.y_length) * (width - (T + R)) / p.x_length));
+            p.x_length = p.y_length;
+        } else {
+            p.x_length = width - (T + R);
+        }
+    }
+    if (kind != HRX_LOGX && kind != HRX_LOGLOG && p.x_intervals > 0)
+        p.x_length -= p.x_length % p.x_intervals;
+    int U = hrx_inches_to_units(margins[2] * g_hrx.y_ratio) + gap;
+    const int B = hrx_inches_to_units(margins[3] * g_hrx.y_ratio) + gap;
+    if (date_text && *date_text) U += hrx_inches_to_units(0.2 * g_hrx.y_ratio);
+    p.date_position[1] = g_hrx.offset_y + height - U + hrx_inches_to_units(0.08 * g_hrx.y_ratio);
+    if (title && *title) U += hrx_title_height(title);
+    int D = p.ticks_outside;
+    if (has_x_label || p.x_exponent) D += p.label_band + gap + gap / 2;
+    if (x_numbers) D += gap + p.number_band;
+    const int E = gap / 2 + D + B;
+    if (p.y_length + U + E + p.y_number_overhang > height) {
+        const int reduced = height - (U + E + p.y_number_overhang);
+        if (kind == HRX_POLAR) {
+            const int v = p.y_length ? truncate_int(double(p.x_length) * reduced / p.y_length) : 0;
+            if (v < p.x_length) p.x_length = p.y_length = v;
+        } else {
+            p.y_length = reduced;
+        }
+    }
+    if (kind != HRX_LOGY && kind != HRX_LOGLOG && p.y_intervals > 0)
+        p.y_length -= p.y_length % p.y_intervals;
+    p.x_origin = g_hrx.offset_x + (p.origin_offset_used ? 0 : T);
+    p.y_origin = g_hrx.offset_y + (p.origin_offset_used ? 0 : E);
+    if (p.axes_through_zero) p.x_origin = g_hrx.offset_x + (width - p.x_length) / 2;
+    if (kind == HRX_POLAR) {
+        p.x_origin = g_hrx.offset_x + (width - p.x_length) / 2;
+        p.y_origin = g_hrx.offset_y + (height - p.y_length) / 2;
+    }
+    if (p.origin_offset[0] != 0)
+        p.x_origin += hrx_inches_to_units(p.origin_offset[0] * g_hrx.x_ratio);
+    if (p.origin_offset[1] != 0)
+        p.y_origin += hrx_inches_to_units(p.origin_offset[1] * g_hrx.y_ratio);
+    p.y_label_position = p.x_origin - S + p.label_band - p.ticks_outside;
+    p.x_label_position = p.y_origin - D - p.ticks_outside;
+    p.plot_box[0] = p.x_origin;
+    p.plot_box[1] = p.y_origin;
+    p.plot_box[2] = p.x_origin + p.x_length;
+    p.plot_box[3] = p.y_origin + p.y_length;
+}
+
 void hrx_reset_plot_state() {
     g_plot = HrxPlot();
+    hrx_reset_arrow_state();
+    hrx_reset_legend_state();
 }

@@ -71,6 +71,13 @@ struct HrxPlot {
     // scaling gave it the other way round.
     int x_log_step = 0, y_log_step = 0;
     int x_reversed = 0, y_reversed = 0;
+    // The origin offset setting in inches, and whether it is used.
+    double origin_offset[2] = {};
+    int origin_offset_used = 0;
+    // Box plots: the current box's x, its outlier mode and width.
+    int box_x = 0;
+    int outlier_mode = 0;
+    int box_width = 0;
 };
 
 struct HrxRect {
@@ -104,6 +111,13 @@ struct HrxLines {
 
 extern HrxPlot g_plot;
 extern HrxLines g_lines;
+
+// The 2-D layout of the plot area on the page window. margins: left, right,
+// top and bottom, inches.
+void hrx_layout_plot(const double* scaling, const char* title, const char* x_format,
+                     const char* x_label, const char* y_format, const char* y_label,
+                     const char* date_text, const double* margins, double x_length_inches,
+                     double y_length_inches);
 
 // Page units and mapping.
 int hrx_inches_to_units(double inches);
@@ -201,6 +215,52 @@ void hrx_draw_log_x_axis();
 void hrx_draw_log_y_axis();
 void hrx_grid_line(int index, int x1, int y1, int x2, int y2);
 
+// Data steps: curves, bars, boxes, error bars.
+void hrx_draw_curve(const double* x, const double* y, int points, int interval);
+void hrx_draw_polyline(const double* x, const double* y, int points);
+void hrx_draw_curve_symbols(const double* x, const double* y, int points, int interval);
+void hrx_draw_bars(const double* x, const double* heights, int n, int k, const double* colours,
+                   const double* patterns, double width);
+void hrx_fill_pattern(int x0, int y0, int x1, int y1, int pattern);
+void hrx_draw_boxes(const double* positions, int count, const double* samples, int per_box,
+                    const double* statistics, const double* box_settings, const double* styles);
+void hrx_draw_box(double low, double q1, double median, double q3, double high);
+void hrx_draw_outliers(const double* samples, int count, int symbol, double low, double high);
+void hrx_draw_error_bars(int count, const double* table);
+void hrx_draw_error_bar(double x, double x_low, double x_high, double y, double y_low,
+                        double y_high);
+
+// Lines, arcs, arrows and the polar grid.
+void hrx_draw_shapes(int count, const double* table);
+void hrx_draw_arrows(int count, const double* table);
+void hrx_draw_arrow(const char* code, int mode, double x1, double y1, double x2, double y2,
+                    double ratio, double size);
+void hrx_draw_arrowhead(int end, char shape);
+void hrx_arc_units(double cx, double cy, double r, double start, double end);
+void hrx_arc_data(double cx, double cy, double r, double start, double end);
+void hrx_arc_inches(double cx, double cy, double r, double start, double end);
+void hrx_ray_units(double cx, double cy, double r1, double r2, double angle);
+void hrx_ray_data(double cx, double cy, double r1, double r2, double angle);
+void hrx_ray_inches(double cx, double cy, double r1, double r2, double angle);
+void hrx_line_data(int flag, double x1, double y1, double x2, double y2);
+void hrx_line_new_stroke(int x1, int y1, int x2, int y2, int flag);
+void hrx_draw_polar_grid(int style);
+
+// Legends and blank-out areas.
+constexpr int HRX_LEGEND_MAX = 50;
+void hrx_legend_layout(double* control, const char* texts, int count, const double* styles);
+void hrx_legend_entry(int i, int interval);
+void hrx_legend_bar_entry(int i, int pattern);
+void hrx_surface_legend(int count, const double* colours);
+void hrx_legend_frame();
+void hrx_add_blankout(int x, int y, int width, int height);
+void hrx_add_blankouts(const double* table, int count);
+void hrx_fill_rect_vertical(int x0, int y0, int x1, int y1, int64_t colour);
+int hrx_legend_key_width(const double* styles, int count);
+int hrx_legend_split_texts(const char* texts, int count);
+
 // Start-of-picture resets of the plot side.
+void hrx_reset_arrow_state();
+void hrx_reset_legend_state();
 void hrx_reset_plot_state();
 void hrx_reset_line_state();
