@@ -68,7 +68,14 @@ void close_file() {
 
 void hrx_init_output(int font_count, const double* font_sizes, const char* file_name) {
     g_hrx.write_flag = (file_name && strcasecmp(file_name, "notek") == 0) ? 0 : 1;
+    // Storage that an earlier picture left (one that never reached its
+    // close) is released first.
     free_buffer();
+    for (int i = 0; i < HRX_FONT_MAX; ++i) {
+        free(g_hrx.font_buffer[i]);
+        g_hrx.font_buffer[i] = nullptr;
+        g_hrx.font_buffer_size[i] = 0;
+    }
     g_hrx.buffer = static_cast<unsigned char*>(hrx_calloc(WQM_BUFFER_SIZE, 1));
     if (!g_hrx.buffer) hrx_error_exit("Out of memory for WQM file buffer");
     g_hrx.buffer_size = WQM_BUFFER_SIZE;

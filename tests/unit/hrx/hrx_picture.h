@@ -24,6 +24,7 @@ class HrxPicture : public ::testing::Test {
     // Starts a picture, with count fonts from font_dir when count > 0; 0, or
     // 1 when it ended through the error exit.
     int start(const std::string& font_dir = "", int count = 0, const char* names = "simplex ") {
+        release();
         g_hrx = HrxState();
         hrx_reset_modules();
         const double sizes[4] = {8000, 8000, 8000, 8000};
@@ -35,11 +36,15 @@ class HrxPicture : public ::testing::Test {
         });
     }
 
-    void TearDown() override {
+    void TearDown() override { release(); }
+
+    // What the picture before holds: its file, buffer and fonts.
+    void release() {
         if (g_hrx.file) fclose(g_hrx.file);
         g_hrx.file = nullptr;
         free(g_hrx.buffer);
         g_hrx.buffer = nullptr;
+        g_hrx.write_flag = 1;
         hrx_free_fonts();
     }
 
