@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Bad input to loadd, loaddsa and dataopen, one small Orvik program per
+"""Bad input to loadd, loaddsa, dataopen and getnamesa, one small Orvik program per
 case: each must end with the error lines of the table (the lines of standard
 error that begin with "error"; the library's call positions are left out,
 as they name the build tree) and print what the table says first.
@@ -49,6 +49,8 @@ CASES = [
      ["error : ERROR: loadd: the date format in 'date($City, %Y)' must stand in single quotes."], ENDED),
     ("dataopen_mode", SET + 'x = dataopen("set", "write");',
      ["error : ERROR: dataopen: mode 'write' is not read, append or update."], ENDED),
+    ("getnamesa_absent", 'x = getnamesa("absent");',
+     ["error : ERROR: getnamesa: cannot open the data set absent."], ENDED),
     # A text file under a data set's name is refused by the data set reader.
     ("not_a_data_set", 'x = loadd("notes.dat");', ["error G0014 : File not found 'notes.dht'"], ENGINE_FAILED),
     ("control_not_structure", 'x = loadd("people.dta", "", 5);',
