@@ -143,4 +143,8 @@ show([["n", "when", "grp", "last"]])
 show([[0, 1, 2, 3]])
 show([[1]])
 
+# One row: names and kinds (1 number, 0 string) kept.
+show([["n", "new", "t"]])
+show([[1, 0, 0, 0]])
+
 pathlib.Path(__file__).with_name("transform.out").write_text("\n".join(out) + "\n")
