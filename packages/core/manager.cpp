@@ -110,6 +110,9 @@ QDir Manager::makePackageDir(const QString& name, const QString& subdirectory) {
 
 void Manager::rescan() {
     d->packages.clear();
+    // Without a package directory there are no installed packages; the
+    // working directory is not scanned in its place.
+    if (d->packageDirectory.isEmpty()) return;
     const QDir dir = makePackageDir();
     const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries) {

@@ -458,8 +458,11 @@ class Damaged(Scratch):
         while pos >= 0:
             entries.append(pos)
             pos = raw.find(b"PK\x01\x02", pos + 4)
+        # libzip's codes for such data (zip.h): read error, CRC mismatch, end
+        # of file, inconsistent archive.
+        codes = {5, 7, 17, 21}
         for field, value in (("uncompressed", 10 ** 6), ("uncompressed", 3),
-                             ("compressed", 10 ** 6)):
+                             ("compressed", 10 ** 6), ("compressed", 3)):
             with self.subTest(field=field, value=value):
                 shutil.rmtree(self.pkg)
                 os.makedirs(self.pkg)
@@ -469,11 +472,11 @@ class Damaged(Scratch):
                 with open(a, "wb") as f:
                     f.write(bad)
                 lines, status, name = self.install(a)
-                self.assertEqual(name, "")
-                self.assertIn(status, (READ_ERROR, OPEN_FAILED))
-                if status == READ_ERROR:
-                    self.assertRegex(lines[-1], r"^error: There was an error reading data from "
-                                                r"the package '.*': [1-9][0-9]*$")
+                self.assertEqual((status, name), (READ_ERROR, ""))
+                prefix = f"error: There was an error reading data from the package '{a}': "
+                self.assertTrue(lines[-1].startswith(prefix), lines[-1])
+                self.assertIn(int(lines[-1][len(prefix):]), codes)
+                self.assertFalse(os.path.exists(self.p("solver", "src", "after.bin")))
 
     def test_deflate_damage(self):
         data = os.urandom(1000) * 50

@@ -125,6 +125,11 @@ TEST_F(ManagerTest, WithoutPackageDirectoryNothingIsDone) {
     EXPECT_FALSE(m.buildPackageLibraries({"solver"}));
     EXPECT_EQ(messages_, std::vector<std::string>(3, "error: No package directory is configured"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "solver"));
+    // Nor is the working directory (which holds folders) scanned instead.
+    messages_.clear();
+    m.rescan();
+    m.list();
+    EXPECT_EQ(messages_, std::vector<std::string>{"info: Found 0 installed packages"});
 }
 
 TEST_F(ManagerTest, ScanFindsValidPackagesOnly) {
