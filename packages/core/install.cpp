@@ -147,8 +147,7 @@ QString Install::installArchive(const QString& path) {
                 return fail(ReadError,
                             QStringLiteral("There was an error reading the package json metadata "
                                            "from '%1': %2")
-                                .arg(path)
-                                .arg(readErrorCode(za, file.get())));
+                                .arg(path, QString::number(readErrorCode(za, file.get()))));
             nestedName.clear();
             nestedStored.clear();
             break;
@@ -164,8 +163,7 @@ QString Install::installArchive(const QString& path) {
                 return fail(ReadError,
                             QStringLiteral("There was an error reading the package XML metadata "
                                            "from '%1': %2")
-                                .arg(path)
-                                .arg(readErrorCode(za, file.get())));
+                                .arg(path, QString::number(readErrorCode(za, file.get()))));
         }
     }
 
@@ -187,8 +185,7 @@ QString Install::installArchive(const QString& path) {
                     return fail(ReadError,
                                 QStringLiteral("There was an error reading the package json "
                                                "metadata from '%1': %2")
-                                    .arg(path)
-                                    .arg(readErrorCode(za, file.get())));
+                                    .arg(path, QString::number(readErrorCode(za, file.get()))));
                 prefix = top + QLatin1Char('/');
                 emit info(QStringLiteral("Detected nested package structure. Stripping prefix '%1' "
                                          "from paths.")
@@ -281,8 +278,7 @@ QString Install::installArchive(const QString& path) {
         if (!file)
             return fail(ReadError,
                         QStringLiteral("There was an error reading data from the package '%1': %2")
-                            .arg(path)
-                            .arg(archiveErrorCode(za)));
+                            .arg(path, QString::number(archiveErrorCode(za))));
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
@@ -356,8 +352,7 @@ QString Install::installArchive(const QString& path) {
                 return fail(
                     ReadError,
                     QStringLiteral("There was an error reading data from the package '%1': %2")
-                        .arg(path)
-                        .arg(readErrorCode(za, file.get())));
+                        .arg(path, QString::number(readErrorCode(za, file.get()))));
             if (n == 0) break;
             if (out.write(buffer, n) != n) return fail(WriteError, writeFailure);
         }
@@ -370,8 +365,7 @@ QString Install::installArchive(const QString& path) {
         emit info(QStringLiteral("Archive extracted '%1' successfully").arg(path));
     else
         emit info(QStringLiteral("Package '%1' installed successfully (%2 files)")
-                      .arg(package.name())
-                      .arg(extracted));
+                      .arg(package.name(), QString::number(extracted)));
     status_ = Success;
     return package.name();
 }

@@ -430,6 +430,8 @@ class Damaged(Scratch):
         a, raw, data = self.stored_archive()
         at = raw.find(data) + 20000
         raw[at] ^= 0xFF
+        # Placeholders in the archive's name stay as they are in the message.
+        a = os.path.join(self.dir, "da%1ma%2ged.zip")
         with open(a, "wb") as f:
             f.write(raw)
         lines, status, name = self.install(a)
@@ -439,6 +441,25 @@ class Damaged(Scratch):
         # What was written before stays; nothing after the damaged entry.
         self.assertTrue(os.path.exists(self.p("solver", "src", "data.bin")))
         self.assertFalse(os.path.exists(self.p("solver", "src", "after.bin")))
+
+    def test_damaged_metadata(self):
+        padding = b" " * 4000
+        cases = [("package.json", package_json()[:-1] + padding + b"}", "json"),
+                 ("meta/package.xml", b"<app><name>x</name>" + padding + b"</app>", "XML")]
+        for entry, data, kind in cases:
+            with self.subTest(entry=entry):
+                a = self.archive([(entry, data)], compression=zipfile.ZIP_STORED)
+                with open(a, "rb") as f:
+                    raw = bytearray(f.read())
+                raw[raw.find(padding) + 100] ^= 0x01
+                with open(a, "wb") as f:
+                    f.write(raw)
+                lines, status, name = self.install(a)
+                self.assertEqual((status, name), (READ_ERROR, ""))
+                self.assertEqual(lines[-1], f"error: There was an error reading the package "
+                                            f"{kind} metadata from '{a}': {ZIP_ER_CRC}")
+                self.assertFiles(self.pkg, {})
+                self.assertFiles(self.home, {})
 
     def test_truncated_archive_cannot_be_opened(self):
         a, raw, _ = self.stored_archive()
