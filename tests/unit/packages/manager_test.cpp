@@ -192,6 +192,29 @@ TEST_F(ManagerTest, RemovalNeverReachesBeyondThePackage) {
     EXPECT_EQ(read(dir_ / "outside.txt"), "stays");
 }
 
+TEST_F(ManagerTest, RemovalLeavesTheTemporaryFallbackAlone) {
+    // The package's folder turns into a file after the scan: its directory
+    // cannot be made, and the temporary directory handed back instead is
+    // not removed.
+    installed("solver", json("solver"));
+    const fs::path temp = dir_ / "temp";
+    write(temp / "keep.txt", "mine");
+    setenv("TMPDIR", temp.c_str(), 1);
+    Manager m;
+    listen(m);
+    fs::remove_all(packages_ / "solver");
+    write(packages_ / "solver", "a file");
+    EXPECT_TRUE(m.remove(QString("solver")));
+    unsetenv("TMPDIR");
+    EXPECT_EQ(messages_,
+              (std::vector<std::string>{
+                  "error: Could not create directory 'solver' in '" + packages_.string() + "'",
+                  "warning: Could not fully remove package 'solver' directory: " +
+                      (packages_ / "solver").string()}));
+    EXPECT_EQ(read(temp / "keep.txt"), "mine");
+    EXPECT_EQ(read(packages_ / "solver"), "a file");
+}
+
 TEST_F(ManagerTest, RemovesAListUntilOneFails) {
     installed("alpha",
               json("alpha", R"(, "dlib": ["alpha.so", "../outside.so", "sub/x.so", ".."])"));
