@@ -499,6 +499,31 @@ class Damaged(Scratch):
                 self.assertIn(int(lines[-1][len(prefix):]), codes)
                 self.assertFalse(os.path.exists(self.p("solver", "src", "after.bin")))
 
+    def test_random_damage_never_crashes(self):
+        # Seeded byte damage anywhere in a small archive (headers, names,
+        # sizes, data): each run ends with a status and, on failure, one
+        # error line; the driver itself never fails.
+        import random
+        rng = random.Random(63)
+        a = self.archive([("package.json", package_json(src=["s.src"], dlib=["l.so"])),
+                          ("src/s.src", b"proc (1) = s(x); retp(x); endp;\n" * 20),
+                          ("dlib/l-linux64.so", os.urandom(300)), ("x.xml", b"<a><name>n</name></a>")])
+        with open(a, "rb") as f:
+            raw = f.read()
+        for n in range(150):
+            bad = bytearray(raw)
+            for _ in range(rng.randint(1, 4)):
+                bad[rng.randrange(len(bad))] = rng.randrange(256)
+            damaged = os.path.join(self.dir, "damaged.zip")
+            with open(damaged, "wb") as f:
+                f.write(bad)
+            shutil.rmtree(self.pkg)
+            os.makedirs(self.pkg)
+            lines, status, name = self.install(damaged)
+            self.assertIn(status, (SUCCESS, OPEN_FAILED, READ_ERROR, WRITE_ERROR, NAME_ERROR), n)
+            errors = [l for l in lines if l.startswith("error: ") and "XML Parse" not in l]
+            self.assertEqual(len(errors), 0 if status == SUCCESS else 1, (n, lines))
+
     def test_deflate_damage(self):
         data = os.urandom(1000) * 50
         a = self.archive([("package.json", package_json()), ("src/z.bin", data)])

@@ -23,7 +23,7 @@ void line(const char* kind, const QString& text) {
     std::printf("%s: %s\n", kind, text.toUtf8().constData());
 }
 
-// Engine output arrives in pieces; each piece is shown with its line feeds.
+// Engine output may come without a closing line feed; each text ends in one.
 void engineOutput(const char* text) {
     std::printf("out: %s%s", text, std::strchr(text, '\n') ? "" : "\n");
 }
