@@ -32,17 +32,22 @@ $(TSAN)/build.ninja:
 # which gives each its reason.
 THREAD_TESTS = ^(lang\.threads\.|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.)
 test-tsan: deps $(TSAN)/build.ninja
-	cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler unit_threads unit_embed unit_uidebug
-	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
+	@scripts/stage "build (ThreadSanitizer)" \
+	  cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler unit_threads unit_embed unit_uidebug
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" scripts/stage "tests (ThreadSanitizer)" \
 	  ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
 
 demo: build
 	@scripts/demo $(BUILD)
 
-test: build build-asan
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
-	$(MAKE) test-tsan
+# Each stage prints its time. The screen tests leave their pictures in
+# $(BUILD)/screens/.
+test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
+	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
+	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
+	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@scripts/stage "tests (AddressSanitizer)" ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory test-tsan
 
 bench: build
 	@bench/run $(BUILD)

@@ -1,0 +1,24 @@
+// Whether a Qt application can be made in this process without the toolkit
+// aborting: the platform plugin that Qt would load (chosen by "-platform"
+// in the arguments, else QT_QPA_PLATFORM, else the X11 one) must exist and,
+// for the display servers, the server must accept a connection. Qt itself
+// ends the process when it cannot open its platform, so the programs ask
+// first.
+#pragma once
+
+#include <string>
+
+namespace ovgraphics {
+
+struct ScreenProbe {
+    bool available = false;
+    // The platform Qt would load ("xcb", "offscreen", ...).
+    std::string platform;
+    // Why no application can be made: one line, empty when available.
+    std::string reason;
+};
+
+// argc and argv may be null; neither is changed.
+ScreenProbe probeScreen(int argc, char** argv);
+
+} // namespace ovgraphics
