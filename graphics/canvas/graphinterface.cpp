@@ -67,7 +67,7 @@ int GUI_InitApplication(int* argc, char** argv) {
     }
     const int count = argc && argv ? *argc : 0;
     if (!ovgraphics::probeScreen(count, argv).available) return 0;
-    s.args.assign(argv, argv + count);
+    for (int i = 0; i < count && argv[i]; ++i) s.args.emplace_back(argv[i]);
     if (s.args.empty()) s.args.emplace_back("orvik");
     for (std::string& a : s.args) s.argv.push_back(a.data());
     s.argv.push_back(nullptr);
@@ -110,7 +110,6 @@ int GUI_AddGraph(void* graph) {
     // The graph windows of the record's kind are made by the canvas; until a
     // record's curves are read its graph is an empty canvas.
     if (s.graphContainer->isEmpty()) s.graphContainer->create2DView();
-    emit s.graphContainer->graphAdded();
     return 0;
 }
 

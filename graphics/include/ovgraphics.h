@@ -38,7 +38,8 @@ int GUI_ExistingCurveCount(void* graph);
 int GUI_ClearGraphList(void);
 int GUI_ApplyGraphPreferences(void* graph, const char* profile, int option);
 int GUI_CloseAllGraphs(void);
-// The colour palettes: they need no application object.
+// The colour palettes: they need no application object. The stub library
+// defines them; libovgraphics defines the graph functions above so far.
 int GUI_SetColorPalettePath(const char* path);
 int GUI_ListColorPaletteCategories(void** list, int* count, char* message);
 int GUI_ListColorPalettes(const char* category, void** list, int* count, char* message);
