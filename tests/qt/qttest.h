@@ -6,7 +6,8 @@
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
-#include <QtTest/QtTest>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <functional>
 
