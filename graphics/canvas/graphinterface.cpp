@@ -66,7 +66,8 @@ int GUI_InitApplication(int* argc, char** argv) {
         return 0;
     }
     const int count = argc && argv ? *argc : 0;
-    if (!ovgraphics::probeScreen(count, argv).available) return 0;
+    const ovgraphics::ScreenProbe probe = ovgraphics::probeScreen(count, argv);
+    if (!probe.available) return 0;
     for (int i = 0; i < count && argv[i]; ++i) s.args.emplace_back(argv[i]);
     if (s.args.empty()) s.args.emplace_back("orvik");
     for (std::string& a : s.args) s.argv.push_back(a.data());

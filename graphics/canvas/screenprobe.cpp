@@ -48,11 +48,15 @@ bool pluginExists(const std::string& platform) {
     return false;
 }
 
-bool x11ServerAnswers(const std::string& display) {
+// A connection to the X server, or null when it does not answer.
+std::shared_ptr<void> x11Connection(const std::string& display) {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    const bool ok = c && xcb_connection_has_error(c) == 0;
+    if (c && xcb_connection_has_error(c) == 0)
+        return std::shared_ptr<void>(c, [](void* p) {
+            xcb_disconnect(static_cast<xcb_connection_t*>(p));
+        });
     if (c) xcb_disconnect(c);
-    return ok;
+    return nullptr;
 }
 
 bool waylandServerAnswers() {
@@ -94,7 +98,8 @@ ScreenProbe probeScreen(int argc, char** argv) {
                            "without one)";
             return probe;
         }
-        if (!x11ServerAnswers(display)) {
+        probe.connection = x11Connection(display);
+        if (!probe.connection) {
             probe.reason = "cannot connect to display " + display;
             return probe;
         }

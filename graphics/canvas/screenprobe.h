@@ -6,6 +6,7 @@
 // first.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace ovgraphics {
@@ -16,6 +17,11 @@ struct ScreenProbe {
     std::string platform;
     // Why no application can be made: one line, empty when available.
     std::string reason;
+    // The probe's connection to an X server, held until the probe is gone:
+    // an X server without clients resets when the last one leaves and
+    // refuses connections for a moment, so the application object is made
+    // while the probe still holds its connection.
+    std::shared_ptr<void> connection;
 };
 
 // argc and argv may be null; neither is changed.

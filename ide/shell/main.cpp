@@ -12,7 +12,7 @@
 #include "shell/version.h"
 
 int main(int argc, char** argv) {
-    const ovgraphics::ScreenProbe probe = ovgraphics::probeScreen(argc, argv);
+    ovgraphics::ScreenProbe probe = ovgraphics::probeScreen(argc, argv);
     if (!probe.available) {
         fprintf(stderr, "orvik: cannot open a window: %s\n", probe.reason.c_str());
         return 1;
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    probe.connection.reset();
     QCoreApplication::setApplicationName(QStringLiteral("ORVIK"));
     QCoreApplication::setApplicationVersion(QString::number(orvik::VERSION_MAJOR));
     QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
