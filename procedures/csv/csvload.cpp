@@ -662,9 +662,6 @@ class Loader {
     // Largest and smallest counts over all records.
     int64_t max_strings_ = 0, max_cells_ = 0, max_total_ = 0;
     int64_t min_total_ = INT64_MAX;
-    // The record being parsed.
-    RecordEntry current_{};
-    bool current_error_ = false;
     // Sizing ahead after the fifth data line.
     int64_t data_lines_ = 0;
     uint64_t five_bytes_ = 0;
@@ -1125,30 +1122,29 @@ bool Loader::parse_record(bool header) {
     }
     cells_.count = cell_count;
     largest_position_ = largest;
-    current_ = {strings, cells, total, trailing, 0};
-    current_error_ = bad;
+    const RecordEntry current{strings, cells, total, trailing, 0};
     RecordRun* last = records_.count ? &records_.data[records_.count - 1] : nullptr;
-    if (!current_error_ && last) {
+    if (!bad && last) {
         const RecordEntry& prev = last->entry;
-        if (current_.total > prev.total + prev.trailing ||
-            current_.total < prev.total - current_.trailing)
+        if (current.total > prev.total + prev.trailing ||
+            current.total < prev.total - current.trailing)
             error(CSV_ERR_DIFF_NUMBER_FIELDS, line_no_, 0, record_no, 0, line, AT_PREVIOUS_RECORD);
     }
-    if (last && last->entry.strings == current_.strings && last->entry.cells == current_.cells &&
-        last->entry.total == current_.total && last->entry.trailing == current_.trailing) {
+    if (last && last->entry.strings == current.strings && last->entry.cells == current.cells &&
+        last->entry.total == current.total && last->entry.trailing == current.trailing) {
         ++last->count;
     } else {
         if (!records_.reserve(records_.count + 1)) {
             error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, line, AT_RECORD_STORE);
             return drop();
         }
-        records_.data[records_.count++] = {current_, 1};
+        records_.data[records_.count++] = {current, 1};
     }
     ++record_count_;
-    max_strings_ = std::max(max_strings_, current_.strings);
-    max_cells_ = std::max(max_cells_, current_.cells);
-    max_total_ = std::max(max_total_, current_.total);
-    min_total_ = std::min(min_total_, current_.total);
+    max_strings_ = std::max(max_strings_, current.strings);
+    max_cells_ = std::max(max_cells_, current.cells);
+    max_total_ = std::max(max_total_, current.total);
+    min_total_ = std::min(min_total_, current.total);
     return true;
 }
 
