@@ -7,6 +7,7 @@
 
 #include "hrx_device.h"
 #include "hrx_plot.h"
+#include "strings/strings_handlers.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ const double DECADE[10] = {0.0,
                            0.90308998699194354,
                            0.95424250943932487,
                            1.0};
-
-int trunc_int(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647;
-    return int(v);
-}
-
-void seg(int x1, int y1, int x2, int y2) {
-    ++g_hrx.polyline;
-    hrx_line(x1, y1, x2, y2);
-}
 
 void grid_pattern(int style) {
     if (style == 1)
@@ -73,16 +64,16 @@ std::string exponent_text(int n) {
 
 HrxDigits hrx_number_digits(double step) {
     const double l = std::log10(step);
-    const int e = l < 0 ? trunc_int(l - 1e-14) : trunc_int(l + 1e-14);
+    const int e = l < 0 ? hrx_trunc(l - 1e-14) : hrx_trunc(l + 1e-14);
     HrxDigits d{};
-    d.integer = e >= 1 ? e + 1 : (trunc_int(step) >= 1 ? 1 : 0);
+    d.integer = e >= 1 ? e + 1 : (hrx_trunc(step) >= 1 ? 1 : 0);
     long long n = (long long)(std::pow(10.0, 5 - e) * step * 1.0000000000001);
     d.decimals = 5 - e;
     while (n != 0 && n % 10 == 0) {
         n /= 10;
         --d.decimals;
     }
-    d.significant = n > 0 ? trunc_int(std::log10(double(n)) + 1.0000000000001) : 1;
+    d.significant = n > 0 ? hrx_trunc(std::log10(double(n)) + 1.0000000000001) : 1;
     if (d.decimals < 0) d.decimals = 0;
     return d;
 }
@@ -90,29 +81,9 @@ HrxDigits hrx_number_digits(double step) {
 std::string hrx_format_number(const char* format, double value) {
     // Exactly one conversion, and a floating one: a caller's format could
     // otherwise read arguments that are not there.
-    int conversions = 0;
-    bool floating = false;
     const char* f = format ? format : "";
-    for (const char* p = f; *p; ++p) {
-        if (*p != '%') continue;
-        if (p[1] == '%') {
-            ++p;
-            continue;
-        }
-        ++p;
-        while (*p && strchr("-+ #0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        if (*p == 'l') ++p;
-        ++conversions;
-        floating = *p && strchr("fFeEgGaA", *p);
-        if (!*p) break;
-    }
     char text[512];
-    if (conversions == 1 && floating && strlen(f) < 256)
+    if (strlen(f) < 256 && printf_double_format(f, 1))
         snprintf(text, sizeof text, f, value);
     else
         snprintf(text, sizeof text, "%g", value);
@@ -137,10 +108,10 @@ void hrx_draw_linear_axes(const char* x_format, const char* y_format) {
         } else {
             if (p.x_min < 0 && 0 < p.x_max)
                 p.y_axis_position =
-                    trunc_int(p.x_origin - p.x_min / (p.x_max - p.x_min) * p.x_length);
+                    hrx_trunc(p.x_origin - p.x_min / (p.x_max - p.x_min) * p.x_length);
             if (p.y_min < 0 && 0 < p.y_max)
                 p.x_axis_position =
-                    trunc_int(p.y_origin - p.y_min / (p.y_max - p.y_min) * p.y_length);
+                    hrx_trunc(p.y_origin - p.y_min / (p.y_max - p.y_min) * p.y_length);
         }
     }
     hrx_draw_x_axis(p.x_intervals, x_spacing, x_format);
@@ -152,27 +123,27 @@ void hrx_draw_x_axis(int n, int spacing, const char* format) {
     HrxPlot& p = g_plot;
     const int pos = p.x_axis_position, bottom = p.y_origin, top = p.y_origin + p.y_length;
     const int left = p.x_origin, right = p.x_origin + p.x_length;
-    const int T = g_hrx.tick_length, t = trunc_int(2.0 * T / 3);
+    const int T = g_hrx.tick_length, t = hrx_trunc(2.0 * T / 3);
     const bool zero = p.axes_through_zero, shown = g_hrx.axes_shown[0] != 0;
     const bool numbers = g_hrx.numbers_shown[0] != 0;
     wqm_set_colour(p.axes_colour);
     ++g_hrx.polyline;
-    const int g = trunc_int(1.8 * hrx_text_half_width("0", number_size()));
+    const int g = hrx_trunc(1.8 * hrx_text_half_width("0", number_size()));
     if (shown) {
-        seg(left, pos, right, pos);
+        hrx_new_line(left, pos, right, pos);
         if (p.box) {
-            if (zero) seg(left, bottom, right, bottom);
-            seg(left, top, right, top);
+            if (zero) hrx_new_line(left, bottom, right, bottom);
+            hrx_new_line(left, top, right, top);
         }
         for (int d = 1; d <= 4; ++d) {
             if (zero) {
-                seg(left, pos + d, right, pos + d);
-                seg(left, pos - d, right, pos - d);
-                if (p.box) seg(left - d, bottom - d, right + d, bottom - d);
+                hrx_new_line(left, pos + d, right, pos + d);
+                hrx_new_line(left, pos - d, right, pos - d);
+                if (p.box) hrx_new_line(left - d, bottom - d, right + d, bottom - d);
             } else {
-                seg(left - d, pos - d, right, pos - d);
+                hrx_new_line(left - d, pos - d, right, pos - d);
             }
-            if (p.box) seg(left - d, top + d, right, top + d);
+            if (p.box) hrx_new_line(left - d, top + d, right, top + d);
         }
     }
     double value = p.x_min - p.x_step;
@@ -193,7 +164,7 @@ void hrx_draw_x_axis(int n, int spacing, const char* format) {
         } else {
             if (p.grid_style) {
                 grid_pattern(p.grid_style);
-                seg(x, bottom, x, top);
+                hrx_new_line(x, bottom, x, top);
                 hrx_set_dash(1);
             }
             if (p.minor_style && p.x_minor_divisions >= 2 && i < n) {
@@ -203,27 +174,27 @@ void hrx_draw_x_axis(int n, int spacing, const char* format) {
                     ++g_hrx.polyline;
                     if (p.minor_style == 1) {
                         hrx_set_dash(5);
-                        seg(xm, bottom, xm, top);
+                        hrx_new_line(xm, bottom, xm, top);
                         hrx_set_dash(1);
                     }
                     if (shown) {
-                        seg(xm, pos, xm, pos + t);
+                        hrx_new_line(xm, pos, xm, pos + t);
                         if (zero) {
-                            seg(xm, pos, xm, pos - t);
-                            if (p.box_ticks) seg(xm, bottom, xm, bottom + t);
+                            hrx_new_line(xm, pos, xm, pos - t);
+                            if (p.box_ticks) hrx_new_line(xm, bottom, xm, bottom + t);
                         }
                     }
-                    if (p.box_ticks) seg(xm, top, xm, top - t);
+                    if (p.box_ticks) hrx_new_line(xm, top, xm, top - t);
                 }
             }
             hrx_set_dash(1);
             if (!shown) continue;
-            seg(x, pos, x, pos + T);
+            hrx_new_line(x, pos, x, pos + T);
             if (zero) {
-                seg(x, pos, x, pos - T);
-                if (p.box_ticks) seg(x, bottom, x, bottom + T);
+                hrx_new_line(x, pos, x, pos - T);
+                if (p.box_ticks) hrx_new_line(x, bottom, x, bottom + T);
             }
-            if (p.box_ticks) seg(x, top, x, top - T);
+            if (p.box_ticks) hrx_new_line(x, top, x, top - T);
             value += p.x_step;
         }
         const std::string text = tick_label(g_hrx.tick_labels_x, g_hrx.tick_texts_x,
@@ -283,27 +254,27 @@ void hrx_draw_y_axis(int n, int spacing, const char* format) {
     HrxPlot& p = g_plot;
     const int pos = p.y_axis_position, bottom = p.y_origin, top = p.y_origin + p.y_length;
     const int left = p.x_origin, right = p.x_origin + p.x_length;
-    const int T = g_hrx.tick_length, t = trunc_int(2.0 * T / 3);
+    const int T = g_hrx.tick_length, t = hrx_trunc(2.0 * T / 3);
     const bool zero = p.axes_through_zero, shown = g_hrx.axes_shown[1] != 0;
     const int mode = g_hrx.numbers_shown[1];
     wqm_set_colour(p.axes_colour);
-    const int g = trunc_int(1.8 * hrx_text_half_width("0", number_size()));
+    const int g = hrx_trunc(1.8 * hrx_text_half_width("0", number_size()));
     ++g_hrx.polyline;
     if (shown) {
-        seg(pos, bottom, pos, top);
+        hrx_new_line(pos, bottom, pos, top);
         if (p.box) {
-            if (zero) seg(left, bottom, left, top);
-            seg(right, bottom, right, top);
+            if (zero) hrx_new_line(left, bottom, left, top);
+            hrx_new_line(right, bottom, right, top);
         }
         for (int d = 1; d <= 4; ++d) {
             if (zero) {
-                seg(pos - d, bottom, pos - d, top);
-                seg(pos + d, bottom, pos + d, top);
-                if (p.box) seg(left - d, bottom - d, left - d, top + d);
+                hrx_new_line(pos - d, bottom, pos - d, top);
+                hrx_new_line(pos + d, bottom, pos + d, top);
+                if (p.box) hrx_new_line(left - d, bottom - d, left - d, top + d);
             } else {
-                seg(pos - d, bottom + d, pos - d, top);
+                hrx_new_line(pos - d, bottom + d, pos - d, top);
             }
-            if (p.box) seg(right + d, bottom - d, right + d, top + d);
+            if (p.box) hrx_new_line(right + d, bottom - d, right + d, top + d);
         }
     }
     double value = p.y_min - p.y_step;
@@ -317,7 +288,7 @@ void hrx_draw_y_axis(int n, int spacing, const char* format) {
         tick_n_y = y;
         if (p.grid_style) {
             grid_pattern(p.grid_style);
-            seg(left, y, right, y);
+            hrx_new_line(left, y, right, y);
             hrx_set_dash(1);
         }
         if (p.minor_style && p.y_minor_divisions >= 2 && i < n) {
@@ -326,27 +297,27 @@ void hrx_draw_y_axis(int n, int spacing, const char* format) {
                 const int ym = y + j * minor;
                 if (p.minor_style == 1) {
                     hrx_set_dash(5);
-                    seg(left, ym, right, ym);
+                    hrx_new_line(left, ym, right, ym);
                     hrx_set_dash(1);
                 }
                 if (shown) {
-                    seg(pos, ym, pos + t, ym);
+                    hrx_new_line(pos, ym, pos + t, ym);
                     if (zero) {
-                        seg(pos, ym, pos - t, ym);
-                        if (p.box_ticks) seg(left, ym, left + t, ym);
+                        hrx_new_line(pos, ym, pos - t, ym);
+                        if (p.box_ticks) hrx_new_line(left, ym, left + t, ym);
                     }
-                    if (p.box_ticks) seg(right, ym, right - t, ym);
+                    if (p.box_ticks) hrx_new_line(right, ym, right - t, ym);
                 }
             }
         }
         hrx_set_dash(1);
         if (!shown) continue;
-        seg(pos, y, pos + T, y);
+        hrx_new_line(pos, y, pos + T, y);
         if (zero) {
-            seg(pos, y, pos - T, y);
-            if (p.box_ticks) seg(left, y, left + T, y);
+            hrx_new_line(pos, y, pos - T, y);
+            if (p.box_ticks) hrx_new_line(left, y, left + T, y);
         }
-        if (p.box_ticks) seg(right, y, right - T, y);
+        if (p.box_ticks) hrx_new_line(right, y, right - T, y);
         value += p.y_step;
         const std::string text = tick_label(g_hrx.tick_labels_y, g_hrx.tick_texts_y,
                                             g_hrx.tick_bytes_y, i, format, value);
@@ -355,7 +326,7 @@ void hrx_draw_y_axis(int n, int spacing, const char* format) {
         if (std::fabs(value) <= 0.01 * std::fabs(p.y_step) && zero)
             yl = y + ZERO_LABEL_OFFSET;
         else
-            yl = mode == 2 ? trunc_int(y - base) : y - w;
+            yl = mode == 2 ? hrx_trunc(y - base) : y - w;
         if (yl < g + last_end) continue;
         if (mode == 1) {
             hrx_draw_number_text(pos - std::abs(T) - Y_NUMBER_GAP, yl, text.c_str(), 90);
@@ -364,7 +335,7 @@ void hrx_draw_y_axis(int n, int spacing, const char* format) {
             if (i == 0 && zero) yl += ZERO_LABEL_OFFSET;
             hrx_draw_number_text(pos - 2 * w - std::abs(T) - Y_NUMBER_GAP - p.ticks_outside, yl,
                                  text.c_str(), 0);
-            last_end = trunc_int(yl + base);
+            last_end = hrx_trunc(yl + base);
         }
     }
     if (p.y_exponent && (mode == 1 || mode == 2)) {
@@ -438,7 +409,7 @@ int hrx_snap_to_decade_step(int mode, double& v) {
 
 std::string hrx_format_decade(double v) {
     char text[32];
-    snprintf(text, sizeof text, "10[%d]", v > 0 ? trunc_int(v + 1e-10) : trunc_int(v - 1e-10));
+    snprintf(text, sizeof text, "10[%d]", v > 0 ? hrx_trunc(v + 1e-10) : hrx_trunc(v - 1e-10));
     return text;
 }
 
@@ -463,7 +434,7 @@ void hrx_set_log_scaling(int kind, const double* s) {
         min = lo;
         st = step;
         max = hi;
-        n = trunc_int((hi - lo) / step + 0.1);
+        n = hrx_trunc((hi - lo) / step + 0.1);
         if (n < 1) n = 1;
     };
     if (kind == HRX_LOGX) {
@@ -490,7 +461,7 @@ void hrx_grid_line(int index, int x1, int y1, int x2, int y2) {
     } else {
         grid_pattern(p.grid_style);
     }
-    seg(x1, y1, x2, y2);
+    hrx_new_line(x1, y1, x2, y2);
     hrx_set_dash(1);
 }
 
@@ -510,20 +481,20 @@ void hrx_draw_log_x_axis() {
     const bool zero = p.axes_through_zero;
     if (g_hrx.axes_shown[0]) {
         wqm_set_colour(p.axes_colour);
-        seg(p.x_origin, pos, right, pos);
+        hrx_new_line(p.x_origin, pos, right, pos);
         if (p.box) {
-            if (zero) seg(p.x_origin, p.y_origin, right, p.y_origin);
-            seg(p.x_origin, top, right, top);
+            if (zero) hrx_new_line(p.x_origin, p.y_origin, right, p.y_origin);
+            hrx_new_line(p.x_origin, top, right, top);
         }
         for (int d = 1; d <= 4; ++d) {
             if (zero) {
-                seg(p.x_origin, pos - d, right, pos - d);
-                seg(p.x_origin, pos + d, right, pos + d);
-                if (p.box) seg(p.x_origin - d, p.y_origin - d, right + d, p.y_origin - d);
+                hrx_new_line(p.x_origin, pos - d, right, pos - d);
+                hrx_new_line(p.x_origin, pos + d, right, pos + d);
+                if (p.box) hrx_new_line(p.x_origin - d, p.y_origin - d, right + d, p.y_origin - d);
             } else {
-                seg(p.x_origin - d, p.y_origin - d, right, p.y_origin - d);
+                hrx_new_line(p.x_origin - d, p.y_origin - d, right, p.y_origin - d);
             }
-            if (p.box) seg(p.x_origin - d, top + d, right + d, top + d);
+            if (p.box) hrx_new_line(p.x_origin - d, top + d, right + d, top + d);
         }
     }
     double lower = p.x_reversed ? p.x_max : p.x_min;
@@ -532,7 +503,7 @@ void hrx_draw_log_x_axis() {
     int k0 = p.x_log_step;
     p.x_log = 0;
     const int label_y =
-        trunc_int(pos - std::abs(T) - 20 - hrx_font_height(g_hrx.current_font) * number_size()) -
+        hrx_trunc(pos - std::abs(T) - 20 - hrx_font_height(g_hrx.current_font) * number_size()) -
         p.ticks_outside;
     auto label = [&](double at) {
         if (!g_hrx.numbers_shown[0]) return;
@@ -551,11 +522,11 @@ void hrx_draw_log_x_axis() {
                 const int xt = hrx_map_x(v);
                 hrx_grid_line(k, xt, p.y_origin, xt, top);
                 if (g_hrx.axes_shown[0]) {
-                    const int len = k == 0 ? T : trunc_int(2.0 * T / 3);
+                    const int len = k == 0 ? T : hrx_trunc(2.0 * T / 3);
                     wqm_set_colour(p.axes_colour);
-                    seg(xt, pos, xt, pos + len);
-                    if (zero) seg(xt, pos, xt, pos - len);
-                    if (p.box_ticks) seg(xt, top, xt, top - len);
+                    hrx_new_line(xt, pos, xt, pos + len);
+                    if (zero) hrx_new_line(xt, pos, xt, pos - len);
+                    if (p.box_ticks) hrx_new_line(xt, top, xt, top - len);
                 }
             }
             power *= 10;
@@ -575,20 +546,20 @@ void hrx_draw_log_y_axis() {
     const bool zero = p.axes_through_zero;
     if (g_hrx.axes_shown[1]) {
         wqm_set_colour(p.axes_colour);
-        seg(pos, p.y_origin, pos, top);
+        hrx_new_line(pos, p.y_origin, pos, top);
         if (p.box) {
-            if (zero) seg(p.x_origin, p.y_origin, p.x_origin, top);
-            seg(right, p.y_origin, right, top);
+            if (zero) hrx_new_line(p.x_origin, p.y_origin, p.x_origin, top);
+            hrx_new_line(right, p.y_origin, right, top);
         }
         for (int d = 1; d <= 4; ++d) {
             if (zero) {
-                seg(pos - d, p.y_origin, pos - d, top);
-                seg(pos + d, p.y_origin, pos + d, top);
-                if (p.box) seg(p.x_origin - d, p.y_origin - d, p.x_origin - d, top + d);
+                hrx_new_line(pos - d, p.y_origin, pos - d, top);
+                hrx_new_line(pos + d, p.y_origin, pos + d, top);
+                if (p.box) hrx_new_line(p.x_origin - d, p.y_origin - d, p.x_origin - d, top + d);
             } else {
-                seg(p.x_origin - d, p.y_origin - d, p.x_origin - d, top);
+                hrx_new_line(p.x_origin - d, p.y_origin - d, p.x_origin - d, top);
             }
-            if (p.box) seg(right + d, p.y_origin - d, right + d, top + d);
+            if (p.box) hrx_new_line(right + d, p.y_origin - d, right + d, top + d);
         }
     }
     double lower = p.y_reversed ? p.y_max : p.y_min;
@@ -607,7 +578,7 @@ void hrx_draw_log_y_axis() {
             hrx_draw_number_text(pos - std::abs(T) - 12 - p.ticks_outside, yt - w, text.c_str(),
                                  90);
         } else {
-            int y = trunc_int(yt - base);
+            int y = hrx_trunc(yt - base);
             if (y < p.y_origin) y = yt;
             hrx_draw_number_text(pos - std::abs(T) - 12 - 2 * w - p.ticks_outside, y, text.c_str(),
                                  0);
@@ -622,11 +593,11 @@ void hrx_draw_log_y_axis() {
                 const int yt = hrx_map_y(v);
                 hrx_grid_line(k, p.x_origin, yt, right, yt);
                 if (g_hrx.axes_shown[1]) {
-                    const int len = k == 0 ? T : trunc_int(2.0 * T / 3);
+                    const int len = k == 0 ? T : hrx_trunc(2.0 * T / 3);
                     wqm_set_colour(p.axes_colour);
-                    seg(pos, yt, pos + len, yt);
-                    if (zero) seg(pos, yt, pos - len, yt);
-                    if (p.box_ticks) seg(right, yt, right - len, yt);
+                    hrx_new_line(pos, yt, pos + len, yt);
+                    if (zero) hrx_new_line(pos, yt, pos - len, yt);
+                    if (p.box_ticks) hrx_new_line(right, yt, right - len, yt);
                 }
             }
             power *= 10;
@@ -644,7 +615,7 @@ void hrx_draw_logx_axes(const char* y_format) {
     log_axes_start();
     p.y_axis_position = p.x_origin;
     if (p.axes_through_zero && p.y_min <= 0 && 0 <= p.y_max) {
-        p.x_axis_position = trunc_int(p.y_origin - p.y_min / (p.y_max - p.y_min) * p.y_length);
+        p.x_axis_position = hrx_trunc(p.y_origin - p.y_min / (p.y_max - p.y_min) * p.y_length);
     } else {
         p.axes_through_zero = 0;
         p.x_axis_position = p.y_origin;
@@ -661,7 +632,7 @@ void hrx_draw_logy_axes(const char* x_format) {
     log_axes_start();
     p.x_axis_position = p.y_origin;
     if (p.axes_through_zero && p.x_min <= 0 && 0 <= p.x_max) {
-        p.y_axis_position = trunc_int(p.x_origin - p.x_min / (p.x_max - p.x_min) * p.x_length);
+        p.y_axis_position = hrx_trunc(p.x_origin - p.x_min / (p.x_max - p.x_min) * p.x_length);
     } else {
         p.axes_through_zero = 0;
         p.y_axis_position = p.x_origin;

@@ -19,16 +19,6 @@ struct Legend {
 };
 Legend g_legend;
 
-int trunc_int(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647;
-    return int(v);
-}
-
-void seg(int x1, int y1, int x2, int y2) {
-    ++g_hrx.polyline;
-    hrx_line(x1, y1, x2, y2);
-}
-
 double text_size() {
     return g_hrx.number_factor[g_hrx.current_font] * g_legend.scale;
 }
@@ -67,8 +57,8 @@ int row_y(int i) {
 
 int hrx_legend_key_width(const double* styles, int count) {
     for (int i = 0; i < count; ++i)
-        if (styles[6 * i + 4] >= 0) return trunc_int(250 * g_hrx.scale);
-    return trunc_int(60 * g_hrx.scale);
+        if (styles[6 * i + 4] >= 0) return hrx_trunc(250 * g_hrx.scale);
+    return hrx_trunc(60 * g_hrx.scale);
 }
 
 int hrx_legend_split_texts(const char* texts, int count) {
@@ -103,17 +93,17 @@ void hrx_legend_layout(double* control, const char* texts, int count, const doub
     const int kind = g_hrx.plot_kind;
     l.key_width = (kind == HRX_BAR || kind == HRX_SURFACE || kind == HRX_CONTOUR ||
                    kind == HRX_BOX || kind == HRX_SURFACE_PICTURE)
-                      ? trunc_int(60 * g_hrx.scale)
+                      ? hrx_trunc(60 * g_hrx.scale)
                       : hrx_legend_key_width(styles, count);
     const double size = control[1];
     l.scale = size >= 1 && size <= 9 ? size / 5 : 1.0;
-    l.key_height = trunc_int(hrx_font_height(g_hrx.current_font) *
+    l.key_height = hrx_trunc(hrx_font_height(g_hrx.current_font) *
                              g_hrx.number_factor[g_hrx.current_font] * l.scale);
-    const int gap = trunc_int(60 * g_hrx.scale);
-    l.text_gap = l.row_gap = trunc_int(gap * l.scale);
+    const int gap = hrx_trunc(60 * g_hrx.scale);
+    l.text_gap = l.row_gap = hrx_trunc(gap * l.scale);
     l.count = std::min(count, HRX_LEGEND_MAX);
     const int widest = hrx_legend_split_texts(texts, l.count);
-    const int m = std::isnan(mode) ? 0 : trunc_int(mode);
+    const int m = std::isnan(mode) ? 0 : hrx_trunc(mode);
     if (m == 1) {
         const HrxPoint p = hrx_map_point(control[2], control[3]);
         l.x = p.x, l.y = p.y;
@@ -121,12 +111,12 @@ void hrx_legend_layout(double* control, const char* texts, int count, const doub
         l.x = hrx_page_x(control[2]);
         l.y = hrx_page_y(control[3]);
     } else if (m == 3) {
-        l.x = trunc_int(control[2] * g_hrx.x_ratio + g_hrx.offset_x);
-        l.y = trunc_int(control[3] * g_hrx.y_ratio + g_hrx.offset_y);
+        l.x = hrx_trunc(control[2] * g_hrx.x_ratio + g_hrx.offset_x);
+        l.y = hrx_trunc(control[3] * g_hrx.y_ratio + g_hrx.offset_y);
     } else {
         l.x = g_plot.x_origin + g_plot.x_length - l.key_width - widest - 3 * l.text_gap -
-              trunc_int(100 * g_hrx.scale);
-        l.y = g_plot.y_origin + trunc_int(100 * g_hrx.scale);
+              hrx_trunc(100 * g_hrx.scale);
+        l.y = g_plot.y_origin + hrx_trunc(100 * g_hrx.scale);
     }
     l.width = 3 * l.text_gap + l.key_width + widest;
     l.height = (l.key_height + l.row_gap) * l.count + 2 * l.row_gap;
@@ -140,7 +130,7 @@ void hrx_legend_entry(int i, int interval) {
     ++g_hrx.polyline;
     const int y = row_y(i), x = l.x + l.text_gap;
     if (interval >= 0) {
-        seg(x, y + l.key_height / 2, x + l.key_width, y + l.key_height / 2);
+        hrx_new_line(x, y + l.key_height / 2, x + l.key_width, y + l.key_height / 2);
     }
     wqm_set_line_width(0);
     if (interval != 0) {
@@ -158,10 +148,10 @@ void hrx_legend_bar_entry(int i, int pattern) {
     if (l.state == 0 || i >= l.count) return;
     begin_parts();
     const int y = row_y(i), x = l.x + l.text_gap, k = l.key_height;
-    seg(x, y, x + k, y);
-    seg(x + k, y, x + k, y + k);
-    seg(x + k, y + k, x, y + k);
-    seg(x, y + k, x, y);
+    hrx_new_line(x, y, x + k, y);
+    hrx_new_line(x + k, y, x + k, y + k);
+    hrx_new_line(x + k, y + k, x, y + k);
+    hrx_new_line(x, y + k, x, y);
     if (g_hrx.plot_kind == HRX_BAR) hrx_fill_pattern(x, y, x + k, y + k, pattern);
     draw_entry_text(x + k + l.text_gap, y, i);
     end_parts();
@@ -174,7 +164,7 @@ void hrx_surface_legend(int count, const double* colours) {
     hrx_set_dash(1);
     for (int i = 1; i <= count && i <= l.count; ++i) {
         const int y = l.y + (l.key_height + l.row_gap) * i - l.row_gap / 2, x = l.x + l.text_gap;
-        hrx_fill_rect_vertical(x, y, x + l.key_height, y + trunc_int(1.2 * l.key_height),
+        hrx_fill_rect_vertical(x, y, x + l.key_height, y + hrx_trunc(1.2 * l.key_height),
                                int64_t(colours[2 * (i - 1) + 1]));
         draw_entry_text(x + l.key_height + l.text_gap, y, i - 1);
     }
@@ -188,10 +178,10 @@ void hrx_legend_frame() {
     const int saved = g_plot.dash_pattern;
     hrx_set_dash(1);
     wqm_set_colour(g_plot.axes_colour);
-    seg(l.x, l.y, l.x + l.width, l.y);
-    seg(l.x + l.width, l.y, l.x + l.width, l.y + l.height);
-    seg(l.x + l.width, l.y + l.height, l.x, l.y + l.height);
-    seg(l.x, l.y + l.height, l.x, l.y);
+    hrx_new_line(l.x, l.y, l.x + l.width, l.y);
+    hrx_new_line(l.x + l.width, l.y, l.x + l.width, l.y + l.height);
+    hrx_new_line(l.x + l.width, l.y + l.height, l.x, l.y + l.height);
+    hrx_new_line(l.x, l.y + l.height, l.x, l.y);
     g_plot.dash_pattern = saved;
     end_parts();
 }
@@ -212,7 +202,7 @@ void hrx_fill_rect_vertical(int x0, int y0, int x1, int y1, int64_t colour) {
     const int saved = g_plot.dash_pattern;
     hrx_set_dash(1);
     wqm_set_colour(colour);
-    for (int x = x0 + 1; x <= x1 - 1; ++x) seg(x, y0, x, y1);
+    for (int x = x0 + 1; x <= x1 - 1; ++x) hrx_new_line(x, y0, x, y1);
     g_plot.dash_pattern = saved;
 }
 

@@ -12,11 +12,6 @@ HrxPlot g_plot;
 
 namespace {
 
-int truncate_int(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647;
-    return int(v);
-}
-
 // The kinds whose ranges come from the six linear scaling values.
 bool linear_kind(int kind) {
     return kind == HRX_XY || kind == HRX_BAR || kind == HRX_POLAR || kind == HRX_CONTOUR ||
@@ -24,7 +19,7 @@ bool linear_kind(int kind) {
 }
 
 int round_unit(double v) {
-    return truncate_int(v + 0.5);
+    return hrx_trunc(v + 0.5);
 }
 
 bool inside(int x, int y) {
@@ -34,7 +29,7 @@ bool inside(int x, int y) {
 } // namespace
 
 int hrx_inches_to_units(double inches) {
-    return truncate_int(inches * WQM_UNITS_PER_INCH + 0.5);
+    return hrx_trunc(inches * WQM_UNITS_PER_INCH + 0.5);
 }
 
 void hrx_set_orientation(int portrait) {
@@ -44,11 +39,11 @@ void hrx_set_orientation(int portrait) {
 }
 
 int hrx_page_x(double inches) {
-    return truncate_int(hrx_inches_to_units(inches) * g_hrx.x_ratio + g_hrx.offset_x);
+    return hrx_trunc(hrx_inches_to_units(inches) * g_hrx.x_ratio + g_hrx.offset_x);
 }
 
 int hrx_page_y(double inches) {
-    return truncate_int(hrx_inches_to_units(inches) * g_hrx.y_ratio + g_hrx.offset_y);
+    return hrx_trunc(hrx_inches_to_units(inches) * g_hrx.y_ratio + g_hrx.offset_y);
 }
 
 void hrx_set_axis_ranges(int kind, const double* s) {
@@ -59,14 +54,14 @@ void hrx_set_axis_ranges(int kind, const double* s) {
     g_plot.y_min = s[3];
     g_plot.y_step = s[4];
     g_plot.y_max = s[5];
-    g_plot.x_intervals = truncate_int((s[2] - s[0]) / s[1] + 0.1);
-    g_plot.y_intervals = truncate_int((s[5] - s[3]) / s[4] + 0.1);
+    g_plot.x_intervals = hrx_trunc((s[2] - s[0]) / s[1] + 0.1);
+    g_plot.y_intervals = hrx_trunc((s[5] - s[3]) / s[4] + 0.1);
     if (g_plot.x_intervals == 0) g_plot.x_intervals = 1;
     if (g_plot.y_intervals == 0) g_plot.y_intervals = 1;
 }
 
 int hrx_scale_value(int origin, double v, double units_per_data_unit, double minimum) {
-    return truncate_int((v - minimum) * units_per_data_unit + origin + 0.5);
+    return hrx_trunc((v - minimum) * units_per_data_unit + origin + 0.5);
 }
 
 int hrx_map_x(double x) {
@@ -176,6 +171,11 @@ int hrx_clip_segment(int& x1, int& y1, int& x2, int& y2) {
     return code;
 }
 
+void hrx_new_line(int x1, int y1, int x2, int y2) {
+    ++g_hrx.polyline;
+    hrx_line(x1, y1, x2, y2);
+}
+
 void hrx_line(int x1, int y1, int x2, int y2) {
     // Lines in a plane of the 3-D box are drawn by the 3-D code.
     hrx_blank_line(x1, y1, x2, y2);
@@ -232,15 +232,15 @@ void hrx_layout_plot(const double* scaling, const char* title, const char* x_for
                      double y_length_inches) {
     HrxPlot& p = g_plot;
     const int kind = g_hrx.plot_kind;
-    const int gap = truncate_int(60 * g_hrx.scale);
+    const int gap = hrx_trunc(60 * g_hrx.scale);
     p.gap = gap;
     p.x_length = hrx_inches_to_units(x_length_inches * g_hrx.x_ratio);
     p.y_length = hrx_inches_to_units(y_length_inches * g_hrx.y_ratio);
     hrx_set_axis_ranges(kind, scaling);
     const bool has_x_label = x_label && *x_label, has_y_label = y_label && *y_label;
     const int label_font = hrx_text_font_of(x_label);
-    p.label_band = truncate_int((hrx_font_height(label_font) + 4) * g_hrx.label_factor[label_font]);
-    p.number_band = truncate_int(hrx_font_height(0) * g_hrx.number_factor[0]);
+    p.label_band = hrx_trunc((hrx_font_height(label_font) + 4) * g_hrx.label_factor[label_font]);
+    p.number_band = hrx_trunc(hrx_font_height(0) * g_hrx.number_factor[0]);
     const int y_mode = g_hrx.numbers_shown[1];
     const bool x_numbers = g_hrx.numbers_shown[0] != 0;
     if (y_mode == 1)
@@ -261,8 +261,8 @@ void hrx_layout_plot(const double* scaling, const char* title, const char* x_for
     const int width = g_hrx.plot_width, height = g_hrx.plot_height;
     if (p.x_length + T + R > width) {
         if (kind == HRX_POLAR) {
-            p.y_length = std::min(
-                p.y_length, truncate_int(double(p.y_length) * (width - (T + R)) / p.x_length));
+            p.y_length = std::min(p.y_length,
+                                  hrx_trunc(double(p.y_length) * (width - (T + R)) / p.x_length));
             p.x_length = p.y_length;
         } else {
             p.x_length = width - (T + R);
@@ -282,7 +282,7 @@ void hrx_layout_plot(const double* scaling, const char* title, const char* x_for
     if (p.y_length + U + E + p.y_number_overhang > height) {
         const int reduced = height - (U + E + p.y_number_overhang);
         if (kind == HRX_POLAR) {
-            const int v = p.y_length ? truncate_int(double(p.x_length) * reduced / p.y_length) : 0;
+            const int v = p.y_length ? hrx_trunc(double(p.x_length) * reduced / p.y_length) : 0;
             if (v < p.x_length) p.x_length = p.y_length = v;
         } else {
             p.y_length = reduced;

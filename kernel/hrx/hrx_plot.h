@@ -119,6 +119,15 @@ void hrx_layout_plot(const double* scaling, const char* title, const char* x_for
                      const char* date_text, const double* margins, double x_length_inches,
                      double y_length_inches);
 
+// A double truncated toward zero as page units; values beyond the integers
+// give the largest magnitude of the sign, never an undefined conversion.
+inline int hrx_trunc(double v) {
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647;
+    return int(v);
+}
+// A line of its own: the polyline counter is raised first.
+void hrx_new_line(int x1, int y1, int x2, int y2);
+
 // Page units and mapping.
 int hrx_inches_to_units(double inches);
 void hrx_set_orientation(int portrait);

@@ -10,11 +10,6 @@ namespace {
 
 constexpr double ARC_STEP = 0.0628318530717959; // 1/100 of a turn
 
-int trunc_int(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647;
-    return int(v);
-}
-
 struct ArrowState {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double hx = 0, hy = 0; // head vector
@@ -42,7 +37,7 @@ double inch_ratio() {
 
 void arrow_line(double x1, double y1, double x2, double y2) {
     ++g_hrx.polyline;
-    hrx_line(trunc_int(x1), trunc_int(y1), trunc_int(x2), trunc_int(y2));
+    hrx_line(hrx_trunc(x1), hrx_trunc(y1), hrx_trunc(x2), hrx_trunc(y2));
 }
 
 // One head at the tip with the head vector (hx, hy) and barb vector (bx, by).
@@ -67,8 +62,8 @@ void hrx_line_data(int flag, double x1, double y1, double x2, double y2) {
 
 void hrx_arc_units(double cx, double cy, double r, double start, double end) {
     auto p = [&](double a) {
-        return HrxPoint{trunc_int(cx + r * std::cos(a) + 0.5),
-                        trunc_int(cy + r * std::sin(a) + 0.5)};
+        return HrxPoint{hrx_trunc(cx + r * std::cos(a) + 0.5),
+                        hrx_trunc(cy + r * std::sin(a) + 0.5)};
     };
     HrxPoint last = p(start);
     // At most a few turns of chords; a runaway angle range draws no more.
@@ -96,8 +91,8 @@ void hrx_arc_inches(double cx, double cy, double r, double start, double end) {
 
 void hrx_ray_units(double cx, double cy, double r1, double r2, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
-    hrx_line(trunc_int(cx + r1 * c + 0.5), trunc_int(cy + r1 * s + 0.5),
-             trunc_int(cx + r2 * c + 0.5), trunc_int(cy + r2 * s + 0.5));
+    hrx_line(hrx_trunc(cx + r1 * c + 0.5), hrx_trunc(cy + r1 * s + 0.5),
+             hrx_trunc(cx + r2 * c + 0.5), hrx_trunc(cy + r2 * s + 0.5));
 }
 
 void hrx_ray_data(double cx, double cy, double r1, double r2, double angle) {
@@ -114,29 +109,29 @@ void hrx_ray_inches(double cx, double cy, double r1, double r2, double angle) {
 void hrx_draw_shapes(int count, const double* table) {
     for (int i = 0; i < count; ++i) {
         const double* r = table + 9 * i;
-        const int type = trunc_int(r[0]);
+        const int type = hrx_trunc(r[0]);
         const double* g = r + 2;
         if (hrx_is_missing(g[0]) || hrx_is_missing(g[1]) || hrx_is_missing(g[2]) ||
             hrx_is_missing(g[3]))
             continue;
         if (type < 1 || type > 7) continue;
         if ((type == 1 || type == 4 || type == 6) && three_d()) continue;
-        hrx_set_line_type(trunc_int(r[1]));
+        hrx_set_line_type(hrx_trunc(r[1]));
         wqm_set_colour(int64_t(r[7]));
         wqm_set_line_width(r[8]);
         hrx_set_clip_window(g_hrx.clip_switches[type <= 3 ? 1 : 3]);
         switch (type) {
         case 1:
-            hrx_line_data(trunc_int(g[4]), g[0], g[1], g[2], g[3]);
+            hrx_line_data(hrx_trunc(g[4]), g[0], g[1], g[2], g[3]);
             break;
         case 2:
             hrx_line_new_stroke(hrx_inches_to_units(g[0]), hrx_inches_to_units(g[1]),
                                 hrx_inches_to_units(g[2]), hrx_inches_to_units(g[3]),
-                                trunc_int(g[4]));
+                                hrx_trunc(g[4]));
             break;
         case 3:
-            hrx_line_new_stroke(trunc_int(g[0]), trunc_int(g[1]), trunc_int(g[2]), trunc_int(g[3]),
-                                trunc_int(g[4]));
+            hrx_line_new_stroke(hrx_trunc(g[0]), hrx_trunc(g[1]), hrx_trunc(g[2]), hrx_trunc(g[3]),
+                                hrx_trunc(g[4]));
             break;
         case 4:
             hrx_arc_data(g[0], g[1], g[2], g[3], g[4]);
@@ -222,11 +217,11 @@ void hrx_draw_arrows(int count, const double* table) {
         const double* r = table + 11 * i;
         wqm_set_colour(int64_t(r[7]));
         wqm_set_line_width(r[10]);
-        hrx_set_line_type(trunc_int(r[9]));
+        hrx_set_line_type(hrx_trunc(r[9]));
         // The arrow code is a character value: its first two bytes.
         char code[9] = {};
         memcpy(code, &r[6], 8);
-        hrx_draw_arrow(code, trunc_int(r[8]), r[0], r[1], r[2], r[3], r[4], r[5]);
+        hrx_draw_arrow(code, hrx_trunc(r[8]), r[0], r[1], r[2], r[3], r[4], r[5]);
     }
     hrx_set_clip_window(0);
     wqm_set_line_width(0);

@@ -19,11 +19,6 @@ constexpr int FILL_SLOTS = 88;
 signed char g_symbols[RECORDS][RECORD];
 bool g_symbols_loaded = false;
 
-int truncate_int(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647;
-    return int(v);
-}
-
 } // namespace
 
 int hrx_load_symbol_file() {
@@ -64,8 +59,8 @@ void hrx_draw_symbol(int x, int y) {
         for (int i = 0; i < outline[0]; ++i) {
             const signed char* seg = outline + 2 + 4 * i;
             ++g_hrx.polyline;
-            hrx_line(x + truncate_int(seg[0] * scale), y + truncate_int(seg[1] * scale),
-                     x + truncate_int(seg[2] * scale), y + truncate_int(seg[3] * scale));
+            hrx_line(x + hrx_trunc(seg[0] * scale), y + hrx_trunc(seg[1] * scale),
+                     x + hrx_trunc(seg[2] * scale), y + hrx_trunc(seg[3] * scale));
         }
     }
     ++g_hrx.polyline;
@@ -77,10 +72,10 @@ void hrx_draw_symbol(int x, int y) {
         bool first = true;
         for (int i = 0; i < fill[1]; i += step) {
             const signed char* seg = fill + 82 + 4 * i;
-            const int x1 = x + truncate_int(seg[0] * scale + 0.5),
-                      y1 = y + truncate_int(seg[1] * scale + 0.5);
-            const int x2 = x + truncate_int(seg[2] * scale + 0.5),
-                      y2 = y + truncate_int(seg[3] * scale + 0.5);
+            const int x1 = x + hrx_trunc(seg[0] * scale + 0.5),
+                      y1 = y + hrx_trunc(seg[1] * scale + 0.5);
+            const int x2 = x + hrx_trunc(seg[2] * scale + 0.5),
+                      y2 = y + hrx_trunc(seg[3] * scale + 0.5);
             ++g_hrx.polyline;
             hrx_line(x1, y1, x2, y2);
             if (record != 3 && record != 6 && scale > 1.01 && !first) {
@@ -107,13 +102,13 @@ void hrx_draw_symbol_annotations(int count, const double* table) {
     for (int i = 0; i < count; ++i) {
         const double* row = table + 7 * i;
         if (hrx_is_missing(row[0]) || hrx_is_missing(row[1])) continue;
-        hrx_set_symbol(truncate_int(row[2]));
+        hrx_set_symbol(hrx_trunc(row[2]));
         wqm_set_colour(int64_t(row[4]));
         wqm_set_line_width(row[6]);
         if (row[3] != 0) hrx_set_symbol_size(row[3]);
-        const int mode = truncate_int(row[5]);
+        const int mode = hrx_trunc(row[5]);
         if (mode == 1)
-            hrx_plot_symbol_at(truncate_int(row[2]), row[0], row[1]);
+            hrx_plot_symbol_at(hrx_trunc(row[2]), row[0], row[1]);
         else if (mode == 2)
             hrx_draw_symbol(hrx_page_x(row[0]), hrx_page_y(row[1]));
     }

@@ -37,11 +37,6 @@ double g_script_offset = 0;
 double g_cos = 1, g_sin = 0, g_angle = 0;
 int g_title_line = 0, g_title_gap = 0;
 
-int truncate_int(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647;
-    return int(v);
-}
-
 bool read_exact(void* to, size_t n) {
     return fread(to, 1, n, g_font_file) == n;
 }
@@ -90,11 +85,11 @@ struct Renderer {
         if (level == 1) begin_script(1);
         if (level >= 1) {
             size *= SCRIPT_SIZE;
-            move_perpendicular(truncate_int(SCRIPT_OFFSET * h_old));
+            move_perpendicular(hrx_trunc(SCRIPT_OFFSET * h_old));
         } else {
             size /= SCRIPT_SIZE;
             const double h_new = 22 * size;
-            move_perpendicular(truncate_int(h_old - 0.4 * h_new));
+            move_perpendicular(hrx_trunc(h_old - 0.4 * h_new));
         }
     }
 
@@ -105,11 +100,11 @@ struct Renderer {
         if (level <= -1) {
             size *= SCRIPT_SIZE;
             const double h_new = 22 * size;
-            move_perpendicular(-truncate_int(h_new - 0.4 * h_old));
+            move_perpendicular(-hrx_trunc(h_new - 0.4 * h_old));
         } else {
             size /= SCRIPT_SIZE;
             const double h_new = 22 * size;
-            move_perpendicular(-truncate_int(SCRIPT_OFFSET * h_new));
+            move_perpendicular(-hrx_trunc(SCRIPT_OFFSET * h_new));
         }
     }
 
@@ -136,20 +131,20 @@ struct Renderer {
     void point(int x0, int y0, int fx, int fy, int& x, int& y) const {
         const double s = size;
         if (g_angle == 0) {
-            x = x0 + truncate_int(fx * s + 0.5);
-            y = y0 + truncate_int(fy * s + 0.5);
+            x = x0 + hrx_trunc(fx * s + 0.5);
+            y = y0 + hrx_trunc(fy * s + 0.5);
         } else if (g_angle == 90) {
-            x = truncate_int(x0 - (fy * s + 0.5));
-            y = truncate_int(y0 + fx * s + 0.5);
+            x = hrx_trunc(x0 - (fy * s + 0.5));
+            y = hrx_trunc(y0 + fx * s + 0.5);
         } else if (g_angle == -90) {
-            x = truncate_int(x0 + fy * s + 0.5);
-            y = truncate_int(y0 - (fx * s + 0.5));
+            x = hrx_trunc(x0 + fy * s + 0.5);
+            y = hrx_trunc(y0 - (fx * s + 0.5));
         } else if (g_angle == 180 || g_angle == -180) {
-            x = truncate_int(x0 - (fx * s + 0.5));
-            y = truncate_int(y0 - (fy * s + 0.5));
+            x = hrx_trunc(x0 - (fx * s + 0.5));
+            y = hrx_trunc(y0 - (fy * s + 0.5));
         } else {
-            x = truncate_int((g_cos * fx - g_sin * fy) * s + 0.5 + x0);
-            y = truncate_int((g_sin * fx + g_cos * fy) * s + 0.5 + y0);
+            x = hrx_trunc((g_cos * fx - g_sin * fy) * s + 0.5 + x0);
+            y = hrx_trunc((g_sin * fx + g_cos * fy) * s + 0.5 + y0);
         }
     }
 
@@ -160,7 +155,7 @@ struct Renderer {
         const size_t from = f.offsets[g], to = f.offsets[g + 1];
         if (!data || to <= from || data[from] != '!') hrx_error_exit("Non-ASCII character");
         if (mode == 'p') {
-            const int x0 = truncate_int(px), y0 = truncate_int(py);
+            const int x0 = hrx_trunc(px), y0 = hrx_trunc(py);
             bool have = false;
             int lx = 0, ly = 0;
             for (size_t i = from; i < to;) {
@@ -369,7 +364,7 @@ void hrx_stroke_text(double x, double y, const char* text, double angle, char mo
         r.escape = false;
     }
     r.end_run();
-    if (width_out) *width_out = truncate_int(r.sums[0]) >> 1;
+    if (width_out) *width_out = hrx_trunc(r.sums[0]) >> 1;
 }
 
 void hrx_draw_text(double x, double y, const char* text, double angle, double size) {
@@ -389,8 +384,8 @@ int hrx_title_height(const char* text) {
     std::vector<const char*> starts;
     const int n = std::min<int>(hrx_split_lines(text, starts), int(TITLE_LINES_MAX));
     const int f = hrx_text_font_of(text);
-    g_title_line = truncate_int((g_fonts[f].height + 4) * g_hrx.title_factor[f] + 0.5);
-    g_title_gap = truncate_int(0.6 * g_title_line + 0.5);
+    g_title_line = hrx_trunc((g_fonts[f].height + 4) * g_hrx.title_factor[f] + 0.5);
+    g_title_gap = hrx_trunc(0.6 * g_title_line + 0.5);
     return g_title_line * n + g_title_gap * (n + 2);
 }
 
@@ -496,30 +491,30 @@ void hrx_draw_date_text(const char* text) {
     hrx_draw_text(g_plot.date_position[0], g_plot.date_position[1], shown.c_str(), 0, size);
 }
 
-void hrx_draw_message_inches(const char* text, double angle, double x, double y, double height) {
+namespace {
+// A message at page units (x, y) with the height in inches, drawn solid.
+void draw_message_at(const char* text, double angle, int x, int y, double height) {
     const int saved = g_plot.dash_pattern;
     hrx_set_dash(1);
     const double size = hrx_inches_to_units(height) / g_fonts[g_hrx.current_font].height;
     ++g_hrx.polyline;
-    hrx_draw_text(hrx_page_x(x), hrx_page_y(y), text, angle, size);
+    hrx_draw_text(x, y, text, angle, size);
     g_plot.dash_pattern = saved;
+}
+} // namespace
+
+void hrx_draw_message_inches(const char* text, double angle, double x, double y, double height) {
+    draw_message_at(text, angle, hrx_page_x(x), hrx_page_y(y), height);
 }
 
 void hrx_draw_message_data(const char* text, double angle, double x, double y, double height) {
-    const int saved = g_plot.dash_pattern;
-    hrx_set_dash(1);
-    const double size = hrx_inches_to_units(height) / g_fonts[g_hrx.current_font].height;
     if (g_plot.x_log && x != 0) x = std::log10(x);
     if (g_plot.y_log && y != 0) y = std::log10(y);
-    const int px =
-        truncate_int((x - g_plot.x_min) / (g_plot.x_max - g_plot.x_min) * g_plot.x_length +
-                     g_plot.x_origin + 0.5);
-    const int py =
-        truncate_int((y - g_plot.y_min) / (g_plot.y_max - g_plot.y_min) * g_plot.y_length +
-                     g_plot.y_origin + 0.5);
-    ++g_hrx.polyline;
-    hrx_draw_text(px, py, text, angle, size);
-    g_plot.dash_pattern = saved;
+    const int px = hrx_trunc((x - g_plot.x_min) / (g_plot.x_max - g_plot.x_min) * g_plot.x_length +
+                             g_plot.x_origin + 0.5);
+    const int py = hrx_trunc((y - g_plot.y_min) / (g_plot.y_max - g_plot.y_min) * g_plot.y_length +
+                             g_plot.y_origin + 0.5);
+    draw_message_at(text, angle, px, py, height);
 }
 
 void hrx_draw_messages(const char* texts, int count, const double* table) {
@@ -531,7 +526,7 @@ void hrx_draw_messages(const char* texts, int count, const double* table) {
         wqm_set_colour(int64_t(m[5]));
         wqm_set_line_width(m[6]);
         const double height = m[2] * g_hrx.scale;
-        const int mode = truncate_int(m[4]);
+        const int mode = hrx_trunc(m[4]);
         const int kind = g_hrx.plot_kind;
         if (kind == HRX_XYZ || kind == HRX_SURFACE || kind == HRX_SURFACE_PICTURE || mode == 2)
             hrx_draw_message_inches(text, m[3], m[0], m[1], height);
