@@ -388,7 +388,7 @@ int parse_delimited_list(const char* s, size_t p) {
     return int(inputs.names.size());
 }
 
-// One of the three parts of a position specification: a number or '*'.
+// One of the three parts of a position: a number or '*'.
 bool read_spec_number(const char* s, size_t& p, uint32_t& value) {
     if (s[p] == '*') {
         ++p;
@@ -494,7 +494,7 @@ int parse_record_fields(const char* s, size_t p) {
         if (c == '#' || c == '$' || c == '(') {
             // Two toggles in a row leave the first without its name.
             if (c != '(' && after_toggle) return fail(p);
-            // A specification followed by another one, or by a toggle,
+            // A position followed by another one, or by a toggle,
             // defines one more field under the name read last.
             if (pending_spec) {
                 if (!field_fits(st)) return fail(p);
