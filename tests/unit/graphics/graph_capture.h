@@ -101,11 +101,19 @@ inline Graph copy_graph(const char* op, const qwtGraph* g) {
         Curve c;
         c.c = g->curves[i];
         const qwtCurve& q = g->curves[i];
-        if (q.useStringLabelsX)
+        // Contours and surfaces carry the first and last grid coordinate
+        // only; their lengths count the grid.
+        const bool grid = q.graphType == 3 || q.graphType == 7;
+        if (grid) {
+            c.x = doubles(q.xData, 2);
+            c.y = doubles(q.yData, 2);
+        } else if (q.useStringLabelsX)
             c.x_labels = labels(q.xData, q.xLength);
         else
             c.x = doubles(q.xData, q.xLength);
-        if (q.useStringLabelsY)
+        if (grid)
+            ;
+        else if (q.useStringLabelsY)
             c.y_labels = labels(q.yData, q.yLength);
         else
             c.y = doubles(q.yData, q.yLength);
