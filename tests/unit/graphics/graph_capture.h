@@ -266,10 +266,18 @@ class GraphTest : public ::testing::Test {
         });
         install();
         reset();
+        const std::string library = definitions();
+        if (!library.empty()) {
+            ASSERT_EQ(run(library), 0) << errors();
+        }
+    }
+    // The structure definitions the programs see: the standard library's
+    // plot structures and commands.
+    virtual std::string definitions() const {
         static const std::string library =
             read_file(std::string(ORVIK_TEST_SOURCE_DIR) + "/../../../stdlib/src/plot.src");
-        ASSERT_FALSE(library.empty());
-        ASSERT_EQ(run(library), 0) << errors();
+        EXPECT_FALSE(library.empty());
+        return library;
     }
     void TearDown() override {
         graph_host_install(nullptr);
