@@ -5,7 +5,9 @@
 // each column contiguous) or into label lists.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "df_convert.h"
 #include "error_numbers.h"
@@ -160,9 +162,19 @@ int plot_draw_xy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
         rec->set_curves(size_t(curves));
         if (int err = apply_control(c, *rec, control, type, form->add)) return c.fail(err);
 
-        std::vector<double> block(size_t(2 * curves * n));
-        double* xh = block.data();
-        double* yh = xh + curves * n;
+        // One block, x part then y part, each as long as the curves read
+        // into it: column k starts k rows of its argument in and runs n
+        // values (a box curve reads element k). It is filled where the
+        // arguments go; what the curves read beyond that is zeroed once the
+        // wiring is known.
+        const bool box_values = type == GRAPH_BOX;
+        const int64_t x_part =
+            std::max({x.elements, (x.cols - 1) * x.rows + n, box_values ? curves : int64_t(0)});
+        const int64_t y_part = std::max({y.elements, x.elements, (y.cols - 1) * y.rows + n});
+        std::unique_ptr<double[]> block(new double[size_t(x_part + y_part)]);
+        double* xh = block.get();
+        double* yh = xh + x_part;
+        int64_t x_written = 0, y_written = 0;
         LabelList xl, yl;
         std::vector<double> positions;
         auto position_list = [&]() -> double* {
@@ -176,21 +188,26 @@ int plot_draw_xy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
         if (opcode == PLOTHISTF && y.elements == 1) {
             for (int64_t i = 0; i < x.elements; ++i) yh[i] = double(i + 1);
             transpose_real(mat_data(x.v), x.rows, x.cols, xh);
+            x_written = y_written = x.elements;
             y_done = true;
         } else if (x.textual) {
             xl.build(ws, x.v, std::max(n, curves));
         } else if (!form->add && x.elements == 1 && (type == GRAPH_BAR || opcode == PLOTBOX)) {
             for (int64_t i = 0; i < n; ++i) xh[i] = double(i + 1);
+            x_written = n;
         } else {
             transpose_real(mat_data(x.v), x.rows, x.cols, xh);
+            x_written = x.elements;
         }
         if (!y_done) {
             if (y.textual) {
                 yl.build(ws, y.v, std::max(n, curves));
             } else if (type == GRAPH_HORIZONTAL_BAR && y.elements == 1) {
                 for (int64_t i = 0; i < n; ++i) yh[i] = double(i + 1);
+                y_written = n;
             } else {
                 transpose_real(mat_data(y.v), y.rows, y.cols, yh);
+                y_written = y.elements;
             }
         }
         // Column k of x and of y: label lists have a column stride of their
@@ -238,6 +255,21 @@ int plot_draw_xy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
                 }
             }
         }
+        // A column read past the argument's own values (a one-element x
+        // against several rows) meets zeros.
+        auto zero_gap = [&](double* part, int64_t size, int64_t written) {
+            int64_t extent = written;
+            for (int64_t k = 0; k < curves; ++k)
+                for (auto [p, len] : {std::pair{cv[k].xData, cv[k].xLength},
+                                      std::pair{cv[k].yData, cv[k].yLength}}) {
+                    const double* d = static_cast<const double*>(p);
+                    if (d >= part && d < part + size)
+                        extent = std::max(extent, int64_t(d - part) + int64_t(len));
+                }
+            std::fill(part + written, part + std::min(extent, size), 0.0);
+        };
+        zero_gap(xh, x_part, x_written);
+        zero_gap(yh, y_part, y_written);
         for (int64_t k = 0; k < curves; ++k) {
             qwtCurve& cu = cv[k];
             if (type == GRAPH_VERTICAL_SPAN_BAR || type == GRAPH_VERTICAL_SPAN_LINE) {
