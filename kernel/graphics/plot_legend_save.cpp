@@ -40,9 +40,11 @@ int struct_pointer_check(WorkspaceInfo* ws, ValueDescriptor* stack, const ValueD
             for (int32_t i = 0; defs && i < defs->count; ++i)
                 if (defs->defs[i].id == v->inl.st.def_id) def = &defs->defs[i];
             if (!def) return ERR_NOT_INITIALIZED;
-            const uint32_t keep = v->type & tw::FRAME_LEVEL_MASK;
+            // The new instance belongs to the local's frame, which frees it
+            // when the procedure returns.
+            const uint32_t level = v->type & tw::FRAME_LEVEL_MASK;
             if (initialize_strucdesc(ws, v, def, def->members)) return ERR_NO_MEMORY;
-            v->type = (v->type & ~tw::FRAME_LEVEL_MASK) | keep;
+            v->type = (v->type & ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK)) | tw::FRAME_OWNED | level;
         }
     }
     if (!v || type_code(v) != GSTRUCT || !v->data) return ERR_NOT_INITIALIZED;
