@@ -392,7 +392,7 @@ enum ErrorNumber : int {
     ERR_INPUT4_TYPE = 658,               // Input 4 of wrong type
     ERR_POSITIVE_INTEGER_VALUE = 659,    // Input must be positive integer value
     ERR_NOT_BETWEEN_0_AND_1 = 660,       // Input must be between 0 and 1
-    ERR_INPUT1_MUST_BE_STRING = 661,     // Input 1 must be a string (the plot commands)
+    ERR_INPUT1_MUST_BE_STRING = 661,     // Input 1 must be a string
     ERR_INPUT2_INVALID = 663,            // Input 2 invalid
     ERR_LEGEND_LABEL_TYPE = 666,         // 'legend label' parameter of wrong type
     ERR_DF_NOT_ABOVE_ROWS = 670,         // Deg of freedom must be > rows of cov mat

@@ -100,8 +100,8 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
 // Words of the vocabulary without a handler (graphics words not built yet,
 // and the compile-time words do and endp): error 20 with the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
-    const std::pair<uint32_t, const char*> cases[] = {{PLOTADDPOLAR, "plotaddpolar"},
-                                                      {PLOTADDBAR, "plotaddbar"},
+    const std::pair<uint32_t, const char*> cases[] = {{PLOTSETTITLE, "__plotsettitle"},
+                                                      {PLOTSETGRID, "__plotsetgrid"},
                                                       {DO, "do"},
                                                       {ENDPROC, "endp"}};
     for (const auto& [word, name] : cases) {
