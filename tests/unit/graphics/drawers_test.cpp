@@ -122,6 +122,27 @@ TEST_F(Drawers, TimeSeriesFromADateColumn) {
     EXPECT_STREQ(only_graph().g.xAxis[1].ticLabelFormat, "YYYY-MO");
 }
 
+TEST_F(Drawers, TimeSeriesFirstLabelledDateInFullForm) {
+    // A first label of another digit count than the dates is made a full
+    // date number; one of the same count is kept.
+    ASSERT_EQ(run("struct plotControl p; p.xAxis.firstLabeled = 2001;"
+                  " plotts(p, 20010101000000|20010201000000, \"days\", 1|2);"),
+              0)
+        << errors();
+    EXPECT_EQ(only_graph().g.xAxis[0].firstLabeled, 20010100000000);
+    ASSERT_EQ(run("struct plotControl p; p.xAxis.firstLabeled = 20010115000000;"
+                  " plotts(p, 20010101000000|20010201000000, \"days\", 1|2);"),
+              0)
+        << errors();
+    EXPECT_EQ(only_graph().g.xAxis[0].firstLabeled, 20010115000000);
+    // High-frequency series keep it as it is.
+    ASSERT_EQ(run("struct plotControl p; p.xAxis.firstLabeled = 2001;"
+                  " plottshf(p, 20010101000000|20010201000000, \"days\", 1|2);"),
+              0)
+        << errors();
+    EXPECT_EQ(only_graph().g.xAxis[0].firstLabeled, 2001);
+}
+
 TEST_F(Drawers, TimeSeriesRefusals) {
     const struct {
         const char* program;
