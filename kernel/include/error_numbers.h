@@ -439,7 +439,7 @@ enum ErrorNumber : int {
         721, // Graph WARNING: Command ignored. No screen or virtual framebuffer found.
     ERR_GRAPH_UNKNOWN_PROFILE = 722, // Graph Error: Unknown profile name specified
     ERR_GRAPH_NO_ACTIVE = 723,       // Graph Error: No active graph available
-    ERR_FUNCTION_EVAL_FAILED = 725, // Function evaluation failed
+    ERR_FUNCTION_EVAL_FAILED = 725,  // Function evaluation failed
     ERR_GRAPH_STUB_LIBRARY =
         726, // Graph WARNING: Linked to graphics stub library. No action possible.
     ERR_COLUMNS_NOT_COMPATIBLE = 727, // Input columns are not element-by-element compatible
