@@ -174,4 +174,13 @@ TEST_F(XyFamily, HostStatusesBecomeWarningsOrErrors) {
     }
 }
 
+TEST_F(XyFamily, WithoutAHostTableEveryOperationAnswersTheStubStatus) {
+    graph_host_install(nullptr);
+    EXPECT_EQ(run("__plotxy(1|2, 3|4);"), 726);
+    EXPECT_EQ(run("plotCloseAll();"), 726);
+    EXPECT_EQ(run("plotaddtextbox(\"a\", 1, 2);"), 726);
+    install();
+    EXPECT_EQ(run("__plotxy(1|2, 3|4);"), 0);
+}
+
 } // namespace
