@@ -115,10 +115,11 @@ int intrinsic_plotcustomlayout(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
         "plotCustomLayout: third input, graph width, must be between 0 and 1\n",
         "plotCustomLayout: fourth input, graph height, must be between 0 and 1\n"};
     double v[4];
-    // From the last argument to the first.
-    for (int i = 3; i >= 0; --i) {
+    // From the last argument to the first: their types, then their ranges.
+    for (int i = 3; i >= 0; --i)
         if (!first_number(&stack[top - 3 + i], &v[i]))
             return raise_error(ws, stack, hash, top, type_errors[i]);
+    for (int i = 3; i >= 0; --i) {
         if (!(v[i] >= 0.0 && v[i] <= 1.0)) {
             intrinsic_errorf(ws, "%s", messages[i]);
             return raise_error(ws, stack, hash, top, ERR_NOT_BETWEEN_0_AND_1);

@@ -67,6 +67,8 @@ TEST_F(Settings, LayoutRefusalsChangeNothing) {
         {"plotCustomLayout(0, 0, 1, 2);", 660,
          "plotCustomLayout: fourth input, graph height, must be between 0 and 1\n"},
         {"plotCustomLayout(\"x\", 0, 1, 1);", 644, nullptr},
+        // Every type is checked before any range.
+        {"plotCustomLayout(\"x\", 0, 2, 1);", 644, nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.program);
