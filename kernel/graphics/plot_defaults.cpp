@@ -131,8 +131,11 @@ int intrinsic_plotgetdefaults(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
         if (int e = graph_host::map_status(ctx,
                                            graph_host::apply_preferences(&rec->g, profile.c_str())))
             return c.fail(e);
-        // The host fills the record in place; its curves stay ours.
+        // The host fills the record in place; its curves stay ours, and
+        // nothing the host may have attached is the engine's to free.
         rec->g.curves = rec->curves.data();
+        rec->g.curveAttributes = nullptr;
+        rec->g.curveAttributeCount = 0;
         if (rec->g.curveCount < 0 || rec->g.curveCount > kProfileCurves)
             rec->g.curveCount = kProfileCurves;
         const StructDefList* defs = struct_defs_working(ws);
