@@ -62,7 +62,7 @@ void install_graph_host() {
     table.similar_curve_count = [](qwtGraph* g) { return gui_similarGraphCount(g); };
     table.add_annotation = [](plotAnnotation* a) { return gui_requestAddAnnotation(a); };
     table.save_graph = [](const char* file, int units, int dpi, double second, double first) {
-        return gui_requestSaveGraph(file, units, double(dpi), second, first);
+        return gui_requestSaveGraph(file, units, dpi, second, first);
     };
     table.apply_preferences = [](qwtGraph* g, const char* profile, int offset) {
         return gui_getPlotDefaults(g, profile, offset);
