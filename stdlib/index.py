@@ -2,9 +2,9 @@
 """The standard library index and its sources.
 
 Without arguments: prints, for each source file of src/, the index block that
-lists its public symbols (procedures, keywords, structure types and declared
-globals; names that begin with "__" are the files' own helpers and are not
-listed), with the line of each definition.
+lists its symbols (procedures, keywords, structure types and declared
+globals, the helpers whose names begin with "__" too, so that one file can
+call another's), with the line of each definition.
 
 With --write: rewrites orvik.lco as its leading comment and those blocks.
 
@@ -27,7 +27,7 @@ DEFINITIONS = [
 
 
 def definitions(path):
-    """(name, kind, line) of each public definition of a source file."""
+    """(name, kind, line) of each definition of a source file."""
     found = []
     in_comment = False
     for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
@@ -50,8 +50,7 @@ def definitions(path):
                 kind, name = m.group(1).lower(), m.group(2)
             else:
                 name = m.group(1)
-            if not name.startswith("__"):
-                found.append((name, kind, number))
+            found.append((name, kind, number))
             break
     return found
 

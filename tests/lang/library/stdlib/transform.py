@@ -143,4 +143,28 @@ show([["n", "when", "grp", "last"]])
 show([[0, 1, 2, 3]])
 show([[1]])
 
+# One row: names and kinds (1 number, 0 string) kept.
+show([["n", "new", "t"]])
+show([[1, 0, 0, 0]])
+
+# A string column, empty texts missing: filled forward, backward and with
+# the most frequent text (of equally frequent ones the first in byte order).
+colour = ["", "red", "", "blue", ""]
+
+
+def fill(texts, backward):
+    seq = list(reversed(texts)) if backward else list(texts)
+    for i in range(1, len(seq)):
+        if seq[i] == "":
+            seq[i] = seq[i - 1]
+    return list(reversed(seq)) if backward else seq
+
+
+known = [c for c in colour if c]
+mode = sorted(set(known), key=lambda c: (-known.count(c), c))[0]
+show([[c + "|"] for c in fill(colour, False)])
+show([[c + "|"] for c in fill(colour, True)])
+show([[(c or mode) + "|"] for c in colour])
+show([[float(c.startswith("r")), float(c.endswith("ue"))] for c in colour])
+
 pathlib.Path(__file__).with_name("transform.out").write_text("\n".join(out) + "\n")

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Bad input to loadd, loaddsa and dataopen, one small Orvik program per
-case: each must end with the error lines of the table (the lines of standard
+"""Bad input to the standard library (loading, the translator's helpers, the
+transformations), one small Orvik program per case: each must end with the error lines of the table (the lines of standard
 error that begin with "error"; the library's call positions are left out,
 as they name the build tree) and print what the table says first.
 
-Usage: loadd_errors.py TORVIK SCRATCH."""
+Usage: refusals.py TORVIK SCRATCH."""
 import os
 import shutil
 import subprocess
@@ -49,16 +49,42 @@ CASES = [
      ["error : ERROR: loadd: the date format in 'date($City, %Y)' must stand in single quotes."], ENDED),
     ("dataopen_mode", SET + 'x = dataopen("set", "write");',
      ["error : ERROR: dataopen: mode 'write' is not read, append or update."], ENDED),
+    ("getnamesa_absent", 'x = getnamesa("absent");',
+     ["error : ERROR: getnamesa: cannot open the data set absent."], ENDED),
     # A text file under a data set's name is refused by the data set reader.
     ("not_a_data_set", 'x = loadd("notes.dat");', ["error G0014 : File not found 'notes.dht'"], ENGINE_FAILED),
     ("control_not_structure", 'x = loadd("people.dta", "", 5);',
      ["error G0181 : Illegal assignment - type mismatch"], ENGINE_FAILED),
+    # The transformations and the translator's helpers.
+    ("lag_periods", "x = lag(1|2, 1.5);", ["error : ERROR: lag: the periods must be an integer scalar."], ENDED),
+    ("lag_text", 'x = lag("a");', ["error : ERROR: lag: the argument must be a matrix or a dataframe."], ENDED),
+    ("movingave_window", "x = movingave(1|2, 0);",
+     ["error : ERROR: movingave: the window must be an integer of 1 or more."], ENDED),
+    ("impute_method", 'x = impute(1|miss(0,0), "avg");',
+     ["error : ERROR: impute: unknown method 'avg' (mean, median, mode, ffill or bfill)."], ENDED),
+    ("impute_mean_of_category", 'x = impute(lag(asdf("a" $| "b", "c"), 1), "mean");',
+     ["error : ERROR: impute: method 'mean' needs a numeric column, column 1 is not."], ENDED),
+    ("starts_with_number", 'x = startsWith(5, "a");',
+     ["error : ERROR: startsWith: the argument must be a string, a string array or a dataframe."], ENDED),
+    ("ends_with_number", 'x = endsWith("abc", 5);',
+     ["error : ERROR: endsWith: the text to look for must be a string."], ENDED),
+    ("date_part_of_text", 'x = dtYear("2024");',
+     ["error : ERROR: dtYear: the argument must be a date column or numbers."], ENDED),
+    ("insert_position", 'x = insertcols(asdf(1|2, "a"), 2, 3|4);',
+     ["error : ERROR: insertcols: the position must be an integer from 0 to the columns of x."], ENDED),
+    ("insert_rows", 'x = insertcols(asdf(1|2, "a"), "a", 3);',
+     ["error : ERROR: insertcols: the added columns must have as many rows as x."], ENDED),
+    ("insert_unknown_column", 'x = insertcols(asdf(1|2, "a"), "b", 3|4);',
+     ["error : indexing error: column 'b' not found.", "error G0472 : Invalid name"], ENGINE_FAILED),
+    ("code_values", "x = code(1|0, 5);",
+     ["error : ERROR: code: v must have one row more than e has columns."], ENDED),
+    ("getpath_number", "x = getpath(5);", ["error : ERROR: getpath: the data set name must be a string."], ENDED),
 ]
 
 
 def main():
     torvik = os.path.abspath(sys.argv[1])
-    scratch = os.path.join(os.path.abspath(sys.argv[2]), "library", "loadd_errors")
+    scratch = os.path.join(os.path.abspath(sys.argv[2]), "library", "refusals")
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     os.chdir(scratch)
