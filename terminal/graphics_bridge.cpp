@@ -16,6 +16,7 @@
 #include "error_numbers.h"
 #include "errors.h"
 #include "exec_context.h"
+#include "graph_host.h"
 #include "hooks.h"
 #include "ovgraphics.h"
 #include "system_services.h"
@@ -52,6 +53,24 @@ int terminal_cursor_type(int) {
 
 void install_console_callbacks() {
     set_console_screen_functions(clear_terminal_screen, terminal_cursor_type);
+}
+
+void install_graph_host() {
+    GraphHostTable table{};
+    table.show_graph = [](qwtGraph* g) { return gui_requestGraph(g); };
+    table.add_curves = [](qwtGraph* g) { return gui_requestAddCurves(g); };
+    table.similar_curve_count = [](qwtGraph* g) { return gui_similarGraphCount(g); };
+    table.add_annotation = [](plotAnnotation* a) { return gui_requestAddAnnotation(a); };
+    table.save_graph = [](const char* file, int units, int dpi, double second, double first) {
+        return gui_requestSaveGraph(file, units, dpi, second, first);
+    };
+    table.apply_preferences = [](qwtGraph* g, const char* profile, int offset) {
+        return gui_getPlotDefaults(g, profile, offset);
+    };
+    table.open_window = gui_requestNewGraphTab;
+    table.close_all = gui_requestCloseAllGraphs;
+    table.map_result = map_graph_result;
+    graph_host_install(&table);
 }
 
 int map_graph_result(ExecContext_struct* ctx, int result) {

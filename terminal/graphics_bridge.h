@@ -10,6 +10,8 @@ void install_console_callbacks();
 void clear_terminal_screen();
 // csrtype: the terminal has no cursor shapes; every request gives 1.
 int terminal_cursor_type(int mode);
+// Installs the graph host table: the forwards below and map_graph_result.
+void install_graph_host();
 // A graphics library result as an engine result: 0 stays 0; the two
 // warnings (no screen, the stub library in place) are posted as warnings at
 // the context's line and give 0, so the command carries on; any other

@@ -161,6 +161,7 @@ int terminal_main(int argc, char** argv, bool profrun) {
 
     install_terminal_hooks();
     install_console_callbacks();
+    install_graph_host();
     if (engine_initialize() != 0) return 1;
     st.workspace = ORVIK_NewWorkspace("main");
     if (!st.workspace) {

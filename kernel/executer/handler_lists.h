@@ -15,6 +15,7 @@
 #include "executer/executer_handlers.h"
 #include "files/files_handlers.h"
 #include "foreign/foreign_handlers.h"
+#include "graphics/graphics_handlers.h"
 #include "import/import_handlers.h"
 #include "indexing/indexing_handlers.h"
 #include "library/library_handlers.h"
@@ -64,4 +65,5 @@
     ORVIK_EIGEN_HANDLERS(X)                                                                        \
     ORVIK_STATFILES_HANDLERS(X)                                                                    \
     ORVIK_FOREIGN_HANDLERS(X)                                                                      \
+    ORVIK_GRAPHICS_HANDLERS(X)                                                                     \
     /* every line above ends with a backslash, so that a list joins in one line */

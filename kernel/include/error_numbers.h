@@ -238,6 +238,7 @@ enum ErrorNumber : int {
     ERR_END_OF_STATEMENT = 460,              // Unexpected end of statement
     ERR_TOO_MANY_DATA = 461,                 // Too many data items
     ERR_NEGATIVE_TRIM = 462,                 // Negative trim value
+    ERR_GRAPH_FAILURE = 463,                 // Failure generating graph
     ERR_STRUCT_REDEF_COUNT = 465,            // Redefinition of structure, number of elements
     ERR_STRUCT_REDEF_TYPE = 466,             // Redefinition of structure, type mismatch
     ERR_STRUCT_REDEF_MEMBER = 467,           // Redefinition of structure, unrecognized member
@@ -390,7 +391,10 @@ enum ErrorNumber : int {
     ERR_RNG_GET_GLOBAL = 656,            // Failed to get RNG global state
     ERR_INPUT4_TYPE = 658,               // Input 4 of wrong type
     ERR_POSITIVE_INTEGER_VALUE = 659,    // Input must be positive integer value
+    ERR_NOT_BETWEEN_0_AND_1 = 660,       // Input must be between 0 and 1
+    ERR_INPUT1_MUST_BE_STRING = 661,     // Input 1 must be a string
     ERR_INPUT2_INVALID = 663,            // Input 2 invalid
+    ERR_LEGEND_LABEL_TYPE = 666,         // 'legend label' parameter of wrong type
     ERR_DF_NOT_ABOVE_ROWS = 670,         // Deg of freedom must be > rows of cov mat
     ERR_INPUT5_TYPE = 671,               // Input 5 of wrong type
     ERR_RHS_WRONG_TYPE = 673,            // Input 1: RHS, of wrong type
@@ -433,7 +437,9 @@ enum ErrorNumber : int {
     ERR_FILE_OPEN = 720,            // File open error
     ERR_GRAPH_NO_SCREEN =
         721, // Graph WARNING: Command ignored. No screen or virtual framebuffer found.
-    ERR_FUNCTION_EVAL_FAILED = 725, // Function evaluation failed
+    ERR_GRAPH_UNKNOWN_PROFILE = 722, // Graph Error: Unknown profile name specified
+    ERR_GRAPH_NO_ACTIVE = 723,       // Graph Error: No active graph available
+    ERR_FUNCTION_EVAL_FAILED = 725,  // Function evaluation failed
     ERR_GRAPH_STUB_LIBRARY =
         726, // Graph WARNING: Linked to graphics stub library. No action possible.
     ERR_COLUMNS_NOT_COMPATIBLE = 727, // Input columns are not element-by-element compatible

@@ -762,6 +762,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
 #define ORVIK_LATER_OPCODE_LIST(X)                                                                 \
     X(SPSOL, 1863)                                                                                 \
     X(SPSOLPD, 1864)                                                                               \
+    X(PLOTTS, 1867)                                                                                \
+    X(PLOTADDTS, 1868)                                                                             \
     X(DELROWS, 1869)                                                                               \
     X(THREADSELF, 1870)                                                                            \
     X(DBADDDATABASE, 1871)                                                                         \
@@ -818,6 +820,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(DBGETDRIVERS, 1922)                                                                          \
     X(DBSETCONNECTOPTIONS, 1923)                                                                   \
     X(DBQUERYBINDVALUE, 1924)                                                                      \
+    X(PLOTAREA, 1925)                                                                              \
     X(DBQUERYGETLASTINSERTID, 1926)                                                                \
     X(DBQUERYGETLASTQUERY, 1927)                                                                   \
     X(DBQUERYSETFORWARDONLY, 1928)                                                                 \
@@ -837,8 +840,12 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(THREADFOR, 1942)                                                                             \
     X(THREADENDFOR, 1943)                                                                          \
     X(NTOS, 1944)                                                                                  \
+    X(PLOTADDSHAPE, 1945)                                                                          \
+    X(PLOTADDARROW, 1946)                                                                          \
+    X(PLOTADDTEXTBOX, 1947)                                                                        \
     X(LDLSOL, 1948)                                                                                \
     X(RNDCHISQUARE, 1949)                                                                          \
+    X(PLOTADDAREA, 1951)                                                                           \
     X(DOTS, 1952)                                                                                  \
     X(PDFBINOMIAL, 1953)                                                                           \
     X(PDFHYPERGEO, 1954)                                                                           \
@@ -848,6 +855,9 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(RESCALE, 1958)                                                                               \
     X(RNDHYPERGEO, 1959)                                                                           \
     X(QZ, 1960)                                                                                    \
+    X(PLOTADDSURFACE, 1968)                                                                        \
+    X(PLOTERRORBAR, 1969)                                                                          \
+    X(PLOTADDERRORBAR, 1970)                                                                       \
     X(MPIBROADCASTSYM, 1971)                                                                       \
     X(MPISCATTERSYM, 1972)                                                                         \
     X(MPIGATHERSYM, 1973)                                                                          \
@@ -866,6 +876,12 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(SYLVESTER, 1986)                                                                             \
     X(BESSELK, 1988)                                                                               \
     X(EVAL, 1989)                                                                                  \
+    X(PLOTCANVASSIZE, 1990)                                                                        \
+    X(GETCOLORPALETTE, 1991)                                                                       \
+    X(LISTCOLORPALETTES, 1992)                                                                     \
+    X(GETHSLPALETTE, 1993)                                                                         \
+    X(GETHSLUVPALETTE, 1994)                                                                       \
+    X(BLENDCOLORPALETTE, 1995)                                                                     \
     X(CONSTINDEX, 1996)                                                                            \
     X(VCAT_CHAIN, 1997)                                                                            \
     X(HCAT_CHAIN, 1998)                                                                            \
@@ -881,6 +897,10 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(STRREPLACE, 2008)                                                                            \
     X(ISMEMBER, 2009)                                                                              \
     X(ROWCONTAINS, 2010)                                                                           \
+    X(PLOTTSLOG, 2011)                                                                             \
+    X(PLOTADDTSLOG, 2012)                                                                          \
+    X(PLOTTSHF, 2013)                                                                              \
+    X(PLOTADDTSHF, 2014)                                                                           \
     X(STRCTOPOSIX, 2015)                                                                           \
     X(STRCTODT, 2016)                                                                              \
     X(POSIXTOSTRC, 2017)                                                                           \
@@ -902,10 +922,13 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(INTERNAL_AGGREGATE, 2033)                                                                    \
     X(MODEC, 2034)                                                                                 \
     X(DYNARGSGET, 2036)                                                                            \
+    X(PLOTXYFILL, 2038)                                                                            \
     X(SPRINTF, 2039)                                                                               \
     X(FORMATSTR, 2040)                                                                             \
     X(DYNARGSCOUNT, 2041)                                                                          \
     X(DYNARGSTYPES, 2042)                                                                          \
+    X(PLOTBARH, 2043)                                                                              \
+    X(PLOTADDBARH, 2044)                                                                           \
     X(DBEXECQUERIES, 2045)                                                                         \
     X(SETCOLNAMES, 2046)                                                                           \
     X(GETCOLNAMES, 2047)                                                                           \
@@ -923,8 +946,12 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(TOKENIZEINSTRUCTION, 2059)                                                                   \
     X(COPYMETADATA, 2060)                                                                          \
     X(GETCOLDATEFORMATS, 2061)                                                                     \
+    X(PLOTADDXYFILL, 2062)                                                                         \
+    X(PLOTCLOSEALL, 2063)                                                                          \
     X(RESETSOURCEPATHS, 2064)                                                                      \
     X(ASDF, 2065)                                                                                  \
+    X(PLOTADDVBAR, 2066)                                                                           \
+    X(PLOTADDHBAR, 2067)                                                                           \
     X(NORMALIZECOLLABELS, 2068)                                                                    \
     X(DFNAME, 2069)                                                                                \
     X(DFTYPE, 2070)                                                                                \
@@ -934,6 +961,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(ISROWDUPLICATE, 2074)                                                                        \
     X(CURRENTPROCNAME, 2075)                                                                       \
     X(FINDSEQUENCE, 2076)                                                                          \
+    X(PLOTADDVLINE, 2077)                                                                          \
+    X(PLOTADDHLINE, 2078)                                                                          \
     X(OUTERJOIN, 2079)                                                                             \
     X(WARNINGLOG, 2080)                                                                            \
     X(WARNINGLOGAT, 2081)                                                                          \

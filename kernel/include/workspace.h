@@ -16,6 +16,24 @@ struct StructDefTable;
 struct metadataTables;
 struct pLibd;
 
+// The plot layout cell: mode 1 grid, 2 custom; fractions of the canvas, y
+// measured downwards from the top.
+struct PlotLayoutSetting {
+    uint32_t mode;
+    double x;
+    double y;
+    double width;
+    double height;
+};
+
+// The canvas size: units 0 inherit, 1 fill, 2 px, 3 mm, 4 in; dpi 0 when not given.
+struct CanvasSizeSetting {
+    uint32_t units;
+    double width;
+    double height;
+    double dpi;
+};
+
 struct WorkspaceInfo_struct {
     // Global symbol table.
     GlobalSymbolTable* globals;
@@ -171,6 +189,13 @@ struct WorkspaceInfo_struct {
 
     // Every open file of the workspace (files.h).
     FileHandleTable file_handles;
+
+    // Where the next graph goes on the canvas and how large the canvas is:
+    // written by the layout and canvas-size commands, copied into every graph
+    // record; both sides hold the plot-settings lock (graphics/plot_settings.h)
+    // for the copy, so that a thread never sees a half-written setting.
+    PlotLayoutSetting plot_layout;
+    CanvasSizeSetting plot_canvas;
 };
 
 using WorkspaceInfo = WorkspaceInfo_struct;

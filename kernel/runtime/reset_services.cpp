@@ -1,16 +1,10 @@
 // Least forms of the services named in reset_services.h: the areas that own
-// files, plots, printing and the interrupt state replace them with the real
+// files, printing and the interrupt state replace them with the real
 // ones. The active-call report lives in call_stack.cpp.
 #include "reset_services.h"
 
 #include "interrupt.h"
 #include "print.h"
-
-int intrinsic_plotclearlayout(WorkspaceInfo*, int top) {
-    return top;
-}
-
-void plot_canvas_size_reset(WorkspaceInfo*) {}
 
 // The output-file writer posts its own failures (153).
 int close_output_file(WorkspaceInfo* ws, ExecContext* ctx) {

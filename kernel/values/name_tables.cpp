@@ -256,6 +256,10 @@ bool is_argless_function_opcode(int code) {
     case DBQUERYGETLASTERRORNUM:
     case DBQUERYGETLASTERRORTEXT:
     case FSTRERROR:
+    case PLOTCLEARLAYOUT:
+    case PLOTOPENWINDOW:
+    case PLOTCLOSEALL:
+    case LISTCOLORPALETTES:
         return true;
     default:
         return false;

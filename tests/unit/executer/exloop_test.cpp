@@ -18,8 +18,8 @@ TEST_F(Loop, AutostopAloneFinishesWithTheTopUnchanged) {
 }
 
 TEST_F(Loop, UndefinedWordsAreLoggedAndFailTheRun) {
-    for (uint32_t word : {0u, 1u, 5u, 11u, 16u, 18u, 27u, 40u, 257u, 279u, 552u, 769u, 791u, 808u,
-                          1127u, 2101u}) {
+    for (uint32_t word :
+         {0u, 1u, 5u, 11u, 16u, 18u, 27u, 40u, 257u, 279u, 552u, 769u, 791u, 808u, 1127u, 2101u}) {
         Code c;
         c.integer(3).u32(word).u32(AUTOSTOP);
         EXPECT_EQ(run(c), EXLOOP_FAILED) << word;
@@ -100,8 +100,8 @@ TEST_F(Loop, FailingOperatorReleasesItsOperandsAndEveryTemporaryBelow) {
 // Words of the vocabulary without a handler (graphics words not built yet,
 // and the compile-time words do and endp): error 20 with the name.
 TEST_F(Loop, WordsWhoseHandlersAreMissingFailWithTheWordNamed) {
-    const std::pair<uint32_t, const char*> cases[] = {{PLOTADDPOLAR, "plotaddpolar"},
-                                                      {PLOTADDBAR, "plotaddbar"},
+    const std::pair<uint32_t, const char*> cases[] = {{PLOTSETTITLE, "__plotsettitle"},
+                                                      {PLOTSETGRID, "__plotsetgrid"},
                                                       {DO, "do"},
                                                       {ENDPROC, "endp"}};
     for (const auto& [word, name] : cases) {

@@ -1,0 +1,99 @@
+"""The graph commands' refusals as a program sees them: one small program
+per case (run by tests/lang/error_cases.py) with the explanatory message
+and the engine error that stop it. The drawers are called by their
+intrinsic names, so that no procedure frame shows in the messages."""
+
+def err(number, text):
+    return f"error G{number:04d} : {text}"
+
+
+def msg(text):
+    return f"error : {text}"
+
+
+CASES = [
+    ("xy_dimensions", "__plotxy(ones(5,2), ones(5,3));",
+     [err(520, "Arguments have incompatible dimensions")], ""),
+    # The input report names the intrinsic and the offending input.
+    ("xy_missing_single", "__plotxy(miss(0,0), 1);",
+     [err(674, "Invalid input: NaN, INF or Missing value : __plotxy : 1st input")], ""),
+    ("xy_other_structure", "struct plotAnnotation a;\n__plotxy(a, 1, 2);",
+     [err(508, "Structure argument mismatch")], ""),
+    ("xy_count", "__plotxy(1);", [msg("'__plotxy' requires 2-3 arguments, got 1"),
+                                  err(105, "Bad expression or missing arguments")], ""),
+    ("hist_columns", "plothist(ones(3,2), 2);", [err(167, "Argument must be column vector")], ""),
+    ("hist_zero_bins", "plothist(seqa(1,1,4), 0);",
+     [err(659, "Input must be positive integer value")], ""),
+    ("hist_all_missing", "plothist(miss(zeros(3,1),0), 2);",
+     [err(674, "Invalid input: NaN, INF or Missing value")], ""),
+    ("ts_frequency", "plotts(2001, 6, ones(3,1));",
+     [msg("plotTS : Invalid frequency: 6. Valid options are monthly [12], quarterly [4], or "
+          "yearly [1]"), err(117, "Invalid argument")], ""),
+    ("ts_unsorted", "plotts(1|3|2, \"days\", ones(3,1));",
+     [msg("plotTS : date vector must be sorted and increasing"), err(117, "Invalid argument")], ""),
+    ("ts_start", "plotts(50, 12, ones(3,1));", [err(644, "Input 1 of wrong type ")], ""),
+    ("area_rows", "plotarea(ones(2,1), ones(3,2));",
+     [msg("Error in 'plotArea': 'x' input as 2 rows and 'y' has 3 rows"),
+      err(36, "Matrix dimensions are incompatible")], ""),
+    ("band_columns", "plotxyfill(ones(4,1), ones(4,2), ones(4,3));",
+     [msg("Error in 'plotArea': 3 columns in 'y_top', but 2 columns in 'y_bottom'"),
+      err(36, "Matrix dimensions are incompatible")], ""),
+    ("errorbar_negative", "ploterrorbar(1|2, 3|4, 0|-0.5);",
+     [err(104, "Argument must be positive")], ""),
+    ("polar_columns", "plotpolar(ones(10,2), ones(10,3));",
+     [err(520, "Arguments have incompatible dimensions")], ""),
+    ("surface_order", "plotsurface(1~3~2~4, seqa(1,1,3), ones(3,4));",
+     [msg("Error in input, 'x', values must be in increasing order"),
+      err(709, "Incorrect input")], ""),
+    ("shape_invalid", "plotaddshape(\"rect\", 1, 1, 2, 2);",
+     [msg("Error: specified shape type invalid"), err(644, "Input 1 of wrong type ")], ""),
+    ("shape_code", "plotaddshape(4, 1, 1, 2, 2);", [err(176, "Argument out of range")], ""),
+    ("arrow_rows", "plotaddarrow(1|2, 3, 4|5, 6|7, 1);",
+     [msg("in 'plotAddArrow': arg 1 is 2x1, arg 2 is 1x1, arg 3 is 2x1"),
+      err(36, "Matrix dimensions are incompatible")], ""),
+    ("textbox_rows", "plotaddtextbox(\"a\" $| \"b\" $| \"c\", 1|2, 3|4);",
+     [err(36, "Matrix dimensions are incompatible")], ""),
+    ("layout_cell", "plotLayout(2, 2, 0);", [err(659, "Input must be positive integer value")], ""),
+    ("custom_layout_width", "plotCustomLayout(0, 0, 1.5, 1);",
+     [msg("plotCustomLayout: third input, graph width, must be between 0 and 1"),
+      err(660, "Input must be between 0 and 1")], ""),
+    ("canvas_unit", "plotCanvasSize(\"cm\", 10);",
+     [msg("plotCanvasSize: unit not recognized. valid inputs are [ 'inherit' | 'fill' | 'px' "
+          "| 'mm' | 'in' ]"), err(117, "Invalid argument")], ""),
+    ("canvas_size_needed", "plotCanvasSize(\"mm\");",
+     [msg("plotCanvasSize: first input, units, is not 'inherit' or 'fill'. 'size' input required"),
+      err(105, "Bad expression or missing arguments")], ""),
+    ("canvas_warnings", "plotCanvasSize(\"FILL\", 5);\nplotCanvasSize(\"px\", 800|600, 96);\n"
+     "print \"on\";",
+     ["Units specified as 'fill'. Remaining arguments ignored.",
+      "Units specified as pixels. DPI ignored."], "on\n"),
+    ("legend_matrix", "struct plotControl p;\nplotSetLegend(&p, \"a\", 1|2|3);",
+     [msg("'plotSetLegend' : third input is matrix, but size is not 2x1"),
+      err(446, "Argument is the wrong size")], ""),
+    ("legend_other_structure", "struct plotAnnotation s;\nplotSetLegend(&s, \"a\");",
+     [err(508, "Structure argument mismatch")], ""),
+    ("legend_label", "struct plotControl p;\nplotSetLegend(&p, 5);",
+     [err(666, "'legend label' parameter of wrong type")], ""),
+    ("save_size_needed", "plotSave(\"graph.png\");",
+     [msg("'plotSave' : second input, 'size' required for all file types except '.plot'"),
+      err(105, "Bad expression or missing arguments")], ""),
+    ("save_unit", "plotSave(\"graph.png\", 4|3, \"ft\");",
+     [msg("'plotSave' : unit not recognized. valid inputs are ['cm', 'mm', 'in', 'px']."),
+      err(117, "Invalid argument")], ""),
+    ("save_name", "plotSave(5);", [err(661, "Input 1 must be a string")], ""),
+    ("palette_stub", "c = getColorPalette(\"viridis\");",
+     [err(726, "Graph WARNING: Linked to graphics stub library. No action possible.")], ""),
+    ("palette_list_stub", "c = listColorPalettes();",
+     [err(726, "Graph WARNING: Linked to graphics stub library. No action possible.")], ""),
+    ("palette_blend_stub", "c = blendColorPalette(\"red\" $| \"blue\", 4);",
+     [err(726, "Graph WARNING: Linked to graphics stub library. No action possible.")], ""),
+    ("palette_blend_count", "c = blendColorPalette(\"red\" $| \"blue\", 2);",
+     [msg("blendColorPalette: second input, 'ncolors', must be greater than 2"),
+      err(117, "Invalid argument")], ""),
+    ("palette_hue", "c = getHSLPalette(4, 1.5);", [err(660, "Input must be between 0 and 1")], ""),
+    ("defaults_name", "p = plotGetDefaults(5);", [err(644, "Input 1 of wrong type ")], ""),
+]
+
+
+def make_fixtures(source_dir):
+    pass
