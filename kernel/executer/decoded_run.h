@@ -1,0 +1,321 @@
+// The runner of the decoded form, inline in the executer loop: from the
+// entry that starts at pc it runs entries for as long as each one's fast
+// form applies, and returns the original position of the first word that
+// needs its own handler (with the line markers before it already run).
+// Every fast form does exactly what the word's handler does in that case;
+// the conditions are tested before anything changes, so that leaving at a
+// word leaves it unrun.
+#pragma once
+
+#include <atomic>
+
+#include "exec_context.h"
+#include "executer.h"
+#include "executer/decoded.h"
+#include "executer/hot_words.h"
+#include "interrupt.h"
+#include "ops/compare_rules.h"
+#include "ops/operators.h"
+#include "two_arg_frame.h"
+
+namespace decoded {
+
+using RelationDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+inline constexpr RelationDriver RELATION_DRIVERS[] = {op_eq, op_ne, op_lt, op_lte, op_gt, op_gte};
+
+// Two scalar operands above the running statement's floor (the frame's top).
+inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor) {
+    return sp - 1 > floor && type_code(sp) == SCALAR && type_code(sp - 1) == SCALAR;
+}
+
+// The interrupt test of the stores: the run's word (set by error and end
+// statements), then the process-wide flag.
+inline bool store_interrupted(const ExecContext* ctx) {
+    return (ctx->interrupt_flag &&
+            std::atomic_ref<int32_t>(*ctx->interrupt_flag).load(std::memory_order_acquire)) ||
+           interrupt_flag_raised();
+}
+
+inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
+                       int& top_io, bool& interrupt_seen, const char* main_base,
+                       size_t main_length) {
+    const Block* d = block_for(ctx, main_base, main_length);
+    const Entry* e = d ? d->entry_at(pc) : nullptr;
+    if (!e) return pc;
+    const Entry* base = d->entries.data();
+    ValueDescriptor* sp = stack + top_io;
+    ValueDescriptor* const full = stack + ws->local_slot_limit;
+    // The running statement's floor and the frame's first local, renewed
+    // by calls and returns.
+    const ValueDescriptor* floor = stack + ctx->frame->top;
+    ValueDescriptor* locals = stack + ctx->frame->base;
+    const ValueDescriptor* value;
+    int next_top;
+    double saved;
+
+    static const void* const handlers[] = {
+        &&generic,       &&line,      &&real,       &&integer,    &&global,      &&local,
+        &&global_tgt,    &&local_tgt, &&global_upd, &&local_upd,  &&iterval,     &&iterate,
+        &&go_to,         &&plus,      &&minus,      &&dotmult,    &&mult,        &&plus_k,
+        &&minus_k,       &&mult_k,    &&dotmult_k,  &&assign,     &&plus_assign, &&minus_assign,
+        &&plus_k_assign, &&compare,   &&compare_k,  &&mod_k_eq_k, &&branch_if,   &&branch_while,
+        &&branch_until,  &&file,      &&frame,      &&call,       &&ret,
+    };
+    static_assert(std::size(handlers) == E_OP_COUNT);
+#define ORVIK_DISPATCH()                                                                           \
+    do {                                                                                           \
+        if (e->has_line) ctx->line = e->line;                                                      \
+        goto* handlers[e->op];                                                                     \
+    } while (0)
+#define ORVIK_NEXT()                                                                               \
+    do {                                                                                           \
+        ++e;                                                                                       \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
+// A block switch of a call or return: on in the decoded form of the block
+// now running, or back to the executer loop at pc.
+#define ORVIK_SWITCH_BLOCK()                                                                       \
+    do {                                                                                           \
+        sp = stack + next_top;                                                                     \
+        floor = stack + ctx->frame->top;                                                           \
+        locals = stack + ctx->frame->base;                                                         \
+        d = block_for(ctx, main_base, main_length);                                                \
+        e = d ? d->entry_at(pc) : nullptr;                                                         \
+        if (!e) goto leave_at_pc;                                                                  \
+        base = d->entries.data();                                                                  \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
+// A loop jump polls the interrupt flag; the executer loop then stops the run
+// at the jump's destination.
+#define ORVIK_JUMP(to)                                                                             \
+    do {                                                                                           \
+        e = base + (to);                                                                           \
+        if (interrupt_flag_raised()) [[unlikely]] {                                                \
+            interrupt_seen = true;                                                                 \
+            if (e->has_line) ctx->line = e->line;                                                  \
+            goto cold;                                                                             \
+        }                                                                                          \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
+
+    ORVIK_DISPATCH();
+line:
+    ORVIK_NEXT();
+real:
+integer:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = e->a.d;
+    ORVIK_NEXT();
+global:
+    if (sp >= full || !(value = hot::global_value(ws, e->a.u)) || type_code(value) != SCALAR)
+        goto cold;
+    hot::put_scalar(++sp, value);
+    ORVIK_NEXT();
+local:
+    if (sp >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
+    hot::put_scalar(++sp, value);
+    ORVIK_NEXT();
+global_tgt:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::NOT_OWNED | tw::TARGET | MAT;
+    sp->rows = int64_t(e->a.u);
+    ORVIK_NEXT();
+local_tgt:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::NOT_OWNED | tw::TARGET | LMAT;
+    sp->rows = int64_t(e->a.u);
+    ORVIK_NEXT();
+global_upd:
+    if (sp + 1 >= full || !(value = hot::global_value(ws, e->a.u)) || type_code(value) != SCALAR)
+        goto cold;
+    sp[1].type = tw::NOT_OWNED | tw::TARGET | MAT;
+    sp[1].rows = int64_t(e->a.u);
+    hot::put_scalar(sp + 2, value);
+    sp += 2;
+    ORVIK_NEXT();
+local_upd:
+    if (sp + 1 >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
+    sp[1].type = tw::NOT_OWNED | tw::TARGET | LMAT;
+    sp[1].rows = int64_t(e->a.u);
+    hot::put_scalar(sp + 2, value);
+    sp += 2;
+    ORVIK_NEXT();
+iterval:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = ctx->for_table && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)
+                    ? ctx->for_table[e->a.u].counter
+                    : -1.0;
+    ORVIK_NEXT();
+iterate : {
+    ForLoopEntry& loop = ctx->for_table[ctx->for_level];
+    loop.counter += loop.step;
+    if (hot::loop_ended(loop)) {
+        --ctx->for_level;
+        ORVIK_JUMP(e->alt);
+    }
+    ORVIK_JUMP(e->target);
+}
+go_to:
+    ORVIK_JUMP(e->target);
+plus:
+    if (!scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d += sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+minus:
+    if (!scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d -= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+dotmult:
+    if (!scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d *= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+mult:
+    // The product also keeps its left operand above the unwinding floor
+    // that the executer holds in slot 0.
+    if (sp - 1 <= stack + int32_t(uint32_t(stack[0].count)) || !scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d *= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+    // The constant forms: the constant's push, then the operator with the
+    // constant as its right operand.
+plus_k:
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    sp->inl.d += e->a.d;
+    ORVIK_NEXT();
+minus_k:
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    sp->inl.d -= e->a.d;
+    ORVIK_NEXT();
+dotmult_k:
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    sp->inl.d *= e->a.d;
+    ORVIK_NEXT();
+mult_k:
+    if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
+        type_code(sp) != SCALAR)
+        goto cold;
+    sp->inl.d *= e->a.d;
+    ORVIK_NEXT();
+assign:
+    if (store_interrupted(ctx) || !hot::assign_scalar(ws, stack, ctx->bounds, sp)) goto cold;
+    sp -= 2;
+    ORVIK_NEXT();
+    // The operator's result goes in place; the store then either takes it
+    // or the operand is put back as it was.
+plus_assign:
+    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    saved = sp[-1].inl.d;
+    sp[-1].inl.d += sp->inl.d;
+    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
+        sp[-1].inl.d = saved;
+        goto cold;
+    }
+    sp -= 3;
+    ORVIK_NEXT();
+minus_assign:
+    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    saved = sp[-1].inl.d;
+    sp[-1].inl.d -= sp->inl.d;
+    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
+        sp[-1].inl.d = saved;
+        goto cold;
+    }
+    sp -= 3;
+    ORVIK_NEXT();
+plus_k_assign:
+    if (store_interrupted(ctx) || sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    saved = sp->inl.d;
+    sp->inl.d += e->a.d;
+    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp)) {
+        sp->inl.d = saved;
+        goto cold;
+    }
+    sp -= 2;
+    ORVIK_NEXT();
+compare:
+    // Two scalars: the relation's driver takes them whole (its scalar case
+    // cannot fail).
+    if (!scalar_pair(sp, floor)) goto cold;
+    RELATION_DRIVERS[e->aux](ws, sp - 1, sp);
+    --sp;
+    ORVIK_NEXT();
+compare_k : {
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    ValueDescriptor* right = sp + 1;
+    right->type = tw::SCALAR_WORD;
+    right->inl.d = e->a.d;
+    RELATION_DRIVERS[e->aux](ws, sp, right);
+    ORVIK_NEXT();
+}
+mod_k_eq_k : {
+    // x % k == c for a plain scalar x: the remainder's rule, and the
+    // equality of two numbers that are not missing, as the drivers find
+    // them; a missing remainder or constant takes the words one by one.
+    if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
+        sp->type != tw::SCALAR_WORD)
+        goto cold;
+    const double m = mod_rounded(&sp->inl.d, &e->a.d);
+    const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
+    if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
+    sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
+    ORVIK_NEXT();
+}
+branch_if:
+    if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
+    --sp;
+    if (sp[1].inl.d != 0) ORVIK_NEXT(); // a NaN, missing values included, is true
+    e = base + e->target;
+    ORVIK_DISPATCH();
+branch_while:
+    if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
+    --sp;
+    e = base + (sp[1].inl.d != 0 ? e->alt : e->target);
+    ORVIK_DISPATCH();
+branch_until:
+    if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
+    --sp;
+    e = base + (sp[1].inl.d != 0 ? e->target : e->alt);
+    ORVIK_DISPATCH();
+file:
+    ctx->file_id = uint32_t(e->b.u);
+    ctx->line = uint32_t(e->a.u);
+    ORVIK_NEXT();
+frame : {
+    // The frame of the call that the argument pushes lead to, as
+    // op_frame_setup reserves it.
+    if (sp >= full || ctx->frame_index > MAX_FRAME_INDEX) goto cold;
+    CallFrame* f = &ctx->frames[++ctx->frame_index];
+    f->top = f->base = int(sp - stack);
+    f->record = int64_t(e->a.u);
+    ORVIK_NEXT();
+}
+call:
+    pc = e->next;
+    if ((next_top = hot::enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    ORVIK_SWITCH_BLOCK();
+ret:
+    if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    ORVIK_SWITCH_BLOCK();
+#undef ORVIK_JUMP
+#undef ORVIK_SWITCH_BLOCK
+#undef ORVIK_NEXT
+#undef ORVIK_DISPATCH
+generic:
+cold:
+    top_io = int(sp - stack);
+    return e->word;
+leave_at_pc:
+    top_io = int(sp - stack);
+    return pc;
+}
+
+} // namespace decoded
