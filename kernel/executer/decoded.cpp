@@ -241,6 +241,17 @@ class Translator {
         case LMAT + OP_TARGET: {
             const bool global = w == MAT + OP_TARGET;
             e->a.u = u64_at(b_, operand_slot(i));
+            // v = v + k and v = v - k: one read-modify-write.
+            if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
+                u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
+                is_constant(word_of(i + 2)) && foldable(i, 3) &&
+                (word_of(i + 3) == PLUS || word_of(i + 3) == MINUS) && foldable(i, 4) &&
+                word_of(i + 4) == ASSIGN) {
+                e->op = global ? E_GLOBAL_ADD_K : E_LOCAL_ADD_K;
+                e->b.d = constant_of(i + 2);
+                e->aux = word_of(i + 3) == MINUS;
+                return 5;
+            }
             if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u) {
                 e->op = global ? E_GLOBAL_UPDATE : E_LOCAL_UPDATE;
@@ -297,6 +308,12 @@ class Translator {
         case ASSIGN:
             e->op = E_ASSIGN;
             return 1;
+        case COMMAOP:
+            if (foldable(i, 1) && word_of(i + 1) == RBRK) {
+                e->op = E_ELEMENT;
+                return 2;
+            }
+            break;
         case T_FILE:
             e->op = E_FILE;
             e->b.u = u32_at(b_, it.at + 4);

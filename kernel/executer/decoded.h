@@ -45,16 +45,19 @@ enum Op : uint8_t {
     E_PLUS_ASSIGN,  // PLUS then ASSIGN
     E_MINUS_ASSIGN, // MINUS then ASSIGN
     E_PLUS_K_ASSIGN,
-    E_COMPARE,    // two scalars by the relation's driver (aux the relation)
-    E_COMPARE_K,  // a constant (a) pushed, then COMPARE
-    E_MOD_K_EQ_K, // x % a == b on a scalar x
-    E_IF,         // false: to entry target
-    E_WHILE,      // false: to entry target; true: to entry alt
-    E_UNTIL,      // true: to entry target; false: to entry alt
-    E_FILE,       // file (aux) and line (a) marker
-    E_FRAME,      // a call's frame (record offset a)
-    E_CALL,       // a procedure's call
-    E_RETURN,     // a procedure's return
+    E_COMPARE,      // two scalars by the relation's driver (aux the relation)
+    E_COMPARE_K,    // a constant (a) pushed, then COMPARE
+    E_MOD_K_EQ_K,   // x % a == b on a scalar x
+    E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
+    E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
+    E_ELEMENT,      // COMMAOP then RBRK: the element x[i, j] of a real matrix
+    E_IF,           // false: to entry target
+    E_WHILE,        // false: to entry target; true: to entry alt
+    E_UNTIL,        // true: to entry target; false: to entry alt
+    E_FILE,         // file (aux) and line (a) marker
+    E_FRAME,        // a call's frame (record offset a)
+    E_CALL,         // a procedure's call
+    E_RETURN,       // a procedure's return
     E_OP_COUNT
 };
 

@@ -13,6 +13,7 @@
 #include "executer.h"
 #include "executer/decoded.h"
 #include "executer/hot_words.h"
+#include "indexing.h"
 #include "interrupt.h"
 #include "ops/compare_rules.h"
 #include "ops/operators.h"
@@ -36,6 +37,64 @@ inline bool store_interrupted(const ExecContext* ctx) {
            interrupt_flag_raised();
 }
 
+// A relation of two scalars: the ordered ones by their rule, as the driver
+// applies it to two plain scalars; equality and inequality, and operands
+// that carry more than a number, by the relation's driver itself (its scalar
+// case cannot fail).
+inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, ValueDescriptor* right) {
+    if (left->type == tw::SCALAR_WORD && right->type == tw::SCALAR_WORD) {
+        const double a = left->inl.d, b = right->inl.d;
+        switch (rel) {
+        case REL_LT:
+            left->inl.d = cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_LTE:
+            left->inl.d =
+                cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_GT:
+            left->inl.d = cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_GTE:
+            left->inl.d =
+                cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        default:
+            break;
+        }
+    }
+    RELATION_DRIVERS[rel](ws, left, right);
+}
+
+// A scalar stored into a slot, as the assignment and the element read leave
+// it.
+inline void store_scalar(ValueDescriptor* v, double x) {
+    v->inl.d = x;
+    v->type = tw::SCALAR_WORD;
+    v->count = 0;
+    v->data = nullptr;
+    v->rows = 1;
+    v->cols = 1;
+}
+
+// The real matrix that an indexed reference of a global or a local names,
+// when it is no dataframe and holds its elements; else null.
+inline const ValueDescriptor* element_variable(WorkspaceInfo* ws, ValueDescriptor* stack,
+                                               const FrameBounds* fb, const ValueDescriptor* ref) {
+    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
+    const ValueDescriptor* var;
+    if (type_code(ref) == MAT)
+        var = hot::global_value(ws, uint64_t(ref->rows));
+    else if (type_code(ref) == LMAT)
+        var = &stack[fb->local_base + ref->rows];
+    else
+        return nullptr;
+    if (!var || type_code(var) != MAT || value_is_complex(var) || value_is_dataframe(var) ||
+        !var->data)
+        return nullptr;
+    return var;
+}
+
 inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
                        int& top_io, bool& interrupt_seen, const char* main_base,
                        size_t main_length) {
@@ -54,12 +113,14 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     double saved;
 
     static const void* const handlers[] = {
-        &&generic,       &&line,      &&real,       &&integer,    &&global,      &&local,
-        &&global_tgt,    &&local_tgt, &&global_upd, &&local_upd,  &&iterval,     &&iterate,
-        &&go_to,         &&plus,      &&minus,      &&dotmult,    &&mult,        &&plus_k,
-        &&minus_k,       &&mult_k,    &&dotmult_k,  &&assign,     &&plus_assign, &&minus_assign,
-        &&plus_k_assign, &&compare,   &&compare_k,  &&mod_k_eq_k, &&branch_if,   &&branch_while,
-        &&branch_until,  &&file,      &&frame,      &&call,       &&ret,
+        &&generic,   &&line,       &&real,         &&integer,      &&global,
+        &&local,     &&global_tgt, &&local_tgt,    &&global_upd,   &&local_upd,
+        &&iterval,   &&iterate,    &&go_to,        &&plus,         &&minus,
+        &&dotmult,   &&mult,       &&plus_k,       &&minus_k,      &&mult_k,
+        &&dotmult_k, &&assign,     &&plus_assign,  &&minus_assign, &&plus_k_assign,
+        &&compare,   &&compare_k,  &&mod_k_eq_k,   &&global_add_k, &&local_add_k,
+        &&element,   &&branch_if,  &&branch_while, &&branch_until, &&file,
+        &&frame,     &&call,       &&ret,
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
@@ -242,10 +303,8 @@ plus_k_assign:
     sp -= 2;
     ORVIK_NEXT();
 compare:
-    // Two scalars: the relation's driver takes them whole (its scalar case
-    // cannot fail).
     if (!scalar_pair(sp, floor)) goto cold;
-    RELATION_DRIVERS[e->aux](ws, sp - 1, sp);
+    relate(ws, e->aux, sp - 1, sp);
     --sp;
     ORVIK_NEXT();
 compare_k : {
@@ -253,7 +312,7 @@ compare_k : {
     ValueDescriptor* right = sp + 1;
     right->type = tw::SCALAR_WORD;
     right->inl.d = e->a.d;
-    RELATION_DRIVERS[e->aux](ws, sp, right);
+    relate(ws, e->aux, sp, right);
     ORVIK_NEXT();
 }
 mod_k_eq_k : {
@@ -305,6 +364,45 @@ call:
 ret:
     if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
     ORVIK_SWITCH_BLOCK();
+global_add_k : {
+    // The pushes of the target, the value and the constant, the operator
+    // and the store of a scalar into its scalar variable, in one: the
+    // conditions are those of each word.
+    GlobalSymbolRecord* rec;
+    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+        sp + 2 <= floor || !(rec = hot::global_record(ws, int64_t(e->a.u))) ||
+        type_code(&rec->value) != SCALAR)
+        goto cold;
+    ValueDescriptor* v = &rec->value;
+    store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    rec->kind = SCALAR;
+    ORVIK_NEXT();
+}
+local_add_k : {
+    const FrameBounds* fb = ctx->bounds;
+    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 2 <= floor || type_code(locals + e->a.u) != SCALAR)
+        goto cold;
+    ValueDescriptor* v = &stack[fb->local_base + e->a.u];
+    if (type_code(v) != SCALAR) goto cold;
+    store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    ORVIK_NEXT();
+}
+element : {
+    // COMMAOP's direct form, which takes the RBRK after it: two scalar
+    // subscripts of a real matrix variable that is no dataframe.
+    if (sp - 2 <= stack + int64_t(ctx->bounds->floor) || type_code(sp) != SCALAR ||
+        type_code(sp - 1) != SCALAR)
+        goto cold;
+    ValueDescriptor* ref = sp - 2;
+    const ValueDescriptor* var = element_variable(ws, stack, ctx->bounds, ref);
+    if (!var) goto cold;
+    const int64_t r = index_truncate(sp[-1].inl.d), c = index_truncate(sp->inl.d);
+    if (r < 1 || c < 1 || r > var->rows || c > var->cols) goto cold;
+    store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
+    sp -= 2;
+    ORVIK_NEXT();
+}
 #undef ORVIK_JUMP
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
