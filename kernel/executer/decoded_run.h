@@ -111,6 +111,17 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const ValueDescriptor* value;
     int next_top;
     double saved;
+    // The calls that this run entered, for their returns, and the block of
+    // the last procedure that returned, for the next call of it.
+    struct ReturnPlace {
+        const Block* block;
+        const Entry* call;
+    };
+    constexpr int RETURN_SLOTS = 64;
+    ReturnPlace returns[RETURN_SLOTS];
+    int returns_depth = 0;
+    const char* callee_block = nullptr;
+    const Block* callee = nullptr;
 
     static const void* const handlers[] = {
         &&generic,   &&line,       &&real,         &&integer,      &&global,
@@ -360,9 +371,38 @@ frame : {
 call:
     pc = e->next;
     if ((next_top = hot::enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    // The caller's place, for the return to resume at the entry after the
+    // call without a lookup.
+    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e};
+    ++returns_depth;
+    if (ctx->block == callee_block) {
+        d = callee;
+        sp = stack + next_top;
+        floor = stack + ctx->frame->top;
+        locals = stack + ctx->frame->base;
+        if (!(e = d->entry_at(pc))) goto leave_at_pc;
+        base = d->entries.data();
+        ORVIK_DISPATCH();
+    }
     ORVIK_SWITCH_BLOCK();
 ret:
     if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    if (returns_depth > 0 && --returns_depth < RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth];
+        if (back.block->block == ctx->block && back.call->next == pc) {
+            if (d != back.block) {
+                callee_block = d->block;
+                callee = d;
+            }
+            d = back.block;
+            e = back.call + 1;
+            base = d->entries.data();
+            sp = stack + next_top;
+            floor = stack + ctx->frame->top;
+            locals = stack + ctx->frame->base;
+            ORVIK_DISPATCH();
+        }
+    }
     ORVIK_SWITCH_BLOCK();
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
