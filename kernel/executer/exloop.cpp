@@ -13,6 +13,7 @@
 // and at the end of the run.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -53,6 +54,17 @@ void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, u
 inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext* ctx) {
     return interrupt_pending(ctx) && check_interrupt(ws, info, ctx, current_thread_id()) != 0;
 }
+
+// OpenBLAS starts its threads when it is loaded, and an idle thread spins
+// for 2^28 cycles before it sleeps: at start-up and after every BLAS call a
+// run held every core busy for a while. With the shortest timeout it allows
+// (2^4 cycles) its threads sleep as soon as they are idle and wake for the
+// next parallel call. The setting must be in the environment before the
+// library's initializer reads it, so it is made in the program's pre-init
+// array, which runs before those of the shared libraries; a timeout that
+// the environment already sets is kept.
+[[gnu::used, gnu::section(".preinit_array")]] void (*blas_idle_setting)(int, char**, char**) =
+    [](int, char**, char**) { setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0); };
 
 } // namespace
 
