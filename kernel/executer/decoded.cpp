@@ -263,6 +263,20 @@ class Translator {
         case ITERVAL:
             e->op = E_ITERVAL;
             e->a.u = u32_at(b_, it.at + 4);
+            if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2)) {
+                const uint32_t n = word_of(i + 2);
+                const int kind = n == PLUS      ? 0
+                                 : n == MINUS   ? 1
+                                 : n == DOTMULT ? 2
+                                 : n == MULT    ? 3
+                                                : -1;
+                if (kind >= 0) {
+                    e->op = E_ITERVAL_K;
+                    e->aux = uint16_t(kind);
+                    e->b.d = constant_of(i + 1);
+                    return 3;
+                }
+            }
             return 1;
         case ITERATE: {
             const size_t slot = it.next - 8;

@@ -51,6 +51,8 @@ enum Op : uint8_t {
     E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
     E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
     E_ELEMENT,      // COMMAOP then RBRK: the element x[i, j] of a real matrix
+    E_ITERVAL_K,    // the loop variable of level a, then a constant (b) pushed and
+                    // the operator of aux (0 PLUS, 1 MINUS, 2 DOTMULT, 3 MULT)
     E_IF,           // false: to entry target
     E_WHILE,        // false: to entry target; true: to entry alt
     E_UNTIL,        // true: to entry target; false: to entry alt

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 #include "exec_context.h"
 #include "executer.h"
@@ -64,6 +65,19 @@ inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, Value
         }
     }
     RELATION_DRIVERS[rel](ws, left, right);
+}
+
+// The remainder's rule (mod_rounded) for x % k. For an integer x and an
+// integer k below 2^52 in magnitude the rule's roundings change nothing and
+// its fmod is exact, so the remainder of the integers (truncated, with the
+// dividend's sign) is the same number, up to the sign of a zero result,
+// which no use of it here can tell apart.
+inline double remainder_of(double x, double k) {
+    constexpr double LIMIT = 4503599627370496.0; // 2^52
+    if (x < LIMIT && x > -LIMIT && k < LIMIT && k > -LIMIT && x == std::trunc(x) &&
+        k == std::trunc(k) && k != 0)
+        return static_cast<double>(static_cast<int64_t>(x) % static_cast<int64_t>(k));
+    return mod_rounded(&x, &k);
 }
 
 // A scalar stored into a slot, as the assignment and the element read leave
@@ -124,14 +138,13 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const Block* callee = nullptr;
 
     static const void* const handlers[] = {
-        &&generic,   &&line,       &&real,         &&integer,      &&global,
-        &&local,     &&global_tgt, &&local_tgt,    &&global_upd,   &&local_upd,
-        &&iterval,   &&iterate,    &&go_to,        &&plus,         &&minus,
-        &&dotmult,   &&mult,       &&plus_k,       &&minus_k,      &&mult_k,
-        &&dotmult_k, &&assign,     &&plus_assign,  &&minus_assign, &&plus_k_assign,
-        &&compare,   &&compare_k,  &&mod_k_eq_k,   &&global_add_k, &&local_add_k,
-        &&element,   &&branch_if,  &&branch_while, &&branch_until, &&file,
-        &&frame,     &&call,       &&ret,
+        &&generic,       &&line,      &&real,       &&integer,      &&global,       &&local,
+        &&global_tgt,    &&local_tgt, &&global_upd, &&local_upd,    &&iterval,      &&iterate,
+        &&go_to,         &&plus,      &&minus,      &&dotmult,      &&mult,         &&plus_k,
+        &&minus_k,       &&mult_k,    &&dotmult_k,  &&assign,       &&plus_assign,  &&minus_assign,
+        &&plus_k_assign, &&compare,   &&compare_k,  &&mod_k_eq_k,   &&global_add_k, &&local_add_k,
+        &&element,       &&iterval_k, &&branch_if,  &&branch_while, &&branch_until, &&file,
+        &&frame,         &&call,      &&ret,
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
@@ -333,7 +346,7 @@ mod_k_eq_k : {
     if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = mod_rounded(&sp->inl.d, &e->a.d);
+    const double m = remainder_of(sp->inl.d, e->a.d);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
@@ -441,6 +454,31 @@ element : {
     if (r < 1 || c < 1 || r > var->rows || c > var->cols) goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
     sp -= 2;
+    ORVIK_NEXT();
+}
+iterval_k : {
+    // The loop variable's push, the constant's push and the operator on
+    // the two (the product also needs its left operand above the unwinding
+    // floor).
+    if (sp + 1 >= full || sp + 1 <= floor ||
+        (e->aux == 3 && sp + 1 <= stack + int32_t(uint32_t(stack[0].count))))
+        goto cold;
+    const double x = ctx->for_table && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)
+                         ? ctx->for_table[e->a.u].counter
+                         : -1.0;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    switch (e->aux) {
+    case 0:
+        sp->inl.d = x + e->b.d;
+        break;
+    case 1:
+        sp->inl.d = x - e->b.d;
+        break;
+    default:
+        sp->inl.d = x * e->b.d;
+        break;
+    }
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
