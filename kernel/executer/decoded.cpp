@@ -108,10 +108,10 @@ class Translator {
                 const size_t slot = it.next - 8;
                 const int64_t d = int64_t(u64_at(b_, slot));
                 const int64_t to = int64_t(slot) + d;
-                if (to >= 0) {
-                    mark(size_t(to));
-                    mark(align8(size_t(to) + 8));
-                    mark(size_t(to) + 8);
+                if (to >= 0) mark(size_t(to));
+                if (to + 8 >= 0) {
+                    mark(align8(size_t(to + 8)));
+                    mark(size_t(to + 8));
                 }
                 mark(it.next);
                 break;
@@ -280,9 +280,10 @@ class Translator {
             return 1;
         case ITERATE: {
             const size_t slot = it.next - 8;
-            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            // The body's first word: align8(slot + distance + 8).
+            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot)) + 8;
             e->op = E_ITERATE;
-            e->b.u = to >= 0 ? align8(size_t(to) + 8) : SIZE_MAX;
+            e->b.u = to >= 0 ? align8(size_t(to)) : SIZE_MAX;
             return 1;
         }
         case GOTO:
