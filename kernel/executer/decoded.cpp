@@ -13,6 +13,7 @@
 #include "exec_context.h"
 #include "executer.h"
 #include "executer/code_items.h"
+#include "executer/executer_handlers.h"
 #include "opcodes.h"
 
 namespace decoded {
@@ -260,6 +261,18 @@ class Translator {
             e->op = global ? E_GLOBAL_TARGET : E_LOCAL_TARGET;
             return 1;
         }
+        case MAT + OP_INDEXED:
+        case LMAT + OP_INDEXED:
+        case MAT + OP_INDEXED + OP_TARGET:
+        case LMAT + OP_INDEXED + OP_TARGET:
+            // The slot type words that the words' own pushes give them.
+            e->op = E_OPERAND_WORD;
+            e->a.u = u64_at(b_, operand_slot(i));
+            e->b.u = w == MAT + OP_INDEXED               ? GLOBAL_REFERENCE
+                     : w == LMAT + OP_INDEXED            ? LOCAL_REFERENCE
+                     : w == MAT + OP_INDEXED + OP_TARGET ? INDEXED_TARGET
+                                                         : LOCAL_INDEXED_TARGET;
+            return 1;
         case ITERVAL:
             e->op = E_ITERVAL;
             e->a.u = u32_at(b_, it.at + 4);
@@ -494,6 +507,10 @@ const Block* block_for(const ExecContext* ctx, const char* main_base, size_t mai
     }
     s = {block, now, d->entries.empty() ? nullptr : d};
     return s.decoded;
+}
+
+uint64_t generation_now() {
+    return generation.load(std::memory_order_acquire);
 }
 
 void forget_all() {

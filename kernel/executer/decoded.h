@@ -51,6 +51,7 @@ enum Op : uint8_t {
     E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
     E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
     E_ELEMENT,      // COMMAOP then RBRK: the element x[i, j] of a real matrix
+    E_OPERAND_WORD, // the reference or target form of a variable: type word b, operand a
     E_ITERVAL_K,    // the loop variable of level a, then a constant (b) pushed and
                     // the operator of aux (0 PLUS, 1 MINUS, 2 DOTMULT, 3 MULT)
     E_IF,           // false: to entry target
@@ -116,6 +117,9 @@ Block* translate(const char* block, size_t begin, size_t end);
 // does not translate). main_base and main_length describe the run's main
 // code.
 const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length);
+
+// The cache's generation: it changes whenever decoded blocks are dropped.
+uint64_t generation_now();
 
 // Drops every decoded block (code has changed or been freed); the blocks
 // themselves are freed when no run can still be using them.

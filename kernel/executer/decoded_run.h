@@ -109,12 +109,29 @@ inline const ValueDescriptor* element_variable(WorkspaceInfo* ws, ValueDescripto
     return var;
 }
 
+// The block in which the runner handed a word to the executer loop, as of
+// the cache's generation: while the loop stays in that block and no code has
+// changed, the run resumes there without the cache's lookup.
+struct Resume {
+    const Block* block = nullptr;
+    uint64_t generation = 0;
+};
+
 inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
-                       int& top_io, bool& interrupt_seen, const char* main_base,
-                       size_t main_length) {
-    const Block* d = block_for(ctx, main_base, main_length);
-    const Entry* e = d ? d->entry_at(pc) : nullptr;
-    if (!e) return pc;
+                       int& top_io, bool& interrupt_seen, const char* main_base, size_t main_length,
+                       Resume& resume) {
+    const Block* d;
+    const Entry* e;
+    if (resume.block && resume.block->block == ctx->block &&
+        resume.generation == generation_now()) {
+        d = resume.block;
+        e = d->entry_at(pc);
+        if (!e) return pc;
+    } else {
+        d = block_for(ctx, main_base, main_length);
+        e = d ? d->entry_at(pc) : nullptr;
+        if (!e) return pc;
+    }
     const Entry* base = d->entries.data();
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
@@ -138,13 +155,13 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const Block* callee = nullptr;
 
     static const void* const handlers[] = {
-        &&generic,       &&line,      &&real,       &&integer,      &&global,       &&local,
-        &&global_tgt,    &&local_tgt, &&global_upd, &&local_upd,    &&iterval,      &&iterate,
-        &&go_to,         &&plus,      &&minus,      &&dotmult,      &&mult,         &&plus_k,
-        &&minus_k,       &&mult_k,    &&dotmult_k,  &&assign,       &&plus_assign,  &&minus_assign,
-        &&plus_k_assign, &&compare,   &&compare_k,  &&mod_k_eq_k,   &&global_add_k, &&local_add_k,
-        &&element,       &&iterval_k, &&branch_if,  &&branch_while, &&branch_until, &&file,
-        &&frame,         &&call,      &&ret,
+        &&generic,       &&line,         &&real,       &&integer,    &&global,       &&local,
+        &&global_tgt,    &&local_tgt,    &&global_upd, &&local_upd,  &&iterval,      &&iterate,
+        &&go_to,         &&plus,         &&minus,      &&dotmult,    &&mult,         &&plus_k,
+        &&minus_k,       &&mult_k,       &&dotmult_k,  &&assign,     &&plus_assign,  &&minus_assign,
+        &&plus_k_assign, &&compare,      &&compare_k,  &&mod_k_eq_k, &&global_add_k, &&local_add_k,
+        &&element,       &&operand_word, &&iterval_k,  &&branch_if,  &&branch_while, &&branch_until,
+        &&file,          &&frame,        &&call,       &&ret,
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
@@ -456,6 +473,12 @@ element : {
     sp -= 2;
     ORVIK_NEXT();
 }
+operand_word:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = uint32_t(e->b.u);
+    sp->rows = int64_t(e->a.u);
+    ORVIK_NEXT();
 iterval_k : {
     // The loop variable's push, the constant's push and the operator on
     // the two (the product also needs its left operand above the unwinding
@@ -488,9 +511,11 @@ iterval_k : {
 generic:
 cold:
     top_io = int(sp - stack);
+    resume = {d, generation_now()};
     return e->word;
 leave_at_pc:
     top_io = int(sp - stack);
+    resume = {};
     return pc;
 }
 

@@ -196,6 +196,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     constexpr bool plain = !Alt && !Collect;
     const bool use_decoded = plain && decoded::enabled();
     bool decoded_active = false;
+    decoded::Resume resume;
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
@@ -203,7 +204,8 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         if constexpr (plain) {
             if (decoded_active) {
                 bool interrupt_seen = false;
-                pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length);
+                pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length,
+                                  resume);
                 if (interrupt_seen && interrupted(ws, info, ctx)) {
                     word = ITERATE;
                     r = raise_error(ws, stack, hash, top, 0);
