@@ -143,34 +143,48 @@ class Translator {
     void build(Block* out) {
         bool pending = false;
         size_t pending_at = 0;
-        uint32_t line = 0;
+        uint32_t line = 0, file = 0;
+        uint8_t markers = 0;
         std::vector<Entry>& entries = out->entries;
         for (size_t i = 0; i < items_.size(); ++i) {
             const CodeItem& it = items_[i];
-            if (it.word == T_LINE) {
+            if (it.word == T_LINE || it.word == T_FILE) {
+                // Line and file markers: the last of each is what the next
+                // entry makes current.
                 if (!pending) pending_at = it.at;
                 pending = true;
-                line = u32_at(b_, it.at + 4);
+                if (it.word == T_FILE) {
+                    file = u32_at(b_, it.at + 4);
+                    line = u32_at(b_, it.at + 8);
+                    markers |= MARK_LINE | MARK_FILE;
+                } else {
+                    line = u32_at(b_, it.at + 4);
+                    markers |= MARK_LINE;
+                }
                 if (foldable(i, 1)) continue;
                 // The next item is a landing place (or none follows): the
-                // marker stands as an entry of its own.
+                // markers stand as an entry of their own.
                 Entry e{};
                 e.op = E_LINE;
                 e.line = line;
-                e.has_line = 1;
+                e.file = file;
+                e.has_line = markers;
                 e.word = b_ + it.at;
                 e.next = b_ + it.next;
                 out->starts[(pending_at - begin_) / 4] = int32_t(entries.size());
                 entries.push_back(e);
                 pending = false;
+                markers = 0;
                 continue;
             }
             Entry e{};
             e.target = e.alt = -1;
             e.word = b_ + it.at;
             if (pending) {
-                e.has_line = 1;
+                e.has_line = markers;
                 e.line = line;
+                e.file = file;
+                markers = 0;
             }
             const size_t used = decode(i, &e);
             e.next = b_ + items_[i + used - 1].next;
@@ -342,11 +356,6 @@ class Translator {
                 return 2;
             }
             break;
-        case T_FILE:
-            e->op = E_FILE;
-            e->b.u = u32_at(b_, it.at + 4);
-            e->a.u = u32_at(b_, it.at + 8);
-            return 1;
         case PROC:
         case FUN:
             e->op = E_FRAME;

@@ -57,21 +57,24 @@ enum Op : uint8_t {
     E_IF,           // false: to entry target
     E_WHILE,        // false: to entry target; true: to entry alt
     E_UNTIL,        // true: to entry target; false: to entry alt
-    E_FILE,         // file (aux) and line (a) marker
     E_FRAME,        // a call's frame (record offset a)
     E_CALL,         // a procedure's call
     E_RETURN,       // a procedure's return
     E_OP_COUNT
 };
 
+// The markers folded into an entry.
+constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
+
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
 
 struct Entry {
     Op op;
-    uint8_t has_line; // line is current before the entry runs
+    uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
     uint16_t aux;
     uint32_t line;
+    uint32_t file;
     union {
         uint64_t u;
         double d;

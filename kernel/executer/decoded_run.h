@@ -80,6 +80,13 @@ inline double remainder_of(double x, double k) {
     return mod_rounded(&x, &k);
 }
 
+// The line and file markers folded into an entry, as the words made them
+// current.
+inline void set_markers(ExecContext* ctx, const Entry* e) {
+    ctx->line = e->line;
+    if (e->has_line & MARK_FILE) ctx->file_id = e->file;
+}
+
 // A scalar stored into a slot, as the assignment and the element read leave
 // it.
 inline void store_scalar(ValueDescriptor* v, double x) {
@@ -161,12 +168,12 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         &&minus_k,       &&mult_k,       &&dotmult_k,  &&assign,     &&plus_assign,  &&minus_assign,
         &&plus_k_assign, &&compare,      &&compare_k,  &&mod_k_eq_k, &&global_add_k, &&local_add_k,
         &&element,       &&operand_word, &&iterval_k,  &&branch_if,  &&branch_while, &&branch_until,
-        &&file,          &&frame,        &&call,       &&ret,
+        &&frame,         &&call,         &&ret,
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
-        if (e->has_line) ctx->line = e->line;                                                      \
+        if (e->has_line) set_markers(ctx, e);                                                      \
         goto* handlers[e->op];                                                                     \
     } while (0)
 #define ORVIK_NEXT()                                                                               \
@@ -194,7 +201,7 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         e = base + (to);                                                                           \
         if (interrupt_flag_raised()) [[unlikely]] {                                                \
             interrupt_seen = true;                                                                 \
-            if (e->has_line) ctx->line = e->line;                                                  \
+            if (e->has_line) set_markers(ctx, e);                                                  \
             goto cold;                                                                             \
         }                                                                                          \
         ORVIK_DISPATCH();                                                                          \
@@ -385,10 +392,6 @@ branch_until:
     --sp;
     e = base + (sp[1].inl.d != 0 ? e->target : e->alt);
     ORVIK_DISPATCH();
-file:
-    ctx->file_id = uint32_t(e->b.u);
-    ctx->line = uint32_t(e->a.u);
-    ORVIK_NEXT();
 frame : {
     // The frame of the call that the argument pushes lead to, as
     // op_frame_setup reserves it.
