@@ -256,6 +256,30 @@ class Translator {
         case LMAT + OP_TARGET: {
             const bool global = w == MAT + OP_TARGET;
             e->a.u = u64_at(b_, operand_slot(i));
+            // v = v + i, v = v - i and the forms with i op k (i the loop
+            // variable): one read-modify-write.
+            if (global && foldable(i, 1) && word_of(i + 1) == MAT &&
+                u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
+                word_of(i + 2) == ITERVAL) {
+                uint16_t inner = 0;
+                size_t k = 3;
+                if (foldable(i, 3) && is_constant(word_of(i + 3)) && foldable(i, 4)) {
+                    const uint32_t n = word_of(i + 4);
+                    inner = n == PLUS ? 1 : n == MINUS ? 2 : n == DOTMULT ? 3 : n == MULT ? 4 : 0;
+                    if (inner) {
+                        e->b.d = constant_of(i + 3);
+                        k = 5;
+                    }
+                }
+                if (foldable(i, k) && (word_of(i + k) == PLUS || word_of(i + k) == MINUS) &&
+                    foldable(i, k + 1) && word_of(i + k + 1) == ASSIGN) {
+                    e->op = E_GLOBAL_ACC;
+                    e->target = int32_t(u32_at(b_, items_[i + 2].at + 4));
+                    e->aux = uint16_t((word_of(i + k) == MINUS ? 1 : 0) | inner << 1);
+                    return k + 2;
+                }
+                e->b.d = 0;
+            }
             // v = v + k and v = v - k: one read-modify-write.
             if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&

@@ -50,6 +50,10 @@ enum Op : uint8_t {
     E_MOD_K_EQ_K,   // x % a == b on a scalar x
     E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
     E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
+    E_GLOBAL_ACC,   // v = v + t or v - t of a scalar global (a), t the loop variable
+                    // of level target, or that variable and a constant (b) by an
+                    // operator: aux bit 0 the outer MINUS, bits 1-3 the inner one
+                    // (0 none, then PLUS, MINUS, DOTMULT, MULT)
     E_ELEMENT,      // COMMAOP then RBRK: the element x[i, j] of a real matrix
     E_OPERAND_WORD, // the reference or target form of a variable: type word b, operand a
     E_ITERVAL_K,    // the loop variable of level a, then a constant (b) pushed and

@@ -162,13 +162,13 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const Block* callee = nullptr;
 
     static const void* const handlers[] = {
-        &&generic,       &&line,         &&real,       &&integer,    &&global,       &&local,
-        &&global_tgt,    &&local_tgt,    &&global_upd, &&local_upd,  &&iterval,      &&iterate,
-        &&go_to,         &&plus,         &&minus,      &&dotmult,    &&mult,         &&plus_k,
-        &&minus_k,       &&mult_k,       &&dotmult_k,  &&assign,     &&plus_assign,  &&minus_assign,
-        &&plus_k_assign, &&compare,      &&compare_k,  &&mod_k_eq_k, &&global_add_k, &&local_add_k,
-        &&element,       &&operand_word, &&iterval_k,  &&branch_if,  &&branch_while, &&branch_until,
-        &&frame,         &&call,         &&ret,
+        &&generic,       &&line,      &&real,         &&integer,    &&global,       &&local,
+        &&global_tgt,    &&local_tgt, &&global_upd,   &&local_upd,  &&iterval,      &&iterate,
+        &&go_to,         &&plus,      &&minus,        &&dotmult,    &&mult,         &&plus_k,
+        &&minus_k,       &&mult_k,    &&dotmult_k,    &&assign,     &&plus_assign,  &&minus_assign,
+        &&plus_k_assign, &&compare,   &&compare_k,    &&mod_k_eq_k, &&global_add_k, &&local_add_k,
+        &&global_acc,    &&element,   &&operand_word, &&iterval_k,  &&branch_if,    &&branch_while,
+        &&branch_until,  &&frame,     &&call,         &&ret,
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
@@ -448,6 +448,39 @@ global_add_k : {
         goto cold;
     ValueDescriptor* v = &rec->value;
     store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    rec->kind = SCALAR;
+    ORVIK_NEXT();
+}
+global_acc : {
+    // The pushes of the target, the value, the loop variable (and a
+    // constant, with its operator), the outer operator and the store, in
+    // one: the conditions are those of each word, the operations in their
+    // order.
+    const uint32_t inner = e->aux >> 1;
+    GlobalSymbolRecord* rec;
+    if (store_interrupted(ctx) || sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+        (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
+        !(rec = hot::global_record(ws, int64_t(e->a.u))) || type_code(&rec->value) != SCALAR)
+        goto cold;
+    double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                   ? ctx->for_table[e->target].counter
+                   : -1.0;
+    switch (inner) {
+    case 1:
+        t += e->b.d;
+        break;
+    case 2:
+        t -= e->b.d;
+        break;
+    case 3:
+    case 4:
+        t *= e->b.d;
+        break;
+    default:
+        break;
+    }
+    ValueDescriptor* v = &rec->value;
+    store_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
     rec->kind = SCALAR;
     ORVIK_NEXT();
 }

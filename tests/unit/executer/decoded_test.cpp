@@ -83,36 +83,50 @@ TEST(CodeItems, LengthsOfWordsWithOperands) {
     EXPECT_EQ(code_item_end(host.data(), 0, host.size()), 0u);
 }
 
-// s = s + i * 0.5 in a counted loop: the pass runs in four entries, the
-// line markers folded in and the step's jump resolved to the first.
-TEST(DecodedForm, ScalarLoopBodyFoldsIntoFourEntries) {
-    Code code;
-    code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64).u32(ITERVAL).u32(0);
-    code.real(0.5).u32(MULT).u32(PLUS).u32(ASSIGN).line(6);
-    const size_t iterate = code.size();
-    code.u32(ITERATE);
-    code.align();
-    const size_t slot = code.size();
-    // The step goes back to align8(slot + d + 8): the loop's first marker.
-    code.u64(uint64_t(int64_t(0) - int64_t(slot) - 8)).u32(AUTOSTOP);
-    ASSERT_EQ(iterate + 4, slot);
-    auto b = translate(code);
-    ASSERT_TRUE(b);
-    expect_well_formed(*b, code.data(), code.size());
-    ASSERT_EQ(b->entries.size(), 5u);
-    EXPECT_EQ(b->entries[0].op, decoded::E_GLOBAL_UPDATE);
-    EXPECT_EQ(b->entries[0].line, 5u);
-    EXPECT_EQ(b->entries[1].op, decoded::E_ITERVAL_K);
-    EXPECT_EQ(b->entries[1].b.d, 0.5);
-    EXPECT_EQ(b->entries[2].op, decoded::E_PLUS_ASSIGN);
-    EXPECT_EQ(b->entries[3].op, decoded::E_ITERATE);
-    EXPECT_EQ(b->entries[3].line, 6u);
-    EXPECT_EQ(b->entries[3].target, 0);
-    EXPECT_EQ(b->entries[3].alt, 4);
-    EXPECT_EQ(b->entry_at(code.data()), &b->entries[0]);
-    // The folded words start no entry: the executer loop runs them itself
-    // when it resumes there.
-    EXPECT_EQ(b->entry_at(code.data() + 8), nullptr);
+// A counted loop's pass: s = s + i * 0.5 is one entry, s = s + t * 0.5
+// (t a global) three; the line markers fold in and the step's jump
+// resolves to the first entry.
+TEST(DecodedForm, ScalarLoopBodies) {
+    for (const bool loop_variable : {true, false}) {
+        Code code;
+        code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64);
+        if (loop_variable)
+            code.u32(ITERVAL).u32(0);
+        else
+            code.operand(MAT, 128);
+        code.real(0.5).u32(MULT).u32(PLUS).u32(ASSIGN).line(6);
+        code.u32(ITERATE);
+        code.align();
+        const size_t slot = code.size();
+        // The step goes back to align8(slot + d + 8): the loop's first marker.
+        code.u64(uint64_t(int64_t(0) - int64_t(slot) - 8)).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        std::vector<decoded::Op> ops;
+        for (const decoded::Entry& e : b->entries) ops.push_back(e.op);
+        if (loop_variable) {
+            const std::vector<decoded::Op> want = {decoded::E_GLOBAL_ACC, decoded::E_ITERATE,
+                                                   decoded::E_GENERIC};
+            EXPECT_EQ(ops, want);
+            EXPECT_EQ(b->entries[0].b.d, 0.5);
+            EXPECT_EQ(b->entries[0].target, 0);
+        } else {
+            const std::vector<decoded::Op> want = {decoded::E_GLOBAL_UPDATE, decoded::E_GLOBAL,
+                                                   decoded::E_MULT_K,        decoded::E_PLUS_ASSIGN,
+                                                   decoded::E_ITERATE,       decoded::E_GENERIC};
+            EXPECT_EQ(ops, want);
+        }
+        const decoded::Entry& step = b->entries[ops.size() - 2];
+        EXPECT_EQ(b->entries[0].line, 5u);
+        EXPECT_EQ(step.line, 6u);
+        EXPECT_EQ(step.target, 0);
+        EXPECT_EQ(step.alt, int32_t(ops.size() - 1));
+        EXPECT_EQ(b->entry_at(code.data()), &b->entries[0]);
+        // The folded words start no entry: the executer loop runs them
+        // itself when it resumes there.
+        EXPECT_EQ(b->entry_at(code.data() + 8), nullptr);
+    }
 }
 
 // A jump that lands on a word keeps that word out of the entry before it.
