@@ -213,6 +213,11 @@ class Translator {
                     word_of(i + 3) == EQ) {
                     e->op = E_MOD_K_EQ_K;
                     e->b.d = constant_of(i + 2);
+                    // A whole divisor below 2^52: the remainder of
+                    // whole dividends is the integers' own.
+                    const double k = e->a.d;
+                    e->aux = k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
+                             double(int64_t(k)) == k;
                     return 4;
                 }
                 if (n == PLUS && foldable(i, 2) && word_of(i + 2) == ASSIGN) {

@@ -47,7 +47,7 @@ enum Op : uint8_t {
     E_PLUS_K_ASSIGN,
     E_COMPARE,      // two scalars by the relation's driver (aux the relation)
     E_COMPARE_K,    // a constant (a) pushed, then COMPARE
-    E_MOD_K_EQ_K,   // x % a == b on a scalar x
+    E_MOD_K_EQ_K,   // x % a == b on a scalar x (aux: a is whole, below 2^52)
     E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
     E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
     E_GLOBAL_ACC,   // v = v + t or v - t of a scalar global (a), t the loop variable
@@ -66,6 +66,9 @@ enum Op : uint8_t {
     E_RETURN,       // a procedure's return
     E_OP_COUNT
 };
+
+// The bound below which whole numbers are exact in a double's fraction.
+constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 
 // The markers folded into an entry.
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;

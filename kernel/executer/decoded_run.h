@@ -67,16 +67,16 @@ inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, Value
     RELATION_DRIVERS[rel](ws, left, right);
 }
 
-// The remainder's rule (mod_rounded) for x % k. For an integer x and an
-// integer k below 2^52 in magnitude the rule's roundings change nothing and
-// its fmod is exact, so the remainder of the integers (truncated, with the
-// dividend's sign) is the same number, up to the sign of a zero result,
-// which no use of it here can tell apart.
-inline double remainder_of(double x, double k) {
-    constexpr double LIMIT = 4503599627370496.0; // 2^52
-    if (x < LIMIT && x > -LIMIT && k < LIMIT && k > -LIMIT && x == std::trunc(x) &&
-        k == std::trunc(k) && k != 0)
-        return static_cast<double>(static_cast<int64_t>(x) % static_cast<int64_t>(k));
+// The remainder's rule (mod_rounded) for x % k. For a whole x and a whole k
+// (whole_k, found at translation) below 2^52 in magnitude the rule's
+// roundings change nothing and its fmod is exact, so the remainder of the
+// integers (truncated, with the dividend's sign) is the same number, up to
+// the sign of a zero result, which no use of it here can tell apart.
+inline double remainder_of(double x, double k, bool whole_k) {
+    if (whole_k && x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
+        const int64_t xi = static_cast<int64_t>(x);
+        if (static_cast<double>(xi) == x) return static_cast<double>(xi % static_cast<int64_t>(k));
+    }
     return mod_rounded(&x, &k);
 }
 
@@ -370,7 +370,7 @@ mod_k_eq_k : {
     if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = remainder_of(sp->inl.d, e->a.d);
+    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
