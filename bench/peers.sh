@@ -6,8 +6,9 @@
 # into, whatever python3 comes first on PATH.
 python=/usr/bin/python3
 lua=lua5.4
+luajit=luajit
 
-# Installs whatever peer is missing: GNU Octave, R, NumPy, Lua 5.4.
+# Installs whatever peer is missing: GNU Octave, R, NumPy, Lua 5.4, LuaJIT.
 install_peers() {
   local need=() sudo=()
   command -v octave-cli >/dev/null || need+=(octave)
@@ -16,6 +17,7 @@ install_peers() {
   "$python" -c 'import numpy' 2>/dev/null || need+=(python3-numpy)
   "$python" -c 'import scipy' 2>/dev/null || need+=(python3-scipy)
   command -v "$lua" >/dev/null || need+=(lua5.4)
+  command -v "$luajit" >/dev/null || need+=(luajit)
   [[ ${#need[@]} -gt 0 ]] || return 0
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get update -qq

@@ -9,6 +9,7 @@
 
 #include "compiler.h"
 #include "compiler/literals.h"
+#include "executer/code_items.h"
 #include "globals.h"
 #include "name_tables.h"
 
@@ -270,8 +271,8 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
             }
             r.skip(size_t(words) * 8);
         } else if (w == VCAT_CHAIN || w == HCAT_CHAIN) {
-            line +=
-                std::string(w == HCAT_CHAIN ? "HCAT_CHAIN " : "VCAT_CHAIN ") + std::to_string(r.word());
+            line += std::string(w == HCAT_CHAIN ? "HCAT_CHAIN " : "VCAT_CHAIN ") +
+                    std::to_string(r.word());
         } else if (w == PLUSMINUS_CHAIN) {
             uint32_t n = r.word();
             line += "PLUSMINUS_CHAIN " + std::to_string(n);
@@ -281,13 +282,20 @@ std::string list_program(const cpd* cp, const char* begin, const char* end) {
         } else if (w == MASSIGN) {
             line += "MASSIGN " + std::to_string(r.word());
         } else {
+            const size_t at = r.offset() - 4;
             line += name_of(w);
             if (w == PRINT || w == LPRINT || w == WINPRINT || w == FORMAT) {
                 char masks[40];
                 uint32_t mask = r.word();
                 std::snprintf(masks, sizeof(masks), " 0x%X %u", mask, r.word());
                 line += masks;
+            } else if (w == ITERVAL) {
+                line += " " + std::to_string(r.word());
             }
+            // Operands that the listing does not show are stepped over by the
+            // word's layout, so that none is read as a word of its own.
+            const size_t next = code_item_end(cp->base, at, size_t(end - cp->base));
+            if (next > r.offset()) r.skip(next - r.offset());
         }
         out += line + "\n";
     }

@@ -17,6 +17,7 @@
 
 #include "compiler.h"
 #include "compiler/kwdefault.h"
+#include "executer/decoded.h"
 #include "compiler/opemit.h"
 #include "compiler/scanproc_listing.h"
 #include "compiler/sgcompil.h"
@@ -181,6 +182,8 @@ int store_block(cpd* cp, int64_t record, const char* block, size_t length, uint3
     std::memcpy(data, block, length);
     // A code block always belongs to its record: in a procedure's type word
     // the bits that mark a data value borrowed hold the return count.
+    // The executer's decoded form of the old block goes with it.
+    if (rec->value.data) decoded::forget_all();
     std::free(rec->value.data);
     rec->value.data = data;
     rec->value.count = words;
@@ -568,7 +571,8 @@ void abandon_procedure(cpd* cp, int report) {
             const std::string text =
                 std::string(error_text(ERR_PROC_WITHOUT_ENDP)) + " in proc '" + cp->proc_name + "'";
             compile_error_message(log_path(cp), text.c_str(), "",
-                                  file_name_of(cp, st->file_id).c_str(), st->line, 0, ERR_PROC_WITHOUT_ENDP);
+                                  file_name_of(cp, st->file_id).c_str(), st->line, 0,
+                                  ERR_PROC_WITHOUT_ENDP);
         } else {
             compiler_post_error(cp, ERR_PROC_WITHOUT_ENDP, cp->proc_name, 0, 0, false);
         }

@@ -13,6 +13,7 @@
 // and at the end of the run.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +22,8 @@
 #include "enorvik.h"
 #include "errors.h"
 #include "executer.h"
+#include "executer/decoded.h"
+#include "executer/decoded_run.h"
 #include "executer/dispatch.h"
 #include "executer/handler_lists.h"
 #include "executer/hot_words.h"
@@ -37,8 +40,6 @@
 
 namespace {
 
-
-
 void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, uint32_t word) {
     char file[1024] = "";
     source_file_name(ws ? ws->source_files : nullptr, int(ctx->file_id), file);
@@ -53,6 +54,17 @@ void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, u
 inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext* ctx) {
     return interrupt_pending(ctx) && check_interrupt(ws, info, ctx, current_thread_id()) != 0;
 }
+
+// OpenBLAS starts its threads when it is loaded, and an idle thread spins
+// for 2^28 cycles before it sleeps: at start-up and after every BLAS call a
+// run held every core busy for a while. With the shortest timeout it allows
+// (2^4 cycles) its threads sleep as soon as they are idle and wake for the
+// next parallel call. The setting must be in the environment before the
+// library's initializer reads it, so it is made in the program's pre-init
+// array, which runs before those of the shared libraries; a timeout that
+// the environment already sets is kept.
+[[gnu::used, gnu::section(".preinit_array")]] void (*blas_idle_setting)(int, char**, char**) =
+    [](int, char**, char**) { setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0); };
 
 } // namespace
 
@@ -178,9 +190,29 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     // Also kept here, so that a failure never reads as success whatever the
     // run's interrupt word holds.
     bool failed = false;
+    // The plain loop runs blocks from their decoded form once they loop or
+    // are called; the collector loops and the alternate executer run the
+    // code words as they stand.
+    constexpr bool plain = !Alt && !Collect;
+    const bool use_decoded = plain && decoded::enabled();
+    bool decoded_active = false;
+    decoded::Resume resume;
+    if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
             if (profiler_records(PROFILE_INTRINSICS)) profiler_builtin_leave();
+        if constexpr (plain) {
+            if (decoded_active) {
+                bool interrupt_seen = false;
+                pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length,
+                                  resume);
+                if (interrupt_seen && interrupted(ws, info, ctx)) {
+                    word = ITERATE;
+                    r = raise_error(ws, stack, hash, top, 0);
+                    goto dispatched;
+                }
+            }
+        }
         word = code_read_u32(pc);
         while (word == T_LINE) {
             ctx->line = code_read_u32(pc);
@@ -240,11 +272,11 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         }
 
         switch (word) {
-        // Every handler, from the areas' lists: each case runs its row's
-        // handler through the adapter of the row's argument class, inlined.
-        // A dense switch, because a table of adapter pointers (each adapter
-        // then a call of its own) ran 12% more instructions on a loop of
-        // comparisons.
+            // Every handler, from the areas' lists: each case runs its row's
+            // handler through the adapter of the row's argument class, inlined.
+            // A dense switch, because a table of adapter pointers (each adapter
+            // then a call of its own) ran 12% more instructions on a loop of
+            // comparisons.
 #define ORVIK_HANDLER_CASE(opcode, handler, Class)                                                 \
     case opcode: {                                                                                 \
         using namespace dispatch;                                                                  \
@@ -267,6 +299,19 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             // the interrupt flag, so that a loop without assignments stops
             // too.
             bool interrupt_seen = false;
+            if constexpr (plain) {
+                if (use_decoded) {
+                    // The step or jump, then the block runs on in its
+                    // decoded form.
+                    pc = word == ITERATE ? hot::iterate(ctx, pc) : code_goto_target(pc);
+                    decoded_active = true;
+                    if (interrupt_flag_raised() && interrupted(ws, info, ctx)) {
+                        r = raise_error(ws, stack, hash, top, 0);
+                        break;
+                    }
+                    continue;
+                }
+            }
             if constexpr (Collect)
                 pc = hot::run_scalar_words<CollectorWordHooks<Alt>>(ws, ctx, stack, pc - 4, top,
                                                                     interrupt_seen);
@@ -314,6 +359,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             ctx->run_status = 1;
             goto finished;
         case NEW:
+            if (use_decoded) decoded::forget_all();
             workspace_new(ws);
             dll_cache_forget();
             StackWhack(ws, stack, hash, top);
@@ -332,6 +378,10 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
 
         if (r >= 0) {
             top = r;
+            // A call or a return runs on in the decoded form of its block.
+            if (use_decoded && (word == CALLPROC || word == CALLUDF || word == CALLKEY ||
+                                word == PROCRET || word == FRET))
+                decoded_active = true;
             continue;
         }
         if (r == -1) {
@@ -378,6 +428,7 @@ finished:
         break;
     }
     if (process_settings().exitlog && top < 0) log_termination(ctx, ws, top, result, word);
+    if (use_decoded) decoded::run_ends();
     ctx->freed_holder = outer_holder;
     if (--ctx->run_depth == 0) output_state_store(ctx);
     *top_io = top;

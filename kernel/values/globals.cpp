@@ -14,6 +14,7 @@
 #include "dbq.h"
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer/decoded.h"
 #include "console.h"
 #include "reset_services.h"
 #include "source_files.h"
@@ -47,6 +48,8 @@ void release_global_value(WorkspaceInfo* ws, GlobalSymbolRecord* rec) {
     ValueDescriptor* v = &rec->value;
     if (!v->data) return;
     if (is_code_kind(rec->kind)) {
+        // The executer's decoded form of the block goes with it.
+        decoded::forget_all();
         free(v->data);
     } else if ((v->type & tw::NOT_OWNED) != tw::NOT_OWNED) {
         switch (type_code(v)) {

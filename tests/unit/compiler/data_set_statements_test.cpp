@@ -215,7 +215,7 @@ TEST_F(ProcedureBodyTest, HandlesOfLocalsAndGlobals) {
     EXPECT_EQ(body("local fh"), "");
     // The listing shows the two zero option words as padding.
     EXPECT_EQ(body("open fh = d"),
-              "STRCON_ORVIK \"d.dat\"; OPENF; PAD; PAD; LMAT+OP_TARGET @1; INTSCAL 100; ASSIGN");
+              "STRCON_ORVIK \"d.dat\"; OPENF; LMAT+OP_TARGET @1; INTSCAL 100; ASSIGN");
     EXPECT_EQ(body("open nosuch = d"), "FAILED 25 Undefined symbol");
     cp_.no_global_assign = 1;
     EXPECT_EQ(body("open g = d"), "FAILED 475 Illegal global assignment");

@@ -76,7 +76,7 @@ TEST_F(ThreadBlocks, LaterReferencesAddressTheLoopTemporary) {
     EXPECT_NE(code.find("MAT+OP_TARGET x; INTSCAL 1; ASSIGN; MAT+OP_TARGET y; INTSCAL 2; ASSIGN"),
               std::string::npos)
         << code;
-    EXPECT_NE(code.find("LMAT+OP_TARGET @1; ITERVAL; OPC(1); ASSIGN; LMAT+OP_TARGET @2; LMAT @1; "
+    EXPECT_NE(code.find("LMAT+OP_TARGET @1; ITERVAL 1; ASSIGN; LMAT+OP_TARGET @2; LMAT @1; "
                         "INTSCAL 2; MULT; ASSIGN"),
               std::string::npos)
         << code;

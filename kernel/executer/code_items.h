@@ -1,0 +1,27 @@
+// The lengths of the code items: where each word's operands end. One table
+// of layouts, read by the translator of the decoded form, the listing and
+// the tests, so that none of them steps over an operand in its own way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The first byte after the item whose word stands at offset p of block
+// (offsets from the block's 8-byte aligned start; aligned operands sit at
+// 8-byte aligned offsets), or 0 when the word is not one compiled code may
+// hold or its operands run past end. Pure layout: no operand is checked
+// against the workspace's tables.
+size_t code_item_end(const char* block, size_t p, size_t end);
+
+// One item of a walk: its offset, word and end.
+struct CodeItem {
+    size_t at;
+    uint32_t word;
+    size_t next;
+};
+
+// The items of the region [begin, end) of block in order, stepping over the
+// entry tables of threadfor bodies (data, not code). False when an item
+// cannot be read or the region does not end on an item's end.
+bool code_items(const char* block, size_t begin, size_t end, std::vector<CodeItem>* items);

@@ -1,0 +1,576 @@
+// The translator of code blocks into their decoded form, and the cache of
+// decoded blocks: a process-wide table under its mutex, keyed by the block's
+// address and checked against a copy of its code, and in front of it a
+// small per-thread table for the block switches of calls and returns.
+#include "executer/decoded.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "exec_context.h"
+#include "executer.h"
+#include "executer/code_items.h"
+#include "executer/executer_handlers.h"
+#include "opcodes.h"
+
+namespace decoded {
+
+namespace {
+
+constexpr size_t align8(size_t x) {
+    return (x + 7) & ~size_t(7);
+}
+
+uint32_t u32_at(const char* block, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, block + at, 4);
+    return v;
+}
+uint64_t u64_at(const char* block, size_t at) {
+    uint64_t v;
+    std::memcpy(&v, block + at, 8);
+    return v;
+}
+
+bool relation_of(uint32_t w, uint16_t* rel) {
+    switch (w) {
+    case EQ:
+        *rel = REL_EQ;
+        return true;
+    case NE:
+        *rel = REL_NE;
+        return true;
+    case LT:
+        *rel = REL_LT;
+        return true;
+    case LTE:
+        *rel = REL_LTE;
+        return true;
+    case GT:
+        *rel = REL_GT;
+        return true;
+    case GTE:
+        *rel = REL_GTE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_constant(uint32_t w) {
+    return w == SCAL || w == INTSCAL;
+}
+
+class Translator {
+  public:
+    Translator(const char* block, size_t begin, size_t end)
+        : b_(block), begin_(begin), end_(end), target_((end - begin) / 4 + 1, false) {}
+
+    Block* run() {
+        if ((reinterpret_cast<uintptr_t>(b_) & 7) || (begin_ & 3) || (end_ & 3) || begin_ > end_)
+            return nullptr;
+        if (!code_items(b_, begin_, end_, &items_)) return nullptr;
+        mark_targets();
+        auto* out = new Block;
+        out->block = b_;
+        out->begin = begin_;
+        out->end = end_;
+        out->starts.assign((end_ - begin_) / 4, -1);
+        out->code.assign(b_ + begin_, b_ + end_);
+        build(out);
+        resolve(out);
+        return out;
+    }
+
+  private:
+    // The places a jump or a resume may land on: a following item that
+    // starts there is never folded into the entry before it.
+    void mark(size_t at) {
+        if (at >= begin_ && at <= end_ && !(at & 3)) target_[(at - begin_) / 4] = true;
+    }
+    bool is_target(size_t at) const { return target_[(at - begin_) / 4]; }
+
+    void mark_targets() {
+        for (const CodeItem& it : items_) {
+            switch (it.word) {
+            case IF:
+            case GOTO:
+            case GOSUB:
+            case THREADBEGIN:
+            case LOOPNEXTINDEX:
+            case ITERINIT:
+            case ITERATE:
+            case ENDITER:
+            case ITERBREAK:
+            case THREADFOR: {
+                const size_t slot = it.next - 8;
+                const int64_t d = int64_t(u64_at(b_, slot));
+                const int64_t to = int64_t(slot) + d;
+                if (to >= 0) mark(size_t(to));
+                if (to + 8 >= 0) {
+                    mark(align8(size_t(to + 8)));
+                    mark(size_t(to + 8));
+                }
+                mark(it.next);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    // Whether item i + k exists, follows item i + k - 1 directly and may be
+    // folded into an entry that starts before it.
+    bool foldable(size_t i, size_t k) const {
+        const size_t j = i + k;
+        return j < items_.size() && items_[j].at == items_[j - 1].next && !is_target(items_[j].at);
+    }
+    uint32_t word_of(size_t i) const { return items_[i].word; }
+    size_t operand_slot(size_t i) const { return align8(items_[i].at + 4); }
+    double constant_of(size_t i) const {
+        const CodeItem& it = items_[i];
+        if (it.word == INTSCAL) return double(int32_t(u32_at(b_, it.at + 4)));
+        double d;
+        const uint64_t u = u64_at(b_, operand_slot(i));
+        std::memcpy(&d, &u, 8);
+        return d;
+    }
+
+    void build(Block* out) {
+        bool pending = false;
+        size_t pending_at = 0;
+        uint32_t line = 0, file = 0;
+        uint8_t markers = 0;
+        std::vector<Entry>& entries = out->entries;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const CodeItem& it = items_[i];
+            if (it.word == T_LINE || it.word == T_FILE) {
+                // Line and file markers: the last of each is what the next
+                // entry makes current.
+                if (!pending) pending_at = it.at;
+                pending = true;
+                if (it.word == T_FILE) {
+                    file = u32_at(b_, it.at + 4);
+                    line = u32_at(b_, it.at + 8);
+                    markers |= MARK_LINE | MARK_FILE;
+                } else {
+                    line = u32_at(b_, it.at + 4);
+                    markers |= MARK_LINE;
+                }
+                if (foldable(i, 1)) continue;
+                // The next item is a landing place (or none follows): the
+                // markers stand as an entry of their own.
+                Entry e{};
+                e.op = E_LINE;
+                e.line = line;
+                e.file = file;
+                e.has_line = markers;
+                e.word = b_ + it.at;
+                e.next = b_ + it.next;
+                out->starts[(pending_at - begin_) / 4] = int32_t(entries.size());
+                entries.push_back(e);
+                pending = false;
+                markers = 0;
+                continue;
+            }
+            Entry e{};
+            e.target = e.alt = -1;
+            e.word = b_ + it.at;
+            if (pending) {
+                e.has_line = markers;
+                e.line = line;
+                e.file = file;
+                markers = 0;
+            }
+            const size_t used = decode(i, &e);
+            e.next = b_ + items_[i + used - 1].next;
+            out->starts[((pending ? pending_at : it.at) - begin_) / 4] = int32_t(entries.size());
+            entries.push_back(e);
+            pending = false;
+            if (e.op == E_GENERIC && i + used < items_.size()) mark(items_[i + used].at);
+            i += used - 1;
+        }
+    }
+
+    // The entry of item i (and of those folded into it): the number of
+    // items it covers. Jump destinations are kept as offsets in target
+    // and alt until resolve() turns them into entry indices.
+    size_t decode(size_t i, Entry* e) {
+        const CodeItem& it = items_[i];
+        const uint32_t w = it.word;
+        uint16_t rel;
+        switch (w) {
+        case SCAL:
+        case INTSCAL: {
+            e->a.d = constant_of(i);
+            if (foldable(i, 1)) {
+                const uint32_t n = word_of(i + 1);
+                if (n == MODOP && foldable(i, 2) && is_constant(word_of(i + 2)) && foldable(i, 3) &&
+                    word_of(i + 3) == EQ) {
+                    e->op = E_MOD_K_EQ_K;
+                    e->b.d = constant_of(i + 2);
+                    // A whole divisor below 2^52: the remainder of
+                    // whole dividends is the integers' own.
+                    const double k = e->a.d;
+                    e->aux = k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
+                             double(int64_t(k)) == k;
+                    return 4;
+                }
+                if (n == PLUS && foldable(i, 2) && word_of(i + 2) == ASSIGN) {
+                    e->op = E_PLUS_K_ASSIGN;
+                    return 3;
+                }
+                if (relation_of(n, &rel)) {
+                    e->op = E_COMPARE_K;
+                    e->aux = rel;
+                    return 2;
+                }
+                switch (n) {
+                case PLUS:
+                    e->op = E_PLUS_K;
+                    return 2;
+                case MINUS:
+                    e->op = E_MINUS_K;
+                    return 2;
+                case MULT:
+                    e->op = E_MULT_K;
+                    return 2;
+                case DOTMULT:
+                    e->op = E_DOTMULT_K;
+                    return 2;
+                default:
+                    break;
+                }
+            }
+            e->op = w == SCAL ? E_REAL : E_INTEGER;
+            return 1;
+        }
+        case MAT:
+            e->op = E_GLOBAL;
+            e->a.u = u64_at(b_, operand_slot(i));
+            return 1;
+        case LMAT:
+            e->op = E_LOCAL;
+            e->a.u = u64_at(b_, operand_slot(i));
+            return 1;
+        case MAT + OP_TARGET:
+        case LMAT + OP_TARGET: {
+            const bool global = w == MAT + OP_TARGET;
+            e->a.u = u64_at(b_, operand_slot(i));
+            // v = v + i, v = v - i and the forms with i op k (i the loop
+            // variable): one read-modify-write.
+            if (global && foldable(i, 1) && word_of(i + 1) == MAT &&
+                u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
+                word_of(i + 2) == ITERVAL) {
+                uint16_t inner = 0;
+                size_t k = 3;
+                if (foldable(i, 3) && is_constant(word_of(i + 3)) && foldable(i, 4)) {
+                    const uint32_t n = word_of(i + 4);
+                    inner = n == PLUS ? 1 : n == MINUS ? 2 : n == DOTMULT ? 3 : n == MULT ? 4 : 0;
+                    if (inner) {
+                        e->b.d = constant_of(i + 3);
+                        k = 5;
+                    }
+                }
+                if (foldable(i, k) && (word_of(i + k) == PLUS || word_of(i + k) == MINUS) &&
+                    foldable(i, k + 1) && word_of(i + k + 1) == ASSIGN) {
+                    e->op = E_GLOBAL_ACC;
+                    e->target = int32_t(u32_at(b_, items_[i + 2].at + 4));
+                    e->aux = uint16_t((word_of(i + k) == MINUS ? 1 : 0) | inner << 1);
+                    return k + 2;
+                }
+                e->b.d = 0;
+            }
+            // v = v + k and v = v - k: one read-modify-write.
+            if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
+                u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
+                is_constant(word_of(i + 2)) && foldable(i, 3) &&
+                (word_of(i + 3) == PLUS || word_of(i + 3) == MINUS) && foldable(i, 4) &&
+                word_of(i + 4) == ASSIGN) {
+                e->op = global ? E_GLOBAL_ADD_K : E_LOCAL_ADD_K;
+                e->b.d = constant_of(i + 2);
+                e->aux = word_of(i + 3) == MINUS;
+                return 5;
+            }
+            if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
+                u64_at(b_, operand_slot(i + 1)) == e->a.u) {
+                e->op = global ? E_GLOBAL_UPDATE : E_LOCAL_UPDATE;
+                return 2;
+            }
+            e->op = global ? E_GLOBAL_TARGET : E_LOCAL_TARGET;
+            return 1;
+        }
+        case MAT + OP_INDEXED:
+        case LMAT + OP_INDEXED:
+        case MAT + OP_INDEXED + OP_TARGET:
+        case LMAT + OP_INDEXED + OP_TARGET:
+            // The slot type words that the words' own pushes give them.
+            e->op = E_OPERAND_WORD;
+            e->a.u = u64_at(b_, operand_slot(i));
+            e->b.u = w == MAT + OP_INDEXED               ? GLOBAL_REFERENCE
+                     : w == LMAT + OP_INDEXED            ? LOCAL_REFERENCE
+                     : w == MAT + OP_INDEXED + OP_TARGET ? INDEXED_TARGET
+                                                         : LOCAL_INDEXED_TARGET;
+            return 1;
+        case ITERVAL:
+            e->op = E_ITERVAL;
+            e->a.u = u32_at(b_, it.at + 4);
+            if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2)) {
+                const uint32_t n = word_of(i + 2);
+                const int kind = n == PLUS      ? 0
+                                 : n == MINUS   ? 1
+                                 : n == DOTMULT ? 2
+                                 : n == MULT    ? 3
+                                                : -1;
+                if (kind >= 0) {
+                    e->op = E_ITERVAL_K;
+                    e->aux = uint16_t(kind);
+                    e->b.d = constant_of(i + 1);
+                    return 3;
+                }
+            }
+            return 1;
+        case ITERATE: {
+            const size_t slot = it.next - 8;
+            // The body's first word: align8(slot + distance + 8).
+            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot)) + 8;
+            e->op = E_ITERATE;
+            e->b.u = to >= 0 ? align8(size_t(to)) : SIZE_MAX;
+            return 1;
+        }
+        case GOTO:
+        case IF: {
+            const size_t slot = it.next - 8;
+            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            e->op = w == GOTO ? E_GOTO : E_IF;
+            e->b.u = to >= 0 ? size_t(to) : SIZE_MAX;
+            return 1;
+        }
+        case WHILE:
+        case UNTIL: {
+            // The exit GOTO after the test holds the way out; the test goes
+            // on behind it.
+            if (!foldable(i, 1) || word_of(i + 1) != GOTO) break;
+            const size_t slot = items_[i + 1].next - 8;
+            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            e->op = w == WHILE ? E_WHILE : E_UNTIL;
+            e->b.u = to >= 0 ? size_t(to) : SIZE_MAX;
+            e->a.u = items_[i + 1].next;
+            return 1;
+        }
+        case PLUS:
+        case MINUS:
+            if (foldable(i, 1) && word_of(i + 1) == ASSIGN) {
+                e->op = w == PLUS ? E_PLUS_ASSIGN : E_MINUS_ASSIGN;
+                return 2;
+            }
+            e->op = w == PLUS ? E_PLUS : E_MINUS;
+            return 1;
+        case DOTMULT:
+            e->op = E_DOTMULT;
+            return 1;
+        case MULT:
+            e->op = E_MULT;
+            return 1;
+        case ASSIGN:
+            e->op = E_ASSIGN;
+            return 1;
+        case COMMAOP:
+            if (foldable(i, 1) && word_of(i + 1) == RBRK) {
+                e->op = E_ELEMENT;
+                return 2;
+            }
+            break;
+        case PROC:
+        case FUN:
+            e->op = E_FRAME;
+            e->a.u = u64_at(b_, operand_slot(i));
+            return 1;
+        case CALLPROC:
+        case CALLUDF:
+        case CALLKEY:
+            e->op = E_CALL;
+            return 1;
+        case PROCRET:
+        case FRET:
+            e->op = E_RETURN;
+            return 1;
+        default:
+            if (relation_of(w, &rel)) {
+                e->op = E_COMPARE;
+                e->aux = rel;
+                return 1;
+            }
+            break;
+        }
+        e->op = E_GENERIC;
+        return 1;
+    }
+
+    // Jump offsets to entry indices; a jump whose destination starts no
+    // entry is left to its handler.
+    void resolve(Block* out) {
+        auto index_of = [&](uint64_t at) -> int32_t {
+            if (at < begin_ || at >= end_ || (at & 3)) return -1;
+            return out->starts[(at - begin_) / 4];
+        };
+        for (size_t k = 0; k < out->entries.size(); ++k) {
+            Entry& e = out->entries[k];
+            switch (e.op) {
+            case E_ITERATE:
+            case E_GOTO:
+            case E_IF:
+                e.target = index_of(e.b.u);
+                e.alt = int32_t(k + 1);
+                break;
+            case E_WHILE:
+            case E_UNTIL:
+                e.target = index_of(e.b.u);
+                e.alt = index_of(e.a.u);
+                break;
+            default:
+                continue;
+            }
+            if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
+        }
+    }
+
+    const char* b_;
+    size_t begin_, end_;
+    std::vector<CodeItem> items_;
+    std::vector<bool> target_;
+};
+
+// ---- The cache.
+std::mutex cache_mutex;
+std::unordered_map<const char*, Block*>& published() {
+    static std::unordered_map<const char*, Block*> map;
+    return map;
+}
+std::vector<Block*>& retired() {
+    static std::vector<Block*> list;
+    return list;
+}
+std::atomic<uint64_t> generation{1};
+std::atomic<int64_t> active_runs{0};
+
+// The per-thread table: a block's decoded form as of a generation.
+struct Slot {
+    const char* block;
+    uint64_t generation;
+    const Block* decoded;
+};
+constexpr size_t SLOTS = 64;
+thread_local Slot slots[SLOTS];
+
+size_t slot_of(const char* block) {
+    return (reinterpret_cast<uintptr_t>(block) >> 6) % SLOTS;
+}
+
+const Block* lookup(const char* block, size_t begin, size_t end) {
+    std::lock_guard<std::mutex> lock(cache_mutex);
+    auto& map = published();
+    auto found = map.find(block);
+    if (found != map.end()) {
+        Block* d = found->second;
+        if (d->begin == begin && d->end == end &&
+            std::memcmp(d->code.data(), block + begin, end - begin) == 0)
+            return d;
+        // The block's memory holds other code now: every thread's table
+        // must forget the old form.
+        retired().push_back(d);
+        map.erase(found);
+        generation.fetch_add(1, std::memory_order_acq_rel);
+    }
+    Block* d = translate(block, begin, end);
+    // A block that does not translate is remembered as an empty one, so
+    // that it is not tried again.
+    if (!d) {
+        d = new Block;
+        d->block = block;
+        d->begin = begin;
+        d->end = end;
+        d->code.assign(block + begin, block + end);
+    }
+    map.emplace(block, d);
+    return d;
+}
+
+} // namespace
+
+bool enabled() {
+    static const bool on = [] {
+        const char* v = std::getenv("ORVIK_DECODED");
+        return !(v && v[0] == '0' && v[1] == '\0');
+    }();
+    return on;
+}
+
+Block* translate(const char* block, size_t begin, size_t end) {
+    try {
+        return Translator(block, begin, end).run();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length) {
+    const char* block = ctx->block;
+    if (!block) return nullptr;
+    const uint64_t now = generation.load(std::memory_order_acquire);
+    Slot& s = slots[slot_of(block)];
+    if (s.block == block && s.generation == now) return s.decoded;
+    size_t begin, end;
+    if (block == main_base) {
+        begin = 0;
+        end = main_length & ~size_t(3);
+    } else if (block == reinterpret_cast<const char*>(ctx->procedure)) {
+        const auto* p = ctx->procedure;
+        if (p->magic != COMPILED_PROCEDURE_MAGIC || p->table_offset < COMPILED_PROCEDURE_CODE)
+            return nullptr;
+        begin = COMPILED_PROCEDURE_CODE;
+        end = size_t(p->table_offset) & ~size_t(3);
+    } else {
+        return nullptr;
+    }
+    const Block* d;
+    try {
+        d = lookup(block, begin, end);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    s = {block, now, d->entries.empty() ? nullptr : d};
+    return s.decoded;
+}
+
+uint64_t generation_now() {
+    return generation.load(std::memory_order_acquire);
+}
+
+void forget_all() {
+    std::lock_guard<std::mutex> lock(cache_mutex);
+    auto& map = published();
+    for (auto& [block, d] : map) retired().push_back(d);
+    map.clear();
+    generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void run_begins(bool outermost) {
+    active_runs.fetch_add(1, std::memory_order_acq_rel);
+    if (outermost)
+        for (Slot& s : slots) s = Slot{};
+}
+
+void run_ends() {
+    if (active_runs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    std::lock_guard<std::mutex> lock(cache_mutex);
+    if (active_runs.load(std::memory_order_acquire) != 0) return;
+    for (Block* d : retired()) delete d;
+    retired().clear();
+}
+
+} // namespace decoded

@@ -1,0 +1,144 @@
+// The decoded form of a code block: one entry per code item (or per short
+// run of items that always run together), with its operands decoded once,
+// its jumps resolved to entries and a pointer back to its original word.
+// The executer loop runs the entries that it has a fast form for and hands
+// every other word, at its original position, to the word's own handler.
+//
+// The form is a cache: it is made when a block first loops or is called,
+// shared read-only by every thread that runs the block (threadfor workers),
+// and dropped whenever code may have changed (a procedure stored or freed,
+// new). ORVIK_DECODED=0 in the environment turns it off.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "exec_context.h"
+
+namespace decoded {
+
+// The entry kinds. The runner's handler table lists them in this order.
+enum Op : uint8_t {
+    E_GENERIC,       // the word's own handler runs it
+    E_LINE,          // a line marker that could not be folded into the next entry
+    E_REAL,          // a real constant (a)
+    E_INTEGER,       // an integer constant, as a real (a)
+    E_GLOBAL,        // a scalar global (record offset a)
+    E_LOCAL,         // a scalar local (slot a)
+    E_GLOBAL_TARGET, // the target form of a global (a)
+    E_LOCAL_TARGET,  // the target form of a local (a)
+    E_GLOBAL_UPDATE, // target then value of one scalar global (a): v = v op ...
+    E_LOCAL_UPDATE,  // as GLOBAL_UPDATE for a local
+    E_ITERVAL,       // the loop variable of level a
+    E_ITERATE,       // a counted loop's step: back to entry target or on
+    E_GOTO,          // to entry target
+    E_PLUS,
+    E_MINUS,
+    E_DOTMULT,
+    E_MULT,
+    E_PLUS_K,  // a constant (a) pushed and added
+    E_MINUS_K, // a constant (a) pushed and subtracted
+    E_MULT_K,  // a constant (a) pushed and multiplied (MULT)
+    E_DOTMULT_K,
+    E_ASSIGN,
+    E_PLUS_ASSIGN,  // PLUS then ASSIGN
+    E_MINUS_ASSIGN, // MINUS then ASSIGN
+    E_PLUS_K_ASSIGN,
+    E_COMPARE,      // two scalars by the relation's driver (aux the relation)
+    E_COMPARE_K,    // a constant (a) pushed, then COMPARE
+    E_MOD_K_EQ_K,   // x % a == b on a scalar x (aux: a is whole, below 2^52)
+    E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
+    E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
+    E_GLOBAL_ACC,   // v = v + t or v - t of a scalar global (a), t the loop variable
+                    // of level target, or that variable and a constant (b) by an
+                    // operator: aux bit 0 the outer MINUS, bits 1-3 the inner one
+                    // (0 none, then PLUS, MINUS, DOTMULT, MULT)
+    E_ELEMENT,      // COMMAOP then RBRK: the element x[i, j] of a real matrix
+    E_OPERAND_WORD, // the reference or target form of a variable: type word b, operand a
+    E_ITERVAL_K,    // the loop variable of level a, then a constant (b) pushed and
+                    // the operator of aux (0 PLUS, 1 MINUS, 2 DOTMULT, 3 MULT)
+    E_IF,           // false: to entry target
+    E_WHILE,        // false: to entry target; true: to entry alt
+    E_UNTIL,        // true: to entry target; false: to entry alt
+    E_FRAME,        // a call's frame (record offset a)
+    E_CALL,         // a procedure's call
+    E_RETURN,       // a procedure's return
+    E_OP_COUNT
+};
+
+// The bound below which whole numbers are exact in a double's fraction.
+constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
+
+// The markers folded into an entry.
+constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
+
+// The relations of COMPARE and COMPARE_K.
+enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
+
+struct Entry {
+    Op op;
+    uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
+    uint16_t aux;
+    uint32_t line;
+    uint32_t file;
+    union {
+        uint64_t u;
+        double d;
+    } a;
+    union {
+        uint64_t u;
+        double d;
+    } b;
+    int32_t target;   // entry index of a jump's destination
+    int32_t alt;      // entry index of a loop test's other way
+    const char* word; // the original word (past folded line markers)
+    const char* next; // the original code after the entry's items
+};
+
+// A decoded block: the entries and, per 4-byte word of the region, the
+// index of the entry that starts there (-1 elsewhere). Immutable once
+// published.
+struct Block {
+    const char* block; // the block's first byte (offsets count from here)
+    size_t begin, end; // the code region
+    std::vector<Entry> entries;
+    std::vector<int32_t> starts;
+    std::vector<char> code; // a copy of the region, to recognise the block
+
+    const Entry* entry_at(const char* pc) const {
+        const size_t at = size_t(pc - block);
+        if (pc < block || at < begin || at >= end || (at & 3)) return nullptr;
+        const int32_t i = starts[(at - begin) / 4];
+        return i < 0 ? nullptr : &entries[size_t(i)];
+    }
+};
+
+// Whether the decoded form runs (the environment's ORVIK_DECODED, read once).
+bool enabled();
+
+// Translates the region [begin, end) of block into its decoded form; null
+// when the region cannot be read item by item (the plain loop runs it).
+// The result is not yet published.
+Block* translate(const char* block, size_t begin, size_t end);
+
+// The published decoded form of the block that ctx runs, made at its first
+// request; null when there is none (a block of another kind, or one that
+// does not translate). main_base and main_length describe the run's main
+// code.
+const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length);
+
+// The cache's generation: it changes whenever decoded blocks are dropped.
+uint64_t generation_now();
+
+// Drops every decoded block (code has changed or been freed); the blocks
+// themselves are freed when no run can still be using them.
+void forget_all();
+
+// Bracket every run of the executer loop: the last run to end frees the
+// dropped blocks; the outermost run of a thread starts with an empty
+// per-thread cache.
+void run_begins(bool outermost);
+void run_ends();
+
+} // namespace decoded

@@ -1,0 +1,558 @@
+// The runner of the decoded form, inline in the executer loop: from the
+// entry that starts at pc it runs entries for as long as each one's fast
+// form applies, and returns the original position of the first word that
+// needs its own handler (with the line markers before it already run).
+// Every fast form does exactly what the word's handler does in that case;
+// the conditions are tested before anything changes, so that leaving at a
+// word leaves it unrun.
+#pragma once
+
+#include <atomic>
+#include <cmath>
+
+#include "exec_context.h"
+#include "executer.h"
+#include "executer/decoded.h"
+#include "executer/hot_words.h"
+#include "indexing.h"
+#include "interrupt.h"
+#include "ops/compare_rules.h"
+#include "ops/operators.h"
+#include "two_arg_frame.h"
+
+namespace decoded {
+
+using RelationDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+inline constexpr RelationDriver RELATION_DRIVERS[] = {op_eq, op_ne, op_lt, op_lte, op_gt, op_gte};
+
+// Two scalar operands above the running statement's floor (the frame's top).
+inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor) {
+    return sp - 1 > floor && type_code(sp) == SCALAR && type_code(sp - 1) == SCALAR;
+}
+
+// The interrupt test of the stores: the run's word (set by error and end
+// statements), then the process-wide flag.
+inline bool store_interrupted(const ExecContext* ctx) {
+    return (ctx->interrupt_flag &&
+            std::atomic_ref<int32_t>(*ctx->interrupt_flag).load(std::memory_order_acquire)) ||
+           interrupt_flag_raised();
+}
+
+// A relation of two scalars: the ordered ones by their rule, as the driver
+// applies it to two plain scalars; equality and inequality, and operands
+// that carry more than a number, by the relation's driver itself (its scalar
+// case cannot fail).
+inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, ValueDescriptor* right) {
+    if (left->type == tw::SCALAR_WORD && right->type == tw::SCALAR_WORD) {
+        const double a = left->inl.d, b = right->inl.d;
+        switch (rel) {
+        case REL_LT:
+            left->inl.d = cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_LTE:
+            left->inl.d =
+                cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_GT:
+            left->inl.d = cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_GTE:
+            left->inl.d =
+                cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        default:
+            break;
+        }
+    }
+    RELATION_DRIVERS[rel](ws, left, right);
+}
+
+// The remainder's rule (mod_rounded) for x % k. For a whole x and a whole k
+// (whole_k, found at translation) below 2^52 in magnitude the rule's
+// roundings change nothing and its fmod is exact, so the remainder of the
+// integers (truncated, with the dividend's sign) is the same number, up to
+// the sign of a zero result, which no use of it here can tell apart.
+inline double remainder_of(double x, double k, bool whole_k) {
+    if (whole_k && x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
+        const int64_t xi = static_cast<int64_t>(x);
+        if (static_cast<double>(xi) == x) return static_cast<double>(xi % static_cast<int64_t>(k));
+    }
+    return mod_rounded(&x, &k);
+}
+
+// The line and file markers folded into an entry, as the words made them
+// current.
+inline void set_markers(ExecContext* ctx, const Entry* e) {
+    ctx->line = e->line;
+    if (e->has_line & MARK_FILE) ctx->file_id = e->file;
+}
+
+// A scalar stored into a slot, as the assignment and the element read leave
+// it.
+inline void store_scalar(ValueDescriptor* v, double x) {
+    v->inl.d = x;
+    v->type = tw::SCALAR_WORD;
+    v->count = 0;
+    v->data = nullptr;
+    v->rows = 1;
+    v->cols = 1;
+}
+
+// The real matrix that an indexed reference of a global or a local names,
+// when it is no dataframe and holds its elements; else null.
+inline const ValueDescriptor* element_variable(WorkspaceInfo* ws, ValueDescriptor* stack,
+                                               const FrameBounds* fb, const ValueDescriptor* ref) {
+    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
+    const ValueDescriptor* var;
+    if (type_code(ref) == MAT)
+        var = hot::global_value(ws, uint64_t(ref->rows));
+    else if (type_code(ref) == LMAT)
+        var = &stack[fb->local_base + ref->rows];
+    else
+        return nullptr;
+    if (!var || type_code(var) != MAT || value_is_complex(var) || value_is_dataframe(var) ||
+        !var->data)
+        return nullptr;
+    return var;
+}
+
+// The block in which the runner handed a word to the executer loop, as of
+// the cache's generation: while the loop stays in that block and no code has
+// changed, the run resumes there without the cache's lookup.
+struct Resume {
+    const Block* block = nullptr;
+    uint64_t generation = 0;
+};
+
+inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
+                       int& top_io, bool& interrupt_seen, const char* main_base, size_t main_length,
+                       Resume& resume) {
+    const Block* d;
+    const Entry* e;
+    if (resume.block && resume.block->block == ctx->block &&
+        resume.generation == generation_now()) {
+        d = resume.block;
+        e = d->entry_at(pc);
+        if (!e) return pc;
+    } else {
+        d = block_for(ctx, main_base, main_length);
+        e = d ? d->entry_at(pc) : nullptr;
+        if (!e) return pc;
+    }
+    const Entry* base = d->entries.data();
+    ValueDescriptor* sp = stack + top_io;
+    ValueDescriptor* const full = stack + ws->local_slot_limit;
+    // The running statement's floor and the frame's first local, renewed
+    // by calls and returns.
+    const ValueDescriptor* floor = stack + ctx->frame->top;
+    ValueDescriptor* locals = stack + ctx->frame->base;
+    const ValueDescriptor* value;
+    int next_top;
+    double saved;
+    // The calls that this run entered, for their returns, and the block of
+    // the last procedure that returned, for the next call of it.
+    struct ReturnPlace {
+        const Block* block;
+        const Entry* call;
+    };
+    constexpr int RETURN_SLOTS = 64;
+    ReturnPlace returns[RETURN_SLOTS];
+    int returns_depth = 0;
+    const char* callee_block = nullptr;
+    const Block* callee = nullptr;
+
+    static const void* const handlers[] = {
+        &&generic,       &&line,      &&real,         &&integer,    &&global,       &&local,
+        &&global_tgt,    &&local_tgt, &&global_upd,   &&local_upd,  &&iterval,      &&iterate,
+        &&go_to,         &&plus,      &&minus,        &&dotmult,    &&mult,         &&plus_k,
+        &&minus_k,       &&mult_k,    &&dotmult_k,    &&assign,     &&plus_assign,  &&minus_assign,
+        &&plus_k_assign, &&compare,   &&compare_k,    &&mod_k_eq_k, &&global_add_k, &&local_add_k,
+        &&global_acc,    &&element,   &&operand_word, &&iterval_k,  &&branch_if,    &&branch_while,
+        &&branch_until,  &&frame,     &&call,         &&ret,
+    };
+    static_assert(std::size(handlers) == E_OP_COUNT);
+#define ORVIK_DISPATCH()                                                                           \
+    do {                                                                                           \
+        if (e->has_line) set_markers(ctx, e);                                                      \
+        goto* handlers[e->op];                                                                     \
+    } while (0)
+#define ORVIK_NEXT()                                                                               \
+    do {                                                                                           \
+        ++e;                                                                                       \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
+// A block switch of a call or return: on in the decoded form of the block
+// now running, or back to the executer loop at pc.
+#define ORVIK_SWITCH_BLOCK()                                                                       \
+    do {                                                                                           \
+        sp = stack + next_top;                                                                     \
+        floor = stack + ctx->frame->top;                                                           \
+        locals = stack + ctx->frame->base;                                                         \
+        d = block_for(ctx, main_base, main_length);                                                \
+        e = d ? d->entry_at(pc) : nullptr;                                                         \
+        if (!e) goto leave_at_pc;                                                                  \
+        base = d->entries.data();                                                                  \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
+// A loop jump polls the interrupt flag; the executer loop then stops the run
+// at the jump's destination.
+#define ORVIK_JUMP(to)                                                                             \
+    do {                                                                                           \
+        e = base + (to);                                                                           \
+        if (interrupt_flag_raised()) [[unlikely]] {                                                \
+            interrupt_seen = true;                                                                 \
+            if (e->has_line) set_markers(ctx, e);                                                  \
+            goto cold;                                                                             \
+        }                                                                                          \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
+
+    ORVIK_DISPATCH();
+line:
+    ORVIK_NEXT();
+real:
+integer:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = e->a.d;
+    ORVIK_NEXT();
+global:
+    if (sp >= full || !(value = hot::global_value(ws, e->a.u)) || type_code(value) != SCALAR)
+        goto cold;
+    hot::put_scalar(++sp, value);
+    ORVIK_NEXT();
+local:
+    if (sp >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
+    hot::put_scalar(++sp, value);
+    ORVIK_NEXT();
+global_tgt:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::NOT_OWNED | tw::TARGET | MAT;
+    sp->rows = int64_t(e->a.u);
+    ORVIK_NEXT();
+local_tgt:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::NOT_OWNED | tw::TARGET | LMAT;
+    sp->rows = int64_t(e->a.u);
+    ORVIK_NEXT();
+global_upd:
+    if (sp + 1 >= full || !(value = hot::global_value(ws, e->a.u)) || type_code(value) != SCALAR)
+        goto cold;
+    sp[1].type = tw::NOT_OWNED | tw::TARGET | MAT;
+    sp[1].rows = int64_t(e->a.u);
+    hot::put_scalar(sp + 2, value);
+    sp += 2;
+    ORVIK_NEXT();
+local_upd:
+    if (sp + 1 >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
+    sp[1].type = tw::NOT_OWNED | tw::TARGET | LMAT;
+    sp[1].rows = int64_t(e->a.u);
+    hot::put_scalar(sp + 2, value);
+    sp += 2;
+    ORVIK_NEXT();
+iterval:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = ctx->for_table && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)
+                    ? ctx->for_table[e->a.u].counter
+                    : -1.0;
+    ORVIK_NEXT();
+iterate : {
+    ForLoopEntry& loop = ctx->for_table[ctx->for_level];
+    loop.counter += loop.step;
+    if (hot::loop_ended(loop)) {
+        --ctx->for_level;
+        ORVIK_JUMP(e->alt);
+    }
+    ORVIK_JUMP(e->target);
+}
+go_to:
+    ORVIK_JUMP(e->target);
+plus:
+    if (!scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d += sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+minus:
+    if (!scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d -= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+dotmult:
+    if (!scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d *= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+mult:
+    // The product also keeps its left operand above the unwinding floor
+    // that the executer holds in slot 0.
+    if (sp - 1 <= stack + int32_t(uint32_t(stack[0].count)) || !scalar_pair(sp, floor)) goto cold;
+    sp[-1].inl.d *= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+    // The constant forms: the constant's push, then the operator with the
+    // constant as its right operand.
+plus_k:
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    sp->inl.d += e->a.d;
+    ORVIK_NEXT();
+minus_k:
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    sp->inl.d -= e->a.d;
+    ORVIK_NEXT();
+dotmult_k:
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    sp->inl.d *= e->a.d;
+    ORVIK_NEXT();
+mult_k:
+    if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
+        type_code(sp) != SCALAR)
+        goto cold;
+    sp->inl.d *= e->a.d;
+    ORVIK_NEXT();
+assign:
+    if (store_interrupted(ctx) || !hot::assign_scalar(ws, stack, ctx->bounds, sp)) goto cold;
+    sp -= 2;
+    ORVIK_NEXT();
+    // The operator's result goes in place; the store then either takes it
+    // or the operand is put back as it was.
+plus_assign:
+    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    saved = sp[-1].inl.d;
+    sp[-1].inl.d += sp->inl.d;
+    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
+        sp[-1].inl.d = saved;
+        goto cold;
+    }
+    sp -= 3;
+    ORVIK_NEXT();
+minus_assign:
+    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    saved = sp[-1].inl.d;
+    sp[-1].inl.d -= sp->inl.d;
+    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
+        sp[-1].inl.d = saved;
+        goto cold;
+    }
+    sp -= 3;
+    ORVIK_NEXT();
+plus_k_assign:
+    if (store_interrupted(ctx) || sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    saved = sp->inl.d;
+    sp->inl.d += e->a.d;
+    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp)) {
+        sp->inl.d = saved;
+        goto cold;
+    }
+    sp -= 2;
+    ORVIK_NEXT();
+compare:
+    if (!scalar_pair(sp, floor)) goto cold;
+    relate(ws, e->aux, sp - 1, sp);
+    --sp;
+    ORVIK_NEXT();
+compare_k : {
+    if (sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    ValueDescriptor* right = sp + 1;
+    right->type = tw::SCALAR_WORD;
+    right->inl.d = e->a.d;
+    relate(ws, e->aux, sp, right);
+    ORVIK_NEXT();
+}
+mod_k_eq_k : {
+    // x % k == c for a plain scalar x: the remainder's rule, and the
+    // equality of two numbers that are not missing, as the drivers find
+    // them; a missing remainder or constant takes the words one by one.
+    if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
+        sp->type != tw::SCALAR_WORD)
+        goto cold;
+    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
+    const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
+    if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
+    sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
+    ORVIK_NEXT();
+}
+branch_if:
+    if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
+    --sp;
+    if (sp[1].inl.d != 0) ORVIK_NEXT(); // a NaN, missing values included, is true
+    e = base + e->target;
+    ORVIK_DISPATCH();
+branch_while:
+    if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
+    --sp;
+    e = base + (sp[1].inl.d != 0 ? e->alt : e->target);
+    ORVIK_DISPATCH();
+branch_until:
+    if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
+    --sp;
+    e = base + (sp[1].inl.d != 0 ? e->target : e->alt);
+    ORVIK_DISPATCH();
+frame : {
+    // The frame of the call that the argument pushes lead to, as
+    // op_frame_setup reserves it.
+    if (sp >= full || ctx->frame_index > MAX_FRAME_INDEX) goto cold;
+    CallFrame* f = &ctx->frames[++ctx->frame_index];
+    f->top = f->base = int(sp - stack);
+    f->record = int64_t(e->a.u);
+    ORVIK_NEXT();
+}
+call:
+    pc = e->next;
+    if ((next_top = hot::enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    // The caller's place, for the return to resume at the entry after the
+    // call without a lookup.
+    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e};
+    ++returns_depth;
+    if (ctx->block == callee_block) {
+        d = callee;
+        sp = stack + next_top;
+        floor = stack + ctx->frame->top;
+        locals = stack + ctx->frame->base;
+        if (!(e = d->entry_at(pc))) goto leave_at_pc;
+        base = d->entries.data();
+        ORVIK_DISPATCH();
+    }
+    ORVIK_SWITCH_BLOCK();
+ret:
+    if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    if (returns_depth > 0 && --returns_depth < RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth];
+        if (back.block->block == ctx->block && back.call->next == pc) {
+            if (d != back.block) {
+                callee_block = d->block;
+                callee = d;
+            }
+            d = back.block;
+            e = back.call + 1;
+            base = d->entries.data();
+            sp = stack + next_top;
+            floor = stack + ctx->frame->top;
+            locals = stack + ctx->frame->base;
+            ORVIK_DISPATCH();
+        }
+    }
+    ORVIK_SWITCH_BLOCK();
+global_add_k : {
+    // The pushes of the target, the value and the constant, the operator
+    // and the store of a scalar into its scalar variable, in one: the
+    // conditions are those of each word.
+    GlobalSymbolRecord* rec;
+    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+        sp + 2 <= floor || !(rec = hot::global_record(ws, int64_t(e->a.u))) ||
+        type_code(&rec->value) != SCALAR)
+        goto cold;
+    ValueDescriptor* v = &rec->value;
+    store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    rec->kind = SCALAR;
+    ORVIK_NEXT();
+}
+global_acc : {
+    // The pushes of the target, the value, the loop variable (and a
+    // constant, with its operator), the outer operator and the store, in
+    // one: the conditions are those of each word, the operations in their
+    // order.
+    const uint32_t inner = e->aux >> 1;
+    GlobalSymbolRecord* rec;
+    if (store_interrupted(ctx) || sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+        (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
+        !(rec = hot::global_record(ws, int64_t(e->a.u))) || type_code(&rec->value) != SCALAR)
+        goto cold;
+    double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                   ? ctx->for_table[e->target].counter
+                   : -1.0;
+    switch (inner) {
+    case 1:
+        t += e->b.d;
+        break;
+    case 2:
+        t -= e->b.d;
+        break;
+    case 3:
+    case 4:
+        t *= e->b.d;
+        break;
+    default:
+        break;
+    }
+    ValueDescriptor* v = &rec->value;
+    store_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
+    rec->kind = SCALAR;
+    ORVIK_NEXT();
+}
+local_add_k : {
+    const FrameBounds* fb = ctx->bounds;
+    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 2 <= floor || type_code(locals + e->a.u) != SCALAR)
+        goto cold;
+    ValueDescriptor* v = &stack[fb->local_base + e->a.u];
+    if (type_code(v) != SCALAR) goto cold;
+    store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    ORVIK_NEXT();
+}
+element : {
+    // COMMAOP's direct form, which takes the RBRK after it: two scalar
+    // subscripts of a real matrix variable that is no dataframe.
+    if (sp - 2 <= stack + int64_t(ctx->bounds->floor) || type_code(sp) != SCALAR ||
+        type_code(sp - 1) != SCALAR)
+        goto cold;
+    ValueDescriptor* ref = sp - 2;
+    const ValueDescriptor* var = element_variable(ws, stack, ctx->bounds, ref);
+    if (!var) goto cold;
+    const int64_t r = index_truncate(sp[-1].inl.d), c = index_truncate(sp->inl.d);
+    if (r < 1 || c < 1 || r > var->rows || c > var->cols) goto cold;
+    store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
+    sp -= 2;
+    ORVIK_NEXT();
+}
+operand_word:
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = uint32_t(e->b.u);
+    sp->rows = int64_t(e->a.u);
+    ORVIK_NEXT();
+iterval_k : {
+    // The loop variable's push, the constant's push and the operator on
+    // the two (the product also needs its left operand above the unwinding
+    // floor).
+    if (sp + 1 >= full || sp + 1 <= floor ||
+        (e->aux == 3 && sp + 1 <= stack + int32_t(uint32_t(stack[0].count))))
+        goto cold;
+    const double x = ctx->for_table && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)
+                         ? ctx->for_table[e->a.u].counter
+                         : -1.0;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    switch (e->aux) {
+    case 0:
+        sp->inl.d = x + e->b.d;
+        break;
+    case 1:
+        sp->inl.d = x - e->b.d;
+        break;
+    default:
+        sp->inl.d = x * e->b.d;
+        break;
+    }
+    ORVIK_NEXT();
+}
+#undef ORVIK_JUMP
+#undef ORVIK_SWITCH_BLOCK
+#undef ORVIK_NEXT
+#undef ORVIK_DISPATCH
+generic:
+cold:
+    top_io = int(sp - stack);
+    resume = {d, generation_now()};
+    return e->word;
+leave_at_pc:
+    top_io = int(sp - stack);
+    resume = {};
+    return pc;
+}
+
+} // namespace decoded

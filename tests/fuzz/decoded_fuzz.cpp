@@ -1,0 +1,50 @@
+// libFuzzer target: any bytes, taken as a code block, translate into the
+// decoded form or are refused; the translation reads nothing outside the
+// block (AddressSanitizer watches the exact allocation) and every entry
+// points back at an item start inside it, with its jumps resolved to
+// entries. The seeds are the code of real compiled files
+// (tests/unit/compiled/seeds/*.ocg). Run it for a fixed time, outside CI:
+//   fuzz_decoded -max_total_time=300 -max_len=4096 CORPUS tests/unit/compiled/seeds
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "executer/code_items.h"
+#include "executer/decoded.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const size_t n = size & ~size_t(3);
+    // An allocation of exactly the block (malloc's alignment is the code's
+    // 8 bytes), so that a read past its end is a reported overflow.
+    char* block = static_cast<char*>(std::malloc(n ? n : 1));
+    if (!block) return 0;
+    if (n) std::memcpy(block, data, n);
+    std::unique_ptr<decoded::Block> b(decoded::translate(block, 0, n));
+    if (b) {
+        std::vector<CodeItem> items;
+        if (!code_items(block, 0, n, &items)) std::abort();
+        std::set<const char*> starts;
+        for (const CodeItem& it : items) starts.insert(block + it.at);
+        const char* last = block;
+        for (const decoded::Entry& e : b->entries) {
+            if (!starts.count(e.word) || e.next <= e.word || e.next > block + n || e.word < last)
+                std::abort();
+            last = e.next;
+            const bool jump = e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO ||
+                              e.op == decoded::E_IF || e.op == decoded::E_WHILE ||
+                              e.op == decoded::E_UNTIL;
+            if (jump && (e.target < 0 || size_t(e.target) >= b->entries.size() || e.alt < 0 ||
+                         size_t(e.alt) >= b->entries.size()))
+                std::abort();
+        }
+        for (size_t w = 0; w < b->starts.size(); ++w)
+            if (b->starts[w] >= 0 &&
+                (size_t(b->starts[w]) >= b->entries.size() || !starts.count(block + 4 * w)))
+                std::abort();
+    }
+    std::free(block);
+    return 0;
+}

@@ -1,0 +1,180 @@
+// The code-item layouts and the translation of code blocks into the
+// decoded form: entries start on item boundaries, line markers fold into the
+// entry they precede unless a jump lands between, common sequences become
+// one entry, jumps resolve to entries, and code that cannot be read item by
+// item is not translated.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "executer/code_items.h"
+#include "executer/decoded.h"
+#include "executer_fixture.h"
+
+namespace {
+
+using decoded::Block;
+
+std::unique_ptr<Block> translate(const Code& code) {
+    return std::unique_ptr<Block>(decoded::translate(code.data(), 0, code.size()));
+}
+
+// What every translation must hold: entries point back into the block at
+// item starts, in order, each start maps to its entry and every resolved
+// jump names an entry.
+void expect_well_formed(const Block& b, const char* block, size_t size) {
+    std::vector<CodeItem> items;
+    ASSERT_TRUE(code_items(block, 0, size, &items));
+    std::set<const char*> starts;
+    for (const CodeItem& it : items) starts.insert(block + it.at);
+    const char* last = block;
+    for (size_t k = 0; k < b.entries.size(); ++k) {
+        const decoded::Entry& e = b.entries[k];
+        EXPECT_TRUE(starts.count(e.word)) << "entry " << k;
+        EXPECT_LT(e.word, e.next);
+        EXPECT_LE(e.next, block + size);
+        EXPECT_GE(e.word, last);
+        last = e.next;
+        if (e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO || e.op == decoded::E_IF ||
+            e.op == decoded::E_WHILE || e.op == decoded::E_UNTIL) {
+            EXPECT_GE(e.target, 0);
+            EXPECT_LT(size_t(e.target), b.entries.size());
+            EXPECT_GE(e.alt, 0);
+            EXPECT_LT(size_t(e.alt), b.entries.size());
+        }
+    }
+    for (size_t w = 0; w < b.starts.size(); ++w)
+        if (b.starts[w] >= 0) {
+            ASSERT_LT(size_t(b.starts[w]), b.entries.size());
+            EXPECT_TRUE(starts.count(block + 4 * w));
+        }
+}
+
+// The lengths of the items whose operands the listing used to misread, and
+// of the operand forms.
+TEST(CodeItems, LengthsOfWordsWithOperands) {
+    struct Case {
+        const char* what;
+        Code code;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"ITERVAL level", Code().u32(ITERVAL).u32(1), 8},
+        {"OPENF two words", Code().u32(OPENF).u32(0).u32(0), 12},
+        {"T_FILE file and line", Code().u32(T_FILE).u32(2).u32(7), 12},
+        {"SCAL aligned", Code().u32(SCAL).f64(0.5), 16},
+        {"global operand", Code().operand(MAT, 64), 16},
+        {"IF slot", Code().u32(IF).u64(16), 16},
+        {"WHILE alone", Code().u32(WHILE).u32(GOTO).u64(8), 4},
+        {"string constant", Code().string("ab"), 28},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(code_item_end(c.code.data(), 0, c.code.size()), c.length) << c.what;
+    // An operand cut off by the region's end, an unknown word and the host
+    // argument words have no layout.
+    const Code cut = Code().u32(SCAL);
+    EXPECT_EQ(code_item_end(cut.data(), 0, cut.size()), 0u);
+    const Code unknown = Code().u32(4095);
+    EXPECT_EQ(code_item_end(unknown.data(), 0, unknown.size()), 0u);
+    const Code host = Code().u32(PUSHARGUMENT).u64(0);
+    EXPECT_EQ(code_item_end(host.data(), 0, host.size()), 0u);
+}
+
+// A counted loop's pass: s = s + i * 0.5 is one entry, s = s + t * 0.5
+// (t a global) three; the line markers fold in and the step's jump
+// resolves to the first entry.
+TEST(DecodedForm, ScalarLoopBodies) {
+    for (const bool loop_variable : {true, false}) {
+        Code code;
+        code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64);
+        if (loop_variable)
+            code.u32(ITERVAL).u32(0);
+        else
+            code.operand(MAT, 128);
+        code.real(0.5).u32(MULT).u32(PLUS).u32(ASSIGN).line(6);
+        code.u32(ITERATE);
+        code.align();
+        const size_t slot = code.size();
+        // The step goes back to align8(slot + d + 8): the loop's first marker.
+        code.u64(uint64_t(int64_t(0) - int64_t(slot) - 8)).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        std::vector<decoded::Op> ops;
+        for (const decoded::Entry& e : b->entries) ops.push_back(e.op);
+        if (loop_variable) {
+            const std::vector<decoded::Op> want = {decoded::E_GLOBAL_ACC, decoded::E_ITERATE,
+                                                   decoded::E_GENERIC};
+            EXPECT_EQ(ops, want);
+            EXPECT_EQ(b->entries[0].b.d, 0.5);
+            EXPECT_EQ(b->entries[0].target, 0);
+        } else {
+            const std::vector<decoded::Op> want = {decoded::E_GLOBAL_UPDATE, decoded::E_GLOBAL,
+                                                   decoded::E_MULT_K,        decoded::E_PLUS_ASSIGN,
+                                                   decoded::E_ITERATE,       decoded::E_GENERIC};
+            EXPECT_EQ(ops, want);
+        }
+        const decoded::Entry& step = b->entries[ops.size() - 2];
+        EXPECT_EQ(b->entries[0].line, 5u);
+        EXPECT_EQ(step.line, 6u);
+        EXPECT_EQ(step.target, 0);
+        EXPECT_EQ(step.alt, int32_t(ops.size() - 1));
+        EXPECT_EQ(b->entry_at(code.data()), &b->entries[0]);
+        // The folded words start no entry: the executer loop runs them
+        // itself when it resumes there.
+        EXPECT_EQ(b->entry_at(code.data() + 8), nullptr);
+    }
+}
+
+// A jump that lands on a word keeps that word out of the entry before it.
+TEST(DecodedForm, JumpDestinationsAreNotFolded) {
+    Code code;
+    code.line(1).operand(MAT + OP_TARGET, 64);
+    const size_t target = code.size();
+    code.operand(MAT, 64).integer(1).u32(PLUS).u32(ASSIGN).u32(GOTO);
+    code.align();
+    const size_t slot = code.size();
+    code.u64(uint64_t(int64_t(target) - int64_t(slot))).u32(AUTOSTOP);
+    auto b = translate(code);
+    ASSERT_TRUE(b);
+    expect_well_formed(*b, code.data(), code.size());
+    ASSERT_NE(b->entry_at(code.data() + target), nullptr);
+    EXPECT_EQ(b->entry_at(code.data() + target)->op, decoded::E_GLOBAL);
+    const decoded::Entry& jump = b->entries[b->entries.size() - 2];
+    EXPECT_EQ(jump.op, decoded::E_GOTO);
+    EXPECT_EQ(&b->entries[size_t(jump.target)], b->entry_at(code.data() + target));
+}
+
+// Code that cannot be read item by item is left untranslated, and a jump
+// to a place that starts no entry is left to its handler.
+TEST(DecodedForm, UnreadableCodeAndStrayJumps) {
+    const Code cut = Code().line(1).u32(SCAL);
+    EXPECT_FALSE(translate(cut));
+    const Code unknown = Code().line(1).u32(4095);
+    EXPECT_FALSE(translate(unknown));
+    Code stray;
+    stray.u32(GOTO).align();
+    stray.u64(4); // into the middle of its own slot
+    auto b = translate(stray);
+    ASSERT_TRUE(b);
+    expect_well_formed(*b, stray.data(), stray.size());
+    EXPECT_EQ(b->entries[0].op, decoded::E_GENERIC);
+}
+
+// Every cut of a real block either translates well formed or not at all.
+TEST(DecodedForm, EveryPrefixOfABlock) {
+    Code code;
+    code.line(3).operand(LMAT + OP_TARGET, 1).operand(LMAT, 1).integer(2).u32(MULT);
+    code.u32(ASSIGN).line(4).operand(MAT, 64).real(3).u32(MODOP).integer(0).u32(EQ);
+    code.u32(IF).align();
+    code.u64(16).string("x").u32(ITERVAL).u32(0).u32(PROCRET);
+    for (size_t n = 0; n <= code.size(); n += 4) {
+        auto b = std::unique_ptr<Block>(decoded::translate(code.data(), 0, n));
+        if (b) expect_well_formed(*b, code.data(), n);
+    }
+}
+
+} // namespace
