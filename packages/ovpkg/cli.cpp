@@ -143,7 +143,7 @@ int CLI::run() {
 
 QString CLI::findHome(const QString& programDirectory) {
     const QString variable = qEnvironmentVariable("ORVIKHOME26");
-    if (!variable.isEmpty()) return variable;
+    if (!variable.isEmpty()) return QDir::toNativeSeparators(variable);
     QString program =
         QStandardPaths::findExecutable(QStringLiteral("orvik"), QStringList{programDirectory});
     if (program.isEmpty()) program = QStandardPaths::findExecutable(QStringLiteral("orvik"));
