@@ -1,0 +1,156 @@
+// The engine's headers come before Qt's: one of their records has a member
+// named like a Qt keyword macro.
+#include "enorvik.h"
+#include "enorvik_args.h"
+
+#include "cli.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstdlib>
+
+#include "display_callbacks.h"
+#include "manager.h"
+
+namespace ovpkg {
+
+namespace {
+
+// Every line goes through Qt's message handler; a text is never used as a
+// format, so a '%' in a package's description comes out as it stands.
+void info(const QString& text) {
+    qInfo("%s", qUtf8Printable(text));
+}
+
+void critical(const QString& text) {
+    qCritical("%s", qUtf8Printable(text));
+}
+
+[[noreturn]] void fail(const QString& text) {
+    critical(text);
+    std::exit(1);
+}
+
+void printPackages(const QList<Package>& packages) {
+    for (int i = 0; i < packages.size(); ++i) {
+        const Package& package = packages.at(i);
+        if (i > 0) info(QString());
+        info(QStringLiteral("Package: %1").arg(package.name()));
+        if (!package.isValid()) {
+            info(QStringLiteral("State: not found"));
+            continue;
+        }
+        info(QStringLiteral("State: valid"));
+        info(QStringLiteral("Version: %1").arg(package.version()));
+        info(QStringLiteral("Author: %1").arg(package.author()));
+        const QList<Package> dependencies = package.dependencies();
+        if (!dependencies.isEmpty()) {
+            QStringList texts;
+            for (const Package& dependency : dependencies)
+                texts.append(
+                    QStringLiteral("%1 (%2)").arg(dependency.name(), dependency.version()));
+            info(QStringLiteral("Depends: %1").arg(texts.join(QStringLiteral(", "))));
+        }
+        info(QStringLiteral("Description: %1").arg(package.description()));
+    }
+}
+
+void shutdownEngine() {
+    engine_shutdown();
+    engine_global_teardown();
+}
+
+} // namespace
+
+CLI::CLI(QObject* parent) : QObject(parent) {}
+
+int CLI::run() {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("ORVIK Package Manage Utility (ovpkg)"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption homeOption(QStringList{QStringLiteral("m"), QStringLiteral("home")},
+                                        QCoreApplication::translate("main", "ORVIK Home Directory"),
+                                        QCoreApplication::translate("main", "directory"));
+    parser.addOption(homeOption);
+    parser.addPositionalArgument(
+        QStringLiteral("command"), QCoreApplication::translate("main", "Command to perform"),
+        QCoreApplication::translate("main", "[install|search|remove|list|refresh]"));
+    parser.addPositionalArgument(
+        QStringLiteral("name"),
+        QCoreApplication::translate("main", "Package name(s) or file (install only)"),
+        QCoreApplication::translate("main", "[name|zip]"));
+    parser.process(QCoreApplication::arguments());
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) parser.showHelp(0);
+
+    engine_global_init();
+    const QString home = parser.isSet(homeOption)
+                             ? parser.value(homeOption)
+                             : findHome(QCoreApplication::applicationDirPath());
+    if (set_home_dir(home.toLocal8Bit().constData()) != 0)
+        fail(QStringLiteral("Error setting ORVIK Home to \"%1\"").arg(home));
+
+    const QString command = positional.first();
+    const QStringList names = positional.mid(1);
+    if (command != QLatin1String("list") && names.isEmpty())
+        fail(QStringLiteral("Missing package name or URL"));
+
+    if (const int error = engine_initialize()) {
+        char text[1024] = "";
+        copy_error_text(text, error);
+        fail(QStringLiteral("Could not initialize ORVIK: %1").arg(QString::fromLocal8Bit(text)));
+    }
+    install_display_callbacks();
+
+    Manager manager;
+    if (manager.packageDirectory().isEmpty())
+        fail(QStringLiteral("Could not create initial workspace"));
+    // Warnings (directories in the package directory that hold no package,
+    // dynamic libraries already gone) are not shown.
+    connect(&manager, &Manager::info, this, [](const QString& text) { ovpkg::info(text); });
+    connect(&manager, &Manager::error, this, [](const QString& text) { critical(text); });
+
+    // The manager's own results decide the exit status, so that a script can
+    // tell a failed command from a good one; list and info always succeed.
+    bool ok = true;
+    if (command == QLatin1String("install")) {
+        ok = !(manager.install(names).size() < names.size());
+    } else if (command == QLatin1String("remove")) {
+        ok = manager.remove(names);
+    } else if (command == QLatin1String("list")) {
+        manager.list();
+    } else if (command == QLatin1String("refresh")) {
+        ok = manager.buildPackageLibraries(names);
+    } else if (command == QLatin1String("info")) {
+        printPackages(manager.packageInfo(names));
+    } else {
+        critical(QStringLiteral("Command '%1' not recognized").arg(command));
+        shutdownEngine();
+        std::exit(1);
+    }
+    shutdownEngine();
+    return ok ? 0 : 1;
+}
+
+QString CLI::findHome(const QString& programDirectory) {
+    const QString variable = qEnvironmentVariable("ORVIKHOME26");
+    if (!variable.isEmpty()) return QDir::toNativeSeparators(variable);
+    QString program =
+        QStandardPaths::findExecutable(QStringLiteral("orvik"), QStringList{programDirectory});
+    if (program.isEmpty()) program = QStandardPaths::findExecutable(QStringLiteral("orvik"));
+    if (program.isEmpty())
+        fail(QStringLiteral("Could not determine home directory. ORVIK executable not found in "
+                            "PATH environment variable entries."));
+    return QDir::toNativeSeparators(QFileInfo(program).absolutePath());
+}
+
+} // namespace ovpkg

@@ -1,0 +1,16 @@
+// ovpkg: installs, removes, lists, rebuilds and describes Orvik packages
+// from the command line, without a display or a database.
+#include <QCoreApplication>
+#include <QString>
+
+#include "cli.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("ORVIK Package Manager (ovpkg)"));
+    QCoreApplication::setApplicationVersion(QString::number(26));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
+    QCoreApplication::setOrganizationDomain(QStringLiteral(ORVIK_ORGANIZATION_DOMAIN));
+    QCoreApplication app(argc, argv);
+    ovpkg::CLI cli;
+    return cli.run();
+}

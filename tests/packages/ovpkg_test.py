@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""The ovpkg program end to end: the real build/bin/ovpkg run with a scratch
+home (its orvik.cfg names a package directory in the scratch folder, beside
+the built liborvik), without a display, and its exit status, standard output
+and standard error compared whole.
+
+    ovpkg_test.py OVPKG LIBORVIK SCRATCH
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+import zipfile
+
+OVPKG = LIBORVIK = SCRATCH = None
+
+MISSING_NAME = "Missing package name or URL\n"
+NO_HOME = ("Could not determine home directory. ORVIK executable not found in PATH "
+           "environment variable entries.\n")
+
+
+def clean_env(**more):
+    """The environment of a machine without a display, Qt's message handler
+    in its standard form, and no home or configuration from outside."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ORVIKHOME26",
+                        "ORVIK26_CFG", "QT_MESSAGE_PATTERN", "QT_LOGGING_RULES")}
+    env["LC_ALL"] = "C.UTF-8"
+    env.update(more)
+    return env
+
+
+def make_home(path, package_dir=True):
+    """A home directory: orvik.cfg, the run-time procedure library and dlib."""
+    os.makedirs(os.path.join(path, "dlib"), exist_ok=True)
+    lines = ["src_path =", f"err_path = {path}", f"tmp_path = {path}", "user_lib = off",
+             "orvik_lib = off"]
+    if package_dir:
+        lines.insert(0, f"PACKAGEDIR = {os.path.join(path, 'packages')}")
+    with open(os.path.join(path, "orvik.cfg"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.symlink(LIBORVIK, os.path.join(path, "liborvik.so"))
+    return path
+
+
+def fake_orvik(directory):
+    """An executable named orvik, which is all that the home lookup asks."""
+    os.makedirs(directory, exist_ok=True)
+    path = os.path.join(directory, "orvik")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\nexit 0\n")
+    os.chmod(path, 0o755)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.join(SCRATCH, self.id().split(".")[-1])
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        self.home = make_home(os.path.join(self.dir, "home"))
+        self.packages = os.path.join(self.home, "packages")
+
+    def ovpkg(self, *args, program=None, env=None):
+        run = subprocess.run([program or OVPKG, *args], capture_output=True, cwd=self.dir,
+                             env=env or clean_env(ORVIKHOME26=self.home), timeout=60)
+        return run.returncode, run.stdout.decode(), run.stderr.decode()
+
+    def assertRun(self, args, status, out, err, **kw):
+        self.assertEqual(self.ovpkg(*args, **kw), (status, out, err), args)
+
+    def assertRefused(self, args, message, **kw):
+        """Exit status 1, nothing on standard output, and the message as the
+        last line of standard error: the engine, which runs without host
+        hooks, may have written its own log lines before it."""
+        status, out, err = self.ovpkg(*args, **kw)
+        self.assertEqual((status, out), (1, ""), err)
+        self.assertTrue(err.endswith("\n" + message) or err == message, err)
+
+
+class CommandLine(Scratch):
+    def test_refusals_and_empty_results(self):
+        long_home = "/" + "h" * 1100
+        cases = [
+            (["search", "x"], 1, "", "Command 'search' not recognized\n"),
+            (["search"], 1, "", MISSING_NAME),
+            (["LIST"], 1, "", MISSING_NAME),
+            (["refresh"], 1, "", MISSING_NAME),
+            (["install"], 1, "", MISSING_NAME),
+            (["Info", "x"], 1, "", "Command 'Info' not recognized\n"),
+            (["info", "nosuch"], 0, "", "Package: nosuch\nState: not found\n"),
+            (["info", "a", "b"], 0, "",
+             "Package: a\nState: not found\n\nPackage: b\nState: not found\n"),
+            (["list"], 0, "", "Found 0 installed packages\n"),
+            (["remove", "ghost"], 1, "", "Package 'ghost' not found\n"),
+            (["refresh", "ghost"], 1, "",
+             "Building package ghost...\nCould not locate installed package ghost\n"),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                self.assertRun(args, status, out, err)
+        self.assertRefused(["-m", long_home, "list"], f'Error setting ORVIK Home to "{long_home}"\n')
+
+    def test_help_version_and_options(self):
+        for args in ([], ["--help"], ["-h"]):
+            with self.subTest(args=args):
+                status, out, err = self.ovpkg(*args)
+                self.assertEqual((status, err), (0, ""))
+                lines = [l.strip() for l in out.splitlines()]
+                self.assertTrue(lines[0].endswith(
+                    "[options] [install|search|remove|list|refresh] [name|zip]"), out)
+                self.assertEqual(lines[1], "ORVIK Package Manage Utility (ovpkg)")
+                self.assertRegex(out, r"-m, --home <directory>\s+ORVIK Home Directory\n")
+                self.assertRegex(out, r"\n\s+command\s+Command to perform\n")
+                self.assertRegex(out, r"\n\s+name\s+Package name\(s\) or file \(install only\)")
+        for args in (["-v"], ["--version"]):
+            with self.subTest(args=args):
+                self.assertRun(args, 0, "ORVIK Package Manager (ovpkg) 26\n", "")
+        status, out, err = self.ovpkg("--bogus", "list")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("bogus", err)
+        # The home option takes the directory as it is given.
+        other = make_home(os.path.join(self.dir, "other"))
+        os.makedirs(os.path.join(other, "packages", "x"))
+        with open(os.path.join(other, "packages", "x", "package.json"), "w") as f:
+            json.dump({"name": "x", "version": "3"}, f)
+        self.assertRun(["--home", other, "list"], 0, "", "Found 1 installed packages\n\tx : 3\n")
+        self.assertRun(["-m", other + "/", "list"], 0, "", "Found 1 installed packages\n\tx : 3\n")
+
+    def test_home_lookup(self):
+        # A copy of the program in a folder of its own, so that no orvik
+        # of the build tree stands beside it.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir)
+        program = os.path.join(bin_dir, "ovpkg")
+        shutil.copy(OVPKG, program)
+        empty = os.path.join(self.dir, "empty")
+        os.makedirs(empty)
+        # No ORVIKHOME26 and no orvik anywhere; an empty variable counts as unset.
+        for env in (clean_env(PATH=empty), clean_env(PATH=empty, ORVIKHOME26="")):
+            self.assertRun(["list"], 1, "", NO_HOME, program=program, env=env)
+        # An orvik on PATH: its directory is the home.
+        on_path = make_home(os.path.join(self.dir, "onpath"))
+        fake_orvik(on_path)
+        self.assertRun(["list"], 0, "", "Found 0 installed packages\n", program=program,
+                       env=clean_env(PATH=f"{empty}:{on_path}"))
+        # An orvik beside the program comes first: that home lacks the
+        # run-time procedure library, so the engine does not start.
+        fake_orvik(bin_dir)
+        self.assertRefused(["list"], "Could not initialize ORVIK: Cannot stat file\n",
+                           program=program, env=clean_env(PATH=f"{empty}:{on_path}"))
+        # ORVIKHOME26 wins over both.
+        self.assertRun(["list"], 0, "", "Found 0 installed packages\n", program=program,
+                       env=clean_env(PATH=on_path, ORVIKHOME26=self.home))
+
+    def test_no_package_directory(self):
+        bare = make_home(os.path.join(self.dir, "bare"), package_dir=False)
+        self.assertRun(["-m", bare, "list"], 1, "", "Could not create initial workspace\n")
+
+
+def package_archive(path, name, version="1.0.0", description="Greets people", deps=None,
+                    procs=("greet",)):
+    """A package archive in the installer's format: package.json at the root,
+    Orvik sources in src and a dynamic library for this platform in dlib."""
+    meta = {"name": name, "version": version, "author": "Kari Nordmann",
+            "description": description, "src": [f"{p}.src" for p in procs],
+            "dlib": [f"lib{name}.so"]}
+    if deps:
+        meta["deps"] = [{k: v} for k, v in deps]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("package.json", json.dumps(meta))
+        for p in procs:
+            z.writestr(f"src/{p}.src",
+                       f'proc (1) = {p}(who);\n    retp("{p} " $+ who);\nendp;\n')
+        z.writestr(f"dlib/lib{name}-linux64.so", b"\x7fELF")
+    return path
+
+
+class Packages(Scratch):
+    def lco(self, name):
+        return os.path.join(self.packages, name, "lib", f"{name}.lco")
+
+    def test_install_list_info_refresh_remove(self):
+        a = package_archive(os.path.join(self.dir, "greeter.zip"), "greeter",
+                            deps=[("a", "1.0"), ("b", "2.0")])
+        status, out, err = self.ovpkg("install", a)
+        self.assertEqual(status, 0, err)
+        self.assertIn("Resetting source paths\n", out)  # the engine's own output
+        lines = err.splitlines()
+        self.assertTrue(any(l.startswith("Package 'greeter' installed successfully")
+                            for l in lines), err)
+        self.assertEqual(lines[-2:], ["Building package greeter...",
+                                      "Successfully built package greeter"])
+        with open(self.lco("greeter")) as f:
+            self.assertRegex(f.read(), r"\n\s+greet\s+:\s*proc")
+        self.assertTrue(os.path.exists(os.path.join(self.home, "dlib", "libgreeter.so")))
+
+        self.assertRun(["list"], 0, "", "Found 1 installed packages\n\tgreeter : 1.0.0\n")
+        self.assertRun(["info", "GREETER", "nope"], 0, "",
+                       "Package: greeter\nState: valid\nVersion: 1.0.0\nAuthor: Kari Nordmann\n"
+                       "Depends: a (1.0), b (2.0)\nDescription: Greets people\n\n"
+                       "Package: nope\nState: not found\n")
+
+        # refresh writes the library index again from the sources.
+        with open(self.lco("greeter"), "r+") as f:
+            text = f.read()
+            f.seek(0)
+            f.truncate()
+            f.write(text[:text.index("*/") + 2] + "\n")
+        status, out, err = self.ovpkg("refresh", "greeter")
+        self.assertEqual((status, err), (0, "Building package greeter...\n"
+                                            "Successfully built package greeter\n"))
+        self.assertTrue(out.startswith("Resetting source paths\n"), out)
+        with open(self.lco("greeter")) as f:
+            self.assertRegex(f.read(), r"\n\s+greet\s+:\s*proc")
+
+        self.assertRun(["remove", "greeter"], 0, "",
+                       "Successfully removed directory for package greeter\n"
+                       "[2/2] Successfully removed dlibrary for package greeter\n")
+        self.assertEqual(os.listdir(self.packages), [])
+        self.assertEqual(os.listdir(os.path.join(self.home, "dlib")), [])
+        self.assertRun(["remove", "greeter"], 1, "", "Package 'greeter' not found\n")
+
+    def test_messages_are_not_formats(self):
+        a = package_archive(os.path.join(self.dir, "pct.zip"), "pct",
+                            description="100% %s %1 %n")
+        self.assertEqual(self.ovpkg("install", a)[0], 0)
+        self.assertRun(["info", "pct"], 0, "",
+                       "Package: pct\nState: valid\nVersion: 1.0.0\nAuthor: Kari Nordmann\n"
+                       "Description: 100% %s %1 %n\n")
+
+    def test_failed_installs_exit_1(self):
+        good = package_archive(os.path.join(self.dir, "good.zip"), "good")
+        damaged = os.path.join(self.dir, "damaged.zip")
+        with open(good, "rb") as f:
+            data = f.read()
+        with open(damaged, "wb") as f:
+            f.write(data[: len(data) // 2])
+        missing = os.path.join(self.dir, "missing.zip")
+        unsafe = os.path.join(self.dir, "unsafe.zip")
+        with zipfile.ZipFile(unsafe, "w") as z:
+            z.writestr("package.json", json.dumps({"name": "../evil", "version": "1"}))
+        for archive in (damaged, missing, unsafe):
+            with self.subTest(archive=os.path.basename(archive)):
+                status, out, err = self.ovpkg("install", archive)
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertTrue(err, "no message")
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "evil")))
+        self.assertEqual(os.listdir(self.packages), [])
+        # One good archive among failed ones is installed; the command still fails.
+        status, _, err = self.ovpkg("install", damaged, good)
+        self.assertEqual(status, 1, err)
+        self.assertIn("Successfully built package good", err.splitlines())
+        self.assertRun(["list"], 0, "", "Found 1 installed packages\n\tgood : 1.0.0\n")
+        # remove stops at the first name that is not installed.
+        self.assertRun(["remove", "ghost", "good"], 1, "", "Package 'ghost' not found\n")
+        self.assertEqual(os.listdir(self.packages), ["good"])
+
+
+class Binding(unittest.TestCase):
+    def test_stubs_come_first(self):
+        dynamic = subprocess.run(["readelf", "-d", OVPKG], capture_output=True,
+                                 check=True).stdout.decode()
+        needed = [l.split("[")[1].rstrip("]") for l in dynamic.splitlines() if "(NEEDED)" in l]
+        at = needed.index
+        for real in ("libdbq.so", "libovgraphics.so"):
+            if real in needed:
+                self.assertLess(at("libovgraphics_stubs.so"), at(real), needed)
+                self.assertLess(at("libdbq_stubs.so"), at(real), needed)
+        self.assertIn("libdbq.so", needed)
+
+    def bindings(self):
+        """The dynamic linker's binding of every symbol at start, as
+        "symbol: library" for the GUI_ and _db names."""
+        env = clean_env(LD_DEBUG="bindings", LD_BIND_NOW="1")
+        run = subprocess.run([OVPKG, "--version"], capture_output=True, env=env, timeout=60)
+        found = {}
+        for line in run.stderr.decode().splitlines():
+            if "binding file" not in line or "normal symbol" not in line:
+                continue
+            symbol = line.split("`")[1].split("'")[0]
+            if symbol.startswith(("GUI_", "_db")):
+                target = line.split(" to ")[1].split(" [")[0]
+                found.setdefault(symbol, set()).add(os.path.basename(target))
+        return found
+
+    def test_names_bind_to_the_stubs(self):
+        found = self.bindings()
+        self.assertEqual(found.get("_dbOpen"), {"libdbq_stubs.so"}, found)
+        for symbol, libraries in found.items():
+            with self.subTest(symbol=symbol):
+                self.assertLessEqual(libraries, {"libdbq_stubs.so", "libovgraphics_stubs.so"})
+
+    def test_graph_names_resolve_to_the_stubs(self):
+        """No code of this build calls the graphics interface yet, so no
+        binding of a GUI_ name shows at start: the first library of the
+        program's lookup scope that defines the name is the one that a
+        reference binds to."""
+        env = clean_env(LD_DEBUG="scopes")
+        run = subprocess.run([OVPKG, "--version"], capture_output=True, env=env, timeout=60)
+        scopes = [l.split("scope 0:")[1].split() for l in run.stderr.decode().splitlines()
+                  if "scope 0:" in l]
+        self.assertTrue(scopes, run.stderr.decode()[:2000])
+        for symbol, stub in (("GUI_AddGraph", "libovgraphics_stubs.so"),
+                             ("GUI_SaveLastGraph", "libovgraphics_stubs.so"),
+                             ("_dbOpen", "libdbq_stubs.so")):
+            with self.subTest(symbol=symbol):
+                definer = None
+                for path in scopes[0][1:]:
+                    names = subprocess.run(["nm", "-D", "--defined-only", path],
+                                           capture_output=True).stdout.decode().split()
+                    if symbol in names:
+                        definer = os.path.basename(path)
+                        break
+                self.assertEqual(definer, stub, scopes[0])
+
+
+if __name__ == "__main__":
+    OVPKG, LIBORVIK = sys.argv[1], os.path.realpath(sys.argv[2])
+    SCRATCH = os.path.abspath(sys.argv[3])
+    unittest.main(argv=sys.argv[:1], verbosity=1)
