@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "engine_global.h"
 #include "hooks.h"
+#include "interrupt.h"
 #include "print.h"
 #include "reset_services.h"
 
@@ -58,6 +59,8 @@ int op_key(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, in
 
 int op_keyw(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     const int key = read_wait_key();
+    // An interrupt ends the wait for a key and, with it, the run.
+    if (key <= 0 && interrupt_flag_raised()) return raise_error(ws, stack, holder, top, 0);
     return push_key_code(ws, stack, holder, top, key == -1 ? 0 : key);
 }
 
