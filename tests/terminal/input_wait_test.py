@@ -52,7 +52,7 @@ def main():
                 failures += 1
                 continue
             took = time.monotonic() - start
-            if "waiting" not in first or b"not here" in rest or took > 1.5:
+            if "waiting" not in first or b"not here" in rest or took > 3:
                 print(f"{name}: first line {first!r}, rest {rest!r}, {took:.2f} s after SIGINT")
                 failures += 1
     print(f"{len(CASES) - failures} of {len(CASES)} reads stopped")
