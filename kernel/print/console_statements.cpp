@@ -68,6 +68,14 @@ int op_keyav(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, 
     return push_key_code(ws, stack, holder, top, call_input_check_hook());
 }
 
+int op_winprint(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+                int top) {
+    raise_error(ws, stack, holder, top, 0);
+    post_runtime_error(ctx, nullptr, ERR_NOT_IMPLEMENTED, "winprint", ctx->file_id, ctx->line,
+                       ctx->src_file, ctx->src_line, &ctx->error_counter);
+    return ERROR_ALREADY_POSTED;
+}
+
 int op_end(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
            int top) {
     set_workspace_interrupt(ctx, INTERRUPT_END);
