@@ -17,10 +17,13 @@ CASES = [
 
 
 def waiting_for_input(pid):
+    # The terminal polls standard input alone, a tenth of a second at a time:
+    # poll (7) of one descriptor with a time-out of 100 ms.
     try:
         with open(f"/proc/{pid}/syscall") as f:
-            return f.read().split()[0] in ("0", "7")
-    except OSError:
+            words = f.read().split()
+        return words[0] == "7" and int(words[2], 16) == 1 and int(words[3], 16) == 100
+    except (OSError, IndexError, ValueError):
         return False
 
 
@@ -36,22 +39,26 @@ def main():
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=scratch)
             # The program announces the read it is about to make; the pipe
             # stays open and silent. The signal goes once the main thread
-            # waits in the kernel for input (poll, 7, or read, 0).
+            # waits for input.
             first = p.stdout.readline().decode()
             deadline = time.monotonic() + 10
             while time.monotonic() < deadline and not waiting_for_input(p.pid):
                 time.sleep(0.01)
             p.send_signal(signal.SIGINT)
             start = time.monotonic()
+            # Standard input stays open (communicate would close it, and
+            # the end of input would end the read instead of the signal).
             try:
-                rest, _ = p.communicate(timeout=10)
+                p.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 p.kill()
-                p.communicate()
+                p.wait()
                 print(f"{name}: still waiting 10 s after SIGINT")
                 failures += 1
                 continue
             took = time.monotonic() - start
+            rest = p.stdout.read()
+            p.stdin.close()
             if "waiting" not in first or b"not here" in rest or took > 3:
                 print(f"{name}: first line {first!r}, rest {rest!r}, {took:.2f} s after SIGINT")
                 failures += 1
