@@ -78,6 +78,8 @@ class FullDisk : public FlowTest, public ::testing::WithParamInterface<Writer> {
         rmdir(dir_.c_str());
         EXPECT_EQ(chdir(home_), 0);
         FlowTest::TearDown();
+        // The workspace's reset frees the definitions, not their record.
+        struct_defs_destroy(&ws_);
     }
     void limit_file_size(rlim_t bytes) {
         rlimit r = saved_;
