@@ -1,6 +1,7 @@
 // The terminal's host hooks (output, flush, error output with its log, keys
 // and line input), the SIGINT and SIGUSR1 handlers, and the error log.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <termios.h>
@@ -80,9 +81,24 @@ void terminal_interrupt_handler(int) {
 
 void terminal_usr1_handler(int) {}
 
+// Waits until standard input has a byte or its end to give, looking at the
+// interrupt flag ten times a second: false when the run was interrupted
+// first. A read that blocks (a pipe that sends nothing) is never entered,
+// since the interrupt may reach another thread than the one reading.
+bool wait_for_input() {
+    // Bytes the stream has buffered already are there to be read.
+    if (stdin->_IO_read_ptr < stdin->_IO_read_end) return true;
+    for (;;) {
+        if (interrupt_flag_raised()) return false;
+        pollfd p{0, POLLIN, 0};
+        const int r = poll(&p, 1, 100);
+        if (r > 0 || (r < 0 && errno != EINTR)) return true;
+    }
+}
+
 void refill() {
     if (g_pending.count != 0) return;
-    if (!fgets(g_pending.text, sizeof g_pending.text, stdin)) {
+    if (!wait_for_input() || !fgets(g_pending.text, sizeof g_pending.text, stdin)) {
         g_pending.text[0] = '\0';
         return;
     }

@@ -180,6 +180,8 @@ int eval_walkindex(WorkspaceInfo* ws, ValueDescriptor* args) {
     ValueDescriptor* orders = &args[1];
     double dim;
     if (int e = read_scalar_argument(&args[2], true, &dim)) return e;
+    // Only the first slot stays: the dimension (a 1 x 1 matrix too) is done.
+    value_release(ws, &args[2]);
     if (dim == 0 || std::isnan(dim)) return ERR_ZERO_ARGUMENT;
     const double k = std::trunc(std::fabs(dim));
     const int64_t length = type_code(idx) == MAT ? idx->rows : 1;

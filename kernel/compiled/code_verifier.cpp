@@ -254,6 +254,7 @@ class Walker {
             return word_args(q, 1, next);
         case PRINT:
         case LPRINT:
+        case WINPRINT:
         case FORMAT:
         case OPENF:
         case CREATF:

@@ -32,7 +32,9 @@
 #include "df_metadata.h"
 #include "errors.h"
 #include "executer.h"
+#include "files.h"
 #include "globals.h"
+#include "replace_file.h"
 #include "reset_services.h"
 #include "source_files.h"
 #include "sparse_value.h"
@@ -797,14 +799,17 @@ int write_compiled_file(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const
         post_write_error(ctx, ERR_NO_MEMORY, nullptr);
         return ERR_NO_MEMORY;
     }
-    FILE* f = path ? std::fopen(path, "wb") : nullptr;
-    if (!f) {
+    // The program is written beside an older file of the name and replaces
+    // it only when whole.
+    char temp[4096 + 48];
+    const int fd = path ? replacement_open(path, 0666, temp, sizeof temp) : -1;
+    if (fd < 0) {
         post_write_error(ctx, ERR_CANT_OPEN_OUTPUT, path);
         return ERR_CANT_OPEN_OUTPUT;
     }
-    bool ok = e == 0 && std::fwrite(w.out.data(), 1, w.out.size(), f) == w.out.size();
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
+    const int64_t size = int64_t(w.out.size());
+    const bool whole = e == 0 && fd_write_all(fd, w.out.data(), size) == size;
+    if (replacement_finish(fd, temp, path, whole) != 0) {
         post_write_error(ctx, ERR_WRITE_FAILED, path);
         return ERR_WRITE_FAILED;
     }

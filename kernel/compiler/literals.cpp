@@ -45,14 +45,14 @@ const char* read_string_item(const char* p, std::string* out, int* error) {
 } // namespace
 
 int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out, bool strings,
-                       WorkspaceInfo* ws) {
+                       WorkspaceInfo* ws, bool quoted_strings) {
     const char* p = *cursor;
     if (*p != '{') return -1;
     const char* close = p + 1;
     bool in_string = false;
     for (; *close; ++close) {
         if (*close == '"' && (!in_string || close[-1] != '\\')) in_string = !in_string;
-        if (*close == '"') out->strings = true;
+        if (*close == '"' && quoted_strings) out->strings = true;
         if (!in_string && *close == '}') break;
     }
     if (*close != '}') return ERR_MISSING_RIGHT_BRACE;
@@ -93,6 +93,17 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
             int cm = 0;
             const char* q = scan_numeric_literal(ws, p, &re, &im, &cm);
             if (!q || q == p) return -1;
+            // A bare word is character data that ends at the closing brace
+            // too, as the list's items do ({abc def}).
+            if (!cm && (std::isalpha(static_cast<unsigned char>(*p)) || *p == '_')) {
+                if (const void* brace = std::memchr(p, '}', size_t(q - p))) {
+                    q = static_cast<const char*>(brace);
+                    const size_t word = std::strcspn(p, " \t,}@");
+                    char bytes[8] = {};
+                    std::memcpy(bytes, p, word < 8 ? word : 8);
+                    std::memcpy(&re, bytes, 8);
+                }
+            }
             if (int64_t(out->re.size()) >= capacity) return ERR_INITIALIZER_TOO_LARGE;
             out->re.push_back(re);
             out->im.push_back(cm ? im : 0.0);

@@ -28,9 +28,13 @@ struct BraceLiteral {
 // Reads "{...}" at *cursor (which points at the "{"). Returns 0 and moves the
 // cursor behind the "}" on success; otherwise an engine error number to post
 // (or -1 for a malformed list that has no message of its own).
-// With strings set the items are strings even when none is quoted.
+// With strings set the items are strings even when none is quoted; without
+// it a quoted item makes them strings, unless quoted_strings is false (a
+// numeric list, where a quoted item of up to eight characters is character
+// data).
 int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
-                       bool strings = false, WorkspaceInfo* ws = nullptr);
+                       bool strings = false, WorkspaceInfo* ws = nullptr,
+                       bool quoted_strings = true);
 
 // Numbers without braces (blanks and commas between them): a column, or the
 // declared shape (rows > 0), where a single number fills every element.
@@ -49,6 +53,6 @@ inline int64_t literal_capacity(const cpd* cp) {
 
 // The MATRIX_LITERAL form of a 1 x 1 complex constant; -1 when the buffer cannot grow.
 int emit_complex_scalar(cpd* cp, char** pos, double re, double im);
-// Reads a braced literal and emits its MATRIX_LITERAL or STRING_ARRAY_LITERAL form: 1, 0 after a posted
-// error, -1 when the buffer cannot grow.
+// Reads a braced literal and emits its MATRIX_LITERAL or STRING_ARRAY_LITERAL form: 1, 0 after a
+// posted error, -1 when the buffer cannot grow.
 int compile_brace_literal(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line);

@@ -265,11 +265,15 @@ int compile_load_statement(cpd* cp, char** cursor, char** pos, uint32_t opcode, 
         // The target's operand word takes the statement's kind.
         uint32_t target = kind;
         if (base == LMAT) {
-            target = kind == MAT ? uint32_t(LMAT) : kind == STRING ? uint32_t(LSTR) : kind == ARRAY ? uint32_t(LARRAY) : 0u;
+            target = kind == MAT      ? uint32_t(LMAT)
+                     : kind == STRING ? uint32_t(LSTR)
+                     : kind == ARRAY  ? uint32_t(LARRAY)
+                                      : 0u;
             if (!target) return post(cp, ERR_ILLEGAL_ASSIGNMENT, item, file_id, line);
         }
         *word = target + OP_TARGET;
-        // An index bracket gives the shape the loaded value is reshaped to.
+        // An index bracket gives the shape the loaded value is reshaped to;
+        // empty brackets read a text file of numbers into a column.
         std::string dims;
         bool bracket = false;
         if (*p == '[') {
@@ -314,13 +318,11 @@ int compile_load_statement(cpd* cp, char** cursor, char** pos, uint32_t opcode, 
             for (std::string part : {dims.substr(0, comma), dims.substr(comma + 1)}) {
                 char* e = part.data();
                 cp->assign_state = 2;
-                const int r = compile_expression(cp, &e, pos, EXPR_PLAIN, cp->proc_open, file_id,
-                                                 line);
+                const int r =
+                    compile_expression(cp, &e, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
                 if (r != 1) return r;
             }
             if (emit_code_word(cp, pos, RESHAPE_TO)) return 0;
-        } else if (bracket) {
-            return post(cp, ERR_SYNTAX, item, file_id, line);
         }
         if (emit_code_word(cp, pos, ASSIGN)) return 0;
     }

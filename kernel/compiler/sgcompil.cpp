@@ -1,5 +1,7 @@
 // Compiler core: the program buffer with its growth, the code-word emitters,
 // the operator and literal tokens of expressions and the record's release.
+#include <strings.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -270,6 +272,12 @@ size_t dotted_operator(const char* p) {
     return n;
 }
 
+// The word ".not" at p (and no longer word).
+bool is_dot_not(const char* p) {
+    const size_t n = dotted_operator(p);
+    return n == 4 && strncasecmp(p, ".not", 4) == 0;
+}
+
 } // namespace
 
 int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, int report,
@@ -338,7 +346,9 @@ int compiler_read_operator(cpd* cp, char** cursor, char* token, uint32_t* word, 
             before = p[-1];
             if (before == ' ' && p - 1 > start) before = p[-2];
         }
-        if (before == ',' || before == '[') {
+        // The unary ".not" (".not x" as an argument after a comma) is the
+        // operator there too.
+        if ((before == ',' || before == '[') && !is_dot_not(p)) {
             char* q = p + 1;
             while (*q == ' ') ++q;
             bool ok = (before == '[') ? *q == ',' : (*q == ',' || *q == ']');

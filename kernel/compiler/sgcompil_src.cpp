@@ -356,7 +356,7 @@ int compile_one(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t l
     if (cp->line_markers && origin == 2 && line != cp->last_tline) {
         cp->last_tline_position = *pos;
         cp->last_tline = line;
-        if (emit_line_marker(cp, line, pos)) {
+        if (emit_line_marker(cp, translated_line(cp, file_id, line), pos)) {
             compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, file_id, line);
             return 1;
         }
@@ -373,8 +373,15 @@ int compile_one(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t l
 // Handles a "#" statement of a file or text: 0 go on, 1 stop.
 int directive(void* context, cpd* cp, char* stmt, uint32_t file_id, uint32_t line, char** pos) {
     if (stmt[1] == 'S' || stmt[1] == 's') {
+        const bool names_source = starts_nocase(stmt, "#srcfile");
+        if (names_source) cp->srcfile_from = file_id;
         if (int e = source_marker_directive(cp, stmt, pos)) {
             compiler_post_error(cp, e, stmt, file_id, line, false);
+            return 1;
+        }
+        // From here on the run's positions are the source's.
+        if (names_source && cp->line_markers && emit_file_marker(cp, file_id, line, pos)) {
+            compiler_post_error(cp, ERR_PROGRAM_MEMORY, nullptr, file_id, line);
             return 1;
         }
         return 0;

@@ -14,6 +14,8 @@
 #include "errors.h"
 #include "name_tables.h"
 #include "source_files.h"
+#include "workspace.h"
+#include "source_files.h"
 
 int control_stack_push(cpd* cp, uint32_t kind, char* position, uint32_t line) {
     if (cp->mstp + 1 > CONTROL_STACK_SIZE - 1) return 1;
@@ -122,8 +124,22 @@ int emit_line_marker(cpd* cp, uint32_t line, char** pos) {
     return 0;
 }
 
+uint32_t translated_line(const cpd* cp, uint32_t file_id, uint32_t line) {
+    return file_id != 0 && file_id == cp->srcfile_from && cp->srcline != 0 ? cp->srcline : line;
+}
+
 int emit_file_marker(cpd* cp, uint32_t file_id, uint32_t line, char** pos) {
     if (file_id == 0) return 0;
+    // A file that the data-loop translator wrote names, with its #srcfile and
+    // #srcline directives, the source it was read from: the run's positions
+    // (run-time errors, tracebacks) name that source and its lines, as the
+    // compile errors do, not the scratch file that is gone after the compile.
+    if (file_id == cp->srcfile_from && cp->srcfile_name[0] && cp->ws) {
+        if (const int source = source_file_id(cp->ws->source_files, cp->srcfile_name)) {
+            line = translated_line(cp, file_id, line);
+            file_id = uint32_t(source);
+        }
+    }
     if (emit_code_word(cp, pos, T_FILE) || emit_code_word(cp, pos, file_id) ||
         emit_code_word(cp, pos, line))
         return 1;

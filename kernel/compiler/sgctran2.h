@@ -17,6 +17,9 @@ int count_open_for_loops(cpd* cp);
 int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uint32_t line,
                           const char* file_name);
 int emit_line_marker(cpd* cp, uint32_t line, char** pos);
+// The line a marker of file_id gives: the #srcline of a data-loop
+// translation in the file that named its source, else line.
+uint32_t translated_line(const cpd* cp, uint32_t file_id, uint32_t line);
 int emit_file_marker(cpd* cp, uint32_t file_id, uint32_t line, char** pos);
 
 // ---- Statement text readers and small emitters.

@@ -346,7 +346,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         }
         bool strings = d.type == STRARRAY;
         if (braced) {
-            err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws);
+            err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws, strings);
             if (err == 0 && !strings && lit.strings) err = ERR_SYNTAX;
             if (err == 0 && has_dims) {
                 if (!lit.empty && cols && lit.cols != cols)

@@ -23,8 +23,7 @@ int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line)
 int read_numbers(WorkspaceInfo* ws, const char** cursor, int64_t capacity, int64_t rows,
                  int64_t cols, BraceLiteral* lit) {
     if (**cursor != '{') return read_number_list(cursor, rows, cols, lit, ws);
-    int err = read_brace_literal(cursor, capacity, lit, false, ws);
-    if (err == 0 && lit->strings) return -1;
+    int err = read_brace_literal(cursor, capacity, lit, false, ws, false);
     if (err == ERR_INITIALIZER_TOO_LARGE || err) return err;
     if (lit->empty) return 0;
     if (cols && lit->cols != cols) return ERR_COLUMNS_MISMATCH;

@@ -17,6 +17,7 @@
 #include "error_numbers.h"
 #include "files.h"
 #include "globals.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -158,11 +159,19 @@ int save(Save& s, const ValueDescriptor* file, const std::vector<std::string>& p
         if (int st = archive_open(a, file, true)) return st == ARCHIVE_CANNOT_OPEN ? 7 : st;
         if (a.record.varCount > 0)
             if (int st = archive_read_directory(a)) return st;
-    } else {
-        a.fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (a.fd < 0 || fd_lock(a.fd) != 0) return ARCHIVE_CANNOT_CREATE;
+    }
+    // A new archive is written beside the file it replaces and renamed over
+    // it at the end (see below), so that a failed write leaves the old one.
+    char temp[FILE_PATH_SIZE + 48];
+    if (!adding) {
+        a.fd = replacement_open(path, 0644, temp, sizeof temp);
+        if (a.fd < 0) return ARCHIVE_CANNOT_CREATE;
+        if (fd_lock(a.fd) != 0) {
+            replacement_finish(a.fd, temp, path, false);
+            a.fd = -1;
+            return ARCHIVE_CANNOT_CREATE;
+        }
         archive_thread_lock(a);
-        if (fd_truncate(a.fd, 0) != 0) return ARCHIVE_CANNOT_CREATE;
         a.writer = true;
         a.record = archiveRecord{};
         a.record.reserved0 = 1;
@@ -180,6 +189,16 @@ int save(Save& s, const ValueDescriptor* file, const std::vector<std::string>& p
         st = save_one(s, name, &r->value);
     }
     const int end = finish(s);
+    if (!adding) {
+        // A finished archive holds the variables written so far even when
+        // the loop ended early; it replaces an older file only when every
+        // variable is in it.
+        const bool whole = end == 0 && (st == 0 || !exists);
+        const int fd = a.fd;
+        a.fd = -1;
+        if (replacement_finish(fd, temp, path, whole) != 0 && st == 0 && end == 0)
+            return ARCHIVE_SHORT_WRITE;
+    }
     return st ? st : end;
 }
 

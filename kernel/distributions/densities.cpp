@@ -1,6 +1,7 @@
 // pdfn and pdflognorm: the normal and lognormal densities of every element,
 // with an optional location mu and scale sigma. Both share one body and one
 // element kernel; the intrinsic's code selects the formula.
+#include <cfloat>
 #include <cmath>
 
 #include "distributions/distributions.h"
@@ -20,6 +21,12 @@ using distributions::INV_SQRT_2PI;
 constexpr double DENSITY_SATURATION = 37.5;
 constexpr double DENSITY_FLOOR = 1.7e-306;
 
+// A normal density below the smallest normal double underflows to 0, as
+// the vector exponential does, rather than coming out as a denormal.
+double flush_denormal(double d) {
+    return d < DBL_MIN ? 0.0 : d;
+}
+
 // Transforms n doubles in place: 1, or 0 (nothing done) for a code that is
 // neither density's. The standard case is recognised by value.
 int density_kernel(double* x, uint64_t n, int code, double mu, double sigma) {
@@ -29,10 +36,11 @@ int density_kernel(double* x, uint64_t n, int code, double mu, double sigma) {
             const double v = x[i];
             if (mathfns::high_word_nan(v)) continue;
             if (standard) {
-                x[i] = v > DENSITY_SATURATION ? DENSITY_FLOOR : std::exp(-v * v / 2) * INV_SQRT_2PI;
+                x[i] = v > DENSITY_SATURATION ? DENSITY_FLOOR
+                                              : flush_denormal(std::exp(-v * v / 2) * INV_SQRT_2PI);
             } else {
                 const double z = (v - mu) / sigma;
-                x[i] = std::exp(-z * z / 2) * INV_SQRT_2PI / sigma;
+                x[i] = flush_denormal(std::exp(-z * z / 2) * INV_SQRT_2PI / sigma);
             }
         }
         return 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "distributions/coded_missing.h"
+#include "interrupt.h"
 
 namespace {
 
@@ -43,6 +44,16 @@ double round_count(double x) {
     return std::round(x);
 }
 
+// The tail sums of the hypergeometric distribution function take as many
+// terms as the counts allow, which for counts beyond 2^53 (where x - 1 is x)
+// has no end: a sum stops at a bound of steps, and when the run is
+// interrupted, with a NaN for a result it could not finish.
+constexpr int64_t MAX_SUM_STEPS = int64_t{1} << 32;
+bool sum_may_go_on(int64_t step) {
+    if (step >= MAX_SUM_STEPS) return false;
+    return (step & ((int64_t{1} << 20) - 1)) != 0 || !interrupt_flag_raised();
+}
+
 } // namespace
 
 double stirling_error(double n) {
@@ -57,18 +68,27 @@ double stirling_error(double n) {
 }
 
 double binomial_deviance(double x, double m) {
-    if (std::fabs(x - m) >= 0.1 * (x + m)) return x * std::log(x / m) + m - x;
+    // Counts near the largest double overflow x + m (and 2 x): their halves
+    // give the same ratio and the same terms.
+    const bool halve = std::isinf(x + m) && std::isfinite(x) && std::isfinite(m);
+    const double sum = halve ? 0.5 * x + 0.5 * m : x + m;
+    const double scale = halve ? 0.2 : 0.1;
+    if (std::fabs(x - m) >= scale * sum) return x * std::log(x / m) + m - x;
     // Near x = m the closed form cancels: sum the series in v = (x-m)/(x+m).
-    const double v = (x - m) / (x + m);
+    const double v = halve ? (0.5 * x - 0.5 * m) / sum : (x - m) / sum;
     double s = (x - m) * v;
-    double e = 2 * x * v * v * v;
+    double e = halve ? (x * v) * v * v * 2 : 2 * x * v * v * v;
     s += e / 3;
-    for (int j = 5;; j += 2) {
+    // |v| < 0.1: each term is a hundredth of the one before, so the sum is
+    // exact after a few dozen; the bound and the NaN test end it for
+    // arguments that are not numbers at all.
+    for (int j = 5; j < 1000; j += 2) {
         e *= v * v;
         const double next = s + e / j;
-        if (next == s) return s;
+        if (next == s || std::isnan(next)) return next;
         s = next;
     }
+    return s;
 }
 
 double binomial_pmf_kernel(double x, double n, double p) {
@@ -90,16 +110,26 @@ double binomial_pmf_kernel(double x, double n, double p) {
         lc = stirling_error(n) - stirling_error(x) - stirling_error(n - x) -
              binomial_deviance(x, n * p) - binomial_deviance(n - x, n * (1 - p));
     }
-    return std::exp(lc) * std::sqrt(n / (TWO_PI * x * (n - x)));
+    // For counts near the largest double the product 2 pi x (n - x)
+    // overflows while the ratio does not: it is then formed the other way.
+    const double spread = TWO_PI * x * (n - x);
+    const double ratio = std::isinf(spread) ? n / (n - x) / (TWO_PI * x) : n / spread;
+    return std::exp(lc) * std::sqrt(ratio);
 }
 
 double poisson_pmf_kernel(double x, double lambda) {
+    // As the binomial kernel: an infinite count or mean has no probability.
+    if (not_finite(x)) return coded_missing(1);
+    if (not_finite(lambda)) return coded_missing(2);
     x = round_count(x);
     // The table of the Stirling-series error has no entry below 0.
     if (x < 0) return 0.0;
     if (lambda == 0) return x == 0 ? 1.0 : 0.0;
     if (x == 0) return std::exp(-lambda);
-    return std::exp(-stirling_error(x) - binomial_deviance(x, lambda)) / std::sqrt(TWO_PI * x);
+    // 2 pi x overflows for counts near the largest double; its root does not.
+    const double spread = TWO_PI * x;
+    const double root = std::isinf(spread) ? std::sqrt(TWO_PI) * std::sqrt(x) : std::sqrt(spread);
+    return std::exp(-stirling_error(x) - binomial_deviance(x, lambda)) / root;
 }
 
 namespace {
@@ -141,8 +171,10 @@ double hypergeo_cdf_kernel(double x, double m, double k, double n) {
         double t = hypergeo_pmf_kernel(j, m, k, n);
         double s = t;
         if (t == 0) return 1 - t;
+        int64_t steps = 0;
         do {
             if (j > lim) break;
+            if (!sum_may_go_on(++steps)) return std::nan("");
             t = t * (k - j) * (n - j) / ((j + m + 1 - n - k) * (j + 1));
             j += 1;
             s += t;
@@ -153,7 +185,9 @@ double hypergeo_cdf_kernel(double x, double m, double k, double n) {
     double t = hypergeo_pmf_kernel(x, m, k, n);
     double s = t;
     if (t == 0) return t;
+    int64_t steps = 0;
     do {
+        if (!sum_may_go_on(++steps)) return std::nan("");
         t = t * (m + x - n - k) * x / ((n + 1 - x) * (k + 1 - x));
         s += t;
         if (x == low) break;

@@ -50,8 +50,11 @@ int multi_arg_frame(typename Kernel<N>::type kernel, WorkspaceInfo* ws, ExecCont
     if (ctx->frame->top + (N - 1) >= top)
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* args = &stack[top - (N - 1)];
-    if (top == N && (args[0].type & tw::TARGET))
-        return raise_error(ws, stack, holder, 1, ERR_BAD_EXPRESSION);
+    // With too few arguments an assignment's target stands among them; the
+    // whole stack above the frame is unwound with the error.
+    for (int k = 0; k < N; ++k)
+        if (args[k].type & tw::TARGET)
+            return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     // Scalars become 1 x 1 matrices: the last argument first (for four, the
     // fourth, third, first, then second).
     static constexpr int ORDER3[] = {2, 1, 0};

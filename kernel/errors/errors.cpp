@@ -189,7 +189,8 @@ int raise_error(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holde
 }
 
 void store_error_code(WorkspaceInfo* ws, ValueDescriptor* slot, uint32_t code) {
-    value_release(ws, slot);
+    // Whatever the slot held goes, a sparse matrix or a structure included.
+    value_release_typed(ws, slot);
     make_plain_scalar(slot, missing_with_code(code));
 }
 
@@ -311,8 +312,12 @@ int intrinsic_error(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
         store_error_code(ws, slot, static_cast<uint32_t>(to_unsigned(slot->inl.d)));
         return top;
     default: {
+        // The first element of a matrix; a sparse matrix or a structure
+        // holds a record, not numbers, at its data.
         double x = 0.0;
-        if (slot->data && slot->count > 0) memcpy(&x, slot->data, sizeof x);
+        if (type_code(slot) != SPARSEMAT && type_code(slot) != GSTRUCT && slot->data &&
+            slot->count > 0)
+            memcpy(&x, slot->data, sizeof x);
         store_error_code(ws, slot, static_cast<uint32_t>(to_unsigned(x)));
         return top;
     }

@@ -97,6 +97,21 @@ int store(int number) {
     return number;
 }
 
+// Every nested run of a text stands on the C stack of the runs around it (a
+// compilation and an executer loop each), whatever procedure calls lie in
+// between: a text that calls a procedure that evaluates a text again, and so
+// on, ends with a full stack once the nesting passes this depth, well before
+// the thread's stack would overflow.
+constexpr int MAX_NESTED_TEXT_RUNS = 64;
+thread_local int t_nested_text_runs = 0;
+
+struct NestedTextRun {
+    NestedTextRun() { ++t_nested_text_runs; }
+    ~NestedTextRun() { --t_nested_text_runs; }
+    NestedTextRun(const NestedTextRun&) = delete;
+    NestedTextRun& operator=(const NestedTextRun&) = delete;
+};
+
 } // namespace
 
 int run_text(const char* text, WorkspaceHandle_struct* wh, ProgramInfo_struct* program,
@@ -106,6 +121,8 @@ int run_text(const char* text, WorkspaceHandle_struct* wh, ProgramInfo_struct* p
         return store(ERR_STATEMENT_TOO_LONG);
     }
     WorkspaceInfo* ws = wh ? wh->info : ctx->ws;
+    if (t_nested_text_runs >= MAX_NESTED_TEXT_RUNS) return store(ERR_STACK_FULL);
+    const NestedTextRun nested;
     char word[40];
     if (const int refused = refused_statement(text, word, sizeof word)) {
         compile_error_message(ws ? ws->error_log_path : "", error_text(refused), word, "", 0, 0,

@@ -188,9 +188,17 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
 
 int threadfor_thread_count(WorkspaceInfo* ws) {
     EngineLock lock(thread_settings_mutex());
-    int n = ws->max_threads;
+    // The pool size that sysstate sets, else the count found at engine
+    // start; then the pool's cap and the thread limit, where they are set.
+    int n = ws->thread_pool_size > 0 ? ws->thread_pool_size : ws->max_threads;
+    if (ws->thread_pool_cap > 0 && n > ws->thread_pool_cap) n = ws->thread_pool_cap;
     if (ws->thread_limit > 0 && n > ws->thread_limit) n = ws->thread_limit;
     return n;
+}
+
+bool threadfor_affinity(WorkspaceInfo* ws) {
+    EngineLock lock(thread_settings_mutex());
+    return ws->threadfor_affinity != 0;
 }
 
 int64_t threadfor_chunk(int64_t n, int64_t t, int64_t i) {
@@ -266,6 +274,10 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
     sync_frame_bounds(ctx);
 
     const int64_t tasks = thread_count < n ? thread_count : n;
+    // With the affinity setting the loop holds an affinity partitioner for
+    // its duration, as the pool hands out work by it.
+    tbbAffinityPartitioner partitioner =
+        tasks > 0 && threadfor_affinity(ws) ? tbb_affinity_partitioner_create() : nullptr;
     bool failed = false;
     double v = start;
     for (int64_t i = 1; i <= tasks; ++i) {
@@ -282,6 +294,7 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
     }
     int status = 0;
     const int r = op_threadjoin(failed ? -1 : 0, &status, ws, ctx, stack, hash, top, run, int(k));
+    tbb_affinity_partitioner_destroy(partitioner);
     ctx->frame->top -= int(k);
     sync_frame_bounds(ctx);
     ctx->for_level = int32_t(level) - 1;

@@ -73,8 +73,11 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
                  const char* code_base, uint32_t code_length, const char** pc,
                  ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
                  int thread_count);
-// The threadfor thread count: the workspace's count, capped by its limit.
+// The threadfor thread count: sysstate's pool size (the engine's count when
+// unset), capped by the pool's cap and the workspace's thread limit.
 int threadfor_thread_count(WorkspaceInfo* ws);
+// The threadfor affinity setting of sysstate.
+bool threadfor_affinity(WorkspaceInfo* ws);
 // Iterations of task i (from 1) of t tasks over n iterations: n / t, one
 // more while i <= n mod t.
 int64_t threadfor_chunk(int64_t n, int64_t t, int64_t i);

@@ -10,6 +10,7 @@
 #include "error_numbers.h"
 #include "files.h"
 #include "ndarray.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -152,7 +153,11 @@ int build_save_image(ValueDescriptor* v, int level, SaveImage* out) {
 
 int write_save_image(WorkspaceInfo* ws, ExecContext* ctx, const char* path,
                      const SaveImage& image) {
-    const int h = file_handle_create(ws, ctx, path);
+    // The file is written beside its old version and replaces it only when
+    // whole: a full disk leaves the old file, not a truncated one.
+    char temp[FILE_PATH_SIZE + 48];
+    if (replacement_name(path, temp, sizeof temp) != 0) return ERR_CANNOT_CREATE_FILE;
+    const int h = file_handle_create(ws, ctx, temp);
     if (h < 0) return ERR_CANNOT_CREATE_FILE;
     const int64_t head_bytes = int64_t(image.head.size());
     bool whole = file_handle_write(ws, h, image.head.data(), head_bytes) == head_bytes;
@@ -160,7 +165,11 @@ int write_save_image(WorkspaceInfo* ws, ExecContext* ctx, const char* path,
         whole = file_handle_write(ws, h, image.data, int64_t(image.data_bytes)) ==
                 int64_t(image.data_bytes);
     if (file_handle_close(ws, ctx, h) != 0) whole = false;
-    return whole ? 0 : ERR_WRITE_FAILED;
+    if (!whole) {
+        replacement_abandon(temp);
+        return ERR_WRITE_FAILED;
+    }
+    return replacement_commit(temp, path) == 0 ? 0 : ERR_WRITE_FAILED;
 }
 
 int write_string_array_file(WorkspaceInfo* ws, ExecContext* ctx, const char* name,
@@ -198,7 +207,9 @@ int write_string_array_file(WorkspaceInfo* ws, ExecContext* ctx, const char* nam
     char path[FILE_PATH_SIZE + 8];
     std::snprintf(path, sizeof path, "%s.fst", name);
     int result = 0;
-    const int h = file_handle_create(ws, ctx, path);
+    char temp[FILE_PATH_SIZE + 56];
+    const int h =
+        replacement_name(path, temp, sizeof temp) == 0 ? file_handle_create(ws, ctx, temp) : -1;
     if (h < 0) {
         result = ERR_CANNOT_CREATE_FILE;
     } else {
@@ -210,7 +221,12 @@ int write_string_array_file(WorkspaceInfo* ws, ExecContext* ctx, const char* nam
             (text_bytes == 0 ||
              file_handle_write(ws, h, text, int64_t(text_bytes)) == int64_t(text_bytes));
         if (file_handle_close(ws, ctx, h) != 0) whole = false;
-        if (!whole) result = ERR_WRITE_FAILED;
+        if (!whole) {
+            replacement_abandon(temp);
+            result = ERR_WRITE_FAILED;
+        } else if (replacement_commit(temp, path) != 0) {
+            result = ERR_WRITE_FAILED;
+        }
     }
     std::free(narrow);
     value_release(ws, v);

@@ -20,6 +20,7 @@
 #include "error_numbers.h"
 #include "files.h"
 #include "files/struct_files.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -224,12 +225,14 @@ int struct_file_write(WorkspaceInfo* ws, const ValueDescriptor* value, const cha
         append(&out, &record, sizeof record);
         uint64_t at = 0;
         if (!struct_block_append(&out, *value, &at)) return ERR_NO_MEMORY;
-        const int fd = fd_open_locked(path, FD_CREATE);
+        // Written beside an older file of the name, which it replaces only
+        // when whole.
+        char temp[FILE_PATH_SIZE + 48];
+        const int fd = replacement_open(path, 0644, temp, sizeof temp);
         if (fd < 0) return 1;
         const bool written =
             fd_write_all(fd, out.data(), int64_t(out.size())) == int64_t(out.size());
-        const bool closed = fd_close(fd) == 0;
-        return written && closed ? 0 : ERR_WRITE_FAILED;
+        return replacement_finish(fd, temp, path, written) == 0 ? 0 : ERR_WRITE_FAILED;
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }

@@ -206,6 +206,9 @@ struct cpd {
     char srcfile_name[1024];
     uint32_t srcline;
     uint32_t srcline_pending;
+    // The file whose #srcfile directive named srcfile_name (a data-loop
+    // translation): its line markers name that source and its lines.
+    uint32_t srcfile_from;
     void* lib_index_file;
     uint32_t errors;
     uint32_t errors2;

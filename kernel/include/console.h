@@ -66,6 +66,11 @@ int op_scroll(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
 int op_key(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
 int op_keyw(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
 int op_keyav(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
+// winprint (the opening word of its items): there are no text windows to
+// print to, so the run ends with error 20 naming the statement, as for every
+// word without a handler.
+int op_winprint(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+                tbbAddressHash* holder, int top);
 // end: the run stops quietly (-1) with error 540 as the thread's error, the
 // screen on, the output file and all files closed and the printer line ended.
 int op_end(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,

@@ -16,8 +16,8 @@ char* copy_string_bounded(char* destination, const char* source, int64_t n);
 // The value of the environment variable name without its leading blanks, at
 // most size - 1 characters; the empty string when it is not set.
 void copy_env_value(char* destination, uint32_t size, const char* name);
-// Copies the file source to target: 0, or -1 (the target removed again when
-// it was made).
+// Copies the file source to target: 0, or -1 (the target then as it was
+// before: the copy replaces it only when whole).
 int copy_file(const char* target, const char* source);
 
 struct ExecContext_struct;
@@ -37,7 +37,8 @@ int end_run_normally(ExecContext_struct* ctx);
 // real parts in block[0 .. n), imaginary parts in block[n .. 2n); sets
 // *complex_flag once an element gets an imaginary part. Values, texts after
 // a single quote, and commands that move, change the walking or display
-// mode, show the size or leave ("x"); "?" prints the key summary. 1.
+// mode, show the size or leave ("x"); "?" prints the key summary. 1, or 0
+// when the input ends before the editor is left.
 int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* complex_flag);
 // The editor's key summary, through the output hook.
 void console_editor_help();

@@ -53,29 +53,29 @@ enum TypeCode : uint32_t {
 
 // Bits of the type word.
 namespace tw {
-constexpr uint32_t TYPE_MASK = 0x7F;          // the TypeCode
-constexpr uint32_t KEEP_BIT7 = 0x80;          // kept by every type change; procedure: referenced
-constexpr uint32_t PROC_HAS_GLOBALS = 0x100;  // procedure records: holds global references
-constexpr uint32_t PROC_RETURNS_MASK = 0x7FE00;     // procedure records: number of returns
+constexpr uint32_t TYPE_MASK = 0x7F;            // the TypeCode
+constexpr uint32_t KEEP_BIT7 = 0x80;            // kept by every type change; procedure: referenced
+constexpr uint32_t PROC_HAS_GLOBALS = 0x100;    // procedure records: holds global references
+constexpr uint32_t PROC_RETURNS_MASK = 0x7FE00; // procedure records: number of returns
 constexpr uint32_t PROC_RETURNS_SHIFT = 9;
-constexpr uint32_t PROC_ARGS_MASK = 0x1FF80000;     // procedure records: number of arguments
+constexpr uint32_t PROC_ARGS_MASK = 0x1FF80000; // procedure records: number of arguments
 constexpr uint32_t PROC_ARGS_SHIFT = 19;
-constexpr uint32_t REFERENCED = 0x400;        // data records: referenced by this compilation
-constexpr uint32_t REFERENCE = 0x800;         // reference slot: rows addresses the value
-constexpr uint32_t TARGET = 0x1000;           // assignment target: rows holds the record offset
-constexpr uint32_t COMPLEX = 0x2000;          // all real parts, then all imaginary parts
-constexpr uint32_t EMPTY = 0x4000;            // the empty matrix
-constexpr uint32_t BORROWED = 0x8000;         // data belongs to another holder
-constexpr uint32_t FRAME_OWNED = 0x10000;     // data belongs to a procedure frame
-constexpr uint32_t NOT_OWNED = 0x18000;       // both ownership bits: owns nothing
-constexpr uint32_t FRAME_LEVEL_MASK = 0x3FFC0000;  // with FRAME_OWNED alone: the call level
+constexpr uint32_t REFERENCED = 0x400;            // data records: referenced by this compilation
+constexpr uint32_t REFERENCE = 0x800;             // reference slot: rows addresses the value
+constexpr uint32_t TARGET = 0x1000;               // assignment target: rows holds the record offset
+constexpr uint32_t COMPLEX = 0x2000;              // all real parts, then all imaginary parts
+constexpr uint32_t EMPTY = 0x4000;                // the empty matrix
+constexpr uint32_t BORROWED = 0x8000;             // data belongs to another holder
+constexpr uint32_t FRAME_OWNED = 0x10000;         // data belongs to a procedure frame
+constexpr uint32_t NOT_OWNED = 0x18000;           // both ownership bits: owns nothing
+constexpr uint32_t FRAME_LEVEL_MASK = 0x3FFC0000; // with FRAME_OWNED alone: the call level
 constexpr uint32_t FRAME_LEVEL_SHIFT = 18;
-constexpr uint32_t DATAFRAME = 0x40000000;    // a MAT described by column metadata
+constexpr uint32_t DATAFRAME = 0x40000000; // a MAT described by column metadata
 
-constexpr uint32_t SCALAR_WORD = 0x18010;     // a plain inline scalar
-constexpr uint32_t MARKER_WORD = 0x1E010;     // an argument-list marker
+constexpr uint32_t SCALAR_WORD = 0x18010; // a plain inline scalar
+constexpr uint32_t MARKER_WORD = 0x1E010; // an argument-list marker
 constexpr uint32_t EMPTY_MATRIX_WORD = 0x4006;
-}  // namespace tw
+} // namespace tw
 
 // The inline word: a scalar's double, an argument-list marker's coded NaN, a
 // dataframe's metadata key held as a double, or a structure's definition id and
@@ -91,12 +91,12 @@ union ValueInline {
 
 struct ValueDescriptor {
     ValueInline inl;
-    uint32_t type;  // TypeWord
+    uint32_t type; // TypeWord
     uint32_t pad_;
-    uint64_t count;  // 8-byte words of heap data
+    uint64_t count; // 8-byte words of heap data
     void* data;
-    int64_t rows;  // rows; 1 for a string; dimensions of an ARRAY; target offset; reference
-    int64_t cols;  // columns; byte length with NUL of a STRING
+    int64_t rows; // rows; 1 for a string; dimensions of an ARRAY; target offset; reference
+    int64_t cols; // columns; byte length with NUL of a STRING
     uint64_t extra;
 };
 
@@ -109,11 +109,15 @@ static_assert(offsetof(ValueDescriptor, rows) == 32);
 static_assert(offsetof(ValueDescriptor, cols) == 40);
 static_assert(offsetof(ValueDescriptor, extra) == 48);
 
-inline uint32_t type_code(const ValueDescriptor* v) { return v->type & tw::TYPE_MASK; }
+inline uint32_t type_code(const ValueDescriptor* v) {
+    return v->type & tw::TYPE_MASK;
+}
 inline bool value_owns_data(const ValueDescriptor* v) {
     return (v->type & (tw::BORROWED | tw::FRAME_OWNED)) == 0;
 }
-inline bool value_is_complex(const ValueDescriptor* v) { return (v->type & tw::COMPLEX) != 0; }
+inline bool value_is_complex(const ValueDescriptor* v) {
+    return (v->type & tw::COMPLEX) != 0;
+}
 inline bool value_is_dataframe(const ValueDescriptor* v) {
     return (v->type & tw::DATAFRAME) != 0;
 }
@@ -130,21 +134,37 @@ inline int32_t truncate_to_int32(double x) {
     return static_cast<int32_t>(x);
 }
 
+// An Orvik number used as an index, a count or a size, truncated toward zero:
+// true with *out set when it lies in [lo, hi]; false for a missing value, a
+// NaN, an infinity or a number outside the range (*out untouched). Every
+// number that selects memory goes through here rather than through a cast, so
+// that no out-of-range double turns into a wrapped or saturated integer that
+// then passes a range check.
+inline bool number_to_index(double x, int64_t lo, int64_t hi, int64_t* out) {
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return false;
+    const int64_t k = static_cast<int64_t>(x);
+    if (k < lo || k > hi) return false;
+    *out = k;
+    return true;
+}
+
 // Missing values: NaNs whose upper 32 bits are 0x7FFFFFFF and whose lower 32
 // bits carry a code.
-constexpr uint64_t MISSING_DEFAULT_BITS = 0x7FFFFFFF0000FFFFull;  // the ordinary missing value
-constexpr uint64_t MISSING_DOT_BITS = 0x7FFFFFFF00000000ull;      // written as a lone dot
+constexpr uint64_t MISSING_DEFAULT_BITS = 0x7FFFFFFF0000FFFFull; // the ordinary missing value
+constexpr uint64_t MISSING_DOT_BITS = 0x7FFFFFFF00000000ull;     // written as a lone dot
 constexpr uint64_t missing_with_code(uint32_t code) {
     return 0x7FFFFFFF00000000ull | code;
 }
 // A double is a NaN-coded value when its upper 16 bits, sign cleared, are at
 // least 0x7FF1.
-inline bool is_nan_coded_bits(uint64_t bits) { return ((bits >> 48) & 0x7FFF) >= 0x7FF1; }
+inline bool is_nan_coded_bits(uint64_t bits) {
+    return ((bits >> 48) & 0x7FFF) >= 0x7FF1;
+}
 
 // Per-element entry of StringArrayData: n entries, then the packed texts.
 struct StringArrayEntry {
-    uint64_t offset;  // byte offset of the text within the text area
-    uint64_t size;    // bytes of the text including its NUL
+    uint64_t offset; // byte offset of the text within the text area
+    uint64_t size;   // bytes of the text including its NUL
 };
 static_assert(sizeof(StringArrayEntry) == 16);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "interrupt.h"
 #include "math_kernels.h"
 
 namespace {
@@ -116,10 +117,40 @@ double bessel_y1(double x) {
     return std::sqrt(TWO_OVER_PI / x) * (std::sin(c) * p1(y) + z * std::cos(c) * q1(y));
 }
 
+// Beyond the turning point (n well above x) J_n(x) falls and |Y_n(x)| grows
+// like exp(n (alpha - tanh alpha)) with x = n sech alpha (Debye's
+// expansion): the logarithm of |J_n(x)| (or of |Y_n(x)| with grow) to within
+// far less than the margin used below, or 0 when x is not below half the
+// order, where nothing is claimed.
+double debye_log_magnitude(int64_t n, double x, bool grow) {
+    const double order = static_cast<double>(n), r = std::fabs(x) / order;
+    if (!(r > 0.0 && r <= 0.5)) return 0.0;
+    const double t = std::sqrt((1.0 - r) * (1.0 + r));
+    const double exponent = order * (std::log((1.0 + t) / r) - t);
+    return grow ? exponent - 0.5 * std::log(M_PI * order * t / 2.0)
+                : -exponent - 0.5 * std::log(2.0 * M_PI * order * t);
+}
+
+// A result that lies this far (in its logarithm) beyond the range of doubles
+// is out of it whatever the expansion's error.
+constexpr double LOG_MARGIN = 5.0;
+// The recurrences run as long as the order: they look at the interrupt flag
+// once per this many steps.
+constexpr int64_t POLL_STEPS = int64_t{1} << 20;
+
+bool interrupted_at(int64_t step) {
+    return (step & (POLL_STEPS - 1)) == 0 && interrupt_flag_raised();
+}
+
 double bessel_yn(int64_t n, double x) {
+    // Far beyond the argument Y_n overflows: the recurrence would take as
+    // many steps as the order to reach its infinity (and the NaN after it).
+    // The overflow gives the kernels' overflow value.
+    if (debye_log_magnitude(n, x, true) > std::log(DBL_MAX) + LOG_MARGIN) return all_ones_nan();
     const double t = 2.0 / x;
     double ym = bessel_y0(x), y = bessel_y1(x);
     for (int64_t j = 1; j < n; ++j) {
+        if (interrupted_at(j)) return std::nan("");
         const double yp = static_cast<double>(j) * t * y - ym;
         ym = y;
         y = yp;
@@ -133,11 +164,14 @@ double bessel_yn(int64_t n, double x) {
 
 double bessel_jn(int64_t n, double x) {
     if (x == 0.0) return 0.0;
+    // Far beyond the argument J_n is below the smallest double.
+    if (debye_log_magnitude(n, x, false) < std::log(DBL_TRUE_MIN) - LOG_MARGIN) return 0.0;
     const double a = std::fabs(x), t = 2.0 / a;
     double ans;
     if (a > static_cast<double>(n)) {
         double jm = bessel_j0(a), j = bessel_j1(a);
         for (int64_t k = 1; k < n; ++k) {
+            if (interrupted_at(k)) return std::nan("");
             const double jp = static_cast<double>(k) * t * j - jm;
             jm = j;
             j = jp;
@@ -152,6 +186,7 @@ double bessel_jn(int64_t n, double x) {
         bool add = false;
         ans = 0.0;
         for (int64_t j = m; j > 0; --j) {
+            if (interrupted_at(j)) return std::nan("");
             const double bjm = static_cast<double>(j) * t * bj - bjp;
             bjp = bj;
             bj = bjm;
@@ -278,6 +313,10 @@ int bessel_kn(int64_t n, const double* xp, double* out) {
     }
     double scale = 1.0;
     for (int64_t j = 1; j < order; ++j) {
+        if (interrupted_at(j)) {
+            *out = std::nan("");
+            return 0;
+        }
         const double f = 2.0 * static_cast<double>(j) / x;
         if (std::fabs(k) > (DBL_MAX - std::fabs(km)) / f) {
             // The next value would overflow: rescale the pair by K_j.

@@ -134,9 +134,9 @@ int intrinsic_subvec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* 
     const auto* idx = static_cast<const double*>(c->data);
     const bool c_complex = value_is_complex(c);
     for (int64_t i = 0; i < rows; ++i) {
-        const double v = idx[i];
-        const int64_t k = truncate_to_int64(v);
-        if (!(v >= 1.0) || k > cols || (c_complex && truncate_to_int64(idx[rows + i]) != 0)) {
+        int64_t k;
+        if (!number_to_index(idx[i], 1, cols, &k) ||
+            (c_complex && truncate_to_int64(idx[rows + i]) != 0)) {
             std::free(out);
             return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
         }

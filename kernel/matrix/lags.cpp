@@ -13,22 +13,33 @@
 
 namespace {
 
-// The lags of a SCALAR or MAT operand, truncated toward zero.
+// Lags beyond this lie beyond every row count; the bound keeps their
+// negation and the row arithmetic inside 64 bits.
+constexpr int64_t MAX_LAG = int64_t{1} << 62;
+
+// One lag, truncated toward zero; a NaN, an infinite lag or one beyond any
+// row count stands at INT64_MIN.
+int64_t lag_value(double d) {
+    int64_t k;
+    return number_to_index(d, -MAX_LAG, MAX_LAG, &k) ? k : INT64_MIN;
+}
+
+// The lags of a SCALAR or MAT operand.
 std::vector<int64_t> lag_values(const ValueDescriptor* v) {
     std::vector<int64_t> out;
     if (type_code(v) == SCALAR) {
-        out.push_back(truncate_to_int64(v->inl.d));
+        out.push_back(lag_value(v->inl.d));
         return out;
     }
     const auto* d = static_cast<const double*>(v->data);
     const uint64_t n = uint64_t(v->rows * v->cols);
     out.reserve(n);
-    for (uint64_t i = 0; i < n; ++i) out.push_back(truncate_to_int64(d[i]));
+    for (uint64_t i = 0; i < n; ++i) out.push_back(lag_value(d[i]));
     return out;
 }
 
 // The range of the lags; false when one of them lies beyond every row count
-// (a NaN or an infinite lag), whose magnitude cannot be formed.
+// (a NaN, an infinite or a huge lag), whose magnitude cannot be formed.
 bool lag_range(const std::vector<int64_t>& lags, int64_t* lo, int64_t* hi) {
     *lo = *std::min_element(lags.begin(), lags.end());
     *hi = *std::max_element(lags.begin(), lags.end());
@@ -73,7 +84,7 @@ int intrinsic_lagtrim(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     const int64_t rows = x->rows, cols = x->cols;
     int64_t lo, hi;
     const bool finite = lag_range(lags, &lo, &hi);
-    const int64_t head = hi > 0 ? hi : 0, tail = lo < 0 ? -lo : 0;
+    const int64_t head = finite && hi > 0 ? hi : 0, tail = finite && lo < 0 ? -lo : 0;
     if (!finite || head >= rows || tail >= rows || rows - head - tail < 1) {
         intrinsic_errorf(ws,
                          "'lagTrim' vector must have more rows than largest lag. %ld rows for "

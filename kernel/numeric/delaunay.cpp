@@ -266,12 +266,11 @@ Triangulation* delaunay_build(uint32_t n, const double* pts, int* status) {
     Hull* h = hull_build(n, lifted, status);
     std::free(lifted);
     if (!h) return nullptr;
-    if (std::FILE* out = std::fopen("hull3d.obj", "w")) {
-        hull_write_obj(out, h);
-        std::fclose(out);
-    }
+    // The hull's OBJ dump (hull_write_obj) is a debugging aid for a caller
+    // that asks for it: a triangulation writes no file of its own, and only
+    // numbers the vertices as the dump would.
+    hull_number_vertices(h);
     delaunay_check_local(h);
-    hull_write_obj_file(h);
     Triangulation* t = delaunay_extract(h, status);
     hull_free(h);
     return t;

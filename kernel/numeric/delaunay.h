@@ -31,8 +31,7 @@ struct Triangulation {
 // 117 fewer than three points, 169 points on one line or circle or no
 // memory, 333 insertions kept failing). Holds the triangulation lock
 // throughout, as the hull's counters and reference point are process-wide.
-// Writes "hull3d.obj" and "delaunay3d.obj" into the current directory for
-// four or more points.
+// Writes no file.
 double* delaunay_triangulate(uint32_t n, double* x, double* y, uint32_t* ntri, uint32_t* nunique,
                              int* status);
 Triangulation* delaunay_build(uint32_t n, const double* points, int* status);

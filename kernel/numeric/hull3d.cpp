@@ -363,22 +363,17 @@ Hull* hull_build(uint32_t n, double* points, int* status) {
     return nullptr;
 }
 
-void hull_write_obj(std::FILE* out, Hull* h) {
+void hull_number_vertices(Hull* h) {
     uint32_t id = 0;
-    for (HullVertex* v = h->vertices.head; v; v = v->next) {
+    for (HullVertex* v = h->vertices.head; v; v = v->next) v->id = ++id;
+}
+
+void hull_write_obj(std::FILE* out, Hull* h) {
+    hull_number_vertices(h);
+    for (HullVertex* v = h->vertices.head; v; v = v->next)
         std::fprintf(out, "v %lf %lf %lf\n", v->x, v->y, v->z);
-        v->id = ++id;
-    }
     for (HullFacet* f = h->facets.head; f; f = f->next)
         std::fprintf(out, "f %u %u %u\n", f->first->dest->id, f->first->next->dest->id,
                      f->first->next->next->dest->id);
     std::fprintf(out, "\n");
-}
-
-int hull_write_obj_file(Hull* h) {
-    std::FILE* out = std::fopen("delaunay3d.obj", "w");
-    if (!out) return 87;
-    hull_write_obj(out, h);
-    std::fclose(out);
-    return 0;
 }

@@ -86,10 +86,11 @@ constexpr int HULL_MAX_RESTARTS = 8;
 // the id counters and the reference point are process-wide.
 Hull* hull_build(uint32_t n, double* points, int* status);
 int hull_insert_point(Hull* hull, const double* p);
+// Numbers the vertices 1 .. in list order (their ids), as the extraction
+// of the triangles reads them.
+void hull_number_vertices(Hull* hull);
 // "v x y z" lines (renumbering the vertex ids 1 ..), "f a b c" lines, and
 // an empty line.
 void hull_write_obj(std::FILE* out, Hull* hull);
-// hull_write_obj into "delaunay3d.obj" of the current directory; 0 or 87.
-int hull_write_obj_file(Hull* hull);
 bool facet_is_lower(const HullFacet* f);
 void hull_free(Hull* hull);

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "engine_global.h"
 #include "hooks.h"
+#include "interrupt.h"
 #include "print.h"
 #include "reset_services.h"
 
@@ -58,11 +59,21 @@ int op_key(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, in
 
 int op_keyw(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     const int key = read_wait_key();
+    // An interrupt ends the wait for a key and, with it, the run.
+    if (key <= 0 && interrupt_flag_raised()) return raise_error(ws, stack, holder, top, 0);
     return push_key_code(ws, stack, holder, top, key == -1 ? 0 : key);
 }
 
 int op_keyav(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     return push_key_code(ws, stack, holder, top, call_input_check_hook());
+}
+
+int op_winprint(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+                int top) {
+    raise_error(ws, stack, holder, top, 0);
+    post_runtime_error(ctx, nullptr, ERR_NOT_IMPLEMENTED, "winprint", ctx->file_id, ctx->line,
+                       ctx->src_file, ctx->src_line, &ctx->error_counter);
+    return ERROR_ALREADY_POSTED;
 }
 
 int op_end(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,

@@ -20,4 +20,5 @@
     X(INKEY, op_key, Short)                                                                        \
     X(INKEYW, op_keyw, Short)                                                                      \
     X(KEYAV, op_keyav, Short)                                                                      \
-    X(ENDIT, op_end, WithContext)
+    X(ENDIT, op_end, WithContext)                                                                  \
+    X(BEGWINPRINT, op_winprint, WithContext)

@@ -44,10 +44,16 @@ int count_value(WorkspaceInfo* ws, ValueDescriptor* v, double* out) {
     }
 }
 
-// Counts below 1, NaN included, are refused; the rest truncate toward zero.
+// The largest dimension: one more than it, times a word, still fits a size.
+constexpr int64_t MAX_DIMENSION = int64_t{1} << 60;
+
+// Counts below 1, NaN included, are refused, and so are counts beyond any
+// matrix that could be addressed; the rest truncate toward zero.
 int positive_count(double x, uint64_t* out) {
     if (!(x >= 1.0)) return ERR_NOT_POSITIVE;
-    *out = x >= 18446744073709551616.0 ? UINT64_MAX : static_cast<uint64_t>(x);
+    int64_t n;
+    if (!number_to_index(x, 1, MAX_DIMENSION, &n)) return ERR_OUT_OF_RANGE;
+    *out = uint64_t(n);
     return 0;
 }
 

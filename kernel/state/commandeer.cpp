@@ -28,15 +28,18 @@ uint64_t handed_out_block(const void* block, int take) {
     return claim && block ? claim(block, take) : 0;
 }
 
-// A dimension: a scalar, or a matrix's first element (released).
+// A dimension: a scalar, or a matrix's first element (released); a NaN, a
+// negative or a huge one gives 36.
 int dimension(WorkspaceInfo* ws, ValueDescriptor* v, int64_t* out) {
-    if (type_code(v) == SCALAR) {
-        *out = truncate_to_int64(v->inl.d);
-        return 0;
-    }
-    if (type_code(v) != MAT) return ERR_TYPE_MISMATCH;
-    *out = truncate_to_int64(static_cast<const double*>(v->data)[0]);
-    value_release(ws, v);
+    double d;
+    if (type_code(v) == SCALAR)
+        d = v->inl.d;
+    else if (type_code(v) == MAT && v->data && v->count)
+        d = static_cast<const double*>(v->data)[0];
+    else
+        return ERR_TYPE_MISMATCH;
+    if (!number_to_index(d, 0, INT64_MAX, out)) return ERR_INCOMPATIBLE;
+    if (type_code(v) == MAT) value_release(ws, v);
     return 0;
 }
 
@@ -87,6 +90,11 @@ int commandeer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
                const uint32_t* frame_base, int top, bool strings) {
     if (top - 2 <= static_cast<int>(*frame_base))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // With fewer arguments, an assignment's target slot may stand where the
+    // first one belongs: it holds no value to read.
+    for (int k = top - 2; k <= top; ++k)
+        if (stack[k].type & tw::TARGET)
+            return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int64_t r = 0, c = 0;
     if (int e = dimension(ws, &stack[top - 2], &r)) return raise_error(ws, stack, holder, top, e);
     if (int e = dimension(ws, &stack[top - 1], &c)) return raise_error(ws, stack, holder, top, e);
@@ -96,7 +104,6 @@ int commandeer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
     // says that it handed out a block at that address.
     if (type_code(src) == SCALAR) return adopt_block(stack, holder, ws, top, r, c, strings);
     if (type_code(src) != MAT) return raise_error(ws, stack, holder, top, ERR_TYPE_MISMATCH);
-    if (r < 0 || c < 0) return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
     uint64_t n;
     if (__builtin_mul_overflow(static_cast<uint64_t>(r), static_cast<uint64_t>(c), &n))
         return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);

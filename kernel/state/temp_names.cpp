@@ -5,6 +5,7 @@
 #include "temp_names.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,9 +43,19 @@ bool is_shared_temp(const char* dir) {
 }
 
 std::string g_private_dir;
+pid_t g_private_dir_owner = 0;
 
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+    remove(path);
+    return 0;
+}
+
+// The folder is the process's own: whatever the program left in it goes
+// with it. A child forked from the process (which inherits the exit
+// handler) leaves it to the process that made it.
 void remove_private_dir() {
-    if (!g_private_dir.empty()) rmdir(g_private_dir.c_str());
+    if (g_private_dir.empty() || getpid() != g_private_dir_owner) return;
+    nftw(g_private_dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 void milliseconds_now(uint32_t* seconds, uint32_t* ms) {
@@ -81,6 +92,7 @@ const char* private_temp_dir() {
         std::string pattern = root + "orvik-XXXXXX";
         if (mkdtemp(pattern.data())) {
             g_private_dir = pattern;
+            g_private_dir_owner = getpid();
             std::atexit(remove_private_dir);
         }
     });

@@ -36,7 +36,12 @@ int name_part(const ValueDescriptor* v, std::string* out) {
 
 int intrinsic_tempname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top) {
+    // With fewer arguments than three, an assignment's target slot may stand
+    // where the first one belongs: it holds no value to read.
     if (top - 3 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    for (int k = top - 2; k <= top; ++k)
+        if (stack[k].type & tw::TARGET)
+            return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     std::string dir, prefix, suffix;
     if (int e = name_part(&stack[top - 2], &dir)) return raise_error(ws, stack, holder, top, e);
     if (int e = name_part(&stack[top - 1], &prefix)) return raise_error(ws, stack, holder, top, e);

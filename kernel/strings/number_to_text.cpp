@@ -206,6 +206,10 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (!imaginary_all_zero(x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
     const int rc = value_to_text_array(ws, x, precision);
     if (rc) return raise_error(ws, stack, hash, top, rc);
+    // The result has x's shape also for a single number: a 1 x 1 string
+    // array, not a string.
+    if (type_code(x) == STRING && value_string_to_strarray(x))
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     if (nargs == 2) value_release_typed(ws, &stack[top]);
     stack[marker] = *x;
     return marker;

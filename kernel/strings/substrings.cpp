@@ -28,6 +28,15 @@ constexpr uint64_t MAX_TEXT = uint64_t{1} << 40;
 // The substring of a text of length L from 0-based start s, n bytes (n < 0:
 // the rest). A negative start counts from the end; one before the first
 // byte names the first byte.
+// A start or a length beyond any text's size cuts the same as the largest
+// one: the numbers are brought into that range first, so that the position
+// arithmetic cannot overflow. A NaN stands at if_nan.
+constexpr double TEXT_POSITION_LIMIT = 4503599627370496.0; // 2^52, beyond any text
+double text_position(double x, double if_nan) {
+    return std::isnan(x) ? if_nan
+                         : std::fmin(std::fmax(x, -TEXT_POSITION_LIMIT), TEXT_POSITION_LIMIT);
+}
+
 Text substring(Text t, int64_t s, int64_t n) {
     const int64_t L = int64_t(t.n);
     if (s < 0) s = std::max<int64_t>(s + L, -1) + 1;
@@ -194,8 +203,8 @@ int intrinsic_strsect(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     if (!strs::single_number(&stack[marker + 2], &start) ||
         (nargs == 3 && !strs::single_number(&stack[marker + 3], &len)))
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
-    const int64_t s = strs::round_to_int64(start) - 1;
-    const int64_t n = nargs == 3 ? strs::round_to_int64(len) : -1;
+    const int64_t s = strs::round_to_int64(text_position(start, -TEXT_POSITION_LIMIT)) - 1;
+    const int64_t n = nargs == 3 ? strs::round_to_int64(text_position(len, -1)) : -1;
     if (type_code(str) == SCALAR)
         if (int rc = value_scalar_to_matrix(str)) return raise_error(ws, stack, hash, top, rc);
     if (value_is_dataframe(str)) {

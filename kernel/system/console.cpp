@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "exec_context.h"
 #include "hooks.h"
+#include "interrupt.h"
 #include "print/console_input.h"
 #include "system/system_intrinsics.h"
 #include "system_services.h"
@@ -119,7 +120,12 @@ int intrinsic_con(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, t
     if (!block) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     const auto rows = int64_t(std::trunc(r)), cols = int64_t(std::trunc(c));
     int complex_flag = 0;
-    console_matrix_editor(block, rows, cols, &complex_flag);
+    // The input ended (or the run was interrupted) before the editor was
+    // left: no matrix is made of what was typed so far.
+    if (!console_matrix_editor(block, rows, cols, &complex_flag)) {
+        free(block);
+        return raise_error(ws, stack, hash, top, interrupt_flag_raised() ? 0 : ERR_END_OF_FILE);
+    }
     if (!complex_flag) {
         auto* real = static_cast<double*>(realloc(block, n * sizeof(double)));
         if (!real) {
@@ -142,7 +148,10 @@ int intrinsic_cons(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbA
                    int top) {
     if (!room(ws, top)) return raise_error(ws, stack, hash, top, ERR_EXEC_STACK_TOO_DEEP);
     char line[4096] = {};
-    if (read_input_line(line, sizeof line) < 0) line[0] = '\0';
+    // An interrupt ends the wait for a line and, with it, the run.
+    if (read_input_line(line, sizeof line) <= 0 && interrupt_flag_raised())
+        return raise_error(ws, stack, hash, top, 0);
+    line[sizeof line - 1] = '\0';
     size_t len = strnlen(line, sizeof line - 1);
     while (len && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
     if (value_set_string_copy(&stack[top + 1], line))

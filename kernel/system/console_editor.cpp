@@ -302,9 +302,11 @@ int console_matrix_editor(double* block, int64_t rows, int64_t cols, int* comple
     while (!e.done) {
         prompt(e);
         char line[LINE_MAX_CHARS + 2] = {};
-        // Without more input (end of file, no line-input hook) the editor is
-        // left: a matrix would otherwise wait on its last element for ever.
-        if (read_input_line(line, LINE_MAX_CHARS + 1) < 0) break;
+        // Without more input (end of file, no line-input hook, an interrupt)
+        // the editor gives up: a matrix would otherwise wait on its last
+        // element for ever. A line typed, even an empty one, has its line
+        // end: a count of 0 is the end of input.
+        if (read_input_line(line, LINE_MAX_CHARS + 1) <= 0) return 0;
         line[std::strcspn(line, "\r\n")] = '\0';
         try {
             if (!line[0])

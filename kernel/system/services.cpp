@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "replace_file.h"
 #include "system_services.h"
 
 char* copy_string_bounded(char* destination, const char* source, int64_t n) {
@@ -28,7 +29,10 @@ void copy_env_value(char* destination, uint32_t size, const char* name) {
 int copy_file(const char* target, const char* source) {
     const int in = open(source, O_RDONLY | O_CLOEXEC);
     if (in < 0) return -1;
-    const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The copy replaces the target only when whole: a failed copy leaves the
+    // target as it was.
+    char temp[4096 + 48];
+    const int out = replacement_open(target, 0666, temp, sizeof temp);
     if (out < 0) {
         close(in);
         return -1;
@@ -52,10 +56,5 @@ int copy_file(const char* target, const char* source) {
         if (!ok) break;
     }
     close(in);
-    if (close(out) != 0) ok = false;
-    if (!ok) {
-        unlink(target);
-        return -1;
-    }
-    return 0;
+    return replacement_finish(out, temp, target, ok);
 }

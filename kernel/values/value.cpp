@@ -37,6 +37,11 @@ void value_free_data(WorkspaceInfo_struct* ws, ValueDescriptor* v, int with_meta
 }
 
 void value_release(WorkspaceInfo_struct* ws, ValueDescriptor* v) {
+    // A sparse matrix or a structure in an operand slot (an argument of the
+    // wrong kind, say) holds a record of its own: freeing only its block
+    // would leave the rest behind.
+    const uint32_t code = type_code(v);
+    if (code == SPARSEMAT || code == GSTRUCT) return value_release_typed(ws, v, 1);
     value_free_data(ws, v, 1);
 }
 
@@ -112,8 +117,7 @@ int value_set_string_array(ValueDescriptor* v, int64_t rows, int64_t cols,
         v->type = 0;
         return ERR_EMPTY_MATRIX;
     }
-    if (rows > INT64_MAX / cols || uint64_t(rows * cols) > UINT64_MAX / 32)
-        return ERR_NO_MEMORY;
+    if (rows > INT64_MAX / cols || uint64_t(rows * cols) > UINT64_MAX / 32) return ERR_NO_MEMORY;
     uint64_t n = uint64_t(rows * cols);
     auto* block = static_cast<char*>(alloc_words(2 * n));
     if (!block) return ERR_NO_MEMORY;

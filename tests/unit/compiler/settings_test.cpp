@@ -35,7 +35,9 @@ TEST_F(SettingsTest, ConstantElementIndex) {
 }
 
 TEST_F(SettingsTest, StringLiteralPolicy) {
-    EXPECT_NE(compile_text("let s = {\"a\" \"b\"}"), 0);
+    // Without the setting the quoted items are character data of a matrix.
+    EXPECT_EQ(listing_of("let s = {\"a\" \"b\"}").rfind("MAT+OP_TARGET s; LET MAT 1x2 ", 0), 0u)
+        << listing_of("let s = {\"a\" \"b\"}");
     ws_.policy_word = 16;
     EXPECT_EQ(listing_of("let s = {\"a\" \"b\"}"),
               "STRARRAY+OP_TARGET s; LET STRARRAY 1x2 [5 words]; ASSIGN");

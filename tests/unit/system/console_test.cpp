@@ -17,11 +17,13 @@ std::deque<std::string>& typed() {
     return lines;
 }
 
+// As the terminal's hook: a typed line with its line end and its length,
+// -1 (no more input) once the lines run out.
 int typed_line(char* buffer, int size) {
     if (typed().empty()) return -1;
-    std::snprintf(buffer, size_t(size), "%s", typed().front().c_str());
+    const int n = std::snprintf(buffer, size_t(size), "%s\n", typed().front().c_str());
     typed().pop_front();
-    return 0;
+    return n < size ? n : size - 1;
 }
 
 int clears = 0;

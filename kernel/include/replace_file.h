@@ -1,0 +1,25 @@
+// Whole-file replacement: the new contents of a file go to a temporary file
+// beside it, which is flushed to the disk and renamed over the old file only
+// once every byte has been written. A failed write (a full disk, a size
+// limit, an I/O error) leaves the old file as it was and no temporary behind.
+#pragma once
+
+#include <cstddef>
+
+// A fresh name beside target for its new contents (same directory, so that
+// the rename stays on one file system): 0, or -1 when the name does not fit.
+int replacement_name(const char* target, char* temp, size_t size);
+// Flushes temp to the disk and renames it over target: 0, or -1 with errno
+// set (temp is then removed and target untouched).
+int replacement_commit(const char* temp, const char* target);
+// Removes temp after a failed write.
+void replacement_abandon(const char* temp);
+
+// The descriptor form: a new temporary file beside target created with the
+// permission bits mode (less the umask), its name in temp: the descriptor,
+// or -1 with errno set.
+int replacement_open(const char* target, unsigned mode, char* temp, size_t size);
+// Ends the write on fd: with whole, flushes, closes and renames temp over
+// target (0, or -1 with errno set when any of that fails); without, closes
+// and removes temp (-1). temp never outlives the call.
+int replacement_finish(int fd, const char* temp, const char* target, bool whole);
