@@ -16,6 +16,7 @@
 #include "df_convert.h"
 #include "df_metadata.h"
 #include "errors.h"
+#include "format_check.h"
 #include "opcodes.h"
 #include "print.h"
 #include "strings/formatter.h"
@@ -156,25 +157,7 @@ bool SimpleFixedFormat::print(double x, std::string& out) const {
 }
 
 bool printf_double_format(const char* f, int doubles) {
-    int found = 0;
-    for (const char* p = f; *p; ++p) {
-        if (*p != '%') continue;
-        if (p[1] == '%') {
-            ++p;
-            continue;
-        }
-        ++p;
-        while (*p && strchr("-+ #0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        if (*p == 'l') ++p;
-        if (!*p || !strchr("feEgGaA", *p)) return false;
-        ++found;
-    }
-    return found == doubles;
+    return format_has_conversions(f, "feEgGaA", doubles, true);
 }
 
 int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/procedures.h"
+#include "format_check.h"
 
 namespace {
 
@@ -171,24 +172,7 @@ int cut_by_matrix(const void* data, void* result, const double* rows, const doub
 // digits allowed; "%%" as text). Anything else would read arguments that are
 // not there.
 bool one_string_conversion(const char* format) {
-    int conversions = 0;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') continue;
-        if (p[1] == '%') {
-            ++p;
-            continue;
-        }
-        ++p;
-        while (*p && strchr("-+ #0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        if (*p != 's') return false;
-        ++conversions;
-    }
-    return conversions == 1;
+    return format_has_conversions(format, "s", 1, false);
 }
 
 // The element formatted, at whatever length it comes to.
