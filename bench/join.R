@@ -1,6 +1,7 @@
 # join: data.table joins (left and inner, one thread) of 10^6 left rows with
 # 10^5 right rows on one number key and on one factor key, and duplicated()
 # of 10^6 rows.
+# peer: data.table
 suppressMessages(library(data.table))
 setDTthreads(1)
 n <- 1000000

@@ -1,6 +1,7 @@
 # join: pandas merge (how="left" and "inner") of 10^6 left rows with 10^5
 # right rows on one number key and on one categorical key, and duplicated()
 # of 10^6 rows.
+# peer: pandas
 import time
 
 import numpy as np
