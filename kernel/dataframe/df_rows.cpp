@@ -231,35 +231,38 @@ void assign_text_ids(RowKeys& a, RowKeys* b) {
 std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
                                        bool* repeated) {
     std::vector<int64_t> first(static_cast<size_t>(k.rows));
-    // The rows ordered by hash, then row: within a hash, the rows of one key
-    // come in ascending order, so the first of them is its first occurrence.
-    std::vector<std::pair<uint64_t, int64_t>> by_hash(static_cast<size_t>(k.rows));
+    std::vector<uint64_t> hashes(static_cast<size_t>(k.rows));
     for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
-        for (int64_t r = begin; r < end; ++r) by_hash[size_t(r)] = {row_hash(k, r, hash), r};
+        for (int64_t r = begin; r < end; ++r) hashes[size_t(r)] = row_hash(k, r, hash);
     });
-    in_arena([&] { tbb::parallel_sort(by_hash.begin(), by_hash.end()); });
+    // The first row of every distinct key, in an open-addressing table by
+    // hash: rows come in ascending order, so the row a key first finds is its
+    // first occurrence. Rows whose hashes collide take further slots, each
+    // confirmed by comparing the keys.
+    struct Slot {
+        uint64_t hash;
+        int64_t row; // -1 for a free slot
+    };
+    size_t n_slots = 16;
+    while (n_slots < 2 * size_t(k.rows)) n_slots *= 2;
+    const size_t mask = n_slots - 1;
+    std::vector<Slot> slots(n_slots, Slot{0, -1});
     *repeated = false;
-    std::vector<int64_t> distinct; // first rows of the keys of one hash
-    for (size_t n = 0; n < by_hash.size();) {
-        size_t end = n + 1;
-        while (end < by_hash.size() && by_hash[end].first == by_hash[n].first) ++end;
-        distinct.clear();
-        for (size_t i = n; i < end; ++i) {
-            const int64_t r = by_hash[i].second;
-            int64_t f = r;
-            for (int64_t g : distinct)
-                if (rows_equal(k, g, k, r)) {
-                    f = g;
-                    break;
-                }
-            if (f == r)
-                distinct.push_back(r);
-            else
-                *repeated = true;
-            first[size_t(r)] = f;
-        }
+    for (int64_t r = 0; r < k.rows; ++r) {
+        const uint64_t h = hashes[size_t(r)];
+        size_t s = h & mask;
+        int64_t f = r;
+        for (; slots[s].row >= 0; s = (s + 1) & mask)
+            if (slots[s].hash == h && rows_equal(k, slots[s].row, k, r)) {
+                f = slots[s].row;
+                break;
+            }
+        if (f == r)
+            slots[s] = Slot{h, r};
+        else
+            *repeated = true;
+        first[size_t(r)] = f;
         if (*repeated && stop_early) break;
-        n = end;
     }
     return first;
 }
