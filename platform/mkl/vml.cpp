@@ -148,6 +148,16 @@ void exp_avx2(const double* a, double* r, MKL_INT n) {
     }
 }
 
+// The square root is correctly rounded in every form, so four at a time give
+// the bits of std::sqrt (a negative argument the same default NaN), without
+// its call for errno on each negative element that keeps the plain loop from
+// vectorising.
+__attribute__((target("avx"))) void sqrt_avx(const double* a, double* r, MKL_INT n) {
+    MKL_INT i = 0;
+    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(r + i, _mm256_sqrt_pd(_mm256_loadu_pd(a + i)));
+    for (; i < n; ++i) r[i] = std::sqrt(a[i]);
+}
+
 bool has_avx2_fma() {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return yes;
@@ -187,7 +197,10 @@ void vdLog10(MKL_INT n, const double* a, double* r) {
 }
 
 void vdSqrt(MKL_INT n, const double* a, double* r) {
-    for_each_element(n, a, r, [](double x) { return std::sqrt(x); });
+    if (has_avx2_fma())
+        for_each_block(n, a, r, sqrt_avx);
+    else
+        for_each_element(n, a, r, [](double x) { return std::sqrt(x); });
 }
 
 void vdPowx(MKL_INT n, const double* a, double b, double* r) {

@@ -156,7 +156,7 @@ TEST(VectorMath, LongBlocksGiveTheBitsOfShortOnes) {
     std::vector<double> x(static_cast<size_t>(n)), long_out(x.size()), short_out(x.size());
     for (size_t i = 0; i < x.size(); ++i) x[i] = -30.0 + 60.0 * double(i) / double(n);
     using F = void (*)(mkl::MKL_INT, const double*, double*);
-    for (F f : {F(mkl::vdExp), F(mkl::vdLn), F(mkl::vdErf), F(mkl::vdCdfNorm)}) {
+    for (F f : {F(mkl::vdExp), F(mkl::vdLn), F(mkl::vdSqrt), F(mkl::vdErf), F(mkl::vdCdfNorm)}) {
         f(n, x.data(), long_out.data());
         // The same elements in blocks below the threshold, on this thread,
         // each starting at another place of a vector's lanes.
@@ -211,6 +211,22 @@ TEST(VectorMath, ExpStaysWithinHalfAUnitAndAHair) {
         worst = std::max(worst, ulps(y[i], e));
     }
     EXPECT_LT(worst, 0.52);
+}
+
+TEST(VectorMath, SqrtGivesTheBitsOfTheScalarRoot) {
+    std::mt19937_64 gen(5);
+    std::uniform_real_distribution<double> value(-10.0, 1e6);
+    std::vector<double> x = {0.0, -0.0, -1.0, HUGE_VAL, -HUGE_VAL, NAN, 4.9e-324, 2.0, 1e308};
+    for (int i = 0; i < 10000; ++i) x.push_back(value(gen));
+    std::vector<double> y(x.size());
+    mkl::vdSqrt(static_cast<mkl::MKL_INT>(x.size()), x.data(), y.data());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double want = std::sqrt(x[i]);
+        if (std::isnan(want))
+            EXPECT_TRUE(std::isnan(y[i])) << x[i];
+        else
+            EXPECT_EQ(bits_of(y[i]), bits_of(want)) << x[i];
+    }
 }
 
 TEST(VectorMath, ExpOfSpecialValues) {
