@@ -1,6 +1,7 @@
 # join: data.table joins (left and inner, one thread) of 10^6 left rows with
 # 10^5 right rows on one number key and on one factor key, and duplicated()
-# of 10^6 rows.
+# of 10^6 rows; the whole and its three parts.
+# peer: data.table
 suppressMessages(library(data.table))
 setDTthreads(1)
 n <- 1000000
@@ -14,9 +15,12 @@ Rc <- copy(R)[, k := factor(as.character(k))]
 t0 <- proc.time()[["elapsed"]]
 a <- R[L, on = "k"]
 b <- R[L, on = "k", nomatch = NULL]
+t1 <- proc.time()[["elapsed"]]
 c <- Rc[Lc, on = "k"]
 d <- Rc[Lc, on = "k", nomatch = NULL]
+t2 <- proc.time()[["elapsed"]]
 e <- duplicated(L, by = "k")
-t1 <- proc.time()[["elapsed"]]
+t3 <- proc.time()[["elapsed"]]
 stopifnot(nrow(a) == n, nrow(b) == n, nrow(c) == n, nrow(d) == n, length(e) == n)
-cat(sprintf("join %.6f\n", t1 - t0))
+cat(sprintf("join %.6f\njoin_number %.6f\njoin_category %.6f\njoin_duplicated %.6f\n",
+            t3 - t0, t1 - t0, t2 - t1, t3 - t2))

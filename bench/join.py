@@ -1,6 +1,7 @@
 # join: pandas merge (how="left" and "inner") of 10^6 left rows with 10^5
 # right rows on one number key and on one categorical key, and duplicated()
-# of 10^6 rows.
+# of 10^6 rows; the whole and its three parts.
+# peer: pandas
 import time
 
 import numpy as np
@@ -16,9 +17,14 @@ Rc = R.assign(k=R.k.astype(str).astype("category"))
 t0 = time.perf_counter()
 a = L.merge(R, on="k", how="left")
 b = L.merge(R, on="k", how="inner")
+t1 = time.perf_counter()
 c = Lc.merge(Rc, on="k", how="left")
 d = Lc.merge(Rc, on="k", how="inner")
+t2 = time.perf_counter()
 e = L.duplicated(subset=["k"])
-t1 = time.perf_counter()
+t3 = time.perf_counter()
 assert len(a) == n and len(b) == n and len(c) == n and len(d) == n and len(e) == n
-print("join %.6f" % (t1 - t0))
+print("join %.6f" % (t3 - t0))
+print("join_number %.6f" % (t1 - t0))
+print("join_category %.6f" % (t2 - t1))
+print("join_duplicated %.6f" % (t3 - t2))

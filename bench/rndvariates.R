@@ -1,13 +1,30 @@
-# rndvariates: the time of 10^7 draws each of gamma (shape 2.5), Poisson
-# (means 4 and 1000), binomial (100 trials, 0.3) and beta (2, 5) variates,
-# after one small draw.
+# rndvariates: 10^7 draws of each discrete and continuous variate, after one
+# small draw; one time per variate (the parameters of bench/rndvariates.ov in
+# R's terms; the Laplace and Gumbel variates by their inverse distribution
+# functions, which base R lacks).
 x <- rgamma(100, 2.5)
 n <- 1e7
-t0 <- proc.time()[["elapsed"]]
-x <- rgamma(n, 2.5)
-x <- rpois(n, 4)
-x <- rpois(n, 1000)
-x <- rbinom(n, 100, 0.3)
-x <- rbeta(n, 2, 5)
-t1 <- proc.time()[["elapsed"]]
-cat(sprintf("rndvariates %.6f\n", t1 - t0))
+draws <- list(
+  gamma = function() rgamma(n, 2.5),
+  beta = function() rbeta(n, 2, 5),
+  exp = function() rexp(n, 1 / 2),
+  weibull = function() rweibull(n, 1.5, 2),
+  laplace = function() { u <- runif(n) - 0.5; -sign(u) * log(1 - 2 * abs(u)) },
+  cauchy = function() rcauchy(n),
+  gumbel = function() -log(-log(runif(n))),
+  rayleigh = function() 2 * sqrt(-2 * log(runif(n))),
+  lognorm = function() rlnorm(n),
+  chisquare = function() rchisq(n, 3),
+  poisson4 = function() rpois(n, 4),
+  poisson1000 = function() rpois(n, 1000),
+  binomial = function() rbinom(n, 100, 0.3),
+  negbinomial = function() rnbinom(n, 2.5, 0.4),
+  geo = function() rgeom(n, 0.3),
+  bernoulli = function() rbinom(n, 1, 0.3),
+  hypergeo = function() rhyper(n, 30, 70, 20)
+)
+for (name in names(draws)) {
+  t0 <- proc.time()[["elapsed"]]
+  x <- draws[[name]]()
+  cat(sprintf("rndvariates_%s %.6f\n", name, proc.time()[["elapsed"]] - t0))
+}

@@ -2,6 +2,7 @@
 # Laplacian and on the same grid with an upwind convection term
 # (unsymmetric), and cg on the Laplacian until the residual's 2-norm is at
 # most 1e-8, each with b = h^2. Prints each task's seconds and their sum.
+# peer: scipy
 import time
 
 import numpy as np

@@ -1,6 +1,7 @@
 # spmv: a 10^6 x 10^6 sparse matrix of 10^7 random entries times a dense
 # vector (SciPy's csr_matrix @ x), the mean of ten products after one that
 # warms up.
+# peer: scipy
 import time
 
 import numpy as np

@@ -1,14 +1,41 @@
 // Sparse times dense vectors and matrices, and triangular solves. Three
 // kernels over the row table combine by structure and transpose code: N (each
-// row dotted with x), T (each row scattered, scaled by one element of x) and
-// D (the diagonal block of a structured matrix).
+// row dotted with x, large tables on the worker threads), T (each row
+// scattered, scaled by one element of x) and D (the diagonal block of a
+// structured matrix).
 #include <algorithm>
 #include <cstring>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "mkl.h"
 #include "sparse_products.h"
 #include "sparse_vector.h"
 
 namespace {
+
+// Row products of tables with at least this many entries are split over the
+// worker threads (as many as the BLAS uses), in runs of whole rows. Each row
+// is still summed in its own order by one thread and written once, so the
+// result has the bits of the serial loop.
+constexpr uint64_t PARALLEL_MIN_ENTRIES = uint64_t(1) << 16;
+constexpr uint64_t ROWS_PER_TASK = 2048;
+
+template <class Rows> void for_row_runs(const sparseRowTable* t, const Rows& rows) {
+    const int threads = t->count < PARALLEL_MIN_ENTRIES ? 1 : mkl::mkl_get_max_threads();
+    if (threads <= 1 || t->rows <= ROWS_PER_TASK) {
+        rows(uint64_t(0), t->rows);
+        return;
+    }
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<uint64_t>(0, t->rows, ROWS_PER_TASK),
+            [&](const tbb::blocked_range<uint64_t>& part) { rows(part.begin(), part.end()); });
+    });
+}
 
 enum Kernels : unsigned { K_N = 1, K_T = 2, K_D = 4 };
 
@@ -25,14 +52,16 @@ unsigned real_plan(const sparseMatrix* A, bool transposed) {
 
 void kernel_n(const sparseRowTable* t, const double* x, int64_t incx, double* y, int64_t incy,
               const double* alpha) {
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        sparse_prefetch_rows_real(t, i);
-        const sparseRowReal* r = real_row(t, i);
-        double s = 0.0;
-        for (uint64_t e = 0; e < r->count; ++e)
-            s += r->values[e] * x[int64_t(r->columns[e]) * incx];
-        y[int64_t(i) * incy] += alpha ? *alpha * s : s;
-    }
+    for_row_runs(t, [&](uint64_t first, uint64_t end) {
+        for (uint64_t i = first; i < end; ++i) {
+            sparse_prefetch_rows_real(t, i);
+            const sparseRowReal* r = real_row(t, i);
+            double s = 0.0;
+            for (uint64_t e = 0; e < r->count; ++e)
+                s += r->values[e] * x[int64_t(r->columns[e]) * incx];
+            y[int64_t(i) * incy] += alpha ? *alpha * s : s;
+        }
+    });
 }
 
 void kernel_t(const sparseRowTable* t, const double* x, int64_t incx, double* y, int64_t incy,
@@ -100,20 +129,22 @@ inline double sign_of(int conj) {
 void kernel_n_complex(const sparseRowTable* t, int conj, CVec x, CVecOut y, double are,
                       double aim) {
     double sg = sign_of(conj);
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        sparse_prefetch_rows_complex(t, i);
-        const sparseRowComplex* r = complex_row(t, i);
-        double sre = 0.0, sim = 0.0;
-        for (uint64_t e = 0; e < r->count; ++e) {
-            int64_t p = int64_t(r->columns[e]) * x.inc;
-            double pre, pim;
-            sparse_complex_mul(&pre, &pim, r->re[e], sg * r->im[e], x.re[p], x.im[p]);
-            sparse_complex_add_into(&sre, &sim, pre, pim);
+    for_row_runs(t, [&](uint64_t first, uint64_t end) {
+        for (uint64_t i = first; i < end; ++i) {
+            sparse_prefetch_rows_complex(t, i);
+            const sparseRowComplex* r = complex_row(t, i);
+            double sre = 0.0, sim = 0.0;
+            for (uint64_t e = 0; e < r->count; ++e) {
+                int64_t p = int64_t(r->columns[e]) * x.inc;
+                double pre, pim;
+                sparse_complex_mul(&pre, &pim, r->re[e], sg * r->im[e], x.re[p], x.im[p]);
+                sparse_complex_add_into(&sre, &sim, pre, pim);
+            }
+            sparse_complex_mul(&sre, &sim, are, aim, sre, sim);
+            int64_t q = int64_t(i) * y.inc;
+            sparse_complex_add_into(&y.re[q], &y.im[q], sre, sim);
         }
-        sparse_complex_mul(&sre, &sim, are, aim, sre, sim);
-        int64_t q = int64_t(i) * y.inc;
-        sparse_complex_add_into(&y.re[q], &y.im[q], sre, sim);
-    }
+    });
 }
 
 void kernel_t_complex(const sparseRowTable* t, int conj, CVec x, CVecOut y, double are,

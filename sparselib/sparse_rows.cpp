@@ -1,4 +1,4 @@
-// Row-list primitives: append with one-entry growth, resize, shrink, sort and
+// Row-list primitives: append with geometric growth, resize, shrink, sort and
 // merge, for real and complex row lists and whole row tables.
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +20,13 @@ template <class T> bool realloc_array(T*& a, uint64_t n) {
 template <class T> void drop_array(T*& a) {
     free(a);
     a = nullptr;
+}
+
+// The capacity a full row list grows to: half as much again, so that n
+// appends to one row cost O(n) copies rather than the O(n^2) of growing by one
+// entry (10^6 appends to one row would otherwise copy some 5 * 10^11 entries).
+uint64_t grown_capacity(uint64_t capacity) {
+    return capacity + capacity / 2 + 1;
 }
 
 } // namespace
@@ -87,7 +94,7 @@ int sparse_table_shrink_complex(sparseRowTable* t) {
 int sparse_row_append_real(sparseRowReal* r, uint64_t col, double v) {
     if (col >= r->length) return SPARSE_ERR_INDEX;
     if (r->count == r->capacity &&
-        sparse_row_resize_real(r, r->length, r->capacity + 1) != SPARSE_OK)
+        sparse_row_resize_real(r, r->length, grown_capacity(r->capacity)) != SPARSE_OK)
         return SPARSE_ERR_NULL;
     r->values[r->count] = v;
     r->columns[r->count] = col;
@@ -98,7 +105,7 @@ int sparse_row_append_real(sparseRowReal* r, uint64_t col, double v) {
 int sparse_row_append_complex(sparseRowComplex* r, uint64_t col, double re, double im) {
     if (col >= r->length) return SPARSE_ERR_INDEX;
     if (r->count == r->capacity &&
-        sparse_row_resize_complex(r, r->length, r->capacity + 1) != SPARSE_OK)
+        sparse_row_resize_complex(r, r->length, grown_capacity(r->capacity)) != SPARSE_OK)
         return SPARSE_ERR_NULL;
     r->re[r->count] = re;
     r->im[r->count] = im;

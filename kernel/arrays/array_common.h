@@ -6,27 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <sys/mman.h>
-
 #include "error_numbers.h"
+#include "huge_pages.h"
 #include "value.h"
 
 namespace ndarray_detail {
-
-// Blocks from this size on are asked to be backed by huge pages: a fresh
-// block of tens of megabytes otherwise costs one page fault per 4 KiB on its
-// first write, which is slower than the copy that fills it.
-constexpr size_t HUGE_PAGE_ADVICE_BYTES = size_t(4) << 20;
-
-// Asks that the whole 2 MiB pages inside a block of `bytes` bytes at p be
-// huge pages; a hint, and a refusal leaves the block as it is.
-inline void advise_huge_pages(void* p, size_t bytes) {
-    if (!p || bytes < HUGE_PAGE_ADVICE_BYTES) return;
-    const uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
 
 // n words from malloc (at least one, so that a buffer is never null).
 inline double* alloc_words(uint64_t n) {

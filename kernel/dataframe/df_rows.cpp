@@ -108,24 +108,14 @@ uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed) {
     return XXH3_64bits_withSeed(data, length, seed);
 }
 
-void assign_text_ids(RowKeys& a, RowKeys* b) {
-    for (size_t key = 0; key < a.dense.size(); ++key) {
-        DenseLabels* da = a.dense[key].get();
-        DenseLabels* db = b && key < b->dense.size() ? b->dense[key].get() : nullptr;
-        if (!da || (b && !db)) continue;
-        std::unordered_map<std::string_view, int64_t> ids;
-        for (DenseLabels* d : {da, db}) {
-            if (!d) continue;
-            d->id.assign(d->text.size(), -1);
-            for (size_t n = 0; n < d->text.size(); ++n)
-                if (d->has[n])
-                    d->id[n] = ids.try_emplace(d->text[n], int64_t(ids.size())).first->second;
-        }
-    }
-}
-
 uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash) {
     uint64_t h = 0;
+    if (!k.code.empty()) {
+        const size_t nk = k.columns.size();
+        for (size_t key = 0; key < nk; ++key)
+            h = hash(&k.code[size_t(row) * nk + key], sizeof(uint64_t), h);
+        return h;
+    }
     for (size_t key = 0; key < k.columns.size(); ++key) {
         const CellKey c = cell_key(k, row, key);
         h = c.text ? hash(c.text, c.bits, h) : hash(&c.bits, sizeof c.bits, h);
@@ -134,6 +124,14 @@ uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash) {
 }
 
 bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb) {
+    if (!a.code.empty() && !b.code.empty() && a.columns.size() == b.columns.size()) {
+        const size_t nk = a.columns.size();
+        for (size_t key = 0; key < nk; ++key) {
+            const size_t i = size_t(ra) * nk + key, j = size_t(rb) * nk + key;
+            if (a.code[i] != b.code[j] || a.code_is_id[i] != b.code_is_id[j]) return false;
+        }
+        return true;
+    }
     for (size_t key = 0; key < a.columns.size() && key < b.columns.size(); ++key) {
         const CellKey x = cell_key(a, ra, key), y = cell_key(b, rb, key);
         if (!x.text != !y.text || x.is_id != y.is_id || x.bits != y.bits) return false;
@@ -185,38 +183,86 @@ template <class F> void for_each_block(int64_t count, F&& fn) {
 
 } // namespace
 
+namespace {
+
+// The codes of RowKeys::code, where no key column of k counts by its texts:
+// a cell's text id or its normalised bits, the very values the cell
+// comparison and the row hash use.
+void fill_codes(RowKeys& k) {
+    k.code.clear();
+    k.code_is_id.clear();
+    for (size_t key = 0; key < k.columns.size(); ++key) {
+        const DenseLabels* d = key < k.dense.size() ? k.dense[key].get() : nullptr;
+        if (k.labels[key] && (!d || d->id.empty())) return;
+    }
+    const size_t nk = k.columns.size();
+    k.code.resize(size_t(k.rows) * nk);
+    k.code_is_id.resize(k.code.size());
+    for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
+        for (int64_t r = begin; r < end; ++r)
+            for (size_t key = 0; key < nk; ++key) {
+                const CellKey c = cell_key(k, r, key);
+                k.code[size_t(r) * nk + key] = c.bits;
+                k.code_is_id[size_t(r) * nk + key] = c.is_id;
+            }
+    });
+}
+
+} // namespace
+
+void assign_text_ids(RowKeys& a, RowKeys* b) {
+    for (size_t key = 0; key < a.dense.size(); ++key) {
+        DenseLabels* da = a.dense[key].get();
+        DenseLabels* db = b && key < b->dense.size() ? b->dense[key].get() : nullptr;
+        if (!da || (b && !db)) continue;
+        std::unordered_map<std::string_view, int64_t> ids;
+        for (DenseLabels* d : {da, db}) {
+            if (!d) continue;
+            d->id.assign(d->text.size(), -1);
+            for (size_t n = 0; n < d->text.size(); ++n)
+                if (d->has[n])
+                    d->id[n] = ids.try_emplace(d->text[n], int64_t(ids.size())).first->second;
+        }
+    }
+    fill_codes(a);
+    if (b) fill_codes(*b);
+}
+
 std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
                                        bool* repeated) {
     std::vector<int64_t> first(static_cast<size_t>(k.rows));
-    // The rows ordered by hash, then row: within a hash, the rows of one key
-    // come in ascending order, so the first of them is its first occurrence.
-    std::vector<std::pair<uint64_t, int64_t>> by_hash(static_cast<size_t>(k.rows));
+    std::vector<uint64_t> hashes(static_cast<size_t>(k.rows));
     for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
-        for (int64_t r = begin; r < end; ++r) by_hash[size_t(r)] = {row_hash(k, r, hash), r};
+        for (int64_t r = begin; r < end; ++r) hashes[size_t(r)] = row_hash(k, r, hash);
     });
-    in_arena([&] { tbb::parallel_sort(by_hash.begin(), by_hash.end()); });
+    // The first row of every distinct key, in an open-addressing table by
+    // hash: rows come in ascending order, so the row a key first finds is its
+    // first occurrence. Rows whose hashes collide take further slots, each
+    // confirmed by comparing the keys.
+    struct Slot {
+        uint64_t hash;
+        int64_t row; // -1 for a free slot
+    };
+    size_t n_slots = 16;
+    while (n_slots < 2 * size_t(k.rows)) n_slots *= 2;
+    const size_t mask = n_slots - 1;
+    std::vector<Slot> slots(n_slots, Slot{0, -1});
     *repeated = false;
-    std::vector<int64_t> distinct; // first rows of the keys of one hash
-    for (size_t n = 0; n < by_hash.size();) {
-        size_t end = n + 1;
-        while (end < by_hash.size() && by_hash[end].first == by_hash[n].first) ++end;
-        distinct.clear();
-        for (size_t i = n; i < end; ++i) {
-            const int64_t r = by_hash[i].second;
-            int64_t f = r;
-            for (int64_t g : distinct)
-                if (rows_equal(k, g, k, r)) {
-                    f = g;
-                    break;
-                }
-            if (f == r)
-                distinct.push_back(r);
-            else
-                *repeated = true;
-            first[size_t(r)] = f;
-        }
+    for (int64_t r = 0; r < k.rows; ++r) {
+        const uint64_t h = hashes[size_t(r)];
+        size_t s = h & mask;
+        int64_t f = r;
+        for (; slots[s].row >= 0; s = (s + 1) & mask)
+            if (slots[s].hash == h && rows_equal(k, slots[s].row, k, r)) {
+                f = slots[s].row;
+                break;
+            }
+        if (f == r)
+            slots[s] = Slot{h, r};
+        else
+            *repeated = true;
+        first[size_t(r)] = f;
         if (*repeated && stop_early) break;
-        n = end;
     }
     return first;
 }

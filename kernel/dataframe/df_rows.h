@@ -53,6 +53,12 @@ struct RowKeys {
     // dense enough (copies, shared between copies of the keys); null
     // otherwise, and the table is asked per cell.
     std::vector<std::shared_ptr<DenseLabels>> dense;
+    // Where no key cell counts by a text (every key column holds numbers or
+    // dense labels with text ids), each row's key cells as they count:
+    // code[row * keys + key] with code_is_id telling a text id from a
+    // number's bits; empty otherwise. Filled by assign_text_ids.
+    std::vector<uint64_t> code;
+    std::vector<uint8_t> code_is_id;
 };
 
 // The key columns of a value: label texts where it is a dataframe whose key
@@ -60,7 +66,8 @@ struct RowKeys {
 RowKeys row_keys_of(WorkspaceInfo* ws, const ValueDescriptor* v, const std::vector<int64_t>& keys);
 
 // Numbers the label texts of the key columns that are dense on every given
-// operand (b may be null), the same text the same number on both.
+// operand (b may be null), the same text the same number on both; then keeps
+// each operand's key cells as codes where none of them counts by a text.
 void assign_text_ids(RowKeys& a, RowKeys* b);
 
 uint64_t row_hash(const RowKeys& k, int64_t row, Hash64 hash);

@@ -4,34 +4,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <sys/mman.h>
-
 #include "df_metadata.h"
 #include "engine_global.h"
+#include "huge_pages.h"
 #include "value.h"
 
 namespace mathfns {
 
-namespace {
-
-// Blocks from this size on ask for huge pages: a fresh block of 10^7
-// doubles otherwise spends more time in page faults than in its function.
-constexpr size_t HUGE_PAGE_BLOCK = size_t(4) << 20;
-constexpr uintptr_t HUGE_PAGE = uintptr_t(2) << 20;
-
-} // namespace
-
 double* new_block(uint64_t words) {
     const size_t bytes = (words ? words : 1) * sizeof(double);
     void* block = malloc(bytes);
-    if (block && bytes >= HUGE_PAGE_BLOCK) {
-        // Only whole huge pages inside the block; the advice is a hint, and
-        // its failure changes nothing.
-        const uintptr_t start =
-            (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(HUGE_PAGE - 1);
-        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
+    advise_huge_pages(block, bytes);
     return static_cast<double*>(block);
 }
 

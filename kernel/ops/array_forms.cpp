@@ -6,6 +6,7 @@
 #include <new>
 
 #include "df_metadata.h"
+#include "huge_pages.h"
 #include "ops/array_plan.h"
 #include "ops/ops_common.h"
 
@@ -119,8 +120,8 @@ int array_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor*
     else if (type_code(right) == SCALAR && type_code(left) == ARRAY && value_owns_data(left) &&
              left->count == words)
         out = static_cast<double*>(left->data);
-    else
-        out = static_cast<double*>(malloc(words * sizeof(double)));
+    else if ((out = static_cast<double*>(malloc(words * sizeof(double)))))
+        advise_huge_pages(out, words * sizeof(double));
     if (!out) return ERR_NO_MEMORY;
 
     copy_doubles(out, p.orders.data(), static_cast<uint64_t>(d));

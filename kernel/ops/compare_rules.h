@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ops/ew_parallel.h"
 #include "workspace.h"
 
 namespace cmp {
@@ -147,15 +148,16 @@ struct GtRule {
 // The pairs of one shape class, as the arithmetic kernels walk them: result
 // element (i, j) pairs l[i * l_row + j * LS] with r[i * r_row + j * RS], each
 // imaginary part its offset further on. Dot walks write the result at
-// i * cols + j and return nothing of use; whole walks return 0.0 at the
-// first failing pair, else 1.0.
+// i * out_row + j and return nothing of use; whole walks return 0.0 at the
+// first failing pair, else 1.0. Large dot walks run in tiles on the worker
+// threads (ew_parallel.h).
 template <class Rule, bool Whole> struct Walk {
     using Ctx = typename Rule::Ctx;
 
     template <bool LC, bool RC, int LS, int RS>
-    static double rows_loop(const Ctx& c, double* out, const double* l, int64_t l_row, int64_t li,
-                            const double* r, int64_t r_row, int64_t ri, int64_t rows,
-                            int64_t cols) {
+    static double rows_loop(const Ctx& c, double* out, int64_t out_row, const double* l,
+                            int64_t l_row, int64_t li, const double* r, int64_t r_row, int64_t ri,
+                            int64_t rows, int64_t cols) {
         for (int64_t i = 0; i < rows; ++i) {
             const double* lp = l + i * l_row;
             const double* rp = r + i * r_row;
@@ -173,7 +175,7 @@ template <class Rule, bool Whole> struct Walk {
                     if (Rule::template test<LC, RC>(c, a, ai, b, bi) == 0.0) return 0.0;
                 }
             } else {
-                double* op = out + i * cols;
+                double* op = out + i * out_row;
                 // Every element is read before its own result position is
                 // written, and out is either a block of its own or the block
                 // of an operand walked at the result's positions.
@@ -190,17 +192,32 @@ template <class Rule, bool Whole> struct Walk {
         return 1.0;
     }
 
+    template <bool LC, bool RC, int LS, int RS>
+    static double tiled(const Ctx& c, double* out, const double* l, int64_t l_row, int64_t li,
+                        const double* r, int64_t r_row, int64_t ri, int64_t rows, int64_t cols) {
+        if constexpr (Whole) {
+            return rows_loop<LC, RC, LS, RS>(c, out, cols, l, l_row, li, r, r_row, ri, rows, cols);
+        } else {
+            ew::for_tiles(rows, cols, [&](int64_t r0, int64_t r1, int64_t c0, int64_t c1) {
+                rows_loop<LC, RC, LS, RS>(c, out + r0 * cols + c0, cols, l + r0 * l_row + c0 * LS,
+                                          l_row, li, r + r0 * r_row + c0 * RS, r_row, ri, r1 - r0,
+                                          c1 - c0);
+            });
+            return 1.0;
+        }
+    }
+
     template <int LS, int RS>
     static double any(const Ctx& c, double* out, const double* l, int64_t l_row, int64_t li,
                       const double* r, int64_t r_row, int64_t ri, int64_t rows, int64_t cols) {
         if (!Rule::uses_imag) li = ri = 0;
         if (li == 0 && ri == 0)
-            return rows_loop<false, false, LS, RS>(c, out, l, l_row, 0, r, r_row, 0, rows, cols);
+            return tiled<false, false, LS, RS>(c, out, l, l_row, 0, r, r_row, 0, rows, cols);
         if (ri == 0)
-            return rows_loop<true, false, LS, RS>(c, out, l, l_row, li, r, r_row, 0, rows, cols);
+            return tiled<true, false, LS, RS>(c, out, l, l_row, li, r, r_row, 0, rows, cols);
         if (li == 0)
-            return rows_loop<false, true, LS, RS>(c, out, l, l_row, 0, r, r_row, ri, rows, cols);
-        return rows_loop<true, true, LS, RS>(c, out, l, l_row, li, r, r_row, ri, rows, cols);
+            return tiled<false, true, LS, RS>(c, out, l, l_row, 0, r, r_row, ri, rows, cols);
+        return tiled<true, true, LS, RS>(c, out, l, l_row, li, r, r_row, ri, rows, cols);
     }
 
     static double scalar_matrix(const Ctx& c, double* out, const double* one, const double* many,

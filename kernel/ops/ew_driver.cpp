@@ -4,6 +4,7 @@
 #include <new>
 
 #include "df_metadata.h"
+#include "huge_pages.h"
 #include "ops/ops_common.h"
 
 namespace ops {
@@ -37,24 +38,34 @@ OperandClass operand_class(int64_t rows, int64_t cols) {
 // `words` words among the candidates of the shape, else a new one.
 double* result_block(ElementwiseShape shape, bool reuse, const ValueDescriptor* left,
                      const ValueDescriptor* right, uint64_t words) {
+    // A zero-sized operand still gets a block, so that a null result means
+    // exhausted memory.
+    const size_t bytes = (words ? words : 1) * sizeof(double);
+    double* out = nullptr;
     if (reuse) {
         switch (shape) {
         case SHAPE_SCALAR_MATRIX:
         case SHAPE_VECTOR_MATRIX:
-            return result_buffer1(right, words);
+            out = result_buffer1(right, words);
+            break;
         case SHAPE_MATRIX_SCALAR:
         case SHAPE_MATRIX_VECTOR:
-            return result_buffer1(left, words);
+            out = result_buffer1(left, words);
+            break;
         case SHAPE_SAME_SHAPE:
-            return result_buffer2(left, right, words);
+            out = result_buffer2(left, right, words);
+            break;
         case SHAPE_COLUMN_ROW:
         case SHAPE_ROW_COLUMN:
+            out = static_cast<double*>(malloc(bytes));
             break;
         }
+    } else {
+        out = static_cast<double*>(malloc(bytes));
     }
-    // A zero-sized operand still gets a block, so that a null result means
-    // exhausted memory.
-    return static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
+    // Only a fresh block is advised: an operand's block has had its pages.
+    if (out && out != left->data && out != right->data) advise_huge_pages(out, bytes);
+    return out;
 }
 
 // Refuses uninitialised sparse operands, then hands the pair to the family's

@@ -7,22 +7,27 @@
 //   cc(l_re, l_im, r_re, r_im, re, im)
 // Every kernel picks one of the four loops once per call and then runs a
 // plain row loop with fixed column steps (0 for a broadcast element, 1 for a
-// walked one), so that the inner loop has no branch and vectorises.
+// walked one), so that the inner loop has no branch and vectorises. Large
+// results are cut into tiles that run on the worker threads (ew_parallel.h).
 #pragma once
 
 #include <cstdint>
 
+#include "ops/ew_parallel.h"
+
 namespace ew {
 
-// out[i * cols + j] = rule(l[i * l_row + j * LS], r[i * r_row + j * RS]), with
-// imaginary parts l_imag, r_imag and e_imag places past the real parts.
+// out[i * out_row + j] = rule(l[i * l_row + j * LS], r[i * r_row + j * RS])
+// for j < cols, with imaginary parts l_imag, r_imag and e_imag places past the
+// real parts.
 template <class Rule, bool LC, bool RC, int LS, int RS>
-inline void rows_loop(double* out, int64_t e_imag, const double* l, int64_t l_row, int64_t l_imag,
-                      const double* r, int64_t r_row, int64_t r_imag, int64_t rows, int64_t cols) {
+inline void rows_loop(double* out, int64_t out_row, int64_t e_imag, const double* l, int64_t l_row,
+                      int64_t l_imag, const double* r, int64_t r_row, int64_t r_imag, int64_t rows,
+                      int64_t cols) {
     for (int64_t i = 0; i < rows; ++i) {
         const double* lp = l + i * l_row;
         const double* rp = r + i * r_row;
-        double* op = out + i * cols;
+        double* op = out + i * out_row;
         // A broadcast element is fetched once per row.
         const double l0 = LS ? 0.0 : lp[0];
         const double l0i = (LC && !LS) ? lp[l_imag] : 0.0;
@@ -53,20 +58,30 @@ inline void rows_loop(double* out, int64_t e_imag, const double* l, int64_t l_ro
     }
 }
 
+template <class Rule, bool LC, bool RC, int LS, int RS>
+inline void rows_tiled(double* out, int64_t e_imag, const double* l, int64_t l_row, int64_t l_imag,
+                       const double* r, int64_t r_row, int64_t r_imag, int64_t rows, int64_t cols) {
+    for_tiles(rows, cols, [&](int64_t r0, int64_t r1, int64_t c0, int64_t c1) {
+        rows_loop<Rule, LC, RC, LS, RS>(out + r0 * cols + c0, cols, e_imag,
+                                        l + r0 * l_row + c0 * LS, l_row, l_imag,
+                                        r + r0 * r_row + c0 * RS, r_row, r_imag, r1 - r0, c1 - c0);
+    });
+}
+
 template <class Rule, int LS, int RS>
 inline void rows_any(double* out, int64_t e_imag, const double* l, int64_t l_row, int64_t l_imag,
                      const double* r, int64_t r_row, int64_t r_imag, int64_t rows, int64_t cols) {
     if (l_imag == 0 && r_imag == 0)
-        rows_loop<Rule, false, false, LS, RS>(out, 0, l, l_row, 0, r, r_row, 0, rows, cols);
+        rows_tiled<Rule, false, false, LS, RS>(out, 0, l, l_row, 0, r, r_row, 0, rows, cols);
     else if (r_imag == 0)
-        rows_loop<Rule, true, false, LS, RS>(out, e_imag, l, l_row, l_imag, r, r_row, 0, rows,
-                                             cols);
+        rows_tiled<Rule, true, false, LS, RS>(out, e_imag, l, l_row, l_imag, r, r_row, 0, rows,
+                                              cols);
     else if (l_imag == 0)
-        rows_loop<Rule, false, true, LS, RS>(out, e_imag, l, l_row, 0, r, r_row, r_imag, rows,
-                                             cols);
+        rows_tiled<Rule, false, true, LS, RS>(out, e_imag, l, l_row, 0, r, r_row, r_imag, rows,
+                                              cols);
     else
-        rows_loop<Rule, true, true, LS, RS>(out, e_imag, l, l_row, l_imag, r, r_row, r_imag, rows,
-                                            cols);
+        rows_tiled<Rule, true, true, LS, RS>(out, e_imag, l, l_row, l_imag, r, r_row, r_imag, rows,
+                                             cols);
 }
 
 // The result's imaginary distance: a complex operand's offset times the number

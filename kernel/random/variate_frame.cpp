@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "error_numbers.h"
+#include "huge_pages.h"
 #include "random/vsl_state.h"
 
 namespace {
@@ -92,6 +93,9 @@ int run_variate_shape(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     double* data = n ? static_cast<double*>(malloc(size_t(n) * sizeof(double))) : nullptr;
     if (n && !data) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    // A large result is filled in one pass by the generator, which otherwise
+    // waits on a page fault every 4 KiB.
+    advise_huge_pages(data, size_t(n) * sizeof(double));
 
     ValueDescriptor state{};
     if (!call.has_state) {

@@ -1,8 +1,9 @@
 // The vector-math functions of the mkl layer: f(n, in, out) over n doubles,
 // with in and out the same block or two disjoint ones. Each element is
-// computed by the same scalar function whatever n is, so a long block that is
-// split over worker threads gives the very bits a short one gives. Domain and
-// range problems show only in the values (NaN, +-inf); no status is kept.
+// computed by the same function whatever n is and wherever it lies in the
+// block, so a long block that is split over worker threads gives the very
+// bits a short one gives. Domain and range problems show only in the values
+// (NaN, +-inf); no status is kept.
 #pragma once
 
 #include "mkl.h"
@@ -15,6 +16,8 @@ namespace mkl {
 // loop; at a quarter of that the arena's start-up eats the gain.
 constexpr MKL_INT VML_PARALLEL_THRESHOLD = 32768;
 
+// Within 0.52 units in the last place of the exact value: vectorised where
+// the processor has AVX2 and FMA, glibc's exp elsewhere.
 void vdExp(MKL_INT n, const double* a, double* r);
 void vdLn(MKL_INT n, const double* a, double* r);
 void vdLog10(MKL_INT n, const double* a, double* r);

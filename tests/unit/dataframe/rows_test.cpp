@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "dataframe/df_rows.h"
@@ -94,6 +97,70 @@ TEST(RowIdentity, CollidingHashesNeitherJoinNorMergeDistinctRows) {
         df::first_occurrences(keys(three, 1, {0}), h, true, &repeated);
         EXPECT_FALSE(repeated);
     }
+}
+
+// The key codes that assign_text_ids keeps (a text id or a number's bits per
+// cell) hash, join and group rows exactly as the cells themselves do: a
+// category column with labels that the two operands number differently, some
+// values without a label, and a number column with NaNs, missing values and
+// signed zeros.
+TEST(RowIdentity, KeyCodesGiveTheRowsOfTheCells) {
+    std::mt19937_64 gen(58);
+    auto labels = [](const std::vector<std::string>& texts) {
+        auto d = std::make_shared<df::DenseLabels>();
+        for (const std::string& t : texts) {
+            d->text.push_back(t);
+            d->has.push_back(t.empty() ? 0 : 1);
+        }
+        return d;
+    };
+    const std::vector<std::string> left_texts = {"a", "b", "", "c", "d", "e"};
+    const std::vector<std::string> right_texts = {"e", "d", "c", "b", "a", "", "x"};
+    const double pool[] = {0.0, -0.0, 1.5, std::nan(""), missing(), 2.0};
+    auto cells = [&](int64_t rows, int64_t categories) {
+        std::vector<double> c;
+        for (int64_t r = 0; r < rows; ++r) {
+            // Keys past the labels have no text and count by their bytes.
+            c.push_back(double(gen() % uint64_t(categories + 2)));
+            c.push_back(pool[gen() % 6]);
+        }
+        return c;
+    };
+    const std::vector<double> lc = cells(3000, 6), rc = cells(500, 7);
+    tbbIntStrHash any = tbbIntStrHashCreate();
+    auto make = [&](const std::vector<double>& c, const std::vector<std::string>& texts) {
+        RowKeys k = keys(c, 2, {0, 1});
+        k.labels = {any, nullptr};
+        k.dense = {labels(texts), nullptr};
+        return k;
+    };
+    RowKeys l = make(lc, left_texts), r = make(rc, right_texts);
+    df::assign_text_ids(l, &r);
+    ASSERT_FALSE(l.code.empty());
+    ASSERT_FALSE(r.code.empty());
+    RowKeys lp = l, rp = r;
+    lp.code.clear();
+    rp.code.clear();
+    for (int64_t i = 0; i < l.rows; ++i)
+        ASSERT_EQ(df::row_hash(l, i, df::hash64_with_seed),
+                  df::row_hash(lp, i, df::hash64_with_seed));
+    for (int64_t i = 0; i < l.rows; i += 7)
+        for (int64_t j = 0; j < r.rows; ++j)
+            ASSERT_EQ(df::rows_equal(l, i, r, j), df::rows_equal(lp, i, rp, j)) << i << " " << j;
+    for (df::JoinKind kind : {df::JOIN_LEFT, df::JOIN_INNER, df::JOIN_FULL}) {
+        const std::vector<JoinRow> fast = df::join_rows(l, r, kind, df::hash64_with_seed);
+        const std::vector<JoinRow> plain = df::join_rows(lp, rp, kind, df::hash64_with_seed);
+        ASSERT_EQ(fast.size(), plain.size());
+        for (size_t n = 0; n < fast.size(); ++n) {
+            EXPECT_EQ(fast[n].left, plain[n].left);
+            EXPECT_EQ(fast[n].right, plain[n].right);
+        }
+    }
+    bool rf = false, rpl = false;
+    EXPECT_EQ(df::first_occurrences(l, df::hash64_with_seed, false, &rf),
+              df::first_occurrences(lp, df::hash64_with_seed, false, &rpl));
+    EXPECT_EQ(rf, rpl);
+    tbbIntStrHashFree(any);
 }
 
 } // namespace

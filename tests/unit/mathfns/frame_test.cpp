@@ -3,6 +3,8 @@
 // layer's vector functions and norm routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -154,18 +156,101 @@ TEST(VectorMath, LongBlocksGiveTheBitsOfShortOnes) {
     std::vector<double> x(static_cast<size_t>(n)), long_out(x.size()), short_out(x.size());
     for (size_t i = 0; i < x.size(); ++i) x[i] = -30.0 + 60.0 * double(i) / double(n);
     using F = void (*)(mkl::MKL_INT, const double*, double*);
-    for (F f : {F(mkl::vdExp), F(mkl::vdLn), F(mkl::vdErf), F(mkl::vdCdfNorm)}) {
+    for (F f : {F(mkl::vdExp), F(mkl::vdLn), F(mkl::vdSqrt), F(mkl::vdErf), F(mkl::vdCdfNorm)}) {
         f(n, x.data(), long_out.data());
-        // The same elements in blocks below the threshold, on this thread.
-        for (mkl::MKL_INT at = 0; at < n; at += 1000)
-            f(std::min<mkl::MKL_INT>(1000, n - at), x.data() + at, short_out.data() + at);
+        // The same elements in blocks below the threshold, on this thread,
+        // each starting at another place of a vector's lanes.
+        for (mkl::MKL_INT at = 0; at < n; at += 999)
+            f(std::min<mkl::MKL_INT>(999, n - at), x.data() + at, short_out.data() + at);
         EXPECT_EQ(memcmp(long_out.data(), short_out.data(), x.size() * 8), 0);
     }
-    // In place, too.
+    // In place, too, and one element at a time.
     std::vector<double> in_place = x;
+    mkl::vdExp(n, x.data(), long_out.data());
     mkl::vdExp(n, in_place.data(), in_place.data());
-    for (size_t i = 0; i < x.size(); i += 997)
-        EXPECT_EQ(bits_of(in_place[i]), bits_of(std::exp(x[i])));
+    EXPECT_EQ(memcmp(long_out.data(), in_place.data(), x.size() * 8), 0);
+    for (size_t i = 0; i < x.size(); i += 997) {
+        double one;
+        mkl::vdExp(1, &x[i], &one);
+        EXPECT_EQ(bits_of(one), bits_of(long_out[i]));
+    }
+}
+
+// Units in the last place of y's distance from the exact value e.
+double ulps(double y, long double e) {
+    const double d = static_cast<double>(e);
+    const double ulp = std::nextafter(std::fabs(d), HUGE_VAL) - std::fabs(d);
+    return static_cast<double>(std::fabs(static_cast<long double>(y) - e) / ulp);
+}
+
+TEST(VectorMath, ExpStaysWithinHalfAUnitAndAHair) {
+    // Uniform over the whole range, dense near 0 where the table index and
+    // the polynomial meet, and across the limits of the vector lanes.
+    std::mt19937_64 gen(58);
+    std::vector<double> x;
+    std::uniform_real_distribution<double> wide(-745.5, 710.0), narrow(-0.02, 0.02),
+        edge(-515.0, -509.0);
+    for (int i = 0; i < 200000; ++i) x.push_back(wide(gen));
+    for (int i = 0; i < 50000; ++i) x.push_back(narrow(gen));
+    for (int i = 0; i < 20000; ++i) x.push_back(edge(gen));
+    for (int i = 0; i < 20000; ++i) x.push_back(-edge(gen));
+    std::vector<double> y(x.size());
+    mkl::vdExp(static_cast<mkl::MKL_INT>(x.size()), x.data(), y.data());
+    double worst = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const long double e = expl(static_cast<long double>(x[i]));
+        // Subnormal results carry fewer bits; they come from glibc's exp.
+        if (e < 0x1p-1022L) {
+            EXPECT_EQ(bits_of(y[i]), bits_of(std::exp(x[i]))) << x[i];
+            continue;
+        }
+        if (e > static_cast<long double>(DBL_MAX)) {
+            EXPECT_EQ(y[i], HUGE_VAL) << x[i];
+            continue;
+        }
+        worst = std::max(worst, ulps(y[i], e));
+    }
+    EXPECT_LT(worst, 0.52);
+}
+
+TEST(VectorMath, SqrtGivesTheBitsOfTheScalarRoot) {
+    std::mt19937_64 gen(5);
+    std::uniform_real_distribution<double> value(-10.0, 1e6);
+    std::vector<double> x = {0.0, -0.0, -1.0, HUGE_VAL, -HUGE_VAL, NAN, 4.9e-324, 2.0, 1e308};
+    for (int i = 0; i < 10000; ++i) x.push_back(value(gen));
+    std::vector<double> y(x.size());
+    mkl::vdSqrt(static_cast<mkl::MKL_INT>(x.size()), x.data(), y.data());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double want = std::sqrt(x[i]);
+        if (std::isnan(want))
+            EXPECT_TRUE(std::isnan(y[i])) << x[i];
+        else
+            EXPECT_EQ(bits_of(y[i]), bits_of(want)) << x[i];
+    }
+}
+
+TEST(VectorMath, ExpOfSpecialValues) {
+    const double x[] = {0.0,     -0.0,    HUGE_VAL, -HUGE_VAL,   NAN,    1e-300,
+                        -1e-300, 1.0,     -1.0,     709.78,      709.79, -745.0,
+                        -746.0,  0x1p-60, 512.,     511.9999999, -512.0};
+    const size_t n = sizeof x / sizeof x[0];
+    double y[n];
+    mkl::vdExp(static_cast<mkl::MKL_INT>(n), x, y);
+    EXPECT_EQ(y[0], 1.0);
+    EXPECT_EQ(y[1], 1.0);
+    EXPECT_EQ(y[2], HUGE_VAL);
+    EXPECT_EQ(bits_of(y[3]), bits_of(0.0));
+    EXPECT_TRUE(std::isnan(y[4]));
+    EXPECT_EQ(y[5], 1.0);
+    EXPECT_EQ(y[6], 1.0);
+    EXPECT_EQ(y[7], M_E);
+    EXPECT_EQ(y[8], 1.0 / M_E);
+    EXPECT_GT(y[9], 1.79e308);
+    EXPECT_EQ(y[10], HUGE_VAL);
+    EXPECT_GT(y[11], 0.0);
+    EXPECT_EQ(y[12], 0.0);
+    EXPECT_EQ(y[13], 1.0);
+    for (size_t i = 14; i < n; ++i) EXPECT_LT(ulps(y[i], expl((long double)x[i])), 0.52) << x[i];
 }
 
 TEST(VectorMath, InversesAndTails) {

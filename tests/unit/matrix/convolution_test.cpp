@@ -1,8 +1,15 @@
 // The convolution kernel on single columns, a position range, the end
-// positions, and a multi-column operand paired with one column.
+// positions, and a multi-column operand paired with one column; the blocked
+// sums against the plain ascending sum of every position.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "mkl.h"
 
 #include "../linalg/linalg_fixture.h"
 #include "convolution.h"
@@ -56,4 +63,65 @@ TEST(Convolution, ThreeColumnsWithOne) {
     ValueDescriptor x3 = view_matrix(2, 3, xx);
     EXPECT_EQ(conv(z, x3, 1, 4),
               (std::vector<double>{1, 0, 100, 3, 10, 200, 5, 20, 300, 3, 30, 0}));
+}
+
+// Every position of the blocked kernel, single-threaded and threaded, gives
+// the bits of the plain ascending sum: operands longer and shorter than a
+// block, ranges that start and end inside the overlap, products that round
+// differently with and without fused multiply-adds, NaN, infinities and
+// signed zeros.
+TEST(Convolution, BlockedSumsKeepThePlainBits) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    std::mt19937_64 gen(58);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    const struct {
+        int64_t nz, nx, first, last;
+    } cases[] = {{3000, 2000, 1, 4999}, {5000, 40, 1, 5039}, {5000, 40, 37, 4100},
+                 {1000, 1000, 1, 1999}, {200, 17, 1, 216},   {40, 33, 1, 72},
+                 {70000, 70, 1, 70069}, {16, 16, 1, 31},     {1, 1, 1, 1}};
+    for (const auto& c : cases) {
+        std::vector<double> zd(size_t(c.nz)), xd(size_t(c.nx));
+        for (double& v : zd) v = value(gen) * 1e3;
+        for (double& v : xd) v = value(gen) / 3.0;
+        if (c.nz > 100) {
+            zd[17] = NAN;
+            zd[40] = -0.0;
+            xd[3] = -0.0;
+            zd[size_t(c.nz) - 9] = HUGE_VAL;
+        }
+        ValueDescriptor z = view_matrix(c.nz, 1, zd), x = view_matrix(c.nx, 1, xd);
+        std::vector<double> plain(size_t(c.last - c.first + 1));
+        for (int64_t p = c.first; p <= c.last; ++p) {
+            const int64_t hi = p < c.nx ? p : c.nx;
+            const int64_t lo = (c.nx <= p && c.nz < p) ? p - c.nz + 1 : 1;
+            conv_segment_sum(p, lo, hi, c.nz, xd.data(), zd.data(), &plain[size_t(p - c.first)]);
+        }
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::to_string(c.nz) + " by " + std::to_string(c.nx) + ", " +
+                         std::to_string(threads) + " threads");
+            mkl::mkl_set_num_threads(threads);
+            const std::vector<double> blocked = conv(z, x, c.first, c.last);
+            ASSERT_EQ(blocked.size(), plain.size());
+            EXPECT_EQ(memcmp(blocked.data(), plain.data(), plain.size() * sizeof(double)), 0);
+        }
+    }
+    // Two columns with two columns go through the gathered scratches.
+    std::vector<double> zd(2 * 3000), xd(2 * 500);
+    for (double& v : zd) v = value(gen);
+    for (double& v : xd) v = value(gen);
+    ValueDescriptor z = view_matrix(3000, 2, zd), x = view_matrix(500, 2, xd);
+    const std::vector<double> both = conv(z, x, 1, 3499);
+    for (int64_t j = 0; j < 2; ++j) {
+        std::vector<double> zc(3000), xc(500);
+        for (int64_t i = 0; i < 3000; ++i) zc[size_t(i)] = zd[size_t(2 * i + j)];
+        for (int64_t i = 0; i < 500; ++i) xc[size_t(i)] = xd[size_t(2 * i + j)];
+        for (int64_t p = 1; p <= 3499; p += 7) {
+            double want;
+            const int64_t hi = p < 500 ? p : 500;
+            const int64_t lo = (500 <= p && 3000 < p) ? p - 3000 + 1 : 1;
+            conv_segment_sum(p, lo, hi, 3000, xc.data(), zc.data(), &want);
+            EXPECT_EQ(std::memcmp(&both[size_t(2 * (p - 1) + j)], &want, 8), 0) << p;
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
 }

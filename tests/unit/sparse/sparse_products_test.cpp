@@ -1,12 +1,16 @@
 // Sparse vector kernels, complex scalar arithmetic, products and triangular
 // solves, checked against the Parts' examples and against dense arithmetic
 // on random operands.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "mkl.h"
 #include "sparse_products.h"
 #include "sparse_test_util.h"
 #include "sparse_vector.h"
@@ -470,4 +474,75 @@ TEST(SparseTimesDense, ComplexMatrixFormsAndDenseSolves) {
     EXPECT_EQ(std::vector<double>(x, x + 8), (std::vector<double>{1, 0, 0, 1, 0, 1, 1, 0}));
     Xd.field = SPARSE_PROP_REAL;
     EXPECT_EQ(sp_solve_triangular_dense_complex(111, L.get(), &Xd, 1, 0), SPARSE_ERR_NOT_COMPLEX);
+}
+
+namespace {
+
+// A random matrix with enough entries for the threaded row products: rows of
+// 0 to 60 entries (some empty), general or structured (entries of the upper
+// triangle only), real or complex.
+SparsePtr random_matrix(uint64_t n, bool complex, int structure, uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_int_distribution<uint64_t> per_row(0, 60), col(0, n - 1);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<uint64_t> rows, cols;
+    for (uint64_t i = 0; i < n; ++i)
+        for (uint64_t k = per_row(gen); k > 0; --k) {
+            const uint64_t j = col(gen);
+            const bool upper = structure != SPARSE_PROP_GENERAL;
+            rows.push_back(upper ? std::min(i, j) : i);
+            cols.push_back(upper ? std::max(i, j) : j);
+        }
+    std::vector<double> values(rows.size() * (complex ? 2 : 1));
+    for (double& v : values) v = value(gen);
+    SparsePtr A = complex ? make_complex(n, n, structure) : make_real(n, n, structure);
+    const int s = complex ? sp_insert_entries_index_complex(A.get(), rows.size(), values.data(),
+                                                            rows.data(), cols.data(), 221)
+                          : sp_insert_entries_index_real(A.get(), rows.size(), values.data(),
+                                                         rows.data(), cols.data(), 221);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(sp_end_construction(A.get()), 0);
+    return A;
+}
+
+} // namespace
+
+TEST(SparseProducts, ThreadedRowProductsGiveTheSerialBits) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t n = 5003;
+    std::mt19937_64 gen(3);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    std::vector<double> x(2 * n);
+    for (double& v : x) v = value(gen);
+    for (int structure : {SPARSE_PROP_GENERAL, SPARSE_PROP_SYMMETRIC, SPARSE_PROP_UPPER}) {
+        for (bool complex : {false, true}) {
+            SCOPED_TRACE(std::to_string(structure) + (complex ? " complex" : " real"));
+            SparsePtr A = random_matrix(n, complex, structure, uint64_t(structure) + complex);
+            ASSERT_GE(A->table->count, uint64_t(1) << 16);
+            for (int op : {SPARSE_NO_TRANSPOSE, SPARSE_TRANSPOSE}) {
+                std::vector<double> y[2];
+                for (int t = 0; t < 2; ++t) {
+                    mkl::mkl_set_num_threads(t == 0 ? 1 : 4);
+                    y[t].assign(2 * n, 0.5);
+                    const int s =
+                        complex ? sp_times_vector_op_complex(op, A.get(), x.data(), x.data() + n,
+                                                             y[t].data(), y[t].data() + n, 1.0, 0.0)
+                                : sp_times_vector_op_real(op, A.get(), x.data(), y[t].data());
+                    ASSERT_EQ(s, 0);
+                }
+                EXPECT_EQ(memcmp(y[0].data(), y[1].data(), y[0].size() * sizeof(double)), 0);
+            }
+        }
+    }
+    // The product itself, against the dense form of a real general matrix.
+    SparsePtr A = random_matrix(n, false, SPARSE_PROP_GENERAL, 11);
+    mkl::mkl_set_num_threads(4);
+    std::vector<double> y(n), d = dense_of(A.get());
+    ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+    for (uint64_t i = 0; i < n; i += 97) {
+        double want = 0.0;
+        for (uint64_t j = 0; j < n; ++j) want += d[i * n + j] * x[j];
+        EXPECT_NEAR(y[i], want, 1e-12) << i;
+    }
+    mkl::mkl_set_num_threads(threads_before);
 }

@@ -1,0 +1,18 @@
+# distributions_cdfni: the normal quantile over 10^6 doubles (SciPy's special.ndtri), the mean
+# of 250 evaluations after one that warms up.
+# peer: scipy
+import time
+
+import numpy as np
+import scipy.special as sc
+
+n = 10**6
+reps = 250
+rng = np.random.default_rng(1)
+x = np.full(n, 0.37)
+y = sc.ndtri(x)
+t0 = time.perf_counter()
+for _ in range(reps):
+    y = sc.ndtri(x)
+t1 = time.perf_counter()
+print("distributions_cdfni %.6f" % ((t1 - t0) / reps))
