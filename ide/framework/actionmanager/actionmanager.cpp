@@ -4,7 +4,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenuBar>
 
+#include "framework/actionmanager/actioncontainer_p.h"
 #include "framework/actionmanager/actionmanager_p.h"
 #include "framework/actionmanager/command_p.h"
 #include "framework/icore.h"
@@ -67,6 +69,29 @@ QList<Command*> ActionManager::commands() {
     return result;
 }
 
+ActionContainer* ActionManager::createMenu(Id id) {
+    if (ActionContainer* existing = d->m_idContainerMap.value(id, nullptr)) return existing;
+    auto* menu = new Internal::MenuActionContainer(id);
+    d->m_idContainerMap.insert(id, menu);
+    connect(menu, &QObject::destroyed, d, &Internal::ActionManagerPrivate::containerDestroyed);
+    return menu;
+}
+
+ActionContainer* ActionManager::createMenuBar(Id id) {
+    if (ActionContainer* existing = d->m_idContainerMap.value(id, nullptr)) return existing;
+    auto* bar = new QMenuBar;
+    bar->setObjectName(id.toString());
+    auto* container = new Internal::MenuBarActionContainer(id);
+    container->setMenuBar(bar);
+    d->m_idContainerMap.insert(id, container);
+    connect(container, &QObject::destroyed, d, &Internal::ActionManagerPrivate::containerDestroyed);
+    return container;
+}
+
+ActionContainer* ActionManager::actionContainer(Id id) {
+    return d->m_idContainerMap.value(id, nullptr);
+}
+
 void ActionManager::setContext(const Context& context) {
     d->setContext(context);
 }
@@ -98,7 +123,21 @@ QString ActionManager::withNumberAccelerator(const QString& text, int number) {
 namespace Internal {
 
 ActionManagerPrivate::~ActionManagerPrivate() {
+    for (ActionContainerPrivate* container : qAsConst(m_idContainerMap))
+        disconnect(container, &QObject::destroyed, this, &ActionManagerPrivate::containerDestroyed);
+    qDeleteAll(m_idContainerMap);
     qDeleteAll(m_idCmdMap);
+}
+
+void ActionManagerPrivate::containerDestroyed() {
+    // The sender is no longer a container here, only a QObject.
+    QObject* gone = sender();
+    for (auto it = m_idContainerMap.begin(); it != m_idContainerMap.end(); ++it) {
+        if (static_cast<QObject*>(it.value()) == gone) {
+            m_idContainerMap.erase(it);
+            return;
+        }
+    }
 }
 
 Action* ActionManagerPrivate::overridableAction(Id id) {

@@ -7,6 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
+#include "framework/actionmanager/actioncontainer.h"
 #include "framework/actionmanager/command.h"
 #include "framework/icontext.h"
 
@@ -33,6 +34,11 @@ class ActionManager : public QObject {
     static void unregisterAction(QAction* action, Id id);
     static Command* command(Id id);
     static QList<Command*> commands();
+
+    // The container registered under the id, whatever its kind, or a new one.
+    static ActionContainer* createMenu(Id id);
+    static ActionContainer* createMenuBar(Id id);
+    static ActionContainer* actionContainer(Id id);
 
     static void setContext(const Context& context);
     static void setPresentationModeEnabled(bool enabled);

@@ -9,6 +9,7 @@
 namespace Core::Internal {
 
 class Action;
+class ActionContainerPrivate;
 
 class ActionManagerPrivate : public QObject {
     Q_OBJECT
@@ -19,10 +20,12 @@ class ActionManagerPrivate : public QObject {
     Action* overridableAction(Id id);
     void setContext(const Context& context);
     bool hasContext(const Context& context) const;
+    void containerDestroyed();
     void actionTriggered();
     void showShortcutPopup(const QString& shortcut);
 
     QHash<Id, Action*> m_idCmdMap;
+    QHash<Id, ActionContainerPrivate*> m_idContainerMap;
     Context m_context;
     bool m_presentationModeEnabled = false;
 };
