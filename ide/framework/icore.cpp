@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include "framework/windowsupport.h"
 #include "shell/mainwindow.h"
 
 namespace Core {
@@ -64,6 +65,15 @@ void ICore::addAdditionalContext(const Context& context, int priority) {
 
 void ICore::removeAdditionalContext(const Context& context) {
     updateAdditionalContexts(context, Context(), Low);
+}
+
+} // namespace Core
+
+namespace Core {
+
+void ICore::registerWindow(QWidget* window, const Context& context) {
+    // A child of the window: it goes when the window goes.
+    new Internal::WindowSupport(window, context);
 }
 
 } // namespace Core

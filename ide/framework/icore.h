@@ -36,6 +36,9 @@ class ICore : public QObject {
                                          int priority = Low);
     static void addAdditionalContext(const Context& context, int priority = Low);
     static void removeAdditionalContext(const Context& context);
+    // Gives a further top-level window its context, a full-screen command and
+    // an entry in the window menu.
+    static void registerWindow(QWidget* window, const Context& context);
 
   signals:
     void coreAboutToOpen();

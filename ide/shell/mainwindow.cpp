@@ -134,6 +134,12 @@ void MainWindow::updateContext() {
     emit m_coreImpl->contextChanged(unique);
 }
 
+void MainWindow::raiseWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
 void MainWindow::exitOrvik() {
     close();
 }

@@ -33,6 +33,10 @@ class MainWindow : public QMainWindow {
                                   int priority);
     Core::Context currentContext() const { return m_currentContext; }
 
+  public slots:
+    // Restores the window when minimised, raises it and makes it active.
+    void raiseWindow();
+
     // The window's Exit action (the standard Quit keys and Ctrl+Q).
     QAction* exitAction() const { return m_exitAction; }
 

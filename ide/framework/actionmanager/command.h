@@ -43,6 +43,11 @@ class Command : public QObject {
     virtual bool isScriptable() const = 0;
     virtual bool isScriptable(const Context& context) const = 0;
 
+    // The action's tooltip shows the command's key sequence and follows it.
+    void augmentActionWithShortcutToolTip(QAction* action) const;
+    // A new tool button (the caller owns it) for the action.
+    static QToolButton* toolButtonWithAppendedShortcut(QAction* action, Command* cmd);
+
   signals:
     void keySequenceChanged();
     void activeStateChanged();
