@@ -5,8 +5,18 @@
 namespace Utils {
 
 ProxyAction::ProxyAction(QObject* parent) : QAction(parent) {
-    m_ownChanged =
-        connect(this, &QAction::changed, this, &ProxyAction::updateToolTipWithKeySequence);
+    // The forwarders are made once and look up the current action when they
+    // fire: a context change then only moves the one changed connection,
+    // which matters with a thousand commands on every focus change.
+    connect(this, &QAction::changed, this, [this] {
+        if (!m_copying) updateToolTipWithKeySequence();
+    });
+    connect(this, &QAction::triggered, this, [this](bool checked) {
+        if (m_action && !m_copying) emit m_action->triggered(checked);
+    });
+    connect(this, &QAction::toggled, this, [this](bool checked) {
+        if (m_action && !m_copying) m_action->setChecked(checked);
+    });
     updateState();
 }
 
@@ -33,17 +43,14 @@ void ProxyAction::updateState() {
 }
 
 void ProxyAction::disconnectAction() {
-    for (const QMetaObject::Connection& c : m_connections) disconnect(c);
-    m_connections.clear();
+    disconnect(m_actionChanged);
 }
 
 void ProxyAction::connectAction() {
     if (!m_action) return;
     // Queued: a burst of changes is applied once the changing code is done.
-    m_connections << connect(m_action.data(), &QAction::changed, this, &ProxyAction::actionChanged,
-                             Qt::QueuedConnection)
-                  << connect(this, &QAction::triggered, m_action.data(), &QAction::triggered)
-                  << connect(this, &QAction::toggled, m_action.data(), &QAction::setChecked);
+    m_actionChanged = connect(m_action.data(), &QAction::changed, this, &ProxyAction::actionChanged,
+                              Qt::QueuedConnection);
 }
 
 void ProxyAction::actionChanged() {
@@ -52,8 +59,7 @@ void ProxyAction::actionChanged() {
 
 void ProxyAction::copyFrom(QAction* action, bool initialize) {
     if (!action) return;
-    disconnectAction();
-    disconnect(m_ownChanged);
+    m_copying = true;
     if (initialize) {
         setSeparator(action->isSeparator());
         setMenuRole(action->menuRole());
@@ -76,9 +82,7 @@ void ProxyAction::copyFrom(QAction* action, bool initialize) {
         setEnabled(action->isEnabled());
         setVisible(action->isVisible());
     }
-    connectAction();
-    m_ownChanged =
-        connect(this, &QAction::changed, this, &ProxyAction::updateToolTipWithKeySequence);
+    m_copying = false;
 }
 
 void ProxyAction::setAttribute(Attribute attribute) {

@@ -47,8 +47,10 @@ class ProxyAction : public QAction {
     bool m_showShortcut = false;
     QString m_toolTip;
     bool m_block = false;
-    QList<QMetaObject::Connection> m_connections;
-    QMetaObject::Connection m_ownChanged;
+    // Set while the proxy copies its action, so that the copying is not
+    // passed back to the action nor taken for a tooltip change.
+    bool m_copying = false;
+    QMetaObject::Connection m_actionChanged;
 };
 
 } // namespace Utils

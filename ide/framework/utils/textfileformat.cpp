@@ -34,6 +34,8 @@ bool decodeChunks(const TextFileFormat& format, const QByteArray& data, Add add)
     }
     QTextCodec::ConverterState state;
     bool hadError = false;
+    const bool isUtf8 = format.codec->mibEnum() == 106;
+    int invalidBefore = 0;
     const int size = data.size();
     for (int start = 0; start < size;) {
         int end = std::min(start + TextFileFormat::chunkSize, size);
@@ -43,7 +45,13 @@ bool decodeChunks(const TextFileFormat& format, const QByteArray& data, Add add)
             ++end;
         }
         if (state.remainingChars) hadError = true;
-        if (!hadError) {
+        if (!hadError && isUtf8) {
+            // The UTF-8 decoder counts every sequence it cannot take, and all
+            // others come back byte for byte: the count is the check, without
+            // encoding the chunk again.
+            if (state.invalidChars > invalidBefore) hadError = true;
+            invalidBefore = state.invalidChars;
+        } else if (!hadError) {
             const QByteArray back = format.codec->fromUnicode(text);
             const int length = end - start;
             const int m = std::min(int(back.size()), length);
@@ -86,6 +94,8 @@ TextFileFormat TextFileFormat::detectFormat(const QByteArray& data) {
 
 bool TextFileFormat::decode(const QByteArray& data, QString* target) const {
     target->clear();
+    // No codec makes more UTF-16 units than bytes: one allocation, no copies.
+    target->reserve(data.size());
     return decodeChunks(*this, data, [&](const QString& text) { target->append(text); });
 }
 
