@@ -38,8 +38,10 @@ QWidget* ICore::parentForDialogs() {
     return m_mainWindow;
 }
 
+// Windows that go down with the main window may still call in after the
+// core is gone; then there is nothing to do.
 IContext* ICore::currentContextObject() {
-    return m_mainWindow->currentContextObject();
+    return m_mainWindow ? m_mainWindow->currentContextObject() : nullptr;
 }
 
 QWidget* ICore::currentContextWidget() {
@@ -48,15 +50,15 @@ QWidget* ICore::currentContextWidget() {
 }
 
 void ICore::addContextObject(IContext* context) {
-    m_mainWindow->addContextObject(context);
+    if (m_mainWindow) m_mainWindow->addContextObject(context);
 }
 
 void ICore::removeContextObject(IContext* context) {
-    m_mainWindow->removeContextObject(context);
+    if (m_mainWindow) m_mainWindow->removeContextObject(context);
 }
 
 void ICore::updateAdditionalContexts(const Context& remove, const Context& add, int priority) {
-    m_mainWindow->updateAdditionalContexts(remove, add, priority);
+    if (m_mainWindow) m_mainWindow->updateAdditionalContexts(remove, add, priority);
 }
 
 void ICore::addAdditionalContext(const Context& context, int priority) {

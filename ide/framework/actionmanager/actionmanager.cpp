@@ -47,6 +47,8 @@ Command* ActionManager::registerAction(QAction* action, Id id, const Context& co
 }
 
 void ActionManager::unregisterAction(QAction* action, Id id) {
+    // A window destroyed with the main window outlives the registry by a moment.
+    if (!d) return;
     Internal::Action* command = d->m_idCmdMap.value(id, nullptr);
     if (!command) return;
     command->removeOverrideAction(action);

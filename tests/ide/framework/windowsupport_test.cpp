@@ -78,6 +78,22 @@ class WindowSupportTest : public QObject {
         QVERIFY(entryB->isVisible());
     }
 
+    // The main window's own entry restores it from the minimised state.
+    void mainWindowEntryRestores() {
+        MainWindow main({"orvik"});
+        Core::ActionManager::createMenu("ORVIK.Menu.Window")
+            ->appendGroup("ORVIK.Group.Window.List");
+        Core::ICore::registerWindow(&main, Context(Id("WinMain")));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+        QAction* entry = WindowList::windowActions().at(0);
+        QVERIFY(entry->isVisible());
+        entry->trigger();
+        QCOMPARE(main.windowState(), Qt::WindowStates(Qt::WindowMaximized));
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+    }
+
     void fullScreenTwice() {
         MainWindow main({"orvik"});
         Core::ActionManager::createMenu("ORVIK.Menu.Window")
