@@ -196,8 +196,8 @@ QByteArray TextFileFormat::errorSample(const QByteArray& data) {
 QDebug operator<<(QDebug debug, const TextFileFormat& format) {
     debug << "TextFileFormat: ";
     if (format.codec) {
-        debug << format.codec->name();
-        for (const QByteArray& alias : format.codec->aliases()) debug << alias;
+        debug << format.codec->name().constData();
+        for (const QByteArray& alias : format.codec->aliases()) debug << alias.constData();
     } else {
         debug << "NULL";
     }

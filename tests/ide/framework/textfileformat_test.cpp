@@ -189,6 +189,27 @@ class TextFileFormatTest : public QObject {
         QVERIFY(!QFile::exists(path("x.txt")));
     }
 
+    void listFormAndDebugText() {
+        const QString file = path("list.txt");
+        QByteArray data(70000, 'x');
+        writeBytes(file, data);
+        QStringList chunks;
+        QString error;
+        TextFileFormat format;
+        QCOMPARE(TextFileFormat::readFile(file, QTextCodec::codecForName("UTF-8"), &chunks, &format,
+                                          &error),
+                 TextFileFormat::ReadOk);
+        QCOMPARE(chunks, QStringList({QString(65536, 'x'), QString(70000 - 65536, 'x')}));
+        QString text;
+        QDebug(&text) << format;
+        QVERIFY2(text.startsWith("TextFileFormat:  UTF-8") &&
+                     text.endsWith("hasUtf8Bom= false  LF "),
+                 qPrintable(text));
+        text.clear();
+        QDebug(&text) << TextFileFormat();
+        QCOMPARE(text, QString("TextFileFormat:  NULL  hasUtf8Bom= false  LF "));
+    }
+
     void readAsUtf8() {
         const QString latin = path("latin.txt");
         writeBytes(latin, "caf\xE9");
