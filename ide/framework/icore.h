@@ -1,0 +1,52 @@
+// Core::ICore: the one access point to the main window's context tracking.
+// Made by the main window's constructor, it forwards the registration of
+// context objects and extra contexts to the main window and carries the
+// signals that announce context changes.
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+
+#include "framework/icontext.h"
+
+class MainWindow;
+class QMainWindow;
+
+namespace Core {
+
+class ICore : public QObject {
+    Q_OBJECT
+
+  public:
+    // 0 puts the ids ahead of the focus contexts; any other value after them.
+    enum ContextPriority { High = 0, Low = 1 };
+
+    explicit ICore(MainWindow* mainWindow);
+    ~ICore() override;
+
+    static ICore* instance();
+    static QMainWindow* mainWindow();
+    static QWidget* parentForDialogs();
+
+    static IContext* currentContextObject();
+    static QWidget* currentContextWidget();
+    static void addContextObject(IContext* context);
+    static void removeContextObject(IContext* context);
+    static void updateAdditionalContexts(const Context& remove, const Context& add,
+                                         int priority = Low);
+    static void addAdditionalContext(const Context& context, int priority = Low);
+    static void removeAdditionalContext(const Context& context);
+    // Gives a further top-level window its context, a full-screen command and
+    // an entry in the window menu.
+    static void registerWindow(QWidget* window, const Context& context);
+
+  signals:
+    void coreAboutToOpen();
+    void coreAboutToClose();
+    void contextAboutToChange(const QList<Core::IContext*>& context);
+    void contextChanged(const Core::Context& context);
+    void objectAdded(QObject* obj);
+    void aboutToRemoveObject(QObject* obj);
+};
+
+} // namespace Core
