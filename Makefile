@@ -4,6 +4,9 @@ BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
 GENERATOR = -G Ninja
+# The sanitizer builds have no window tests, and their programs run without
+# a screen whatever the caller's environment names.
+NO_SCREEN = env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 LAUNCHER  = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps build build-asan demo test test-tsan unit-asan bench clean
@@ -32,17 +35,22 @@ $(TSAN)/build.ninja:
 # which gives each its reason.
 THREAD_TESTS = ^(lang\.threads\.|lang\.procedures\.threadfor_|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.)
 test-tsan: deps $(TSAN)/build.ninja
-	cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler unit_threads unit_embed unit_uidebug
-	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
+	@scripts/stage "build (ThreadSanitizer)" \
+	  cmake --build $(TSAN) -j$(JOBS) --target torvik unit_executer unit_compiler unit_threads unit_embed unit_uidebug
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" scripts/stage "tests (ThreadSanitizer)" \
+	  $(NO_SCREEN) ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
 
 demo: build
 	@scripts/demo $(BUILD)
 
-test: build build-asan
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
-	$(MAKE) test-tsan
+# Each stage prints its time. The screen tests leave their pictures in
+# $(BUILD)/screens/.
+test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
+	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
+	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
+	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory test-tsan
 
 bench: build
 	@bench/run $(BUILD)

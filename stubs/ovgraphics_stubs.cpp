@@ -1,6 +1,6 @@
 // libovgraphics_stubs: the graphics interface with bodies that do nothing
 // and report that the program is linked to the graphics stub library.
-#include "ovgraphics_stubs.h"
+#include "ovgraphics.h"
 
 extern "C" {
 
@@ -19,7 +19,7 @@ int GUI_AddCurveToLastGraph(void*) {
 int GUI_AddGraphAnnotation(void*) {
     return GUI_STUB_RESULT;
 }
-int GUI_SaveLastGraph(const char*, int, double, double, double) {
+int GUI_SaveLastGraph(const char*, int, int, double, double) {
     return GUI_STUB_RESULT;
 }
 int GUI_ExistingCurveCount(void*) {

@@ -17,7 +17,7 @@
 #include "errors.h"
 #include "exec_context.h"
 #include "hooks.h"
-#include "ovgraphics_stubs.h"
+#include "ovgraphics.h"
 #include "system_services.h"
 
 extern char** environ;
@@ -130,9 +130,8 @@ int gui_requestAddAnnotation(void* annotation) {
     return GUI_AddGraphAnnotation(annotation);
 }
 
-int gui_requestSaveGraph(const char* file, int unit, double resolution, double second,
-                         double first) {
-    return GUI_SaveLastGraph(file, unit, resolution, first, second);
+int gui_requestSaveGraph(const char* file, int unit, int dpi, double second, double first) {
+    return GUI_SaveLastGraph(file, unit, dpi, first, second);
 }
 
 int gui_showOldGraphic(const char* file, const char* viewer) {

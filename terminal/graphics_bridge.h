@@ -25,9 +25,8 @@ int show_old_graphic(const char* file, const char* viewer);
 
 // The host callbacks that the engine's graph and console commands call by
 // name. The terminal's forward each graph request to the graphics library's
-// flat interface and return its result unchanged (the stub library, linked
-// until the graphics library is built, answers -726 to each); the console
-// ones are the terminal's own.
+// flat interface and return its result unchanged; the console ones are the
+// terminal's own.
 extern "C" {
 void gui_clearScreen(void);
 int gui_dosWinOpen(void);
@@ -41,7 +40,6 @@ int gui_requestGraph(void* graph);
 int gui_similarGraphCount(void* graph);
 int gui_requestAddAnnotation(void* annotation);
 // plotsave hands the size over as (second element, first element).
-int gui_requestSaveGraph(const char* file, int unit, double resolution, double second,
-                         double first);
+int gui_requestSaveGraph(const char* file, int unit, int dpi, double second, double first);
 int gui_showOldGraphic(const char* file, const char* viewer);
 }

@@ -15,6 +15,7 @@
 #include "enorvik.h"
 #include "error_text.h"
 #include "graphics_bridge.h"
+#include "ovgraphics.h"
 #include "paths.h"
 #include "services.h"
 #include "system_services.h"
@@ -131,6 +132,7 @@ int find_program_on_path(const char* name, char* out) {
 
 void terminal_shutdown() {
     engine_shutdown();
+    GUI_QuitApplication();
     engine_global_teardown();
 }
 
@@ -149,6 +151,9 @@ int terminal_main(int argc, char** argv, bool profrun) {
     TerminalState& st = terminal_state();
     st.program_name = argv[0];
     st.profrun = profrun;
+    // Graphs need an application object of the graphics library; without a
+    // screen the library stays uninitialised and each graph command warns.
+    GUI_InitApplication(&argc, argv);
     engine_global_init();
     install_signal_handlers();
     if (banner_wanted(argc, argv)) banner(profrun);

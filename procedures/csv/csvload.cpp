@@ -8,19 +8,19 @@
 // result. Every selected field is copied once into one of four growing
 // buffers (records, string entries, texts, matrix cells); the results are
 // formed inside those buffers by one reallocation each.
-#include <fcntl.h>
 #include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/procedures.h"
 
@@ -128,53 +128,48 @@ constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of eight decimal digits at p, or false when they are not all
-// digits: a few word operations in place of eight steps.
-__attribute__((always_inline)) inline bool eight_digits(const char* p, uint64_t* value) {
+constexpr uint64_t INTEGER_POWERS[] = {1,      10,      100,      1000,     10000,
+                                       100000, 1000000, 10000000, 100000000};
+
+// The number of decimal digits (0 to 8) that begin the eight bytes at p, and
+// their value in *value. A byte that is no digit can disturb only the bytes
+// after it (by a carry or a borrow), and those are not counted.
+__attribute__((always_inline)) inline int leading_digits(const char* p, uint64_t* value) {
     uint64_t x;
     std::memcpy(&x, p, 8);
-    if (((x & 0xF0F0F0F0F0F0F0F0) | (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
-        0x3333333333333333)
-        return false;
-    x -= 0x3030303030303030;
-    x = x * 10 + (x >> 8);
-    x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-         (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+    const uint64_t other = ((x & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+                           (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030);
+    const int n = other ? __builtin_ctzll(other) >> 3 : 8;
+    if (n == 0) return 0;
+    // The digits shifted to the end, zeros before them, then eight at once.
+    uint64_t y = (x - 0x3030303030303030) << (8 * (8 - n));
+    y = y * 10 + (y >> 8);
+    y = (((y & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((y >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
         32;
-    *value = x;
-    return true;
-}
-
-// The value of four decimal digits at p, or false.
-__attribute__((always_inline)) inline bool four_digits(const char* p, uint64_t* value) {
-    uint32_t x;
-    std::memcpy(&x, p, 4);
-    if (((x & 0xF0F0F0F0) | (((x + 0x06060606) & 0xF0F0F0F0) >> 4)) != 0x33333333) return false;
-    x -= 0x30303030;
-    x = x * 10 + (x >> 8);
-    *value = (x & 0xFF) * 100 + ((x >> 16) & 0xFF);
-    return true;
+    *value = y;
+    return n;
 }
 
 // A run of digits added to m: zeros before the first significant digit
-// passed over, then eight and four at a time while they fit 19 digits.
-// False when there are more than 19 significant digits; *passed is the
-// number of digits of the run.
-__attribute__((always_inline)) inline bool digit_run(const char*& t, const char* end, uint64_t& m,
-                                                     int& digits, int64_t* passed) {
+// passed over, then up to eight at a time while eight bytes can be read
+// (the line ends in a NUL, which stops the run). False when there are more
+// than 19 significant digits; *passed is the number of digits of the run.
+__attribute__((always_inline)) inline bool digit_run(const char*& t, const char* end,
+                                                     const char* readable, uint64_t& m, int& digits,
+                                                     int64_t* passed) {
     const char* start = t;
     if (m == 0)
         while (t < end && *t == '0') ++t;
-    uint64_t v;
-    while (digits <= 11 && end - t >= 8 && eight_digits(t, &v)) {
-        m = m * 100000000 + v;
-        digits += 8;
-        t += 8;
-    }
-    while (digits <= 15 && end - t >= 4 && four_digits(t, &v)) {
-        m = m * 10000 + v;
-        digits += 4;
-        t += 4;
+    while (readable - t >= 8) {
+        uint64_t v;
+        const int n = leading_digits(t, &v);
+        if (n == 0) break;
+        if (digits + n > 19) return false;
+        m = m * INTEGER_POWERS[n] + v;
+        digits += n;
+        t += n;
+        if (n < 8) break;
     }
     for (; t < end && c_digit(static_cast<unsigned char>(*t)); ++t) {
         if (++digits > 19) return false;
@@ -189,17 +184,17 @@ __attribute__((always_inline)) inline bool digit_run(const char*& t, const char*
 // or quotient of two exact doubles, so the result is strtod's bit for bit.
 // False for anything else (the general conversion takes it); *stop is
 // where the number ends.
-__attribute__((always_inline)) inline bool plain_number(const char* t, const char* end, double* out,
-                                                        const char** stop) {
+__attribute__((always_inline)) inline bool
+plain_number(const char* t, const char* end, const char* readable, double* out, const char** stop) {
     bool negative = false;
     if (t < end && (*t == '-' || *t == '+')) negative = *t++ == '-';
     uint64_t m = 0;
     int digits = 0;
     int64_t whole = 0, fraction = 0;
-    if (!digit_run(t, end, m, digits, &whole)) return false;
+    if (!digit_run(t, end, readable, m, digits, &whole)) return false;
     if (t < end && *t == '.') {
         ++t;
-        if (!digit_run(t, end, m, digits, &fraction)) return false;
+        if (!digit_run(t, end, readable, m, digits, &fraction)) return false;
     }
     if (whole + fraction == 0) return false;
     int64_t exponent = -fraction;
@@ -323,17 +318,18 @@ int csv_sa_append(char** block, uint64_t* count, const char* text, uint64_t* siz
 // nothing is recorded.
 int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report* report, int code,
                      int64_t line, int64_t position, int64_t record, int64_t field,
-                     const char* line_text, int location) {
+                     std::string_view line_text, int location) {
     if (report->rows >= MAX_REPORT_ROWS) return code;
     auto* codes = static_cast<double*>(resize(report->codes, (report->rows + 1) * 5, 8));
     if (!codes) return CSV_ERR_MALLOC_FAILED;
     report->codes = codes;
     char message[128];
     const char* name = code >= 0 && code <= 17 ? CODE_NAMES[code] : "CSV_ERR_UNKNOWN";
-    const size_t line_length = line_text ? std::strlen(line_text) : 0;
+    const size_t line_length = line_text.size();
     if (position > 0 && uint64_t(position) <= line_length + 1)
-        std::snprintf(message, sizeof message, "%s : '%.25s'   [%d]", name,
-                      line_text + position - 1, location);
+        std::snprintf(message, sizeof message, "%s : '%.*s'   [%d]", name,
+                      int(std::min<size_t>(25, line_length - size_t(position - 1))),
+                      line_text.data() + position - 1, location);
     else
         std::snprintf(message, sizeof message, "%s   [%d]", name, location);
     uint64_t size = std::strlen(message) + 1;
@@ -341,7 +337,7 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
     if (csv_sa_append(&report->texts, &elements, message, &size) != CSV_OK)
         return CSV_ERR_MALLOC_FAILED;
     size = line_length + 1;
-    if (csv_sa_append(&report->texts, &elements, line_text ? line_text : "", &size) != CSV_OK) {
+    if (csv_sa_append(&report->texts, &elements, line_text.data(), &size) != CSV_OK) {
         // The message stays as an element beyond the rows; the row count
         // decides what the report holds.
         report->text_elements = elements;
@@ -369,6 +365,11 @@ struct LineBuffer {
     uint64_t capacity = 0; // one byte more is allocated, for a terminating NUL
     uint64_t begin = 0, end = 0;
     bool at_end = false;
+    // Standard input is read a line at a time, so that what follows the
+    // lines the loader reads stays in the stream for whoever reads next.
+    bool by_line = false;
+    char* piece = nullptr;
+    size_t piece_capacity = 0;
 };
 
 namespace {
@@ -381,13 +382,29 @@ int refill(LineBuffer* b, FILE* stream) {
         b->end -= b->begin;
         b->begin = 0;
     }
-    if (b->end == b->capacity) {
+    ssize_t got = 0;
+    if (b->by_line) {
+        errno = 0;
+        got = getline(&b->piece, &b->piece_capacity, stream);
+        if (got < 0) {
+            if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
+            if (errno == ENOMEM) return CSV_ERR_MALLOC_FAILED;
+            b->at_end = true;
+            return CSV_ERR_UNEXPECTED_EOF;
+        }
+    }
+    while (b->end == b->capacity || b->capacity - b->end < uint64_t(got)) {
         uint64_t bigger = b->capacity / 5 * 6 + (b->capacity % 5) * 6 / 5;
         if (bigger <= b->capacity) bigger = b->capacity + 1;
         char* d = static_cast<char*>(std::realloc(b->data, bigger + 1));
         if (!d) return CSV_ERR_MALLOC_FAILED;
         b->data = d;
         b->capacity = bigger;
+    }
+    if (b->by_line) {
+        std::memcpy(b->data + b->end, b->piece, size_t(got));
+        b->end += uint64_t(got);
+        return CSV_OK;
     }
     const size_t n = std::fread(b->data + b->end, 1, b->capacity - b->end, stream);
     b->end += n;
@@ -396,6 +413,17 @@ int refill(LineBuffer* b, FILE* stream) {
         b->at_end = true;
         return CSV_ERR_UNEXPECTED_EOF;
     }
+    return CSV_OK;
+}
+// Whether input follows what the buffer holds: 0, or 10 at its end (9, 3
+// when reading fails). Standard input is asked for one character, which goes
+// back.
+int input_follows(LineBuffer* b, FILE* stream) {
+    if (b->begin < b->end) return CSV_OK;
+    if (!b->by_line) return refill(b, stream);
+    const int c = std::getc(stream);
+    if (c == EOF) return std::ferror(stream) ? CSV_ERR_FGETS_FAILED : CSV_ERR_UNEXPECTED_EOF;
+    std::ungetc(c, stream);
     return CSV_OK;
 }
 } // namespace
@@ -435,11 +463,7 @@ int csv_read_line(int64_t* line_counter, LineBuffer* b, FILE* stream, char** lin
     while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r')) --len;
     text[len] = '\0';
     *length = len;
-    if (len == 0 && b->begin == b->end) {
-        const int r = refill(b, stream);
-        if (r != CSV_OK) return r;
-    }
-    return CSV_OK;
+    return len == 0 ? input_follows(b, stream) : CSV_OK;
 }
 
 namespace {
@@ -549,23 +573,28 @@ class Loader {
     explicit Loader(void** a) : args_(a) {}
     ~Loader() {
         std::free(kinds_);
-        std::free(input_.data);
+        release_input();
         std::free(header_texts_);
         if (stream_ && stream_ != stdin) fclose(stream_);
     }
     void run();
 
   private:
+    void release_input() {
+        std::free(input_.data);
+        std::free(input_.piece);
+        input_.data = input_.piece = nullptr;
+    }
     double* cell(Arg a) const { return static_cast<double*>(args_[a]); }
     void set_status(int code) { procs::set_double(args_[A_STATUS], code); }
     int status() const { return int(*cell(A_STATUS)); }
     // Records an error and makes its code (or 3) the status.
     void error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
-               const char* text, int where) {
+               std::string_view text, int where) {
         set_status(record_error(code, line, position, record, field, text, where));
     }
     int record_error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
-                     const char* text, int where) {
+                     std::string_view text, int where) {
         return csv_record_error(args_[A_REPORT_CODES], args_[A_REPORT_TEXTS], args_[A_REPORT_ROWS],
                                 &report_, code, line, position, record, field, text, where);
     }
@@ -581,8 +610,8 @@ class Loader {
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
-    bool store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                     bool header);
+    int store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
+                    bool header);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
     uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
@@ -633,14 +662,19 @@ class Loader {
     // Largest and smallest counts over all records.
     int64_t max_strings_ = 0, max_cells_ = 0, max_total_ = 0;
     int64_t min_total_ = INT64_MAX;
-    // The record being parsed.
-    RecordEntry current_{};
-    bool current_error_ = false;
     // Sizing ahead after the fifth data line.
     int64_t data_lines_ = 0;
     uint64_t five_bytes_ = 0;
     double bytes_left_ = -1;
     std::string scratch_;
+    // The result blocks made, to be handed out at the end.
+    struct Made {
+        void* block;
+        uint64_t bytes;
+    };
+    Made made_[4] = {};
+    int made_count_ = 0;
+    void made(void* block, uint64_t bytes) { made_[made_count_++] = {block, bytes}; }
 };
 
 bool Loader::check_arguments() {
@@ -772,6 +806,7 @@ bool Loader::open_input() {
     const char* name = static_cast<const char*>(args_[A_FILE]);
     if (std::strncmp(name, "__stdin__", 9) == 0) {
         stream_ = stdin;
+        input_.by_line = true;
     } else {
         stream_ = fopen(name, "r");
         if (!stream_) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
@@ -792,11 +827,7 @@ int Loader::read_line() {
         return r;
     line_ += 3;
     len_ -= 3;
-    if (len_ == 0 && input_.begin == input_.end) {
-        const int end = refill(&input_, stream_);
-        if (end != CSV_OK) return end;
-    }
-    return CSV_OK;
+    return len_ == 0 ? input_follows(&input_, stream_) : CSV_OK;
 }
 
 bool Loader::read_leading_lines() {
@@ -917,20 +948,18 @@ bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x
     return stop == end;
 }
 
-bool Loader::store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                         bool header) {
+// Stores a selected field by its kind and the output mode: 0 when it went
+// to the string result (or the header names), 1 to the matrix, -1 when
+// memory ran out.
+int Loader::store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
+                        bool header) {
     // A header name counts toward the result that its field's data goes to.
     if (header) {
-        if (!store_text(text, length, collapse, true)) return false;
-        ++(to_matrix(kind) ? current_.cells : current_.strings);
-        return true;
+        if (!store_text(text, length, collapse, true)) return -1;
+        return to_matrix(kind) ? 1 : 0;
     }
-    if (!to_matrix(kind)) {
-        if (!store_text(text, length, collapse, false)) return false;
-        ++current_.strings;
-        return true;
-    }
-    if (!cells_.reserve(cells_.count + 1)) return false;
+    if (!to_matrix(kind)) return store_text(text, length, collapse, false) ? 0 : -1;
+    if (!cells_.reserve(cells_.count + 1)) return -1;
     uint64_t bits;
     double x;
     if (kind == 0) {
@@ -941,17 +970,18 @@ bool Loader::store_field(int kind, const char* text, uint64_t length, bool colla
         bits = kind == 1 ? procs::MISSING_BITS : char_element(text, length, collapse);
     }
     cells_.data[cells_.count++] = bits;
-    ++current_.cells;
-    return true;
+    return 1;
 }
 
 bool Loader::parse_record(bool header) {
     const char* s = line_;
     const uint64_t len = len_;
+    const std::string_view line(s, len);
+    // The bytes that can be read past the line's NUL, for reading eight at
+    // a time.
+    const char* readable = input_.data + input_.capacity + 1;
     const char sep = separator_, quote = quote_;
     const int64_t record_no = int64_t(record_count_) + 1;
-    current_ = {};
-    current_error_ = false;
     // What this record stored, taken back when it cannot be kept.
     const uint64_t strings_before = string_entries_.count, texts_before = texts_.count,
                    cells_before = cells_.count, names_before = header_entries_.count,
@@ -964,123 +994,157 @@ bool Loader::parse_record(bool header) {
         header_used_ = name_bytes_before;
         return false;
     };
+    // The loop works on locals: a store into the cells would otherwise make
+    // the compiler reload every count of the loader.
+    int64_t strings = 0, cells = 0, total = 0, largest = largest_position_;
+    int32_t trailing = 0;
+    bool bad = false;
+    const int64_t one_short = max_total_ - 1;
+    const int mode = mode_;
+    const int32_t* kinds = kinds_;
+    int64_t kind_count = kind_count_;
+    uint64_t* cell_data = cells_.data;
+    uint64_t cell_count = cells_.count, cell_capacity = cells_.capacity;
+    auto reload_cells = [&] {
+        cell_data = cells_.data;
+        cell_count = cells_.count;
+        cell_capacity = cells_.capacity;
+    };
     uint64_t p = 0;
     if (sep == ' ')
         while (p < len && s[p] == ' ') ++p;
     for (int64_t position = 0;; ++position) {
-        if (position >= kind_count_) {
+        if (position >= kind_count) {
             if (default_kind_ == -1) break;
             if (position >= INT32_MAX || !grow_kind_table(position + TABLE_STEP)) {
-                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, current_.total + 1, s,
+                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, total + 1, line,
                       AT_TABLE_GROWTH);
                 return drop();
             }
+            kinds = kinds_;
+            kind_count = kind_count_;
         }
-        const int kind = kinds_[position];
+        const int kind = kinds[position];
         // The header's fields are all read in the text form.
         const bool numeric = !header && kind >= 1;
-        const int bad_code = numeric ? CSV_ERR_BAD_NUMERIC_FIELD : CSV_ERR_BAD_CHAR_FIELD;
-        const int64_t field_no = current_.total + (kind >= 0 ? 1 : 0);
+        const bool to_cells = kind == 0 ? mode == 1 : mode != 0;
         uint64_t q = p;
         while (q < len && c_space(static_cast<unsigned char>(s[q])) && s[q] != sep) ++q;
-        uint64_t begin, end;
-        bool collapse = false, converted = false;
         double number;
         const char* stop;
-        if (q < len && s[q] == quote) {
-            begin = q + 1;
-            if (numeric)
-                while (begin < len && c_space(static_cast<unsigned char>(s[begin]))) ++begin;
-            uint64_t i = begin;
-            for (;;) {
-                const void* hit = std::memchr(s + i, quote, len - i);
-                if (!hit) {
-                    i = len;
+        if (numeric && to_cells && (q >= len || s[q] != quote) &&
+            plain_number(s + q, s + len, readable, &number, &stop) &&
+            (stop == s + len || *stop == sep)) {
+            // The common case: a plain number straight into the matrix.
+            if (cell_count == cell_capacity) {
+                cells_.count = cell_count;
+                if (!cells_.reserve(cell_count + 1)) {
+                    error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, total + 1, line,
+                          AT_FIELD_STORE);
+                    return drop();
+                }
+                reload_cells();
+            }
+            cell_data[cell_count++] = procs::bits_of(number);
+            ++cells;
+            ++total;
+            q = uint64_t(stop - s);
+        } else {
+            const int bad_code = numeric ? CSV_ERR_BAD_NUMERIC_FIELD : CSV_ERR_BAD_CHAR_FIELD;
+            const int64_t field_no = total + (kind >= 0 ? 1 : 0);
+            uint64_t begin, end;
+            bool collapse = false;
+            if (q < len && s[q] == quote) {
+                begin = q + 1;
+                if (numeric)
+                    while (begin < len && c_space(static_cast<unsigned char>(s[begin]))) ++begin;
+                uint64_t i = begin;
+                for (;;) {
+                    const void* hit = std::memchr(s + i, quote, len - i);
+                    if (!hit) {
+                        i = len;
+                        break;
+                    }
+                    i = uint64_t(static_cast<const char*>(hit) - s);
+                    if (i + 1 < len && s[i + 1] == quote) {
+                        collapse = true;
+                        i += 2;
+                        continue;
+                    }
                     break;
                 }
-                i = static_cast<const char*>(hit) - s;
-                if (i + 1 < len && s[i + 1] == quote) {
-                    collapse = true;
-                    i += 2;
-                    continue;
+                end = i;
+                if (i >= len) {
+                    // No closing quote: the field is the rest of the line.
+                    error(bad_code, line_no_, int64_t(q) + 2, record_no, field_no, line,
+                          numeric ? AT_UNCLOSED_NUMBER : AT_UNCLOSED_TEXT);
+                    bad = true;
+                    q = len;
+                } else {
+                    q = i + 1;
                 }
+            } else {
+                begin = numeric ? q : p;
+                uint64_t i = begin;
+                while (i < len && s[i] != sep && s[i] != quote) ++i;
+                end = i;
+                q = i;
+            }
+            if (q < len && s[q] != sep) {
+                error(bad_code, line_no_, int64_t(q) + 1, record_no, field_no, line,
+                      numeric ? AT_AFTER_NUMBER : AT_AFTER_TEXT);
+                bad = true;
                 break;
             }
-            end = i;
-            if (i >= len) {
-                // No closing quote: the field is the rest of the line.
-                error(bad_code, line_no_, int64_t(q) + 2, record_no, field_no, s,
-                      numeric ? AT_UNCLOSED_NUMBER : AT_UNCLOSED_TEXT);
-                current_error_ = true;
-                q = len;
-            } else {
-                q = i + 1;
+            if (kind >= 0) {
+                cells_.count = cell_count;
+                const int where =
+                    store_field(kind, s + begin, end - begin, collapse, numeric, header);
+                reload_cells();
+                if (where < 0) {
+                    error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, line,
+                          AT_FIELD_STORE);
+                    return drop();
+                }
+                ++(where ? cells : strings);
+                ++total;
             }
-        } else if (numeric && to_matrix(kind) && plain_number(s + q, s + len, &number, &stop) &&
-                   (stop == s + len || *stop == sep)) {
-            begin = q;
-            end = q = uint64_t(stop - s);
-            converted = true;
-        } else {
-            begin = numeric ? q : p;
-            uint64_t i = begin;
-            while (i < len && s[i] != sep && s[i] != quote) ++i;
-            end = i;
-            q = i;
         }
-        if (q < len && s[q] != sep) {
-            error(bad_code, line_no_, int64_t(q) + 1, record_no, field_no, s,
-                  numeric ? AT_AFTER_NUMBER : AT_AFTER_TEXT);
-            current_error_ = true;
-            break;
-        }
-        if (converted) {
-            if (!cells_.reserve(cells_.count + 1)) {
-                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, s, AT_FIELD_STORE);
-                return drop();
-            }
-            cells_.data[cells_.count++] = procs::bits_of(number);
-            ++current_.cells;
-            ++current_.total;
-        } else if (kind >= 0) {
-            if (!store_field(kind, s + begin, end - begin, collapse, numeric, header)) {
-                error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, s, AT_FIELD_STORE);
-                return drop();
-            }
-            ++current_.total;
-        }
-        largest_position_ = std::max(largest_position_, position + 1);
+        largest = std::max(largest, position + 1);
         if (q >= len) break;
         p = q + 1;
         if (sep == ' ')
             while (p < len && s[p] == ' ') ++p;
-        if (p >= len && current_.total != max_total_ - 1) {
-            current_.trailing = 1;
+        if (p >= len && total != one_short) {
+            trailing = 1;
             break;
         }
     }
+    cells_.count = cell_count;
+    largest_position_ = largest;
+    const RecordEntry current{strings, cells, total, trailing, 0};
     RecordRun* last = records_.count ? &records_.data[records_.count - 1] : nullptr;
-    if (!current_error_ && last) {
+    if (!bad && last) {
         const RecordEntry& prev = last->entry;
-        if (current_.total > prev.total + prev.trailing ||
-            current_.total < prev.total - current_.trailing)
-            error(CSV_ERR_DIFF_NUMBER_FIELDS, line_no_, 0, record_no, 0, s, AT_PREVIOUS_RECORD);
+        if (current.total > prev.total + prev.trailing ||
+            current.total < prev.total - current.trailing)
+            error(CSV_ERR_DIFF_NUMBER_FIELDS, line_no_, 0, record_no, 0, line, AT_PREVIOUS_RECORD);
     }
-    if (last && last->entry.strings == current_.strings && last->entry.cells == current_.cells &&
-        last->entry.total == current_.total && last->entry.trailing == current_.trailing) {
+    if (last && last->entry.strings == current.strings && last->entry.cells == current.cells &&
+        last->entry.total == current.total && last->entry.trailing == current.trailing) {
         ++last->count;
     } else {
         if (!records_.reserve(records_.count + 1)) {
-            error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, s, AT_RECORD_STORE);
+            error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, 0, line, AT_RECORD_STORE);
             return drop();
         }
-        records_.data[records_.count++] = {current_, 1};
+        records_.data[records_.count++] = {current, 1};
     }
     ++record_count_;
-    max_strings_ = std::max(max_strings_, current_.strings);
-    max_cells_ = std::max(max_cells_, current_.cells);
-    max_total_ = std::max(max_total_, current_.total);
-    min_total_ = std::min(min_total_, current_.total);
+    max_strings_ = std::max(max_strings_, current.strings);
+    max_cells_ = std::max(max_cells_, current.cells);
+    max_total_ = std::max(max_total_, current.total);
+    min_total_ = std::min(min_total_, current.total);
     return true;
 }
 
@@ -1163,6 +1227,7 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         table[2 * n + j] = double(position + 1);
     }
     procs::set_address(args_[A_TABLE], table);
+    made(table, 3 * n * sizeof(double));
     procs::set_double(args_[A_TABLE_N], double(n));
 }
 
@@ -1237,6 +1302,7 @@ void Loader::build_strings(uint64_t rows, uint64_t cols) {
     const uint64_t end = table + texts_.count + pads;
     std::memset(block + end, 0, bytes - end);
     procs::set_address(args_[A_STRINGS], block);
+    made(block, bytes);
     procs::set_double(args_[A_STRINGS_ROWS], double(rows));
     procs::set_double(args_[A_STRINGS_COLS], double(cols));
 }
@@ -1278,6 +1344,7 @@ void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     cells_.data = nullptr;
     cells_.capacity = 0;
     procs::set_address(args_[A_MATRIX], block);
+    made(block, elements * sizeof(uint64_t));
     procs::set_double(args_[A_MATRIX_ROWS], double(rows));
     procs::set_double(args_[A_MATRIX_COLS], double(cols));
 }
@@ -1301,6 +1368,7 @@ void Loader::build_header() {
     for (uint64_t j = 0; j < pads; ++j) entries[names + j] = {header_used_ + j, 1};
     std::memset(block + table + header_used_, 0, bytes - table - header_used_);
     procs::set_address(args_[A_HEADER], block);
+    made(block, bytes);
     procs::set_double(args_[A_HEADER_N], double(total));
     const RecordEntry& h = records_.data[0].entry;
     if (names < n && !(names + 1 == n && h.trailing))
@@ -1330,8 +1398,7 @@ void Loader::finish_results() {
         procs::set_double(args_[a], 0);
     if (stream_ && stream_ != stdin) fclose(stream_);
     stream_ = nullptr;
-    std::free(input_.data);
-    input_.data = nullptr;
+    release_input();
     line_ = nullptr;
     const uint64_t first = has_header_record_ ? 1 : 0;
     const uint64_t rows = record_count_ - first;
@@ -1369,33 +1436,9 @@ void Loader::publish() {
         const uint64_t n = report_.text_elements;
         procs::hand_out(report_.texts, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
     }
-    auto hand = [&](Arg address, uint64_t bytes) {
-        void* block;
-        std::memcpy(&block, args_[address], sizeof block);
-        if (block) procs::hand_out(block, bytes);
-    };
-    if (args_[A_HEADER]) {
-        void* block;
-        std::memcpy(&block, args_[A_HEADER], sizeof block);
-        if (block) {
-            const uint64_t n = uint64_t(*cell(A_HEADER_N));
-            const auto* e = static_cast<const SaEntry*>(block);
-            hand(A_HEADER, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
-        }
-    }
-    if (args_[A_TABLE]) hand(A_TABLE, uint64_t(*cell(A_TABLE_N)) * 3 * sizeof(double));
-    if (args_[A_STRINGS]) {
-        void* block;
-        std::memcpy(&block, args_[A_STRINGS], sizeof block);
-        if (block) {
-            const uint64_t n = uint64_t(*cell(A_STRINGS_ROWS)) * uint64_t(*cell(A_STRINGS_COLS));
-            const auto* e = static_cast<const SaEntry*>(block);
-            hand(A_STRINGS, procs::sa_block_bytes(n, e[n - 1].offset + e[n - 1].size));
-        }
-    }
-    if (args_[A_MATRIX])
-        hand(A_MATRIX,
-             uint64_t(*cell(A_MATRIX_ROWS)) * uint64_t(*cell(A_MATRIX_COLS)) * sizeof(double));
+    // The results, with the sizes they were built with (a cell the caller
+    // left out holds nothing).
+    for (const Made& m : made_) procs::hand_out(m.block, m.bytes);
 }
 
 void Loader::run() {

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 12) return 0;
     const char separators[] = {',', '\t', ';', ' ', ':', '|', '"', '\n', 0};
     const char quotes[] = {'"', '\'', ',', '\r', 0};
-    double mode = data[0] % 4;                // 3 is refused
-    double kind = int(data[1] % 5) - 2;       // -2 is refused
+    double mode = data[0] % 4;          // 3 is refused
+    double kind = int(data[1] % 5) - 2; // -2 is refused
     double lists[3][3];
     double lengths[3];
     for (int k = 0; k < 3; ++k) {
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = (data[10] & 0x80) ? "/dev/stdin-not" : "/dev/fd/" + std::to_string(fd);
     double status = 0, codes = 0, texts = 0, report = 0, out[10] = {};
     dlcsvload(&status, &codes, &texts, &report, const_cast<char*>(name.c_str()), &mode, &kind,
-              lists[0], &lengths[0], lists[1], &lengths[1], lists[2], &lengths[2], sep, quote, &skip,
-              &header, &first, &rows, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6],
-              &out[7], &out[8], &out[9]);
+              lists[0], &lengths[0], lists[1], &lengths[1], lists[2], &lengths[2], sep, quote,
+              &skip, &header, &first, &rows, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5],
+              &out[6], &out[7], &out[8], &out[9]);
     close(fd);
     release(codes);
     release(texts);

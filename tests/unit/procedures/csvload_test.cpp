@@ -838,6 +838,42 @@ TEST(CsvLoad, NullCells) {
     EXPECT_EQ(cells[3], 0);
 }
 
+// Any other required pointer null: code 11 in the report, nothing read and
+// nothing returned but the report.
+TEST(CsvLoad, EachRequiredPointerNull) {
+    ASSERT_NE(library().load, nullptr);
+    const std::string path = scratch_file("1,2\n");
+    for (int missing = 5; missing < 29; ++missing) {
+        double cells[29] = {};
+        cells[5] = 2;   // mode
+        cells[6] = 1;   // default kind
+        cells[18] = -1; // row count
+        std::memcpy(&cells[13], ",", 2);
+        std::memcpy(&cells[14], "\"", 2);
+        void* p[29];
+        for (int i = 0; i < 29; ++i) p[i] = &cells[i];
+        p[4] = const_cast<char*>(path.c_str());
+        p[missing] = nullptr;
+        EXPECT_EQ(library().load(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
+                                 p[11], p[12], p[13], p[14], p[15], p[16], p[17], p[18], p[19],
+                                 p[20], p[21], p[22], p[23], p[24], p[25], p[26], p[27], p[28]),
+                  0);
+        EXPECT_EQ(cells[0], 11) << "argument " << missing + 1;
+        ASSERT_EQ(cells[3], 2) << "argument " << missing + 1;
+        const auto* codes = static_cast<const double*>(address(cells[1]));
+        EXPECT_EQ(codes[5], 11);
+        for (int i : {19, 21, 23, 26})
+            if (i != missing) {
+                EXPECT_EQ(cells[i], 0) << "argument " << missing + 1;
+            }
+        for (int i : {1, 2}) {
+            library().claim(address(cells[i]), 1);
+            std::free(address(cells[i]));
+        }
+    }
+    std::remove(path.c_str());
+}
+
 // A null file name: code 11, and the report's input row says so.
 TEST(CsvLoad, NoFileSpecified) {
     const Result r = run(numbers(), "", false);
@@ -871,24 +907,72 @@ TEST(CsvLoad, StandardInput) {
     }
 }
 
+// A load of a fixed number of rows from standard input leaves the lines
+// after them in the stream: the next load reads on from there.
+TEST(CsvLoad, StandardInputReadsOnlyItsLines) {
+    const std::string path = scratch_file("1,2\n3,4\n\n5,6\n");
+    const int saved = dup(0);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    dup2(fd, 0);
+    close(fd);
+    clearerr(stdin);
+    Args a = numbers();
+    a.file = "__stdin__";
+    a.rows = 1;
+    const Result first = run(a, "");
+    a.rows = 2;
+    const Result second = run(a, "");
+    a.rows = -1;
+    const Result rest = run(a, "");
+    dup2(saved, 0);
+    close(saved);
+    clearerr(stdin);
+    std::remove(path.c_str());
+    EXPECT_EQ(first.matrix, (std::vector<uint64_t>{element("1"), element("2")}));
+    // The empty line is a record of one empty field.
+    EXPECT_EQ(second.matrix, (std::vector<uint64_t>{element("3"), element("4"), MISSING, MISSING}));
+    EXPECT_EQ(rest.matrix, (std::vector<uint64_t>{element("5"), element("6")}));
+}
+
 // Lines longer than the first line buffer, and more lines than the sizing
-// ahead estimated from the first five.
+// ahead estimated from the first five, from a file and through standard
+// input (where the buffer grows and nothing is sized from the file size).
 TEST(CsvLoad, LongLinesAndGrowth) {
     std::string input;
     for (int i = 0; i < 5; ++i) input += "1,2\n";
     std::string wide(1500000, 'w');
     input += "3,\"" + wide + "\"\n";
     for (int i = 0; i < 5000; ++i) input += std::to_string(i) + "," + std::to_string(i) + "\n";
-    Args a;
-    a.lists[1] = {1};
-    a.lists[0] = {2};
-    const Result r = run(a, input);
-    EXPECT_EQ(r.status, 0);
-    ASSERT_EQ(r.matrix_rows, 5006u);
-    ASSERT_EQ(r.strings.size(), 5006u);
-    EXPECT_EQ(r.strings[5], wide);
-    EXPECT_EQ(r.strings[5005], "4999");
-    EXPECT_EQ(r.matrix[5005], element("4999"));
+    for (bool from_stdin : {false, true}) {
+        Args a;
+        a.lists[1] = {1};
+        a.lists[0] = {2};
+        Result r;
+        if (from_stdin) {
+            const std::string path = scratch_file(input);
+            const int saved = dup(0);
+            const int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            dup2(fd, 0);
+            close(fd);
+            clearerr(stdin);
+            a.file = "__stdin__";
+            r = run(a, "");
+            dup2(saved, 0);
+            close(saved);
+            clearerr(stdin);
+            std::remove(path.c_str());
+        } else {
+            r = run(a, input);
+        }
+        EXPECT_EQ(r.status, 0) << from_stdin;
+        ASSERT_EQ(r.matrix_rows, 5006u);
+        ASSERT_EQ(r.strings.size(), 5006u);
+        EXPECT_EQ(r.strings[5], wide);
+        EXPECT_EQ(r.strings[5005], "4999");
+        EXPECT_EQ(r.matrix[5005], element("4999"));
+    }
 }
 
 } // namespace

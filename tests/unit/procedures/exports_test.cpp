@@ -3,6 +3,8 @@
 // array and string copy functions, or the block hand-over query; no BLAS or
 // LAPACK routine is among them (their 32-bit integers are the process's
 // OpenBLAS's, which a 64-bit-integer caller would misread).
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -165,6 +167,21 @@ TEST(Exports, OnlyTheFamilyTable) {
     // The loader's own routines stay inside the library.
     for (const char* name : {"csv_read_line", "csv_record_error", "csv_sa_append"})
         EXPECT_FALSE(names.count(name)) << name;
+}
+
+// The engine core's string copies are there under their C names and behave
+// as the engine's own: at most size - 1 characters and a NUL, the count
+// copied returned.
+TEST(Exports, StringCopiesByName) {
+    void* lib = dlopen(LIBORVIK_PATH, RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using Copy = size_t (*)(char*, const char*, size_t);
+    auto copy = reinterpret_cast<Copy>(dlsym(lib, "g_strlcpy"));
+    ASSERT_NE(copy, nullptr);
+    char buffer[8] = "xxxxxxx";
+    EXPECT_EQ(copy(buffer, "hello", 3), 2u);
+    EXPECT_STREQ(buffer, "he");
+    dlclose(lib);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "exec_context.h"
 #include "hooks.h"
 #include "graphics_bridge.h"
-#include "ovgraphics_stubs.h"
+#include "ovgraphics.h"
 #include "profile_json.h"
 
 // The sizes the save forward hands over, taken on their way to the graphics
@@ -28,13 +28,12 @@ namespace {
 double g_saved_width = 0, g_saved_height = 0;
 }
 
-extern "C" int GUI_SaveLastGraph(const char* file, int unit, double resolution, double width,
-                                 double height) {
+extern "C" int GUI_SaveLastGraph(const char* file, int unit, int dpi, double width, double height) {
     g_saved_width = width;
     g_saved_height = height;
-    using Save = int (*)(const char*, int, double, double, double);
+    using Save = int (*)(const char*, int, int, double, double);
     auto library = reinterpret_cast<Save>(dlsym(RTLD_NEXT, "GUI_SaveLastGraph"));
-    return library ? library(file, unit, resolution, width, height) : 0;
+    return library ? library(file, unit, dpi, width, height) : 0;
 }
 
 namespace {
@@ -134,7 +133,9 @@ TEST(GraphicsBridge, GraphResultsBecomeEngineResults) {
     free(ctx);
 }
 
-TEST(GraphicsBridge, GraphForwardsAnswerWithTheStubLibrary) {
+// The test process never initialises the graphics library, as a terminal
+// program started without a screen: every graph forward answers -721.
+TEST(GraphicsBridge, GraphForwardsAnswerUninitialised) {
     char graph[64] = {};
     const struct {
         const char* forward;
@@ -149,7 +150,7 @@ TEST(GraphicsBridge, GraphForwardsAnswerWithTheStubLibrary) {
         {"gui_requestAddAnnotation", gui_requestAddAnnotation(graph)},
         {"gui_requestSaveGraph", gui_requestSaveGraph("g.png", 1, 96, 4, 6)},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.result, GUI_STUB_RESULT) << c.forward;
+    for (const auto& c : cases) EXPECT_EQ(c.result, GUI_NOT_INITIALISED) << c.forward;
     // plotsave {6, 4}: the command hands over (4, 6); the library gets width
     // 6 and height 4.
     EXPECT_EQ(g_saved_width, 6);
@@ -159,8 +160,8 @@ TEST(GraphicsBridge, GraphForwardsAnswerWithTheStubLibrary) {
     gui_dosWinCloseAll();
     for (int type : {0, 1, 7}) EXPECT_EQ(gui_setCursorType(type), 1);
 
-    // Through the result mapping the stub's answer is the 726 warning, and
-    // the command carries on.
+    // Through the result mapping the answer is the 721 warning, and the
+    // command carries on.
     ExecContext_struct* ctx =
         static_cast<ExecContext_struct*>(calloc(1, sizeof(ExecContext_struct)));
     static std::vector<int> posted;
@@ -169,7 +170,7 @@ TEST(GraphicsBridge, GraphForwardsAnswerWithTheStubLibrary) {
     EXPECT_EQ(map_graph_result(ctx, gui_requestGraph(graph)), 0);
     EXPECT_EQ(map_graph_result(ctx, gui_requestAddCurves(graph)), 0);
     set_fmt_error_hook(nullptr);
-    EXPECT_EQ(posted, (std::vector<int>{726, 726}));
+    EXPECT_EQ(posted, (std::vector<int>{721, 721}));
     free(ctx);
 }
 

@@ -1,0 +1,126 @@
+# The GUI side of the build: one find_package for every Qt module that the
+# window programs use, and the helpers that make a GUI target, the Qt Test
+# executables and the screen tests. moc, rcc and uic run for GUI targets
+# only (orvik_gui_target); the engine links no Qt module.
+set(ORVIK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+find_package(Qt5 5.15 REQUIRED COMPONENTS
+  Core Gui Widgets Svg PrintSupport Network Sql Test Help Charts DataVisualization OpenGL
+  X11Extras Xml)
+find_package(QScintilla REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+
+# The window programs and their tests are built in the plain build; the
+# sanitizer builds build the graphics library (the terminal programs link it)
+# and skip the widgets.
+if(ORVIK_SANITIZE OR ORVIK_TSAN OR ORVIK_FUZZ)
+  set(ORVIK_GUI_PROGRAMS OFF)
+else()
+  set(ORVIK_GUI_PROGRAMS ON)
+endif()
+
+# The Qt headers most GUI sources read, precompiled once per target.
+set(ORVIK_QT_PCH
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QVariant>
+  <QtGui/QColor> <QtGui/QImage> <QtWidgets/QWidget> <QtWidgets/QApplication>
+  <QtWidgets/QMainWindow>)
+
+# orvik_gui_target(TARGET [NO_PCH] [PCH header...]) switches moc, rcc and uic
+# on for a target and gives it a precompiled header of the Qt headers
+# (ORVIK_QT_PCH unless PCH names others; none for a target of one source,
+# where it would cost more than it saves).
+function(orvik_gui_target target)
+  cmake_parse_arguments(ARG "NO_PCH" "" "PCH" ${ARGN})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+  if(ARG_NO_PCH)
+    return()
+  endif()
+  if(NOT ARG_PCH)
+    set(ARG_PCH ${ORVIK_QT_PCH})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  orvik_pch_ccache(${target})
+endfunction()
+
+# orvik_qt_tests(KIND AREA_DIR LIBS...) makes the Qt Test executable of one
+# test area, tests/KIND/AREA/*_test.cpp, and registers each test function as
+# the CTest test KIND.AREA.Class.function, run under QT_QPA_PLATFORM=offscreen.
+# Each file declares its test classes with ORVIK_QT_TEST (tests/qt/qttest.h);
+# the functions are listed by the executable itself after every build.
+function(orvik_qt_tests kind area_dir)
+  get_filename_component(area ${area_dir} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${area_dir}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target qt_${kind}_${area})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE orvik_qttest_main ${ARGN})
+  orvik_gui_target(${target} NO_PCH)
+  target_precompile_headers(${target} REUSE_FROM qt_test_pch)
+  orvik_pch_ccache(${target})
+  set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${area})
+  file(MAKE_DIRECTORY ${workdir})
+  target_compile_definitions(${target} PRIVATE ORVIK_TEST_BINARY_DIR="${workdir}"
+                                               ORVIK_TEST_SOURCE_DIR="${area_dir}")
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DPREFIX=${kind}.${area}
+            -DWORKDIR=${workdir} -DOUT=${listing} -P ${ORVIK_CMAKE_DIR}/qt_test_list.cmake
+    BYPRODUCTS ${listing} VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${listing}\")\n  include(\"${listing}\")\nelse()\n"
+    "  add_test(${kind}.${area}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# orvik_screen_test(NAME COMMAND program args...)
+# orvik_screen_test(NAME SOURCES file.cpp... [LIBS library...])
+# registers the screen test screens.NAME: the command (a script that uses the
+# shell helpers, or the program built from SOURCES with the C++ helpers of
+# tests/screens/lib/screentest.h) runs on an X server of its own (Xvfb,
+# 1600x1000, 24 bits; tests/screens/lib/xvfb-test) with real key and mouse
+# events sent by xdotool, and leaves its pictures in build/screens/. It sees
+#   ORVIK_BIN_DIR       the programs (build/bin)
+#   ORVIK_SCREENS_DIR   where its PNGs go (build/screens)
+#   ORVIK_SCREEN_LIB    the shell helpers (tests/screens/lib/screen.sh)
+#   ORVIK_SCREEN_REFS   the reference pictures (tests/screens/refs)
+#   ORVIK_SCREEN_WORK   a scratch folder of its own
+# and Mesa's software OpenGL.
+function(orvik_screen_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND;SOURCES;LIBS" ${ARGN})
+  if(ARG_SOURCES)
+    add_executable(screen_${name} ${ARG_SOURCES})
+    target_link_libraries(screen_${name} PRIVATE orvik_screentest ${ARG_LIBS})
+    orvik_gui_target(screen_${name} NO_PCH)
+    set(ARG_COMMAND $<TARGET_FILE:screen_${name}>)
+  endif()
+  set(work ${CMAKE_BINARY_DIR}/tests/screens/work/${name})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME screens.${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/screens/lib/xvfb-test ${ARG_COMMAND}
+    WORKING_DIRECTORY ${work})
+  set_tests_properties(screens.${name} PROPERTIES LABELS screens TIMEOUT 120
+    ENVIRONMENT "ORVIK_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};ORVIK_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens;ORVIK_SCREEN_LIB=${CMAKE_SOURCE_DIR}/tests/screens/lib/screen.sh;ORVIK_SCREEN_REFS=${CMAKE_SOURCE_DIR}/tests/screens/refs;ORVIK_SCREEN_WORK=${work};LIBGL_ALWAYS_SOFTWARE=1;QT_QPA_PLATFORM=xcb")
+endfunction()
+
+# orvik_no_qt_check(DIR): the code below DIR includes no Qt header. Every
+# build checks the #include lines of its files (the build fails otherwise);
+# the test build.DIR_no_qt checks what the compiler actually read for each of
+# its objects and the include paths it was given.
+function(orvik_no_qt_check dir)
+  set(checker ${CMAKE_SOURCE_DIR}/scripts/check-no-qt)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*)
+  set(stamp ${CMAKE_BINARY_DIR}/${dir}_no_qt.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${checker} sources ${CMAKE_SOURCE_DIR}/${dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} ${checker}
+    COMMENT "Checking that ${dir}/ includes no Qt header" VERBATIM)
+  add_custom_target(${dir}_no_qt ALL DEPENDS ${stamp})
+  add_test(NAME build.${dir}_no_qt
+    COMMAND ${checker} build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/${dir})
+  set_tests_properties(build.${dir}_no_qt PROPERTIES LABELS build TIMEOUT 120)
+endfunction()

@@ -1,0 +1,21 @@
+# Run after each build of a Qt Test executable: asks it for its test
+# functions ("--list": one "Class.function" a line) and writes the CTest
+# file that registers each as PREFIX.Class.function.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${EXE} --list
+  OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${EXE} --list failed: ${rc}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)$")
+    continue()
+  endif()
+  set(test "${PREFIX}.${line}")
+  string(APPEND content
+    "add_test([=[${test}]=] [=[${EXE}]=] [=[${CMAKE_MATCH_1}]=] [=[${CMAKE_MATCH_2}]=])\n"
+    "set_tests_properties([=[${test}]=] PROPERTIES LABELS qt TIMEOUT 60 "
+    "WORKING_DIRECTORY [=[${WORKDIR}]=] ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+endforeach()
+file(WRITE ${OUT} "${content}")

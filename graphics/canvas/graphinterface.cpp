@@ -1,0 +1,174 @@
+// The flat graph interface for hosts without widgets of their own: one
+// container window of graphs per process, kept off screen, built up by
+// successive calls and written to a file by GUI_SaveLastGraph.
+//
+// Qt ends the process when it cannot open its platform (no display), so
+// GUI_InitApplication asks whether it can before making the application
+// object; without a screen the library stays uninitialised and every graph
+// call answers GUI_NOT_INITIALISED.
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <clocale>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "canvas/graphicscontainer.h"
+#include "canvas/screenprobe.h"
+#include "ovgraphics.h"
+
+namespace {
+
+struct InterfaceState {
+    std::recursive_mutex apiMutex;
+    GraphicsContainer* graphContainer = nullptr;
+    bool initAttempted = false;
+    bool initialised = false;
+    bool ownsApplication = false;
+    // The application object keeps references to its argument count and
+    // vector for its whole life: a private copy, so that the host's own
+    // vector is never changed by the options Qt takes out of it.
+    int argc = 0;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    QApplication* application = nullptr;
+};
+
+InterfaceState& state() {
+    static InterfaceState s;
+    return s;
+}
+
+void deleteContainer(InterfaceState& s) {
+    delete s.graphContainer;
+    s.graphContainer = nullptr;
+}
+
+QString localText(const char* text) {
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+} // namespace
+
+extern "C" {
+
+int GUI_InitApplication(int* argc, char** argv) {
+    InterfaceState& s = state();
+    if (s.initAttempted) return 0;
+    s.initAttempted = true;
+    if (QCoreApplication::instance()) {
+        // The host's application object serves when it can make widgets.
+        s.initialised = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        return 0;
+    }
+    const int count = argc && argv ? *argc : 0;
+    const ovgraphics::ScreenProbe probe = ovgraphics::probeScreen(count, argv);
+    if (!probe.available) return 0;
+    for (int i = 0; i < count && argv[i]; ++i) s.args.emplace_back(argv[i]);
+    if (s.args.empty()) s.args.emplace_back("orvik");
+    for (std::string& a : s.args) s.argv.push_back(a.data());
+    s.argv.push_back(nullptr);
+    s.argc = static_cast<int>(s.args.size());
+    // The application object sets the process's locale from the environment;
+    // the engine formats and reads numbers in the locale it started with.
+    const std::string locale = setlocale(LC_ALL, nullptr);
+    s.application = new QApplication(s.argc, s.argv.data());
+    setlocale(LC_ALL, locale.c_str());
+    s.initialised = true;
+    s.ownsApplication = true;
+    return 0;
+}
+
+int GUI_QuitApplication(void) {
+    InterfaceState& s = state();
+    std::lock_guard lock(s.apiMutex);
+    deleteContainer(s);
+    if (s.initialised && s.ownsApplication && s.application) {
+        delete s.application;
+        s.application = nullptr;
+    }
+    return 0;
+}
+
+int GUI_AddGraph(void* graph) {
+    InterfaceState& s = state();
+    if (!s.initialised) return GUI_NOT_INITIALISED;
+    std::lock_guard lock(s.apiMutex);
+    if (!s.graphContainer) {
+        s.graphContainer = new GraphicsContainer;
+        s.graphContainer->setAttribute(Qt::WA_DontShowOnScreen);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        s.graphContainer->setGeometry(screen ? QRect(QPoint(0, 0), screen->size())
+                                             : QRect(0, 0, 1920, 1080));
+        s.graphContainer->show();
+    }
+    // Without a record there is no graph type and so no window kind.
+    if (!graph) return 1;
+    // The graph windows of the record's kind are made by the canvas; until a
+    // record's curves are read its graph is an empty canvas.
+    if (s.graphContainer->isEmpty()) s.graphContainer->create2DView();
+    return 0;
+}
+
+int GUI_AddCurveToLastGraph(void* graph) {
+    InterfaceState& s = state();
+    if (!s.initialised) return GUI_NOT_INITIALISED;
+    std::lock_guard lock(s.apiMutex);
+    // No window takes further curves yet: every record starts a graph.
+    return GUI_AddGraph(graph);
+}
+
+int GUI_AddGraphAnnotation(void*) {
+    InterfaceState& s = state();
+    if (!s.initialised) return GUI_NOT_INITIALISED;
+    std::lock_guard lock(s.apiMutex);
+    if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
+    if (s.graphContainer->isEmpty()) return GUI_INCOMPATIBLE_GRAPH;
+    // No annotation item is made from a record yet: the call ran and made
+    // nothing.
+    return 1;
+}
+
+int GUI_SaveLastGraph(const char* file, int units, int dpi, double width, double height) {
+    InterfaceState& s = state();
+    if (!s.initialised) return GUI_NOT_INITIALISED;
+    std::lock_guard lock(s.apiMutex);
+    if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
+    return s.graphContainer->saveToFile(localText(file), width, height, units, dpi).isEmpty() ? 0
+                                                                                              : 1;
+}
+
+int GUI_ExistingCurveCount(void*) {
+    InterfaceState& s = state();
+    if (!s.initialised) return GUI_NOT_INITIALISED;
+    std::lock_guard lock(s.apiMutex);
+    if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
+    // No window takes a record's curves yet, so none count.
+    return 0;
+}
+
+int GUI_ClearGraphList(void) {
+    InterfaceState& s = state();
+    if (!s.initialised) return GUI_NOT_INITIALISED;
+    std::lock_guard lock(s.apiMutex);
+    deleteContainer(s);
+    return 0;
+}
+
+int GUI_ApplyGraphPreferences(void*, const char* profile, int) {
+    InterfaceState& s = state();
+    if (!s.initialised) return GUI_NOT_INITIALISED;
+    // No graph profiles are stored yet: a named one is unknown, and no graph
+    // type has a default one.
+    return profile && profile[0] ? GUI_UNKNOWN_PROFILE : -1;
+}
+
+int GUI_CloseAllGraphs(void) {
+    return GUI_ClearGraphList();
+}
+
+} // extern "C"

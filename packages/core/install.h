@@ -1,0 +1,58 @@
+// Installation of one package from a zip archive.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace ovpkg {
+
+// Reads the archive twice: the first reading finds the metadata (a root
+// package.json, one inside a single top-level folder, or legacy XML), the
+// second extracts every safe entry that suits this platform into the
+// package's directory (the home directory when there is no metadata), with
+// the files the metadata lists as dynamic libraries going to <home>/dlib.
+// Every step is one line on info, every failure one line on error.
+class Install : public QObject {
+    Q_OBJECT
+
+  public:
+    enum InstallStatus : quint32 {
+        Idle = 0,
+        Success = 1,
+        NotFound = 2,
+        UnsupportedFile = 3,
+        OpenFailed = 4,
+        ReadError = 6,
+        WriteError = 7,
+        NameError = 8,
+    };
+
+    Install(const QString& packageDirectory, const QString& homeDirectory,
+            QObject* parent = nullptr);
+
+    // Installs a ".zip" path (suffix in any case); a ".json" path does
+    // nothing (status Idle), any other suffix is refused silently. The
+    // installed package's name, or empty.
+    QString install(const QString& path);
+    // The package's name; empty on failure and after an extraction without
+    // metadata.
+    QString installArchive(const QString& path);
+    InstallStatus status() const { return status_; }
+
+    // Legacy XML metadata to package.json text: the last "name" element names
+    // the package, every "source" element adds a source. Empty when no name
+    // was read. A reader error is reported on error; what was read stands.
+    QByteArray convertLegacyXml(const QByteArray& xml);
+
+  signals:
+    void info(const QString& info);
+    void error(const QString& error);
+
+  private:
+    QString packageDirectory_;
+    QString homeDirectory_;
+    InstallStatus status_ = Idle;
+};
+
+} // namespace ovpkg

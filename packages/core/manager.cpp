@@ -1,0 +1,355 @@
+// The engine's headers come before Qt's: one of their records has a member
+// named like a Qt keyword macro.
+#include "enorvik.h"
+
+#include "manager.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSharedData>
+
+#include <cstring>
+
+#include "entry_rules.h"
+#include "install.h"
+
+namespace ovpkg {
+
+class ManagerData : public QSharedData {
+  public:
+    QString home;
+    QString packageDirectory;
+    QList<Package> packages;
+};
+
+namespace {
+
+// The engine's resetsourcepaths takes one operand and hands it back
+// unchanged, so it is called with a dummy one and its result dropped.
+constexpr const char* RESET_SOURCE_PATHS = "call resetsourcepaths(0);";
+
+QString lcoName(const QString& name) {
+    return name + QStringLiteral(".lco");
+}
+
+// The quoted words of the lib statement carry no escapes: a path with a
+// quotation mark, a backslash or a control character cannot be passed
+// through them unchanged.
+bool quotable(const QString& path) {
+    for (const QChar c : path)
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+// Restores the process's working directory on every way out of a rebuild.
+class WorkingDirectoryGuard {
+  public:
+    WorkingDirectoryGuard() : saved_(QDir::currentPath()) {}
+    ~WorkingDirectoryGuard() { QDir::setCurrent(saved_); }
+    WorkingDirectoryGuard(const WorkingDirectoryGuard&) = delete;
+    WorkingDirectoryGuard& operator=(const WorkingDirectoryGuard&) = delete;
+
+  private:
+    QString saved_;
+};
+
+} // namespace
+
+Manager::Manager(QObject* parent) : QObject(parent), d(new ManagerData) {
+    if (WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("__ovpkg__")) {
+        const char* configured = wh->info ? wh->info->package_dir : nullptr;
+        QString directory = configured ? QString::fromUtf8(configured) : QString();
+        if (!directory.isEmpty() && QDir::isRelativePath(directory))
+            directory = QFileInfo(directory).absoluteFilePath();
+        setPackageDirectory(directory);
+        ORVIK_FreeWorkspace(wh);
+    }
+    char home[2048];
+    std::memset(home, 0, sizeof home);
+    get_home_dir(home);
+    d->home = QDir::toNativeSeparators(QString::fromLocal8Bit(home));
+}
+
+Manager::Manager(const Manager& other) : QObject(nullptr), d(other.d) {}
+
+Manager& Manager::operator=(const Manager& other) {
+    d = other.d;
+    return *this;
+}
+
+Manager::~Manager() = default;
+
+QString Manager::packageDirectory() const {
+    return d->packageDirectory;
+}
+
+void Manager::setPackageDirectory(const QString& path) {
+    d->packageDirectory = QDir::toNativeSeparators(path);
+    emit info(QStringLiteral("Package path located: %1").arg(d->packageDirectory));
+    rescan();
+}
+
+QDir Manager::makePackageDir(const QString& name, const QString& subdirectory) {
+    QDir dir(d->packageDirectory);
+    if (!dir.exists()) dir.mkpath(QStringLiteral("."));
+    auto enter = [this, &dir](const QString& part, const QString& where) {
+        if (dir.cd(part)) return true;
+        if (dir.mkdir(part) && dir.cd(part)) return true;
+        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
+                       .arg(QDir::toNativeSeparators(part), where));
+        return false;
+    };
+    if (!name.isEmpty() && !enter(name, dir.absolutePath())) return QDir::temp();
+    if (!subdirectory.isEmpty() && !enter(subdirectory, dir.absolutePath())) return QDir::temp();
+    return dir;
+}
+
+void Manager::rescan() {
+    d->packages.clear();
+    // Without a package directory there are no installed packages; the
+    // working directory is not scanned in its place.
+    if (d->packageDirectory.isEmpty()) return;
+    const QDir dir = makePackageDir();
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& entry : entries) {
+        const QString json =
+            QDir(dir.absoluteFilePath(entry)).absoluteFilePath(QStringLiteral("package.json"));
+        if (!QFileInfo::exists(json)) {
+            emit warning(
+                QStringLiteral("File package.json is missing from ORVIK packages directory: %1")
+                    .arg(entry));
+            continue;
+        }
+        const Package package = Package::fromFile(json);
+        // The record's name addresses the package's directory later on (for
+        // removal above all), so it must name exactly one directory.
+        if (!package.isValid() || !isUsablePackageName(package.name())) {
+            emit warning(
+                QStringLiteral("Found invalid package in ORVIK packages directory: %1").arg(entry));
+            continue;
+        }
+        d->packages.append(package);
+    }
+}
+
+void Manager::list() {
+    emit info(QStringLiteral("Found %1 installed packages").arg(d->packages.size()));
+    for (const Package& package : d->packages)
+        emit info(QStringLiteral("\t%1 : %2").arg(package.name(), package.version()));
+}
+
+Package Manager::findPackage(const QString& name) const {
+    for (const Package& package : d->packages)
+        if (package.name().compare(name, Qt::CaseInsensitive) == 0) return package;
+    Package missing(name, QStringLiteral("0.0.0"));
+    missing.invalidate();
+    return missing;
+}
+
+QList<Package> Manager::packageInfo(const QStringList& names) const {
+    QList<Package> records;
+    for (const QString& name : names) records.append(findPackage(name));
+    return records;
+}
+
+bool Manager::requirePackageDirectory() {
+    if (!d->packageDirectory.isEmpty()) return true;
+    emit error(QStringLiteral("No package directory is configured"));
+    return false;
+}
+
+bool Manager::remove(const QString& name) {
+    if (!requirePackageDirectory()) return false;
+    const Package package = findPackage(name);
+    if (!package.isValid()) {
+        emit error(QStringLiteral("Package '%1' not found").arg(name));
+        return false;
+    }
+    const QString recorded = package.name();
+    const QString root = QDir::cleanPath(QDir(d->packageDirectory).absolutePath());
+    const QString expected = QDir(root).absoluteFilePath(recorded);
+    const QDir dir = makePackageDir(recorded);
+    // Only the package's own directory is removed: never the package
+    // directory itself, nothing beside it, and not the temporary directory
+    // that a failed directory creation hands back.
+    const bool own = isUsablePackageName(recorded) &&
+                     QDir::cleanPath(dir.absolutePath()) == QDir::cleanPath(expected);
+    if (!own || !QDir(dir).removeRecursively())
+        emit warning(QStringLiteral("Could not fully remove package '%1' directory: %2")
+                         .arg(recorded, own ? dir.absolutePath() : expected));
+    else
+        emit info(QStringLiteral("Successfully removed directory for package %1").arg(recorded));
+
+    QDir dlib(d->home);
+    if (!dlib.cd(QStringLiteral("dlib"))) {
+        emit error(
+            QStringLiteral("ORVIK Home is either incorrectly specified or corrupt. Could not "
+                           "'cd' to 'dlib' directory: %1")
+                .arg(dlib.absolutePath()));
+        return false;
+    }
+    for (const QString& file : package.dlibs()) {
+        // A dynamic library is named by its file name alone; anything that
+        // could reach outside dlib is not deleted.
+        const bool plain = isUsablePackageName(file);
+        if (plain && dlib.remove(file))
+            emit info(
+                QStringLiteral("[2/2] Successfully removed dlibrary for package %1").arg(recorded));
+        else
+            emit warning(
+                QStringLiteral("[2/2] Could not find dlibrary '%1' for package '%2'. Ignoring")
+                    .arg(file, recorded));
+    }
+    return true;
+}
+
+bool Manager::remove(const QStringList& names) {
+    bool result = true;
+    for (const QString& name : names) {
+        if (!result) break;
+        result = remove(name);
+    }
+    return result;
+}
+
+QStringList Manager::sourcePaths(const Package& package, const QDir& src) {
+    QStringList paths;
+    for (const QString& source : package.sources()) {
+        const SanitizedPath sanitized = sanitizeEntryPath(source);
+        const bool relative = !source.startsWith(QLatin1Char('/')) &&
+                              !source.startsWith(QLatin1Char('\\')) && sanitized.safe;
+        const ContainedPath contained = containEntry(src, source);
+        if (!relative || !contained.inside ||
+            QDir::cleanPath(contained.destination) == QDir::cleanPath(src.absolutePath())) {
+            emit warning(QStringLiteral(
+                             "Source '%1' of package '%2' lies outside its src directory. Ignoring")
+                             .arg(source, package.name()));
+            continue;
+        }
+        paths.append(contained.destination);
+    }
+    return paths;
+}
+
+QString Manager::installPackage(const QString& archivePath, bool build) {
+    if (!requirePackageDirectory()) return QString();
+    Install installer(makePackageDir().absolutePath(), QDir(d->home).absolutePath(), nullptr);
+    connect(&installer, &Install::info, this, &Manager::info);
+    connect(&installer, &Install::error, this, &Manager::error);
+    const QString name = installer.install(archivePath);
+    if (name.isEmpty()) return QString();
+
+    rescan();
+    const Package package = findPackage(name);
+    if (!package.isValid()) {
+        emit error(QStringLiteral("Could not locate installed package %1").arg(name));
+        return QString();
+    }
+    const QString recorded = package.name();
+    QFile index(
+        makePackageDir(recorded, QStringLiteral("lib")).absoluteFilePath(lcoName(recorded)));
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        emit error(QStringLiteral("Could not open/create file '%1'").arg(index.fileName()));
+        return QString();
+    }
+    const QDir src = makePackageDir(recorded, QStringLiteral("src"));
+    index.resize(0);
+    index.write(QStringLiteral("/*\n** Package: %1\n** Version: %2\n** Author: %3\n** "
+                               "Description: %4\n*/\n\n")
+                    .arg(recorded, package.version(), package.author(), package.description())
+                    .toUtf8());
+    for (const QString& path : sourcePaths(package, src))
+        index.write(QStringLiteral("%1\n").arg(path).toLocal8Bit());
+    index.close();
+
+    if (build) buildPackageLibrary(name);
+    return name;
+}
+
+QStringList Manager::install(const QStringList& archivePaths) {
+    if (!requirePackageDirectory()) return QStringList();
+    QStringList installed;
+    for (const QString& path : archivePaths) {
+        const QString name = installPackage(path, false);
+        if (!name.isEmpty()) installed.append(name);
+    }
+    rescan();
+    buildPackageLibraries(installed);
+    return installed;
+}
+
+bool Manager::buildPackageLibraries(const QStringList& names) {
+    if (names.isEmpty()) return true;
+    if (!requirePackageDirectory()) return false;
+    WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("__ovpkg");
+    if (!wh) {
+        emit error(QStringLiteral("Could not create workspace"));
+        return false;
+    }
+    const WorkingDirectoryGuard cwd;
+    for (const QString& name : names) {
+        const Package package = findPackage(name);
+        emit info(QStringLiteral("Building package %1...").arg(name));
+        if (!package.isValid()) {
+            emit error(QStringLiteral("Could not locate installed package %1").arg(name));
+            ORVIK_FreeWorkspace(wh);
+            return false;
+        }
+        const QString recorded = package.name();
+        const QDir lib = makePackageDir(recorded, QStringLiteral("lib"));
+        const QDir src = makePackageDir(recorded, QStringLiteral("src"));
+        QDir::setCurrent(src.absolutePath());
+
+        const QString index = lib.absoluteFilePath(lcoName(recorded));
+        QString command = QStringLiteral("print \"Resetting source paths\";") +
+                          QLatin1String(RESET_SOURCE_PATHS) + QStringLiteral("sysstate(22,0);");
+        bool compilable = quotable(index);
+        for (const QString& path : sourcePaths(package, src)) {
+            compilable = compilable && quotable(path);
+            command += QStringLiteral("lib \"%1\" \"%2\" -leavepath;").arg(index, path);
+        }
+        ProgramHandle_struct* ph =
+            compilable ? ORVIK_CompileString(wh, command.toLocal8Bit().constData(), 0, 0) : nullptr;
+        if (!ph) {
+            ORVIK_FreeWorkspace(wh);
+            emit error(
+                QStringLiteral("Could not refresh (compile) library for package '%1'").arg(name));
+            return false;
+        }
+        if (ORVIK_Execute(ph) != 0) {
+            ORVIK_FreeProgram(ph);
+            ORVIK_FreeWorkspace(wh);
+            emit error(
+                QStringLiteral("Could not refresh (execute) library for package '%1'").arg(name));
+            return false;
+        }
+        ORVIK_FreeProgram(ph);
+        emit info(QStringLiteral("Successfully built package %1").arg(name));
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ORVIK_FreeWorkspace(wh);
+    return true;
+}
+
+bool Manager::buildPackageLibrary(const QString& name) {
+    return buildPackageLibraries(QStringList{name});
+}
+
+void Manager::setOutputHook(OutputHook hook) {
+    set_output_hook(hook);
+}
+void Manager::setErrorHook(OutputHook hook) {
+    set_error_hook(hook);
+}
+void Manager::setFormattedErrorHook(FormattedErrorHook hook) {
+    set_fmt_error_hook(hook);
+}
+
+Search::Search(QObject* parent) : QObject(parent) {}
+
+} // namespace ovpkg

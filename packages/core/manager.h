@@ -1,0 +1,85 @@
+// The package manager that the IDE's installation wizard and ovpkg share:
+// finds the package and home directories through the engine, keeps the list
+// of installed packages, installs, lists, describes and removes them, and
+// rebuilds their library index files in a private engine workspace.
+#pragma once
+
+#include <QDir>
+#include <QList>
+#include <QObject>
+#include <QSharedDataPointer>
+#include <QString>
+#include <QStringList>
+
+#include "package.h"
+
+struct formatted_error;
+
+namespace ovpkg {
+
+class ManagerData;
+
+class Manager : public QObject {
+    Q_OBJECT
+
+  public:
+    using OutputHook = void (*)(const char* text);
+    using FormattedErrorHook = void (*)(const formatted_error* record);
+
+    // Reads PACKAGEDIR from the configuration through a temporary workspace
+    // (a relative value is made absolute here, before any rebuild moves the
+    // working directory), the home directory from the engine, and scans the
+    // installed packages.
+    explicit Manager(QObject* parent = nullptr);
+    Manager(const Manager& other);
+    Manager& operator=(const Manager& other);
+    ~Manager() override;
+
+    QString packageDirectory() const;
+    void setPackageDirectory(const QString& path);
+    void rescan();
+    void list();
+    // The installed package of that name (letter case ignored), else an
+    // invalid record carrying the name and version "0.0.0".
+    Package findPackage(const QString& name) const;
+    QList<Package> packageInfo(const QStringList& names) const;
+    bool remove(const QString& name);
+    bool remove(const QStringList& names);
+    QString installPackage(const QString& archivePath, bool build);
+    QStringList install(const QStringList& archivePaths);
+    bool buildPackageLibraries(const QStringList& names);
+    bool buildPackageLibrary(const QString& name);
+    // The package directory, a package's directory or a subdirectory of it,
+    // created when missing; the system's temporary directory when it cannot be.
+    QDir makePackageDir(const QString& name = QString(), const QString& subdirectory = QString());
+
+    // The engine's hooks of the calling thread, for the output of rebuilds.
+    static void setOutputHook(OutputHook hook);
+    static void setErrorHook(OutputHook hook);
+    static void setFormattedErrorHook(FormattedErrorHook hook);
+
+  signals:
+    void info(const QString& info);
+    void error(const QString& error);
+    void warning(const QString& warning);
+    void readError(const QString& error);
+    void writeError(const QString& error);
+
+  private:
+    bool requirePackageDirectory();
+    // The package's sources that name files inside its src directory, as
+    // absolute paths; the others are reported and left out.
+    QStringList sourcePaths(const Package& package, const QDir& src);
+
+    QSharedDataPointer<ManagerData> d;
+};
+
+// Offers no search yet: the front ends know the class by name.
+class Search : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit Search(QObject* parent = nullptr);
+};
+
+} // namespace ovpkg

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""orvikprof over collector files: real ones that profrun writes (compared
+with the independent reader of profile_reader.py) and hand-written ones whose
+reports are worked out by hand.
+
+    orvikprof_test.py ORVIKPROF PROFRUN TERMINAL_TESTS_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import profile_reader  # noqa: E402
+
+ORVIKPROF = PROFRUN = TESTS = None
+
+EQUALS = "=" * 78
+DASHES = "-" * 78
+PROC_HEAD = ["", "      exclusive       total           times       procedure",
+             "      time            time            called      name", DASHES]
+LINE_HEAD = ["", "        time         count   line   file", DASHES]
+
+
+def proc_row(exclusive_us, total_us, calls, name):
+    return "%14.6f  %14.6f  %12.0f      %s" % (exclusive_us / 1e6, total_us / 1e6, calls, name)
+
+
+def line_row(time_us, count, line, name):
+    return "%14.6f  %10.0f  %5d   %s" % (time_us / 1e6, count, line, name)
+
+
+def text(lines):
+    return "".join(line + "\n" for line in lines)
+
+
+# main calls f three times from line 2, each call 10 microseconds long.
+THREE_CALLS = """! file 1 /p/a.ov
++ (main)  0
+. 1 1 0
+. 1 2 100
++ f 200
+. 1 9 200
+- f 210
+. 1 2 210
++ f 300
+. 1 9 300
+- f 310
+. 1 2 310
++ f 400
+. 1 9 400
+- f 410
+. 1 2 410
+. 1 3 500
+- (main)  1000
+"""
+THREE_CALLS_PROCS = [proc_row(970, 1000, 1, "(main)"), proc_row(30, 30, 3, "f")]
+THREE_CALLS_LINES = [line_row(500, 1, 3, "/p/a.ov"), line_row(400, 1, 2, "/p/a.ov")]
+
+NAMES = """! file 1 /p/b.ov
++ (main)  0
+. 1 1 0
+. 1 2 10
++ Beta 20
+- Beta 50
+. 1 2 50
+. 1 3 60
++ alpha 70
+- alpha 80
+. 1 3 80
+- (main)  100
+"""
+
+
+class Reports(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.realpath(tempfile.mkdtemp(prefix="orvikprof."))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def write(self, name, contents):
+        with open(os.path.join(self.dir, name), "w") as f:
+            f.write(contents)
+
+    def run_prof(self, *args):
+        r = subprocess.run([ORVIKPROF, *args], cwd=self.dir, capture_output=True, text=True,
+                           timeout=60)
+        return r.stdout, r.stderr, r.returncode
+
+    def test_defaults_and_counts(self):
+        self.write("three.oco", THREE_CALLS)
+        out, err, rc = self.run_prof("three.oco")
+        self.assertEqual((err, rc), ("", 0))
+        self.assertEqual(out, text([EQUALS, "   Program file:        /p/a.ov",
+                                    "   Collector data file: three.oco", EQUALS] + PROC_HEAD +
+                                   THREE_CALLS_PROCS + LINE_HEAD + THREE_CALLS_LINES + [""]))
+
+    def test_flags_and_orders(self):
+        self.write("names.oco", NAMES)
+        self.write("three.oco", THREE_CALLS)
+        # By name, ascending, without regard to case: "(" sorts first.
+        out, _, rc = self.run_prof("-p", "-h", "-sp", "pa", "names.oco")
+        self.assertEqual((out, rc), (text([proc_row(60, 100, 1, "(main)"), proc_row(10, 10, 1, "alpha"),
+                                           proc_row(30, 30, 1, "Beta")]), 0))
+        # -help holds "h", "l" and "p": both reports, no headers.
+        out, _, _ = self.run_prof("-help", "three.oco")
+        self.assertEqual(out, text(THREE_CALLS_PROCS + THREE_CALLS_LINES))
+        # Lines by line number ascending; calls descending.
+        out, _, _ = self.run_prof("-h", "-sl", "la", "-sp", "c", "three.oco")
+        self.assertEqual(out, text(list(reversed(THREE_CALLS_PROCS)) + list(reversed(THREE_CALLS_LINES))))
+        out, _, _ = self.run_prof("-l", "three.oco")
+        self.assertEqual(out, text(LINE_HEAD + THREE_CALLS_LINES + [""]))
+
+    def test_two_files_and_files_without_procedures(self):
+        self.write("three.oco", THREE_CALLS)
+        self.write("xoco", "! file 1 /p/c.ov\n. 1 1 5\n. 1 2 9\n- g 12\n")
+        out, _, rc = self.run_prof("three.oco", "xoco")
+        first = [EQUALS, "   Program file:        /p/a.ov", "   Collector data file: three.oco",
+                 EQUALS] + PROC_HEAD + THREE_CALLS_PROCS + LINE_HEAD + THREE_CALLS_LINES + [""]
+        second = [EQUALS, "   Program file:        /p/c.ov", "   Collector data file: xoco",
+                  EQUALS] + PROC_HEAD + LINE_HEAD + [line_row(4, 1, 1, "/p/c.ov"),
+                                                      line_row(0, 1, 2, "/p/c.ov"), ""]
+        self.assertEqual((out, rc), (text(first + second), 0))
+
+    def test_refusals(self):
+        self.write("good.oco", THREE_CALLS)
+        self.write("bad.OCO", THREE_CALLS)
+        cases = (
+            (("bad.OCO", "good.oco"), "Error: Incorrect file type: bad.OCO. orvikprof acts on files "
+                                      "ending in .oco created by profrun.\n"),
+            (("missing.oco",), "Error: Cannot open file: missing.oco\n"),
+            (("-sp",), "Illegal argument: -sp (null)\n"),
+            (("-sl", "dtfcla", "good.oco"), "Illegal argument: -sl dtfcla\n"),
+        )
+        for args, message in cases:
+            self.assertEqual(self.run_prof(*args), ("", message, 1), args)
+
+    def test_usage(self):
+        out, err, rc = self.run_prof()
+        lines = err.split("\n")
+        self.assertEqual((out, rc), ("", 1))
+        self.assertEqual(lines[0], "")
+        body = lines[lines.index("Usage: orvikprof [flags] profile_data_file ..."):]
+        order_tail = ["                a     ascending order",
+                      "                d     descending order (default)", "",
+                      "                Columns are sorted all ascending or all descending."]
+        self.assertEqual(body, [
+            "Usage: orvikprof [flags] profile_data_file ...", "",
+            "          -p         # profile procedure calls",
+            "          -l         # profile by line numbers",
+            "          -h         # suppress headers", "",
+            "          -sp order  # procedure call sort order where order",
+            "                     # contains one or more of the folllowing:", "",
+            "                e     exclusive time", "                t     total time",
+            "                c     number of times called", "                p     procedure name", ""]
+            + order_tail + ["",
+                            "          -sl order  # line number sort order where order",
+                            "                     # contains one or more of the folllowing:", "",
+                            "                t     time spent on line",
+                            "                c     number of times line was executed",
+                            "                f     file name", "                l     line number", ""]
+            + order_tail + ["", "       The default, with no flags is:  -pl -sp dep -sl dtf", "", ""])
+
+    def test_real_collector_files(self):
+        programs = {
+            "calls.ov": open(os.path.join(TESTS, "profile_calls.ov")).read(),
+            "recursion.ov": open(os.path.join(TESTS, "recursion.ov")).read(),
+            "inner.ov": "proc (1) = sq(x);\n    retp(x*x);\nendp;\nprint sq(3);\n",
+            "outer.ov": "proc (1) = add1(x);\n    retp(x + 1);\nendp;\nprint add1(1);\nrun inner.ov;\n",
+            "threads.ov": "proc (1) = work(i);\n    retp(i*2);\nendp;\nx = zeros(8, 1);\n"
+                          "threadfor i (1, 8, 1);\n    x[i] = work(i);\nthreadendfor;\nprint sumc(x);\n",
+        }
+        for name, source in programs.items():
+            self.write(name, source)
+        collected = []
+        for name in ("calls.ov", "recursion.ov", "outer.ov", "threads.ov"):
+            r = subprocess.run([PROFRUN, "-b", name], cwd=self.dir, capture_output=True, text=True,
+                               timeout=120)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            collected.append("orvikprof_%04d.oco" % (len(collected) + 1))
+            self.assertTrue(os.path.exists(os.path.join(self.dir, collected[-1])))
+        for flags, kwargs in (([], {}), (["-p", "-sp", "pta"], {"proc_order": "pta", "lines_on": False}),
+                              (["-lh", "-sl", "cfl"], {"line_order": "cfl", "procs_on": False,
+                                                       "headers": False})):
+            out, err, rc = self.run_prof(*flags, *collected)
+            self.assertEqual((err, rc), ("", 0), flags)
+            stack = []
+            expected = "".join(profile_reader.report(os.path.join(self.dir, f), f, stack, **kwargs)
+                               for f in collected)
+            self.assertEqual(out, expected, flags)
+
+
+if __name__ == "__main__":
+    ORVIKPROF, PROFRUN, TESTS = sys.argv[1:4]
+    del sys.argv[1:4]
+    unittest.main(verbosity=1)
