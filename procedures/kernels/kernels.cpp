@@ -10,78 +10,16 @@
 #include <cstring>
 #include <vector>
 
+#include "common/norm2.h"
 #include "common/procedures.h"
 
 namespace {
 
+// The norm's range limits of the QR routines.
+constexpr double QR_CUTLO = 8.232e-11, QR_CUTHI = 1.304e19;
+
 int64_t count_of(const void* p) {
     return procs::to_count(*static_cast<const double*>(p));
-}
-
-// The Euclidean norm of x[0..n) in three ranges (Lawson, Hanson, Kincaid and
-// Krogh's 1978 algorithm): small values summed scaled by their largest,
-// mid-range values squared directly, large ones scaled again.
-double norm2(int64_t n, const double* x) {
-    constexpr double CUTLO = 8.232e-11, CUTHI = 1.304e19;
-    if (n <= 0) return 0;
-    enum { START, ZEROS, SMALL, LARGE } next = START;
-    double sum = 0, xmax = 0;
-    int64_t i = 0;
-    for (;;) {
-        const double a = std::fabs(x[i]);
-        bool mid = false;
-        switch (next) {
-        case START:
-            if (a > CUTLO) {
-                mid = true;
-                break;
-            }
-            next = ZEROS;
-            xmax = 0;
-            [[fallthrough]];
-        case ZEROS:
-            if (x[i] == 0) break;
-            if (a > CUTLO) {
-                mid = true;
-                break;
-            }
-            next = SMALL;
-            xmax = a;
-            sum += (x[i] / xmax) * (x[i] / xmax);
-            break;
-        case SMALL:
-            if (a > CUTLO) {
-                sum = (sum * xmax) * xmax;
-                mid = true;
-                break;
-            }
-            [[fallthrough]];
-        case LARGE:
-            if (a <= xmax) {
-                sum += (x[i] / xmax) * (x[i] / xmax);
-            } else {
-                sum = 1 + sum * ((xmax / x[i]) * (xmax / x[i]));
-                xmax = a;
-            }
-            break;
-        }
-        if (mid) {
-            const double hitest = CUTHI / double(float(n));
-            int64_t j = i;
-            for (; j < n; ++j) {
-                if (std::fabs(x[j]) >= hitest) break;
-                sum += x[j] * x[j];
-            }
-            if (j == n) return std::sqrt(sum);
-            // A large value: continue scaled by it.
-            i = j;
-            next = LARGE;
-            sum = (sum / x[i]) / x[i];
-            xmax = std::fabs(x[i]);
-            sum += (x[i] / xmax) * (x[i] / xmax);
-        }
-        if (++i >= n) return xmax * std::sqrt(sum);
-    }
 }
 
 double dot(int64_t n, const double* x, const double* y) {
@@ -236,7 +174,7 @@ ORVIK_PROCEDURE int32_t qrdc(void* x_, void* pldx, void* pn, void* pp, void* qra
         }
     }
     for (int64_t j = pl; j <= pu; ++j) {
-        qraux[j] = norm2(n, col(j));
+        qraux[j] = procs::norm2(n, col(j), QR_CUTLO, QR_CUTHI);
         work[j] = qraux[j];
     }
     const int64_t lup = n < p ? n : p;
@@ -259,7 +197,7 @@ ORVIK_PROCEDURE int32_t qrdc(void* x_, void* pldx, void* pn, void* pp, void* qra
         }
         qraux[l] = 0;
         if (l == n) continue;
-        double nrmxl = norm2(n - l + 1, &x(l, l));
+        double nrmxl = procs::norm2(n - l + 1, &x(l, l), QR_CUTLO, QR_CUTHI);
         if (nrmxl == 0) continue;
         if (x(l, l) != 0) nrmxl = std::copysign(std::fabs(nrmxl), x(l, l));
         scale(n - l + 1, 1 / nrmxl, &x(l, l));
@@ -276,7 +214,7 @@ ORVIK_PROCEDURE int32_t qrdc(void* x_, void* pldx, void* pn, void* pp, void* qra
                 qraux[j] = qraux[j] * std::sqrt(kept);
             } else {
                 // Too much cancellation: the norm afresh.
-                qraux[j] = norm2(n - l, &x(l + 1, j));
+                qraux[j] = procs::norm2(n - l, &x(l + 1, j), QR_CUTLO, QR_CUTHI);
                 work[j] = qraux[j];
             }
         }
