@@ -12,6 +12,7 @@
 
 #include "error_numbers.h"
 #include "errors.h"
+#include "random/km_lc_step.h"
 #include "random/lc_fill.h"
 #include "random/random_intrinsics.h"
 
@@ -21,7 +22,6 @@ constexpr double kTwoToMinus32 = 2.3283064365386963e-10;
 constexpr double kMaxCount = 9007199254740992.0; // 2^53
 constexpr int64_t kLcStateRows = 4;
 constexpr int64_t kKmStateRows = 500;
-constexpr int kKmTable = 920;
 
 // ---- Kinderman-Ramage normals over a source of uniforms on [0, 1)
 
@@ -71,116 +71,17 @@ template <class U> double kinderman_ramage(U&& uniform, int variant) {
 
 // ---- the KM generator
 
-struct KmState {
-    uint32_t table[kKmTable];
-    uint32_t borrow, p, q;
-    uint32_t x1, x2, carry;
-    uint32_t y, z;
-    uint32_t z_before, t_last;
-};
-
-uint32_t xorshift(uint32_t z) {
-    z ^= z << 13;
-    z ^= z >> 17;
-    z ^= z << 5;
-    return z;
-}
-
-// Steps 3 to 5 of a draw: the multiply-with-carry value m; y and z' advanced.
-uint32_t km_mwc(KmState& s, uint32_t* z_next) {
-    const uint64_t sum = uint64_t(s.x1) + s.x2;
-    const uint64_t v = (sum << 17) + s.carry;
-    const uint32_t m = uint32_t(v);
-    s.carry = uint32_t(v >> 32);
-    s.x1 = s.x2;
-    s.x2 = m;
-    s.y = 69069u * s.y + 1234567u;
-    *z_next = xorshift(s.z);
-    return m;
-}
-
-uint32_t km_step(KmState& s) {
-    s.p = s.p == 0 ? kKmTable - 1 : s.p - 1;
-    s.q = s.q == 0 ? kKmTable - 1 : s.q - 1;
-    const uint32_t d = s.table[s.q] + s.borrow;
-    const uint32_t t = s.table[s.p] - d;
-    s.borrow = s.table[s.p] < d ? 1 : 0;
-    s.table[s.q] = t;
-    uint32_t z_next;
-    const uint32_t m = km_mwc(s, &z_next);
-    const uint32_t k = (m ^ s.y) + s.z + z_next + t;
-    s.z_before = s.z;
-    s.t_last = t;
-    s.z = z_next;
-    return k;
-}
-
-uint32_t word_low(double e) {
-    uint64_t u;
-    std::memcpy(&u, &e, 8);
-    return uint32_t(u);
-}
-uint32_t word_high(double e) {
-    uint64_t u;
-    std::memcpy(&u, &e, 8);
-    return uint32_t(u >> 32);
-}
-double words(uint32_t low, uint32_t high) {
-    const uint64_t u = (uint64_t(high) << 32) | low;
-    double e;
-    std::memcpy(&e, &u, 8);
-    return e;
-}
-
-void km_read(const double* v, KmState& s) {
-    s.z = word_low(v[1]);
-    s.x1 = word_high(v[1]);
-    s.x2 = word_low(v[2]);
-    s.y = word_low(v[3]);
-    s.z_before = word_high(v[3]);
-    s.carry = word_low(v[4]);
-    s.t_last = word_high(v[4]);
-    s.borrow = word_high(v[5]);
-    s.p = word_low(v[6]) % kKmTable;
-    s.q = word_high(v[6]) % kKmTable;
-    for (int i = 0; i < kKmTable / 2; ++i) {
-        s.table[2 * i] = word_low(v[7 + i]);
-        s.table[2 * i + 1] = word_high(v[7 + i]);
-    }
-}
-
-void km_write(const KmState& s, double* v) {
-    v[1] = words(s.z, s.x1);
-    v[2] = words(s.x2, s.x2);
-    v[3] = words(s.y, s.z_before);
-    v[4] = words(s.carry, s.t_last);
-    v[5] = words(0, s.borrow);
-    v[6] = words(s.p, s.q);
-    for (int i = 0; i < kKmTable / 2; ++i) v[7 + i] = words(s.table[2 * i], s.table[2 * i + 1]);
-}
+using km_lc::km_read;
+using km_lc::km_step;
+using km_lc::km_write;
+using km_lc::KmState;
 
 // A new state vector from a seed; f = 1 makes rndkmu's interval [0, 1].
 double* km_state_init(uint32_t seed, int f) {
     auto* v = static_cast<double*>(std::calloc(kKmStateRows, sizeof(double)));
     if (!v) return nullptr;
-    KmState s{};
-    s.z = xorshift(seed);
-    s.table[0] = seed + s.z - 405038009u;
-    s.x1 = 362436069u;
-    s.x2 = 758906880u;
-    s.carry = 13369u;
-    s.y = 3404176455u;
-    for (int i = 1; i < kKmTable; ++i) {
-        uint32_t z_next;
-        const uint32_t m = km_mwc(s, &z_next);
-        s.table[i] = (m ^ s.y) + s.z + z_next;
-        s.z_before = s.z;
-        s.z = z_next;
-    }
-    s.borrow = 0;
-    s.p = 64;
-    s.q = 0;
-    s.t_last = 0;
+    KmState s;
+    km_lc::km_seed(s, seed);
     km_write(s, v);
     v[0] = f == 1 ? 4294967295.0 : 4294967296.0;
     v[kKmStateRows - 1] = double(seed);
@@ -220,7 +121,7 @@ bool count_operand(const ValueDescriptor* v, double* x) {
 
 uint32_t lc_fill_uniform(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c) {
     for (int64_t k = 0; k < n; ++k) {
-        x = a * x + c;
+        x = km_lc::lc_step(x, a, c);
         out[k] = x * kTwoToMinus32;
     }
     return x;
@@ -228,7 +129,7 @@ uint32_t lc_fill_uniform(double* out, int64_t n, uint32_t x, uint32_t a, uint32_
 
 uint32_t lc_fill_integer(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c) {
     for (int64_t k = 0; k < n; ++k) {
-        x = a * x + c;
+        x = km_lc::lc_step(x, a, c);
         out[k] = double(x);
     }
     return x;
@@ -236,7 +137,7 @@ uint32_t lc_fill_integer(double* out, int64_t n, uint32_t x, uint32_t a, uint32_
 
 uint32_t lc_fill_normal(double* out, int64_t n, uint32_t x, uint32_t a, uint32_t c, int variant) {
     auto uniform = [&] {
-        x = a * x + c;
+        x = km_lc::lc_step(x, a, c);
         return x * kTwoToMinus32;
     };
     for (int64_t k = 0; k < n; ++k) out[k] = kinderman_ramage(uniform, variant);

@@ -1,0 +1,486 @@
+// Standard normal probabilities and their logarithms, accurate far into the
+// tails: lncdfndll, lncdfncdll (log of the lower and upper tail), cdfn2dll and
+// lncdfn2dll (an interval and its log) and lncdfbvndll (log of the bivariate
+// normal lower orthant).
+//
+// The series and continued fractions stop when a new value no longer differs
+// from an earlier one in floating point, not on a tolerance, and the continued
+// fraction rescales its convergents by 1e-100 rather than working in logs.
+// Everything here reads only constant tables, so calls may run concurrently.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "common/procedures.h"
+
+namespace {
+
+constexpr double INV_SQRT_2PI = 0.3989422804014327;
+constexpr double INV_2PI = 0.15915494309189535;
+constexpr double INV_4PI = 0.07957747154594767;
+
+double density(double x) {
+    return INV_SQRT_2PI * std::exp(-x * x / 2);
+}
+
+// The upper tail Q(a), a > 0, by the continued fraction's forward three-term
+// recurrence; phi is the density at a (or the bare constant for the scaled
+// tail). With large set, the values are 1 - Q(a).
+double tail_fraction(double x, double a, double phi, bool large) {
+    const double x2 = x * x;
+    double a_prev = phi, b_prev = a;
+    double a_cur = (x2 + 2) * phi, b_cur = (x2 + 3) * a;
+    auto value = [large](double num, double den) { return large ? 1 - num / den : num / den; };
+    double v_older = value(a_prev, b_prev);
+    double v_old = value(a_cur, b_cur);
+    if (v_old + 1 == v_old || v_old == v_older) return v_old;
+    for (int n = 1;; ++n) {
+        const double bn = x2 + 3 + 4.0 * n;
+        const double cn = -(2.0 * n) * (2.0 * n + 1);
+        const double a_next = bn * a_cur + cn * a_prev;
+        const double b_next = bn * b_cur + cn * b_prev;
+        a_prev = a_cur;
+        b_prev = b_cur;
+        a_cur = a_next;
+        b_cur = b_next;
+        if (b_cur > 1e100) {
+            a_prev *= 1e-100;
+            b_prev *= 1e-100;
+            a_cur *= 1e-100;
+            b_cur *= 1e-100;
+        }
+        const double v = value(a_cur, b_cur);
+        if (v == v_old || v == v_older) return v;
+        v_older = v_old;
+        v_old = v;
+    }
+}
+
+// The integral of the density from 0 to a: s + s x^2/3 + s x^4/(3 5) + ...
+// with s = a phi, summed until the sum stops changing.
+double centre_series(double x, double a, double phi) {
+    const double s = a * phi;
+    if (s == 0) return 0;
+    const double x2 = x * x;
+    double sum = s, term = s;
+    for (double k = 3;; k += 2) {
+        term = term * x2 / k;
+        const double next = sum + term;
+        if (next == sum) return sum;
+        sum = next;
+    }
+}
+
+// Phi(x) when upper is 0, Q(x) = 1 - Phi(x) when it is 1.
+double normal_tail(int upper, double x) {
+    if (!upper) {
+        if (x > 8.3) return 1.0;
+        if (x < -40) return 0.0;
+    } else {
+        if (x < -8.3) return 1.0;
+        if (x > 40) return 0.0;
+    }
+    const double a = std::fabs(x);
+    if (a < 1e-20) return 0.5;
+    const double phi = density(x);
+    double r;
+    if ((x > 0) == (upper != 0)) {
+        if (phi / a == 0)
+            r = 0.0;
+        else if (a > 1.8)
+            r = tail_fraction(x, a, phi, false);
+        else
+            r = 0.5 - centre_series(x, a, phi);
+    } else {
+        if (1 - phi / a == 1.0)
+            r = 1.0;
+        else if (a > 2.8)
+            r = tail_fraction(x, a, phi, true);
+        else
+            r = 0.5 + centre_series(x, a, phi);
+    }
+    if (r > -1 && r < 0) r = 0.0;
+    if (r > 1) r = 1.0;
+    return r;
+}
+
+double lower(double x) {
+    return normal_tail(0, x);
+}
+double upper(double x) {
+    return normal_tail(1, x);
+}
+
+// Q(|x|) exp(x^2/2), the tail without its exponential.
+double normal_tail_scaled(double x) {
+    const double a = std::fabs(x);
+    if (a > 1e10) return INV_SQRT_2PI / a;
+    return tail_fraction(x, a, INV_SQRT_2PI, false);
+}
+
+// log(1 - t) for a small t: -(t + t^2/2 + t^3/3 + ...) until the sum stops
+// changing.
+double log_one_minus(double t) {
+    double sum = -t, power = t;
+    for (double k = 2;; ++k) {
+        power *= t;
+        const double next = sum - power / k;
+        if (next == sum) return sum;
+        sum = next;
+    }
+}
+
+// Phi(x + h) - Phi(x) for a short step h by Taylor expansion about x, the
+// derivatives of the density by d(k+1) = -(x d(k) + k d(k-1)).
+double normal_interval_series(double x, double h) {
+    double d;
+    if (std::fabs(x) > 40)
+        d = 0;
+    else if (std::fabs(x) < 1e-10)
+        d = INV_SQRT_2PI;
+    else
+        d = density(x);
+    double power = h; // h^(k+1) / (k+1)!
+    double sum = d * h;
+    if (sum == 0) return 0;
+    double d_before = 0;
+    double k = 0;
+    auto next_term = [&] {
+        const double dn = -(x * d + k * d_before);
+        k += 1;
+        power = power * h / (k + 1);
+        d_before = d;
+        d = dn;
+        return dn * power;
+    };
+    for (;;) {
+        const double t1 = next_term();
+        const double t2 = next_term();
+        const double next = sum + t1 + t2;
+        if (next == sum) return sum;
+        sum = next;
+    }
+}
+
+// Composite Simpson value of Owen's T integrand over [0, a] in n steps.
+double owens_t_simpson(int n, double h, double a) {
+    const double step = a / n;
+    const double h2 = h * h;
+    auto f = [h2](double t) { return std::exp(-h2 * t * t / 2) / (1 + t * t); };
+    double sum = 1;
+    for (int i = 1; i < n; i += 2) sum += 4 * f(i * step) + 2 * f((i + 1) * step);
+    sum -= f(a);
+    return std::exp(-h2 / 2) * 0.333333333333333 * step * INV_2PI * sum;
+}
+
+constexpr double SIMPSON_LIMITS[] = {0.059, 0.104, 0.146, 0.186, 0.227, 0.268, 0.31,
+                                     0.353, 0.403, 0.458, 0.523, 0.611, 0.89,  1};
+
+// Owen's T(h, a) = 1/(2 pi) int_0^a exp(-h^2 (1 + t^2)/2) / (1 + t^2) dt.
+double owens_t(double h, double a) {
+    const bool negate = a < 0;
+    a = std::fabs(a);
+    h = std::fabs(h);
+    double t;
+    if (a > 1) {
+        const double p = lower(h);
+        double ha;
+        if (h > DBL_MAX / a)
+            ha = DBL_MAX;
+        else if (h == 0)
+            ha = 0;
+        else
+            ha = h * a;
+        const double q = lower(ha);
+        t = (p + q) / 2 - p * q - owens_t(ha, 1 / a);
+        if (t < 0) t = 0;
+    } else if (h > 7) {
+        t = 0;
+    } else {
+        const double t0 = std::atan(a) * INV_2PI;
+        if (a <= 6.28e-10) {
+            t = t0;
+        } else {
+            int n = 28;
+            for (int i = 0; i < 14; ++i)
+                if (a <= SIMPSON_LIMITS[i]) {
+                    n = 2 * (i + 1);
+                    break;
+                }
+            t = std::fmin(t0, owens_t_simpson(n, h, a));
+            if (t < 0) t = 0;
+        }
+    }
+    return negate ? -t : t;
+}
+
+// Gauss-Legendre rules of 6, 12 and 20 points: the negative nodes of each
+// pair and their weights.
+constexpr double LEGENDRE6_X[] = {-0.9324695142031522, -0.6612093864662647, -0.2386191860831970};
+constexpr double LEGENDRE6_W[] = {0.1713244923791705, 0.3607615730481384, 0.4679139345726904};
+constexpr double LEGENDRE12_X[] = {-0.9815606342467191, -0.9041172563704750, -0.7699026741943050,
+                                   -0.5873179542866171, -0.3678314989981802, -0.1252334085114692};
+constexpr double LEGENDRE12_W[] = {0.04717533638651177, 0.1069393259953183, 0.1600783285433464,
+                                   0.2031674267230659,  0.2334925365383547, 0.2491470458134029};
+constexpr double LEGENDRE20_X[] = {-0.9931285991850949, -0.9639719272779138, -0.9122344282513259,
+                                   -0.8391169718222188, -0.7463319064601508, -0.6360536807265150,
+                                   -0.5108670019508271, -0.3737060887154196, -0.2277858511416451,
+                                   -0.07652652113349733};
+constexpr double LEGENDRE20_W[] = {0.01761400713915212, 0.04060142980038694, 0.06267204833410906,
+                                   0.08327674157670475, 0.1019301198172404,  0.1181945319615184,
+                                   0.1316886384491766,  0.1420961093183821,  0.1491729864726037,
+                                   0.1527533871307259};
+
+// P(X <= 0, Y <= 0) for correlation rho (Drezner and Wesolowsky's method with
+// both limits 0, where every integrand value of the small-rho rule is 1).
+double bvn_zero_limits(double rho) {
+    const double ar = std::fabs(rho);
+    if (ar == 0) return 0.25;
+    if (ar < 0.925) {
+        const double* w = LEGENDRE20_W;
+        int pairs = 10;
+        if (ar < 0.3) {
+            w = LEGENDRE6_W;
+            pairs = 3;
+        } else if (ar < 0.75) {
+            w = LEGENDRE12_W;
+            pairs = 6;
+        }
+        double total = 0;
+        for (int i = 0; i < pairs; ++i) total += 2 * w[i];
+        return 0.25 + std::asin(rho) * total * INV_4PI;
+    }
+    if (ar < 1) {
+        const double s = (1 - rho) * (1 + rho);
+        const double a = std::sqrt(s);
+        double sum = a * (1 + s / 6 + 0.375 * s * s / 5);
+        const double half = a / 2;
+        for (int i = 0; i < 10; ++i)
+            for (double sign : {-1.0, 1.0}) {
+                const double root = half * (sign * LEGENDRE20_X[i] + 1);
+                const double xs = root * root;
+                const double rs = std::sqrt(1 - xs);
+                sum += half * LEGENDRE20_W[i] * (1 / rs - (1 + 0.5 * xs * (1 + 0.75 * xs)));
+            }
+        const double v = -sum / (2 * M_PI);
+        return rho > 0 ? v + 0.5 : -v;
+    }
+    return rho > 0 ? 0.5 : 0;
+}
+
+bool is_nan(const double* p) {
+    return std::isnan(*p);
+}
+
+// One operand of an element-by-element procedure, by its own shape: full,
+// a row vector, a column vector or a scalar. When the result has one column
+// it is walked as a single run and the operand steps only if it has rows.
+struct Operand {
+    const double* data;
+    int64_t rows, cols;
+
+    Operand(const void* d, const void* r, const void* c)
+        : data(static_cast<const double*>(d)),
+          rows(procs::to_count(*static_cast<const double*>(r))),
+          cols(procs::to_count(*static_cast<const double*>(c))) {}
+
+    const double* at(int64_t i, int64_t j, int64_t result_cols) const {
+        if (result_cols == 1) return data + (rows > 1 ? i : 0);
+        return data + (rows > 1 ? i * cols : 0) + (cols > 1 ? j : 0);
+    }
+};
+
+// Walks an r x c result, handing f the output cell and the operand cells.
+template <class F, class... Ops>
+void each_element(void* out, const void* r, const void* c, F&& f, const Ops&... ops) {
+    const int64_t rows = procs::to_count(*static_cast<const double*>(r));
+    const int64_t cols = procs::to_count(*static_cast<const double*>(c));
+    if (rows < 1 || cols < 1) return;
+    auto* o = static_cast<double*>(out);
+    for (int64_t i = 0; i < rows; ++i)
+        for (int64_t j = 0; j < cols; ++j) f(o + i * cols + j, ops.at(i, j, cols)...);
+}
+
+// The interval Phi(x + dx) - Phi(x) taken from the two tails that keep it
+// accurate: the upper tails when the interval lies right of zero.
+double interval_by_tails(double x, double dx) {
+    const double ax = std::fabs(x);
+    const double s = x + dx;
+    if ((s >= 0 && x >= 0) || (std::fabs(s) > ax && s > 0) || (ax > std::fabs(s) && x > 0))
+        return lower(-x) - lower(-s);
+    return lower(s) - lower(x);
+}
+
+bool short_step(double x, double dx) {
+    const double ax = std::fabs(x), ad = std::fabs(dx);
+    return (ax < 1 && ad <= 1) || (ax >= 1 && ad <= 1 / ax);
+}
+
+bool far_tail(double x, double dx) {
+    return (x > 100 && dx > 0) || (x < -100 && dx < 0);
+}
+
+bool both_huge(double x, double dx) {
+    return std::fabs(x) >= 1e300 && std::fabs(dx) >= 1e300;
+}
+
+// The bivariate terms shared by the probability and its complement.
+struct BvnTerms {
+    double t1, t2, delta;
+};
+
+BvnTerms bvn_terms(double x, double y, double rho) {
+    const double r = 1 / std::sqrt(1 - rho * rho);
+    const bool apart = (x < 0 && y >= 0) || (y < 0 && x >= 0);
+    return {owens_t(x, (y - rho * x) * r / x), owens_t(y, (x - rho * y) * r / y),
+            apart ? 0.5 : 0.0};
+}
+
+double log_bvn(double x, double y, double rho) {
+    if (std::fabs(rho) > 1) return procs::missing_value();
+    const bool zeros = std::fabs(x) <= 1e-20 && std::fabs(y) <= 1e-20;
+    double p;
+    BvnTerms terms{};
+    if (rho == -1) {
+        p = x + y < 0 ? 1e-15 : lower(x) + lower(y) - 1;
+    } else if (rho == 1) {
+        p = lower(std::fmin(x, y));
+    } else if (zeros) {
+        p = bvn_zero_limits(rho);
+    } else {
+        terms = bvn_terms(x, y, rho);
+        p = (lower(x) + lower(y)) / 2 - terms.t1 - terms.t2 - terms.delta;
+    }
+    if (p < 1e-15) p = 1e-15;
+    if (p < 0.99999) return std::log(p);
+    double q;
+    if (rho == -1)
+        q = upper(x) + upper(y);
+    else if (rho == 1)
+        q = upper(std::fmin(x, y));
+    else
+        q = (upper(x) + upper(y)) / 2 + terms.t1 + terms.t2 + terms.delta;
+    return log_one_minus(q);
+}
+
+// Elements of an r x c matrix; 0 when either count is below 1, so that two
+// negative counts do not multiply into a length.
+int64_t element_count(const void* r, const void* c) {
+    const int64_t rows = procs::to_count(*static_cast<const double*>(r));
+    const int64_t cols = procs::to_count(*static_cast<const double*>(c));
+    return rows < 1 || cols < 1 ? 0 : rows * cols;
+}
+
+} // namespace
+
+ORVIK_PROCEDURE int32_t lncdfndll(void* x, void* r, void* c) {
+    const int64_t n = element_count(r, c);
+    auto* v = static_cast<double*>(x);
+    for (int64_t i = 0; i < n; ++i) {
+        const double e = v[i];
+        if (std::isnan(e)) continue;
+        if (e > 3.15)
+            v[i] = log_one_minus(lower(-e));
+        else if (e > -35)
+            v[i] = std::log(lower(e));
+        else if (e > -1e10)
+            v[i] = std::log(normal_tail_scaled(e)) - e * e / 2;
+        else
+            v[i] = -e * e / 2;
+    }
+    return 0;
+}
+
+ORVIK_PROCEDURE int32_t lncdfncdll(void* x, void* r, void* c) {
+    const int64_t n = element_count(r, c);
+    auto* v = static_cast<double*>(x);
+    for (int64_t i = 0; i < n; ++i) {
+        const double e = v[i];
+        if (std::isnan(e)) continue;
+        if (e < -3.15)
+            v[i] = log_one_minus(lower(e));
+        else if (e < 35)
+            v[i] = std::log(upper(e));
+        else if (e < 1e10)
+            v[i] = std::log(normal_tail_scaled(e)) - e * e / 2;
+        else
+            v[i] = -e * e / 2;
+    }
+    return 0;
+}
+
+ORVIK_PROCEDURE int32_t cdfn2dll(void* out, void* r, void* c, void* x, void* xr, void* xc, void* dx,
+                                 void* dxr, void* dxc) {
+    each_element(
+        out, r, c,
+        [](double* o, const double* px, const double* pd) {
+            const double a = *px, d = *pd;
+            if (is_nan(px) || is_nan(pd)) {
+                *o = is_nan(px) ? a : d;
+            } else if (short_step(a, d)) {
+                *o = normal_interval_series(a, d);
+            } else if (far_tail(a, d)) {
+                *o = 0;
+            } else if (both_huge(a, d)) {
+                *o = a > 0 ? -0.5 : 0.5;
+            } else {
+                *o = interval_by_tails(a, d);
+            }
+        },
+        Operand(x, xr, xc), Operand(dx, dxr, dxc));
+    return 0;
+}
+
+ORVIK_PROCEDURE int32_t lncdfn2dll(void* out, void* r, void* c, void* x, void* xr, void* xc,
+                                   void* dx, void* dxr, void* dxc) {
+    each_element(
+        out, r, c,
+        [](double* o, const double* px, const double* pd) {
+            const double a = *px, d = *pd;
+            if (is_nan(px) || is_nan(pd)) {
+                *o = is_nan(px) ? a : d;
+                return;
+            }
+            double p;
+            if (short_step(a, d)) {
+                p = normal_interval_series(a, d);
+            } else if (far_tail(a, d)) {
+                *o = -INFINITY;
+                return;
+            } else if (both_huge(a, d)) {
+                *o = a > 0 ? procs::missing_value() : std::log(0.5);
+                return;
+            } else {
+                p = interval_by_tails(a, d);
+            }
+            if (p < 0)
+                *o = procs::missing_value();
+            else if (p == 0)
+                *o = -INFINITY;
+            else if (p > 0.999)
+                *o = log_one_minus(lower(a) + upper(a + d));
+            else
+                *o = std::log(p);
+        },
+        Operand(x, xr, xc), Operand(dx, dxr, dxc));
+    return 0;
+}
+
+ORVIK_PROCEDURE int32_t lncdfbvndll(void* out, void* r, void* c, void* x, void* xr, void* xc,
+                                    void* y, void* yr, void* yc, void* rho, void* rr, void* rc) {
+    each_element(
+        out, r, c,
+        [](double* o, const double* px, const double* py, const double* pr) {
+            if (is_nan(px))
+                *o = *px;
+            else if (is_nan(py))
+                *o = *py;
+            else if (is_nan(pr))
+                *o = *pr;
+            else
+                *o = log_bvn(*px, *py, *pr);
+        },
+        Operand(x, xr, xc), Operand(y, yr, yc), Operand(rho, rr, rc));
+    return 0;
+}

@@ -1,0 +1,468 @@
+// Gamma, beta, negative binomial, Poisson and von Mises variates drawn from a
+// generator state the caller holds: the KM state of rndkmu (the _KM
+// procedures) or the linear congruential state of rndlcu (the _LC ones). The
+// step and seeding are the engine's own (random/km_lc_step.h), so a state
+// passed between the engine and these procedures stays one stream.
+//
+// Uniforms are drawn strictly in the order the samplers name them, so equal
+// states give equal streams. An element whose parameters lie outside their
+// domain is the missing value and draws nothing; that includes parameters
+// that are not finite and those so large that a sampler's set-up constants
+// overflow, for which the rejection loops would never accept.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "common/procedures.h"
+#include "random/km_lc_step.h"
+
+namespace {
+
+constexpr double TWO_TO_MINUS_32 = 0x1p-32;
+constexpr double PI = 3.141592653589793;
+
+struct KmUniform {
+    km_lc::KmState* s;
+    double operator()() { return km_lc::km_step(*s) * TWO_TO_MINUS_32; }
+};
+
+struct LcUniform {
+    uint32_t x, a, c;
+    double operator()() {
+        x = km_lc::lc_step(x, a, c);
+        return x * TWO_TO_MINUS_32;
+    }
+};
+
+template <class U> double km_exponential(U& u) {
+    double v;
+    do v = u();
+    while (!(v > 0));
+    return -std::log(v);
+}
+
+// Best's algorithm XG for alpha above 1; b and c are its set-up constants.
+template <class U> double km_gamma_large(U& u, double b, double c) {
+    for (;;) {
+        const double u1 = u();
+        const double w = u1 - u1 * u1;
+        if (w <= 0) continue;
+        const double y = (u1 - 0.5) * c / std::sqrt(w);
+        const double x = b + y;
+        if (x <= 0) continue;
+        const double v = u();
+        const double vw = v * w;
+        const double z = vw * vw * 64 * w;
+        if (z <= 0 || x - 2 * y * y > x * z) return x;
+        if (std::log(z) < 2 * (b * std::log(x / b) - y)) return x;
+    }
+}
+
+// Alpha below 1: a power law below t = 1 - alpha and an exponential tail
+// above it, with rejection.
+template <class U> double km_gamma_small(U& u, double alpha) {
+    const double t = 1 - alpha;
+    const double p = t / (t + alpha * std::exp(-t));
+    const double lowest = p * std::pow(DBL_MIN / t, alpha);
+    for (;;) {
+        const double u1 = u();
+        double x, w;
+        if (u1 > p) {
+            x = t - std::log((1 - u1) / (1 - p));
+            w = t * std::log(x / t);
+        } else {
+            if (u1 <= lowest) return 0;
+            x = t * std::pow(u1 / p, 1 / alpha);
+            w = x;
+        }
+        const double u2 = u();
+        if (w < 1 - u2 || u2 == 0) return x;
+        if ((w + 1) * u2 >= 1) continue;
+        if (w < -std::log(u2)) return x;
+    }
+}
+
+// Gamma set-up: false when alpha is outside the domain or so large that
+// 3 alpha overflows.
+bool gamma_domain(double alpha) {
+    return alpha > 0 && std::isfinite(3 * alpha);
+}
+
+template <class U> double gamma_variate(U& u, double alpha) {
+    if (alpha > 1) return km_gamma_large(u, alpha - 1, std::sqrt(3 * alpha - 0.75));
+    if (alpha == 1) return km_exponential(u);
+    return km_gamma_small(u, alpha);
+}
+
+// Cheng's algorithm BA, drawn for (max, min) and mirrored when b > a.
+struct BetaSetup {
+    double m, big, s, r, scale, gamma, limit;
+    bool ok;
+};
+
+BetaSetup beta_setup(double a, double b) {
+    BetaSetup z{};
+    if (!(a > 0 && b > 0 && std::isfinite(a) && std::isfinite(b))) return z;
+    z.m = std::fmin(a, b);
+    z.big = std::fmax(a, b);
+    z.s = a + b;
+    z.r = z.big / z.m;
+    if (z.m > 1) {
+        const double g = std::sqrt((2 * z.big * z.m - z.s) / (z.s - 2));
+        z.scale = g;
+        z.gamma = z.big + g;
+        z.limit = 1;
+    } else {
+        z.scale = z.m;
+        z.gamma = z.s;
+        z.limit = 1 / (1 + std::pow(z.big / (z.m * DBL_MAX), z.m));
+    }
+    z.ok = std::isfinite(z.s) && std::isfinite(z.r) && std::isfinite(z.scale) &&
+           std::isfinite(z.gamma) && z.scale > 0;
+    return z;
+}
+
+template <class U> double km_beta(U& u, const BetaSetup& z, bool mirror) {
+    const double ln4 = std::log(4.0);
+    double x;
+    for (;;) {
+        const double u1 = u();
+        const double u2 = u();
+        if (u1 < DBL_MIN) continue;
+        const double zz = u1 * u1 * u2;
+        if (zz <= 0) continue;
+        if (u1 >= z.limit) {
+            if (4 * zz <= std::pow(1 + 1 / z.r, z.s)) {
+                x = 1;
+                break;
+            }
+            continue;
+        }
+        const double v = std::log(u1 / (1 - u1)) / z.scale;
+        const double w = z.r * std::exp(v);
+        const double q = z.gamma * v + z.s * std::log((z.r + 1) / (w + 1)) - ln4;
+        x = w / (w + 1);
+        if (zz - 1 <= q) break;
+        if (zz - zz * q > 1) continue;
+        if (std::log(zz) <= q) break;
+    }
+    return mirror ? 1 - x : x;
+}
+
+template <class U> double km_poisson_small(U& u, double lambda) {
+    double v = u();
+    double n = 0;
+    double p = std::exp(-lambda);
+    while (v > p) {
+        v -= p;
+        n += 1;
+        p = p * lambda / n;
+    }
+    return n;
+}
+
+double poisson_d(double lambda) {
+    static const double LIMITS[] = {2, 5, 10, 20, 30, 50, 100, 200, 1000};
+    static const double D[] = {22.069, 13.249, 9.316, 7.729, 7.029,
+                               6.747,  6.461,  6.183, 6.015, 5.801};
+    int i = 0;
+    while (i < 9 && lambda >= LIMITS[i]) ++i;
+    return D[i];
+}
+
+// Rejection from a logistic envelope for lambda of 20 and more.
+template <class U> double km_poisson_large(U& u, double lambda) {
+    const double g = std::sqrt(3 * lambda) / PI;
+    const double e = std::exp((lambda + 0.5) / g);
+    const double limit = 1 / (e / DBL_MAX + 1);
+    const double k = std::log((e + 1) / poisson_d(lambda)) - lambda;
+    const double h = 0.5 * std::log(2 * PI * lambda);
+    for (;;) {
+        double u1;
+        do u1 = u();
+        while (!(1 - u1 > DBL_MIN));
+        const double y = e * u1 + 1;
+        const double x =
+            u1 >= limit ? lambda + 0.5 + g * std::log(u1 / (1 - u1)) : g * std::log(y / (1 - u1));
+        const double u2 = u();
+        const double q = y * (1 - u1) * u2;
+        if (q <= 0) continue;
+        // The count's integer part, held as a double: beyond 2^31 a 32-bit
+        // integer would wrap into a negative count.
+        const double n = x > 0 ? std::trunc(x) : 0;
+        const double l = std::log(q);
+        double s = 0;
+        if (n > 0) {
+            const double a = (n + 0.5) * std::log(n / lambda) + l - n;
+            if (a + 1 / (12 * n) <= k) return n;
+            if (a > k) continue;
+            const double step = 1 / lambda;
+            double ratio = 0;
+            for (double j = 1; j <= n; ++j) {
+                ratio += step;
+                s += std::log(ratio);
+            }
+        }
+        if (s + l <= h + k) return n;
+    }
+}
+
+template <class U> double poisson_variate(U& u, double lambda) {
+    return lambda < 20 ? km_poisson_small(u, lambda) : km_poisson_large(u, lambda);
+}
+
+// Negative binomial: for p above 0.7 the whole part of k as geometric
+// passes, then inversion with what is left of k. The caller has checked
+// that (1 - p)^k is above 0, without which the inversion never ends.
+template <class U> double km_negbin(U& u, double k, double p) {
+    double first = 0;
+    if (p > 0.7) {
+        const double passes = std::floor(k);
+        const double inv = 1 / std::log(p);
+        for (double i = 0; i < passes; ++i) {
+            double v;
+            do v = u();
+            while (!(v > 0));
+            first += std::trunc(std::log(v) * inv);
+        }
+        k -= passes;
+    }
+    double prob = std::pow(1 - p, k);
+    double v = u();
+    double n = 0;
+    while (prob < v) {
+        v -= prob;
+        n += 1;
+        prob = prob * p * (k + n - 1) / n;
+        // Past the last representable term the remaining mass is below
+        // rounding: the count reached is the draw.
+        if (prob == 0) break;
+    }
+    return n + first;
+}
+
+bool negbin_domain(double k, double p) {
+    if (!(k > 0 && std::isfinite(k) && p > 0 && p < 1)) return false;
+    const double rest = p > 0.7 ? k - std::floor(k) : k;
+    return std::pow(1 - p, rest) > 0;
+}
+
+// Best and Fisher's algorithm, mean 0; s is its set-up constant.
+template <class U> double km_vonmises(U& u, double kappa, double s) {
+    double f;
+    for (;;) {
+        const double z = std::cos(PI * u());
+        f = (1 + s * z) / (s + z);
+        f = std::fmin(1.0, std::fmax(-1.0, f));
+        const double c = kappa * (s - f);
+        const double u2 = u();
+        if (u2 >= c * (2 - c) && c > std::log(c / u2) + 1) continue;
+        if (c > 0) break;
+    }
+    const double u3 = u();
+    return u3 < 0.5 ? std::acos(f) : -std::acos(f);
+}
+
+// The von Mises set-up constant s, or NaN when kappa is so large that the
+// envelope degenerates (s no longer above 1 in doubles) and no draw would
+// ever be accepted.
+double vonmises_s(double kappa) {
+    if (!(kappa > 0 && std::isfinite(kappa))) return NAN;
+    const double r = 1 + std::sqrt(1 + 4 * kappa * kappa);
+    const double rho = (r - std::sqrt(2 * r)) / (2 * kappa);
+    const double s = rho == 0 ? 1 / kappa : (1 + rho * rho) / (2 * rho);
+    return s > 1 && std::isfinite(s) ? s : NAN;
+}
+
+double wrap_angle(double theta, double mu) {
+    const double y = theta + mu + PI;
+    return y - std::floor(y / (2 * PI)) * 2 * PI - PI;
+}
+
+// A parameter matrix conforming to the output by its shape: the output's
+// shape, the output's columns (element j), the output's rows (element i),
+// or anything else (the first element).
+struct Param {
+    const double* data;
+    int64_t rows, cols;
+
+    Param(const void* d, const void* r, const void* c)
+        : data(static_cast<const double*>(d)),
+          rows(procs::to_count(*static_cast<const double*>(r))),
+          cols(procs::to_count(*static_cast<const double*>(c))) {}
+
+    double at(int64_t i, int64_t j, int64_t out_rows, int64_t out_cols) const {
+        if (rows == out_rows && cols == out_cols) return data[i * out_cols + j];
+        if (cols == out_cols) return data[j];
+        if (rows == out_rows) return data[i];
+        return data[0];
+    }
+};
+
+struct Shape {
+    int64_t rows, cols;
+};
+
+Shape shape_of(const void* r, const void* c) {
+    return {procs::to_count(*static_cast<const double*>(r)),
+            procs::to_count(*static_cast<const double*>(c))};
+}
+
+// Fills the output element by element: draw(u, i, j) gives one element.
+template <class U, class Draw> void fill(double* out, Shape sh, U& u, Draw&& draw) {
+    if (sh.rows < 1 || sh.cols < 1) return;
+    for (int64_t i = 0; i < sh.rows; ++i)
+        for (int64_t j = 0; j < sh.cols; ++j) out[i * sh.cols + j] = draw(u, i, j);
+}
+
+// Runs a KM procedure: checks or seeds the state, draws with its uniforms
+// and writes the state back.
+template <class Body> int32_t with_km(void* state, void* status, Body&& body) {
+    auto* v = static_cast<double*>(state);
+    const double marker = v[0];
+    km_lc::KmState s;
+    if (marker == 0) {
+        const auto seed = uint32_t(uint64_t(procs::to_count(v[1])));
+        km_lc::km_seed(s, seed);
+        km_lc::km_write(s, v);
+        v[0] = 4294967296.0;
+        v[km_lc::KM_STATE_DOUBLES - 1] = double(seed);
+    } else if (marker == 4294967296.0 || marker == 4294967295.0) {
+        km_lc::km_read(v, s);
+    } else {
+        procs::set_double(status, 1);
+        return 0;
+    }
+    KmUniform u{&s};
+    body(u);
+    km_lc::km_write(s, v);
+    return 0;
+}
+
+uint32_t lc_word(double x) {
+    return uint32_t(uint64_t(procs::to_count(x)));
+}
+
+template <class Body> int32_t with_lc(void* state, Body&& body) {
+    auto* v = static_cast<double*>(state);
+    LcUniform u{lc_word(v[0]), lc_word(v[1]), lc_word(v[2])};
+    body(u);
+    v[0] = double(u.x);
+    return 0;
+}
+
+const double MISSING = procs::missing_value();
+
+template <class U>
+void draw_gamma(U& u, void* out, void* r, void* c, void* alpha, void* ar, void* ac) {
+    const Shape sh = shape_of(r, c);
+    const Param a(alpha, ar, ac);
+    fill(static_cast<double*>(out), sh, u, [&](U& g, int64_t i, int64_t j) {
+        const double x = a.at(i, j, sh.rows, sh.cols);
+        return gamma_domain(x) ? gamma_variate(g, x) : MISSING;
+    });
+}
+
+template <class U>
+void draw_beta(U& u, void* out, void* r, void* c, void* pa, void* par, void* pac, void* pb,
+               void* pbr, void* pbc) {
+    const Shape sh = shape_of(r, c);
+    const Param pa_(pa, par, pac), pb_(pb, pbr, pbc);
+    fill(static_cast<double*>(out), sh, u, [&](U& g, int64_t i, int64_t j) {
+        const double a = pa_.at(i, j, sh.rows, sh.cols), b = pb_.at(i, j, sh.rows, sh.cols);
+        const BetaSetup z = beta_setup(a, b);
+        return z.ok ? km_beta(g, z, b > a) : MISSING;
+    });
+}
+
+template <class U>
+void draw_negbin(U& u, void* out, void* r, void* c, void* pk, void* pkr, void* pkc, void* pp,
+                 void* ppr, void* ppc) {
+    const Shape sh = shape_of(r, c);
+    const Param k_(pk, pkr, pkc), p_(pp, ppr, ppc);
+    fill(static_cast<double*>(out), sh, u, [&](U& g, int64_t i, int64_t j) {
+        const double k = k_.at(i, j, sh.rows, sh.cols), p = p_.at(i, j, sh.rows, sh.cols);
+        return negbin_domain(k, p) ? km_negbin(g, k, p) : MISSING;
+    });
+}
+
+template <class U>
+void draw_poisson(U& u, void* out, void* r, void* c, void* pl, void* plr, void* plc) {
+    const Shape sh = shape_of(r, c);
+    const Param l_(pl, plr, plc);
+    fill(static_cast<double*>(out), sh, u, [&](U& g, int64_t i, int64_t j) {
+        const double lambda = l_.at(i, j, sh.rows, sh.cols);
+        // 3 lambda must not overflow, or the envelope's scale is infinite.
+        return lambda > 0 && std::isfinite(3 * lambda) ? poisson_variate(g, lambda) : MISSING;
+    });
+}
+
+template <class U>
+void draw_vonmises(U& u, void* out, void* r, void* c, void* pm, void* pmr, void* pmc, void* pk,
+                   void* pkr, void* pkc) {
+    const Shape sh = shape_of(r, c);
+    const Param m_(pm, pmr, pmc), k_(pk, pkr, pkc);
+    fill(static_cast<double*>(out), sh, u, [&](U& g, int64_t i, int64_t j) {
+        const double mu = m_.at(i, j, sh.rows, sh.cols), kappa = k_.at(i, j, sh.rows, sh.cols);
+        const double s = vonmises_s(kappa);
+        if (!std::isfinite(mu) || std::isnan(s)) return MISSING;
+        return wrap_angle(km_vonmises(g, kappa, s), mu);
+    });
+}
+
+} // namespace
+
+ORVIK_PROCEDURE int32_t rndgamdll_KM(void* state, void* out, void* r, void* c, void* alpha,
+                                     void* ar, void* ac, void* status) {
+    return with_km(state, status, [&](KmUniform& u) { draw_gamma(u, out, r, c, alpha, ar, ac); });
+}
+
+ORVIK_PROCEDURE int32_t rndgamdll_LC(void* state, void* out, void* r, void* c, void* alpha,
+                                     void* ar, void* ac) {
+    return with_lc(state, [&](LcUniform& u) { draw_gamma(u, out, r, c, alpha, ar, ac); });
+}
+
+ORVIK_PROCEDURE int32_t rndbetadll_KM(void* state, void* out, void* r, void* c, void* a, void* ar,
+                                      void* ac, void* b, void* br, void* bc, void* status) {
+    return with_km(state, status,
+                   [&](KmUniform& u) { draw_beta(u, out, r, c, a, ar, ac, b, br, bc); });
+}
+
+ORVIK_PROCEDURE int32_t rndbetadll_LC(void* state, void* out, void* r, void* c, void* a, void* ar,
+                                      void* ac, void* b, void* br, void* bc) {
+    return with_lc(state, [&](LcUniform& u) { draw_beta(u, out, r, c, a, ar, ac, b, br, bc); });
+}
+
+ORVIK_PROCEDURE int32_t rndnbdll_KM(void* state, void* out, void* r, void* c, void* k, void* kr,
+                                    void* kc, void* p, void* pr, void* pc, void* status) {
+    return with_km(state, status,
+                   [&](KmUniform& u) { draw_negbin(u, out, r, c, k, kr, kc, p, pr, pc); });
+}
+
+ORVIK_PROCEDURE int32_t rndnbdll_LC(void* state, void* out, void* r, void* c, void* k, void* kr,
+                                    void* kc, void* p, void* pr, void* pc) {
+    return with_lc(state, [&](LcUniform& u) { draw_negbin(u, out, r, c, k, kr, kc, p, pr, pc); });
+}
+
+ORVIK_PROCEDURE int32_t rndpdll_KM(void* state, void* out, void* r, void* c, void* lambda, void* lr,
+                                   void* lc, void* status) {
+    return with_km(state, status,
+                   [&](KmUniform& u) { draw_poisson(u, out, r, c, lambda, lr, lc); });
+}
+
+ORVIK_PROCEDURE int32_t rndpdll_LC(void* state, void* out, void* r, void* c, void* lambda, void* lr,
+                                   void* lc) {
+    return with_lc(state, [&](LcUniform& u) { draw_poisson(u, out, r, c, lambda, lr, lc); });
+}
+
+ORVIK_PROCEDURE int32_t rndvmdll_KM(void* state, void* out, void* r, void* c, void* mu, void* mr,
+                                    void* mc, void* kappa, void* kr, void* kc, void* status) {
+    return with_km(state, status,
+                   [&](KmUniform& u) { draw_vonmises(u, out, r, c, mu, mr, mc, kappa, kr, kc); });
+}
+
+ORVIK_PROCEDURE int32_t rndvmdll_LC(void* state, void* out, void* r, void* c, void* mu, void* mr,
+                                    void* mc, void* kappa, void* kr, void* kc) {
+    return with_lc(state,
+                   [&](LcUniform& u) { draw_vonmises(u, out, r, c, mu, mr, mc, kappa, kr, kc); });
+}
