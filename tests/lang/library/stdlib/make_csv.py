@@ -7,6 +7,7 @@ parts.csv   a header line and twelve records: id, name (texts with a comma,
             (dates), region (two values).
 sales.tsv   tab-separated, the import dialog's missing-value texts N/A and
             "." in a number column and in a text column.
+survey.csv  a note line above the names line Q1,Q2,Grp and four records.
 late.csv    300 numbers, an empty field, then a text in record 301: past
             the 200 records the column types are guessed from."""
 import csv
@@ -30,6 +31,12 @@ with open(here / "sales.tsv", "w", newline="") as f:
     w = csv.writer(f, delimiter="\t")
     w.writerow(["shop", "amount", "note"])
     w.writerows([["a", "10", "ok"], ["b", "N/A", "."], ["c", ".", "N/A"], ["d", "2.5", "late"]])
+
+with open(here / "survey.csv", "w", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(["exported 2024-12-01"])
+    w.writerow(["Q1", "Q2", "Grp"])
+    w.writerows([[1, "a", "x"], [2, "b", "y"], [3, "c", "x"], [4, "d", "y"]])
 
 with open(here / "late.csv", "w", newline="") as f:
     w = csv.writer(f)
