@@ -8,6 +8,7 @@ parts.csv   a header line and twelve records: id, name (texts with a comma,
 sales.tsv   tab-separated, the import dialog's missing-value texts N/A and
             "." in a number column and in a text column.
 survey.csv  a note line above the names line Q1,Q2,Grp and four records.
+quoted.txt  semicolons, texts quoted with a single quote.
 late.csv    300 numbers, an empty field, then a text in record 301: past
             the 200 records the column types are guessed from."""
 import csv
@@ -37,6 +38,11 @@ with open(here / "survey.csv", "w", newline="") as f:
     w.writerow(["exported 2024-12-01"])
     w.writerow(["Q1", "Q2", "Grp"])
     w.writerows([[1, "a", "x"], [2, "b", "y"], [3, "c", "x"], [4, "d", "y"]])
+
+with open(here / "quoted.txt", "w", newline="") as f:
+    w = csv.writer(f, delimiter=";", quotechar="'")
+    w.writerow(["code", "label"])
+    w.writerows([[1, "it's; here"], [2, "plain"], [3, 'a "b"']])
 
 with open(here / "late.csv", "w", newline="") as f:
     w = csv.writer(f)
