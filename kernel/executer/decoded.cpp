@@ -447,13 +447,25 @@ class Translator {
 
 // ---- The cache.
 std::mutex cache_mutex;
+// The published forms and those retired until no run uses them; the process
+// frees both at its end.
+struct Cache {
+    std::unordered_map<const char*, Block*> map;
+    std::vector<Block*> retired;
+    ~Cache() {
+        for (auto& entry : map) delete entry.second;
+        for (Block* d : retired) delete d;
+    }
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
 std::unordered_map<const char*, Block*>& published() {
-    static std::unordered_map<const char*, Block*> map;
-    return map;
+    return cache().map;
 }
 std::vector<Block*>& retired() {
-    static std::vector<Block*> list;
-    return list;
+    return cache().retired;
 }
 std::atomic<uint64_t> generation{1};
 std::atomic<int64_t> active_runs{0};

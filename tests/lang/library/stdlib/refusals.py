@@ -29,8 +29,20 @@ CASES = [
      ENGINE_FAILED),
     ("other_kind", 'x = loadd("notes.ov");',
      ["error : ERROR: loadd: notes.ov: files of type 'ov' cannot be loaded."], ENDED),
-    ("text_file", 'x = loadd("notes.csv");',
-     ["error : ERROR: loadd: notes.csv: delimited text is not read yet."], ENDED),
+    # Delimited text: an absent file, a quote left open on line 2, and a
+    # control whose separator is the quote character.
+    ("no_csv", 'x = loadd("absent.csv");', ["error : ERROR: loadd: cannot open absent.csv: no such file."], ENDED),
+    ("csv_open_quote", 'x = loadd("quote.csv");',
+     ["error : ERROR: loadd: quote.csv, line 2: CSV_ERR_BAD_CHAR_FIELD : '2'"], ENDED),
+    ("csv_separator_quote",
+     'struct LoadFileControl c; c = LoadFileControlCreate(); c.csv.delimiter = "\\""; x = loadd("notes.csv", "", c);',
+     ["error : ERROR: loadd: notes.csv: CSV_ERR_BAD_ARG_VAL"], ENDED),
+    ("csvreadm_absent", 'x = csvReadM("absent.csv");',
+     ["error : ERROR: csvReadM: cannot open absent.csv: no such file."], ENDED),
+    ("csvreadm_columns", 'x = csvReadM("notes.csv", 0, 1.5);',
+     ["error : ERROR: csvReadM: the columns must be numbers from 1."], ENDED),
+    ("csvreadm_no_column", 'x = csvReadM("notes.csv", 0, 1|3);',
+     ["error : ERROR: csvReadM: notes.csv has no column 3."], ENDED),
     ("workbook", 'x = loaddsa("book.xlsx");',
      ["error : ERROR: loadd: book.xlsx: spreadsheet workbooks are not read yet."], ENDED),
     ("name_not_string", "x = loadd(3);", ["error : ERROR: loadd: the file name must be a string."], ENDED),
@@ -92,6 +104,8 @@ def main():
     for name in ("notes.ov", "notes.csv", "notes.dat", "book.xlsx"):
         with open(name, "w") as f:
             f.write("a,b\n1,2\n")
+    with open("quote.csv", "w") as f:
+        f.write('a,b\n1,"2\n')
     failures = 0
     for name, program, want_err, want_out in CASES:
         prog = os.path.join(scratch, name + ".ov")
