@@ -174,6 +174,12 @@ int intrinsic_gethslpalette(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor
         int n;
         if (!integer_of(c.arg(0), &n)) return c.fail(ERR_TYPE_MISMATCH);
         if (n < 1) return c.fail(ERR_POSITIVE_INTEGER_VALUE);
+        // The result block holds an entry and eight bytes of text per colour;
+        // a count the memory cannot hold is refused before any colour is made.
+        const size_t block = size_t(n) * (sizeof(StringArrayEntry) + 8);
+        void* probe = std::malloc(block);
+        if (!probe) return c.fail(ERR_NO_MEMORY);
+        std::free(probe);
         std::vector<std::string> texts;
         texts.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {

@@ -28,6 +28,16 @@ ValueDescriptor view_matrix(int64_t r, int64_t c, std::vector<double>& d) {
     return v;
 }
 
+// Positions whose bits differ, where any two NaNs count as equal: which NaN
+// an addition of two NaNs passes on depends on the order the compiler gives
+// its operands, not on the order of the sum.
+int64_t differing_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    int64_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], 8) != 0) ++n;
+    return n;
+}
+
 // Positions first .. last of conv(z, x), r x c output.
 std::vector<double> conv(const ValueDescriptor& z, const ValueDescriptor& x, int64_t first,
                          int64_t last) {
@@ -102,7 +112,7 @@ TEST(Convolution, BlockedSumsKeepThePlainBits) {
             mkl::mkl_set_num_threads(threads);
             const std::vector<double> blocked = conv(z, x, c.first, c.last);
             ASSERT_EQ(blocked.size(), plain.size());
-            EXPECT_EQ(memcmp(blocked.data(), plain.data(), plain.size() * sizeof(double)), 0);
+            EXPECT_EQ(differing_bits(blocked, plain), 0);
         }
     }
     // Two columns with two columns go through the gathered scratches.

@@ -64,8 +64,10 @@ std::vector<double> run(Driver d, const ValueDescriptor& l, const ValueDescripto
         a.data = malloc(l.count * sizeof(double));
         memcpy(a.data, l.data, l.count * sizeof(double));
     }
-    b.data = malloc(r.count * sizeof(double));
-    memcpy(b.data, r.data, r.count * sizeof(double));
+    if (type_code(&r) != SCALAR) {
+        b.data = malloc(r.count * sizeof(double));
+        memcpy(b.data, r.data, r.count * sizeof(double));
+    }
     *status = d(&ws, &a, &b);
     std::vector<double> out = *status == 0 ? words(a) : std::vector<double>{};
     release(&a);
@@ -74,7 +76,8 @@ std::vector<double> run(Driver d, const ValueDescriptor& l, const ValueDescripto
 }
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 class ThreadedTiles : public ::testing::Test {
