@@ -105,7 +105,12 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
     const bool v_own = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : s.frame_owns(V);
     const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : v_own;
     void* d = S->data;
-    if (!(V->data == S->data && type_code(V) != SCALAR)) {
+    // `x = x` stores the data the variable already holds: it keeps the
+    // ownership it had, so that an argument that borrows its caller's data
+    // does not take it over (and free it, or write into it, later).
+    const bool same = V->data == S->data && type_code(V) != SCALAR;
+    const uint32_t kept_owner = V->type & ~(CARRIED_BITS | tw::DATAFRAME);
+    if (!same) {
         bool freed = false;
         d = take_or_copy(V, S, frees, &freed);
         if (!d) return s.fail(ERR_NO_MEMORY);
@@ -121,7 +126,7 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
     if (type_code(S) != ARRAY) V->cols = S->cols;
     V->count = S->count;
     if (df) V->inl = S->inl;
-    const uint32_t owner = s.owner_bits(global);
+    const uint32_t owner = same ? kept_owner : s.owner_bits(global);
     V->type = (S->type & CARRIED_BITS) | owner | (df ? tw::DATAFRAME : 0);
     if (global) rec->kind = static_cast<SymbolKind>(type_code(S));
     S->type |= tw::NOT_OWNED;
@@ -143,7 +148,9 @@ int store_scalar(const Store& s, ValueDescriptor* V, const ValueDescriptor* S,
 int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSymbolRecord* rec) {
     const bool global = rec != nullptr;
     const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : s.frame_owns(V);
-    if (V->data != S->data) {
+    const bool same = V->data == S->data;
+    const uint32_t kept_owner = V->type & ~CARRIED_BITS;
+    if (!same) {
         if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(ERR_NO_MEMORY);
         if (frees && V->data) {
             if (type_code(V) == SPARSEMAT)
@@ -156,7 +163,7 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
     V->rows = S->rows;
     V->cols = S->cols;
     V->count = S->count;
-    const uint32_t owner = s.owner_bits(global);
+    const uint32_t owner = same ? kept_owner : s.owner_bits(global);
     V->type = (S->type & CARRIED_BITS) | owner;
     if (global) rec->kind = SPARSEMAT;
     S->type |= tw::NOT_OWNED;
