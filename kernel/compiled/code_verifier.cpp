@@ -16,30 +16,13 @@
 #include "codeword.h"
 #include "errors.h"
 #include "executer.h"
+#include "executer/code_items.h"
 #include "executer/struct_push.h"
 #include "globals.h"
 #include "opcodes.h"
 #include "value.h"
 
 namespace {
-
-constexpr int OPCODE_LIMIT = 4096;
-
-// The opcodes that compiled code may hold: the named ones and the later ones.
-constexpr int KNOWN_OPCODES[] = {
-#define ORVIK_KNOWN_OPCODE(name, number) number,
-    ORVIK_OPCODE_LIST(ORVIK_KNOWN_OPCODE) ORVIK_LATER_OPCODE_LIST(ORVIK_KNOWN_OPCODE)
-#undef ORVIK_KNOWN_OPCODE
-};
-
-const std::bitset<OPCODE_LIMIT>& known_opcodes() {
-    static const std::bitset<OPCODE_LIMIT> set = [] {
-        std::bitset<OPCODE_LIMIT> s;
-        for (int code : KNOWN_OPCODES) s.set(size_t(code));
-        return s;
-    }();
-    return set;
-}
 
 constexpr size_t align8(size_t x) {
     return (x + 7) & ~size_t(7);
@@ -63,66 +46,6 @@ constexpr bool is_local_struct_code(uint32_t code) {
     }
 }
 
-constexpr bool is_drix_code(uint32_t code) {
-    return (code >= DRIXGSTRUCT && code <= LDRIXGSTRUCTELEM) ||
-           (code >= PRDRIXGSTRUCT && code <= LPRDRIXGSTRUCTELEM);
-}
-
-// The plain operand words: the operand is an aligned 64-bit global record
-// offset or local slot.
-enum OperandScope { NOT_OPERAND, GLOBAL_OPERAND, CODE_OPERAND, LOCAL_OPERAND, FN_OPERAND };
-
-OperandScope plain_operand(uint32_t w) {
-    const uint32_t code = w & 0xFF;
-    switch (w >> 8) {
-    case 0:
-        switch (code) {
-        case MAT:
-        case STRARRAY:
-        case ARRAY:
-        case SPARSEMAT:
-        case STRING:
-            return GLOBAL_OPERAND;
-        case PROC:
-        case FUN:
-            return CODE_OPERAND;
-        case LMAT:
-        case LSTRARRAY:
-        case LSPARSEMAT:
-        case LSTR:
-            return LOCAL_OPERAND;
-        case FARG:
-            return FN_OPERAND;
-        default:
-            return NOT_OPERAND;
-        }
-    case 1: // indexed references
-    case 2: // targets
-    case 3: // indexed targets
-        switch (code) {
-        case MAT:
-        case STRING:
-        case STRARRAY:
-        case ARRAY:
-        case SPARSEMAT:
-            return GLOBAL_OPERAND;
-        case PROC:
-            return (w >> 8) == 2 ? CODE_OPERAND : NOT_OPERAND;
-        case LSTRARRAY:
-        case LMAT:
-        case LSTR:
-        case LARRAY:
-        case LSPARSEMAT:
-            return LOCAL_OPERAND;
-        case FARG:
-            return (w >> 8) == 1 ? FN_OPERAND : NOT_OPERAND;
-        default:
-            return NOT_OPERAND;
-        }
-    default:
-        return NOT_OPERAND;
-    }
-}
 
 // The kinds of jump, by how the executer finds the place it goes on at.
 enum JumpKind {
@@ -236,7 +159,7 @@ class Walker {
             return true;
         }
         if (w < 1024) return operand_item(q, w, next);
-        if (w >= OPCODE_LIMIT || !known_opcodes().test(w)) return false;
+        if (!opcode_is_known(w)) return false;
         switch (w) {
         case T_LINE:
         case T_SRCLINE:

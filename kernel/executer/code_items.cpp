@@ -14,78 +14,15 @@ namespace {
 
 constexpr int OPCODE_LIMIT = 4096;
 
+// The opcodes that compiled code may hold: the named ones and the later ones.
 constexpr int KNOWN_OPCODES[] = {
 #define ORVIK_KNOWN_OPCODE(name, number) number,
     ORVIK_OPCODE_LIST(ORVIK_KNOWN_OPCODE) ORVIK_LATER_OPCODE_LIST(ORVIK_KNOWN_OPCODE)
 #undef ORVIK_KNOWN_OPCODE
 };
 
-const std::bitset<OPCODE_LIMIT>& known_opcodes() {
-    static const std::bitset<OPCODE_LIMIT> set = [] {
-        std::bitset<OPCODE_LIMIT> s;
-        for (int code : KNOWN_OPCODES) s.set(size_t(code));
-        return s;
-    }();
-    return set;
-}
-
 constexpr size_t align8(size_t x) {
     return (x + 7) & ~size_t(7);
-}
-
-constexpr bool is_drix_code(uint32_t code) {
-    return (code >= DRIXGSTRUCT && code <= LDRIXGSTRUCTELEM) ||
-           (code >= PRDRIXGSTRUCT && code <= LPRDRIXGSTRUCTELEM);
-}
-
-// The operand words whose operand is one aligned 64-bit slot (a record
-// offset or a local slot).
-bool plain_operand(uint32_t w) {
-    const uint32_t code = w & 0xFF;
-    switch (w >> 8) {
-    case 0:
-        switch (code) {
-        case MAT:
-        case STRARRAY:
-        case ARRAY:
-        case SPARSEMAT:
-        case STRING:
-        case PROC:
-        case FUN:
-        case LMAT:
-        case LSTRARRAY:
-        case LSPARSEMAT:
-        case LSTR:
-        case FARG:
-            return true;
-        default:
-            return false;
-        }
-    case 1:
-    case 2:
-    case 3:
-        switch (code) {
-        case MAT:
-        case STRING:
-        case STRARRAY:
-        case ARRAY:
-        case SPARSEMAT:
-        case LSTRARRAY:
-        case LMAT:
-        case LSTR:
-        case LARRAY:
-        case LSPARSEMAT:
-            return true;
-        case PROC:
-            return (w >> 8) == 2;
-        case FARG:
-            return (w >> 8) == 1;
-        default:
-            return false;
-        }
-    default:
-        return false;
-    }
 }
 
 class Layout {
@@ -98,7 +35,7 @@ class Layout {
         const size_t q = p + 4;
         if (w == 0) return q; // the padding an aligned item left
         if (w < 1024) return operand_item(q, w);
-        if (w >= OPCODE_LIMIT || !known_opcodes().test(w)) return 0;
+        if (!opcode_is_known(w)) return 0;
         switch (w) {
         case T_LINE:
         case T_SRCLINE:
@@ -247,7 +184,7 @@ class Layout {
             if (!fits(at, 4)) return 0;
             return words(at + 4, u32(at));
         }
-        return plain_operand(w) ? aligned(q) : 0;
+        return plain_operand(w) != NOT_OPERAND ? aligned(q) : 0;
     }
 
     size_t matrix_literal(size_t q) const {
@@ -295,6 +232,72 @@ class Layout {
 };
 
 } // namespace
+
+bool opcode_is_known(uint32_t w) {
+    static const std::bitset<OPCODE_LIMIT> set = [] {
+        std::bitset<OPCODE_LIMIT> s;
+        for (int code : KNOWN_OPCODES) s.set(size_t(code));
+        return s;
+    }();
+    return w < OPCODE_LIMIT && set.test(w);
+}
+
+bool is_drix_code(uint32_t code) {
+    return (code >= DRIXGSTRUCT && code <= LDRIXGSTRUCTELEM) ||
+           (code >= PRDRIXGSTRUCT && code <= LPRDRIXGSTRUCTELEM);
+}
+
+OperandScope plain_operand(uint32_t w) {
+    const uint32_t code = w & 0xFF;
+    switch (w >> 8) {
+    case 0:
+        switch (code) {
+        case MAT:
+        case STRARRAY:
+        case ARRAY:
+        case SPARSEMAT:
+        case STRING:
+            return GLOBAL_OPERAND;
+        case PROC:
+        case FUN:
+            return CODE_OPERAND;
+        case LMAT:
+        case LSTRARRAY:
+        case LSPARSEMAT:
+        case LSTR:
+            return LOCAL_OPERAND;
+        case FARG:
+            return FN_OPERAND;
+        default:
+            return NOT_OPERAND;
+        }
+    case 1: // indexed references
+    case 2: // targets
+    case 3: // indexed targets
+        switch (code) {
+        case MAT:
+        case STRING:
+        case STRARRAY:
+        case ARRAY:
+        case SPARSEMAT:
+            return GLOBAL_OPERAND;
+        case PROC:
+            return (w >> 8) == 2 ? CODE_OPERAND : NOT_OPERAND;
+        case LSTRARRAY:
+        case LMAT:
+        case LSTR:
+        case LARRAY:
+        case LSPARSEMAT:
+            return LOCAL_OPERAND;
+        case FARG:
+            return (w >> 8) == 1 ? FN_OPERAND : NOT_OPERAND;
+        default:
+            return NOT_OPERAND;
+        }
+    default:
+        return NOT_OPERAND;
+    }
+}
 
 size_t code_item_end(const char* block, size_t p, size_t end) {
     return Layout(block, end).item(p);

@@ -25,3 +25,15 @@ struct CodeItem {
 // entry tables of threadfor bodies (data, not code). False when an item
 // cannot be read or the region does not end on an item's end.
 bool code_items(const char* block, size_t begin, size_t end, std::vector<CodeItem>* items);
+
+// What the one aligned 64-bit operand of a plain operand word names: a
+// global record offset, a procedure's record, a local slot or a function
+// argument; NOT_OPERAND for the other words.
+enum OperandScope { NOT_OPERAND, GLOBAL_OPERAND, CODE_OPERAND, LOCAL_OPERAND, FN_OPERAND };
+OperandScope plain_operand(uint32_t w);
+
+// Whether w is an opcode that compiled code may hold: a named one or a later one.
+bool opcode_is_known(uint32_t w);
+
+// The structure-path words that carry 4 more bytes of index count.
+bool is_drix_code(uint32_t code);
