@@ -78,6 +78,19 @@ int hand_off_annotation(const Call& c, plotAnnotation* a) {
     return graph_host::map_status(c.ctx, graph_host::add_annotation(a));
 }
 
+// Segments from (x0, y0) to (x1, y1), the four columns of rows from argument
+// first on, handed off as an annotation of the given kind.
+int hand_off_segments(const Call& c, plotAnnotation* a, int32_t kind, int first, int64_t rows) {
+    std::vector<plotPoint> starts, ends;
+    annotation_points_from_values(&starts, c.arg(first), c.arg(first + 1), rows);
+    annotation_points_from_values(&ends, c.arg(first + 2), c.arg(first + 3), rows);
+    a->kind = kind;
+    a->count = int32_t(rows);
+    a->startPoints = starts.data();
+    a->endPoints = ends.data();
+    return hand_off_annotation(c, a);
+}
+
 const char* kStructMessage =
     "Error: With %d input parameters, expected first input to be of type 'struct plotAnnotation'\n";
 
@@ -118,14 +131,7 @@ int plot_add_shape(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             return c.failf(styled ? ERR_INPUT2_TYPE : ERR_INPUT1_WRONG_TYPE,
                            "Error: specified shape type invalid\n");
         if (code > 3) return c.fail(ERR_OUT_OF_RANGE);
-        std::vector<plotPoint> starts, ends;
-        annotation_points_from_values(&starts, c.arg(first), c.arg(first + 1), rows);
-        annotation_points_from_values(&ends, c.arg(first + 2), c.arg(first + 3), rows);
-        a.kind = code;
-        a.count = int32_t(rows);
-        a.startPoints = starts.data();
-        a.endPoints = ends.data();
-        if (int e = hand_off_annotation(c, &a)) return c.fail(e);
+        if (int e = hand_off_segments(c, &a, code, first, rows)) return c.fail(e);
         return c.done();
     } catch (const std::bad_alloc&) {
         return c.fail(ERR_NO_MEMORY);
@@ -162,14 +168,7 @@ int plot_add_arrow(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         const ValueDescriptor* head = c.arg(first + 4);
         a.arrowStartSize = to_i32(mat_data(head)[0]);
         if (elements(head) >= 2) a.arrowEndSize = to_i32(mat_data(head)[1]);
-        std::vector<plotPoint> starts, ends;
-        annotation_points_from_values(&starts, c.arg(first), c.arg(first + 1), rows);
-        annotation_points_from_values(&ends, c.arg(first + 2), c.arg(first + 3), rows);
-        a.kind = 2;
-        a.count = int32_t(rows);
-        a.startPoints = starts.data();
-        a.endPoints = ends.data();
-        if (int e = hand_off_annotation(c, &a)) return c.fail(e);
+        if (int e = hand_off_segments(c, &a, 2, first, rows)) return c.fail(e);
         return c.done();
     } catch (const std::bad_alloc&) {
         return c.fail(ERR_NO_MEMORY);
