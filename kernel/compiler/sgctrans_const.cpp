@@ -167,6 +167,29 @@ int read_matrix_dims(char** cursor, int64_t* rows, int64_t* cols) {
     return 1;
 }
 
+// Escape pairs inside strings (\" and \\) do not end them; outside a string a
+// backslash pair is passed over and \" opens a string at the quote.
+void upcase_outside_quotes(char* text) {
+    bool in_string = false;
+    for (char* p = text; *p; ++p) {
+        if (in_string) {
+            if (*p == '\\' && (p[1] == '"' || p[1] == '\\'))
+                ++p;
+            else if (*p == '"')
+                in_string = false;
+        } else if (*p == '\\' && p[1] == '\\') {
+            ++p;
+        } else if (*p == '\\' && p[1] == '"') {
+            ++p;
+            in_string = true;
+        } else if (*p == '"') {
+            in_string = true;
+        } else {
+            *p = char(std::toupper(static_cast<unsigned char>(*p)));
+        }
+    }
+}
+
 int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t file_id,
                         uint32_t line) {
     char* p = skip_blanks(*cursor);
@@ -297,6 +320,11 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     }
     if (!member && !local && cp->no_global_assign)
         return post(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
+
+    // The rest of the statement in capitals outside quotes (the name keeps
+    // its letters as written): bare words of the initialiser are stored in
+    // upper case.
+    upcase_outside_quotes(p);
 
     // Dimensions and initialiser.
     int64_t rows = 0, cols = 0;

@@ -34,29 +34,6 @@ int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line)
     return compiler_post_error(cp, number, near, file_id, line);
 }
 
-// Upper-cases text outside double-quoted strings, in place; escape pairs
-// inside strings (\" and \\) do not end them.
-void upcase_outside_quotes(char* text) {
-    bool in_string = false;
-    for (char* p = text; *p; ++p) {
-        if (in_string) {
-            if (*p == '\\' && (p[1] == '"' || p[1] == '\\'))
-                ++p;
-            else if (*p == '"')
-                in_string = false;
-        } else if (*p == '\\' && p[1] == '\\') {
-            ++p;
-        } else if (*p == '\\' && p[1] == '"') {
-            ++p;
-            in_string = true;
-        } else if (*p == '"') {
-            in_string = true;
-        } else {
-            *p = char(std::toupper(static_cast<unsigned char>(*p)));
-        }
-    }
-}
-
 // The comma that ends the initialiser at p: the first one outside quotes and
 // braces that is followed by a name (with optional dimensions) and an
 // assignment operator. A list reader would otherwise take the next
