@@ -260,6 +260,7 @@ bool is_argless_function_opcode(int code) {
     case PLOTOPENWINDOW:
     case PLOTCLOSEALL:
     case LISTCOLORPALETTES:
+    case RESETSOURCEPATHS:
         return true;
     default:
         return false;

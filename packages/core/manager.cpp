@@ -26,10 +26,6 @@ class ManagerData : public QSharedData {
 
 namespace {
 
-// The engine's resetsourcepaths takes one operand and hands it back
-// unchanged, so it is called with a dummy one and its result dropped.
-constexpr const char* RESET_SOURCE_PATHS = "call resetsourcepaths(0);";
-
 QString lcoName(const QString& name) {
     return name + QStringLiteral(".lco");
 }
@@ -305,8 +301,8 @@ bool Manager::buildPackageLibraries(const QStringList& names) {
         QDir::setCurrent(src.absolutePath());
 
         const QString index = lib.absoluteFilePath(lcoName(recorded));
-        QString command = QStringLiteral("print \"Resetting source paths\";") +
-                          QLatin1String(RESET_SOURCE_PATHS) + QStringLiteral("sysstate(22,0);");
+        QString command =
+            QStringLiteral("print \"Resetting source paths\";resetsourcepaths();sysstate(22,0);");
         bool compilable = quotable(index);
         for (const QString& path : sourcePaths(package, src)) {
             compilable = compilable && quotable(path);
