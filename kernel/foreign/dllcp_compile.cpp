@@ -163,6 +163,21 @@ int compile_dllcall(cpd* cp, char** cursor, char** pos, int in_proc, uint32_t fi
                 if (name_error_posted(cp)) return 0;
                 return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
             }
+            // Inside a loop a for counter reads "vfor($k)": it names no
+            // variable that the function could write into. The error names
+            // the counter as the source wrote it.
+            if (strcasecmp(arg, "vfor") == 0 && *p == '(') {
+                const char* close = std::strchr(p, ')');
+                const char* end = close ? close + 1 : p;
+                const std::string text = std::string(arg) + std::string(p, size_t(end - p));
+                const char* shown = arg;
+                for (int32_t d = 0; d < cp->define_count; ++d)
+                    if (strcasecmp(cp->defines[d].value, text.c_str()) == 0) {
+                        shown = cp->defines[d].name;
+                        break;
+                    }
+                return compiler_post_error(cp, ERR_TYPE_MISMATCH, shown, file_id, line);
+            }
             if (args.size() == limit)
                 return compiler_post_error(cp, ERR_TOO_MANY_ARGS, arg, file_id, line);
             Argument a;
