@@ -315,7 +315,12 @@ mult_k:
     sp->inl.d *= e->a.d;
     ORVIK_NEXT();
 assign:
-    if (store_interrupted(ctx) || !hot::assign_scalar(ws, stack, ctx->bounds, sp)) goto cold;
+    if (store_interrupted(ctx)) goto cold;
+    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp)) {
+        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - stack)))
+            goto cold;
+        --sp;
+    }
     sp -= 2;
     ORVIK_NEXT();
     // The operator's result goes in place; the store then either takes it
@@ -325,8 +330,11 @@ plus_assign:
     saved = sp[-1].inl.d;
     sp[-1].inl.d += sp->inl.d;
     if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
-        sp[-1].inl.d = saved;
-        goto cold;
+        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - 1 - stack))) {
+            sp[-1].inl.d = saved;
+            goto cold;
+        }
+        --sp;
     }
     sp -= 3;
     ORVIK_NEXT();
@@ -335,8 +343,11 @@ minus_assign:
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
-        sp[-1].inl.d = saved;
-        goto cold;
+        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - 1 - stack))) {
+            sp[-1].inl.d = saved;
+            goto cold;
+        }
+        --sp;
     }
     sp -= 3;
     ORVIK_NEXT();
@@ -345,8 +356,11 @@ plus_k_assign:
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(ws, stack, ctx->bounds, sp)) {
-        sp->inl.d = saved;
-        goto cold;
+        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - stack))) {
+            sp->inl.d = saved;
+            goto cold;
+        }
+        --sp;
     }
     sp -= 2;
     ORVIK_NEXT();
@@ -501,6 +515,17 @@ element : {
         type_code(sp - 1) != SCALAR)
         goto cold;
     ValueDescriptor* ref = sp - 2;
+    if (ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT) ||
+        ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        // The element as a store's target: the positions wait in the
+        // subscript slot for the store, which writes the element itself or
+        // makes the index record then.
+        const int64_t r = index_truncate(sp[-1].inl.d), c = index_truncate(sp->inl.d);
+        if (r < 1 || c < 1) goto cold;
+        set_deferred_element_index(sp - 1, r, c);
+        --sp;
+        ORVIK_NEXT();
+    }
     const ValueDescriptor* var = element_variable(ws, stack, ctx->bounds, ref);
     if (!var) goto cold;
     const int64_t r = index_truncate(sp[-1].inl.d), c = index_truncate(sp->inl.d);

@@ -152,6 +152,33 @@ int op_let(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, co
 int op_sparsematlet(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                     const CodeWord** pc, int top);
 
+// ---- Deferred element subscripts ----
+//
+// The decoded runner puts off the index record of x[i, j] = v when both
+// subscripts are whole positions of at least 1: the subscript slot holds IND
+// without a record (data null, not owned) and the two positions in rows and
+// cols. The stores write the element directly or settle the record first, so
+// that every other path sees the record the plain words build.
+inline void set_deferred_element_index(ValueDescriptor* v, int64_t r, int64_t c) {
+    v->type = IND | tw::NOT_OWNED;
+    v->data = nullptr;
+    v->count = 0;
+    v->rows = r;
+    v->cols = c;
+}
+inline bool is_deferred_element_index(const ValueDescriptor* v) {
+    return type_code(v) == IND && v->data == nullptr;
+}
+// Gives a deferred element subscript the record that COMMAOP would have made:
+// 0, or an engine error number.
+int settle_element_index(ValueDescriptor* v);
+// target, deferred subscript, value on top: the store of a plain scalar into
+// an element of a real matrix variable (no dataframe) that holds the position
+// and owns its data. True after the store (the caller pops the three slots);
+// false, with nothing changed, when the general store must take it.
+bool store_deferred_element(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
+                            int call_depth, int top);
+
 // ---- Assignment ----
 
 // ASSIGN: target, [IND], value.

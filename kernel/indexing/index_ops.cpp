@@ -168,6 +168,18 @@ int op_colonstepop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* ho
     return top - 2;
 }
 
+int settle_element_index(ValueDescriptor* v) {
+    ValueDescriptor r{}, c{};
+    value_set_scalar(&r, static_cast<double>(v->rows));
+    value_set_scalar(&c, static_cast<double>(v->cols));
+    int err = 0;
+    int64_t* rec = join_subscripts(&r, &c, &err);
+    if (!rec) return err;
+    set_index_operand(v, rec);
+    v->rows = v->cols = 1;
+    return 0;
+}
+
 int op_commaop(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                const FrameBounds* fb, const CodeWord** pc, int top) {
     if (static_cast<int64_t>(fb->floor) + 2 >= top)
