@@ -98,8 +98,9 @@ void release_loop_tables(ExecContext* ctx) {
         std::free(ctx->levels[d].for_table);
         ctx->levels[d].for_table = nullptr;
     }
-    for (CallLevelSave& level : ctx->levels) {
-        std::free(level.depth_table);
-        level.depth_table = nullptr;
+    // Levels above level_high never held a table.
+    for (int d = 0; d <= ctx->level_high && d < CALL_LEVEL_COUNT; ++d) {
+        std::free(ctx->levels[d].depth_table);
+        ctx->levels[d].depth_table = nullptr;
     }
 }

@@ -116,6 +116,11 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
 // the general call path, inline in both.
 [[gnu::always_inline]] inline void save_caller_level(ExecContext* ctx, int d) {
     CallLevelSave& save = ctx->levels[d];
+    if (d > ctx->level_high) {
+        // A level no call has reached yet: its entry may hold anything.
+        ctx->level_high = d;
+        save.depth_table = nullptr;
+    }
     save.gosub_depth = ctx->gosub_depth;
     save.for_table = ctx->for_table;
     save.for_level = ctx->for_level;

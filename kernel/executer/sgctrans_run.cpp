@@ -35,16 +35,34 @@ void exec_context_start(ExecContext* ctx, ProgramHandle_struct* ph, WorkspaceInf
 }
 
 ExecContext* exec_context_copy(const ExecContext* parent) {
+    // Only what is in use is copied: the frames up to the newest one and the
+    // call levels up to the deepest one reached. A frame is written when it
+    // is set up and a level when a call first reaches it, so the rest of the
+    // block is never read before it is written.
     auto* copy = static_cast<ExecContext*>(std::malloc(sizeof(ExecContext)));
     if (!copy) return nullptr;
-    // Everything but the parent's own interrupt word, which the copies share
-    // through interrupt_flag and which running tasks may be writing now.
     const auto* from = reinterpret_cast<const char*>(parent);
     auto* to = reinterpret_cast<char*>(copy);
+    auto copy_range = [&](size_t begin, size_t end) {
+        std::memcpy(to + begin, from + begin, end - begin);
+    };
+    // Everything but the parent's own interrupt word, which the copies share
+    // through interrupt_flag and which running tasks may be writing now.
     constexpr size_t word = offsetof(ExecContext, own_interrupt);
     constexpr size_t rest = word + sizeof parent->own_interrupt;
-    std::memcpy(to, from, word);
-    std::memcpy(to + rest, from + rest, sizeof(ExecContext) - rest);
+    constexpr size_t frames = offsetof(ExecContext, frames);
+    constexpr size_t levels = offsetof(ExecContext, levels);
+    copy_range(0, word);
+    copy_range(rest, frames);
+    const int frames_used = parent->frame_index < 0                   ? 0
+                            : parent->frame_index >= CALL_FRAME_COUNT ? CALL_FRAME_COUNT
+                                                                      : parent->frame_index + 1;
+    copy_range(frames, frames + size_t(frames_used) * sizeof(CallFrame));
+    const int levels_used = parent->level_high < 0                   ? 1
+                            : parent->level_high >= CALL_LEVEL_COUNT ? CALL_LEVEL_COUNT
+                                                                     : parent->level_high + 1;
+    copy_range(levels, levels + size_t(levels_used) * sizeof(CallLevelSave));
+    copy_range(levels + sizeof parent->levels, sizeof(ExecContext));
     copy->own_interrupt = 0;
     // Pointers into the parent's own frame stack move to the same places in
     // the copy's; the worker must never write into its parent's frames.
@@ -54,11 +72,13 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
         return f;
     };
     copy->frame = rebase(parent->frame);
-    for (auto& level : copy->levels) level.caller_frame = rebase(level.caller_frame);
+    for (int d = 0; d < levels_used; ++d)
+        copy->levels[d].caller_frame = rebase(copy->levels[d].caller_frame);
     if (parent->bounds == &parent->frame_bounds) copy->bounds = &copy->frame_bounds;
     // The loop table is the copy's own: the entries in use, in a full block.
     copy->for_table = nullptr;
-    for (auto& level : copy->levels) level.for_table = level.depth_table = nullptr;
+    for (int d = 0; d < levels_used; ++d)
+        copy->levels[d].for_table = copy->levels[d].depth_table = nullptr;
     if (parent->for_table) {
         copy->for_table =
             static_cast<ForLoopEntry*>(std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));

@@ -125,7 +125,11 @@ struct ExecContext_struct {
     LastDeterminant last_determinant;
 
     // ---- Indexing and assignment ----
-    int32_t call_depth;        // procedure nesting: 0 at the main level
+    int32_t call_depth; // procedure nesting: 0 at the main level
+    // The deepest call level whose entry of `levels` a call has written since
+    // the context started: a call that goes deeper starts its entry afresh,
+    // so copies and clean-ups need not visit the entries above.
+    int32_t level_high;
     const FrameBounds* bounds; // bounds of the running frame
     // Structure definition index of each local of the running procedure, by
     // frame index (-1 for a local that is no structure); null when unknown.

@@ -57,6 +57,7 @@ TEST(ExecContextCopy, TheCopyHasItsOwnFramesAndLoopTable) {
     parent.frame = &parent.frames[2];
     parent.bounds = &parent.frame_bounds;
     parent.levels[1].caller_frame = &parent.frames[1];
+    parent.level_high = 1; // as the call that wrote level 1 leaves it
     parent.for_table =
         static_cast<ForLoopEntry*>(calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));
     ASSERT_NE(parent.for_table, nullptr);
