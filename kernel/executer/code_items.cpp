@@ -54,6 +54,7 @@ class Layout {
             return words(q, 1);
         case PRINT:
         case LPRINT:
+        case WINPRINT:
         case FORMAT:
         case OPENF:
         case CREATF:

@@ -64,6 +64,7 @@ TEST(CodeItems, LengthsOfWordsWithOperands) {
     const Case cases[] = {
         {"ITERVAL level", Code().u32(ITERVAL).u32(1), 8},
         {"OPENF two words", Code().u32(OPENF).u32(0).u32(0), 12},
+        {"WINPRINT two words, as PRINT", Code().u32(WINPRINT).u32(0).u32(0), 12},
         {"T_FILE file and line", Code().u32(T_FILE).u32(2).u32(7), 12},
         {"SCAL aligned", Code().u32(SCAL).f64(0.5), 16},
         {"global operand", Code().operand(MAT, 64), 16},
