@@ -3,6 +3,7 @@
 #include "properties/graphicspropertymanager.h"
 
 #include <QtCore/QMetaEnum>
+#include <QtCore/QVector>
 
 namespace {
 
@@ -94,7 +95,17 @@ void GraphicsPropertyManager::apply(const Visitor& visit, GraphicsApplyTargets f
 }
 
 QString GraphicsPropertyManager::keyName(GraphicsProperty property) {
-    return QString::fromLatin1(QMetaEnum::fromType<GraphicsProperty>().valueToKey(property));
+    // Settings keys are built from these names for every stored property;
+    // the meta-object's lookup is a scan of all keys.
+    static const QVector<QString> names = [] {
+        const QMetaEnum e = QMetaEnum::fromType<GraphicsProperty>();
+        QVector<QString> all(UserCustom + 2);
+        for (int p = UnknownProperty; p <= UserCustom; ++p)
+            all[p + 1] = QString::fromLatin1(e.valueToKey(p));
+        return all;
+    }();
+    if (property < UnknownProperty || property > UserCustom) return QString();
+    return names[property + 1];
 }
 
 void GraphicsPropertyManager::addSyncProperty(GraphicsProperty syncProperty,

@@ -1,6 +1,9 @@
 // Styling graph records from the profiles of the store.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <atomic>
 
 #include <cstring>
 
@@ -227,6 +230,38 @@ class ApplyGraphPreferencesTest : public QObject {
         QVERIFY(r->zColors != store->profiles()["contour"].graph->zColors);
         QCOMPARE(QByteArray(r->zColors[0]), QByteArray("#440154"));
         QCOMPARE(r->contourLabelsFormat, int('g'));
+    }
+
+    // The engine thread applies profiles while the GUI thread replaces them:
+    // every application sees a whole template, old or new.
+    void applyingWhileProfilesAreReplaced() {
+        std::atomic<bool> stop{false};
+        std::atomic<int> bad{0}, applied{0};
+        QThread* reader = QThread::create([&] {
+            Record r(GRAPH_XY, 7);
+            while (!stop) {
+                if (store->applyGraphPreferences(r.g, "xy", applied % 5) != 0) ++bad;
+                const QByteArray title(r->title.text);
+                if (title != "Template title" && !title.startsWith("Round ")) ++bad;
+                ++applied;
+            }
+        });
+        reader->start();
+        for (int round = 0; round < 1000 || applied < 100; ++round) {
+            QMap<QString, GraphProfile> copies;
+            for (const GraphProfile& p : store->profiles()) {
+                qwtGraph* copy = nullptr;
+                GraphicsUtil::copyGraph(copy, p.graph);
+                GPM::writeSetting(copy, QString("Round %1").arg(round), GPM::TitleCaption, 0);
+                copies.insert(p.name.toLower(), GraphProfile{p.name, p.theme, copy, p.category});
+            }
+            store->setProfiles(copies);
+            store->gfxAddNewProfile("xy", "XY", "xy");
+        }
+        stop = true;
+        reader->wait();
+        delete reader;
+        QCOMPARE(bad.load(), 0);
     }
 };
 ORVIK_QT_TEST(ApplyGraphPreferencesTest)
