@@ -37,7 +37,11 @@ int intOf(const QVariant& value) {
 
 QFont fontOf(const QVariant& value) {
     if (value.userType() == QMetaType::QFont) return value.value<QFont>();
-    QFont font = QGuiApplication::instance() ? QGuiApplication::font() : QFont();
+    // The application's font needs a GUI application; a plain core
+    // application (or none) gives Qt's default font.
+    QFont font = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                     ? QGuiApplication::font()
+                     : QFont();
     const QString description = value.toString();
     if (!description.isEmpty()) font.fromString(description);
     return font;
