@@ -184,20 +184,23 @@ class FancyTabBarTest : public QObject {
     void hiddenSelectionPaintsNoColumn() {
         Bar b(2);
         b.widget.resize(300, 200);
-        b.widget.setSelectionWidgetVisible(true);
-        QVERIFY(!b.widget.isSelectionWidgetVisible()); // not shown yet
         b.widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b.widget));
         QVERIFY(b.widget.isSelectionWidgetVisible());
+        // The column's gradient spans the selection column plus one pixel.
+        const QWidget* column = b.bar->parentWidget();
+        const QString key = QString::asprintf(
+            "mh_vertical %d %d %d %d %d", column->width() + 1, column->height(),
+            column->width() + 1, column->height(), int(StyleHelper::baseColor().rgb()));
+        QPixmap unused;
+        QPixmapCache::clear();
+        b.widget.repaint();
+        QVERIFY(QPixmapCache::find(key, &unused));
         QPixmapCache::clear();
         b.widget.setSelectionWidgetVisible(false);
+        QVERIFY(!b.widget.isSelectionWidgetVisible());
         b.widget.repaint();
-        const QRect column(0, 0, 79, 200);
-        QPixmap unused;
-        QVERIFY(!QPixmapCache::find(
-            QString::asprintf("mh_vertical %d %d %d %d %d", column.width(), column.height(),
-                              column.width(), column.height(), int(StyleHelper::baseColor().rgb())),
-            &unused));
+        QVERIFY(!QPixmapCache::find(key, &unused));
     }
 };
 

@@ -29,7 +29,6 @@ using Core::ModeManager;
 
 namespace {
 
-
 struct Modes {
     MainWindow window{{"orvik"}};
     Core::Internal::FancyTabWidget tabs;
