@@ -45,11 +45,13 @@ MasksAndColors loadMasks(const Icon& icon, int ratio) {
     MasksAndColors result;
     for (const auto& layer : icon) {
         const QColor color = theme()->color(layer.second);
-        const QString file = StyleHelper::availableImageResolutions(layer.first).contains(ratio)
-                                 ? StyleHelper::imageFileForResolution(layer.first, ratio)
-                                 : layer.first;
-        QPixmap pixmap(file);
-        if (pixmap.isNull()) pixmap = QPixmap(1, 1);
+        const bool variant = StyleHelper::availableImageResolutions(layer.first).contains(ratio);
+        QPixmap pixmap(variant ? StyleHelper::imageFileForResolution(layer.first, ratio)
+                               : layer.first);
+        if (pixmap.isNull())
+            pixmap = QPixmap(1, 1);
+        else if (variant)
+            pixmap.setDevicePixelRatio(ratio); // the "@<ratio>x" file is drawn at that ratio
         result.append({pixmap, color});
     }
     return result;

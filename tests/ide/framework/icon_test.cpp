@@ -1,5 +1,6 @@
 // Mask icons coloured with theme colours, their shadows and disabled forms,
 // mode icons and the code-element icons.
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -157,6 +158,42 @@ class IconTest : public QObject {
             QList<Icon>{Icon({{m_mask, Theme::IconsBaseColor}}, Icon::Tint), Icon(m_right)});
         QCOMPARE(combined.availableSizes(QIcon::Normal).size(), 1);
         QCOMPARE(combined.availableSizes(QIcon::Disabled).size(), 1);
+    }
+
+    void pixmapsPerPixelRatio() {
+        // At ratio 1 the test runs itself again on a screen of ratio 2.
+        if (qRound(qApp->devicePixelRatio()) == 1) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("IconTest"), QStringLiteral("pixmapsPerPixelRatio")});
+            QVERIFY(child.waitForFinished(30000));
+            QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+            return;
+        }
+        installTheme(false, false);
+        // With a variant for ratio 2: normal and disabled pixmaps of both
+        // ratios, the ratio-2 ones from the variant.
+        QImage big(16, 8, QImage::Format_RGB32);
+        big.fill(Qt::black);
+        QVERIFY(big.save(m_dir.filePath(QStringLiteral("mask@2x.png"))));
+        const QIcon withVariant = Icon({{m_mask, Theme::IconsBaseColor}}, Icon::Tint).icon();
+        QCOMPARE(withVariant.availableSizes(QIcon::Normal).size(), 2);
+        QCOMPARE(withVariant.availableSizes(QIcon::Disabled).size(), 2);
+        QCOMPARE(withVariant.availableSizes(QIcon::Normal).last(), QSize(16, 8));
+        const QPixmap sharp = withVariant.pixmap(QSize(16, 8));
+        // The variant is all black: its right half is coloured too, unlike
+        // the plain mask's.
+        const QImage image = sharp.toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(qAlpha(image.pixel(15, 2)) > 0);
+        QCOMPARE(Icon({{m_mask, Theme::IconsBaseColor}}, Icon::Tint).pixmap().devicePixelRatio(),
+                 2.0);
+        // Without one, the ratio-2 pixmaps come from the plain file.
+        const QIcon plain = Icon({{m_right, Theme::IconsBaseColor}}, Icon::Tint).icon();
+        QCOMPARE(plain.availableSizes(QIcon::Normal).size(), 1);
+        QCOMPARE(Icon({{m_right, Theme::IconsBaseColor}}, Icon::Tint).pixmap().size(), QSize(8, 4));
     }
 
     void codeModelIcons() {
