@@ -1,5 +1,6 @@
 // The mode tabs: geometry, enabling, the current index on insertion, the
 // menu zone, hover fades and the shared selected-tab pixmap.
+#include <QtCore/QPointer>
 #include <QtGui/QPixmapCache>
 
 #include "framework/fancytabbar.h"
@@ -179,6 +180,19 @@ class FancyTabBarTest : public QObject {
         QVERIFY(qAbs(qAlpha(ramp.pixel(r.width() - 2, y)) - 210) <= 3);
         QVERIFY(qAlpha(ramp.pixel(r.width() / 2, y)) > 160);
         QVERIFY(qAlpha(ramp.pixel(r.width() / 2, y)) < 190);
+    }
+
+    void theBarOwnsItsTabs() {
+        QPointer<Core::Internal::FancyTab> kept, removed;
+        {
+            Bar b(3);
+            kept = b.bar->tab(0);
+            removed = b.bar->tab(2);
+            b.widget.removeTab(2);
+            QVERIFY(!removed);
+            QVERIFY(kept);
+        }
+        QVERIFY(!kept);
     }
 
     void hiddenSelectionPaintsNoColumn() {

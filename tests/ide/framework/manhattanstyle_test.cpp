@@ -96,6 +96,10 @@ class ManhattanStyleTest : public QObject {
             {QStyle::PM_MenuPanelWidth, 1},        {QStyle::PM_ToolBarFrameWidth, 1},
             {QStyle::PM_ToolBarIconSize, 16},      {QStyle::PM_ButtonIconSize, 16}};
         QStyle* fusion = style.baseStyle();
+        QCOMPARE(fusion->objectName(), QStringLiteral("fusion"));
+        // An unknown name leaves the toolkit's default base.
+        ManhattanStyle unknown(QStringLiteral("no-such-style"));
+        QVERIFY(unknown.baseStyle() != nullptr);
         for (const Row& row : rows) {
             QCOMPARE(style.pixelMetric(row.metric, nullptr, button), row.panelValue);
             QCOMPARE(style.pixelMetric(row.metric, nullptr, &plain),
@@ -214,8 +218,26 @@ class ManhattanStyleTest : public QObject {
         animator.widgetAnimation(&b)->setRunning(false);
         QTRY_COMPARE(animator.animationCount(), 0);
         QVERIFY(!animator.isTimerActive());
-        animator.startAnimation(make(&b));
-        // Destroying the animator deletes what it still owns.
+    }
+
+    void theAnimatorDeletesWhatItOwns() {
+        static int alive = 0;
+        struct Counted : Transition {
+            Counted() { ++alive; }
+            ~Counted() override { --alive; }
+        };
+        QWidget w;
+        {
+            StyleAnimator animator;
+            auto* first = new Counted;
+            first->setWidget(&w);
+            animator.startAnimation(first);
+            auto* second = new Counted;
+            second->setWidget(&w);
+            animator.startAnimation(second);
+            QCOMPARE(alive, 1);
+        }
+        QCOMPARE(alive, 0);
     }
 
     void styledBarAndSeparator() {
