@@ -182,6 +182,37 @@ class FancyTabBarTest : public QObject {
         QVERIFY(qAlpha(ramp.pixel(r.width() / 2, y)) < 190);
     }
 
+    void iconsOnlyOnTallTabs() {
+        Utils::setApplicationTheme(
+            Utils::ThemeEntry::createTheme(Utils::ThemeEntry::defaultThemeId()));
+        StyleHelper::setBaseColor(QColor(102, 102, 102));
+        QPixmap red(34, 34);
+        red.fill(Qt::red);
+        // A bar of its own: no layout changes its height.
+        FancyTabBar bar;
+        for (int i = 0; i < 6; ++i) {
+            bar.insertTab(i, QIcon(red), QStringLiteral("T%1").arg(i), false);
+            bar.setTabEnabled(i, true);
+        }
+        auto redPixels = [&](int barHeight) {
+            bar.resize(80, barHeight);
+            QImage image(bar.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            bar.render(&image);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (QColor(image.pixel(x, y)).red() > 200 &&
+                        QColor(image.pixel(x, y)).green() < 80)
+                        ++count;
+            return count;
+        };
+        // Six tabs of 36 pixels: labels only; of 37 pixels: icons too.
+        QCOMPARE(redPixels(6 * 36), 0);
+        QCOMPARE(bar.tabRect(5), QRect(0, 5 * 36, bar.sizeHint().width(), 36));
+        QVERIFY(redPixels(6 * 37) > 6 * 100);
+    }
+
     void theBarOwnsItsTabs() {
         QPointer<Core::Internal::FancyTab> kept, removed;
         {
