@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <immintrin.h>
+
 #include "common/procedures.h"
 #include "random/km_lc_step.h"
 
@@ -389,14 +391,40 @@ bool same_bits(double a, double b) {
 
 // w = u1 - u1^2 and y = (u1 - 0.5) c / sqrt(w) of XG for n uniforms, each
 // as a possible first uniform of a pass (the y of a w <= 0 is never read),
-// in a loop of independent square roots and quotients.
-void xg_first_uniforms(const double* uu, double* ww, double* yy, int64_t n, double c) {
+// in a loop of independent square roots and quotients: four at a time where
+// the processor has AVX. Square roots and quotients are correctly rounded,
+// so both forms give the same bits.
+void xg_first_uniforms_plain(const double* uu, double* ww, double* yy, int64_t n, double c) {
     for (int64_t i = 0; i < n; ++i) {
         const double u1 = uu[i];
         const double w = u1 - u1 * u1;
         ww[i] = w;
         yy[i] = w > 0 ? (u1 - 0.5) * c / std::sqrt(w) : 0;
     }
+}
+
+__attribute__((target("avx"))) void xg_first_uniforms_avx(const double* uu, double* ww, double* yy,
+                                                          int64_t n, double c) {
+    const __m256d half = _mm256_set1_pd(0.5), cc = _mm256_set1_pd(c), one = _mm256_set1_pd(1.0),
+                  zero = _mm256_setzero_pd();
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d u1 = _mm256_loadu_pd(uu + i);
+        const __m256d w = _mm256_sub_pd(u1, _mm256_mul_pd(u1, u1));
+        _mm256_storeu_pd(ww + i, w);
+        const __m256d root =
+            _mm256_sqrt_pd(_mm256_blendv_pd(one, w, _mm256_cmp_pd(w, zero, _CMP_GT_OQ)));
+        _mm256_storeu_pd(yy + i, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(u1, half), cc), root));
+    }
+    xg_first_uniforms_plain(uu + i, ww + i, yy + i, n - i, c);
+}
+
+void xg_first_uniforms(const double* uu, double* ww, double* yy, int64_t n, double c) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        xg_first_uniforms_avx(uu, ww, yy, n, c);
+    else
+        xg_first_uniforms_plain(uu, ww, yy, n, c);
 }
 
 // Best's algorithm XG for a run of count elements with one alpha above 1,
