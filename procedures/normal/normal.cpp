@@ -74,33 +74,37 @@ double centre_series(double x, double a, double phi) {
     }
 }
 
-// What normal_tail does for x: a value at once, or the continued fraction
-// of a (phi the density at x), of the large tail when large is set.
+// What normal_tail does for x: a value at once, the continued fraction of
+// a (phi the density at x; of the large tail when large is set), or the
+// centre series, 0.5 + S when large is set and 0.5 - S otherwise.
+enum class TailWay : uint8_t { DIRECT, FRACTION, SERIES };
+
 struct TailSetup {
-    bool direct;
+    TailWay way;
     double value, a, phi;
     bool large;
 };
 
 TailSetup tail_setup(int upper, double x) {
+    constexpr TailWay D = TailWay::DIRECT;
     if (!upper) {
-        if (x > 8.3) return {true, 1.0, 0, 0, false};
-        if (x < -40) return {true, 0.0, 0, 0, false};
+        if (x > 8.3) return {D, 1.0, 0, 0, false};
+        if (x < -40) return {D, 0.0, 0, 0, false};
     } else {
-        if (x < -8.3) return {true, 1.0, 0, 0, false};
-        if (x > 40) return {true, 0.0, 0, 0, false};
+        if (x < -8.3) return {D, 1.0, 0, 0, false};
+        if (x > 40) return {D, 0.0, 0, 0, false};
     }
     const double a = std::fabs(x);
-    if (a < 1e-20) return {true, 0.5, 0, 0, false};
+    if (a < 1e-20) return {D, 0.5, 0, 0, false};
     const double phi = density(x);
     if ((x > 0) == (upper != 0)) {
-        if (phi / a == 0) return {true, 0.0, 0, 0, false};
-        if (a > 1.8) return {false, 0, a, phi, false};
-        return {true, 0.5 - centre_series(x, a, phi), 0, 0, false};
+        if (phi / a == 0) return {D, 0.0, 0, 0, false};
+        if (a > 1.8) return {TailWay::FRACTION, 0, a, phi, false};
+        return {TailWay::SERIES, 0, a, phi, false};
     }
-    if (1 - phi / a == 1.0) return {true, 1.0, 0, 0, false};
-    if (a > 2.8) return {false, 0, a, phi, true};
-    return {true, 0.5 + centre_series(x, a, phi), 0, 0, false};
+    if (1 - phi / a == 1.0) return {D, 1.0, 0, 0, false};
+    if (a > 2.8) return {TailWay::FRACTION, 0, a, phi, true};
+    return {TailWay::SERIES, 0, a, phi, true};
 }
 
 // A tail's rounding below 0 or above 1 clipped.
@@ -113,7 +117,15 @@ double clip_tail(double r) {
 // Phi(x) when upper is 0, Q(x) = 1 - Phi(x) when it is 1.
 double normal_tail(int upper, double x) {
     const TailSetup t = tail_setup(upper, x);
-    return clip_tail(t.direct ? t.value : tail_fraction(x, t.a, t.phi, t.large));
+    switch (t.way) {
+    case TailWay::DIRECT:
+        return clip_tail(t.value);
+    case TailWay::FRACTION:
+        return clip_tail(tail_fraction(x, t.a, t.phi, t.large));
+    default:
+        const double sum = centre_series(x, t.a, t.phi);
+        return clip_tail(t.large ? 0.5 + sum : 0.5 - sum);
+    }
 }
 
 double lower(double x) {
@@ -478,6 +490,37 @@ void fractions_avx(const FractionQueue& q) {
         fraction_group(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
 }
 
+// The centre series of four tails at once, each lane stopping where its
+// sum stops changing, as centre_series does one at a time.
+__attribute__((target("avx"))) void series_group(const FractionQueue& q, const int64_t* at,
+                                                 int count) {
+    const int64_t i0 = at[0], i1 = at[count > 1 ? 1 : 0], i2 = at[count > 2 ? 2 : count - 1],
+                  i3 = at[count > 3 ? 3 : count - 1];
+    const __m256d x = _mm256_setr_pd(q.x[i0], q.x[i1], q.x[i2], q.x[i3]);
+    const __m256d a = _mm256_setr_pd(q.a[i0], q.a[i1], q.a[i2], q.a[i3]);
+    const __m256d phi = _mm256_setr_pd(q.phi[i0], q.phi[i1], q.phi[i2], q.phi[i3]);
+    const __m256d x2 = _mm256_mul_pd(x, x), two = _mm256_set1_pd(2.0);
+    __m256d sum = _mm256_mul_pd(a, phi), term = sum, result = sum, k = _mm256_set1_pd(3.0);
+    int running = 15;
+    const uint64_t all = ~uint64_t{0};
+    while (running) {
+        term = _mm256_div_pd(_mm256_mul_pd(term, x2), k);
+        const __m256d next = _mm256_add_pd(sum, term);
+        const int stop = _mm256_movemask_pd(_mm256_cmp_pd(next, sum, _CMP_EQ_OQ)) & running;
+        if (stop) {
+            const __m256d lanes = _mm256_castsi256_pd(_mm256_setr_epi64x(
+                stop & 1 ? all : 0, stop & 2 ? all : 0, stop & 4 ? all : 0, stop & 8 ? all : 0));
+            result = _mm256_blendv_pd(result, sum, lanes);
+            running &= ~stop;
+        }
+        sum = next;
+        k = _mm256_add_pd(k, two);
+    }
+    alignas(32) double out[4];
+    _mm256_store_pd(out, result);
+    for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
+}
+
 // The log of a tail element by element over a block, as lncdfndll and
 // lncdfncdll compute it one element at a time; fractions go to the queue.
 enum class LogForm : uint8_t { DONE, LOG, LOG_ONE_MINUS, LOG_SCALED };
@@ -489,12 +532,13 @@ enum class LogForm : uint8_t { DONE, LOG, LOG_ONE_MINUS, LOG_SCALED };
 template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
     static const bool avx = __builtin_cpu_supports("avx");
     double xs[BLOCK], r[BLOCK], qx[BLOCK], qa[BLOCK], qphi[BLOCK], qout[BLOCK];
-    uint8_t qlarge[BLOCK];
-    int64_t qslot[BLOCK];
+    double sx[BLOCK], sa[BLOCK], sphi[BLOCK], sout[BLOCK];
+    uint8_t qlarge[BLOCK], splus[BLOCK];
+    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK];
     LogForm forms[BLOCK];
     for (int64_t base = 0; base < n; base += BLOCK) {
         const int64_t m = n - base < BLOCK ? n - base : BLOCK;
-        int64_t queued = 0;
+        int64_t queued = 0, summed = 0;
         for (int64_t i = 0; i < m; ++i) {
             const double e = v[base + i];
             if (std::isnan(e)) {
@@ -515,13 +559,22 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
             TailSetup t;
             if (forms[i] == LogForm::LOG_SCALED) {
                 const double a = std::fabs(x);
-                t = a > 1e10 ? TailSetup{true, INV_SQRT_2PI / a, 0, 0, false}
-                             : TailSetup{false, 0, a, INV_SQRT_2PI, false};
+                t = a > 1e10 ? TailSetup{TailWay::DIRECT, INV_SQRT_2PI / a, 0, 0, false}
+                             : TailSetup{TailWay::FRACTION, 0, a, INV_SQRT_2PI, false};
             } else {
                 t = tail_setup(upper, x);
             }
-            if (t.direct) {
+            if (t.way == TailWay::DIRECT) {
                 r[i] = t.value;
+                continue;
+            }
+            if (t.way == TailWay::SERIES) {
+                sx[summed] = x;
+                sa[summed] = t.a;
+                sphi[summed] = t.phi;
+                splus[summed] = t.large;
+                sorder[summed] = summed;
+                sslot[summed++] = i;
                 continue;
             }
             qx[queued] = x;
@@ -532,6 +585,10 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
         }
         if (queued) fractions_avx({qx, qa, qphi, qlarge, qout, queued});
         for (int64_t k = 0; k < queued; ++k) r[qslot[k]] = qout[k];
+        const FractionQueue sq{sx, sa, sphi, splus, sout, summed};
+        for (int64_t k = 0; k < summed; k += 4)
+            series_group(sq, sorder + k, summed - k < 4 ? int(summed - k) : 4);
+        for (int64_t k = 0; k < summed; ++k) r[sslot[k]] = splus[k] ? 0.5 + sout[k] : 0.5 - sout[k];
         for (int64_t i = 0; i < m; ++i) {
             double& out = v[base + i];
             switch (forms[i]) {
