@@ -53,9 +53,9 @@ void multiply(const double* a, int64_t lda, bool ta, const double* b, int64_t ld
         }
 }
 
-// The pieces of the one work block, in order. place() sizes them from the
+// The slices of the one work block, in order. place() sizes them from the
 // orders alone (false when the total does not fit a size) and, given the
-// block, points each piece into it.
+// block, points each slice into it.
 struct Work {
     double *lf, *linv, *gwa, *gamma, *sys, *rhs, *unit, *tmp, *cov, *d, *cd, *rv, *zz, *mm, *h, *b,
         *pi;
@@ -75,8 +75,8 @@ bool place(int64_t k, int64_t p, int64_t q, int64_t n, double* base, Work* w, ui
     const uint64_t ng = *n_gamma;
     *total = 0;
     bool fits = true;
-    // Adds a piece of a x b doubles.
-    auto piece = [&](double** at, uint64_t a, uint64_t b) {
+    // Adds a slice of a x b doubles.
+    auto slice = [&](double** at, uint64_t a, uint64_t b) {
         uint64_t size;
         if (!fits || __builtin_mul_overflow(a, b, &size) || size > (uint64_t(1) << 58) ||
             __builtin_add_overflow(*total, size, total)) {
@@ -85,23 +85,23 @@ bool place(int64_t k, int64_t p, int64_t q, int64_t n, double* base, Work* w, ui
         }
         if (base) *at = base + (*total - size);
     };
-    piece(&w->lf, kk, 1);
-    piece(&w->linv, kk, 1);
-    piece(&w->gwa, uint64_t(q) + 1, kk);
-    piece(&w->gamma, uint64_t(p), kk);
-    piece(&w->sys, ng, ng);
-    piece(&w->rhs, ng + kk, 1);
-    piece(&w->unit, ng + kk, 1);
-    piece(&w->tmp, kk, 3);
-    piece(&w->cov, slots, slots);
-    piece(&w->d, rk, slots);
-    piece(&w->cd, slots, rk);
-    piece(&w->rv, rk, rk);
-    piece(&w->zz, rk, rk);
-    piece(&w->mm, rk, rk);
-    piece(&w->h, rk, 1);
-    piece(&w->b, rk, 1);
-    piece(&w->pi, uint64_t(n), kk);
+    slice(&w->lf, kk, 1);
+    slice(&w->linv, kk, 1);
+    slice(&w->gwa, uint64_t(q) + 1, kk);
+    slice(&w->gamma, uint64_t(p), kk);
+    slice(&w->sys, ng, ng);
+    slice(&w->rhs, ng + kk, 1);
+    slice(&w->unit, ng + kk, 1);
+    slice(&w->tmp, kk, 3);
+    slice(&w->cov, slots, slots);
+    slice(&w->d, rk, slots);
+    slice(&w->cd, slots, rk);
+    slice(&w->rv, rk, rk);
+    slice(&w->zz, rk, rk);
+    slice(&w->mm, rk, rk);
+    slice(&w->h, rk, 1);
+    slice(&w->b, rk, 1);
+    slice(&w->pi, uint64_t(n), kk);
     return fits && *total <= SIZE_MAX / sizeof(double) && ng <= SIZE_MAX / sizeof(int64_t);
 }
 
