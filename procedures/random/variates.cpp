@@ -492,6 +492,61 @@ void draw_gamma(U& u, void* out, void* r, void* c, void* alpha, void* ar, void* 
     }
 }
 
+// Cheng's v = log(u1 / (1 - u1)) / scale, w = r exp(v), q = gamma v +
+// s log((r + 1) / (w + 1)) - log 4 and x = w / (w + 1) of n pairs: the C
+// library's log and exp in loops of their own, the quotients and products
+// between them four at a time where the processor has AVX (correctly rounded
+// either way, so the bits are those of one pair at a time).
+void cheng_pairs_plain(const double* u1s, double* qs, double* xs, int64_t n, const BetaSetup& z,
+                       double ln4) {
+    for (int64_t i = 0; i < n; ++i) {
+        const double u1 = u1s[i];
+        const double v = std::log(u1 / (1 - u1)) / z.scale;
+        const double w = z.r * std::exp(v);
+        qs[i] = z.gamma * v + z.s * std::log((z.r + 1) / (w + 1)) - ln4;
+        xs[i] = w / (w + 1);
+    }
+}
+
+__attribute__((target("avx"))) void cheng_pairs_avx(const double* u1s, double* qs, double* xs,
+                                                    int64_t n, const BetaSetup& z, double ln4) {
+    double t[AHEAD / 2], v[AHEAD / 2];
+    const __m256d one = _mm256_set1_pd(1.0), scale = _mm256_set1_pd(z.scale),
+                  r = _mm256_set1_pd(z.r), r1 = _mm256_set1_pd(z.r + 1),
+                  g = _mm256_set1_pd(z.gamma), s = _mm256_set1_pd(z.s), l4 = _mm256_set1_pd(ln4);
+    const int64_t wide = n & ~int64_t{3};
+    for (int64_t i = 0; i < wide; i += 4) {
+        const __m256d u1 = _mm256_loadu_pd(u1s + i);
+        _mm256_storeu_pd(t + i, _mm256_div_pd(u1, _mm256_sub_pd(one, u1)));
+    }
+    for (int64_t i = 0; i < wide; ++i) t[i] = std::log(t[i]);
+    for (int64_t i = 0; i < wide; i += 4)
+        _mm256_storeu_pd(v + i, _mm256_div_pd(_mm256_loadu_pd(t + i), scale));
+    for (int64_t i = 0; i < wide; ++i) t[i] = std::exp(v[i]);
+    for (int64_t i = 0; i < wide; i += 4) {
+        const __m256d w = _mm256_mul_pd(r, _mm256_loadu_pd(t + i));
+        const __m256d w1 = _mm256_add_pd(w, one);
+        _mm256_storeu_pd(xs + i, _mm256_div_pd(w, w1));
+        _mm256_storeu_pd(t + i, _mm256_div_pd(r1, w1));
+    }
+    for (int64_t i = 0; i < wide; ++i) t[i] = std::log(t[i]);
+    for (int64_t i = 0; i < wide; i += 4) {
+        const __m256d gv = _mm256_mul_pd(g, _mm256_loadu_pd(v + i));
+        const __m256d sl = _mm256_mul_pd(s, _mm256_loadu_pd(t + i));
+        _mm256_storeu_pd(qs + i, _mm256_sub_pd(_mm256_add_pd(gv, sl), l4));
+    }
+    cheng_pairs_plain(u1s + wide, qs + wide, xs + wide, n - wide, z, ln4);
+}
+
+void cheng_pairs(const double* u1s, double* qs, double* xs, int64_t n, const BetaSetup& z,
+                 double ln4) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        cheng_pairs_avx(u1s, qs, xs, n, z, ln4);
+    else
+        cheng_pairs_plain(u1s, qs, xs, n, z, ln4);
+}
+
 // Cheng's algorithm for a run of count elements with one parameter pair,
 // exactly as km_beta draws each of them: every pass draws two uniforms, so
 // the buffer holds whole pairs, and each pair's logarithms and exponential
@@ -510,13 +565,7 @@ void beta_run(U& u, const BetaSetup& z, bool mirror, double* out, int64_t count)
                 u1s[i] = u();
                 u2s[i] = u();
             }
-            for (int64_t i = 0; i < n; ++i) {
-                const double u1 = u1s[i];
-                const double v = std::log(u1 / (1 - u1)) / z.scale;
-                const double w = z.r * std::exp(v);
-                qs[i] = z.gamma * v + z.s * std::log((z.r + 1) / (w + 1)) - ln4;
-                xs[i] = w / (w + 1);
-            }
+            cheng_pairs(u1s, qs, xs, n, z, ln4);
             pos = 0;
             end = n;
         }
