@@ -394,7 +394,7 @@ double log_bvn(double x, double y, double rho) {
 // its slowest lane has stopped. The queue is taken in order of |x| by bins,
 // since the count of steps falls with |x|, so that a group's lanes stop
 // close together.
-constexpr int64_t BLOCK = 512;
+constexpr int64_t BLOCK = 256;
 
 struct FractionQueue {
     const double *x, *a, *phi;

@@ -14,7 +14,7 @@
 
 namespace {
 
-// Every branch of both procedures, the block boundary (512) crossed, and
+// Every branch of both procedures, the block boundary (256) crossed, and
 // missing values among them, in a shuffled order.
 std::vector<double> mixed_values() {
     std::vector<double> v;
