@@ -16,6 +16,7 @@ install_peers() {
   Rscript -e 'library(mvtnorm)' >/dev/null 2>&1 || need+=(r-cran-mvtnorm)
   "$python" -c 'import numpy' 2>/dev/null || need+=(python3-numpy)
   "$python" -c 'import scipy' 2>/dev/null || need+=(python3-scipy)
+  "$python" -c 'import statsmodels' 2>/dev/null || need+=(python3-statsmodels)
   command -v "$lua" >/dev/null || need+=(lua5.4)
   command -v "$luajit" >/dev/null || need+=(luajit)
   [[ ${#need[@]} -gt 0 ]] || return 0

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include <immintrin.h>
+
 #include "common/procedures.h"
 
 namespace {
@@ -72,37 +74,58 @@ double centre_series(double x, double a, double phi) {
     }
 }
 
-// Phi(x) when upper is 0, Q(x) = 1 - Phi(x) when it is 1.
-double normal_tail(int upper, double x) {
+// What normal_tail does for x: a value at once, the continued fraction of
+// a (phi the density at x; of the large tail when large is set), or the
+// centre series, 0.5 + S when large is set and 0.5 - S otherwise.
+enum class TailWay : uint8_t { DIRECT, FRACTION, SERIES };
+
+struct TailSetup {
+    TailWay way;
+    double value, a, phi;
+    bool large;
+};
+
+TailSetup tail_setup(int upper, double x) {
+    constexpr TailWay D = TailWay::DIRECT;
     if (!upper) {
-        if (x > 8.3) return 1.0;
-        if (x < -40) return 0.0;
+        if (x > 8.3) return {D, 1.0, 0, 0, false};
+        if (x < -40) return {D, 0.0, 0, 0, false};
     } else {
-        if (x < -8.3) return 1.0;
-        if (x > 40) return 0.0;
+        if (x < -8.3) return {D, 1.0, 0, 0, false};
+        if (x > 40) return {D, 0.0, 0, 0, false};
     }
     const double a = std::fabs(x);
-    if (a < 1e-20) return 0.5;
+    if (a < 1e-20) return {D, 0.5, 0, 0, false};
     const double phi = density(x);
-    double r;
     if ((x > 0) == (upper != 0)) {
-        if (phi / a == 0)
-            r = 0.0;
-        else if (a > 1.8)
-            r = tail_fraction(x, a, phi, false);
-        else
-            r = 0.5 - centre_series(x, a, phi);
-    } else {
-        if (1 - phi / a == 1.0)
-            r = 1.0;
-        else if (a > 2.8)
-            r = tail_fraction(x, a, phi, true);
-        else
-            r = 0.5 + centre_series(x, a, phi);
+        if (phi / a == 0) return {D, 0.0, 0, 0, false};
+        if (a > 1.8) return {TailWay::FRACTION, 0, a, phi, false};
+        return {TailWay::SERIES, 0, a, phi, false};
     }
+    if (1 - phi / a == 1.0) return {D, 1.0, 0, 0, false};
+    if (a > 2.8) return {TailWay::FRACTION, 0, a, phi, true};
+    return {TailWay::SERIES, 0, a, phi, true};
+}
+
+// A tail's rounding below 0 or above 1 clipped.
+double clip_tail(double r) {
     if (r > -1 && r < 0) r = 0.0;
     if (r > 1) r = 1.0;
     return r;
+}
+
+// Phi(x) when upper is 0, Q(x) = 1 - Phi(x) when it is 1.
+double normal_tail(int upper, double x) {
+    const TailSetup t = tail_setup(upper, x);
+    switch (t.way) {
+    case TailWay::DIRECT:
+        return clip_tail(t.value);
+    case TailWay::FRACTION:
+        return clip_tail(tail_fraction(x, t.a, t.phi, t.large));
+    default:
+        const double sum = centre_series(x, t.a, t.phi);
+        return clip_tail(t.large ? 0.5 + sum : 0.5 - sum);
+    }
 }
 
 double lower(double x) {
@@ -364,6 +387,228 @@ double log_bvn(double x, double y, double rho) {
     return log_one_minus(q);
 }
 
+// Continued fractions of many tails at once, four to a group: each lane
+// runs the scalar recurrence's operations in its order (no fused
+// multiply-add) and keeps the value at which its own tail stops, so a tail
+// comes out as tail_fraction gives it, bit for bit; the group iterates until
+// its slowest lane has stopped. The queue is taken in order of |x| by bins,
+// since the count of steps falls with |x|, so that a group's lanes stop
+// close together.
+constexpr int64_t BLOCK = 256;
+
+struct FractionQueue {
+    const double *x, *a, *phi;
+    const uint8_t* large;
+    double* out;
+    int64_t n;
+};
+
+// A convergent A / B, or 1 - A / B in the lanes of the large tail.
+__attribute__((target("avx"), always_inline)) inline __m256d
+fraction_value(__m256d num, __m256d den, __m256d large) {
+    const __m256d quotient = _mm256_div_pd(num, den);
+    return _mm256_blendv_pd(quotient, _mm256_sub_pd(_mm256_set1_pd(1.0), quotient), large);
+}
+
+__attribute__((target("avx"))) void fraction_group(const FractionQueue& q, const int64_t* at,
+                                                   int count) {
+    // A short group repeats its last tail in the spare lanes.
+    const int64_t i0 = at[0], i1 = at[count > 1 ? 1 : 0], i2 = at[count > 2 ? 2 : count - 1],
+                  i3 = at[count > 3 ? 3 : count - 1];
+    const __m256d x = _mm256_setr_pd(q.x[i0], q.x[i1], q.x[i2], q.x[i3]);
+    const __m256d a = _mm256_setr_pd(q.a[i0], q.a[i1], q.a[i2], q.a[i3]);
+    const __m256d phi = _mm256_setr_pd(q.phi[i0], q.phi[i1], q.phi[i2], q.phi[i3]);
+    const uint64_t all = ~uint64_t{0};
+    const __m256d large =
+        _mm256_castsi256_pd(_mm256_setr_epi64x(q.large[i0] ? all : 0, q.large[i1] ? all : 0,
+                                               q.large[i2] ? all : 0, q.large[i3] ? all : 0));
+    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0),
+                  four = _mm256_set1_pd(4.0), big = _mm256_set1_pd(1e100),
+                  small = _mm256_set1_pd(1e-100), sign = _mm256_set1_pd(-0.0);
+    const __m256d x2 = _mm256_mul_pd(x, x);
+    const __m256d x3 = _mm256_add_pd(x2, three);
+    __m256d a_prev = phi, b_prev = a;
+    __m256d a_cur = _mm256_mul_pd(_mm256_add_pd(x2, two), phi), b_cur = _mm256_mul_pd(x3, a);
+    __m256d v_older = fraction_value(a_prev, b_prev, large),
+            v_old = fraction_value(a_cur, b_cur, large);
+    // A first value that is not finite or repeats the one before stops
+    // the tail before the recurrence.
+    const __m256d stop0 = _mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(v_old, one), v_old, _CMP_EQ_OQ),
+                                       _mm256_cmp_pd(v_old, v_older, _CMP_EQ_OQ));
+    __m256d result = v_old;
+    int running = ~_mm256_movemask_pd(stop0) & 15;
+    __m256d n = one;
+    while (running) {
+        const __m256d bn = _mm256_add_pd(x3, _mm256_mul_pd(four, n));
+        const __m256d twice = _mm256_mul_pd(two, n);
+        const __m256d cn = _mm256_mul_pd(_mm256_xor_pd(twice, sign), _mm256_add_pd(twice, one));
+        const __m256d a_next = _mm256_add_pd(_mm256_mul_pd(bn, a_cur), _mm256_mul_pd(cn, a_prev));
+        const __m256d b_next = _mm256_add_pd(_mm256_mul_pd(bn, b_cur), _mm256_mul_pd(cn, b_prev));
+        a_prev = a_cur;
+        b_prev = b_cur;
+        a_cur = a_next;
+        b_cur = b_next;
+        const __m256d rescale = _mm256_cmp_pd(b_cur, big, _CMP_GT_OQ);
+        if (_mm256_movemask_pd(rescale)) {
+            a_prev = _mm256_blendv_pd(a_prev, _mm256_mul_pd(a_prev, small), rescale);
+            b_prev = _mm256_blendv_pd(b_prev, _mm256_mul_pd(b_prev, small), rescale);
+            a_cur = _mm256_blendv_pd(a_cur, _mm256_mul_pd(a_cur, small), rescale);
+            b_cur = _mm256_blendv_pd(b_cur, _mm256_mul_pd(b_cur, small), rescale);
+        }
+        const __m256d v = fraction_value(a_cur, b_cur, large);
+        const int stop = _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(v, v_old, _CMP_EQ_OQ),
+                                                         _mm256_cmp_pd(v, v_older, _CMP_EQ_OQ))) &
+                         running;
+        if (stop) {
+            const __m256d lanes = _mm256_castsi256_pd(_mm256_setr_epi64x(
+                stop & 1 ? all : 0, stop & 2 ? all : 0, stop & 4 ? all : 0, stop & 8 ? all : 0));
+            result = _mm256_blendv_pd(result, v, lanes);
+            running &= ~stop;
+        }
+        v_older = v_old;
+        v_old = v;
+        n = _mm256_add_pd(n, one);
+    }
+    alignas(32) double out[4];
+    _mm256_store_pd(out, result);
+    for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
+}
+
+void fractions_avx(const FractionQueue& q) {
+    // Bins of |x| by halves up to 16, then one more.
+    constexpr int BINS = 34;
+    int64_t start[BINS + 1] = {};
+    auto bin = [&](int64_t i) {
+        const double a = q.a[i];
+        return a < 16 ? int(a * 2) : BINS - 1;
+    };
+    for (int64_t i = 0; i < q.n; ++i) ++start[bin(i) + 1];
+    for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
+    int64_t order[BLOCK];
+    for (int64_t i = 0; i < q.n; ++i) order[start[bin(i)]++] = i;
+    for (int64_t k = 0; k < q.n; k += 4)
+        fraction_group(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
+}
+
+// The centre series of four tails at once, each lane stopping where its
+// sum stops changing, as centre_series does one at a time.
+__attribute__((target("avx"))) void series_group(const FractionQueue& q, const int64_t* at,
+                                                 int count) {
+    const int64_t i0 = at[0], i1 = at[count > 1 ? 1 : 0], i2 = at[count > 2 ? 2 : count - 1],
+                  i3 = at[count > 3 ? 3 : count - 1];
+    const __m256d x = _mm256_setr_pd(q.x[i0], q.x[i1], q.x[i2], q.x[i3]);
+    const __m256d a = _mm256_setr_pd(q.a[i0], q.a[i1], q.a[i2], q.a[i3]);
+    const __m256d phi = _mm256_setr_pd(q.phi[i0], q.phi[i1], q.phi[i2], q.phi[i3]);
+    const __m256d x2 = _mm256_mul_pd(x, x), two = _mm256_set1_pd(2.0);
+    __m256d sum = _mm256_mul_pd(a, phi), term = sum, result = sum, k = _mm256_set1_pd(3.0);
+    int running = 15;
+    const uint64_t all = ~uint64_t{0};
+    while (running) {
+        term = _mm256_div_pd(_mm256_mul_pd(term, x2), k);
+        const __m256d next = _mm256_add_pd(sum, term);
+        const int stop = _mm256_movemask_pd(_mm256_cmp_pd(next, sum, _CMP_EQ_OQ)) & running;
+        if (stop) {
+            const __m256d lanes = _mm256_castsi256_pd(_mm256_setr_epi64x(
+                stop & 1 ? all : 0, stop & 2 ? all : 0, stop & 4 ? all : 0, stop & 8 ? all : 0));
+            result = _mm256_blendv_pd(result, sum, lanes);
+            running &= ~stop;
+        }
+        sum = next;
+        k = _mm256_add_pd(k, two);
+    }
+    alignas(32) double out[4];
+    _mm256_store_pd(out, result);
+    for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
+}
+
+// The log of a tail element by element over a block, as lncdfndll and
+// lncdfncdll compute it one element at a time; fractions go to the queue.
+enum class LogForm : uint8_t { DONE, LOG, LOG_ONE_MINUS, LOG_SCALED };
+
+// Without AVX each tail is worked out on its own.
+// form_of(e, &x, &upper) names an element's form and the tail it takes the
+// log of: normal_tail(upper, x) for LOG and LOG_ONE_MINUS, the scaled tail
+// of x for LOG_SCALED; for DONE it writes the element's value into x.
+template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    double xs[BLOCK], r[BLOCK], qx[BLOCK], qa[BLOCK], qphi[BLOCK], qout[BLOCK];
+    double sx[BLOCK], sa[BLOCK], sphi[BLOCK], sout[BLOCK];
+    uint8_t qlarge[BLOCK], splus[BLOCK];
+    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK];
+    LogForm forms[BLOCK];
+    for (int64_t base = 0; base < n; base += BLOCK) {
+        const int64_t m = n - base < BLOCK ? n - base : BLOCK;
+        int64_t queued = 0, summed = 0;
+        for (int64_t i = 0; i < m; ++i) {
+            const double e = v[base + i];
+            if (std::isnan(e)) {
+                forms[i] = LogForm::DONE;
+                xs[i] = e;
+                continue;
+            }
+            int upper = 0;
+            double x = 0;
+            forms[i] = form_of(e, &x, &upper);
+            xs[i] = x;
+            if (forms[i] == LogForm::DONE) continue;
+            if (!avx) {
+                r[i] =
+                    forms[i] == LogForm::LOG_SCALED ? normal_tail_scaled(x) : normal_tail(upper, x);
+                continue;
+            }
+            TailSetup t;
+            if (forms[i] == LogForm::LOG_SCALED) {
+                const double a = std::fabs(x);
+                t = a > 1e10 ? TailSetup{TailWay::DIRECT, INV_SQRT_2PI / a, 0, 0, false}
+                             : TailSetup{TailWay::FRACTION, 0, a, INV_SQRT_2PI, false};
+            } else {
+                t = tail_setup(upper, x);
+            }
+            if (t.way == TailWay::DIRECT) {
+                r[i] = t.value;
+                continue;
+            }
+            if (t.way == TailWay::SERIES) {
+                sx[summed] = x;
+                sa[summed] = t.a;
+                sphi[summed] = t.phi;
+                splus[summed] = t.large;
+                sorder[summed] = summed;
+                sslot[summed++] = i;
+                continue;
+            }
+            qx[queued] = x;
+            qa[queued] = t.a;
+            qphi[queued] = t.phi;
+            qlarge[queued] = t.large;
+            qslot[queued++] = i;
+        }
+        if (queued) fractions_avx({qx, qa, qphi, qlarge, qout, queued});
+        for (int64_t k = 0; k < queued; ++k) r[qslot[k]] = qout[k];
+        const FractionQueue sq{sx, sa, sphi, splus, sout, summed};
+        for (int64_t k = 0; k < summed; k += 4)
+            series_group(sq, sorder + k, summed - k < 4 ? int(summed - k) : 4);
+        for (int64_t k = 0; k < summed; ++k) r[sslot[k]] = splus[k] ? 0.5 + sout[k] : 0.5 - sout[k];
+        for (int64_t i = 0; i < m; ++i) {
+            double& out = v[base + i];
+            switch (forms[i]) {
+            case LogForm::DONE:
+                out = xs[i];
+                break;
+            case LogForm::LOG:
+                out = std::log(clip_tail(r[i]));
+                break;
+            case LogForm::LOG_ONE_MINUS:
+                out = log_one_minus(clip_tail(r[i]));
+                break;
+            case LogForm::LOG_SCALED:
+                out = std::log(r[i]) - xs[i] * xs[i] / 2;
+                break;
+            }
+        }
+    }
+}
+
 // Elements of an r x c matrix; 0 when either count is below 1, so that two
 // negative counts do not multiply into a length.
 int64_t element_count(const void* r, const void* c) {
@@ -375,38 +620,32 @@ int64_t element_count(const void* r, const void* c) {
 } // namespace
 
 ORVIK_PROCEDURE int32_t lncdfndll(void* x, void* r, void* c) {
-    const int64_t n = element_count(r, c);
-    auto* v = static_cast<double*>(x);
-    for (int64_t i = 0; i < n; ++i) {
-        const double e = v[i];
-        if (std::isnan(e)) continue;
-        if (e > 3.15)
-            v[i] = log_one_minus(lower(-e));
-        else if (e > -35)
-            v[i] = std::log(lower(e));
-        else if (e > -1e10)
-            v[i] = std::log(normal_tail_scaled(e)) - e * e / 2;
-        else
-            v[i] = -e * e / 2;
-    }
+    log_tails(static_cast<double*>(x), element_count(r, c), [](double e, double* t, int* upper) {
+        *upper = 0;
+        if (e > 3.15) {
+            *t = -e; // log(1 - Phi(-e))
+            return LogForm::LOG_ONE_MINUS;
+        }
+        *t = e;
+        if (e > -35) return LogForm::LOG;
+        if (e > -1e10) return LogForm::LOG_SCALED;
+        *t = -e * e / 2;
+        return LogForm::DONE;
+    });
     return 0;
 }
 
 ORVIK_PROCEDURE int32_t lncdfncdll(void* x, void* r, void* c) {
-    const int64_t n = element_count(r, c);
-    auto* v = static_cast<double*>(x);
-    for (int64_t i = 0; i < n; ++i) {
-        const double e = v[i];
-        if (std::isnan(e)) continue;
-        if (e < -3.15)
-            v[i] = log_one_minus(lower(e));
-        else if (e < 35)
-            v[i] = std::log(upper(e));
-        else if (e < 1e10)
-            v[i] = std::log(normal_tail_scaled(e)) - e * e / 2;
-        else
-            v[i] = -e * e / 2;
-    }
+    log_tails(static_cast<double*>(x), element_count(r, c), [](double e, double* t, int* upper) {
+        *t = e;
+        *upper = 0;
+        if (e < -3.15) return LogForm::LOG_ONE_MINUS; // log(1 - Phi(e))
+        *upper = 1;
+        if (e < 35) return LogForm::LOG;
+        if (e < 1e10) return LogForm::LOG_SCALED;
+        *t = -e * e / 2;
+        return LogForm::DONE;
+    });
     return 0;
 }
 

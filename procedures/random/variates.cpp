@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <immintrin.h>
+
 #include "common/procedures.h"
 #include "random/km_lc_step.h"
 
@@ -353,26 +355,261 @@ template <class Body> int32_t with_lc(void* state, Body&& body) {
 
 const double MISSING = procs::missing_value();
 
+// Runs of elements with one parameter set draw from a buffer of uniforms
+// made ahead, so that the generator, the square roots and the logarithms of
+// many candidates run in tight loops of independent work, apart from the
+// sequential accept-or-reject walk. Every element still takes its uniforms
+// strictly in order, and the buffer never holds a uniform the run will not
+// consume: an element still to be drawn takes at least two more uniforms
+// (its accepting pass draws two), so at most two per element left are made
+// ahead. Shorter runs than this draw element by element.
+constexpr int64_t SHORT_RUN = 16;
+constexpr int64_t AHEAD = 512;
+
+// Walks the output's elements in row-major order, row and column at hand.
+struct Cursor {
+    int64_t i = 0, j = 0, cols;
+    void next() {
+        if (++j == cols) {
+            j = 0;
+            ++i;
+        }
+    }
+};
+
+// The elements from the cursor on, up to left of them, whose parameters
+// have the same bits as the cursor's (same(i, j)); the cursor ends past them.
+template <class Same> int64_t run_length(Cursor& at, int64_t left, Same&& same) {
+    int64_t n = 1;
+    for (at.next(); n < left && same(at.i, at.j); at.next()) ++n;
+    return n;
+}
+
+bool same_bits(double a, double b) {
+    return procs::bits_of(a) == procs::bits_of(b);
+}
+
+// w = u1 - u1^2 and y = (u1 - 0.5) c / sqrt(w) of XG for n uniforms, each
+// as a possible first uniform of a pass (the y of a w <= 0 is never read),
+// in a loop of independent square roots and quotients: four at a time where
+// the processor has AVX. Square roots and quotients are correctly rounded,
+// so both forms give the same bits.
+void xg_first_uniforms_plain(const double* uu, double* ww, double* yy, int64_t n, double c) {
+    for (int64_t i = 0; i < n; ++i) {
+        const double u1 = uu[i];
+        const double w = u1 - u1 * u1;
+        ww[i] = w;
+        yy[i] = w > 0 ? (u1 - 0.5) * c / std::sqrt(w) : 0;
+    }
+}
+
+__attribute__((target("avx"))) void xg_first_uniforms_avx(const double* uu, double* ww, double* yy,
+                                                          int64_t n, double c) {
+    const __m256d half = _mm256_set1_pd(0.5), cc = _mm256_set1_pd(c), one = _mm256_set1_pd(1.0),
+                  zero = _mm256_setzero_pd();
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d u1 = _mm256_loadu_pd(uu + i);
+        const __m256d w = _mm256_sub_pd(u1, _mm256_mul_pd(u1, u1));
+        _mm256_storeu_pd(ww + i, w);
+        const __m256d root =
+            _mm256_sqrt_pd(_mm256_blendv_pd(one, w, _mm256_cmp_pd(w, zero, _CMP_GT_OQ)));
+        _mm256_storeu_pd(yy + i, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(u1, half), cc), root));
+    }
+    xg_first_uniforms_plain(uu + i, ww + i, yy + i, n - i, c);
+}
+
+void xg_first_uniforms(const double* uu, double* ww, double* yy, int64_t n, double c) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        xg_first_uniforms_avx(uu, ww, yy, n, c);
+    else
+        xg_first_uniforms_plain(uu, ww, yy, n, c);
+}
+
+// Best's algorithm XG for a run of count elements with one alpha above 1,
+// exactly as km_gamma_large draws each of them.
+template <class U> void gamma_large_run(U& u, double b, double c, double* out, int64_t count) {
+    double uu[AHEAD], ww[AHEAD], yy[AHEAD];
+    int64_t pos = 0, end = 0;
+    for (int64_t e = 0; e < count;) {
+        if (end - pos < 2) {
+            // What is left (at most one uniform) moves to the front.
+            const int64_t left = end - pos;
+            if (left) {
+                uu[0] = uu[pos];
+                ww[0] = ww[pos];
+                yy[0] = yy[pos];
+            }
+            const int64_t room = AHEAD - left, safe = 2 * (count - e) - left;
+            const int64_t n = room < safe ? room : safe;
+            for (int64_t i = left; i < left + n; ++i) uu[i] = u();
+            xg_first_uniforms(uu + left, ww + left, yy + left, n, c);
+            pos = 0;
+            end = left + n;
+        }
+        const double w = ww[pos];
+        if (w <= 0) {
+            ++pos;
+            continue;
+        }
+        const double y = yy[pos];
+        const double x = b + y;
+        if (x <= 0) {
+            ++pos;
+            continue;
+        }
+        const double v = uu[pos + 1];
+        pos += 2;
+        const double vw = v * w;
+        const double z = vw * vw * 64 * w;
+        if (z <= 0 || x - 2 * y * y > x * z || std::log(z) < 2 * (b * std::log(x / b) - y))
+            out[e++] = x;
+    }
+}
+
 template <class U>
 void draw_gamma(U& u, void* out, void* r, void* c, void* alpha, void* ar, void* ac) {
     const Shape sh = shape_of(r, c);
+    if (sh.rows < 1 || sh.cols < 1) return;
     const Param a(alpha, ar, ac);
-    fill(static_cast<double*>(out), sh, u, [&](U& g, int64_t i, int64_t j) {
-        const double x = a.at(i, j, sh.rows, sh.cols);
-        return gamma_domain(x) ? gamma_variate(g, x) : MISSING;
-    });
+    auto* o = static_cast<double*>(out);
+    int64_t total;
+    if (__builtin_mul_overflow(sh.rows, sh.cols, &total)) return;
+    Cursor at{0, 0, sh.cols};
+    for (int64_t e = 0; e < total;) {
+        const double x = a.at(at.i, at.j, sh.rows, sh.cols);
+        const int64_t n = run_length(at, total - e, [&](int64_t i, int64_t j) {
+            return same_bits(a.at(i, j, sh.rows, sh.cols), x);
+        });
+        if (gamma_domain(x) && x > 1 && n >= SHORT_RUN) {
+            gamma_large_run(u, x - 1, std::sqrt(3 * x - 0.75), o + e, n);
+        } else {
+            for (int64_t f = e; f < e + n; ++f)
+                o[f] = gamma_domain(x) ? gamma_variate(u, x) : MISSING;
+        }
+        e += n;
+    }
+}
+
+// Cheng's v = log(u1 / (1 - u1)) / scale, w = r exp(v), q = gamma v +
+// s log((r + 1) / (w + 1)) - log 4 and x = w / (w + 1) of n pairs: the C
+// library's log and exp in loops of their own, the quotients and products
+// between them four at a time where the processor has AVX (correctly rounded
+// either way, so the bits are those of one pair at a time).
+void cheng_pairs_plain(const double* u1s, double* qs, double* xs, int64_t n, const BetaSetup& z,
+                       double ln4) {
+    for (int64_t i = 0; i < n; ++i) {
+        const double u1 = u1s[i];
+        const double v = std::log(u1 / (1 - u1)) / z.scale;
+        const double w = z.r * std::exp(v);
+        qs[i] = z.gamma * v + z.s * std::log((z.r + 1) / (w + 1)) - ln4;
+        xs[i] = w / (w + 1);
+    }
+}
+
+__attribute__((target("avx"))) void cheng_pairs_avx(const double* u1s, double* qs, double* xs,
+                                                    int64_t n, const BetaSetup& z, double ln4) {
+    double t[AHEAD / 2], v[AHEAD / 2];
+    const __m256d one = _mm256_set1_pd(1.0), scale = _mm256_set1_pd(z.scale),
+                  r = _mm256_set1_pd(z.r), r1 = _mm256_set1_pd(z.r + 1),
+                  g = _mm256_set1_pd(z.gamma), s = _mm256_set1_pd(z.s), l4 = _mm256_set1_pd(ln4);
+    const int64_t wide = n & ~int64_t{3};
+    for (int64_t i = 0; i < wide; i += 4) {
+        const __m256d u1 = _mm256_loadu_pd(u1s + i);
+        _mm256_storeu_pd(t + i, _mm256_div_pd(u1, _mm256_sub_pd(one, u1)));
+    }
+    for (int64_t i = 0; i < wide; ++i) t[i] = std::log(t[i]);
+    for (int64_t i = 0; i < wide; i += 4)
+        _mm256_storeu_pd(v + i, _mm256_div_pd(_mm256_loadu_pd(t + i), scale));
+    for (int64_t i = 0; i < wide; ++i) t[i] = std::exp(v[i]);
+    for (int64_t i = 0; i < wide; i += 4) {
+        const __m256d w = _mm256_mul_pd(r, _mm256_loadu_pd(t + i));
+        const __m256d w1 = _mm256_add_pd(w, one);
+        _mm256_storeu_pd(xs + i, _mm256_div_pd(w, w1));
+        _mm256_storeu_pd(t + i, _mm256_div_pd(r1, w1));
+    }
+    for (int64_t i = 0; i < wide; ++i) t[i] = std::log(t[i]);
+    for (int64_t i = 0; i < wide; i += 4) {
+        const __m256d gv = _mm256_mul_pd(g, _mm256_loadu_pd(v + i));
+        const __m256d sl = _mm256_mul_pd(s, _mm256_loadu_pd(t + i));
+        _mm256_storeu_pd(qs + i, _mm256_sub_pd(_mm256_add_pd(gv, sl), l4));
+    }
+    cheng_pairs_plain(u1s + wide, qs + wide, xs + wide, n - wide, z, ln4);
+}
+
+void cheng_pairs(const double* u1s, double* qs, double* xs, int64_t n, const BetaSetup& z,
+                 double ln4) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        cheng_pairs_avx(u1s, qs, xs, n, z, ln4);
+    else
+        cheng_pairs_plain(u1s, qs, xs, n, z, ln4);
+}
+
+// Cheng's algorithm for a run of count elements with one parameter pair,
+// exactly as km_beta draws each of them: every pass draws two uniforms, so
+// the buffer holds whole pairs, and each pair's logarithms and exponential
+// are worked out ahead.
+template <class U>
+void beta_run(U& u, const BetaSetup& z, bool mirror, double* out, int64_t count) {
+    constexpr int64_t PAIRS = AHEAD / 2;
+    const double ln4 = std::log(4.0);
+    double u1s[PAIRS], u2s[PAIRS], qs[PAIRS], xs[PAIRS];
+    int64_t pos = 0, end = 0;
+    for (int64_t e = 0; e < count;) {
+        if (pos == end) {
+            const int64_t left = count - e;
+            const int64_t n = left < PAIRS ? left : PAIRS;
+            for (int64_t i = 0; i < n; ++i) {
+                u1s[i] = u();
+                u2s[i] = u();
+            }
+            cheng_pairs(u1s, qs, xs, n, z, ln4);
+            pos = 0;
+            end = n;
+        }
+        const double u1 = u1s[pos], u2 = u2s[pos];
+        const double q = qs[pos], x = xs[pos];
+        ++pos;
+        if (u1 < DBL_MIN) continue;
+        const double zz = u1 * u1 * u2;
+        if (zz <= 0) continue;
+        if (u1 >= z.limit) {
+            if (4 * zz <= std::pow(1 + 1 / z.r, z.s)) out[e++] = mirror ? 1 - 1.0 : 1.0;
+            continue;
+        }
+        if (zz - 1 <= q || (!(zz - zz * q > 1) && std::log(zz) <= q)) out[e++] = mirror ? 1 - x : x;
+    }
 }
 
 template <class U>
 void draw_beta(U& u, void* out, void* r, void* c, void* pa, void* par, void* pac, void* pb,
                void* pbr, void* pbc) {
     const Shape sh = shape_of(r, c);
+    if (sh.rows < 1 || sh.cols < 1) return;
     const Param pa_(pa, par, pac), pb_(pb, pbr, pbc);
-    fill(static_cast<double*>(out), sh, u, [&](U& g, int64_t i, int64_t j) {
-        const double a = pa_.at(i, j, sh.rows, sh.cols), b = pb_.at(i, j, sh.rows, sh.cols);
+    auto* o = static_cast<double*>(out);
+    int64_t total;
+    if (__builtin_mul_overflow(sh.rows, sh.cols, &total)) return;
+    Cursor at{0, 0, sh.cols};
+    for (int64_t e = 0; e < total;) {
+        const double a = pa_.at(at.i, at.j, sh.rows, sh.cols),
+                     b = pb_.at(at.i, at.j, sh.rows, sh.cols);
+        const int64_t n = run_length(at, total - e, [&](int64_t i, int64_t j) {
+            return same_bits(pa_.at(i, j, sh.rows, sh.cols), a) &&
+                   same_bits(pb_.at(i, j, sh.rows, sh.cols), b);
+        });
         const BetaSetup z = beta_setup(a, b);
-        return z.ok ? km_beta(g, z, b > a) : MISSING;
-    });
+        if (!z.ok) {
+            for (int64_t f = e; f < e + n; ++f) o[f] = MISSING;
+        } else if (n >= SHORT_RUN) {
+            beta_run(u, z, b > a, o + e, n);
+        } else {
+            for (int64_t f = e; f < e + n; ++f) o[f] = km_beta(u, z, b > a);
+        }
+        e += n;
+    }
 }
 
 template <class U>
