@@ -96,9 +96,10 @@ class TestChart : public QtCharts::QChart, public ChartsManager {
 
 // A chart in a view of a fixed size, laid out so that positions map.
 struct ChartView {
-    ChartView() : chart(new TestChart), view(chart) {
+    // Legend markers read as visible only in a chart that is shown.
+    explicit ChartView(bool legend = false) : chart(new TestChart), view(chart) {
         view.resize(640, 480);
-        chart->legend()->setVisible(false);
+        chart->legend()->setVisible(legend);
     }
     void layout() {
         view.show();
