@@ -47,7 +47,10 @@ void LegendExt::applyLabelInterpreter(QLegend* legend) {
 }
 
 LegendTitleItem* LegendExt::titleItem(const QLegend* legend) {
-    return legend->findChild<LegendTitleItem*>(QString(), Qt::FindDirectChildrenOnly);
+    // The title is the legend's child item, not its child object.
+    for (QGraphicsItem* child : legend->childItems())
+        if (auto* item = dynamic_cast<LegendTitleItem*>(child)) return item;
+    return nullptr;
 }
 
 LegendTitleItem* LegendExt::ensureTitle(QLegend* legend) {
