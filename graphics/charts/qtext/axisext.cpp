@@ -2,6 +2,8 @@
 
 #include "charts/qtext/textinterpreter.h"
 
+#include <cmath>
+
 namespace {
 const char* const TITLE = "orvikTitle";
 const char* const TITLE_INTERPRETER = "titleInterpreter";
@@ -45,11 +47,22 @@ int AxisExt::ticksPosition(const QAbstractAxis* axis) {
 }
 
 void AxisExt::setFirstValueShown(QValueAxis* axis, double value) {
+    if (!axis->property(FIRST_VALUE).isValid())
+        QObject::connect(axis, &QValueAxis::rangeChanged, axis,
+                         [axis](qreal, qreal) { chooseTickType(axis); });
     axis->setProperty(FIRST_VALUE, value);
-    if (axis->tickInterval() > 0.0) {
-        axis->setTickAnchor(value);
-        axis->setTickType(QValueAxis::TicksDynamic);
-    }
+    axis->setTickAnchor(value);
+    chooseTickType(axis);
+}
+
+void AxisExt::chooseTickType(QValueAxis* axis) {
+    // Laying out a tick per interval over a range many intervals wide would
+    // stall the chart.
+    const double interval = axis->tickInterval();
+    const double span = axis->max() - axis->min();
+    const bool dynamic =
+        interval > 0.0 && std::isfinite(span) && span / interval <= MAX_DYNAMIC_TICKS;
+    axis->setTickType(dynamic ? QValueAxis::TicksDynamic : QValueAxis::TicksFixed);
 }
 
 double AxisExt::firstValueShown(const QValueAxis* axis) {

@@ -10,6 +10,7 @@
 class AxisExt {
   public:
     enum TicksPosition { TicksOutside = 0, TicksInside = 1, TicksHidden = 2 };
+    static constexpr double MAX_DYNAMIC_TICKS = 1000.0;
 
     // The title keeps its source text; the interpreter lays it out.
     static void setTitleText(QtCharts::QAbstractAxis* axis, const QString& text);
@@ -21,7 +22,9 @@ class AxisExt {
     static int ticksPosition(const QtCharts::QAbstractAxis* axis);
 
     // The first labelled value: with a tick interval the ticks are laid from
-    // it (dynamic ticks anchored there); without one it is only kept.
+    // it (dynamic ticks anchored there); without one it is only kept. While
+    // the interval would put more than MAX_DYNAMIC_TICKS ticks on the
+    // axis' range, the axis shows its fixed count instead.
     static void setFirstValueShown(QtCharts::QValueAxis* axis, double value);
     static double firstValueShown(const QtCharts::QValueAxis* axis);
 
@@ -33,4 +36,7 @@ class AxisExt {
     static int tickInterval(const QtCharts::QDateTimeAxis* axis);
     static void setFirstDisplayDate(QtCharts::QDateTimeAxis* axis, qint64 msecs);
     static qint64 firstDisplayDate(const QtCharts::QDateTimeAxis* axis);
+
+  private:
+    static void chooseTickType(QtCharts::QValueAxis* axis);
 };

@@ -41,7 +41,7 @@ QRectF SeriesOverlayItem::boundingRect() const {
 }
 
 void SeriesOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    if (!m_series->isVisible() || m_series->attachedAxes().isEmpty()) return;
+    if (!m_series || !m_series->isVisible() || m_series->attachedAxes().isEmpty()) return;
     const QRectF area = m_chart->plotArea();
     painter->save();
     painter->setClipRect(area);

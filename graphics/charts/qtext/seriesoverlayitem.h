@@ -6,6 +6,7 @@
 
 #include <QtCharts/QChart>
 #include <QtCharts/QXYSeries>
+#include <QtCore/QPointer>
 #include <QtWidgets/QGraphicsObject>
 
 class SeriesOverlayItem : public QGraphicsObject {
@@ -14,7 +15,7 @@ class SeriesOverlayItem : public QGraphicsObject {
   public:
     SeriesOverlayItem(QtCharts::QChart* chart, QtCharts::QXYSeries* series);
 
-    QtCharts::QXYSeries* series() const { return m_series; }
+    QtCharts::QXYSeries* series() const { return m_series.data(); }
     void setErrors(const QVector<QPointF>& errors);
     QVector<QPointF> errors() const { return m_errors; }
     void setLabel(const QString& label);
@@ -28,7 +29,8 @@ class SeriesOverlayItem : public QGraphicsObject {
 
   private:
     QtCharts::QChart* m_chart;
-    QtCharts::QXYSeries* m_series;
+    // The series may go first; the item then draws nothing until it goes too.
+    QPointer<QtCharts::QXYSeries> m_series;
     QVector<QPointF> m_errors;
     QString m_label;
 };

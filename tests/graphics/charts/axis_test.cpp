@@ -107,6 +107,12 @@ class ChartsAxisTest : public QObject {
         QCOMPARE(value->tickType(), QValueAxis::TicksDynamic);
         stepped.setRange(0.13, 9.7);
         QCOMPARE(value->min(), 0.13); // no nice numbers: the range stays
+        QCOMPARE(value->tickType(), QValueAxis::TicksDynamic);
+        // An interval that would lay out millions of ticks gives way to the fixed count.
+        stepped.setRange(0.0, 1e7);
+        QCOMPARE(value->tickType(), QValueAxis::TicksFixed);
+        stepped.setRange(0.0, 100.0);
+        QCOMPARE(value->tickType(), QValueAxis::TicksDynamic);
     }
 
     void rangesByKind() {
