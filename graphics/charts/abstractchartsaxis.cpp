@@ -138,24 +138,32 @@ void AbstractChartsAxis::updateRange(const Range& range) {
         m_axis->setRange(range.paddedMin(), range.paddedMax());
 }
 
+QVariant AbstractChartsAxis::axisValue(const QVariant& value) const {
+    // Date-time axes take date-times; the bounds arrive as milliseconds
+    // since the epoch.
+    if (m_type == DateTime && value.type() != QVariant::DateTime && value.canConvert<double>())
+        return QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC);
+    return value;
+}
+
 void AbstractChartsAxis::setRange(const QVariant& min, const QVariant& max) {
     if (!m_axis) return;
     m_range = Range(min.toDouble(), max.toDouble(), -1);
-    m_axis->setRange(min, max);
+    m_axis->setRange(axisValue(min), axisValue(max));
     applyNiceNumbers();
 }
 
 void AbstractChartsAxis::setMin(const QVariant& value) {
     if (!m_axis) return;
     m_range.setMin(value.toDouble(), -1);
-    m_axis->setMin(value);
+    m_axis->setMin(axisValue(value));
     applyNiceNumbers();
 }
 
 void AbstractChartsAxis::setMax(const QVariant& value) {
     if (!m_axis) return;
     m_range.setMax(value.toDouble(), -1);
-    m_axis->setMax(value);
+    m_axis->setMax(axisValue(value));
     applyNiceNumbers();
 }
 

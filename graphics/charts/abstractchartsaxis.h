@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCharts/QAbstractAxis>
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QVariant>
 
@@ -53,6 +54,8 @@ class AbstractChartsAxis : public QObject {
     void applyNiceNumbers();
 
   protected:
+    QVariant axisValue(const QVariant& value) const;
+
     Range m_range;
     AxisOrientation m_orientation;
     int m_type = NoAxis;

@@ -176,9 +176,11 @@ void RangeCalculator::mergeCurve(const qwtGraph* graph, const qwtCurve* curve) {
     const bool yPositions =
         curve->useStringLabelsY || t == GRAPH_VERTICAL_SPAN_BAR || t == GRAPH_VERTICAL_SPAN_LINE;
 
+    // The total of the present values: a missing count takes no share.
     double total = 0.0;
     if (t == GRAPH_HIST_PERCENT)
-        for (uint64_t i = 0; i < ny; ++i) total += valueAt(curve->yData, i);
+        for (uint64_t i = 0; i < ny; ++i)
+            if (std::isfinite(valueAt(curve->yData, i))) total += valueAt(curve->yData, i);
 
     // The array the bin positions come from (y for type 12) and its count.
     const void* binData = t == GRAPH_HIST_FREQUENCY ? curve->yData : curve->xData;

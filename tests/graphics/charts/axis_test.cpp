@@ -211,6 +211,10 @@ class ChartsAxisTest : public QObject {
         QCOMPARE(date->tickCount(), 100);
         QCOMPARE(AxisExt::tickInterval(date), 24);
         QCOMPARE(date->min().toMSecsSinceEpoch(), utcMsecs(2000, 1, 1));
+        // A range set from numbers reaches the axis as the date-times they count.
+        axis.setRange(double(utcMsecs(2001, 1, 1)), double(utcMsecs(2002, 1, 1)));
+        QCOMPARE(date->min().toMSecsSinceEpoch(), utcMsecs(2001, 1, 1));
+        QCOMPARE(date->max().toMSecsSinceEpoch(), utcMsecs(2002, 1, 1));
 
         // Milliseconds over ten years: the count handed to the axis is bounded.
         plotAxis fine{};
