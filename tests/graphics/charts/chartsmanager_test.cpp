@@ -7,6 +7,8 @@
 #include <QtCharts/QValueAxis>
 #include <QtCore/QDir>
 
+#include <limits>
+
 #include "chartfixture.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsseriesmanager.h"
@@ -412,6 +414,62 @@ class ChartsDrawingTest : public QObject {
         QLineSeries* l = lines(chart).first();
         QVERIFY(drawnNear(image, chart->mapToPosition({10.25, 1}, l), background));
         QVERIFY(!drawnNear(image, chart->mapToPosition({190, 0.6}, l), background));
+    }
+
+    // Records as a damaged file or a careless caller may hand them over:
+    // every graph type the charts draw, with empty, missing, infinite and
+    // short data, wild selectors and symbol codes. All draw; none crashes.
+    void badRecordsDraw() {
+        const double INF = std::numeric_limits<double>::infinity();
+        const int types[] = {GRAPH_XY,
+                             GRAPH_LOG_LOG,
+                             GRAPH_LOG_X,
+                             GRAPH_LOG_Y,
+                             GRAPH_TIME_SERIES,
+                             GRAPH_ERROR_BAR,
+                             GRAPH_TIME_SERIES_LOG,
+                             GRAPH_TIME_SERIES_HF,
+                             GRAPH_POLAR,
+                             GRAPH_HIST,
+                             GRAPH_BAR,
+                             -5,
+                             1000};
+        for (int type : types) {
+            ChartView view(true);
+            GraphRecord g(5);
+            g.xy(0, type, {}, {}); // nothing at all
+            qwtCurve& counted = g.xy(1, type, {}, {});
+            counted.xLength = 3; // counts without data
+            counted.yLength = 4;
+            counted.zLength = 2;
+            counted.showMissGap = 1;
+            qwtCurve& wild = g.xy(2, type, {NaN, INF, -INF, 1e300}, {INF, NaN, 0, -1e300});
+            wild.whichXAxis = 9;
+            wild.whichYAxis = -2;
+            wild.lineSymbol = 99;
+            wild.symbolSize = -40;
+            wild.lineThick = -3;
+            wild.tsTimeUnit = 77;
+            wild.fillPattern = 400;
+            g.legend(2, "<b>unclosed");
+            qwtCurve& shortData = g.xy(3, type, {1, 2, 3, 4, 5}, {1, 2});
+            shortData.lineSymbol = 4;
+            g.z(3, {1});
+            g.v(3, {});
+            qwtCurve& labels = g.xy(4, type, {}, {1, 2, 3});
+            g.xLabels(4, {"a", nullptr, ""});
+            labels.xLength = 3;
+            g.graph()->xAxis[0].ticInterval = 1e-9;
+            g.graph()->xAxis[0].firstLabeled = NaN;
+            g.graph()->yAxis[0].rangeMin = -INF;
+            g.graph()->yAxis[0].rangeMax = NaN;
+            view.chart->loadGraph(g.graph());
+            view.layout();
+            QVERIFY2(!view.grab().isNull(), qPrintable(QString::number(type)));
+            view.chart->dataPointPos({NaN, INF}, {5, -5}, {3, 3});
+            for (int field = 0; field <= 130; ++field)
+                view.chart->applySetting(Field(field), QVariant(), field % 3 - 1);
+        }
     }
 
     void mendedRecordsDraw() {
