@@ -1,0 +1,72 @@
+#include "charts/qtext/seriesoverlayitem.h"
+
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+using QtCharts::QChart;
+using QtCharts::QXYSeries;
+
+namespace {
+// Half the width of an error bar's caps, in pixels.
+constexpr qreal CAP = 3.0;
+} // namespace
+
+SeriesOverlayItem::SeriesOverlayItem(QChart* chart, QXYSeries* series)
+    : QGraphicsObject(chart), m_chart(chart), m_series(series) {
+    setZValue(chart->zValue() + 10.0);
+    connect(chart, &QChart::plotAreaChanged, this, &SeriesOverlayItem::refresh);
+    connect(series, &QXYSeries::pointsReplaced, this, &SeriesOverlayItem::refresh);
+    connect(series, &QXYSeries::visibleChanged, this, &SeriesOverlayItem::refresh);
+    connect(series, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+void SeriesOverlayItem::setErrors(const QVector<QPointF>& errors) {
+    m_errors = errors;
+    refresh();
+}
+
+void SeriesOverlayItem::setLabel(const QString& label) {
+    m_label = label;
+    refresh();
+}
+
+void SeriesOverlayItem::refresh() {
+    prepareGeometryChange();
+    update();
+}
+
+QRectF SeriesOverlayItem::boundingRect() const {
+    return m_chart->boundingRect();
+}
+
+void SeriesOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (!m_series || !m_series->isVisible() || m_series->attachedAxes().isEmpty()) return;
+    const QRectF area = m_chart->plotArea();
+    painter->save();
+    painter->setClipRect(area);
+    QPen pen = m_series->pen();
+    pen.setStyle(Qt::SolidLine);
+    painter->setPen(pen);
+    const QVector<QPointF> points = m_series->pointsVector();
+    const int n = std::min(points.size(), m_errors.size());
+    for (int i = 0; i < n; ++i) {
+        const QPointF p = points.at(i);
+        const QPointF e = m_errors.at(i);
+        if (!std::isfinite(e.x()) || !std::isfinite(e.y())) continue;
+        const QPointF lo =
+            m_chart->mapToPosition(QPointF(p.x(), p.y() - std::fabs(e.x())), m_series);
+        const QPointF hi =
+            m_chart->mapToPosition(QPointF(p.x(), p.y() + std::fabs(e.y())), m_series);
+        painter->drawLine(lo, hi);
+        painter->drawLine(QPointF(lo.x() - CAP, lo.y()), QPointF(lo.x() + CAP, lo.y()));
+        painter->drawLine(QPointF(hi.x() - CAP, hi.y()), QPointF(hi.x() + CAP, hi.y()));
+    }
+    if (!m_label.isEmpty() && !points.isEmpty()) {
+        painter->setClipping(false);
+        const QPointF at = m_chart->mapToPosition(points.last(), m_series);
+        painter->setPen(pen.color());
+        painter->drawText(at + QPointF(CAP * 2, -CAP), m_label);
+    }
+    painter->restore();
+}

@@ -1,0 +1,36 @@
+// Drawn over a line series in its chart: the error bar of every point (a
+// vertical bar from y - lower to y + upper with short caps) and the series'
+// line label beside its last point. Data are mapped through the chart, so
+// the drawing follows zooms, resizes and point changes.
+#pragma once
+
+#include <QtCharts/QChart>
+#include <QtCharts/QXYSeries>
+#include <QtCore/QPointer>
+#include <QtWidgets/QGraphicsObject>
+
+class SeriesOverlayItem : public QGraphicsObject {
+    Q_OBJECT
+
+  public:
+    SeriesOverlayItem(QtCharts::QChart* chart, QtCharts::QXYSeries* series);
+
+    QtCharts::QXYSeries* series() const { return m_series.data(); }
+    void setErrors(const QVector<QPointF>& errors);
+    QVector<QPointF> errors() const { return m_errors; }
+    void setLabel(const QString& label);
+    QString label() const { return m_label; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+  private slots:
+    void refresh();
+
+  private:
+    QtCharts::QChart* m_chart;
+    // The series may go first; the item then draws nothing until it goes too.
+    QPointer<QtCharts::QXYSeries> m_series;
+    QVector<QPointF> m_errors;
+    QString m_label;
+};
