@@ -1,6 +1,7 @@
 #include "canvas/gfxwindow.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QVector>
 #include <QtWidgets/QGraphicsProxyWidget>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"
+#include "preferences/graphpreferencesdata.h"
 
 QMap<QString, Qt::Alignment> GfxWindow::ALIGN_MAP;
 
@@ -37,6 +39,8 @@ void GfxWindow::processGraph(const qwtGraph* graph) {
     checkStoreCurveAttributes(graph);
     offset = GraphicsUtil::countGraphAttributeOffset(graph, -1);
     GraphicsUtil::copyGraph(record, graph);
+    if (graph && graph->usePreferences)
+        GraphPreferencesData::instance()->applyGraphPreferences(record, QString(), 0);
     QString title =
         graph ? QString::fromUtf8(graph->title.text,
                                   int(strnlen(graph->title.text, sizeof graph->title.text)))
@@ -51,7 +55,26 @@ void GfxWindow::processGraph(const qwtGraph* graph) {
 
 void GfxWindow::checkStoreCurveAttributes(const qwtGraph* graph) {
     if (!graph || !graph->curves || graph->curveCount < 1 || graph->curves[0].graphType < 1) return;
-    if (graph->curveAttributes && graph->curveAttributeCount > 0) storeCurveAttributes(graph, true);
+    if (graph->curveAttributes && graph->curveAttributeCount > 0) {
+        storeCurveAttributes(graph, true);
+        return;
+    }
+    // Otherwise the style curves of the category's profile.
+    const QString theme = GraphicsUtil::graphProfileThemeFromType(graph->curves[0].graphType);
+    const QMap<QString, GraphProfile> profiles = GraphPreferencesData::instance()->profiles();
+    const auto found = profiles.find(theme.toLower());
+    if (found == profiles.end() || !found->graph || !found->graph->curves ||
+        found->graph->curveCount < 1)
+        return;
+    const qwtGraph* style = found->graph;
+    QVector<qwtCurve> curves(style->curves, style->curves + style->curveCount);
+    curves[0].graphType = graph->curves[0].graphType;
+    qwtGraph temporary{};
+    temporary.curves = curves.data();
+    temporary.curveCount = curves.size();
+    temporary.curveAttributes = curves.data();
+    temporary.curveAttributeCount = curves.size();
+    storeCurveAttributes(&temporary, attributes.isEmpty());
 }
 
 void GfxWindow::storeCurveAttributes(const qwtGraph* graph, bool replaceGeneral) {
@@ -98,7 +121,10 @@ void GfxWindow::addCurves(qwtGraph* graph) {
     if (graph->usePreferences) {
         const int category = GraphicsUtil::graphCategory(graph->curves[0].graphType);
         const QList<qwtCurve> styles = attributes.value(category);
-        if (!styles.isEmpty()) {
+        if (!attributes.contains(category)) {
+            GraphPreferencesData::instance()->applyGraphPreferences(graph, QString(), 0);
+            checkStoreCurveAttributes(graph);
+        } else if (!styles.isEmpty()) {
             const int k = styles.size();
             for (int i = 0; i < n; ++i) {
                 qwtCurve& c = graph->curves[i];
@@ -160,9 +186,17 @@ void GfxWindow::addCurves(qwtGraph* graph) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void GfxWindow::applySetting(GraphSettingsField, const QVariant&, int) {}
+void GfxWindow::applySetting(GraphSettingsField setting, const QVariant& value, int index) {
+    GraphicsPropertyManager::writeSetting(
+        record, value, GraphicsPropertyManager::GraphicsProperty(setting), index);
+}
 
-void GfxWindow::applySingleGraphSetting(GraphSettingsField, int, const qwtGraph*) {}
+void GfxWindow::applySingleGraphSetting(GraphSettingsField setting, int index,
+                                        const qwtGraph* graph) {
+    const QVariant value = GraphicsPropertyManager::readSetting(
+        graph ? graph : record, GraphicsPropertyManager::GraphicsProperty(setting), index);
+    applySetting(setting, value, index);
+}
 
 OVProxyWidget* GfxWindow::proxyItem() const {
     return qobject_cast<OVProxyWidget*>(graphicsProxyWidget());

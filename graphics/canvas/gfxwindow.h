@@ -12,6 +12,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include "canvas/graphsettingsfield.h"
+#include "properties/graphicspropertymanager.h"
 #include "graph_records.h"
 
 class OVProxyWidget;
@@ -70,4 +71,5 @@ class GfxWindow : public QMainWindow, public GraphSettings {
     GfxWindowType type;
     QHash<int, QList<qwtCurve>> attributes;
     int offset = 0;
+    GraphicsPropertyManager properties;
 };

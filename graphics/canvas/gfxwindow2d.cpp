@@ -56,7 +56,19 @@ void GfxWindow2D::addCurvesExec(const qwtGraph* graph) {
     if (graph->applySettingsOnAdd) applyGraphSettings(graph);
 }
 
-void GfxWindow2D::applyGraphSettings(const qwtGraph*) {}
+void GfxWindow2D::applyGraphSettings(const qwtGraph* graph) {
+    for (GraphSettingsField f :
+         {TitleFont, TitleColor, TitleInterpreter, TitleCaption, GeneralBGColor})
+        applySingleGraphSetting(f, 0, graph);
+    // Every axis setting, first for axis 0 and then for axis 1.
+    for (int axis = 0; axis < 2; ++axis)
+        GraphicsPropertyManager::apply(
+            [&](GraphicsPropertyManager::GraphicsProperty p, int) {
+                applySingleGraphSetting(GraphSettingsField(p), axis, graph);
+            },
+            GraphicsPropertyManager::ApplyTargetXAxis | GraphicsPropertyManager::ApplyTargetYAxis,
+            0);
+}
 
 QStringList GfxWindow2D::getExportFormatList() {
     QStringList formats;

@@ -49,41 +49,41 @@ void OVProxyWidget::clear() {
 
 void OVProxyWidget::setManualPosition(const QPointF& p) {
     prepareGeometryChange();
-    position = p;
+    fractionPos = p;
 }
 
 void OVProxyWidget::setManualSize(const QSizeF& s) {
     prepareGeometryChange();
-    size = s;
+    fractionSize = s;
 }
 
 void OVProxyWidget::setManualRect(const QRectF& r) {
     prepareGeometryChange();
     resetRect = r;
-    position = r.topLeft();
-    size = r.size();
+    fractionPos = r.topLeft();
+    fractionSize = r.size();
 }
 
 void OVProxyWidget::resetSize() {
-    position = resetRect.topLeft();
-    size = resetRect.size();
+    fractionPos = resetRect.topLeft();
+    fractionSize = resetRect.size();
 }
 
 void OVProxyWidget::calculatePosition() {
     if (!widget() || !scene()) return;
     const QSizeF s = scene()->sceneRect().size();
-    position = QPointF(pos().x() / s.width(), pos().y() / s.height());
-    size = QSizeF(widget()->width() / s.width(), widget()->height() / s.height());
-    if (size.width() <= 0 || size.height() <= 0) size = QSizeF(0.1, 0.1);
+    fractionPos = QPointF(pos().x() / s.width(), pos().y() / s.height());
+    fractionSize = QSizeF(widget()->width() / s.width(), widget()->height() / s.height());
+    if (fractionSize.width() <= 0 || fractionSize.height() <= 0) fractionSize = QSizeF(0.1, 0.1);
 }
 
 void OVProxyWidget::smartResize() {
     prepareGeometryChange();
     if (testItemAttribute(UsesDataPoints)) calculateDataPointPosition();
     const QSizeF s = scene() ? scene()->sceneRect().size() : QSizeF(0, 0);
-    const QPointF p(position.x() * s.width(), position.y() * s.height());
+    const QPointF p(fractionPos.x() * s.width(), fractionPos.y() * s.height());
     if (type != LegendItem && type != TextItem)
-        resize(size.width() * s.width(), size.height() * s.height());
+        resize(fractionSize.width() * s.width(), fractionSize.height() * s.height());
     setPos(p);
     updateDataPointPairs();
 }
@@ -146,7 +146,7 @@ void OVProxyWidget::calculateDataPointPosition() {
     const QSizeF s = scene()->sceneRect().size();
     const QPointF p1 = owner->graphDataPointPos(window, points.first, axes, kinds);
     if (testItemAttribute(Resizable)) {
-        position = owner->mapDataPointToScene(p1);
+        fractionPos = owner->mapDataPointToScene(p1);
     } else {
         const QPointF p2 = owner->graphDataPointPos(window, points.second, axes, kinds);
         QRectF r = owner->mapDataPointsToScene(p1, p2);
@@ -156,19 +156,19 @@ void OVProxyWidget::calculateDataPointPosition() {
             const double dx = pad / s.width(), dy = pad / s.height();
             r.adjust(-dx, -dy, dx, dy);
         }
-        position = r.topLeft();
-        size = r.size();
+        fractionPos = r.topLeft();
+        fractionSize = r.size();
     }
     if (auto* text = qobject_cast<OVGraphTextItem*>(widget())) {
         const int h = text->originHorizontalPosition(), v = text->originVerticalPosition();
         if (h == 0)
-            position.rx() -= size.width();
+            fractionPos.rx() -= fractionSize.width();
         else if (h == 1)
-            position.rx() -= size.width() / 2;
+            fractionPos.rx() -= fractionSize.width() / 2;
         if (v == 0)
-            position.ry() -= size.height();
+            fractionPos.ry() -= fractionSize.height();
         else if (v == 1)
-            position.ry() -= size.height() / 2;
+            fractionPos.ry() -= fractionSize.height() / 2;
     }
 }
 
@@ -219,8 +219,10 @@ void OVProxyWidget::writeJson(QJsonObject& target) const {
     QJsonObject o;
     o["zOrder"] = zValue();
     o["pairId"] = pair;
-    o["position"] = QJsonObject{
-        {"x", position.x()}, {"y", position.y()}, {"w", size.width()}, {"h", size.height()}};
+    o["position"] = QJsonObject{{"x", fractionPos.x()},
+                                {"y", fractionPos.y()},
+                                {"w", fractionSize.width()},
+                                {"h", fractionSize.height()}};
     if (testItemAttribute(UsesDataPoints)) {
         QJsonObject d;
         d["start"] = pointObject(points.first);
@@ -267,7 +269,7 @@ void OVProxyWidget::readJson(const QJsonObject& o) {
             setDataPoints(qobject_cast<GfxWindow2D*>(g->widget()), qMakePair(start, end), a, k);
         if (type == TextItem && scene()) {
             const QSizeF sz = scene()->sceneRect().size();
-            resize(size.width() * sz.width(), size.height() * sz.height());
+            resize(fractionSize.width() * sz.width(), fractionSize.height() * sz.height());
         }
     }
     smartResize();

@@ -55,8 +55,8 @@ class OVProxyWidget : public QGraphicsProxyWidget {
     // Unpins the item.
     void clear();
 
-    QPointF manualPosition() const { return position; }
-    QSizeF manualSize() const { return size; }
+    QPointF manualPosition() const { return fractionPos; }
+    QSizeF manualSize() const { return fractionSize; }
     QRectF manualRect() const { return resetRect; }
     void setManualPosition(const QPointF& p);
     void setManualSize(const QSizeF& s);
@@ -115,8 +115,8 @@ class OVProxyWidget : public QGraphicsProxyWidget {
     void updateDataPointPairs();
 
   private:
-    QPointF position;
-    QSizeF size;
+    QPointF fractionPos;
+    QSizeF fractionSize;
     QRectF resetRect;
     LegendPlacement placement;
     int pair = 0;
