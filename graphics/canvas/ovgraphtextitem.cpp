@@ -18,7 +18,7 @@ const QStringList OVGraphTextItem::CSS_BORDER_STYLES = {
     "Double", "Groove", "Ridge",  "Inset",  "Outset"};
 
 namespace {
-enum { Html = 0, Plain = 1, Latex = 2 };
+enum { HtmlText = 0, PlainText = 1, LatexText = 2 };
 } // namespace
 
 OVGraphTextItem::OVGraphTextItem(QWidget* parent) : QTextEdit(parent) {
@@ -40,13 +40,13 @@ void OVGraphTextItem::setHtml(const QString& text) {
     if (text == source) return;
     source = text;
     switch (interp) {
-    case Plain:
+    case PlainText:
         QTextEdit::setPlainText(text);
         break;
-    case Html:
+    case HtmlText:
         QTextEdit::setHtml(text);
         break;
-    case Latex:
+    case LatexText:
         document()->clear();
         break;
     default:
@@ -182,7 +182,7 @@ void OVGraphTextItem::buildStyleSheet() {
         if (!cursor.movePosition(QTextCursor::Right)) break;
     setTextCursor(cursor);
 
-    if (interp == Latex) {
+    if (interp == LatexText) {
         if (!svg) {
             svg = new QSvgRenderer();
             svg->setFramesPerSecond(0);
@@ -211,7 +211,7 @@ void OVGraphTextItem::buildStyleSheet() {
 }
 
 QSize OVGraphTextItem::size() const {
-    if (!source.isEmpty() && interp == Latex) {
+    if (!source.isEmpty() && interp == LatexText) {
         const int m = int(std::round(2.0 * marginPixels));
         return QSize(int(std::round(texSize.width())) + m, int(std::round(texSize.height())) + m);
     }
@@ -220,10 +220,10 @@ QSize OVGraphTextItem::size() const {
 
 QSize OVGraphTextItem::sizeHint() const {
     if (source.isEmpty()) return QTextEdit::sizeHint();
-    if (interp == Latex) return size();
+    if (interp == LatexText) return size();
     static QGraphicsTextItem* measure = new QGraphicsTextItem();
     measure->setFont(font());
-    if (interp == Html)
+    if (interp == HtmlText)
         measure->setHtml(source);
     else
         measure->setPlainText(source);
@@ -232,7 +232,7 @@ QSize OVGraphTextItem::sizeHint() const {
 }
 
 void OVGraphTextItem::paintEvent(QPaintEvent* event) {
-    if (interp != Latex) {
+    if (interp != LatexText) {
         QTextEdit::paintEvent(event);
         return;
     }
@@ -253,7 +253,7 @@ void OVGraphTextItem::renderCustom(QPainter* painter, const QPointF& p) {
     if (opacityPercent != 0) painter->fillRect(QRectF(p, QSizeF(w, h)), fill);
     painter->save();
     painter->translate(p);
-    if (interp == Latex && svg && texSize.width() >= 0 && texSize.height() >= 0) {
+    if (interp == LatexText && svg && texSize.width() >= 0 && texSize.height() >= 0) {
         const double m = document()->documentMargin();
         painter->translate(m, m);
         svg->render(painter, QRectF(0, 0, texSize.width(), texSize.height()));
