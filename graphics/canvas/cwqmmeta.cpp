@@ -146,7 +146,19 @@ int CWqmMeta::Wqm2Screen() {
             tekcodeq(c);
         }
     }
+    flushLines();
     return 1;
+}
+
+void CWqmMeta::queueLine(int x1, int y1, int x2, int y2) {
+    if (!painter) return;
+    pendingLines.append(QLine(x1, y1, x2, y2));
+    if (pendingLines.size() >= 4096) flushLines();
+}
+
+void CWqmMeta::flushLines() {
+    if (painter && !pendingLines.isEmpty()) painter->drawLines(pendingLines);
+    pendingLines.clear();
 }
 
 void CWqmMeta::tekcodeq(int lowX) {
@@ -317,6 +329,7 @@ void CWqmMeta::DrawTextOrvik(char* text) {
     const size_t n = strlen(text);
     if (n > 0 && text[n - 1] == '\n') text[n - 1] = '\0';
     if (!painter) return;
+    flushLines();
     QFont font(QString::fromUtf8(fontFamily));
     if (fontSize > 0) font.setPointSize(fontSize);
     font.setWeight(textAttributes & 1 ? 75 : 50);
@@ -339,7 +352,7 @@ void CWqmMeta::epsItem() {
 }
 
 void CWqmMeta::MoveAndDraw(int x1, int y1, int x2, int y2) {
-    if (painter) painter->drawLine(x1, y1, x2, y2);
+    queueLine(x1, y1, x2, y2);
     if (cvtflag == 3 && eps) {
         fprintf(eps, "%d %d moveto %d %d lineto ", x1, PAGE_HEIGHT - y1, x2, PAGE_HEIGHT - y2);
         epsItem();
@@ -347,7 +360,7 @@ void CWqmMeta::MoveAndDraw(int x1, int y1, int x2, int y2) {
 }
 
 void CWqmMeta::Draw(int x1, int y1, int x2, int y2) {
-    if (painter) painter->drawLine(x1, y1, x2, y2);
+    queueLine(x1, y1, x2, y2);
     if (cvtflag == 3 && eps) {
         fprintf(eps, "%d %d lineto ", x2, PAGE_HEIGHT - y2);
         epsItem();
@@ -370,6 +383,7 @@ void CWqmMeta::SetPenWidth(int width) {
 void CWqmMeta::SetPen(int c) {
     int rgb = c < 0 ? 0 : c;
     if (rgb == 0xFFFFFF && background == 0xFFFFFF) rgb = 0;
+    flushLines();
     drawingPen.setColor(QColor::fromRgb(QRgb(rgb)));
     drawingPen.setStyle(Qt::SolidLine);
     drawingPen.setWidth(printer ? 2 * std::max(giPrtMinLineWidth, pixelWidth) : pixelWidth / 2);

@@ -4,6 +4,8 @@
 // or the end of the data, whichever comes first.
 #pragma once
 
+#include <QtCore/QLine>
+#include <QtCore/QVector>
 #include <QtGui/QPen>
 
 #include <cstddef>
@@ -53,6 +55,9 @@ class CWqmMeta {
     void GetXYOrvik(int* x, int* y);
     void DrawTextOrvik(char* text);
     void epsItem();
+    // Lines go to the painter in batches of one pen.
+    void queueLine(int x1, int y1, int x2, int y2);
+    void flushLines();
 
     const char* begin;
     const char* end;
@@ -81,4 +86,5 @@ class CWqmMeta {
     bool move = false;
     int highX = 0, highY = 0, lowY = 0, extra = 0, sixties = 0, firstSixty = 0;
     unsigned colours[16] = {};
+    QVector<QLine> pendingLines;
 };
