@@ -198,6 +198,18 @@ class GfxWindowTest : public QObject {
         QVERIFY(b->zValue() > a->zValue());
     }
 
+    // A polar graph joins only a polar window, a surface only a surface.
+    void compatibilityWithAWindow() {
+        GfxWindowHrx w;
+        TestGraph picture(GRAPH_SURFACE_2D, 1), polar(GRAPH_POLAR, 1), xy(GRAPH_XY, 1);
+        QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), &w)); // no graph yet
+        w.processGraph(picture.get());
+        QVERIFY(GraphicsUtil::validateGraphCompatibility(polar.get(), &w));
+        QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), &w));
+        QVERIFY(
+            !GraphicsUtil::validateGraphCompatibility(xy.get(), static_cast<GfxWindow*>(nullptr)));
+    }
+
     void exportFormatsEndWithPdfAndSvg() {
         const QStringList formats = GfxWindow2D::getExportFormatList();
         QVERIFY(formats.size() > 2);
