@@ -368,6 +368,68 @@ class CanvasSceneTest : public QObject {
         QCOMPARE(copy->dataPointTypes(), qMakePair(1, 1));
     }
 
+    // Pinned items take their place from the graph's data-point mapping;
+    // an HRX picture maps every point to its item's top-left corner, here
+    // (40, 30) on a 400 x 300 canvas.
+    void pinnedItemsFollowTheirPoints() {
+        Canvas c(400, 300);
+        OVProxyWidget* graph = addGraph(c.scene, QRectF(0, 0, 0.2, 0.2), 2);
+        auto* window = qobject_cast<GfxWindow2D*>(graph->widget());
+        graph->setManualRect(0.1, 0.1, 0.5, 0.5);
+        graph->smartResize();
+        QCOMPARE(graph->pos(), QPointF(40, 30));
+
+        // A text box centred on its point (origins 1, 1), then with its
+        // bottom-right corner on it (origins 0, 0).
+        auto* text = new OVGraphTextItem;
+        text->setOriginHorizontalPosition(1);
+        text->setOriginVerticalPosition(1);
+        OVProxyWidget* label =
+            c.scene->addGraphicItem(text, OVProxyWidget::TextItem, QPointF(0, 0), QSizeF(0.1, 0.2));
+        label->setDataPoints(window, qMakePair(QPointF(2, 3), QPointF(0, 0)), qMakePair(0, 0),
+                             qMakePair(1, 1));
+        graph->smartResize(); // re-places the group's pinned items
+        QVERIFY(near(label->manualPosition().x(), 0.1 - 0.05));
+        QVERIFY(near(label->manualPosition().y(), 0.1 - 0.1));
+        text->setOriginHorizontalPosition(0);
+        text->setOriginVerticalPosition(0);
+        graph->smartResize();
+        QVERIFY(near(label->manualPosition().x(), 0.0));
+        QVERIFY(near(label->manualPosition().y(), -0.1));
+
+        // A line pinned at two points spans them, grown by its padding of
+        // 10 pixels on each side, and is no longer resizable.
+        OVProxyWidget* line = c.scene->addGraphicItem(new OVGraphLine, OVProxyWidget::ShapeItem);
+        line->setDataPoints(window, qMakePair(QPointF(1, 1), QPointF(5, 5)), qMakePair(0, 0),
+                            qMakePair(1, 1));
+        QVERIFY(!line->testItemAttribute(OVProxyWidget::Resizable));
+        graph->smartResize();
+        QVERIFY(near(line->manualPosition().x(), (40 - 10) / 400.0));
+        QVERIFY(near(line->manualPosition().y(), (30 - 10) / 300.0));
+        QVERIFY(near(line->manualSize().width(), 20 / 400.0));
+        QVERIFY(near(line->manualSize().height(), 20 / 300.0));
+        QCOMPARE(line->geometry(), QRectF(30, 20, 20, 20));
+    }
+
+    // A legend placed at data coordinates is pinned to the last graph.
+    void legendAtDataCoordinates() {
+        Canvas c(400, 300);
+        OVProxyWidget* graph = addGraph(c.scene, QRectF(0, 0, 1, 1), 2);
+        c.scene->addLegendItem(sized(80, 30), graph);
+        OVProxyWidget* legend = graph->legendProxyWidget();
+        OVProxyWidget::LegendPlacement place;
+        place.inside = 2;
+        place.vertical = 4.5; // the x data coordinate
+        place.horizontal = 7; // the y data coordinate
+        legend->setLegendPlacement(place);
+        c.scene->updateLegendPosition(graph, QRectF(0, 0, 400, 300));
+        QVERIFY(legend->testItemAttribute(OVProxyWidget::UsesDataPoints));
+        QCOMPARE(legend->dataPoints().first, QPointF(4.5, 7));
+        QCOMPARE(legend->pairId(), graph->pairId());
+        QCOMPARE(legend->zValue(), graph->zValue() + 0.1);
+        QCOMPARE(legend->manualSize(), QSizeF(0.2, 0.1));
+    }
+
     void legendPlacement_data() {
         QTest::addColumn<int>("vertical");
         QTest::addColumn<int>("horizontal");
