@@ -16,6 +16,8 @@
 
 #include "graph_records.h"
 
+class GfxWindow;
+
 class GraphicsUtil {
   public:
     enum Category {
@@ -94,6 +96,7 @@ class GraphicsUtil {
     // True when `graph` cannot join a window showing `windowGraph`: a polar
     // graph joins only a polar one, a surface only a surface.
     static bool validateGraphCompatibility(const qwtGraph* graph, const qwtGraph* windowGraph);
+    static bool validateGraphCompatibility(const qwtGraph* graph, const GfxWindow* window);
 
     // Dates for time axes. A date number is YYYYMMDDhhmmss.
     static void extractDate(double date, int* year, int* month, int* day, int* hour, int* minute,

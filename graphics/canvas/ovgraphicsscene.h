@@ -1,16 +1,114 @@
 // The canvas scene: the graphics scene on which a container's graph
-// windows, legends and annotations sit. It starts with a unit rectangle; the
-// view gives it the canvas size.
+// windows, legends and annotations sit, each in a canvas item. It numbers
+// the items into groups, keeps their z order, finds the item at a point,
+// reads the annotation items of a graph file, and places legends and
+// replaces covered graphs for the graph windows it holds. It starts with a
+// unit rectangle; the view gives it the canvas size.
 #pragma once
 
+#include <QtCore/QHash>
+#include <QtCore/QJsonObject>
+#include <QtCore/QPair>
+#include <QtGui/QCursor>
 #include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QUndoStack>
+
+#include "canvas/ovproxywidget.h"
+
+class GfxWindow;
+class GfxWindow2D;
+class OVGraphShape;
+class OVGraphicsView;
+class QGraphicsEllipseItem;
+class QGraphicsLineItem;
+class QGraphicsRectItem;
+class QGraphicsTextItem;
+struct SceneSettings;
+struct qwtGraph;
 
 class OVGraphicsScene : public QGraphicsScene {
     Q_OBJECT
 
   public:
+    enum Mode { ReviseLayoutMode = 0, ZoomPanMode = 1, AddShapeMode = 2, AddTextMode = 3 };
+    Q_ENUM(Mode)
+
     explicit OVGraphicsScene(QObject* parent = nullptr);
+    ~OVGraphicsScene() override;
+
+    OVProxyWidget* currentItem = nullptr;
+    int shapeKind = 0;
+    GfxWindow2D* lastGraphWindow = nullptr;
+
+    Mode mode() const { return currentMode; }
+    void setMode(Mode mode);
+    bool isLoadingFile() const { return loadingFile; }
+    void setLoadingFile(bool on) { loadingFile = on; }
+    double pendingZValue() const { return pendingZ; }
+    QRectF pendingLegendRect() const { return pendingLegend; }
+    void setTempFileOptions(const SceneSettings* settings);
+    bool isReloading() const { return reloading; }
+    QUndoStack* undoStack() { return &undos; }
+    // The first view showing the scene, when it is a canvas view.
+    OVGraphicsView* firstView() const;
+
+    void getItemAt(const QPointF& position, OVProxyWidget*& proxy, QGraphicsItem*& item) const;
+    bool widgetExists(const OVProxyWidget* item) const;
+    double minZOrderValue() const;
+    double maxZOrderValue() const;
+    void setTempHighlight(OVProxyWidget* item, bool on);
+    void readJsonItems(const QJsonObject& items, int version);
+
+    // A data point of a graph window's axes in scene coordinates.
+    QPointF graphDataPointPos(GfxWindow2D* window, const QPointF& point,
+                              const QPair<int, int>& axes, const QPair<int, int>& types) const;
+    QPointF mapDataPointToScene(const QPointF& scenePosition) const;
+    QRectF mapDataPointsToScene(const QPointF& p1, const QPointF& p2) const;
 
   signals:
+    void itemInserted(OVProxyWidget* item);
+    void textInserted(QGraphicsTextItem* item);
+    void itemSelected(OVProxyWidget* item);
+    void itemDeleted();
+    void requestMode(OVGraphicsScene::Mode mode);
+    void requestSettingsClear();
+    void requestSceneSettingsShow(bool force = true);
+    void requestSettingsShow(OVProxyWidget* item, bool force = false);
+    void requestSettingsHide();
+    void requestTitleChange(GfxWindow* window, const QString& title);
+    void requestAddXMLGraph(qwtGraph* graph, OVGraphicsView* view);
     void requestCopyToClipboard();
+
+  public slots:
+    virtual void clearSelection();
+    void undo();
+    void redo();
+    OVProxyWidget* addGraphicItem(QWidget* widget, OVProxyWidget::ItemType type,
+                                  const QPointF& position = QPointF(0, 0),
+                                  const QSizeF& size = QSizeF(1, 1));
+    void addLegendItem(QWidget* legend, OVProxyWidget* graphItem);
+    void updateLegendPosition(OVProxyWidget* graphItem, const QRectF& plotArea);
+    void checkItemCollisions(OVProxyWidget* item, int subPlotType);
+    static OVGraphShape* createShape(int kind);
+    void showActiveGraphSettings();
+
+  private slots:
+    void refreshGraph(OVProxyWidget* graphItem);
+    void setViewportCursor(const QCursor& cursor);
+    void showGraphSettings(OVProxyWidget* item, bool force = false);
+
+  private:
+    QList<OVProxyWidget*> proxies() const;
+
+    Mode currentMode = ReviseLayoutMode;
+    QGraphicsLineItem* rubberLine = nullptr;
+    QGraphicsRectItem* rubberRect = nullptr;
+    QGraphicsEllipseItem* rubberEllipse = nullptr;
+    bool loadingFile = false;
+    double pendingZ = -1;
+    QRectF pendingLegend{0, 0, -1, -1};
+    int nextItemId = 0;
+    bool reloading = false;
+    QUndoStack undos;
+    QHash<OVProxyWidget*, QPair<QPointF, QSizeF>> startGeometries;
 };

@@ -1,18 +1,36 @@
-// The canvas view: shows a container's scene, scaled to the view.
+// The canvas view of a 2-D graph container: shows its scene, keeps every
+// free item laid out from its canvas fractions whenever the canvas changes,
+// and lists the scene's items by type.
 #pragma once
 
-#include <QtWidgets/QGraphicsView>
+#include "canvas/ovproxywidget.h"
+#include "canvas/ovunitgraphicsview.h"
 
 class OVGraphicsScene;
 
-class OVGraphicsView : public QGraphicsView {
+class OVGraphicsView : public OVUnitGraphicsView {
     Q_OBJECT
 
   public:
     OVGraphicsView(OVGraphicsScene* scene, QWidget* parent = nullptr);
 
-    OVGraphicsScene* graphicsScene() const;
+    virtual void applySetting(GraphSettings::GraphSettingsField setting, const QVariant& value);
+    virtual void setScene(OVGraphicsScene* scene);
+    virtual OVGraphicsScene* scene() const { return graphicsSceneObject; }
+    OVGraphicsScene* graphicsScene() const { return graphicsSceneObject; }
+
+    // The visible canvas items of the given types, topmost first.
+    QList<OVProxyWidget*> proxyItems(OVProxyWidget::ItemTypes types) const;
+    // Lays out every free item again from its canvas fractions.
+    void updateGraphics();
 
   signals:
-    void sceneSizeUpdated();
+    void receivingFocus(QWidget* view);
+
+  protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    OVGraphicsScene* graphicsSceneObject;
 };

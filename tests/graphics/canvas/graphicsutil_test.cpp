@@ -313,7 +313,8 @@ class GraphicsUtilTest : public QObject {
         QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), polar.get()));
         QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), surface.get()));
         QVERIFY(!GraphicsUtil::validateGraphCompatibility(nullptr, xy.get()));
-        QVERIFY(!GraphicsUtil::validateGraphCompatibility(polar.get(), nullptr));
+        QVERIFY(!GraphicsUtil::validateGraphCompatibility(polar.get(),
+                                                          static_cast<const qwtGraph*>(nullptr)));
     }
 
     void extractDate() {

@@ -1,0 +1,38 @@
+// The graph window of surface graphs: a title line above an interactive 3-D
+// surface. It fills its graph container alone and draws itself at any size
+// for export and printing.
+#pragma once
+
+#include <QtCore/QSizeF>
+
+#include "canvas/gfxwindow.h"
+
+class OV3DSurface;
+class QLabel;
+class QPainter;
+
+class Gfx3DWindow : public GfxWindow {
+    Q_OBJECT
+
+  public:
+    explicit Gfx3DWindow(QWidget* parent = nullptr);
+    ~Gfx3DWindow() override;
+
+    void loadGraph() override;
+    OV3DSurface* plot() const { return surface; }
+    QLabel* titleLabel() const { return label; }
+    // The drawing size: the surface, and the title above it when shown.
+    QSizeF sceneSize() const;
+    void renderGraph(QPainter* painter, const QSize& size) const;
+
+  protected:
+    void addCurvesExec(const qwtGraph* graph) override;
+
+  private slots:
+    void refreshTitle();
+
+  private:
+    OV3DSurface* surface;
+    QLabel* label;
+    QWidget* container;
+};

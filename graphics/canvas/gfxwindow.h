@@ -1,0 +1,75 @@
+// The base of every graph window: a main window showing one graph. It owns a
+// deep copy of the graph record it was given, keeps the curve styles of each
+// graph category so that added curves continue the style cycle, and applies
+// single numbered settings to its record.
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QRectF>
+#include <QtCore/QVariant>
+#include <QtWidgets/QMainWindow>
+
+#include "canvas/graphsettingsfield.h"
+#include "properties/graphicspropertymanager.h"
+#include "graph_records.h"
+
+class OVProxyWidget;
+
+class GfxWindow : public QMainWindow, public GraphSettings {
+    Q_OBJECT
+
+  public:
+    enum GfxWindowType { Gfx2DWin = 0, Gfx3DWin = 1 };
+
+    // Alignment names of text boxes ("Left", "Center", ...); the library
+    // leaves it empty, a host fills it.
+    static QMap<QString, Qt::Alignment> ALIGN_MAP;
+
+    GfxWindow(GfxWindowType type, QWidget* parent = nullptr);
+    ~GfxWindow() override;
+
+    GfxWindowType windowType() const { return type; }
+    // The window's own copy of its graph; null before processGraph.
+    const qwtGraph* graph() const { return record; }
+    qwtGraph* graph() { return record; }
+    int attributeOffset() const { return offset; }
+    // The stored style cycle of a category (0: the general entry).
+    QList<qwtCurve> curveAttributes(int category) const { return attributes.value(category); }
+    bool hasCurveAttributes(int category) const { return attributes.contains(category); }
+
+    // Takes a graph as the window's content.
+    void processGraph(const qwtGraph* graph);
+    // Adds the curves of a further graph; `graph` is restyled first.
+    virtual void addCurves(qwtGraph* graph);
+    virtual void applySetting(GraphSettingsField setting, const QVariant& value, int index);
+    // Places and refreshes the window's item in its canvas scene.
+    virtual void loadGraph();
+    virtual int graphCount(int graphType) const;
+    void applySingleGraphSetting(GraphSettingsField setting, int index,
+                                 const qwtGraph* graph = nullptr);
+    int similarGraphCount(int graphType) const;
+    void storeCurveAttributes(const qwtGraph* graph, bool replaceGeneral);
+    void checkStoreCurveAttributes(const qwtGraph* graph);
+    // The canvas item embedding the window, or null.
+    OVProxyWidget* proxyItem() const;
+
+  signals:
+    void requestDelete(QWidget* window);
+    void receivingFocus(QWidget* window);
+    void updateTitle(const QString& title);
+    void requestCollisionCheck(OVProxyWidget* item, int subPlotType);
+    void requestAddLegendItem(QWidget* legend, OVProxyWidget* item);
+    void requestUpdateLegendPosition(OVProxyWidget* item, const QRectF& plotArea);
+
+  protected:
+    virtual void addCurvesExec(const qwtGraph* graph) = 0;
+
+  private:
+    qwtGraph* record = nullptr;
+    GfxWindowType type;
+    QHash<int, QList<qwtCurve>> attributes;
+    int offset = 0;
+    GraphicsPropertyManager properties;
+};

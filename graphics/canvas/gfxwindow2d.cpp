@@ -1,0 +1,79 @@
+#include "canvas/gfxwindow2d.h"
+
+#include <QtGui/QImageWriter>
+
+#include "charts/iovchart.h"
+
+GfxWindow2D::GfxWindow2D(QWidget* parent) : GfxWindow(Gfx2DWin, parent) {}
+
+GfxWindow2D::~GfxWindow2D() {
+    delete chartPtr;
+}
+
+void GfxWindow2D::setChart(IOVChart* chart) {
+    if (chart == chartPtr) return;
+    delete chartPtr;
+    chartPtr = chart;
+}
+
+void GfxWindow2D::applySetting(GraphSettingsField setting, const QVariant& value, int index) {
+    GfxWindow::applySetting(setting, value, index);
+    if (setting > StartFullRefreshSettings)
+        emit needRefresh(proxyItem());
+    else if (chartPtr)
+        chartPtr->applySetting(setting, value, index);
+}
+
+void GfxWindow2D::loadGraph() {
+    if (chartPtr) {
+        chartPtr->setLegendVisible(false);
+        chartPtr->loadGraph(graph());
+    }
+    applyGraphSettings(graph());
+    GfxWindow::loadGraph();
+}
+
+int GfxWindow2D::graphCount(int graphType) const {
+    return chartPtr ? chartPtr->graphCount(graphType) : 0;
+}
+
+bool GfxWindow2D::canResetZoom() const {
+    return chartPtr && chartPtr->canResetZoom();
+}
+
+void GfxWindow2D::resetZoom() {
+    if (chartPtr) chartPtr->resetZoom();
+}
+
+void GfxWindow2D::addCurvesExec(const qwtGraph* graph) {
+    if (!graph || !graph->curves) return;
+    QList<const qwtCurve*> curves;
+    for (int i = 0; i < graph->curveCount; ++i) {
+        if (graph->curves[i].graphType == GRAPH_POLAR) return;
+        curves << &graph->curves[i];
+    }
+    if (chartPtr) chartPtr->addCurves(this->graph(), curves);
+    if (graph->applySettingsOnAdd) applyGraphSettings(graph);
+}
+
+void GfxWindow2D::applyGraphSettings(const qwtGraph* graph) {
+    for (GraphSettingsField f :
+         {TitleFont, TitleColor, TitleInterpreter, TitleCaption, GeneralBGColor})
+        applySingleGraphSetting(f, 0, graph);
+    // Every axis setting, first for axis 0 and then for axis 1.
+    for (int axis = 0; axis < 2; ++axis)
+        GraphicsPropertyManager::apply(
+            [&](GraphicsPropertyManager::GraphicsProperty p, int) {
+                applySingleGraphSetting(GraphSettingsField(p), axis, graph);
+            },
+            GraphicsPropertyManager::ApplyTargetXAxis | GraphicsPropertyManager::ApplyTargetYAxis,
+            0);
+}
+
+QStringList GfxWindow2D::getExportFormatList() {
+    QStringList formats;
+    for (const QByteArray& f : QImageWriter::supportedImageFormats()) formats << QString(f);
+    formats << "pdf"
+            << "svg";
+    return formats;
+}

@@ -1,0 +1,44 @@
+// The 3-D surface graph of a surface window. The record's x runs along the
+// horizontal X axis, its z values give the height along the vertical Y
+// axis and its y runs along the depth Z axis.
+#pragma once
+
+#include <QtCore/QList>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtGui/QColor>
+
+#include <cmath>
+
+#include "graph_records.h"
+
+class OV3DSurface : public QtDataVisualization::Q3DSurface {
+    Q_OBJECT
+
+  public:
+    // A data range merged over the loaded surfaces; both ends NaN when empty.
+    struct Bounds {
+        double minimum = NAN;
+        double maximum = NAN;
+        bool isEmpty() const { return std::isnan(minimum) && std::isnan(maximum); }
+        void merge(const Bounds& other);
+    };
+
+    OV3DSurface();
+
+    // Rebuilds everything from a record.
+    void loadGraph(const qwtGraph* graph);
+    // Adds the record's surfaces to those shown.
+    void loadCurve(const qwtGraph* graph);
+
+    Bounds xBounds() const { return xRange; }
+    Bounds yBounds() const { return yRange; }
+    Bounds zBounds() const { return zRange; }
+    QList<QColor> zColors() const { return colours; }
+
+  signals:
+    void renderTitle();
+
+  private:
+    Bounds xRange, yRange, zRange;
+    QList<QColor> colours;
+};
