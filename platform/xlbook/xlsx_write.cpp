@@ -515,7 +515,9 @@ bool write_edited(const void* context, const char* temp) {
         } while (zip_name_locate(in, part.c_str(), 0) >= 0);
         const std::string id = "rIdXl" + std::to_string(next_file);
         const std::string k = std::to_string(++next_sheet_id);
-        sheet_entries += "<sheet name=\"";
+        // Each entry declares the relationship namespace itself: workbooks
+        // bind it at the root or on every sheet element.
+        sheet_entries += "<sheet xmlns:r=\"" + std::string(REL_NS) + "\" name=\"";
         escape_into(sheet_entries, s->name, true);
         sheet_entries += "\" sheetId=\"" + k + "\" r:id=\"" + id + "\"/>";
         insert_before_root_end(rels, "<Relationship Id=\"" + id + "\" Type=\"" + REL_NS +
@@ -526,26 +528,7 @@ bool write_edited(const void* context, const char* temp) {
         book_parts_changed = true;
     }
     if (!sheet_entries.empty()) {
-        // The sheet entries name their relationship under the prefix that
-        // the workbook binds to the relationship namespace, declared on the
-        // sheets element when the workbook binds none.
-        const size_t sheets_tag = workbook.find("<sheets");
-        if (sheets_tag == std::string::npos || workbook.find("</sheets>") == std::string::npos)
-            return false;
-        const size_t ns = workbook.find(std::string("=\"") + REL_NS + "\"");
-        const size_t xmlns = ns == std::string::npos ? ns : workbook.rfind("xmlns:", ns);
-        std::string prefix = "r";
-        if (xmlns != std::string::npos && xmlns + 6 < ns)
-            prefix = workbook.substr(xmlns + 6, ns - xmlns - 6);
-        else
-            workbook.insert(sheets_tag + 7, std::string(" xmlns:r=\"") + REL_NS + "\"");
-        if (prefix != "r") {
-            size_t at = 0;
-            while ((at = sheet_entries.find(" r:id=", at)) != std::string::npos) {
-                sheet_entries.replace(at + 1, 1, prefix);
-                at += prefix.size() + 5;
-            }
-        }
+        if (workbook.find("</sheets>") == std::string::npos) return false;
         workbook.insert(workbook.find("</sheets>"), sheet_entries);
         replaced[pkg.workbook] = workbook;
     }
