@@ -74,36 +74,61 @@ std::string cell_ref(int row, int col) {
     return column_letters(col) + std::to_string(row + 1);
 }
 
+// Appends a cell reference such as "B2".
+void append_ref(std::string& out, int row, int col) {
+    char letters[8];
+    int n = 0;
+    for (int c = col + 1; c > 0 && n < 7; c = (c - 1) / 26) letters[n++] = char('A' + (c - 1) % 26);
+    while (n) out += letters[--n];
+    char digits[16];
+    const auto r = std::to_chars(digits, digits + sizeof digits, row + 1);
+    out.append(digits, r.ptr);
+}
+
+// Appends "<p" name, "</p" name or similar pieces without temporaries.
+void tag(std::string& out, const char* open, const std::string& p, const char* rest) {
+    out += open;
+    out += p;
+    out += rest;
+}
+
 // One cell element; style is the s attribute's value, or empty.
 void cell_xml(std::string& out, const std::string& p, int row, int col, const Cell& c,
               const std::string& style) {
     if (c.type == XL_CELLTYPE_EMPTY) return;
-    out += '<';
-    out += p;
-    out += "c r=\"";
-    out += cell_ref(row, col);
+    tag(out, "<", p, "c r=\"");
+    append_ref(out, row, col);
     out += '"';
-    if (!style.empty()) out += " s=\"" + style + '"';
+    if (!style.empty()) {
+        out += " s=\"";
+        out += style;
+        out += '"';
+    }
     switch (c.type) {
     case XL_CELLTYPE_NUMBER:
     case XL_CELLTYPE_BOOLEAN: {
         if (c.type == XL_CELLTYPE_BOOLEAN) out += " t=\"b\"";
         char number[32];
         const auto r = std::to_chars(number, number + sizeof number, c.num);
-        out += "><" + p + "v>";
+        tag(out, "><", p, "v>");
         out.append(number, r.ptr);
-        out += "</" + p + "v></" + p + "c>";
+        tag(out, "</", p, "v>");
+        tag(out, "</", p, "c>");
         break;
     }
     case XL_CELLTYPE_STRING:
-        out += " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
+        tag(out, " t=\"inlineStr\"><", p, "is>");
+        tag(out, "<", p, "t xml:space=\"preserve\">");
         escape_into(out, c.text, false);
-        out += "</" + p + "t></" + p + "is></" + p + "c>";
+        tag(out, "</", p, "t>");
+        tag(out, "</", p, "is>");
+        tag(out, "</", p, "c>");
         break;
     case XL_CELLTYPE_ERROR:
-        out += " t=\"e\"><" + p + "v>";
+        tag(out, " t=\"e\"><", p, "v>");
         escape_into(out, c.text.empty() ? std::string("#N/A") : c.text, false);
-        out += "</" + p + "v></" + p + "c>";
+        tag(out, "</", p, "v>");
+        tag(out, "</", p, "c>");
         break;
     default:
         out += "/>";
@@ -426,7 +451,9 @@ bool add_buffer(zip_t* out, const std::string& name, const std::string& data) {
         zip_source_free(src);
         return false;
     }
-    return zip_set_file_compression(out, zip_uint64_t(at), ZIP_CM_DEFLATE, 6) == 0;
+    // The fastest deflate level: sheets of numbers shrink nearly as far at
+    // a fraction of the time.
+    return zip_set_file_compression(out, zip_uint64_t(at), ZIP_CM_DEFLATE, 1) == 0;
 }
 
 // Removes the element around the first occurrence of needle.
