@@ -102,9 +102,11 @@ bool workbook_stream(const std::string& file, std::string& stream) {
     for (int i = 0; i < 109 && fat_sectors.size() < nfat; ++i)
         fat_sectors.push_back(u32(h + 0x4C + 4 * i));
     const uint32_t per = cf.sector_size / 4;
-    for (uint32_t guard = 0; fat_sectors.size() < nfat && difat_next < END_OF_CHAIN; ++guard) {
+    // A chain longer than the file has sectors loops.
+    const uint64_t file_sectors = file.size() / cf.sector_size;
+    for (uint64_t guard = 0; fat_sectors.size() < nfat && difat_next < END_OF_CHAIN; ++guard) {
         const uint8_t* p = cf.sector(difat_next);
-        if (!p || guard > nfat) return false;
+        if (!p || guard > file_sectors) return false;
         for (uint32_t i = 0; i + 1 < per && fat_sectors.size() < nfat; ++i)
             fat_sectors.push_back(u32(p + 4 * i));
         difat_next = u32(p + 4 * (per - 1));

@@ -123,6 +123,17 @@ bool empty_cell(SheetHandle* sheet, int row, int col) {
     return t == XL_CELLTYPE_EMPTY || t == XL_CELLTYPE_BLANK;
 }
 
+// False when n cells (8 bytes each as numbers, 24 or more as strings) could
+// not be held at all: more than the machine's memory is refused up front
+// rather than left to an allocation that may succeed on paper and fail when
+// the pages are touched.
+bool fits_in_memory(uint64_t n) {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return n <= UINT64_MAX / 64;
+    const uint64_t memory = uint64_t(pages) * uint64_t(page);
+    return n <= memory / 24;
+}
+
 // The range's cells as the caller receives them: a block of rows x cols.
 bool cell_count(int r0, int c0, int r1, int c1, uint64_t& rows, uint64_t& cols, uint64_t& n) {
     rows = uint64_t(r1 - r0) + 1;
@@ -368,7 +379,7 @@ int read_setup(BookHandle* book, const char* file, const char* range, const void
     int r1, c1;
     const int status = __oxlRangeToRowCol(sheet, range, row_limit, col_limit, &r0, &c0, &r1, &c1);
     if (status != OK) return status;
-    if (!cell_count(r0, c0, r1, c1, nr, nc, n) || n > UINT64_MAX / 64) return NO_MEMORY;
+    if (!cell_count(r0, c0, r1, c1, nr, nc, n) || !fits_in_memory(n)) return NO_MEMORY;
     procs::set_double(rows, double(nr));
     procs::set_double(cols, double(nc));
     return OK;

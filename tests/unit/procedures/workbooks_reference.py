@@ -278,15 +278,16 @@ check("single cell on the empty sheet", read_m("book.xlsx", "A1", sheet=3)[0], 1
 
 for rng, want in (("A1:ABCDEFGHIJKL1", 5.0), ("ABCDEFGHIJKL1:A1", 5.0), ("A1:ABCDEFGHIJK1", 16.0), ("ABCDEFGHIJKL", 5.0),
                   ("1A:B2", 16.0), ("A1:2B", 16.0), ("A0:B2", 16.0), ("", 16.0),
-                  ("A1:B1048576", 10.0), ("A1:XFD1", 9.0), ("A1:XFC1048575", None)):
-    if want is None:
-        continue
+                  ("A1:B1048576", 10.0), ("A1:XFD1", 9.0),
+                  # 1,048,575 x 16,383 cells are more than the machine holds.
+                  ("A1:XFC1048575", 30.0)):
     check(f"range {rng!r}", read_m("book.xlsx", rng)[0], want)
 check("xls column IV reads", read_m("book.xls", "IV1:IV1")[0], 0.0)
 check("xls column IW is past the limit", read_m("book.xls", "IW1:IW1")[0], 9.0)
 check("xls row 65536 is past the limit", read_m("book.xls", "A65536:A65536")[0], 10.0)
 check("xls row 65535 reads", read_m("book.xls", "A65535:A65535")[0], 0.0)
 check("xls IV1 text", read_sa("book.xls", "IV1:IV1")[1][2], ["IV"])
+check("strings of too many cells", read_sa("book.xlsx", "A1:XFC1048575")[0], 30.0)
 check("read of sheet 9", read_m("book.xlsx", "A1:B2", sheet=9)[0], 4.0)
 
 # ---- handles
