@@ -503,6 +503,39 @@ check("folder without files", write_matrix("/proc/book.xlsx", [[1]], "A1"), 15.0
 os.makedirs("adir.xlsx/inner", exist_ok=True)
 check("target is a folder", write_matrix("adir.xlsx", [[1]], "A1"), 2.0)
 
+# Damaged books: bytes overwritten at random places are a failed load (2) or
+# a read of whatever survived, never a crash. The .xlsx members are damaged
+# after inflating, so that the XML and not only the zip checks see it.
+import random
+
+rng = random.Random(7)
+for name in ("book.xls", "formula.xls"):
+    good = file_bytes(name)
+    for k in range(100):
+        bad = bytearray(good)
+        for _ in range(rng.randint(1, 40)):
+            bad[rng.randrange(len(bad))] = rng.randrange(256)
+        with open("damaged.xls", "wb") as f:
+            f.write(bad)
+        for sheet in (1, 2):
+            read_m("damaged.xls", "A1", sheet)
+            read_sa("damaged.xls", "A1:C3", sheet)
+            sheet_size("damaged.xls", sheet)
+src = zipfile.ZipFile("rich.xlsx")
+members = {i.filename: src.read(i.filename) for i in src.infolist()}
+for k in range(100):
+    target = rng.choice(sorted(members))
+    data = bytearray(members[target])
+    for _ in range(rng.randint(1, 10)):
+        data[rng.randrange(len(data))] = rng.choice(b'<>/"=&x1 ')
+    with zipfile.ZipFile("damaged.xlsx", "w") as z:
+        for n, v in members.items():
+            z.writestr(n, bytes(data) if n == target else v)
+    read_m("damaged.xlsx", "A1")
+    read_sa("damaged.xlsx", "A1:C3")
+    sheet_size("damaged.xlsx", 2)
+    write_matrix("damaged.xlsx", [[1, 2]], "B2")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
