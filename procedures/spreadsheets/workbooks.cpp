@@ -83,10 +83,24 @@ double get(const void* cell) {
     return x;
 }
 
-// The handle table, made once on first use by any procedure.
+void release_entry(void* book, void*) {
+    xlBookReleaseA(static_cast<BookHandle*>(book));
+}
+
+// The handle table, made once on first use by any procedure. It goes when
+// the library is unloaded, with any book still open in it.
+struct HandleTable {
+    tbbAddressHash table = tbbAddressHashCreate();
+    ~HandleTable() {
+        if (!table) return;
+        tbbAddressHashIterate(table, release_entry, nullptr);
+        tbbAddressHashFree(table);
+    }
+};
+
 tbbAddressHash handles() {
-    static const tbbAddressHash table = tbbAddressHashCreate();
-    return table;
+    static HandleTable handles;
+    return handles.table;
 }
 
 // The book behind a handle, or null when the number is not a live handle.
