@@ -297,7 +297,7 @@ void xlSheetAddrToRowColA(SheetHandle*, const char* addr, int* row, int* col, in
     if (*p == '$') rrel = 0, ++p;
     long digits = 0;
     int ndigits = 0;
-    while (std::isdigit((unsigned char)*p) && ndigits < 8) {
+    while (std::isdigit((unsigned char)*p) && ndigits < 9) {
         digits = digits * 10 + (*p - '0');
         ++p, ++ndigits;
     }

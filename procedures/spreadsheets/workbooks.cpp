@@ -423,9 +423,10 @@ int read_numbers(BookHandle* book, const char* file, const char* range, const vo
             switch (xlSheetCellTypeA(sheet, r, c)) {
             case XL_CELLTYPE_NUMBER: {
                 const double v = xlSheetReadNumA(sheet, r, c, nullptr);
+                // A date serial outside the calendar stays a number.
                 bool ok = false;
-                out = xlSheetIsDateA(sheet, r, c) ? date_number(book, v, ok) : v;
-                if (!ok && xlSheetIsDateA(sheet, r, c)) out = v;
+                const double date = xlSheetIsDateA(sheet, r, c) ? date_number(book, v, ok) : 0;
+                out = ok ? date : v;
                 break;
             }
             case XL_CELLTYPE_STRING: {

@@ -278,7 +278,7 @@ check("single cell on the empty sheet", read_m("book.xlsx", "A1", sheet=3)[0], 1
 
 for rng, want in (("A1:ABCDEFGHIJKL1", 5.0), ("ABCDEFGHIJKL1:A1", 5.0), ("A1:ABCDEFGHIJK1", 16.0), ("ABCDEFGHIJKL", 5.0),
                   ("1A:B2", 16.0), ("A1:2B", 16.0), ("A0:B2", 16.0), ("", 16.0),
-                  ("A1:B1048576", 10.0), ("A1:XFD1", 9.0),
+                  ("A1:B1048576", 10.0), ("A1:B123456789", 10.0), ("A1:XFD1", 9.0),
                   # 1,048,575 x 16,383 cells are more than the machine holds.
                   ("A1:XFC1048575", 30.0)):
     check(f"range {rng!r}", read_m("book.xlsx", rng)[0], want)
@@ -462,6 +462,32 @@ check("sheets after adding", wb3.sheetnames, ["Report", "Other", "Sheet 3", "She
 check("added sheet cell", wb3["Sheet 4"]["A1"].value, 1)
 check("rich book by xlrd", xlrd.open_workbook("rich.xlsx").sheet_by_index(0).row_values(1)[:3],
       [2.0, 10.0, 20.0])
+
+# Overwriting a formula cell drops the calculation chain with its
+# relationship and content type.
+src = zipfile.ZipFile("rich.xlsx")
+parts = {i.filename: src.read(i.filename) for i in src.infolist()}
+parts["xl/calcChain.xml"] = (b'<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/'
+                             b'2006/main"><c r="C1" i="1"/><c r="C2"/></calcChain>')
+parts["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+    b"</Relationships>",
+    b'<Relationship Id="rIdChain" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+    b'relationships/calcChain" Target="calcChain.xml"/></Relationships>')
+parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+    b"</Types>",
+    b'<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-'
+    b'officedocument.spreadsheetml.calcChain+xml"/></Types>')
+with zipfile.ZipFile("chain.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
+    for n, v in parts.items():
+        z.writestr(n, v)
+check("write over a formula", write_matrix("chain.xlsx", [[5]], "C1"), 0.0)
+z = zipfile.ZipFile("chain.xlsx")
+check("calculation chain dropped", "xl/calcChain.xml" in z.namelist(), False)
+check("its relationship dropped", b"calcChain" in z.read("xl/_rels/workbook.xml.rels"), False)
+check("its content type dropped", b"calcChain" in z.read("[Content_Types].xml"), False)
+ws4 = openpyxl.load_workbook("chain.xlsx")["Report"]
+# (C2 holds the 20 written over its formula above.)
+check("formula replaced", (ws4["C1"].value, ws4["C2"].value, ws4["A5"].value), (5, 20, 5))
 
 # An existing .xls is rewritten when the layer carries all of it ...
 check("rewrite plain xls", write_matrix("book.xls", [[99]], "D4"), 0.0)

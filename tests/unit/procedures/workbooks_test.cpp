@@ -147,7 +147,8 @@ TEST_F(Workbooks, AddressesBothWays) {
                        {"A", -1, -1},
                        {"", -1, -1},
                        {"A1B", -1, -1},
-                       {"B-2", -1, -1}};
+                       {"B-2", -1, -1},
+                       {"A123456789", 123456788, 0}};
     for (const auto& c : cases) {
         int row = 7, col = 7, rr, cr;
         L().to_row_col(sheet, c.text, &row, &col, &rr, &cr);
