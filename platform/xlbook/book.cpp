@@ -106,22 +106,9 @@ bool is_date_format_code(const std::string& code) {
         case '"':
             quoted = true;
             break;
-        case '[': {
-            // Elapsed-time parts ([h], [mm], [ss]) are times; colours and
-            // conditions are not.
-            const size_t end = code.find(']', i);
-            if (end != std::string::npos && end > i + 1) {
-                const char k = char(std::tolower((unsigned char)code[i + 1]));
-                if (k == 'h' || k == 'm' || k == 's') {
-                    bool all = true;
-                    for (size_t j = i + 1; j < end; ++j)
-                        if (std::tolower((unsigned char)code[j]) != k) all = false;
-                    if (all) return true;
-                }
-            }
+        case '[':
             ++bracket;
             break;
-        }
         case '\\':
         case '_':
         case '*':

@@ -67,6 +67,8 @@ def make_xlsx(path, epoch1904=False):
     ws["C2"].number_format = '"day" 0'  # d inside quotes: not a date
     ws["D2"] = 0.25
     ws["D2"].number_format = "[h]:mm"  # elapsed time: a date
+    ws["E2"] = 3
+    ws["E2"].number_format = "[Red]0.00"  # d inside brackets: not a date
     ws["A3"] = -7
     ws["B3"].fill = PatternFill("solid", fgColor="FFFF00")  # blank, styled
     ws["C3"] = "x"
@@ -257,6 +259,7 @@ for name in ("book.xlsx", "mac.xlsx", "book.xls"):
 st, (r, c, v) = read_m("book.xlsx", "C2:D2")
 # Six hours on day 0 of the 1900 system.
 check("quoted d is no date; [h]:mm is", (v[0], v[1]), (42.0, 19000100060000.0))
+check("colour in brackets is no date", read_m("book.xlsx", "E2:E2")[1][2], [3.0])
 check("error cell reads as missing", bits(read_m("book.xlsx", "D1:D1")[1][2][0]), MISSING)
 
 # Corners in any order read the same cells.
@@ -522,6 +525,12 @@ if not writable:
     check("read-only folder keeps the file", file_bytes("locked/book.xlsx"), before)
     check("no temporary left", sorted(os.listdir("locked")), ["book.xlsx"])
 os.chmod("locked", 0o755)
+# The new file takes the old one's permission bits.
+shutil.copy("book.xlsx", "modes.xlsx")
+os.chmod("modes.xlsx", 0o640)
+check("write keeping the mode", write_matrix("modes.xlsx", [[1]], "A1"), 0.0)
+check("mode kept", oct(os.stat("modes.xlsx").st_mode & 0o7777), oct(0o640))
+
 # A save where no file can be made at all.
 check("folder without files", write_matrix("/proc/book.xlsx", [[1]], "A1"), 15.0)
 # The same where the new file cannot replace the old one: the target is a
