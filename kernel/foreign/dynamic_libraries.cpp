@@ -15,6 +15,7 @@
 #include "engine_global.h"
 #include "error_numbers.h"
 #include "errors.h"
+#include "globals.h"
 
 namespace {
 constexpr int32_t CACHE_STEP = 50;
@@ -48,7 +49,13 @@ void open_default_dll() {
         engine_logf("ERROR: Opening default dynamic library %s\n", path.c_str());
         const char* why = dlerror();
         engine_logf("%s\n", why ? why : "");
+        return;
     }
+    // The library's spreadsheet books are released through its cleanup
+    // entry: handing it out here makes it a number that
+    // registercleanuphandler accepts.
+    if (void* cleanup = dlsym(g_default_handle, "__xlsDoCleanup"))
+        cleanup_handler_handle(reinterpret_cast<void (*)(void*)>(cleanup));
 }
 
 void close_all_dynamic_libraries() {

@@ -110,6 +110,26 @@ void run_cleanup_handler(void* address) {
     reinterpret_cast<void (*)(void*)>(address)(nullptr);
 }
 
+// Empties a workspace's set of registered handlers and calls each. The
+// handlers run after the walk, as the set may not change while it is walked
+// and a handler may register another one.
+void run_registered_handlers(tbbAddressHash set, const char* caller) {
+    if (!set) return;
+    std::vector<void*> handlers;
+    try {
+        handlers.reserve(static_cast<size_t>(tbbAddressHashSize(set)));
+        tbbAddressHashIterate(set, collect_address, &handlers);
+    } catch (const std::bad_alloc&) {
+        char message[128];
+        std::snprintf(message, sizeof message, "Out of memory in %s(), cleanup handlers skipped\n",
+                      caller);
+        print_error_message(message);
+    }
+    tbbAddressHashClear(set);
+    for (void* address : handlers)
+        if (address) run_cleanup_handler(address);
+}
+
 // The handlers the engine has handed out to programs. A program registers a
 // number, and the reset calls what it registered as code: only a number the
 // engine gave out for a real function may get there.
@@ -151,6 +171,9 @@ void global_symbol_table_free(WorkspaceInfo* ws) {
         free(t);
         ws->globals = nullptr;
     }
+    // Handlers registered since the last reset run before the set goes, as
+    // they would have at the next one.
+    run_registered_handlers(ws->cleanup_handlers, "global_symbol_table_free");
     tbbAddressHashFree(ws->cleanup_handlers);
     ws->cleanup_handlers = nullptr;
 }
@@ -261,19 +284,7 @@ void workspace_clear_state(WorkspaceInfo* ws) {
     plot_canvas_size_reset(ws);
     _dbClearAll(ws->dbOwnerId);
     metadata_tables_clear(ws);
-    if (!ws->cleanup_handlers) return;
-    // The handlers run after the walk, as the set may not change while it is
-    // walked and a handler may register another one.
-    std::vector<void*> handlers;
-    try {
-        handlers.reserve(static_cast<size_t>(tbbAddressHashSize(ws->cleanup_handlers)));
-        tbbAddressHashIterate(ws->cleanup_handlers, collect_address, &handlers);
-    } catch (const std::bad_alloc&) {
-        print_error_message("Out of memory in workspace_clear_state(), cleanup handlers skipped\n");
-    }
-    tbbAddressHashClear(ws->cleanup_handlers);
-    for (void* address : handlers)
-        if (address) run_cleanup_handler(address);
+    run_registered_handlers(ws->cleanup_handlers, "workspace_clear_state");
 }
 
 int workspace_new(WorkspaceInfo* ws) {

@@ -1,0 +1,86 @@
+// The in-memory book behind the flat interface, and the format readers and
+// writers that fill and save it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xlbook.h"
+
+namespace xlbook {
+
+struct Cell {
+    uint8_t type = XL_CELLTYPE_EMPTY;
+    bool date = false;
+    // The number, the boolean (0 or 1) or the error code.
+    double num = 0;
+    std::string text;
+};
+
+// Limits of the XML format (counts).
+constexpr int XML_ROWS = 1048576;
+constexpr int XML_COLS = 16384;
+constexpr int OLD_ROWS = 65536;
+constexpr int OLD_COLS = 256;
+
+} // namespace xlbook
+
+struct XlSheet {
+    XlBook* book = nullptr;
+    std::string name;
+    // Dense rows of cells; a row holds as many cells as its last used column.
+    std::vector<std::vector<xlbook::Cell>> rows;
+    // One past the last used row and column.
+    int last_row = 0, last_col = 0;
+    // XML books: the sheet's part in the package ("xl/worksheets/sheet1.xml"),
+    // empty for a sheet added since the load.
+    std::string part;
+    // Cells written since the load, by (row, column).
+    std::map<std::pair<int, int>, xlbook::Cell> written;
+    std::string scratch;
+
+    const xlbook::Cell* at(int row, int col) const;
+    xlbook::Cell& put(int row, int col);
+};
+
+struct XlBook {
+    bool xml = false;
+    bool date1904 = false;
+    // False when the loaded older-format file holds content that saving would
+    // drop.
+    bool rewritable = true;
+    std::vector<std::unique_ptr<XlSheet>> sheets;
+    // XML books loaded from a file: the package to copy untouched parts from.
+    std::string source;
+};
+
+namespace xlbook {
+
+// Date serial <-> calendar, in the 1900 system (with its 29 February 1900)
+// or the 1904 system; milliseconds rounded.
+bool unpack_date(double serial, bool date1904, int& year, int& month, int& day, int& hour, int& min,
+                 int& sec, int& msec);
+
+// True when a number format code shows a date or a time: d, m, y, h or s
+// outside quoted texts, bracketed parts and escaped characters.
+bool is_date_format_code(const std::string& code);
+// True for the built-in date and time formats.
+bool is_date_format_id(int id);
+
+bool load_xlsx(XlBook& book, const char* path);
+bool save_xlsx(const XlBook& book, const char* path);
+bool load_xls(XlBook& book, const char* path);
+bool save_xls(const XlBook& book, const char* path);
+
+// Writes a file through a temporary beside it, with the old file's
+// permission bits (or the umask's default), and renames it over path; fill
+// writes the new file's bytes to the temporary path. False (and the old file
+// untouched, the temporary removed) on any failure.
+bool replace_file(const char* path, bool (*fill)(const void* context, const char* temp_path),
+                  const void* context);
+
+} // namespace xlbook

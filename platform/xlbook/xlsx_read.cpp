@@ -1,0 +1,358 @@
+// Reading XML books: the package is a zip archive of XML parts, read with
+// libzip and parsed with expat. Element and attribute names are compared
+// without their namespace prefix.
+#include <expat.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "book.h"
+#include "xlsx_parts.h"
+
+namespace xlbook {
+
+const char* local_name(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+const char* attribute(const char** atts, const char* name) {
+    for (int i = 0; atts[i]; i += 2)
+        if (std::strcmp(local_name(atts[i]), name) == 0) return atts[i + 1];
+    return nullptr;
+}
+
+bool read_entry(zip_t* z, const std::string& name, std::string& out) {
+    zip_stat_t st;
+    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+    if (!f) return false;
+    out.resize(size_t(st.size));
+    zip_int64_t got = st.size ? zip_fread(f, out.data(), st.size) : 0;
+    zip_fclose(f);
+    return got == zip_int64_t(st.size);
+}
+
+std::string resolve_target(const std::string& base_dir, const std::string& target) {
+    if (!target.empty() && target[0] == '/') return target.substr(1);
+    std::string path = base_dir + target;
+    // Fold "dir/../" steps.
+    size_t at;
+    while ((at = path.find("/../")) != std::string::npos) {
+        const size_t prev = path.rfind('/', at ? at - 1 : 0);
+        path.erase(prev == std::string::npos ? 0 : prev + 1,
+                   at + 4 - (prev == std::string::npos ? 0 : prev + 1));
+    }
+    return path;
+}
+
+bool parse_xml(const std::string& text, void* user, XML_StartElementHandler start,
+               XML_EndElementHandler end, XML_CharacterDataHandler chars, XML_Parser* keep) {
+    XML_Parser p = XML_ParserCreate(nullptr);
+    if (!p) return false;
+    XML_SetUserData(p, user);
+    XML_SetElementHandler(p, start, end);
+    if (chars) XML_SetCharacterDataHandler(p, chars);
+    if (keep) *keep = p;
+    const bool ok = XML_Parse(p, text.data(), int(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    if (keep) *keep = nullptr;
+    return ok;
+}
+
+bool read_relationships(zip_t* z, const std::string& part, std::vector<Relationship>& out) {
+    const size_t slash = part.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+    const std::string rels = dir + "_rels/" + part.substr(slash + 1) + ".rels";
+    std::string text;
+    if (!read_entry(z, rels, text)) return false;
+    struct Ctx {
+        std::vector<Relationship>* out;
+        std::string dir;
+    } ctx{&out, dir};
+    return parse_xml(
+        text, &ctx,
+        [](void* u, const char* name, const char** atts) {
+            auto* c = static_cast<Ctx*>(u);
+            if (std::strcmp(local_name(name), "Relationship") != 0) return;
+            const char* id = attribute(atts, "Id");
+            const char* type = attribute(atts, "Type");
+            const char* target = attribute(atts, "Target");
+            const char* mode = attribute(atts, "TargetMode");
+            if (!id || !type || !target || (mode && std::strcmp(mode, "External") == 0)) return;
+            c->out->push_back({id, type, resolve_target(c->dir, target)});
+        },
+        [](void*, const char*) {}, nullptr, nullptr);
+}
+
+bool ends_with(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+bool read_package(zip_t* z, Package& pkg) {
+    std::vector<Relationship> root;
+    if (!read_relationships(z, "", root)) return false;
+    for (const auto& r : root)
+        if (ends_with(r.type, "/officeDocument")) pkg.workbook = r.target;
+    if (pkg.workbook.empty() || !read_entry(z, pkg.workbook, pkg.workbook_xml)) return false;
+    if (!read_relationships(z, pkg.workbook, pkg.workbook_rels)) return false;
+    struct Ctx {
+        Package* pkg;
+        int depth = 0;
+    } ctx{&pkg};
+    return parse_xml(
+        pkg.workbook_xml, &ctx,
+        [](void* u, const char* name, const char** atts) {
+            auto* c = static_cast<Ctx*>(u);
+            const char* n = local_name(name);
+            if (std::strcmp(n, "workbookPr") == 0) {
+                const char* d = attribute(atts, "date1904");
+                c->pkg->date1904 = d && (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
+            } else if (std::strcmp(n, "sheet") == 0) {
+                const char* sheet_name = attribute(atts, "name");
+                const char* id = attribute(atts, "id");
+                const char* sheet_id = attribute(atts, "sheetId");
+                if (!sheet_name || !id) return;
+                SheetEntry e{sheet_name, id, sheet_id ? std::atoi(sheet_id) : 0, ""};
+                for (const auto& r : c->pkg->workbook_rels)
+                    if (r.id == id) e.part = r.target;
+                c->pkg->sheets.push_back(e);
+            }
+        },
+        [](void*, const char*) {}, nullptr, nullptr);
+}
+
+namespace {
+
+// Shared strings: the texts of each <si>, phonetic runs left out.
+struct StringsCtx {
+    std::vector<std::string>* out = nullptr;
+    bool in_t = false;
+    int phonetic = 0;
+    std::string current;
+};
+
+void strings_start(void* u, const char* name, const char**) {
+    auto* c = static_cast<StringsCtx*>(u);
+    const char* n = local_name(name);
+    if (std::strcmp(n, "si") == 0)
+        c->current.clear();
+    else if (std::strcmp(n, "rPh") == 0)
+        ++c->phonetic;
+    else if (std::strcmp(n, "t") == 0 && !c->phonetic)
+        c->in_t = true;
+}
+
+void strings_end(void* u, const char* name) {
+    auto* c = static_cast<StringsCtx*>(u);
+    const char* n = local_name(name);
+    if (std::strcmp(n, "si") == 0)
+        c->out->push_back(c->current);
+    else if (std::strcmp(n, "rPh") == 0)
+        --c->phonetic;
+    else if (std::strcmp(n, "t") == 0)
+        c->in_t = false;
+}
+
+void strings_chars(void* u, const char* s, int len) {
+    auto* c = static_cast<StringsCtx*>(u);
+    if (c->in_t) c->current.append(s, size_t(len));
+}
+
+// Styles: which cell formats show dates.
+struct StylesCtx {
+    std::unordered_map<int, bool> custom;
+    std::vector<int> xf_formats;
+    bool in_cell_xfs = false;
+};
+
+void styles_start(void* u, const char* name, const char** atts) {
+    auto* c = static_cast<StylesCtx*>(u);
+    const char* n = local_name(name);
+    if (std::strcmp(n, "numFmt") == 0) {
+        const char* id = attribute(atts, "numFmtId");
+        const char* code = attribute(atts, "formatCode");
+        if (id && code) c->custom[std::atoi(id)] = is_date_format_code(code);
+    } else if (std::strcmp(n, "cellXfs") == 0) {
+        c->in_cell_xfs = true;
+    } else if (c->in_cell_xfs && std::strcmp(n, "xf") == 0) {
+        const char* id = attribute(atts, "numFmtId");
+        c->xf_formats.push_back(id ? std::atoi(id) : 0);
+    }
+}
+
+void styles_end(void* u, const char* name) {
+    if (std::strcmp(local_name(name), "cellXfs") == 0)
+        static_cast<StylesCtx*>(u)->in_cell_xfs = false;
+}
+
+// A sheet part's cells.
+struct SheetCtx {
+    XlSheet* sheet = nullptr;
+    const std::vector<std::string>* strings = nullptr;
+    const std::vector<bool>* date_styles = nullptr;
+    int row = -1, col = -1;
+    char kind = 'n'; // n number, s shared, i inline, t formula text, b boolean, e error
+    int style = 0;
+    bool in_cell = false, in_value = false, in_inline = false, has_value = false;
+    std::string text;
+    bool failed = false;
+};
+
+int column_of(const char* ref, int& row) {
+    int col = 0, n = 0;
+    const char* p = ref;
+    while (*p >= 'A' && *p <= 'Z' && n < 4) col = col * 26 + (*p++ - 'A' + 1), ++n;
+    if (!n) return -1;
+    int r = 0, d = 0;
+    while (*p >= '0' && *p <= '9' && d < 8) r = r * 10 + (*p++ - '0'), ++d;
+    if (*p || !d || r < 1) return -1;
+    row = r - 1;
+    return col - 1;
+}
+
+void sheet_start(void* u, const char* name, const char** atts) {
+    auto* c = static_cast<SheetCtx*>(u);
+    const char* n = local_name(name);
+    if (std::strcmp(n, "row") == 0) {
+        const char* r = attribute(atts, "r");
+        c->row = r ? std::atoi(r) - 1 : c->row + 1;
+        c->col = -1;
+    } else if (std::strcmp(n, "c") == 0) {
+        const char* ref = attribute(atts, "r");
+        int row = c->row;
+        const int col = ref ? column_of(ref, row) : c->col + 1;
+        if (col < 0 || row < 0 || row >= XML_ROWS || col >= XML_COLS) {
+            c->failed = true;
+            return;
+        }
+        c->row = row;
+        c->col = col;
+        const char* t = attribute(atts, "t");
+        c->kind = !t                                 ? 'n'
+                  : std::strcmp(t, "s") == 0         ? 's'
+                  : std::strcmp(t, "inlineStr") == 0 ? 'i'
+                  : std::strcmp(t, "str") == 0       ? 't'
+                  : std::strcmp(t, "b") == 0         ? 'b'
+                  : std::strcmp(t, "e") == 0         ? 'e'
+                                                     : 'n';
+        const char* s = attribute(atts, "s");
+        c->style = s ? std::atoi(s) : 0;
+        c->in_cell = true;
+        c->has_value = false;
+        c->text.clear();
+    } else if (c->in_cell &&
+               (std::strcmp(n, "v") == 0 || (c->in_inline && std::strcmp(n, "t") == 0))) {
+        c->in_value = true;
+        c->has_value = true;
+    } else if (c->in_cell && std::strcmp(n, "is") == 0) {
+        c->in_inline = true;
+    }
+}
+
+void sheet_end(void* u, const char* name) {
+    auto* c = static_cast<SheetCtx*>(u);
+    const char* n = local_name(name);
+    if (std::strcmp(n, "v") == 0 || std::strcmp(n, "t") == 0) {
+        c->in_value = false;
+    } else if (std::strcmp(n, "is") == 0) {
+        c->in_inline = false;
+    } else if (std::strcmp(n, "c") == 0 && c->in_cell) {
+        c->in_cell = false;
+        Cell& cell = c->sheet->put(c->row, c->col);
+        // A formula whose result was never calculated holds an empty value.
+        if (!c->has_value || (c->text.empty() && c->kind != 'i' && c->kind != 't')) {
+            cell.type = XL_CELLTYPE_BLANK;
+            return;
+        }
+        switch (c->kind) {
+        case 's': {
+            const size_t i = size_t(std::strtoul(c->text.c_str(), nullptr, 10));
+            cell.type = XL_CELLTYPE_STRING;
+            if (i < c->strings->size()) cell.text = (*c->strings)[i];
+            break;
+        }
+        case 'i':
+        case 't':
+            cell.type = XL_CELLTYPE_STRING;
+            cell.text = c->text;
+            break;
+        case 'b':
+            cell.type = XL_CELLTYPE_BOOLEAN;
+            cell.num = std::atoi(c->text.c_str()) != 0;
+            break;
+        case 'e':
+            cell.type = XL_CELLTYPE_ERROR;
+            cell.text = c->text;
+            break;
+        default:
+            cell.type = XL_CELLTYPE_NUMBER;
+            cell.num = std::strtod(c->text.c_str(), nullptr);
+            cell.date =
+                size_t(c->style) < c->date_styles->size() && (*c->date_styles)[size_t(c->style)];
+        }
+    }
+}
+
+void sheet_chars(void* u, const char* s, int len) {
+    auto* c = static_cast<SheetCtx*>(u);
+    if (c->in_value) c->text.append(s, size_t(len));
+}
+
+} // namespace
+
+bool load_xlsx(XlBook& book, const char* path) {
+    int err = 0;
+    zip_t* z = zip_open(path, ZIP_RDONLY, &err);
+    if (!z) return false;
+    struct Closer {
+        zip_t* z;
+        ~Closer() { zip_discard(z); }
+    } closer{z};
+    Package pkg;
+    if (!read_package(z, pkg) || pkg.sheets.empty()) return false;
+
+    std::vector<std::string> strings;
+    std::vector<bool> date_styles;
+    for (const auto& r : pkg.workbook_rels) {
+        std::string text;
+        if (ends_with(r.type, "/sharedStrings") && read_entry(z, r.target, text)) {
+            StringsCtx ctx;
+            ctx.out = &strings;
+            if (!parse_xml(text, &ctx, strings_start, strings_end, strings_chars, nullptr))
+                return false;
+        } else if (ends_with(r.type, "/styles") && read_entry(z, r.target, text)) {
+            StylesCtx ctx;
+            if (!parse_xml(text, &ctx, styles_start, styles_end, nullptr, nullptr)) return false;
+            for (int id : ctx.xf_formats) {
+                const auto found = ctx.custom.find(id);
+                date_styles.push_back(found != ctx.custom.end() ? found->second
+                                                                : is_date_format_id(id));
+            }
+        }
+    }
+    book.date1904 = pkg.date1904;
+    for (const auto& e : pkg.sheets) {
+        std::string text;
+        if (e.part.empty() || !read_entry(z, e.part, text)) return false;
+        auto sheet = std::make_unique<XlSheet>();
+        sheet->name = e.name;
+        sheet->part = e.part;
+        SheetCtx ctx;
+        ctx.sheet = sheet.get();
+        ctx.strings = &strings;
+        ctx.date_styles = &date_styles;
+        if (!parse_xml(text, &ctx, sheet_start, sheet_end, sheet_chars, nullptr) || ctx.failed)
+            return false;
+        book.sheets.push_back(std::move(sheet));
+    }
+    book.source = path;
+    return true;
+}
+
+} // namespace xlbook
