@@ -93,3 +93,11 @@ void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
     image.setDevicePixelRatio(r);
     painter->drawImage(QPoint(0, offset), image);
 }
+
+Range Gfx3DWindow::axisRange(Qt::Alignment alignment) const {
+    const QtDataVisualization::QValue3DAxis* axis =
+        (alignment & (Qt::AlignTop | Qt::AlignBottom))   ? surface->axisX()
+        : (alignment & (Qt::AlignLeft | Qt::AlignRight)) ? surface->axisZ()
+                                                         : surface->axisY();
+    return Range(axis->min(), axis->max(), -1);
+}

@@ -19,6 +19,10 @@ class Gfx3DWindow : public GfxWindow {
     ~Gfx3DWindow() override;
 
     void loadGraph() override;
+    // The surface axis at the alignment: top and bottom the X axis, left and
+    // right the depth axis (the record's y), any other the height axis (the
+    // record's z).
+    Range axisRange(Qt::Alignment alignment) const override;
     OV3DSurface* plot() const { return surface; }
     QLabel* titleLabel() const { return label; }
     // The drawing size: the surface, and the title above it when shown.

@@ -12,6 +12,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include "canvas/graphsettingsfield.h"
+#include "charts/range.h"
 #include "properties/graphicspropertymanager.h"
 #include "graph_records.h"
 
@@ -47,6 +48,10 @@ class GfxWindow : public QMainWindow, public GraphSettings {
     // Places and refreshes the window's item in its canvas scene.
     virtual void loadGraph();
     virtual int graphCount(int graphType) const;
+    // The value range of the window's axis at an alignment; realAxisRange is
+    // the range the axis shows now, where the window's kind can tell.
+    virtual Range axisRange(Qt::Alignment alignment) const = 0;
+    virtual Range realAxisRange(Qt::Alignment alignment) const { return axisRange(alignment); }
     void applySingleGraphSetting(GraphSettingsField setting, int index,
                                  const qwtGraph* graph = nullptr);
     int similarGraphCount(int graphType) const;

@@ -17,6 +17,8 @@ class GfxWindowHrx : public GfxWindow2D {
     void renderPlot(QPainter* painter, const QRectF& target, double xFactor,
                     double yFactor) override;
     void resetZoom() override;
+    // A picture has no value axes.
+    Range axisRange(Qt::Alignment) const override { return Range(); }
 
   public slots:
     void refresh();

@@ -144,11 +144,34 @@ void OVProxyWidget::calculateDataPointPosition() {
     auto* window = qobject_cast<GfxWindow2D*>(g->widget());
     if (!window) return;
     const QSizeF s = scene()->sceneRect().size();
-    const QPointF p1 = owner->graphDataPointPos(window, points.first, axes, kinds);
+    // A missing coordinate stands for the end of its axis: the start takes
+    // the axis's minimum, the end its maximum (a line across the whole plot
+    // is stored with both x coordinates missing). Each axis's range is asked
+    // for once.
+    QPointF start = points.first, end = points.second;
+    Range xRange, yRange;
+    auto complete = [&](QPointF& point, bool x, bool isStart) {
+        const double v = x ? point.x() : point.y();
+        if (std::isfinite(v)) return;
+        Range& r = x ? xRange : yRange;
+        if (r.isEmpty())
+            r = window->realAxisRange(x ? GraphicsUtil::curveAlignmentX(axes.first)
+                                        : GraphicsUtil::curveAlignmentY(axes.second));
+        const double bound = isStart ? r.min().value : r.max().value;
+        if (x)
+            point.setX(bound);
+        else
+            point.setY(bound);
+    };
+    complete(start, true, true);
+    complete(end, true, false);
+    complete(start, false, true);
+    complete(end, false, false);
+    const QPointF p1 = owner->graphDataPointPos(window, start, axes, kinds);
     if (testItemAttribute(Resizable)) {
         fractionPos = owner->mapDataPointToScene(p1);
     } else {
-        const QPointF p2 = owner->graphDataPointPos(window, points.second, axes, kinds);
+        const QPointF p2 = owner->graphDataPointPos(window, end, axes, kinds);
         QRectF r = owner->mapDataPointsToScene(p1, p2);
         auto* shape = qobject_cast<OVGraphShape*>(widget());
         if (shape && shape->isLine()) {

@@ -18,6 +18,7 @@
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
 #include "canvas/scenesettings.h"
+#include "charts/iovchart.h"
 #include "qttest.h"
 
 namespace {
@@ -80,6 +81,32 @@ OVProxyWidget* addGraph(OVGraphicsScene* scene, const QRectF& cell, int layout) 
 }
 
 class NoOp : public QUndoCommand {};
+
+// A chart that maps data (x, y) to window pixels (10 x, 10 y).
+class ScaledChart : public IOVChart {
+  public:
+    int graphCount(int) override { return 1; }
+    QtCharts::QLegend* graphLegend() override { return nullptr; }
+    void loadGraph(const qwtGraph*) override {}
+    void addCurves(const qwtGraph*, const QList<const qwtCurve*>&) override {}
+    void applySetting(GraphSettings::GraphSettingsField, const QVariant&, const int&) override {}
+    QPointF dataPointPos(const QPointF& p, const QPair<int, int>&,
+                         const QPair<int, int>&) override {
+        return p * 10;
+    }
+};
+
+// A window whose x axes run 2 to 8 and y axes -1 to 3, counting the asks.
+class RangedWindow : public GfxWindow2D {
+  public:
+    RangedWindow() { setChart(new ScaledChart); }
+    Range axisRange(Qt::Alignment a) const override {
+        ++asked;
+        return (a & (Qt::AlignLeft | Qt::AlignRight)) ? Range(-1, 3, -1) : Range(2, 8, -1);
+    }
+    void renderPlot(QPainter*, const QRectF&, double, double) override {}
+    mutable int asked = 0;
+};
 
 } // namespace
 
@@ -409,6 +436,49 @@ class CanvasSceneTest : public QObject {
         QVERIFY(near(line->manualSize().width(), 20 / 400.0));
         QVERIFY(near(line->manualSize().height(), 20 / 300.0));
         QCOMPARE(line->geometry(), QRectF(30, 20, 20, 20));
+    }
+
+    // Missing coordinates of a pinned item stand for the ends of its axes:
+    // a start for the minimum, an end for the maximum, each axis's range asked
+    // for once; the item lands where the same points written out would.
+    void missingCoordinatesTakeTheAxisEnds() {
+        Canvas c(400, 300);
+        auto* window = new RangedWindow;
+        c.scene->addGraphicItem(window, OVProxyWidget::GraphItem, QPointF(0.1, 0.1),
+                                QSizeF(0.5, 0.5));
+        const double missing = OVProxyWidget::missingValue();
+        OVProxyWidget* across = c.scene->addGraphicItem(new OVGraphLine, OVProxyWidget::ShapeItem);
+        across->setDataPoints(window, qMakePair(QPointF(missing, 1), QPointF(missing, 2)),
+                              qMakePair(0, 0), qMakePair(1, 1));
+        across->smartResize();
+        QCOMPARE(window->asked, 1); // the x range once; both y values are given
+        OVProxyWidget* written = c.scene->addGraphicItem(new OVGraphLine, OVProxyWidget::ShapeItem);
+        written->setDataPoints(window, qMakePair(QPointF(2, 1), QPointF(8, 2)), qMakePair(0, 0),
+                               qMakePair(1, 1));
+        written->smartResize();
+        QCOMPARE(across->geometry(), written->geometry());
+        QVERIFY(across->geometry().width() > 60); // 60 pixels of data plus the padding
+
+        window->asked = 0;
+        OVProxyWidget* corner = c.scene->addGraphicItem(new OVGraphRect, OVProxyWidget::ShapeItem);
+        corner->setDataPoints(window,
+                              qMakePair(QPointF(missing, missing), QPointF(missing, missing)),
+                              qMakePair(0, 0), qMakePair(1, 1));
+        corner->smartResize();
+        QCOMPARE(window->asked, 2);
+        OVProxyWidget* box = c.scene->addGraphicItem(new OVGraphRect, OVProxyWidget::ShapeItem);
+        box->setDataPoints(window, qMakePair(QPointF(2, -1), QPointF(8, 3)), qMakePair(0, 0),
+                           qMakePair(1, 1));
+        box->smartResize();
+        QCOMPARE(corner->geometry(), box->geometry());
+    }
+
+    // An HRX picture has no value axes; a surface window's axes are its
+    // surface's: top and bottom X, left and right the depth, others the height.
+    void windowAxisRanges() {
+        GfxWindowHrx hrx;
+        QVERIFY(hrx.axisRange(Qt::AlignBottom).isEmpty());
+        QVERIFY(hrx.realAxisRange(Qt::AlignLeft).isEmpty());
     }
 
     // A legend placed at data coordinates is pinned to the last graph.

@@ -220,6 +220,16 @@ void surfaceWindow() {
     for (const QString& name : GraphPreferencesData::VIRIDIS_COLOR_MAP) viridis << QColor(name);
     screentest::expect(s->zColors() == viridis, "the ramp is not the viridis colours");
     screentest::expect(window.titleLabel()->isVisible(), "the title is hidden");
+    // The window's axis ranges are the surface's: bottom the X axis, left
+    // the depth (the record's y), anything else the height (its z).
+    const Range bottom = window.axisRange(Qt::AlignBottom), left = window.axisRange(Qt::AlignLeft),
+                other = window.axisRange(Qt::AlignHCenter);
+    screentest::expect(bottom.min().value == 0 && bottom.max().value == 10,
+                       "the bottom axis range is not the X axis's 0 to 10");
+    screentest::expect(left.min().value == 0 && left.max().value == 1,
+                       "the left axis range is not the depth axis's 0 to 1");
+    screentest::expect(other.min().value == 4.5 && other.max().value == 5.5,
+                       "another alignment does not give the height axis's 4.5 to 5.5");
 
     screentest::shot(&window, "surface_window");
 
