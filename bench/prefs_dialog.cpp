@@ -1,0 +1,85 @@
+// The preferences store and dialog, offscreen, median of 20 runs each: the
+// store made and loaded from a settings file that holds all 70 keys (each
+// run a process of its own, as the store is one object per process); the
+// dialog built with every page loaded; Apply of one page (which saves the
+// whole store). Each line: what, the median in milliseconds, the goal.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "preferences/orvikpreferences.h"
+#include "preferences/preferencesdata.h"
+
+namespace {
+
+constexpr int RUNS = 20;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void report(const char* what, double ms, double goal) {
+    printf("%-44s %8.2f ms   goal < %g ms%s\n", what, ms, goal, ms < goal ? "" : "  (missed)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    const bool child = argc == 2 && strcmp(argv[1], "--store") == 0;
+    if (!child) {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    }
+    QCoreApplication::setOrganizationName("OrvikBench");
+    QCoreApplication::setApplicationName("preferences");
+    QApplication app(argc, argv);
+
+    if (child) {
+        QElapsedTimer timer;
+        timer.start();
+        PreferencesData::instance();
+        printf("%lld\n", static_cast<long long>(timer.nsecsElapsed()));
+        return 0;
+    }
+
+    // A settings file with every key.
+    PreferencesData& store = PreferencesData::instance();
+    store.save();
+
+    std::vector<double> made;
+    for (int i = 0; i < RUNS; ++i) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {"--store"});
+        p.waitForFinished(30000);
+        made.push_back(p.readAllStandardOutput().trimmed().toDouble() / 1e6);
+    }
+
+    std::vector<double> built, applied;
+    for (int i = 0; i < RUNS; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        OrvikPreferences dialog;
+        built.push_back(timer.nsecsElapsed() / 1e6);
+        QPushButton* apply = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
+        timer.restart();
+        apply->click();
+        applied.push_back(timer.nsecsElapsed() / 1e6);
+    }
+
+    report("store made and loaded (70 keys)", median(made), 5);
+    report("dialog built, every page loaded", median(built), 150);
+    report("Apply of one page (store saved)", median(applied), 20);
+    return 0;
+}

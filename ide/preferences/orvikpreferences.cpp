@@ -1,0 +1,638 @@
+#include "preferences/orvikpreferences.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTextCodec>
+#include <QtGui/QIcon>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <Qsci/qsciscintilla.h>
+
+#include "shell/version.h"
+
+int OrvikPreferences::commandPageIndex = 0;
+int OrvikPreferences::editPageIndex = 0;
+int OrvikPreferences::dataPageIndex = 0;
+int OrvikPreferences::debugPageIndex = 0;
+int OrvikPreferences::graphicsPageIndex = 0;
+int OrvikPreferences::advancedPageIndex = 0;
+
+using P = PreferencesData;
+
+namespace {
+
+using FormRows = QList<QPair<QString, QWidget*>>;
+
+QString messageTitle() {
+    return QStringLiteral("ORVIK %1.%2").arg(orvik::VERSION_MAJOR).arg(orvik::VERSION_MINOR);
+}
+
+void fillLayout(QWidget* widget, QLayout* layout) {
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    widget->setLayout(layout);
+}
+
+QFormLayout* formLayout(const FormRows& rows) {
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    for (const auto& [label, editor] : rows) form->addRow(label, editor);
+    return form;
+}
+
+QGroupBox* createFormGroup(const FormRows& rows, QGroupBox* group = nullptr) {
+    if (!group) group = new QGroupBox;
+    fillLayout(group, formLayout(rows));
+    return group;
+}
+
+QHBoxLayout* hboxLayout(const QList<QWidget*>& widgets) {
+    auto* box = new QHBoxLayout;
+    for (QWidget* w : widgets) box->addWidget(w, 0);
+    return box;
+}
+
+QGroupBox* createHBoxGroup(const QList<QWidget*>& widgets, QGroupBox* group = nullptr) {
+    if (!group) group = new QGroupBox;
+    fillLayout(group, hboxLayout(widgets));
+    return group;
+}
+
+QWidget* createHBoxWidget(const QList<QWidget*>& widgets) {
+    auto* widget = new QWidget;
+    fillLayout(widget, hboxLayout(widgets));
+    return widget;
+}
+
+QWidget* createVBoxWidget(const QList<QWidget*>& widgets) {
+    auto* widget = new QWidget;
+    auto* box = new QVBoxLayout;
+    for (QWidget* w : widgets) box->addWidget(w);
+    fillLayout(widget, box);
+    return widget;
+}
+
+QTabWidget* createTabWidget(const QList<QPair<QString, QList<QWidget*>>>& tabs) {
+    auto* tabWidget = new QTabWidget;
+    for (const auto& [title, widgets] : tabs) tabWidget->addTab(createVBoxWidget(widgets), title);
+    tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return tabWidget;
+}
+
+QGroupBox* titled(const QString& title) {
+    return new QGroupBox(title);
+}
+
+void shortNumeric(QLineEdit* edit) {
+    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    edit->setMaximumWidth(40);
+}
+
+} // namespace
+
+OrvikPreferences::OrvikPreferences(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/orvik11_appicon.png")));
+
+    m_pageList = new QListWidget;
+    m_pageList->setViewMode(QListView::ListMode);
+    m_pageList->setIconSize(QSize(24, 24));
+    m_pageList->setSpacing(2);
+    for (const char* name : {"Command", "Edit", "Data", "Debug", "Graphics", "Advanced"}) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(name), m_pageList);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+    m_pageList->setMinimumWidth(2 * (m_pageList->sizeHintForColumn(0) +
+                                     2 * m_pageList->frameWidth() + 2 * m_pageList->spacing()));
+    connect(m_pageList, &QListWidget::currentItemChanged, this, &OrvikPreferences::changePage);
+
+    m_pageTitle = new QLabel;
+    QFont titleFont(QStringLiteral("Verdana"), 14);
+    titleFont.setWeight(QFont::Bold);
+    m_pageTitle->setFont(titleFont);
+
+    m_pageStack = new QStackedWidget;
+    createCommandPage();
+    createEditPage();
+    createDataPage();
+    createDebugPage();
+    createGraphicsPage();
+    createAdvancedPage();
+
+    m_pageList->setCurrentRow(0);
+
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                             QDialogButtonBox::Apply | QDialogButtonBox::RestoreDefaults);
+    connect(buttons, &QDialogButtonBox::clicked, this, &OrvikPreferences::buttonClicked);
+
+    auto* column = new QVBoxLayout;
+    column->addWidget(m_pageTitle);
+    column->addWidget(m_pageStack);
+    column->addWidget(buttons);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_pageList, 1, Qt::AlignLeft);
+    row->addLayout(column, 3);
+    setLayout(row);
+    resize(620, 490);
+
+    loadPageValues(-1);
+}
+
+OrvikPreferences::~OrvikPreferences() = default;
+
+// ---- editors ----
+
+QLineEdit* OrvikPreferences::textField(P::PreferenceProperty key, Kind kind) {
+    auto* edit = new QLineEdit;
+    m_editors.insert(key, edit);
+    m_kinds.insert(key, kind);
+    return edit;
+}
+
+QCheckBox* OrvikPreferences::checkBox(P::PreferenceProperty key, const QString& text) {
+    auto* box = new QCheckBox(text);
+    m_editors.insert(key, box);
+    m_kinds.insert(key, Kind::Check);
+    return box;
+}
+
+QComboBox* OrvikPreferences::dataList(P::PreferenceProperty key,
+                                      const QList<QPair<QString, int>>& items) {
+    auto* combo = new QComboBox;
+    for (const auto& [text, data] : items) combo->addItem(text, data);
+    combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_editors.insert(key, combo);
+    m_kinds.insert(key, Kind::DataList);
+    return combo;
+}
+
+QPushButton* OrvikPreferences::makeColorButton(P::PreferenceProperty key) {
+    auto* button = new QPushButton(QStringLiteral("  "));
+    button->setFixedWidth(32);
+    connect(button, &QPushButton::clicked, this, &OrvikPreferences::chooseColor);
+    m_editors.insert(key, button);
+    m_kinds.insert(key, Kind::Color);
+    return button;
+}
+
+QComboBox* OrvikPreferences::encodingList() {
+    auto* combo = new QComboBox;
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
+    combo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    for (QTextCodec* codec : PreferencesData::instance().codecs()) {
+        QString text = QString::fromLatin1(codec->name().constData());
+        for (const QByteArray& alias : codec->aliases())
+            text += QStringLiteral(" / ") + QString::fromLatin1(alias.constData());
+        combo->addItem(text);
+    }
+    if (combo->findText(QStringLiteral("System"), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        combo->insertItem(0, QStringLiteral("System"));
+    m_editors.insert(P::SrcDefaultTextEncoding, combo);
+    m_kinds.insert(P::SrcDefaultTextEncoding, Kind::Encoding);
+    return combo;
+}
+
+// ---- pages ----
+
+void OrvikPreferences::createCommandPage() {
+    QLineEdit* bufferSize = textField(P::CmdBufferSize);
+    bufferSize->setMaximumWidth(100);
+    QLineEdit* threshold = textField(P::CmdAutocompleteThreshold);
+    shortNumeric(threshold);
+    // The engine home passes through the dialog unchanged; it has no row.
+    QLineEdit* home = textField(P::CmdOrvikHome);
+    home->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    home->setParent(this);
+    home->hide();
+
+    QWidget* page = createTabWidget(
+        {{tr("Interface"),
+          {createFormGroup({{tr("Output Buffer Size (lines):"), bufferSize},
+                            {tr("Focus Output on I/O:"), checkBox(P::CmdSwitchPageOnExecute)}},
+                           titled("General")),
+           createFormGroup({{tr("Manual only (Ctrl+Space)"), checkBox(P::CmdAutocompleteManual)},
+                            {tr("Threshold:"), threshold}},
+                           titled("Autocompletion")),
+           createFormGroup(
+               {{tr("When executing a program, save these files:"),
+                 dataList(P::CmdSaveFilesBehavior, {{"None", P::SaveOnRunNone},
+                                                    {"The current file", P::SaveOnRunCurrent},
+                                                    {"All unsaved files", P::SaveOnRunAll}})},
+                {tr("Clicking the Run or Debug toolbar buttons:"),
+                 dataList(P::CmdRunDebugButtonBehavior,
+                          {{"Runs the current file", P::RunDebugRunCurrentFile},
+                           {"Runs the last executed file", P::RunDebugRunLastFile}})}},
+               titled("Behavior"))}},
+         {tr("Notifications"),
+          {createHBoxGroup({checkBox(P::CmdNotifyWaitForInput, "Waiting on input"),
+                            checkBox(P::CmdNotifyError, "On Error"),
+                            checkBox(P::CmdNotifyEndJob, "End of Program")},
+                           titled("Show Alert")),
+           createHBoxGroup({checkBox(P::CmdSoundWaitForInput, "Waiting on input"),
+                            checkBox(P::CmdSoundError, "On Error"),
+                            checkBox(P::CmdSoundEndJob, "End of Program")},
+                           titled("Play Sound Effect"))}}});
+    commandPageIndex = m_pageStack->addWidget(page);
+}
+
+void OrvikPreferences::createEditPage() {
+    QLineEdit* tabSize = textField(P::SrcTabSize, Kind::Number);
+    shortNumeric(tabSize);
+    QLineEdit* threshold = textField(P::SrcAutocompleteThreshold, Kind::Number);
+    shortNumeric(threshold);
+    QCheckBox* globals = checkBox(P::SrcHighlightGlobals);
+    globals->setToolTip(
+        QStringLiteral("Highlight global variables referenced inside procedures with a "
+                       "colored box."));
+    QCheckBox* safeWrite = checkBox(P::SrcSafeWrite);
+    safeWrite->setToolTip(
+        QStringLiteral("Use safe writing when saving file. Disable if having problems with "
+                       "Dropbox/OneDrive/Google Drive, or other network shares."));
+
+    const QList<QPair<QString, P::PreferenceProperty>> colors = {
+        {tr("Current Line:"), P::SrcColorCurrentLine},
+        {tr("Default Text:"), P::SrcColorForeground},
+        {tr("Background:"), P::SrcColorBackground},
+        {tr("Keywords:"), P::SrcColorKeywords},
+        {tr("Comments:"), P::SrcColorComments},
+        {tr("Find in Selection BG:"), P::SrcColorFindHighlight},
+        {tr("Word Highlight:"), P::SrcColorWordHighlight},
+        {tr("Numbers:"), P::SrcColorNumbers},
+        {tr("Operators:"), P::SrcColorOperator},
+        {tr("Strings:"), P::SrcColorStrings},
+        {tr("Functions:"), P::SrcColorFunctions},
+        {tr("Preprocessor:"), P::SrcColorPreProcessor},
+        {tr("Selection BG:"), P::SrcColorSelBackground},
+        {tr("Find Match:"), P::SrcColorFindMatchBackground},
+    };
+    FormRows colorRows;
+    for (const auto& [label, key] : colors) colorRows.append({label, makeColorButton(key)});
+    colorRows.append({tr("Bold function definitions:"), checkBox(P::SrcColorFunctionsBold)});
+
+    QWidget* page = createTabWidget(
+        {{tr("Editor"),
+          {createFormGroup({{tr("Tab Size:"), tabSize},
+                            {tr("Use Tabs for Indentation:"), checkBox(P::SrcUseTabs)},
+                            {tr("Auto Indentation:"), checkBox(P::SrcAutoIndent)},
+                            {tr("Show Line Numbers:"), checkBox(P::SrcLineNumbers)},
+                            {tr("Highlight Current Line:"), checkBox(P::SrcLineHighlight)},
+                            {tr("Highlight Globals in Procs:"), globals},
+                            {tr("Safe Write:"), safeWrite},
+                            {tr("Default Encoding:"), encodingList()},
+                            {tr("Directory on <b>File > Open</b>:"),
+                             dataList(P::SrcFileOpenBehavior,
+                                      {{"Current File Directory", P::OpenCurrentFileDir},
+                                       {"Current Working Directory", P::OpenCurrentWorkingDir}})}},
+                           titled("General")),
+           createFormGroup(
+               {{tr("Use source:"), dataList(P::SrcAutocompleteSource,
+                                             {{"All", QsciScintilla::AcsAll},
+                                              {"ORVIK Library", QsciScintilla::AcsAPIs},
+                                              {"Current Document", QsciScintilla::AcsDocument}})},
+                {tr("Manual only (Ctrl+Space)"), checkBox(P::SrcAutocompleteManual)},
+                {tr("Threshold:"), threshold}},
+               titled("Autocompletion"))}},
+         {tr("Colors"), {createFormGroup(colorRows, titled("Colors"))}},
+         {tr("Project View"),
+          {createFormGroup(
+               {{tr("Watcher refresh delay (ms):"),
+                 textField(P::SrcProjectViewWatcherRefreshDelay)},
+                {tr("Watcher audit delay (ms):"), textField(P::SrcProjectViewWatcherAuditDelay)},
+                {tr("Show current working directory node:"),
+                 checkBox(P::SrcProjectViewShowCurrentWorkingDir)},
+                {tr("File extensions to show:"), textField(P::SrcProjectViewFilters)}},
+               titled("General")),
+           createFormGroup({{tr("Maximum file count (0 is unlimited):"),
+                             textField(P::SrcProjectViewLocateMaxItems)},
+                            {tr("Background file worker timeout (ms):"),
+                             textField(P::SrcProjectViewLocateTimeout)}},
+                           titled("Locate"))}}});
+    editPageIndex = m_pageStack->addWidget(page);
+}
+
+void OrvikPreferences::createDataPage() {
+    QLineEdit* precision = textField(P::MtxPrecision, Kind::Number);
+    precision->setText(QStringLiteral("6"));
+    precision->setInputMethodHints(Qt::ImhDigitsOnly);
+    precision->setMaximumWidth(40);
+    precision->setMaxLength(2);
+    QWidget* page = createTabWidget(
+        {{tr("General"),
+          {createFormGroup(
+              {{tr("Cell Format:"),
+                dataList(P::MtxFormat,
+                         {{"Decimal", 1}, {"Scientific", 2}, {"Compact", 3}, {"String", 4}})},
+               {tr("Precision:"), precision}},
+              titled("General"))}}});
+    dataPageIndex = m_pageStack->addWidget(page);
+}
+
+void OrvikPreferences::createDebugPage() {
+    QWidget* page = createTabWidget(
+        {{tr("General"),
+          {createFormGroup(
+              {{tr("Keep editor centered when stepping:"), checkBox(P::DbgCenterEditor)},
+               {tr("Close temporary source files on debugging exit:"),
+                checkBox(P::DbgCloseTempSourceFiles)},
+               {tr("Use tooltips while debugging:"), checkBox(P::DbgUseTooltips)},
+               {tr("Revert to source mode after debugging:"), checkBox(P::DbgRevertMode)}},
+              titled("General"))}},
+         {tr("Colors"),
+          {createFormGroup({{tr("Active Line:"), makeColorButton(P::DbgColorCurrentLine)}},
+                           titled("Colors"))}}});
+    debugPageIndex = m_pageStack->addWidget(page);
+}
+
+void OrvikPreferences::createGraphicsPage() {
+    auto* then = new QLabel(QStringLiteral(" then"));
+    QWidget* tabRow = createHBoxWidget(
+        {dataList(P::GfxNewGraphTabBehavior, {{"Reuse existing tab", P::GraphTabReuseTab},
+                                              {"Open a new tab", P::GraphTabOpenNewTab}}),
+         then});
+    tabRow->layout()->setContentsMargins(0, 0, 0, 0);
+    // TIFF compression passes through the dialog unchanged; it has no row.
+    QCheckBox* tiff = checkBox(P::GfxTiffCompression);
+    tiff->setParent(this);
+    tiff->hide();
+    QWidget* page = createTabWidget(
+        {{tr("General"),
+          {createFormGroup(
+              {{tr("When a graph is added:"), tabRow},
+               {QString(), dataList(P::GfxNewGraphNotification,
+                                    {{"Change to graphics page", P::GraphNotificationSwitchPages},
+                                     {"Show a notification", P::GraphNotificationAlert},
+                                     {"Do nothing", P::GraphNotificationNone}})},
+               {tr("Undock page if debugging:"), checkBox(P::GfxNewGraphUndockPage)}},
+              titled("General"))}}});
+    graphicsPageIndex = m_pageStack->addWidget(page);
+}
+
+void OrvikPreferences::createAdvancedPage() {
+    QCheckBox* autoLoad = checkBox(P::OptAutoLoad);
+    QCheckBox* autoDelete = checkBox(P::OptAutoDelete);
+    // Without autoload there is nothing to delete automatically; only a
+    // click couples the two, loading the page does not.
+    connect(
+        autoLoad, &QCheckBox::clicked, this,
+        [autoDelete](bool checked) {
+            if (!checked) autoDelete->setChecked(false);
+        },
+        Qt::DirectConnection);
+
+    QLineEdit* conda = textField(P::OptCondaHome);
+    conda->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    auto* browse = new QPushButton(QStringLiteral("&Browse"));
+    browse->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    connect(browse, &QPushButton::clicked, this,
+            static_cast<void (OrvikPreferences::*)()>(&OrvikPreferences::setOptCondaHome));
+    QWidget* condaRow = createHBoxWidget({conda, browse});
+    condaRow->layout()->setContentsMargins(0, 0, 0, 0);
+
+    QWidget* page = createTabWidget(
+        {{tr("Compiler"),
+          {createFormGroup({{tr("Auto Load:"), autoLoad},
+                            {tr("Auto Delete:"), autoDelete},
+                            {tr("Load ORVIK Library:"), checkBox(P::OptOrvikLib)},
+                            {tr("Load User Library:"), checkBox(P::OptUserLib)},
+                            {tr("Declare Warnings:"), checkBox(P::OptDeclareWarn)},
+                            {tr("Line Number Tracking:"), checkBox(P::OptLineDebug)},
+                            {tr("Trace:"), dataList(P::OptTrace, {{"Off", P::TraceOff},
+                                                                  {"File", P::TraceFile},
+                                                                  {"Line", P::TraceLine},
+                                                                  {"Symbol", P::TraceSymbol}})}},
+                           titled("General")),
+           createFormGroup({{tr("Enable:"), checkBox(P::OptTranslate)}},
+                           titled("Dataloop Translation"))}},
+         {tr("Network"),
+          {createFormGroup({{tr("Use System Proxy:"), checkBox(P::OptUseSystemProxy)}},
+                           titled("General"))}},
+         {tr("Package Manager"),
+          {createFormGroup({{tr("Conda Path:"), condaRow},
+                            {tr("Auto Clear Cache:"), checkBox(P::OptCondaAutoClearCache)}},
+                           titled("Package Manager"))}}});
+    advancedPageIndex = m_pageStack->addWidget(page);
+}
+
+// ---- moving values ----
+
+void OrvikPreferences::loadPageValues(int page) {
+    const PreferencesData& store = PreferencesData::instance();
+    for (int k = P::CmdBufferSize; k < P::LastProperty; ++k) {
+        const auto key = P::PreferenceProperty(k);
+        QWidget* editor = m_editors.value(key);
+        if (!editor || (page >= 0 && PreferencesData::pageOf(key) != page)) continue;
+        const QVariant value = store.value(key);
+        switch (m_kinds.value(key)) {
+        case Kind::Text:
+            static_cast<QLineEdit*>(editor)->setText(value.toString());
+            break;
+        case Kind::Number:
+            static_cast<QLineEdit*>(editor)->setText(QString::number(value.toString().toInt()));
+            break;
+        case Kind::Check:
+            static_cast<QCheckBox*>(editor)->setChecked(value.toBool());
+            break;
+        case Kind::DataList: {
+            auto* combo = static_cast<QComboBox*>(editor);
+            combo->setCurrentIndex(combo->findData(value.toInt()));
+            break;
+        }
+        case Kind::Encoding: {
+            auto* combo = static_cast<QComboBox*>(editor);
+            const int at =
+                combo->findText(value.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            combo->setCurrentIndex(at < 0 ? 0 : at);
+            break;
+        }
+        case Kind::Color:
+            setButtonColor(static_cast<QPushButton*>(editor), value.toString());
+        }
+    }
+}
+
+void OrvikPreferences::storePageValues(int page) {
+    PreferencesData& store = PreferencesData::instance();
+    for (int k = P::CmdBufferSize; k < P::LastProperty; ++k) {
+        const auto key = P::PreferenceProperty(k);
+        QWidget* editor = m_editors.value(key);
+        if (!editor || (page >= 0 && PreferencesData::pageOf(key) != page)) continue;
+        switch (m_kinds.value(key)) {
+        case Kind::Text:
+        case Kind::Number:
+            store.setValue(key, static_cast<QLineEdit*>(editor)->text());
+            break;
+        case Kind::Check:
+            store.setValue(key, static_cast<QCheckBox*>(editor)->isChecked());
+            break;
+        case Kind::DataList:
+            store.setValue(key, static_cast<QComboBox*>(editor)->currentData());
+            break;
+        case Kind::Encoding:
+            store.setValue(key, static_cast<QComboBox*>(editor)->currentText());
+            break;
+        case Kind::Color:
+            store.setValue(key, buttonColor(static_cast<QPushButton*>(editor)));
+        }
+    }
+    store.save();
+}
+
+void OrvikPreferences::buttonClicked(QAbstractButton* button) {
+    auto* box = qobject_cast<QDialogButtonBox*>(sender());
+    if (!box) return;
+    switch (box->buttonRole(button)) {
+    case QDialogButtonBox::AcceptRole:
+        accept();
+        break;
+    case QDialogButtonBox::RejectRole:
+        reject();
+        break;
+    case QDialogButtonBox::ApplyRole:
+        applyPreferences();
+        break;
+    case QDialogButtonBox::ResetRole:
+        restoreDefaultValues();
+        break;
+    default:
+        break;
+    }
+}
+
+void OrvikPreferences::accept() {
+    storePageValues(-1);
+    QDialog::accept();
+}
+
+void OrvikPreferences::applyPreferences() {
+    storePageValues(m_pageStack->currentIndex());
+    emit pagePreferencesChanged();
+}
+
+void OrvikPreferences::restoreDefaultValues() {
+    PreferencesData& store = PreferencesData::instance();
+    const QHash<int, QVariant> kept = store.values();
+    const int page = m_pageStack->currentIndex();
+    store.setDefaults(page);
+    loadPageValues(page);
+    store.setValues(kept);
+}
+
+void OrvikPreferences::changePage(QListWidgetItem* current, QListWidgetItem* previous) {
+    QListWidgetItem* item = current ? current : previous;
+    if (!item) return;
+    m_pageStack->setCurrentIndex(m_pageList->row(item));
+    m_pageTitle->setText(item->text());
+}
+
+void OrvikPreferences::curveTabChanged(int index) {
+    m_curveTab = index - 1;
+}
+
+// ---- colours and fonts ----
+
+QString OrvikPreferences::buttonColor(const QPushButton* button) {
+    const QString sheet = button->styleSheet();
+    if (sheet.isEmpty()) return QString();
+    const QString name = sheet.mid(sheet.lastIndexOf(QLatin1Char(':')) + 1).trimmed();
+    return QColor(name).name(QColor::HexArgb);
+}
+
+void OrvikPreferences::setButtonColor(QPushButton* button, const QString& color) {
+    if (color.isEmpty()) return;
+    const int colon = color.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        button->setStyleSheet(QStringLiteral("border: 1px solid #000; background-color:") + color);
+    else
+        button->setStyleSheet(color);
+    button->setToolTip(color);
+}
+
+void OrvikPreferences::pickButtonColor(QPushButton* button, const QString& title) {
+    const QString current = buttonColor(button);
+    const QColor initial = current.isNull() ? QColor() : QColor(current);
+    const QColor chosen =
+        QColorDialog::getColor(initial, nullptr, title, QColorDialog::ShowAlphaChannel);
+    if (chosen.isValid()) setButtonColor(button, chosen.name(QColor::HexArgb));
+}
+
+void OrvikPreferences::setFontLabel(QLabel* label, const QFont& font) {
+    label->setFont(font);
+    label->setText(font.family());
+}
+
+void OrvikPreferences::chooseColor() {
+    if (auto* button = qobject_cast<QPushButton*>(sender()))
+        pickButtonColor(button, QStringLiteral("Select Color"));
+}
+
+void OrvikPreferences::chooseFont() {
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button) return;
+    auto* label = qobject_cast<QLabel*>(button->property("label").value<QObject*>());
+    if (!label) return;
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, label->font(), nullptr, QString());
+    if (ok) setFontLabel(label, font);
+}
+
+// ---- path pickers ----
+
+void OrvikPreferences::setCmdOrvikHome() {
+    setCmdOrvikHome(QString());
+}
+
+void OrvikPreferences::setCmdOrvikHome(const QString& ovHome) {
+    auto* edit = static_cast<QLineEdit*>(m_editors.value(P::CmdOrvikHome));
+    if (!ovHome.isEmpty()) {
+        edit->setText(ovHome);
+        return;
+    }
+    const QString file = QFileDialog::getOpenFileName(this, tr("Please locate orvik.cfg"),
+                                                      edit->text(), tr("ORVIK Config (*.cfg)"));
+    if (file.isEmpty()) return;
+    const QFileInfo info(file);
+    if (info.exists() && info.fileName().toLower() == QLatin1String("orvik.cfg")) {
+        const QString path = info.absoluteFilePath();
+        edit->setText(path.left(path.size() - info.fileName().size()));
+        return;
+    }
+    QMessageBox::critical(this, messageTitle(),
+                          QStringLiteral("File doesn't exist or is not named orvik.cfg"),
+                          QMessageBox::Ok);
+}
+
+void OrvikPreferences::setOptCondaHome() {
+    setOptCondaHome(QString());
+}
+
+void OrvikPreferences::setOptCondaHome(const QString& condaHome) {
+    auto* edit = static_cast<QLineEdit*>(m_editors.value(P::OptCondaHome));
+    if (!condaHome.isEmpty()) {
+        edit->setText(condaHome);
+        return;
+    }
+    const QString dir = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Select Conda Installation"), edit->text(), QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty()) return;
+    // The package tools run this folder's bin/conda: keep the chosen
+    // installation folder itself, not the folder that contains it.
+    edit->setText(QDir::toNativeSeparators(QDir::cleanPath(dir)));
+}

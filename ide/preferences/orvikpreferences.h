@@ -1,0 +1,106 @@
+// The modal preferences dialog: six pages (Command, Edit, Data, Debug,
+// Graphics, Advanced) chosen from a list, moving values between their
+// editors and the preferences store page by page. Apply stores the page
+// shown and announces it; OK stores every page; Restore Defaults shows the
+// page's built-in defaults without storing them.
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtWidgets/QDialog>
+
+#include "preferences/preferencesdata.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+
+class OrvikPreferences : public QDialog {
+    Q_OBJECT
+
+  public:
+    enum AxisName { XAxis = 0, YAxis = 1 };
+    Q_ENUM(AxisName)
+
+    // The position of each page in the page stack, set by its builder; 0
+    // until the first dialog is built.
+    static int commandPageIndex;
+    static int editPageIndex;
+    static int dataPageIndex;
+    static int debugPageIndex;
+    static int graphicsPageIndex;
+    static int advancedPageIndex;
+
+    explicit OrvikPreferences(QWidget* parent = nullptr);
+    ~OrvikPreferences() override;
+
+    // One page by its index, or every page for -1.
+    void loadPageValues(int page);
+    // Stores the page's editors (every page for -1), then saves the store.
+    void storePageValues(int page);
+
+    // The colour a colour button shows, as #AARRGGBB; null when it has none.
+    static QString buttonColor(const QPushButton* button);
+    static void setButtonColor(QPushButton* button, const QString& color);
+    static void pickButtonColor(QPushButton* button, const QString& title);
+    static void setFontLabel(QLabel* label, const QFont& font);
+
+    QListWidget* pageList() const { return m_pageList; }
+    QStackedWidget* pageStack() const { return m_pageStack; }
+    QLabel* pageTitle() const { return m_pageTitle; }
+    // The editor of a key, for the tests and for the pages that link editors.
+    QWidget* editorOf(PreferencesData::PreferenceProperty key) const {
+        return m_editors.value(key);
+    }
+
+  signals:
+    void pagePreferencesChanged();
+
+  public slots:
+    void accept() override;
+    void restoreDefaultValues();
+    void setCmdOrvikHome(const QString& ovHome);
+    void setCmdOrvikHome();
+    void setOptCondaHome(const QString& condaHome);
+    void setOptCondaHome();
+
+  private slots:
+    void changePage(QListWidgetItem* current, QListWidgetItem* previous);
+    void applyPreferences();
+    void chooseColor();
+    void chooseFont();
+    void curveTabChanged(int index);
+    void buttonClicked(QAbstractButton* button);
+
+  private:
+    enum class Kind { Text, Number, Check, DataList, Encoding, Color };
+
+    void createCommandPage();
+    void createEditPage();
+    void createDataPage();
+    void createDebugPage();
+    void createGraphicsPage();
+    void createAdvancedPage();
+
+    QLineEdit* textField(PreferencesData::PreferenceProperty key, Kind kind = Kind::Text);
+    QCheckBox* checkBox(PreferencesData::PreferenceProperty key, const QString& text = QString());
+    QComboBox* dataList(PreferencesData::PreferenceProperty key,
+                        const QList<QPair<QString, int>>& items);
+    QPushButton* makeColorButton(PreferencesData::PreferenceProperty key);
+    QComboBox* encodingList();
+
+    QListWidget* m_pageList = nullptr;
+    QStackedWidget* m_pageStack = nullptr;
+    QLabel* m_pageTitle = nullptr;
+    // Every editor by its key, and the kind that says how it loads and stores.
+    QHash<int, QWidget*> m_editors;
+    QHash<int, Kind> m_kinds;
+    int m_curveTab = 0;
+};
