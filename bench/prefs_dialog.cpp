@@ -1,12 +1,14 @@
 // The preferences store and dialog, offscreen, median of 20 runs each: the
 // store made and loaded from a settings file that holds all 70 keys (each
-// run a process of its own, as the store is one object per process); the
+// run a process of its own, as the store is one object per process), also
+// with the font database already open, as the IDE's first window has it; the
 // dialog built with every page loaded; Apply of one page (which saves the
 // whole store). Each line: what, the median in milliseconds, the goal.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
@@ -37,7 +39,7 @@ void report(const char* what, double ms, double goal) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    const bool child = argc == 2 && strcmp(argv[1], "--store") == 0;
+    const bool child = argc == 2 && strncmp(argv[1], "--store", 7) == 0;
     if (!child) {
         qputenv("HOME", home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
@@ -47,6 +49,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     if (child) {
+        // The IDE's first window opens the font database anyway; with it
+        // open, what remains is the store's own work.
+        if (strcmp(argv[1], "--store-warm") == 0) QFontDatabase().families();
         QElapsedTimer timer;
         timer.start();
         PreferencesData::instance();
@@ -58,13 +63,18 @@ int main(int argc, char** argv) {
     PreferencesData& store = PreferencesData::instance();
     store.save();
 
-    std::vector<double> made;
-    for (int i = 0; i < RUNS; ++i) {
-        QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {"--store"});
-        p.waitForFinished(30000);
-        made.push_back(p.readAllStandardOutput().trimmed().toDouble() / 1e6);
-    }
+    auto storeRuns = [](const QString& mode) {
+        std::vector<double> made;
+        for (int i = 0; i < RUNS; ++i) {
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {mode});
+            p.waitForFinished(30000);
+            made.push_back(p.readAllStandardOutput().trimmed().toDouble() / 1e6);
+        }
+        return median(made);
+    };
+    const double cold = storeRuns("--store");
+    const double warm = storeRuns("--store-warm");
 
     std::vector<double> built, applied;
     for (int i = 0; i < RUNS; ++i) {
@@ -78,7 +88,8 @@ int main(int argc, char** argv) {
         applied.push_back(timer.nsecsElapsed() / 1e6);
     }
 
-    report("store made and loaded (70 keys)", median(made), 5);
+    report("store made and loaded (70 keys)", cold, 5);
+    report("  the same, font database already open", warm, 5);
     report("dialog built, every page loaded", median(built), 150);
     report("Apply of one page (store saved)", median(applied), 20);
     return 0;

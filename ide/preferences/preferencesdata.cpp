@@ -214,14 +214,6 @@ PreferencesData::PreferencesData() {
     initFontResource();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SourceCodePro-Regular.ttf"));
 
-    QList<int> mibs = QTextCodec::availableMibs();
-    std::sort(mibs.begin(), mibs.end());
-    std::stable_partition(mibs.begin(), mibs.end(), [](int mib) { return mib >= 0; });
-    for (int mib : mibs)
-        if (QTextCodec* codec = QTextCodec::codecForMib(mib)) m_codecs.append(codec);
-    QTextCodec* locale = QTextCodec::codecForLocale();
-    if (!m_codecs.contains(locale)) m_codecs.prepend(locale);
-
     setDefaults(-1);
     load();
 }
@@ -279,6 +271,21 @@ void PreferencesData::save() {
 
 void PreferencesData::cleanup() {
     save();
+}
+
+QList<QTextCodec*> PreferencesData::codecs() const {
+    // Making every codec takes longer than the rest of the store together,
+    // and only the encoding lists need them: the list is made on first use.
+    if (m_codecs.isEmpty()) {
+        QList<int> mibs = QTextCodec::availableMibs();
+        std::sort(mibs.begin(), mibs.end());
+        std::stable_partition(mibs.begin(), mibs.end(), [](int mib) { return mib >= 0; });
+        for (int mib : mibs)
+            if (QTextCodec* codec = QTextCodec::codecForMib(mib)) m_codecs.append(codec);
+        QTextCodec* locale = QTextCodec::codecForLocale();
+        if (!m_codecs.contains(locale)) m_codecs.prepend(locale);
+    }
+    return m_codecs;
 }
 
 QTextCodec* PreferencesData::defaultTextCodec() const {

@@ -158,7 +158,8 @@ class PreferencesData : public QObject {
     void load();
     void save();
 
-    QList<QTextCodec*> codecs() const { return m_codecs; }
+    // Every codec Qt has, the non-negative MIBs first (GUI thread only).
+    QList<QTextCodec*> codecs() const;
     // The codec named by SrcDefaultTextEncoding, resolved on the first call
     // (from any thread) and kept for the run; never null.
     QTextCodec* defaultTextCodec() const;
@@ -178,7 +179,7 @@ class PreferencesData : public QObject {
 
     QHash<int, QVariant> m_values;
     QHash<int, QVariant> m_runValues;
-    QList<QTextCodec*> m_codecs;
+    mutable QList<QTextCodec*> m_codecs;
     mutable std::atomic<QTextCodec*> m_codec{nullptr};
     mutable std::once_flag m_codecResolved;
 };
