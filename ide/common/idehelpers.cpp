@@ -1,0 +1,87 @@
+#include "common/idehelpers.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QFontDatabase>
+
+#include <map>
+
+QString keySequenceText(const QString& sequence, QKeySequence::SequenceFormat format) {
+    return QKeySequence::fromString(sequence, QKeySequence::NativeText).toString(format);
+}
+
+QString standardKeyText(QKeySequence::StandardKey key, QKeySequence::SequenceFormat format) {
+    return QKeySequence(key).toString(format);
+}
+
+QString keyCodeText(int keyCode, QKeySequence::SequenceFormat format) {
+    return QKeySequence(keyCode).toString(format);
+}
+
+QFont systemGeneralFont() {
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+QString nativeFilePathFromInfo(const QFileInfo& info) {
+    const QString path = info.exists() ? info.absoluteFilePath() : info.filePath();
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+QString nativeFilePath(const QString& path) {
+    return nativeFilePathFromInfo(QFileInfo(path));
+}
+
+QString nativeDirPathFromInfo(const QFileInfo& info) {
+    const QString path = info.exists() ? info.absolutePath() : info.path();
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+QString nativeDirPath(const QString& path) {
+    return nativeDirPathFromInfo(QFileInfo(path));
+}
+
+QString tildeHomePath(const QString& path) {
+    static const QString home = QDir::cleanPath(QDir::homePath());
+    if (!path.startsWith(home)) return path;
+    const QString rest = path.mid(home.size());
+    // Only the home directory itself or a path below it: /home/u2 does not
+    // lie under /home/u.
+    if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('/')) && home != QLatin1String("/"))
+        return path;
+    return QLatin1Char('~') + QDir::toNativeSeparators(QDir::cleanPath(QDir::separator() + rest));
+}
+
+namespace {
+
+std::map<const char*, QObject*>& registry() {
+    static std::map<const char*, QObject*> objects;
+    return objects;
+}
+
+WorkspaceHandle_struct* theMainWorkspace = nullptr;
+
+} // namespace
+
+void registerObject(QObject* object) {
+    if (!object) return;
+    registry().emplace(object->metaObject()->className(), object);
+}
+
+std::vector<QObject*> registeredObjects() {
+    std::vector<QObject*> result;
+    result.reserve(registry().size());
+    for (const auto& [key, object] : registry()) result.push_back(object);
+    return result;
+}
+
+QObject* idehelpers_detail::registeredObjectForKey(const char* classNameKey) {
+    const auto found = registry().find(classNameKey);
+    return found == registry().end() ? nullptr : found->second;
+}
+
+void setMainWorkspace(WorkspaceHandle_struct* workspace) {
+    theMainWorkspace = workspace;
+}
+
+WorkspaceHandle_struct* mainWorkspace() {
+    return theMainWorkspace;
+}

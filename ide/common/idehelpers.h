@@ -1,0 +1,46 @@
+// Small helpers every part of the IDE calls: display texts of key sequences,
+// the system font, native and home-relative forms of paths, the process-wide
+// object registry through which the main window, its modes and its pages
+// find one another by class, and the handle of the IDE's main engine
+// workspace.
+#pragma once
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtGui/QFont>
+#include <QtGui/QKeySequence>
+
+#include <vector>
+
+struct WorkspaceHandle_struct;
+
+QString keySequenceText(const QString& sequence, QKeySequence::SequenceFormat format);
+QString standardKeyText(QKeySequence::StandardKey key, QKeySequence::SequenceFormat format);
+QString keyCodeText(int keyCode, QKeySequence::SequenceFormat format);
+
+QFont systemGeneralFont();
+
+QString nativeFilePathFromInfo(const QFileInfo& info);
+QString nativeFilePath(const QString& path);
+QString nativeDirPathFromInfo(const QFileInfo& info);
+QString nativeDirPath(const QString& path);
+QString tildeHomePath(const QString& path);
+
+// The registry holds at most one object per class, keyed by the exact class
+// (the most derived one): the first registration of a class wins. It owns
+// nothing; registered objects live until the program ends.
+void registerObject(QObject* object);
+std::vector<QObject*> registeredObjects();
+
+namespace idehelpers_detail {
+QObject* registeredObjectForKey(const char* classNameKey);
+}
+
+template <class T> inline T* findRegisteredObject() {
+    return qobject_cast<T*>(
+        idehelpers_detail::registeredObjectForKey(T::staticMetaObject.className()));
+}
+
+void setMainWorkspace(WorkspaceHandle_struct* workspace);
+WorkspaceHandle_struct* mainWorkspace();
