@@ -1,0 +1,351 @@
+#include "preferences/graphpreferencesdata.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QReadLocker>
+#include <QtCore/QWriteLocker>
+
+#include <cstring>
+
+#include "canvas/graphicsutil.h"
+#include "properties/graphicspropertymanager.h"
+
+const QStringList GraphPreferencesData::DEFAULT_COLORS = {"#fc8d62", "#8da0cb", "#66c2a5",
+                                                          "#e78ac3", "#a6d854"};
+const QStringList GraphPreferencesData::XY_STYLES = {
+    "None", "Solid Line", "Dash Line", "Dot Line", "Dash Dot Line", "Dash Dot Dot Line"};
+const QStringList GraphPreferencesData::SCATTER_STYLES = {"Open", "Filled"};
+const QStringList GraphPreferencesData::BAR_STACKED_OPTIONS = {"Side by Side", "Stacked"};
+const QStringList GraphPreferencesData::XY_SYMBOLS = {
+    "None",           "Ellipse",       "Rectangle",      "Diamond",
+    "Triangle",       "Down Triangle", "Up Triangle",    "Left Triangle",
+    "Right Triangle", "Cross",         "Diagonal Cross", "Horizontal Line",
+    "Vertical Line",  "Star 1",        "Star 2",         "Hexagon"};
+const QStringList GraphPreferencesData::TEXT_INTERPRETERS = {"HTML", "Plain", "LaTeX"};
+const QStringList GraphPreferencesData::TEXT_ORIGIN_HORIZONTAL_POSITIONS = {"Left", "Center",
+                                                                            "Right"};
+const QStringList GraphPreferencesData::TEXT_ORIGIN_VERTICAL_POSITIONS = {"Top", "Center",
+                                                                          "Bottom"};
+const QStringList GraphPreferencesData::AXIS_ENABLE_OPTIONS = {"Never", "Default", "Always"};
+const QStringList GraphPreferencesData::AXIS_TICS_DISPLAY_OPTIONS = {"Outside", "Inside", "Hidden"};
+// The third text has no closing parenthesis: it is shown as users know it.
+const QStringList GraphPreferencesData::SCI_FORMAT_FLAGS = {
+    "e ([-]9.9e[+|-]999)", "E ([-]9.9E[+|-]999)", "f ([-]9.9", "g (most concise of 'e' or 'f')",
+    "G (most concise of 'E' or 'f')"};
+const QStringList GraphPreferencesData::FILL_PATTERNS = {
+    "No Fill",  "Solid",   "Dense 1",        "Dense 2",        "Dense 3",
+    "Dense 4",  "Dense 5", "Dense 6",        "Dense 7",        "Horizontal",
+    "Vertical", "Cross",   "B Diag Pattern", "F Diag Pattern", "Diag Cross"};
+const QStringList GraphPreferencesData::RESERVED_THEMES = {
+    "XY", "Scatter", "Polar", "Bar", "Surface", "Box", "Area", "Contour"};
+const QStringList GraphPreferencesData::VIRIDIS_COLOR_MAP = {"#440154", "#404387", "#29788e",
+                                                             "#22a784", "#79d151", "#fde724"};
+const QString GraphPreferencesData::SETTINGS_PREFIX = QStringLiteral("26/x64/Preferences/");
+
+namespace {
+
+constexpr int TEMPLATE_CURVES = 5;
+
+// A template record: every field zero and five zero curves, or a copy of
+// `base` that shares none of its storage.
+qwtGraph* copyTemplate(const qwtGraph* base) {
+    auto* graph = new qwtGraph();
+    if (base != nullptr) {
+        *graph = *base;
+        graph->zLevels = nullptr;
+        graph->zColors = nullptr;
+        graph->curveAttributes = nullptr;
+        graph->curveAttributeCount = 0;
+    }
+    graph->curves = new qwtCurve[TEMPLATE_CURVES]();
+    graph->curveCount = TEMPLATE_CURVES;
+    if (base != nullptr) {
+        const int from = base->curves ? qMin(base->curveCount, TEMPLATE_CURVES) : 0;
+        for (int i = 0; i < from; ++i) {
+            qwtCurve& c = graph->curves[i];
+            c = base->curves[i];
+            // Template curves carry styles only, never data.
+            c.xData = c.yData = nullptr;
+            c.zData = c.vData = nullptr;
+            c.xLength = c.yLength = c.zLength = c.vLength = 0;
+            c.useStringLabelsX = c.useStringLabelsY = 0;
+        }
+        GraphicsUtil::copyZInfo(graph, base);
+    }
+    return graph;
+}
+
+template <std::size_t N> void copyText(char (&to)[N], const char (&from)[N]) {
+    const std::size_t n = strnlen(from, N - 1);
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+void copyTextStyle(plotText& to, const plotText& from) {
+    to.font.size = from.font.size;
+    copyText(to.font.face, from.font.face);
+    copyText(to.color, from.color);
+    to.interpreter = from.interpreter;
+}
+
+void copyText(plotText& to, const plotText& from) {
+    copyTextStyle(to, from);
+    copyText(to.text, from.text);
+}
+
+void copyLine(plotLine& to, const plotLine& from) {
+    to.style = from.style;
+    to.width = from.width;
+    copyText(to.color, from.color);
+}
+
+void copyAxisStyle(plotAxis& to, const plotAxis& from) {
+    to.showAxis = from.showAxis;
+    copyText(to.label, from.label);
+    copyText(to.numbers, from.numbers);
+    copyLine(to.line, from.line);
+    copyLine(to.gridLine, from.gridLine);
+    copyLine(to.minorGridline, from.minorGridline);
+    to.ticsPosition = from.ticsPosition;
+}
+
+void resetTicks(plotAxis& axis) {
+    axis.ticInterval = 0.0;
+    axis.ticMajor = -1;
+    axis.ticMinor = -1;
+    axis.ticLabelAngle = 0;
+    axis.firstLabeled = -6857222400000.0;
+}
+
+void copyCurveStyle(qwtCurve& to, const qwtCurve& from) {
+    copyText(to.legText, from.legText);
+    copyText(to.lineColor, from.lineColor);
+    copyText(to.fillColor, from.fillColor);
+    copyText(to.symbolLineColor, from.symbolLineColor);
+    to.fillOpacity = from.fillOpacity;
+    to.fillPattern = from.fillPattern;
+    to.lineThick = from.lineThick;
+    to.lineStyle = from.lineStyle;
+    to.lineSymbol = from.lineSymbol;
+    to.symbolSize = from.symbolSize;
+    to.symbolThick = from.symbolThick;
+    to.barStacked = from.barStacked;
+    to.barWidth = from.barWidth;
+    to.jitterRange = from.jitterRange;
+    to.boxGroupSpacing = from.boxGroupSpacing;
+    to.showMissGap = 1;
+}
+
+QScopedPointer<QSettings> openSettings() {
+    // The organisation and application names of the running application.
+    return QScopedPointer<QSettings>(new QSettings());
+}
+
+} // namespace
+
+GraphPreferencesData::GraphPreferencesData() {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &GraphPreferencesData::cleanup);
+        readSettings();
+    }
+}
+
+GraphPreferencesData* GraphPreferencesData::instance() {
+    static GraphPreferencesData store;
+    return &store;
+}
+
+QMap<QString, GraphProfile> GraphPreferencesData::profiles() const {
+    QReadLocker locker(&lock);
+    return map;
+}
+
+void GraphPreferencesData::setProfiles(const QMap<QString, GraphProfile>& profiles) {
+    QWriteLocker locker(&lock);
+    for (const GraphProfile& old : qAsConst(map)) {
+        // A record handed back in the new map stays alive with it.
+        bool kept = false;
+        for (const GraphProfile& p : profiles) kept = kept || p.graph == old.graph;
+        if (!kept) GraphicsUtil::clearGraph(old.graph);
+    }
+    map = profiles;
+}
+
+void GraphPreferencesData::insertProfile(const QString& key, const GraphProfile& profile) {
+    QWriteLocker locker(&lock);
+    auto it = map.find(key);
+    if (it != map.end() && it->graph != profile.graph) GraphicsUtil::clearGraph(it->graph);
+    map.insert(key, profile);
+}
+
+qwtGraph* GraphPreferencesData::newTemplate(const QString& theme, const QString& base) const {
+    QReadLocker locker(&lock);
+    const qwtGraph* source = nullptr;
+    if (!base.isEmpty()) {
+        auto it = map.constFind(base.toLower());
+        if (it != map.constEnd()) source = it->graph;
+    }
+    qwtGraph* graph = copyTemplate(source);
+    graph->curves[0].graphType = GraphicsUtil::graphProfileTypeFromTheme(theme);
+    return graph;
+}
+
+qwtGraph* GraphPreferencesData::gfxAddNewProfile(const QString& name, const QString& theme,
+                                                 QString base) {
+    qwtGraph* graph = newTemplate(theme, base);
+    insertProfile(name.toLower(),
+                  GraphProfile{name, theme, graph, GraphicsUtil::graphCategoryFromTheme(theme)});
+    return graph;
+}
+
+void GraphPreferencesData::populateBaseGraphFromSettings(const QString& theme) {
+    if (theme.isEmpty()) return;
+    // The template is filled before it enters the map, where a reader on
+    // another thread may see it.
+    qwtGraph* graph = newTemplate(theme, QString());
+    GraphicsPropertyManager::loadBaseFromSettings(graph);
+    insertProfile(theme.toLower(),
+                  GraphProfile{theme, theme, graph, GraphicsUtil::graphCategoryFromTheme(theme)});
+}
+
+void GraphPreferencesData::populateGraphFromSettings(const QScopedPointer<QSettings>& settings,
+                                                     const QString& theme, const QString& prefix) {
+    if (theme.isEmpty() || settings.isNull()) return;
+    const QString name = settings->value(QStringLiteral("GfxThemeName"), theme).toString();
+    qwtGraph* graph = newTemplate(theme, QString());
+    GraphicsPropertyManager::loadFromSettings(graph, settings, prefix);
+    insertProfile(name.toLower(),
+                  GraphProfile{name, theme, graph, GraphicsUtil::graphCategoryFromTheme(theme)});
+}
+
+void GraphPreferencesData::readSettings() {
+    QScopedPointer<QSettings> settings = openSettings();
+    const QString& p = SETTINGS_PREFIX;
+    const quint64 version = settings->value(p + "GfxBaseVersion", 0).toULongLong();
+    for (const QString& theme : RESERVED_THEMES) {
+        if (version < BASE_VERSION)
+            populateBaseGraphFromSettings(theme);
+        else
+            populateGraphFromSettings(settings, theme, p + "Themes/Default/" + theme + "/");
+    }
+    const int size = settings->beginReadArray(p + "Themes/Custom");
+    for (int i = 0; i < size; ++i) {
+        settings->setArrayIndex(i);
+        const QString type = settings->value(QStringLiteral("GfxThemeType"), QString()).toString();
+        populateGraphFromSettings(settings, type, QString());
+    }
+    settings->endArray();
+}
+
+void GraphPreferencesData::writeSettings() {
+    QScopedPointer<QSettings> settings = openSettings();
+    const QString& p = SETTINGS_PREFIX;
+    QReadLocker locker(&lock);
+    settings->setValue(p + "GfxBaseVersion", BASE_VERSION);
+    for (const QString& theme : RESERVED_THEMES) {
+        auto it = map.constFind(theme.toLower());
+        if (it != map.constEnd() && it->graph != nullptr)
+            GraphicsPropertyManager::saveToSettings(it->graph, settings,
+                                                    p + "Themes/Default/" + theme + "/");
+    }
+    settings->beginWriteArray(p + "Themes/Custom");
+    int entry = 0;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.key().compare(it->theme, Qt::CaseInsensitive) == 0 || it->graph == nullptr) continue;
+        settings->setArrayIndex(entry++);
+        settings->setValue(QStringLiteral("GfxThemeName"), it->name);
+        settings->setValue(QStringLiteral("GfxThemeType"), it->theme);
+        GraphicsPropertyManager::saveToSettings(it->graph, settings, QString());
+    }
+    settings->endArray();
+    settings->sync();
+}
+
+void GraphPreferencesData::cleanup() {
+    writeSettings();
+    QWriteLocker locker(&lock);
+    for (const GraphProfile& p : qAsConst(map)) GraphicsUtil::clearGraph(p.graph);
+    map.clear();
+}
+
+int GraphPreferencesData::applyGraphPreferences(qwtGraph* record, QString profile, int offset) {
+    if (record == nullptr || record->curves == nullptr) return 1;
+    QReadLocker locker(&lock);
+    const qwtGraph* t = nullptr;
+    if (profile.isEmpty()) {
+        const QString theme = GraphicsUtil::graphProfileThemeFromType(record->curves[0].graphType);
+        if (theme.isEmpty()) return -1;
+        auto it = map.constFind(theme.toLower());
+        if (it == map.constEnd() || it->graph == nullptr) return -722;
+        t = it->graph;
+    } else {
+        if (profile.compare(QLatin1String("hist"), Qt::CaseInsensitive) == 0)
+            profile = QStringLiteral("Bar");
+        auto it = map.constFind(profile.toLower());
+        if (it == map.constEnd() || it->graph == nullptr) return -722;
+        t = it->graph;
+        if (record->curves[0].graphType == 0 && t->curves && t->curveCount > 0)
+            record->curves[0].graphType = t->curves[0].graphType;
+    }
+
+    record->newGraphTab = 0;
+    copyText(record->title, t->title);
+    copyTextStyle(record->legendItem, t->legendItem);
+    copyText(record->legendBgColor, t->legendBgColor);
+    copyLine(record->legendBorder, t->legendBorder);
+    record->legendOpacity = t->legendOpacity;
+    copyText(record->legendTitle, t->legendTitle);
+    record->legendEnabled = t->legendEnabled;
+    record->legendPositionVertical = t->legendPositionVertical;
+    record->legendPositionHorizontal = t->legendPositionHorizontal;
+    record->legendPositionInside = t->legendPositionInside;
+    record->legendPositionOrientation = t->legendPositionOrientation - 1.0;
+
+    for (plotAxis* axis : {&record->xAxis[0], &record->xAxis[1], &record->yAxis[0],
+                           &record->yAxis[1], &record->zAxis})
+        resetTicks(*axis);
+    copyAxisStyle(record->xAxis[0], t->xAxis[0]);
+    copyAxisStyle(record->xAxis[1], t->xAxis[0]);
+    copyAxisStyle(record->yAxis[0], t->yAxis[0]);
+    copyAxisStyle(record->yAxis[1], t->yAxis[0]);
+    copyAxisStyle(record->zAxis, t->zAxis);
+
+    copyText(record->bkgColor, t->bkgColor);
+    GraphicsUtil::copyZInfo(record, t);
+
+    // A template from setProfiles may hold fewer than five curves.
+    const int styles = t->curves ? qMin(t->curveCount, TEMPLATE_CURVES) : 0;
+    for (int i = 0; styles > 0 && i < record->curveCount; ++i) {
+        const int k = ((offset + i) % styles + styles) % styles;
+        copyCurveStyle(record->curves[i], t->curves[k]);
+    }
+    return 0;
+}
+
+QByteArray GraphPreferencesData::toEncoding(const QString& text) {
+    return text.toUtf8();
+}
+
+QString GraphPreferencesData::fromEncoding(const char* text) {
+    if (text == nullptr) return QString();
+    return QString::fromUtf8(text);
+}
+
+void GraphPreferencesData::copyToField(char* field, std::size_t size, const QString& text) {
+    copyToField(field, size, toEncoding(text));
+}
+
+void GraphPreferencesData::copyToField(char* field, std::size_t size, const QByteArray& utf8) {
+    if (field == nullptr || size == 0) return;
+    // A text with an embedded NUL ends there, as its reader would see it.
+    std::size_t n = std::strlen(utf8.constData());
+    if (n > size - 1) {
+        n = size - 1;
+        // Step back over continuation bytes (10xxxxxx) to the lead byte of
+        // the character that the cut would split, unless it fits whole.
+        std::size_t lead = n;
+        while (lead > 0 && (static_cast<unsigned char>(utf8[int(lead)]) & 0xC0) == 0x80) --lead;
+        n = lead;
+    }
+    std::memcpy(field, utf8.constData(), n);
+    std::memset(field + n, 0, size - n);
+}

@@ -1,0 +1,100 @@
+// The process-wide store of graph profiles (themes): one built-in profile
+// per reserved theme and any number of the user's own, each a template
+// graph record with five template curves; kept in the application's
+// settings and written back when it quits. Also the text conversions between
+// QString and the character fields of graph records, and the constant option
+// and colour lists of the graph settings.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QReadWriteLock>
+#include <QtCore/QScopedPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstddef>
+
+#include "graph_records.h"
+
+struct GraphProfile {
+    QString name;
+    QString theme;
+    qwtGraph* graph = nullptr; // owned by the store
+    int32_t category = -1;
+};
+
+class GraphPreferencesData : public QObject {
+    Q_OBJECT
+
+  public:
+    static const QStringList DEFAULT_COLORS;
+    static const QStringList XY_STYLES;
+    static const QStringList SCATTER_STYLES;
+    static const QStringList BAR_STACKED_OPTIONS;
+    static const QStringList XY_SYMBOLS;
+    static const QStringList TEXT_INTERPRETERS;
+    static const QStringList TEXT_ORIGIN_HORIZONTAL_POSITIONS;
+    static const QStringList TEXT_ORIGIN_VERTICAL_POSITIONS;
+    static const QStringList AXIS_ENABLE_OPTIONS;
+    static const QStringList AXIS_TICS_DISPLAY_OPTIONS;
+    static const QStringList SCI_FORMAT_FLAGS;
+    static const QStringList FILL_PATTERNS;
+    static const QStringList RESERVED_THEMES;
+    static const QStringList VIRIDIS_COLOR_MAP;
+
+    // The layout version written with the profiles; stored built-in profiles
+    // of an older layout are replaced by the defaults.
+    static constexpr quint64 BASE_VERSION = 1704196;
+    static const QString SETTINGS_PREFIX;
+
+    static GraphPreferencesData* instance();
+
+    // A copy of the map; the template records stay the store's.
+    QMap<QString, GraphProfile> profiles() const;
+    // Releases the current templates and takes over those of `profiles`,
+    // which must be records of the caller's own.
+    void setProfiles(const QMap<QString, GraphProfile>& profiles);
+    qwtGraph* gfxAddNewProfile(const QString& name, const QString& theme, QString base);
+    void populateBaseGraphFromSettings(const QString& theme);
+    void populateGraphFromSettings(const QScopedPointer<QSettings>& settings, const QString& theme,
+                                   const QString& prefix);
+    void readSettings();
+    void writeSettings();
+
+    // Styles `record` from the profile named `profile`, or with an empty
+    // name from the profile of its first curve's graph type. 0 when styled;
+    // -1 when the graph type has no theme, -722 for an unknown profile name
+    // or a theme the store lacks; the record is then unchanged. 1 for a
+    // record without curves (or none at all), which is left alone.
+    int applyGraphPreferences(qwtGraph* record, QString profile, int offset);
+
+    // The text as UTF-8, as it goes into a character field of a graph record.
+    static QByteArray toEncoding(const QString& text);
+    // The UTF-8 text of a character field up to its NUL; null gives "".
+    static QString fromEncoding(const char* text);
+    // Copies text into a character field of `size` bytes: at most size - 1
+    // bytes, cut on a UTF-8 character boundary so that no character reads
+    // back half, and always NUL-terminated. Every writer of record texts
+    // uses it.
+    static void copyToField(char* field, std::size_t size, const QString& text);
+    static void copyToField(char* field, std::size_t size, const QByteArray& utf8);
+
+  public slots:
+    // Writes the profiles, then releases every template.
+    void cleanup();
+
+  private:
+    GraphPreferencesData();
+    void insertProfile(const QString& key, const GraphProfile& profile);
+    // A new template, a copy of the profile under `base` or zero, not yet in
+    // the map.
+    qwtGraph* newTemplate(const QString& theme, const QString& base) const;
+
+    // The engine thread reads templates (applyGraphPreferences) while the GUI
+    // thread may replace or release them.
+    mutable QReadWriteLock lock;
+    QMap<QString, GraphProfile> map;
+};
