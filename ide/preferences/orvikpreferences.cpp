@@ -13,6 +13,7 @@
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -24,6 +25,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "canvas/graphicsutil.h"
+#include "framework/icons/icon.h"
+#include "preferences/gfxnewprofiledialog.h"
 #include "shell/version.h"
 
 int OrvikPreferences::commandPageIndex = 0;
@@ -99,6 +103,15 @@ QGroupBox* titled(const QString& title) {
     return new QGroupBox(title);
 }
 
+// The icon of a mode's selector: the picture, flat in the base colour, and
+// in the mode's own colour when active. Without a theme there is no colour
+// to draw with, and the rows go without icons.
+QIcon modeRowIcon(const QString& image, Utils::Theme::Color active) {
+    if (!Utils::applicationTheme()) return QIcon();
+    return Icon::modeIcon(Icon(image), Icon({{image, Utils::Theme::IconsBaseColor}}),
+                          Icon({{image, active}}));
+}
+
 void shortNumeric(QLineEdit* edit) {
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edit->setMaximumWidth(40);
@@ -114,8 +127,17 @@ OrvikPreferences::OrvikPreferences(QWidget* parent) : QDialog(parent) {
     m_pageList->setViewMode(QListView::ListMode);
     m_pageList->setIconSize(QSize(24, 24));
     m_pageList->setSpacing(2);
-    for (const char* name : {"Command", "Edit", "Data", "Debug", "Graphics", "Advanced"}) {
-        auto* item = new QListWidgetItem(QString::fromLatin1(name), m_pageList);
+    using Utils::Theme;
+    const QList<QPair<QString, QIcon>> rows = {
+        {"Command", modeRowIcon(":/images/mode_command.png", Theme::IconsModeCommandActiveColor)},
+        {"Edit", modeRowIcon(":/images/mode_edit.png", Theme::IconsModeEditActiveColor)},
+        {"Data", modeRowIcon(":/images/mode_data.png", Theme::IconsModeDataActiveColor)},
+        {"Debug", modeRowIcon(":/images/mode_debug.png", Theme::IconsModeDebugActiveColor)},
+        {"Graphics",
+         modeRowIcon(":/images/mode_graphics.png", Theme::IconsModeGraphicsActiveColor)},
+        {"Advanced", QIcon()}};
+    for (const auto& [name, icon] : rows) {
+        auto* item = new QListWidgetItem(icon, name, m_pageList);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     }
     m_pageList->setMinimumWidth(2 * (m_pageList->sizeHintForColumn(0) +
@@ -155,7 +177,9 @@ OrvikPreferences::OrvikPreferences(QWidget* parent) : QDialog(parent) {
     loadPageValues(-1);
 }
 
-OrvikPreferences::~OrvikPreferences() = default;
+OrvikPreferences::~OrvikPreferences() {
+    clearProfiles();
+}
 
 // ---- editors ----
 
@@ -381,8 +405,30 @@ void OrvikPreferences::createGraphicsPage() {
                                      {"Show a notification", P::GraphNotificationAlert},
                                      {"Do nothing", P::GraphNotificationNone}})},
                {tr("Undock page if debugging:"), checkBox(P::GfxNewGraphUndockPage)}},
-              titled("General"))}}});
+              titled("General"))}},
+         {tr("Profiles"), {profilesGroup()}}});
     graphicsPageIndex = m_pageStack->addWidget(page);
+}
+
+QWidget* OrvikPreferences::profilesGroup() {
+    m_profileList = new QComboBox;
+    m_profileList->setMinimumContentsLength(20);
+    auto* note = new QLabel;
+    auto* copy = new QPushButton(QStringLiteral("&Copy..."));
+    m_deleteProfile = new QPushButton(QStringLiteral("&Delete"));
+    connect(m_profileList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &OrvikPreferences::setGfxActiveProfile);
+    connect(copy, &QPushButton::clicked, this, &OrvikPreferences::gfxCopyProfile);
+    connect(m_deleteProfile, &QPushButton::clicked, this, &OrvikPreferences::gfxDeleteProfile);
+    auto* row = new QHBoxLayout;
+    row->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row->addWidget(m_profileList, 3, Qt::AlignLeft);
+    row->addWidget(note, 0, Qt::AlignLeft);
+    row->addWidget(copy, 0, Qt::AlignRight);
+    row->addWidget(m_deleteProfile, 0, Qt::AlignRight);
+    auto* group = new QGroupBox(QStringLiteral("Profiles"));
+    group->setLayout(row);
+    return group;
 }
 
 void OrvikPreferences::createAdvancedPage() {
@@ -466,6 +512,7 @@ void OrvikPreferences::loadPageValues(int page) {
             setButtonColor(static_cast<QPushButton*>(editor), value.toString());
         }
     }
+    if (page < 0) reloadProfiles();
 }
 
 void OrvikPreferences::storePageValues(int page) {
@@ -491,6 +538,13 @@ void OrvikPreferences::storePageValues(int page) {
         case Kind::Color:
             store.setValue(key, buttonColor(static_cast<QPushButton*>(editor)));
         }
+    }
+    if (page < 0 || page == graphicsPageIndex) {
+        store.setValue(P::GfxActiveTheme, m_activeProfile);
+        // The library takes the templates over; the copy forgets them.
+        GraphPreferencesData::instance()->setProfiles(m_profiles);
+        m_profiles.clear();
+        if (page == graphicsPageIndex) reloadProfiles();
     }
     store.save();
 }
@@ -635,4 +689,138 @@ void OrvikPreferences::setOptCondaHome(const QString& condaHome) {
     // The package tools run this folder's bin/conda: keep the chosen
     // installation folder itself, not the folder that contains it.
     edit->setText(QDir::toNativeSeparators(QDir::cleanPath(dir)));
+}
+
+// ---- graph profiles ----
+
+namespace {
+
+bool isBuiltInProfile(const QString& name) {
+    return GraphPreferencesData::RESERVED_THEMES.contains(name, Qt::CaseInsensitive);
+}
+
+// A template of the dialog's own, sharing no memory with `source`.
+qwtGraph* copyTemplate(const qwtGraph* source) {
+    qwtGraph* copy = nullptr;
+    GraphicsUtil::copyGraph(copy, source);
+    return copy;
+}
+
+// A graph record of zeros with five curves of zeros.
+qwtGraph* blankTemplate() {
+    auto* graph = new qwtGraph();
+    graph->curves = new qwtCurve[5]();
+    graph->curveCount = 5;
+    return graph;
+}
+
+void validationError(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QStringLiteral("Validation Error"), text, QMessageBox::Ok);
+}
+
+} // namespace
+
+void OrvikPreferences::clearProfiles() {
+    for (const GraphProfile& profile : std::as_const(m_profiles))
+        if (profile.graph) GraphicsUtil::clearGraph(profile.graph);
+    m_profiles.clear();
+}
+
+void OrvikPreferences::reloadProfiles() {
+    clearProfiles();
+    {
+        const QSignalBlocker blocker(m_profileList);
+        m_profileList->clear();
+    }
+    const QMap<QString, GraphProfile> library = GraphPreferencesData::instance()->profiles();
+    for (auto it = library.constBegin(); it != library.constEnd(); ++it) {
+        const GraphProfile& source = it.value();
+        m_profiles.insert(it.key(),
+                          GraphProfile{source.name, source.theme,
+                                       source.graph ? copyTemplate(source.graph) : nullptr,
+                                       GraphicsUtil::graphCategoryFromTheme(source.theme)});
+        addProfileItem(source.name);
+    }
+    m_activeProfile =
+        PreferencesData::instance().value(P::GfxActiveTheme, "XY").toString().toLower();
+    if (m_profileList->count() == 0) return;
+    const int found = m_profileList->findData(m_activeProfile, Qt::UserRole + 1,
+                                              Qt::MatchExactly | Qt::MatchCaseSensitive);
+    setGfxActiveProfile(found < 0 ? 0 : found);
+}
+
+int OrvikPreferences::addProfileItem(const QString& name) {
+    const QString text = isBuiltInProfile(name)
+                             ? name + QStringLiteral(" (Default)")
+                             : name + QStringLiteral(" (") +
+                                   m_profiles.value(name.toLower()).theme + QStringLiteral(")");
+    const QSignalBlocker blocker(m_profileList);
+    const int index = m_profileList->count();
+    m_profileList->addItem(text, name);
+    m_profileList->setItemData(index, name.toLower(), Qt::UserRole + 1);
+    return index;
+}
+
+void OrvikPreferences::setGfxActiveProfile(int index) {
+    if (index < 0) return;
+    {
+        const QSignalBlocker blocker(m_profileList);
+        m_profileList->setCurrentIndex(index);
+    }
+    m_activeProfile = m_profileList->itemData(index, Qt::UserRole + 1).toString();
+    m_deleteProfile->setEnabled(!isBuiltInProfile(m_activeProfile));
+}
+
+void OrvikPreferences::addProfile(const QString& name, const QString& theme,
+                                  const QString& source) {
+    qwtGraph* graph = nullptr;
+    if (!source.isEmpty() &&
+        m_profileList->findData(source, Qt::UserRole + 1,
+                                Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+        const GraphProfile from = m_profiles.value(source.toLower());
+        if (from.graph) graph = copyTemplate(from.graph);
+    }
+    if (!graph) graph = blankTemplate();
+    m_profiles.insert(name.toLower(), GraphProfile{name, theme, graph,
+                                                   GraphicsUtil::graphCategoryFromTheme(theme)});
+    setGfxActiveProfile(addProfileItem(name));
+}
+
+void OrvikPreferences::gfxCopyProfile() {
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("Copy Profile"), QStringLiteral("New Name"),
+                              QLineEdit::Normal, QString(), &ok);
+    if (!ok) return;
+    if (name.isEmpty())
+        validationError(this, QStringLiteral("Empty profile names are not allowed"));
+    else if (isBuiltInProfile(name))
+        validationError(this, QStringLiteral("Reserved profile names are not allowed"));
+    else if (m_profiles.contains(name.toLower()))
+        validationError(this, QStringLiteral("Profile name already exists"));
+    else
+        addProfile(name, m_profiles.value(m_activeProfile).theme, m_activeProfile);
+}
+
+void OrvikPreferences::gfxNewProfile() {
+    GfxNewProfileDialog ask(GraphPreferencesData::RESERVED_THEMES, this);
+    if (ask.exec() != QDialog::Accepted) return;
+    // An existing name would replace that profile in the working copy and
+    // leave two list items on one key: it is refused as a copy is.
+    if (m_profiles.contains(ask.profileName().toLower())) {
+        validationError(this, QStringLiteral("Profile name already exists"));
+        return;
+    }
+    addProfile(ask.profileName(), ask.graphType(), ask.graphType());
+    restoreDefaultValues();
+}
+
+void OrvikPreferences::gfxDeleteProfile() {
+    const auto it = m_profiles.find(m_activeProfile);
+    if (it == m_profiles.end() || it->name.compare(it->theme, Qt::CaseInsensitive) == 0) return;
+    if (it->graph) GraphicsUtil::clearGraph(it->graph);
+    m_profiles.erase(it);
+    const int item =
+        m_profileList->findData(m_activeProfile, Qt::UserRole + 1, Qt::MatchFixedString);
+    if (item >= 0) m_profileList->removeItem(item);
 }

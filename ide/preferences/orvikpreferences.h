@@ -7,9 +7,11 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QPair>
 #include <QtWidgets/QDialog>
 
+#include "preferences/graphpreferencesdata.h"
 #include "preferences/preferencesdata.h"
 
 class QAbstractButton;
@@ -59,6 +61,20 @@ class OrvikPreferences : public QDialog {
     QWidget* editorOf(PreferencesData::PreferenceProperty key) const {
         return m_editors.value(key);
     }
+    QComboBox* profileList() const { return m_profileList; }
+    QPushButton* deleteProfileButton() const { return m_deleteProfile; }
+    // The working copy of the graph profiles, by lower-case name, and the
+    // name of the one shown.
+    const QMap<QString, GraphProfile>& workingProfiles() const { return m_profiles; }
+    QString activeProfile() const { return m_activeProfile; }
+
+    // Rebuilds the working copy from the graphics library and selects the
+    // stored active profile.
+    void reloadProfiles();
+    // Adds a profile (a copy of the one listed under `source`, else a blank
+    // one) and shows it.
+    void addProfile(const QString& name, const QString& theme, const QString& source);
+    int addProfileItem(const QString& name);
 
   signals:
     void pagePreferencesChanged();
@@ -78,6 +94,10 @@ class OrvikPreferences : public QDialog {
     void chooseFont();
     void curveTabChanged(int index);
     void buttonClicked(QAbstractButton* button);
+    void setGfxActiveProfile(int index);
+    void gfxNewProfile();
+    void gfxDeleteProfile();
+    void gfxCopyProfile();
 
   private:
     enum class Kind { Text, Number, Check, DataList, Encoding, Color };
@@ -95,6 +115,8 @@ class OrvikPreferences : public QDialog {
                         const QList<QPair<QString, int>>& items);
     QPushButton* makeColorButton(PreferencesData::PreferenceProperty key);
     QComboBox* encodingList();
+    QWidget* profilesGroup();
+    void clearProfiles();
 
     QListWidget* m_pageList = nullptr;
     QStackedWidget* m_pageStack = nullptr;
@@ -103,4 +125,8 @@ class OrvikPreferences : public QDialog {
     QHash<int, QWidget*> m_editors;
     QHash<int, Kind> m_kinds;
     int m_curveTab = 0;
+    QComboBox* m_profileList = nullptr;
+    QPushButton* m_deleteProfile = nullptr;
+    QMap<QString, GraphProfile> m_profiles;
+    QString m_activeProfile;
 };

@@ -4,6 +4,7 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QSettings>
 #include <QtCore/QTextCodec>
+#include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 
 #include <Qsci/qsciscintilla.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "preferences/codecname.h"
+#include "preferences/graphpreferencesdata.h"
 #include "preferences/orvikpreferences.h"
 
 // The resource of the editor font sits in this static library; its
@@ -314,6 +316,15 @@ QByteArray PreferencesData::encode(const QString& text) const {
 QString PreferencesData::decode(const char* text) const {
     if (!text) return QString();
     return defaultTextCodec()->toUnicode(text);
+}
+
+int PreferencesData::applyGraphProfile(qwtGraph* graph, const QString& profile, int option) {
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    if (!graph) return 1;
+    const int result =
+        GraphPreferencesData::instance()->applyGraphPreferences(graph, profile, option);
+    graph->newGraphTab = value(GfxNewGraphTabBehavior, 0).toInt();
+    return result;
 }
 
 QFont PreferencesData::defaultEditorFont(int pointSize) {

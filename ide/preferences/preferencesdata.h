@@ -18,6 +18,7 @@
 #include <mutex>
 
 class QTextCodec;
+struct qwtGraph;
 
 class PreferencesData : public QObject {
     Q_OBJECT
@@ -167,6 +168,11 @@ class PreferencesData : public QObject {
     QByteArray encode(const QString& text) const;
     // A NUL-terminated byte string (null gives an empty text).
     QString decode(const char* text) const;
+
+    // The engine's plot defaults: styles the record from the graph profile
+    // named `profile` (the graphics library's result) and sets its new-tab
+    // field from GfxNewGraphTabBehavior; 1 for a null record. GUI thread only.
+    int applyGraphProfile(qwtGraph* graph, const QString& profile, int option);
 
     static QFont defaultEditorFont(int pointSize);
     QFont editorFont() const;

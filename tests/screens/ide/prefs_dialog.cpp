@@ -1,7 +1,8 @@
 // The preferences dialog as a person sees it, on a real X server: each of
-// its six pages chosen by a click on its row, the editor and debugger
-// colours drawn on their buttons, and a check box changed by a click and
-// kept by OK. One picture a page.
+// its six pages chosen by a click on its row (the first five with their
+// mode icons), the editor and debugger colours drawn on their buttons, the
+// graph profiles, and a check box changed by a click and kept by OK. One
+// picture a page.
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
@@ -15,6 +16,8 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 
+#include "framework/utils/theme/theme.h"
+#include "framework/utils/theme/themeentry.h"
 #include "preferences/orvikpreferences.h"
 #include "preferences/preferencesdata.h"
 #include "screentest.h"
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("OrvikTests");
     QCoreApplication::setApplicationName("preferences-screens");
     QApplication app(argc, argv);
+    // The mode icons are drawn in the theme's colours.
+    Utils::setApplicationTheme(Utils::ThemeEntry::createTheme(Utils::ThemeEntry::defaultThemeId()));
 
     OrvikPreferences dialog;
     if (!screentest::showAndWait(&dialog)) return screentest::finish();
@@ -91,6 +96,30 @@ int main(int argc, char** argv) {
             QPoint(2, 2);
         screentest::expectPixel(image, chosen, dialog.palette().color(QPalette::Highlight), 8);
     }
+    // Each of the first five rows shows its grey icon where "Advanced",
+    // which has none, shows the start of its dark text.
+    {
+        const QImage image = screentest::shot(&dialog, "prefs_page_command");
+        QListWidget* list = dialog.pageList();
+        for (int row = 1; row < 6; ++row) {
+            const QRect item = list->visualItemRect(list->item(row));
+            const QPoint origin = list->viewport()->mapTo(&dialog, item.topLeft());
+            int drawn = 0, text = 0;
+            for (int y = 0; y < item.height(); ++y)
+                for (int x = 0; x < 24; ++x) {
+                    const int grey = qGray(image.pixel(origin + QPoint(x + 2, y)));
+                    drawn += grey < 235;
+                    text += grey < 100;
+                }
+            if (row < 5)
+                screentest::expect(
+                    drawn > 10 && text == 0,
+                    pages[row] + QString(": %1 icon and %2 text pixels").arg(drawn).arg(text));
+            else
+                screentest::expect(text > 0, "Advanced: no text where an icon would go");
+        }
+        screentest::expect(list->item(5)->icon().isNull(), "Advanced has an icon");
+    }
 
     clickRow(dialog, 1);
     auto* editTabs = qobject_cast<QTabWidget*>(dialog.pageStack()->widget(1));
@@ -102,6 +131,14 @@ int main(int argc, char** argv) {
                          P::SrcColorWordHighlight, P::SrcColorNumbers, P::SrcColorOperator,
                          P::SrcColorStrings, P::SrcColorFunctions, P::SrcColorPreProcessor,
                          P::SrcColorSelBackground, P::SrcColorFindMatchBackground});
+
+    clickRow(dialog, 4);
+    auto* graphicsTabs = qobject_cast<QTabWidget*>(dialog.pageStack()->widget(4));
+    clickTab(dialog, graphicsTabs, 1);
+    screentest::shot(&dialog, "prefs_graphics_profiles");
+    screentest::expectText(&dialog, "Profiles");
+    screentest::expect(!dialog.deleteProfileButton()->isEnabled(),
+                       "Delete is enabled for the built-in XY profile");
 
     clickRow(dialog, 3);
     auto* debugTabs = qobject_cast<QTabWidget*>(dialog.pageStack()->widget(3));
