@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMetaEnum>
 #include <QtCore/QTextCodec>
 #include <QtGui/QIcon>
 #include <QtWidgets/QCheckBox>
@@ -19,6 +20,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -58,6 +61,12 @@ QFormLayout* formLayout(const FormRows& rows) {
     form->setLabelAlignment(Qt::AlignRight);
     for (const auto& [label, editor] : rows) form->addRow(label, editor);
     return form;
+}
+
+QWidget* createFormWidget(const FormRows& rows) {
+    auto* widget = new QWidget;
+    fillLayout(widget, formLayout(rows));
+    return widget;
 }
 
 QGroupBox* createFormGroup(const FormRows& rows, QGroupBox* group = nullptr) {
@@ -178,6 +187,7 @@ OrvikPreferences::OrvikPreferences(QWidget* parent) : QDialog(parent) {
 }
 
 OrvikPreferences::~OrvikPreferences() {
+    m_properties.clear();
     clearProfiles();
 }
 
@@ -406,7 +416,7 @@ void OrvikPreferences::createGraphicsPage() {
                                      {"Do nothing", P::GraphNotificationNone}})},
                {tr("Undock page if debugging:"), checkBox(P::GfxNewGraphUndockPage)}},
               titled("General"))}},
-         {tr("Profiles"), {profilesGroup()}}});
+         {tr("Profiles"), {profilesGroup(), graphSettingsGroup()}}});
     graphicsPageIndex = m_pageStack->addWidget(page);
 }
 
@@ -427,6 +437,28 @@ QWidget* OrvikPreferences::profilesGroup() {
     row->addWidget(copy, 0, Qt::AlignRight);
     row->addWidget(m_deleteProfile, 0, Qt::AlignRight);
     auto* group = new QGroupBox(QStringLiteral("Profiles"));
+    group->setLayout(row);
+    return group;
+}
+
+QWidget* OrvikPreferences::graphSettingsGroup() {
+    m_sectionList = new QListWidget;
+    m_sectionList->setFixedWidth(130);
+    m_sectionTitle = new QLabel(QStringLiteral("General"));
+    QFont font(QStringLiteral("Verdana"), 12);
+    font.setWeight(QFont::Bold);
+    m_sectionTitle->setFont(font);
+    m_sectionStack = new QStackedWidget;
+    connect(m_sectionList, &QListWidget::currentItemChanged, this,
+            &OrvikPreferences::changeGfxPage);
+    auto* column = new QVBoxLayout;
+    column->addWidget(m_sectionTitle);
+    column->addWidget(m_sectionStack);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(20);
+    row->addWidget(m_sectionList);
+    row->addLayout(column);
+    auto* group = new QGroupBox(QStringLiteral("Graph Settings"));
     group->setLayout(row);
     return group;
 }
@@ -512,7 +544,10 @@ void OrvikPreferences::loadPageValues(int page) {
             setButtonColor(static_cast<QPushButton*>(editor), value.toString());
         }
     }
-    if (page < 0) reloadProfiles();
+    if (page < 0)
+        reloadProfiles();
+    else if (page == graphicsPageIndex)
+        restoreGraphDefaults();
 }
 
 void OrvikPreferences::storePageValues(int page) {
@@ -541,6 +576,7 @@ void OrvikPreferences::storePageValues(int page) {
     }
     if (page < 0 || page == graphicsPageIndex) {
         store.setValue(P::GfxActiveTheme, m_activeProfile);
+        saveProfileEditors(m_activeProfile);
         // The library takes the templates over; the copy forgets them.
         GraphPreferencesData::instance()->setProfiles(m_profiles);
         m_profiles.clear();
@@ -767,8 +803,13 @@ void OrvikPreferences::setGfxActiveProfile(int index) {
         const QSignalBlocker blocker(m_profileList);
         m_profileList->setCurrentIndex(index);
     }
-    m_activeProfile = m_profileList->itemData(index, Qt::UserRole + 1).toString();
-    m_deleteProfile->setEnabled(!isBuiltInProfile(m_activeProfile));
+    const QString name = m_profileList->itemData(index, Qt::UserRole + 1).toString();
+    if (name.compare(m_activeProfile, Qt::CaseInsensitive) != 0) {
+        saveProfileEditors(m_activeProfile);
+        m_activeProfile = name;
+    }
+    m_deleteProfile->setEnabled(!isBuiltInProfile(name));
+    showProfile(name);
 }
 
 void OrvikPreferences::addProfile(const QString& name, const QString& theme,
@@ -823,4 +864,483 @@ void OrvikPreferences::gfxDeleteProfile() {
     const int item =
         m_profileList->findData(m_activeProfile, Qt::UserRole + 1, Qt::MatchFixedString);
     if (item >= 0) m_profileList->removeItem(item);
+}
+
+// ---- graph settings sections ----
+
+namespace {
+
+using GP = GraphicsPropertyManager;
+
+QWidget* checkedRow(QWidget* editor, QWidget* check) {
+    QWidget* row = createHBoxWidget({editor, check});
+    row->layout()->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QColor itemColor(const QListWidgetItem* item) {
+    return item->background().color();
+}
+
+void setItemColor(QListWidgetItem* item, const QColor& color, QColor::NameFormat format) {
+    item->setText(color.name(format));
+    item->setBackground(QBrush(color));
+}
+
+} // namespace
+
+QWidget* OrvikPreferences::createPropertyEditor(GP::GraphicsProperty property, int index) {
+    switch (GP::propertyType(property)) {
+    case GP::GraphicsLineEditProperty:
+        return m_properties.createLineEdit(property, index, 32);
+    case GP::GraphicsComboBoxProperty:
+        return m_properties.createComboBox(property, index, QStringList(), 150);
+    case GP::GraphicsCheckBoxProperty:
+        return m_properties.createCheckBox(property, index, "");
+    case GP::GraphicsSliderProperty: {
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setFixedWidth(100);
+        slider->setTracking(false);
+        slider->setRange(0, 100);
+        m_properties.registerComponent(property, index, slider);
+        return slider;
+    }
+    case GP::GraphicsColorProperty:
+        return m_properties.createColorButton(property, index);
+    case GP::GraphicsFontProperty:
+        return m_properties.createFontLabel(property, index);
+    default:
+        return nullptr;
+    }
+}
+
+GraphicsUtil::Category OrvikPreferences::currentProfileCategory() const {
+    const auto it = m_profiles.constFind(m_activeProfile);
+    if (it == m_profiles.constEnd()) return GraphicsUtil::graphCategoryFromTheme(QString());
+    return GraphicsUtil::Category(it->category);
+}
+
+void OrvikPreferences::addGraphSection(const QString& title, int id, QWidget* page) {
+    auto* item = new QListWidgetItem(title, m_sectionList);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setData(Qt::UserRole, id);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(true);
+    scroll->setWidget(page);
+    m_sectionStack->addWidget(scroll);
+    m_sections.insert(id, scroll);
+}
+
+void OrvikPreferences::updateGraphLayout(GraphicsUtil::Category category) {
+    const QListWidgetItem* current = m_sectionList->currentItem();
+    const int remembered = current ? current->data(Qt::UserRole).toInt() : -1;
+    {
+        const QSignalBlocker blocker(m_sectionList);
+        m_properties.clear();
+        for (QWidget* section : std::as_const(m_sections)) {
+            m_sectionStack->removeWidget(section);
+            section->deleteLater();
+        }
+        m_sections.clear();
+        m_sectionList->clear();
+        m_colorLevels = nullptr;
+        m_contourExample = nullptr;
+        QList<int> ids;
+        if (category == GraphicsUtil::Surface)
+            ids = {0, 1, 3, 4, 5, 6, 8};
+        else if (category == GraphicsUtil::Contour)
+            ids = {0, 1, 2, 3, 4, 6, 7};
+        else
+            ids = {0, 1, 2, 3, 4, 9, 10, 11, 12, 13};
+        for (int id : ids) buildGraphSection(id, category, id >= 9 ? id - 9 : 0);
+    }
+    int row = 0;
+    for (int i = 0; i < m_sectionList->count(); ++i)
+        if (m_sectionList->item(i)->data(Qt::UserRole).toInt() == remembered) {
+            row = i;
+            break;
+        }
+    if (m_sectionList->count() > 0) {
+        m_sectionList->setCurrentRow(row);
+        changeGfxPage(m_sectionList->item(row), nullptr);
+    }
+}
+
+void OrvikPreferences::buildGraphSection(int id, GraphicsUtil::Category category, int curve) {
+    using C = GraphicsUtil;
+    auto editor = [this](GP::GraphicsProperty p, int index = 0) {
+        return createPropertyEditor(p, index);
+    };
+    switch (id) {
+    case 0: {
+        QList<QWidget*> column = {
+            createFormWidget({{tr("Background Color:"), editor(GP::GeneralBGColor)}})};
+        if (category == C::Bar)
+            column << createFormGroup(
+                {{tr("Bar Behavior:"),
+                  m_properties.createComboBox(GP::CurveBarStacked, 0, {}, 150)},
+                 {tr("Bar Width:"), m_properties.createLineEdit(GP::CurveBarWidth, 0, 60)}},
+                titled("Bar Misc"));
+        if (category == C::Box)
+            column << createFormGroup(
+                {{tr("Box Width:"), m_properties.createLineEdit(GP::CurveBarWidth, 0, 60)},
+                 {tr("Jitter Range:"), m_properties.createLineEdit(GP::CurveJitterRange, 0, 60)},
+                 {tr("Box Group Spacing:"),
+                  m_properties.createLineEdit(GP::CurveBoxGroupSpacing, 0, 60)}},
+                titled("Box Misc"));
+        addGraphSection(tr("General"), id, createVBoxWidget(column));
+        break;
+    }
+    case 1: {
+        QLineEdit* caption = m_properties.createLineEdit(GP::TitleCaption, 0, 250);
+        caption->setPlaceholderText(QStringLiteral("Enter graph caption"));
+        addGraphSection(tr("Title"), id,
+                        createFormWidget({{tr("Label:"), caption},
+                                          {tr("Font:"), editor(GP::TitleFont)},
+                                          {tr("Color:"), editor(GP::TitleColor)},
+                                          {tr("Interpreter:"), editor(GP::TitleInterpreter)}}));
+        break;
+    }
+    case 2: {
+        QWidget* enabled = editor(GP::LegendEnabled);
+        if (auto* box = qobject_cast<QCheckBox*>(enabled))
+            connect(box, &QCheckBox::toggled, this, &OrvikPreferences::updateGfxLegendOptions);
+        auto* opacity = new QSlider(Qt::Horizontal);
+        opacity->setFixedWidth(100);
+        opacity->setRange(0, 100);
+        opacity->setTracking(false);
+        opacity->setValue(75);
+        m_properties.registerComponent(GP::LegendOpacity, 0, opacity);
+        auto* tabs = new QTabWidget;
+        tabs->addTab(createFormWidget({{tr("Enabled:"), enabled},
+                                       {tr("Font:"), editor(GP::LegendFont)},
+                                       {tr("Color:"), editor(GP::LegendColor)},
+                                       {tr("BG Color:"), editor(GP::LegendBGColor)},
+                                       {tr("Opacity:"), opacity},
+                                       {tr("Interpreter:"), editor(GP::LegendInterpreter)}}),
+                     tr("General"));
+        tabs->addTab(createFormWidget({{tr("Label:"), m_properties.createLineEdit(
+                                                          GP::LegendTitleCaption, 0, 250)},
+                                       {tr("Font:"), editor(GP::LegendTitleFont)},
+                                       {tr("Color:"), editor(GP::LegendTitleColor)},
+                                       {tr("Interpreter:"), editor(GP::LegendTitleInterpreter)}}),
+                     tr("Title"));
+        tabs->addTab(
+            createFormWidget({{tr("Vertical Pos:"), editor(GP::LegendPositionVertical)},
+                              {tr("Horizontal Pos:"), editor(GP::LegendPositionHorizontal)},
+                              {tr("Inside/Outside:"), editor(GP::LegendPositionInside)},
+                              {tr("Orientation:"), editor(GP::LegendPositionOrientation)}}),
+            tr("Position"));
+        tabs->addTab(createFormWidget({{tr("Border Style:"), editor(GP::LegendBorderStyle)},
+                                       {tr("Border Color:"), editor(GP::LegendBorderColor)},
+                                       {tr("Border Width:"), editor(GP::LegendBorderWidth)}}),
+                     tr("Border"));
+        addGraphSection(tr("Legend"), id, tabs);
+        break;
+    }
+    case 3:
+        addGraphSection(tr("X-Axis"), id, createAxisPage(XAxis));
+        break;
+    case 4:
+        addGraphSection(tr("Y-Axis"), id, createAxisPage(YAxis));
+        break;
+    case 5:
+        addGraphSection(tr("Z-Axis"), id, createZAxisPage());
+        break;
+    case 6:
+        addGraphSection(tr("Colors"), id, createColorLevelPage());
+        break;
+    case 7: {
+        QLineEdit* precision = m_properties.createLineEdit(GP::ContourLabelsPrecision, 0, 32);
+        precision->setMaximumWidth(100);
+        precision->setMaxLength(2);
+        QComboBox* format = m_properties.createComboBox(GP::ContourLabelsFormat, 0, {}, 150);
+        auto* example = new QLabel;
+        example->setWordWrap(true);
+        m_contourExample = example;
+        connect(format, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &OrvikPreferences::updateGfxContourExample);
+        connect(precision, &QLineEdit::textEdited, this,
+                &OrvikPreferences::updateGfxContourExample);
+        addGraphSection(
+            tr("Contour Only"), id,
+            createFormWidget(
+                {{tr("Level Count:"), m_properties.createLineEdit(GP::ZLevelCount, 0, 100)},
+                 {tr("Line Width (px):"), m_properties.createLineEdit(GP::CurveLineWidth, 0, 32)},
+                 {tr("Show Labels:"), editor(GP::ContourLabelsShow)},
+                 {tr("Label Font:"), editor(GP::ContourLabelsFont)},
+                 {tr("Label Format:"), format},
+                 {tr("Label Precision:"), precision},
+                 {tr("Label Example:"), example}}));
+        break;
+    }
+    case 8:
+        addGraphSection(tr("Surface Only"), id,
+                        createFormWidget({{tr("Show Wireframe:"), editor(GP::SurfaceWireframeShow)},
+                                          {tr("Lighting:"), editor(GP::SurfaceLighting)},
+                                          {tr("Camera Angle:"), editor(GP::SurfaceCameraAngle)},
+                                          {tr("Zoom Level:"), editor(GP::SurfaceZoomLevel)}}));
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13: {
+        const bool bar = category == C::Bar, scatter = category == C::Scatter;
+        FormRows general = {
+            {tr("Legend Text:"), m_properties.createLineEdit(GP::CurveLabel, curve, 150)}};
+        if (scatter)
+            general.append({tr("Jitter Range:"),
+                            m_properties.createLineEdit(GP::CurveJitterRange, curve, 60)});
+        QWidget* lineColor = editor(GP::CurveLineColor, curve);
+        if (bar)
+            lineColor = checkedRow(lineColor, m_properties.createCheckBox(GP::CurveSyncLineColor,
+                                                                          curve, "Use Fill Color"));
+        FormRows line = {{tr("Color:"), lineColor},
+                         {tr("Width (px):"), editor(GP::CurveLineWidth, curve)}};
+        if (!scatter) line.append({tr("Style:"), editor(GP::CurveLineStyle, curve)});
+        QWidget* fillColor = editor(GP::CurveFillColor, curve);
+        if (bar)
+            fillColor = checkedRow(fillColor, m_properties.createCheckBox(GP::CurveSyncFillColor,
+                                                                          curve, "Use Line Color"));
+        QList<QWidget*> column = {
+            createFormGroup(general, titled("General")), createFormGroup(line, titled("Line")),
+            createFormGroup({{tr("Color:"), fillColor},
+                             {tr("Opacity:"), editor(GP::CurveFillOpacity, curve)},
+                             {tr("Pattern:"), editor(GP::CurveFillPattern, curve)}},
+                            titled(scatter || category == C::XY ? "Symbol Fill" : "Fill"))};
+        if (!bar && category != C::Area) {
+            FormRows symbol = {{tr("Symbol:"), editor(GP::CurveSymbol, curve)},
+                               {tr("Size (px):"), editor(GP::CurveSymbolWidth, curve)}};
+            if (!scatter) {
+                symbol.append(
+                    {tr("Outline Color:"),
+                     checkedRow(editor(GP::CurveSymbolLineColor, curve),
+                                m_properties.createCheckBox(GP::CurveSymbolSyncSymbolLineColor,
+                                                            curve, "Use Line Color"))});
+                symbol.append(
+                    {tr("Thickness (px):"),
+                     checkedRow(editor(GP::CurveSymbolLineWidth, curve),
+                                m_properties.createCheckBox(GP::CurveSymbolSyncSymbolLineWidth,
+                                                            curve, "Use Line Width"))});
+            }
+            column << createFormGroup(symbol, titled(category == C::Box ? "Outliers" : "Symbol"));
+        }
+        addGraphSection(QStringLiteral("Series %1").arg(curve + 1), id, createVBoxWidget(column));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QWidget* OrvikPreferences::createAxisPage(AxisName axis) {
+    const QString prefix = QString::fromLatin1(QMetaEnum::fromType<AxisName>().valueToKey(axis));
+    auto property = [this, &prefix](const char* suffix) {
+        return m_properties.propertyFromString(prefix + QLatin1String(suffix));
+    };
+    auto editor = [this, &property](const char* suffix) {
+        return createPropertyEditor(property(suffix), 0);
+    };
+    QLineEdit* label = m_properties.createLineEdit(property("Label"), 0, 150);
+    if (currentProfileCategory() == GraphicsUtil::Surface)
+        return createFormGroup({{tr("Label:"), label}}, titled("General"));
+    FormRows line = {{tr("Style:"), editor("LineStyle")},
+                     {tr("Color:"), editor("LineColor")},
+                     {tr("Width (px):"), editor("LineWidth")}};
+    if (currentProfileCategory() != GraphicsUtil::Polar)
+        line.append({tr("Display Tics:"), editor("LineTicksDisplay")});
+    auto* tabs = new QTabWidget;
+    tabs->addTab(createVBoxWidget(
+                     {createFormGroup({{tr("Show Axis:"),
+                                        m_properties.createComboBox(property("Show"), 0, {}, 150)},
+                                       {tr("Label:"), label}},
+                                      titled("General")),
+                      createFormGroup({{tr("Font:"), editor("LabelFont")},
+                                       {tr("Color:"), editor("LabelColor")},
+                                       {tr("Interpreter:"), editor("LabelInterpreter")}},
+                                      titled("Caption"))}),
+                 QStringLiteral("General"));
+    tabs->addTab(createVBoxWidget({createFormGroup({{tr("Font:"), editor("NumberFont")},
+                                                    {tr("Color:"), editor("NumberColor")}},
+                                                   titled("Numbers")),
+                                   createFormGroup(line, titled("Line"))}),
+                 QStringLiteral("Numbers / Line"));
+    tabs->addTab(
+        createVBoxWidget(
+            {createFormGroup({{tr("Grid Style:"), editor("GridLineStyle")},
+                              {tr("Grid Color:"), editor("GridLineColor")},
+                              {tr("Grid Width (px):"), editor("GridLineWidth")}},
+                             titled("Major Grid Lines")),
+             createFormGroup({{tr("Minor Grid Style:"), editor("MinorGridLineStyle")},
+                              {tr("Minor Grid Color:"), editor("MinorGridLineColor")},
+                              {tr("Minor Grid Width (px):"), editor("MinorGridLineWidth")}},
+                             titled("Minor Grid Lines"))}),
+        QStringLiteral("Grid Lines"));
+    return tabs;
+}
+
+QWidget* OrvikPreferences::createZAxisPage() {
+    return createVBoxWidget(
+        {createFormGroup({{tr("Label:"), m_properties.createLineEdit(GP::ZAxisLabel, 0, 150)}},
+                         titled("General")),
+         createFormGroup({{tr("Font:"), createPropertyEditor(GP::ZAxisLabelFont, 0)},
+                          {tr("Color:"), createPropertyEditor(GP::ZAxisLabelColor, 0)}},
+                         titled("Caption")),
+         createFormGroup({{tr("Grid Style:"), createPropertyEditor(GP::ZAxisGridLineStyle, 0)},
+                          {tr("Grid Color:"), createPropertyEditor(GP::ZAxisGridLineColor, 0)}},
+                         titled("Grid Lines"))});
+}
+
+QWidget* OrvikPreferences::createColorLevelPage() {
+    auto* list = new QListWidget;
+    list->setDragDropMode(QAbstractItemView::InternalMove);
+    list->setDropIndicatorShown(true);
+    list->setMaximumWidth(100);
+    list->setFixedHeight(155);
+    list->setCursor(Qt::PointingHandCursor);
+    list->setToolTip(QStringLiteral("Click and drag to change color order"));
+    connect(list, &QListWidget::doubleClicked, this, &OrvikPreferences::editColorLevel);
+    m_colorLevels = list;
+    // The buttons' pictures come with the graphics library's icons; until
+    // then each shows a short sign.
+    const QList<std::tuple<const char*, const char*, void (OrvikPreferences::*)()>> buttons = {
+        {"+", "Add a color", &OrvikPreferences::addColorLevel},
+        {"-", "Remove selected color", &OrvikPreferences::deleteColorLevel},
+        {"...", "Edit selected color", &OrvikPreferences::editColorLevel},
+        {"^", "Move the selected color up one in the ordering list",
+         &OrvikPreferences::moveLevelColorUp},
+        {"v", "Move the selected color down one in the ordering list",
+         &OrvikPreferences::moveLevelColorDown}};
+    auto* column = new QVBoxLayout;
+    column->setAlignment(Qt::AlignTop);
+    for (const auto& [sign, tip, slot] : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(sign));
+        button->setToolTip(QString::fromLatin1(tip));
+        connect(button, &QPushButton::clicked, this, slot);
+        column->addWidget(button);
+    }
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->addWidget(list);
+    row->addLayout(column);
+    auto* page = new QWidget;
+    page->setLayout(row);
+    return page;
+}
+
+void OrvikPreferences::changeGfxPage(QListWidgetItem* current, QListWidgetItem* previous) {
+    QListWidgetItem* item = current ? current : previous;
+    if (!item) return;
+    m_sectionTitle->setText(item->text());
+    if (QWidget* section = m_sections.value(item->data(Qt::UserRole).toInt()))
+        m_sectionStack->setCurrentWidget(section);
+}
+
+void OrvikPreferences::updateGfxLegendOptions(bool enabled) {
+    for (GP::GraphicsProperty p : {GP::LegendPositionVertical, GP::LegendPositionHorizontal,
+                                   GP::LegendPositionInside, GP::LegendPositionOrientation})
+        m_properties.setPropertyWidgetEnabled(p, enabled, 0);
+}
+
+void OrvikPreferences::updateGfxContourExample() {
+    if (!m_contourExample) return;
+    const int precision =
+        qMin(m_properties.propertyValue(GP::ContourLabelsPrecision, 0).toInt(), 16);
+    const int entry = m_properties.propertyValue(GP::ContourLabelsFormat, 0).toInt();
+    const QStringList& flags = GraphPreferencesData::SCI_FORMAT_FLAGS;
+    if (entry < 0 || entry >= flags.size() || flags[entry].isEmpty()) return;
+    const char format = flags[entry].at(0).toLatin1();
+    if (format == 0) return;
+    QStringList values;
+    for (double v : {1.2345678e-07, 1.23456789876543, -0.000123456789, -1.234567777777})
+        values << QString::number(v, format, precision);
+    m_contourExample->setText(QStringLiteral("<html><head/><body>") +
+                              values.join(QStringLiteral("<br/>")) +
+                              QStringLiteral("</body></html>"));
+}
+
+void OrvikPreferences::addColorLevel() {
+    if (!m_colorLevels) return;
+    const QColor color = QColorDialog::getColor(Qt::white, this, QStringLiteral("Select Color"),
+                                                QColorDialog::ShowAlphaChannel);
+    if (!color.isValid()) return;
+    auto* item = new QListWidgetItem(m_colorLevels);
+    setItemColor(item, color, QColor::HexArgb);
+    m_colorLevels->setCurrentItem(item);
+}
+
+void OrvikPreferences::editColorLevel() {
+    if (!m_colorLevels || !m_colorLevels->currentItem()) return;
+    QListWidgetItem* item = m_colorLevels->currentItem();
+    const QColor color = QColorDialog::getColor(
+        itemColor(item), this, QStringLiteral("Select Color"), QColorDialog::ShowAlphaChannel);
+    if (color.isValid()) setItemColor(item, color, QColor::HexArgb);
+}
+
+void OrvikPreferences::deleteColorLevel() {
+    // The last level stays: a contour needs at least one colour.
+    if (!m_colorLevels || m_colorLevels->count() == 1 || !m_colorLevels->currentItem()) return;
+    delete m_colorLevels->takeItem(m_colorLevels->currentRow());
+}
+
+void OrvikPreferences::moveLevelColorUp() {
+    if (!m_colorLevels) return;
+    const int row = m_colorLevels->currentRow();
+    if (row < 1 || row >= m_colorLevels->count()) return;
+    m_colorLevels->insertItem(row - 1, m_colorLevels->takeItem(row));
+    m_colorLevels->setCurrentRow(row - 1);
+}
+
+void OrvikPreferences::moveLevelColorDown() {
+    if (!m_colorLevels) return;
+    const int row = m_colorLevels->currentRow();
+    if (row < 0 || row >= m_colorLevels->count() - 1) return;
+    m_colorLevels->insertItem(row + 1, m_colorLevels->takeItem(row));
+    m_colorLevels->setCurrentRow(row + 1);
+}
+
+void OrvikPreferences::fillColorLevels(const QStringList& colors, QColor::NameFormat format) {
+    if (!m_colorLevels) return;
+    m_colorLevels->clear();
+    for (const QString& name : colors)
+        setItemColor(new QListWidgetItem(m_colorLevels), QColor(name), format);
+}
+
+void OrvikPreferences::showProfile(const QString& name) {
+    const GraphProfile profile = m_profiles.value(name.toLower());
+    if (!profile.graph) return;
+    const auto category = GraphicsUtil::Category(profile.category);
+    updateGraphLayout(category);
+    m_properties.loadAll(profile.graph, category);
+    if (category == GraphicsUtil::Contour) updateGfxContourExample();
+    if (category == GraphicsUtil::Surface || category == GraphicsUtil::Contour)
+        fillColorLevels(GP::readSetting(profile.graph, GP::ZLevelColors, 0).toStringList(),
+                        QColor::HexArgb);
+}
+
+void OrvikPreferences::saveProfileEditors(const QString& name) {
+    const auto it = m_profiles.constFind(name.toLower());
+    if (it == m_profiles.constEnd() || !it->graph) return;
+    const auto category = GraphicsUtil::Category(it->category);
+    m_properties.saveAll(it->graph, category);
+    // Without the list (another category's sections are shown) the template
+    // keeps its levels.
+    if ((category == GraphicsUtil::Surface || category == GraphicsUtil::Contour) && m_colorLevels) {
+        QStringList colors;
+        for (int i = 0; i < m_colorLevels->count(); ++i)
+            colors << itemColor(m_colorLevels->item(i)).name(QColor::HexArgb);
+        GP::writeSetting(it->graph, colors, GP::ZLevelColors, 0);
+    }
+}
+
+void OrvikPreferences::restoreGraphDefaults() {
+    const GraphicsUtil::Category category = currentProfileCategory();
+    m_properties.resetDefaultValues(category);
+    if (category == GraphicsUtil::Surface || category == GraphicsUtil::Contour)
+        fillColorLevels(GP::propertyDefaultValue(GP::ZLevelColors, category, 0).toStringList(),
+                        QColor::HexRgb);
 }

@@ -9,7 +9,14 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QPointer>
+#include <QtGui/QColor>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+
+#include "canvas/graphicsutil.h"
+#include "properties/graphicspropertymanager.h"
 
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/preferencesdata.h"
@@ -17,10 +24,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 
@@ -75,6 +79,16 @@ class OrvikPreferences : public QDialog {
     // one) and shows it.
     void addProfile(const QString& name, const QString& theme, const QString& source);
     int addProfileItem(const QString& name);
+    // Shows the profile's settings in the sections of its category.
+    void showProfile(const QString& name);
+    // Writes the shown editors into the profile's template.
+    void saveProfileEditors(const QString& name);
+    GraphicsUtil::Category currentProfileCategory() const;
+    QListWidget* sectionList() const { return m_sectionList; }
+    QLabel* sectionTitle() const { return m_sectionTitle; }
+    QListWidget* colorLevelList() const { return m_colorLevels; }
+    QLabel* contourExample() const { return m_contourExample; }
+    GraphicsPropertyManager& propertyManager() { return m_properties; }
 
   signals:
     void pagePreferencesChanged();
@@ -98,6 +112,15 @@ class OrvikPreferences : public QDialog {
     void gfxNewProfile();
     void gfxDeleteProfile();
     void gfxCopyProfile();
+    void updateGraphLayout(GraphicsUtil::Category category);
+    void changeGfxPage(QListWidgetItem* current, QListWidgetItem* previous);
+    void updateGfxLegendOptions(bool enabled);
+    void updateGfxContourExample();
+    void addColorLevel();
+    void editColorLevel();
+    void deleteColorLevel();
+    void moveLevelColorUp();
+    void moveLevelColorDown();
 
   private:
     enum class Kind { Text, Number, Check, DataList, Encoding, Color };
@@ -116,7 +139,18 @@ class OrvikPreferences : public QDialog {
     QPushButton* makeColorButton(PreferencesData::PreferenceProperty key);
     QComboBox* encodingList();
     QWidget* profilesGroup();
+    QWidget* graphSettingsGroup();
     void clearProfiles();
+    QWidget* createPropertyEditor(GraphicsPropertyManager::GraphicsProperty property, int index);
+    void addGraphSection(const QString& title, int id, QWidget* page);
+    // Section ids 0-13; 9-13 are the series of curves 0-4.
+    void buildGraphSection(int id, GraphicsUtil::Category category, int curve);
+    QWidget* createAxisPage(AxisName axis);
+    QWidget* createZAxisPage();
+    QWidget* createColorLevelPage();
+    void fillColorLevels(const QStringList& colors, QColor::NameFormat format);
+    // The Graphics page's share of Restore Defaults.
+    void restoreGraphDefaults();
 
     QListWidget* m_pageList = nullptr;
     QStackedWidget* m_pageStack = nullptr;
@@ -129,4 +163,13 @@ class OrvikPreferences : public QDialog {
     QPushButton* m_deleteProfile = nullptr;
     QMap<QString, GraphProfile> m_profiles;
     QString m_activeProfile;
+    GraphicsPropertyManager m_properties;
+    QListWidget* m_sectionList = nullptr;
+    QLabel* m_sectionTitle = nullptr;
+    QStackedWidget* m_sectionStack = nullptr;
+    QHash<int, QWidget*> m_sections;
+    // They go with their sections at a rebuild; a guarded pointer never
+    // reaches a deleted list.
+    QPointer<QListWidget> m_colorLevels;
+    QPointer<QLabel> m_contourExample;
 };

@@ -519,23 +519,33 @@ class PreferencesDialogTest : public QObject {
         dialog.setCmdOrvikHome("/before/");
         QString caption, filter, boxTitle, boxText;
         const QString chosen = file.isEmpty() ? QString() : fixture.filePath(file);
-        whenModal<QFileDialog>([&](QFileDialog* picker) {
-            caption = picker->windowTitle();
-            filter = picker->nameFilters().join(";");
-            if (chosen.isEmpty()) {
-                picker->reject();
-                return;
+        // Answers whatever the picker opens: the file dialog, then the
+        // message box of a wrong file.
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* picker = qobject_cast<QFileDialog*>(modal)) {
+                caption = picker->windowTitle();
+                filter = picker->nameFilters().join(";");
+                if (chosen.isEmpty()) {
+                    picker->reject();
+                    return;
+                }
+                // Typed as a person would: a choice in the list depends on
+                // the folder being read, and the filter's case.
+                picker->findChild<QLineEdit*>("fileNameEdit")->setText(chosen);
+                if (picker->selectedFiles() == QStringList{chosen})
+                    static_cast<QDialog*>(picker)->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxTitle = box->windowTitle();
+                boxText = box->text();
+                box->button(QMessageBox::Ok)->click();
             }
-            if (!accepted)
-                whenModal<QMessageBox>([&](QMessageBox* box) {
-                    boxTitle = box->windowTitle();
-                    boxText = box->text();
-                    box->button(QMessageBox::Ok)->click();
-                });
-            picker->selectFile(chosen);
-            static_cast<QDialog*>(picker)->accept();
         });
+        answer.start();
         dialog.setCmdOrvikHome();
+        answer.stop();
         QCOMPARE(caption, QString("Please locate orvik.cfg"));
         QCOMPARE(filter, QString("ORVIK Config (*.cfg)"));
         const QString home = shown(dialog.editorOf(P::CmdOrvikHome));
@@ -559,7 +569,7 @@ class PreferencesDialogTest : public QObject {
         QString caption;
         whenModal<QFileDialog>([&](QFileDialog* picker) {
             caption = picker->windowTitle();
-            picker->selectFile(root + "/bin/..");
+            picker->findChild<QLineEdit*>("fileNameEdit")->setText(root + "/bin/..");
             static_cast<QDialog*>(picker)->accept();
         });
         dialog.setOptCondaHome();

@@ -180,6 +180,12 @@ class PreferencesProfilesTest : public QObject {
         P::instance().setValue(P::GfxActiveTheme, "scatter");
         OrvikPreferences dialog;
         const qwtGraph* source = dialog.workingProfiles()["scatter"].graph;
+        const QByteArray caption(source->title.text);
+        // An edit of the shown profile, not yet written back.
+        auto* title = qobject_cast<QLineEdit*>(
+            dialog.propertyManager().component(GraphicsPropertyManager::TitleCaption, 0));
+        QVERIFY(title);
+        title->setText("Edited title");
         QCOMPARE(copyAs(dialog, "Mine"), QString());
         QComboBox* list = dialog.profileList();
         QCOMPARE(list->count(), 9);
@@ -195,7 +201,14 @@ class PreferencesProfilesTest : public QObject {
         QCOMPARE(mine.category, int(GraphicsUtil::Scatter));
         QVERIFY(mine.graph != source);
         QCOMPARE(mine.graph->curves[0].graphType, source->curves[0].graphType);
-        QCOMPARE(QByteArray(mine.graph->title.color), QByteArray(source->title.color));
+        // The copy is the profile as it was; the source holds the edit.
+        QCOMPARE(QByteArray(mine.graph->title.text), caption);
+        QCOMPARE(QByteArray(source->title.text), QByteArray("Edited title"));
+        // The sections were rebuilt for the copy: its editor shows its title.
+        title = qobject_cast<QLineEdit*>(
+            dialog.propertyManager().component(GraphicsPropertyManager::TitleCaption, 0));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QString::fromLatin1(caption));
 
         QTest::mouseClick(dialog.deleteProfileButton(), Qt::LeftButton);
         QVERIFY(!dialog.workingProfiles().contains("mine"));

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -139,6 +140,27 @@ int main(int argc, char** argv) {
     screentest::expectText(&dialog, "Profiles");
     screentest::expect(!dialog.deleteProfileButton()->isEnabled(),
                        "Delete is enabled for the built-in XY profile");
+
+    // The Contour profile's colour levels, each row in its colour.
+    QComboBox* profiles = dialog.profileList();
+    profiles->setCurrentIndex(profiles->findData("contour", Qt::UserRole + 1));
+    QListWidget* sections = dialog.sectionList();
+    for (int i = 0; i < sections->count(); ++i)
+        if (sections->item(i)->text() == "Colors")
+            screentest::click(&dialog, centreIn(&dialog, sections->viewport(),
+                                                sections->visualItemRect(sections->item(i))));
+    screentest::expect(
+        QTest::qWaitFor([&] { return dialog.sectionTitle()->text() == "Colors"; }, 5000),
+        "a click on \"Colors\" did not show the colour levels");
+    QListWidget* levels = dialog.colorLevelList();
+    const QImage contour = screentest::shot(&dialog, "prefs_graphics_contour_colors");
+    screentest::expect(levels && levels->count() > 3, "the Contour profile lists no levels");
+    for (int row = 0; levels && row < 3; ++row) {
+        const QRect item = levels->visualItemRect(levels->item(row));
+        screentest::expectPixel(contour,
+                                levels->viewport()->mapTo(&dialog, item.topLeft() + QPoint(3, 3)),
+                                levels->item(row)->background().color(), 2);
+    }
 
     clickRow(dialog, 3);
     auto* debugTabs = qobject_cast<QTabWidget*>(dialog.pageStack()->widget(3));
