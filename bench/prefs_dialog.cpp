@@ -3,13 +3,15 @@
 // run a process of its own, as the store is one object per process), also
 // with the font database already open, as the IDE's first window has it; the
 // dialog built with every page loaded; Apply of one page (which saves the
-// whole store). Each line: what, the median in milliseconds, the goal.
+// whole store); switching to another graph profile (sections rebuilt and
+// loaded). Each line: what, the median in milliseconds, the goal.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
     const double cold = storeRuns("--store");
     const double warm = storeRuns("--store-warm");
 
-    std::vector<double> built, applied;
+    std::vector<double> built, applied, switched;
     for (int i = 0; i < RUNS; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -86,11 +88,19 @@ int main(int argc, char** argv) {
         timer.restart();
         apply->click();
         applied.push_back(timer.nsecsElapsed() / 1e6);
+        // Another profile of another category: the editors written back,
+        // the sections rebuilt and loaded.
+        QComboBox* profiles = dialog.profileList();
+        const int target = profiles->findData(i % 2 ? "xy" : "contour", Qt::UserRole + 1);
+        timer.restart();
+        profiles->setCurrentIndex(target);
+        switched.push_back(timer.nsecsElapsed() / 1e6);
     }
 
     report("store made and loaded (70 keys)", cold, 5);
     report("  the same, font database already open", warm, 5);
-    report("dialog built, every page loaded", median(built), 150);
+    report("dialog built, pages loaded, profiles copied", median(built), 150);
     report("Apply of one page (store saved)", median(applied), 20);
+    report("switch to another profile", median(switched), 30);
     return 0;
 }
