@@ -320,14 +320,25 @@ class PreferencesProfilesTest : public QObject {
         QVERIFY(!library->profiles().contains("other"));
     }
 
+    // OK writes the shown editors into the profile and hands the copy over.
     void okHandsTheProfilesOver() {
         {
             OrvikPreferences dialog;
             QCOMPARE(copyAs(dialog, "Mine"), QString());
+            auto* title = qobject_cast<QLineEdit*>(
+                dialog.propertyManager().component(GraphicsPropertyManager::TitleCaption, 0));
+            QVERIFY(title);
+            title->setText("Kept by OK");
             dialog.accept();
             QVERIFY(dialog.workingProfiles().isEmpty());
         }
-        QCOMPARE(GraphPreferencesData::instance()->profiles()["mine"].name, QString("Mine"));
+        const GraphProfile mine = GraphPreferencesData::instance()->profiles()["mine"];
+        QCOMPARE(mine.name, QString("Mine"));
+        QCOMPARE(GraphicsPropertyManager::readSetting(mine.graph,
+                                                      GraphicsPropertyManager::TitleCaption, 0)
+                     .toString(),
+                 QString("Kept by OK"));
+        QCOMPARE(P::instance().value(P::GfxActiveTheme), QVariant("mine"));
     }
 
     // The engine's plot defaults: the library styles the record, the store
