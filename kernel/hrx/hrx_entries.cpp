@@ -251,7 +251,7 @@ int picture_3d(void* const* a, int code, int kind) {
         hrx_layout_3d(darg(a, t.scaling), s.t(2), s.t(37), s.d(47), s.t(12), s.t(13),
                       targ(a, t.z_format), s.d(26)[0], s.d(26)[1]);
         static const double no_styles[6] = {};
-        const int legend_count = surface ? hrx_trunc(arg(a, 52)) : curve_count(a);
+        const int legend_count = hrx_trunc(arg(a, surface ? 52 : 4));
         hrx_legend_layout(const_cast<double*>(s.d(43)), s.t(44), legend_count,
                           surface ? no_styles : s.d(6));
         hrx_add_blankouts(s.d(48), hrx_trunc(s.v(49)));
@@ -271,7 +271,7 @@ int picture_3d(void* const* a, int code, int kind) {
         if (surface) {
             hrx_surface_from_grid(darg(a, 1), hrx_trunc(arg(a, 2)), hrx_trunc(arg(a, 3)), box_flag);
         } else {
-            hrx_draw_3d_curves(curve_count(a), hrx_trunc(arg(a, 5)), darg(a, 1), darg(a, 2),
+            hrx_draw_3d_curves(hrx_trunc(arg(a, 4)), hrx_trunc(arg(a, 5)), darg(a, 1), darg(a, 2),
                                darg(a, 3), hrx_trunc(arg(a, 8)) != 0, hrx_trunc(arg(a, 9)) != 0,
                                hrx_trunc(arg(a, 10)) != 0, s.d(6), box_flag);
         }

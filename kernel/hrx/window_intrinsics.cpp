@@ -12,6 +12,7 @@
 #include "hrx/hrx_intrinsics.h"
 #include "hrx/window_layer.h"
 #include "opcodes.h"
+#include "source_files.h"
 #include "value.h"
 
 namespace {
@@ -71,6 +72,9 @@ void post_graph_failure_text(ExecContext* ctx, const char* text) {
     r.kind = ERROR_KIND_ERROR;
     r.name_plain = 1;
     r.line = ctx ? ctx->line : 0;
+    if (ctx && ctx->ws && ctx->file_id > 0 &&
+        source_file_name(ctx->ws->source_files, int(ctx->file_id), r.file) != 0)
+        r.file[0] = '\0';
     strncpy(r.text, text, sizeof r.text - 1);
     print_formatted_error(ctx ? ctx->ws : nullptr, &r);
 }
