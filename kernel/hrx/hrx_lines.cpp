@@ -96,7 +96,8 @@ void cut_against(const HrxRect& a) {
 }
 
 void horizon_setup() {
-    if (g_lines.upper.size() != size_t(HRX_HORIZON_COLUMNS)) {
+    // Until the surface entry sets them, the horizons hide nothing.
+    if (g_lines.upper.empty() || g_lines.upper.size() != g_lines.lower.size()) {
         g_lines.upper.assign(HRX_HORIZON_COLUMNS, INT_MIN);
         g_lines.lower.assign(HRX_HORIZON_COLUMNS, INT_MAX);
     }
@@ -232,7 +233,7 @@ int hrx_trace_segment(int x1, int y1, int x2, int y2) {
         if (mode) {
             // Columns beyond the horizons are neither tested nor set: their
             // points count as visible.
-            const bool in_horizon = x >= 0 && x < HRX_HORIZON_COLUMNS;
+            const bool in_horizon = x >= 0 && size_t(x) < l.upper.size();
             const size_t col = in_horizon ? size_t(x) : 0;
             if (mode == 1) {
                 bool hidden = in_horizon && l.lower[col] < y && y < l.upper[col];
