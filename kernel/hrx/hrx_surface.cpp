@@ -302,6 +302,8 @@ void hrx_height_colour(int u, int v, double z) {
 }
 
 void hrx_surface_from_grid(const double* heights, int nx, int ny, int box_flag) {
+    // A mesh needs one interval each way.
+    if (nx < 2 || ny < 2) hrx_error_exit("Surface grid needs at least 2 values along each axis.");
     const double* sc = g_view.scaling;
     const double da = (sc[1] - sc[0]) / (nx - 1), db = (sc[6] - sc[5]) / (ny - 1);
     hrx_draw_surface(heights, nx, nx - 1, ny - 1, da, db, box_flag);

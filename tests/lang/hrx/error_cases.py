@@ -92,6 +92,12 @@ CASES = [
     ("contour_levels", INC + "x = seqa(0, 1, 5);\n"
      "hrx_contour(x, x, ones(5, 5), 1|2, 3, 1, \"%g\", 1);",
      refusal("contour_levels", "contour", 4, "hrx_contour", 3), ""),
+    # A picture the layer cannot draw ends through its error exit: 463.
+    ("surface_one_value", INC + "hrx_surface(1, 1, 1, 0|1|1|0|1|0|1|1|0|1|0|1|1, 1|1|1, 3|1|1|10);",
+     [err(463, "Failure generating graph")] + from_proc("hrx_surface", "surface_one_value", 2), ""),
+    ("contour_even_grid", INC + "hrx_contour(seqa(0, 1, 4), seqa(0, 1, 5), ones(5, 4), 0|1|1, 2, "
+     "0, \"\", 1);",
+     [err(463, "Failure generating graph")] + from_proc("hrx_contour", "contour_even_grid", 2), ""),
     ("plotsurface2d_short", "_plotsurface2d(1, 2, 3);",
      [err(105, "Bad expression or missing arguments")], ""),
     # The old window intrinsics.
