@@ -44,6 +44,9 @@ struct HrxView {
     double far_corner[3] = {};
     int tick_direction = 1;
     double plane_offset = 0;
+    // Where the first base axis put its first and last numbers, so that the
+    // second keeps clear of those corners.
+    double corner_numbers[2][2] = {};
     // The projection of a 3-D segment's first point, kept while the next
     // segment starts there.
     double cached[3] = {-1e100, -1e100, -1e100};

@@ -418,9 +418,7 @@ void hrx_draw_3d_axis(int direction, const std::string& label, const std::string
     const double range = maximum - minimum;
     if (range == 0 || step == 0 || !std::isfinite(range / step)) return;
     const int n = hrx_trunc(range / step + 0.5);
-    // Where a base-plane axis's first and last numbers stand, so that the
-    // second axis keeps clear of the corners the first has numbered.
-    static double first_numbers[2][2];
+    double(&first_numbers)[2][2] = v.corner_numbers;
     for (int i = 0; i <= n; ++i) {
         const double value = minimum + i * step;
         if ((step > 0 && value > maximum + 1e-9 * std::fabs(step)) ||

@@ -243,6 +243,24 @@ TEST_F(View3d, RidgeHidesTheLowRowBehindIt) {
     }
 }
 
+TEST_F(View3d, AxesDrawnOnlyWhenShown) {
+    begin(HRX_SURFACE, true);
+    view(3, 0.6, 1.0, 6);
+    hrx_fit_view();
+    hrx_draw_3d_axes();
+    EXPECT_TRUE(segments(events()).empty());
+    release();
+    begin(HRX_SURFACE, true);
+    view(3, 0.6, 1.0, 6);
+    hrx_fit_view();
+    const double axes[3] = {1, 1, 1}, numbers[3] = {0, 0, 0};
+    hrx_set_axes_shown(axes, numbers);
+    hrx_draw_3d_axes();
+    // Eleven lines along each base axis, ten up the z axis, and the ticks.
+    EXPECT_GE(segments(events()).size(), 32u);
+    EXPECT_EQ(g_hrx.axes_shown[0] + g_hrx.axes_shown[1] + g_hrx.axes_shown[2], 0);
+}
+
 TEST_F(View3d, HeightColoursChooseTheLastPairAtOrBelow) {
     begin();
     const double pairs[] = {0, 1, 10, 2};
