@@ -758,7 +758,7 @@ void hrx_draw_contours(const double* heights, const double* x, int nx, const dou
         hrx_contour_level_colour(v);
         s.label_counter = s.label_counter + 1 == label_interval ? 0 : s.label_counter + 1;
         if (listed)
-            s.label = cut(hrx_format_number(format, v).c_str());
+            s.label = cut(hrx_format_number(cut(format ? format : "").c_str(), v).c_str());
         else if (s.label_format != "%-d")
             s.label = cut(hrx_format_number(s.label_format.c_str(), v).c_str());
         else
