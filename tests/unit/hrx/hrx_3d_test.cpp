@@ -261,6 +261,49 @@ TEST_F(View3d, AxesDrawnOnlyWhenShown) {
     EXPECT_EQ(g_hrx.axes_shown[0] + g_hrx.axes_shown[1] + g_hrx.axes_shown[2], 0);
 }
 
+// The base frame: the near corner's vertical edge solid, the far corner's
+// in the broken pattern (dots every 40 units, each a stroke of its own), in
+// the frame's colour.
+TEST_F(View3d, BaseFrameDashesTheFarCorner) {
+    const int nx = 3, ny = 3;
+    const std::vector<double> h(size_t(nx * ny), 1.0);
+    begin();
+    view(3, 0.6, 1.0, 6);
+    const double options[2] = {0, 2}; // hidden lines removed, frame in colour 2
+    hrx_set_surface_options(options);
+    hrx_init_horizons();
+    hrx_surface_from_grid(h.data(), nx, ny, 0);
+    // The eye is beyond x max and y max: the far corner is (0, 0).
+    const Point far_top = data_point(0, 0, 1), far_base = data_point(0, 0, 0);
+    const Point near_top = data_point(1, 1, 1), near_base = data_point(1, 1, 0);
+    const Events all = events(true);
+    const std::string frame = "colour " + std::to_string(wqm_colour_index(2));
+    size_t at = 0;
+    while (at < all.size() && all[at] != frame) ++at;
+    ASSERT_LT(at, all.size()) << "the frame's colour is set";
+    const std::vector<Segment> drawn = segments(Events(all.begin() + long(at), all.end()));
+    const auto on = [](const Segment& s, Point a, Point b) {
+        const Segment line{a, b};
+        return distance_to_segment(s.first.first, s.first.second, line) <= 2 &&
+               distance_to_segment(s.second.first, s.second.second, line) <= 2;
+    };
+    int near_pieces = 0;
+    for (const Segment& s : drawn)
+        if (on(s, near_top, near_base)) ++near_pieces;
+    EXPECT_EQ(near_pieces, 1);
+    int far_dots = 0;
+    const Segment far{far_top, far_base};
+    for (size_t k = at; k < all.size(); ++k) {
+        int x, y;
+        if (sscanf(all[k].c_str(), "move %d %d", &x, &y) == 2 &&
+            distance_to_segment(x, y, far) <= 2)
+            ++far_dots;
+    }
+    const double length =
+        std::hypot(far_top.first - far_base.first, far_top.second - far_base.second);
+    EXPECT_GE(far_dots, int(length / 40) - 1);
+}
+
 TEST_F(View3d, HeightColoursChooseTheLastPairAtOrBelow) {
     begin();
     const double pairs[] = {0, 1, 10, 2};
