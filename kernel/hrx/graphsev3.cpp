@@ -327,15 +327,18 @@ int first_unsuitable(int code, const ValueDescriptor* first, int nargs) {
 // empty text after the last, so that no list runs past the value.
 struct Pointers {
     std::vector<void*> p;
+    std::vector<size_t> bytes; // a string's length with its NUL, else 0
     std::vector<std::string> copies;
 };
 
 void make_pointers(int code, ValueDescriptor* first, int nargs, Pointers& out) {
     const std::vector<Role> roles = roles_of(code, nargs);
     out.p.assign(size_t(nargs), nullptr);
+    out.bytes.assign(size_t(nargs), 0);
     out.copies.reserve(size_t(nargs));
     for (int k = 0; k < nargs; ++k) {
         ValueDescriptor* v = &first[k];
+        if (type_code(v) == STRING && v->cols > 0) out.bytes[size_t(k)] = size_t(v->cols);
         if (roles[size_t(k) + 1].kind == TEXTS) {
             out.copies.emplace_back(static_cast<const char*>(v->data), size_t(v->cols));
             out.copies.back().append(2, '\0');
@@ -413,7 +416,9 @@ int intrinsic_graphsev3(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     int result;
     pthread_mutex_lock(graphics_mutex());
     if (type->entry) {
+        hrx_set_argument_bytes(p.bytes.data());
         result = type->entry(p.p.data());
+        hrx_set_argument_bytes(nullptr);
     } else {
         double colours[17][3];
         memcpy(colours, p.p[8], sizeof colours);
@@ -447,7 +452,9 @@ int intrinsic_plotsurface2d(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor
     Pointers p;
     make_pointers(7, &stack[first], SURFACE_ARGS, p);
     pthread_mutex_lock(graphics_mutex());
+    hrx_set_argument_bytes(p.bytes.data());
     hrx_plot_surface_picture(p.p.data());
+    hrx_set_argument_bytes(nullptr);
     qwtGraph graph;
     graph_record_init(&graph, ws);
     qwtCurve curve;

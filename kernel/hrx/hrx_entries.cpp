@@ -88,10 +88,15 @@ void open_picture(const HrxSettings& s) {
     hrx_select_font(HRX_FONT_CODE_FIRST);
 }
 
+// The byte length of a text setting: the caller's, else up to its first NUL.
+size_t text_bytes(const HrxSettings& s, int k) {
+    return s.bytes[k] ? s.bytes[k] : strlen(s.t(k)) + 1;
+}
+
 void page_and_heights(const HrxSettings& s) {
     hrx_set_orientation(hrx_trunc(s.v(28)));
-    if (s.s[34]) hrx_set_tick_labels_x(s.t(34), strlen(s.t(34)) + 1);
-    if (s.s[35]) hrx_set_tick_labels_y(s.t(35), strlen(s.t(35)) + 1);
+    if (s.s[34]) hrx_set_tick_labels_x(s.t(34), text_bytes(s, 34));
+    if (s.s[35]) hrx_set_tick_labels_y(s.t(35), text_bytes(s, 35));
     hrx_set_page(s.d(24)[0], s.d(24)[1], s.d(25)[0], s.d(25)[1]);
 }
 
@@ -336,12 +341,23 @@ void hrx_settings_map(int code, int* positions) {
     }
 }
 
+namespace {
+const size_t* g_argument_bytes = nullptr;
+} // namespace
+
+void hrx_set_argument_bytes(const size_t* bytes) {
+    g_argument_bytes = bytes;
+}
+
 HrxSettings hrx_settings_from(int code, void* const* args) {
     int positions[53];
     hrx_settings_map(code, positions);
     HrxSettings s;
     for (int k = 1; k <= 52; ++k)
-        if (positions[k]) s.s[k] = args[positions[k] - 1];
+        if (positions[k]) {
+            s.s[k] = args[positions[k] - 1];
+            if (g_argument_bytes) s.bytes[k] = g_argument_bytes[positions[k] - 1];
+        }
     return s;
 }
 
