@@ -70,6 +70,9 @@ void install_graph_host() {
     table.open_window = gui_requestNewGraphTab;
     table.close_all = gui_requestCloseAllGraphs;
     table.map_result = map_graph_result;
+    table.show_old_graphic = gui_showOldGraphic;
+    table.dos_win_open = [](const char*, const double*) { return gui_dosWinOpen(); };
+    table.dos_win_close_all = gui_dosWinCloseAll;
     graph_host_install(&table);
 }
 

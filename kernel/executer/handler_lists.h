@@ -16,6 +16,7 @@
 #include "files/files_handlers.h"
 #include "foreign/foreign_handlers.h"
 #include "graphics/graphics_handlers.h"
+#include "hrx/hrx_handlers.h"
 #include "import/import_handlers.h"
 #include "indexing/indexing_handlers.h"
 #include "library/library_handlers.h"
@@ -66,4 +67,5 @@
     ORVIK_STATFILES_HANDLERS(X)                                                                    \
     ORVIK_FOREIGN_HANDLERS(X)                                                                      \
     ORVIK_GRAPHICS_HANDLERS(X)                                                                     \
+    ORVIK_HRX_HANDLERS(X)                                                                          \
     /* every line above ends with a backslash, so that a list joins in one line */

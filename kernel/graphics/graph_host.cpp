@@ -71,6 +71,21 @@ int close_all() {
     return t && t->close_all ? t->close_all() : no_host();
 }
 
+int show_old_graphic(const char* file, const char* viewer) {
+    const GraphHostTable* t = graph_host_installed();
+    return t && t->show_old_graphic ? t->show_old_graphic(file, viewer) : 0;
+}
+
+int dos_win_open(const char* title, const double* data) {
+    const GraphHostTable* t = graph_host_installed();
+    return t && t->dos_win_open ? t->dos_win_open(title, data) : 0;
+}
+
+void dos_win_close_all() {
+    const GraphHostTable* t = graph_host_installed();
+    if (t && t->dos_win_close_all) t->dos_win_close_all();
+}
+
 int map_status(ExecContext_struct* ctx, int status) {
     if (status == 0) return 0;
     // A status of 1 means the host ran the request and made nothing of it

@@ -16,6 +16,9 @@ int save_graph(const char* file, int units, int dpi, double width, double height
 int apply_preferences(qwtGraph* graph, const char* profile);
 int open_window();
 int close_all();
+int show_old_graphic(const char* file, const char* viewer);
+int dos_win_open(const char* title, const double* data);
+void dos_win_close_all();
 
 // 0 when the command carries on (the host's own mapping may have posted a
 // warning), else the engine error number to raise.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "hrx_3d.h"
 #include "hrx_device.h"
 #include "hrx_plot.h"
 
@@ -95,9 +96,10 @@ void cut_against(const HrxRect& a) {
 }
 
 void horizon_setup() {
-    if (g_lines.upper.size() != 4096) {
-        g_lines.upper.assign(4096, INT_MIN);
-        g_lines.lower.assign(4096, INT_MAX);
+    // Until the surface entry sets them, the horizons hide nothing.
+    if (g_lines.upper.empty() || g_lines.upper.size() != g_lines.lower.size()) {
+        g_lines.upper.assign(HRX_HORIZON_COLUMNS, INT_MIN);
+        g_lines.lower.assign(HRX_HORIZON_COLUMNS, INT_MAX);
     }
 }
 
@@ -229,9 +231,12 @@ int hrx_trace_segment(int x1, int y1, int x2, int y2) {
     int count = 0;
     for (int moves = 0; moves < n;) {
         if (mode) {
-            const int col = std::clamp(x, 0, 4095);
+            // Columns beyond the horizons are neither tested nor set: their
+            // points count as visible.
+            const bool in_horizon = x >= 0 && size_t(x) < l.upper.size();
+            const size_t col = in_horizon ? size_t(x) : 0;
             if (mode == 1) {
-                bool hidden = l.lower[col] < y && y < l.upper[col];
+                bool hidden = in_horizon && l.lower[col] < y && y < l.upper[col];
                 if (hidden && l.has_last_traced && x == l.last_traced.x && !l.no_horizon_update)
                     hidden = false;
                 if (!hidden && l.pen_up) {
@@ -242,7 +247,7 @@ int hrx_trace_segment(int x1, int y1, int x2, int y2) {
                     l.pen_up = true;
                 }
             }
-            if (!l.no_horizon_update) {
+            if (!l.no_horizon_update && in_horizon) {
                 l.upper[col] = std::max(l.upper[col], y);
                 l.lower[col] = std::min(l.lower[col], y);
             }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hrx_3d.h"
 #include "hrx_device.h"
 
 HrxPlot g_plot;
@@ -178,7 +179,10 @@ void hrx_new_line(int x1, int y1, int x2, int y2) {
 
 void hrx_line(int x1, int y1, int x2, int y2) {
     // Lines in a plane of the 3-D box are drawn by the 3-D code.
-    hrx_blank_line(x1, y1, x2, y2);
+    if (g_plot.text_plane)
+        hrx_plane_line(x1, y1, x2, y2);
+    else
+        hrx_blank_line(x1, y1, x2, y2);
 }
 
 void hrx_set_line_type(int type) {

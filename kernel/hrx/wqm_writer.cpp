@@ -12,6 +12,8 @@
 
 #include "console.h"
 #include "engine_global.h"
+#include "hrx_3d.h"
+#include "hrx_contour.h"
 #include "hrx_device.h"
 #include "hrx_plot.h"
 #include "paths.h"
@@ -417,6 +419,9 @@ void hrx_reset_modules() {
     hrx_reset_plot_state();
     hrx_reset_line_state();
     hrx_reset_text_state();
+    hrx_reset_3d_state();
+    hrx_reset_surface_state();
+    hrx_reset_contour_state();
 }
 
 void hrx_free_fonts() {

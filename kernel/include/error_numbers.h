@@ -397,6 +397,7 @@ enum ErrorNumber : int {
     ERR_LEGEND_LABEL_TYPE = 666,         // 'legend label' parameter of wrong type
     ERR_DF_NOT_ABOVE_ROWS = 670,         // Deg of freedom must be > rows of cov mat
     ERR_INPUT5_TYPE = 671,               // Input 5 of wrong type
+    ERR_HRX_FONT_FILES = 672,            // HRX font files not found
     ERR_RHS_WRONG_TYPE = 673,            // Input 1: RHS, of wrong type
     ERR_NAN_INF_MISSING = 674,           // Invalid input: NaN, INF or Missing value
     ERR_DLLCALL_TYPE = 675,              // Illegal type for dllcall()

@@ -24,6 +24,13 @@ struct GraphHostTable {
     // A status as an engine result: 0 carries on, a positive number is the
     // engine error the command raises. Null: every nonzero status is raised.
     int (*map_result)(ExecContext_struct* ctx, int status);
+    // The old graphics intrinsics' window requests: show a vector graphics
+    // file (its name, a text for the viewer), open a text window (its title
+    // and the value's data; the answer is the intrinsic's result), close
+    // every such window. Null: nothing is shown, opening answers 0.
+    int (*show_old_graphic)(const char* file, const char* viewer);
+    int (*dos_win_open)(const char* title, const double* data);
+    void (*dos_win_close_all)(void);
 };
 
 // Installs the table (copied); null removes it.

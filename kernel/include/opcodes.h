@@ -921,6 +921,7 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(MOVE, 2032)                                                                                  \
     X(INTERNAL_AGGREGATE, 2033)                                                                    \
     X(MODEC, 2034)                                                                                 \
+    X(INTERNAL_PLOTSURFACE2D, 2035)                                                                \
     X(DYNARGSGET, 2036)                                                                            \
     X(PLOTXYFILL, 2038)                                                                            \
     X(SPRINTF, 2039)                                                                               \

@@ -242,6 +242,7 @@ bool is_argless_function_opcode(int code) {
     case CLEFT:
     case CONS:
     case WINGETACTIVE:
+    case DOSWINCLOSEALL:
     case INKEYW:
     case ITERVAL:
     case TIMEUTC:
