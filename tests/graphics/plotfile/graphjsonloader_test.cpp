@@ -430,27 +430,29 @@ class GraphJSONLoaderTest : public QObject {
     // Damaged documents: random bytes changed in the fixtures, read and
     // released over and over (under ASan this finds reads past the data).
     void mutatedDocumentsReadSafely() {
-        QFile f(QStringLiteral(ORVIK_TEST_SOURCE_DIR "/fixtures/full.plot"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray original = f.readAll();
         QRandomGenerator random(77);
         const char pool[] = "{}[],:\"0123456789-.enul ";
         GraphJSONLoader loader(nullptr);
-        int parsed = 0;
-        for (int round = 0; round < 400; ++round) {
-            QByteArray text = original;
-            for (int m = 0; m < 4; ++m)
-                text[random.bounded(text.size())] = pool[random.bounded(int(sizeof pool - 1))];
-            const QJsonDocument doc = QJsonDocument::fromJson(text);
-            if (!doc.isObject()) continue;
-            ++parsed;
-            Records r{loader.readGraphs(doc.object().value("graphs").toArray(), 2)};
-            for (const auto& p : r.list) {
-                QVERIFY(p.first->curveCount >= 0);
-                QVERIFY((p.first->curveCount == 0) == (p.first->curves == nullptr));
+        for (const char* name : {"full.plot", "hostile.plot"}) {
+            QFile f(QStringLiteral(ORVIK_TEST_SOURCE_DIR "/fixtures/") + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray original = f.readAll();
+            int parsed = 0;
+            for (int round = 0; round < 400; ++round) {
+                QByteArray text = original;
+                for (int m = 0; m < 4; ++m)
+                    text[random.bounded(text.size())] = pool[random.bounded(int(sizeof pool - 1))];
+                const QJsonDocument doc = QJsonDocument::fromJson(text);
+                if (!doc.isObject()) continue;
+                ++parsed;
+                Records r{loader.readGraphs(doc.object().value("graphs").toArray(), 2)};
+                for (const auto& p : r.list) {
+                    QVERIFY(p.first->curveCount >= 0);
+                    QVERIFY((p.first->curveCount == 0) == (p.first->curves == nullptr));
+                }
             }
+            QVERIFY2(parsed > 0, name);
         }
-        QVERIFY(parsed > 0);
     }
 };
 ORVIK_QT_TEST(GraphJSONLoaderTest)
