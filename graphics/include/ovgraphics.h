@@ -38,8 +38,10 @@ int GUI_ExistingCurveCount(void* graph);
 int GUI_ClearGraphList(void);
 int GUI_ApplyGraphPreferences(void* graph, const char* profile, int option);
 int GUI_CloseAllGraphs(void);
-// The colour palettes: they need no application object. The stub library
-// defines them; libovgraphics defines the graph functions above so far.
+// The colour palettes: they need no application object. The list and colour
+// functions return malloc'ed blocks of texts (n entries of a u64 offset and a
+// u64 size with the NUL, then the texts), which the caller frees; messages go
+// into a buffer of 1024 bytes, which may be null.
 int GUI_SetColorPalettePath(const char* path);
 int GUI_ListColorPaletteCategories(void** list, int* count, char* message);
 int GUI_ListColorPalettes(const char* category, void** list, int* count, char* message);

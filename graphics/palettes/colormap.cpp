@@ -1,0 +1,7 @@
+#include "palettes/colormap.h"
+
+namespace ovgraphics {
+
+Colormap::Colormap() : d(new ColormapData) {}
+
+} // namespace ovgraphics

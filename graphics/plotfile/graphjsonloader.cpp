@@ -1,0 +1,323 @@
+#include "plotfile/graphjsonloader.h"
+
+#include <QtCore/QJsonValue>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "canvas/graphicscontainer.h"
+#include "preferences/graphpreferencesdata.h"
+
+namespace {
+
+// The missing value of code 0.
+double missingValue() {
+    const uint64_t bits = 0x7FFFFFFF00000000ull;
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// Copies a JSON string into a character field of `size` bytes; the store
+// of graph preferences exists from the first text read on.
+template <size_t N> void readText(char (&field)[N], const QJsonValue& value) {
+    GraphPreferencesData::instance();
+    GraphPreferencesData::copyToField(field, N, value.toString());
+}
+
+// A number truncated toward zero into an int, saturating where it does not fit.
+int32_t truncated(double d) {
+    if (!(d > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (!(d < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return int32_t(std::trunc(d));
+}
+
+void readFontObject(fontType& font, const QJsonObject& o) {
+    if (o.contains(QLatin1String("font-size")))
+        font.size = o.value(QLatin1String("font-size")).toInt();
+    if (o.contains(QLatin1String("font-face")))
+        readText(font.face, o.value(QLatin1String("font-face")));
+}
+
+void readTextObject(plotText& text, const QJsonObject& o) {
+    readFontObject(text.font, o);
+    if (o.contains(QLatin1String("color"))) readText(text.color, o.value(QLatin1String("color")));
+    if (o.contains(QLatin1String("text"))) readText(text.text, o.value(QLatin1String("text")));
+    if (o.contains(QLatin1String("interpreter")))
+        text.interpreter = o.value(QLatin1String("interpreter")).toInt();
+}
+
+void readLineObject(plotLine& line, const QJsonObject& o) {
+    if (o.contains(QLatin1String("style"))) line.style = o.value(QLatin1String("style")).toInt();
+    if (o.contains(QLatin1String("width"))) line.width = o.value(QLatin1String("width")).toDouble();
+    if (o.contains(QLatin1String("color"))) readText(line.color, o.value(QLatin1String("color")));
+}
+
+QJsonObject objectAt(const QJsonObject& o, const char* key) {
+    return o.value(QLatin1String(key)).toObject();
+}
+
+int16_t low16(const QJsonObject& o, const char* key, int defaultValue = 0) {
+    return int16_t(uint16_t(uint32_t(o.value(QLatin1String(key)).toInt(defaultValue))));
+}
+
+void readAxis(plotAxis& axis, const QJsonObject& x) {
+    axis.showAxis = x.value(QLatin1String("showAxis")).toInt();
+    axis.ticInterval = x.value(QLatin1String("ticInterval")).toDouble();
+    axis.ticMajor = x.value(QLatin1String("ticMajor")).toInt();
+    axis.ticMinor = x.value(QLatin1String("ticMinor")).toInt();
+    axis.ticLabelAngle = x.value(QLatin1String("ticLabelAngle")).toInt();
+    readText(axis.ticLabelFormat, x.value(QLatin1String("ticLabelFormat")));
+    axis.firstLabeled = x.value(QLatin1String("firstLabeled")).toDouble();
+    axis.rangeMin = x.value(QLatin1String("rangeMin")).toDouble();
+    axis.rangeMax = x.value(QLatin1String("rangeMax")).toDouble();
+    if (x.contains(QLatin1String("text")))
+        readText(axis.label.text, x.value(QLatin1String("text")));
+    if (x.contains(QLatin1String("ticsPosition")))
+        axis.ticsPosition = x.value(QLatin1String("ticsPosition")).toInt();
+    if (x.contains(QLatin1String("label"))) readTextObject(axis.label, objectAt(x, "label"));
+    if (x.contains(QLatin1String("numbers"))) readTextObject(axis.numbers, objectAt(x, "numbers"));
+    if (x.contains(QLatin1String("line"))) readLineObject(axis.line, objectAt(x, "line"));
+    if (x.contains(QLatin1String("gridLine")))
+        readLineObject(axis.gridLine, objectAt(x, "gridLine"));
+    if (x.contains(QLatin1String("minorGridLine")))
+        readLineObject(axis.minorGridline, objectAt(x, "minorGridLine"));
+}
+
+SceneSettings readScene(const QJsonObject& p, qwtGraph* graph) {
+    SceneSettings s;
+    if (p.contains(QLatin1String("zOrder"))) s.zOrder = p.value(QLatin1String("zOrder")).toDouble();
+    if (p.contains(QLatin1String("pairId")))
+        s.pairId = truncated(p.value(QLatin1String("pairId")).toDouble());
+    if (p.contains(QLatin1String("position"))) {
+        const QJsonObject r = objectAt(p, "position");
+        s.y = r.value(QLatin1String("y")).toDouble();
+        s.x = r.value(QLatin1String("x")).toDouble();
+        s.h = r.value(QLatin1String("h")).toDouble();
+        s.w = r.value(QLatin1String("w")).toDouble();
+    }
+    if (p.contains(QLatin1String("legend-position"))) {
+        const QJsonObject r = objectAt(p, "legend-position");
+        graph->legendEnabled = r.value(QLatin1String("en")).toInt();
+        s.legendY = r.value(QLatin1String("y")).toDouble();
+        s.legendX = r.value(QLatin1String("x")).toDouble();
+        s.legendH = r.value(QLatin1String("h")).toDouble();
+        s.legendW = r.value(QLatin1String("w")).toDouble();
+    }
+    return s;
+}
+
+} // namespace
+
+GraphJSONLoader::GraphJSONLoader(GraphicsContainer* owner) : QObject(owner) {}
+
+QVariant GraphJSONLoader::objectValue(const QJsonObject& object, const QString& key,
+                                      const QVariant& defaultValue) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined()) return defaultValue;
+    return value.toVariant();
+}
+
+char** GraphJSONLoader::readLabels(const QJsonArray& array) {
+    if (array.isEmpty()) return nullptr;
+    char** labels = new char*[size_t(array.size())]();
+    for (int i = 0; i < array.size(); ++i) {
+        GraphPreferencesData::instance();
+        const QByteArray text = GraphPreferencesData::toEncoding(array.at(i).toString());
+        labels[i] = new char[size_t(text.size()) + 1];
+        memcpy(labels[i], text.constData(), size_t(text.size()));
+        labels[i][text.size()] = '\0';
+    }
+    return labels;
+}
+
+double* GraphJSONLoader::readData(const QJsonArray& array) {
+    if (array.isEmpty()) return nullptr;
+    double* data = new double[size_t(array.size())];
+    for (int i = 0; i < array.size(); ++i) {
+        const QJsonValue v = array.at(i);
+        data[i] = v.isNull() ? missingValue() : v.toDouble();
+    }
+    return data;
+}
+
+namespace {
+
+// The length of a vector whose "data" holds `size` elements: "length" where
+// it fits the array, else the array's size, so that no reader of the record
+// goes past what was allocated. Without "data" a negative length is 0.
+uint64_t vectorLength(int length, bool hasData, int size) {
+    if (!hasData) return length > 0 ? uint64_t(length) : 0;
+    return length >= 0 && length <= size ? uint64_t(length) : uint64_t(size);
+}
+
+// A number vector, or with `labels` a string vector: string vectors get no
+// more texts than their length, as their release frees that many.
+void readVector(GraphJSONLoader& loader, const QJsonObject& curve, const char* key, bool labels,
+                uint64_t& length, void*& data) {
+    if (!curve.contains(QLatin1String(key))) return;
+    const QJsonObject v = objectAt(curve, key);
+    const int given = v.value(QLatin1String("length")).toInt();
+    if (!v.contains(QLatin1String("data"))) {
+        length = vectorLength(given, false, 0);
+        return;
+    }
+    QJsonArray array = v.value(QLatin1String("data")).toArray();
+    length = vectorLength(given, true, array.size());
+    if (labels) {
+        while (uint64_t(array.size()) > length) array.removeLast();
+        data = loader.readLabels(array);
+    } else {
+        data = loader.readData(array);
+    }
+}
+
+// "z" and "v": the length is the size of "data" when it is there.
+void readValues(GraphJSONLoader& loader, const QJsonObject& curve, const char* key,
+                uint64_t& length, double*& data) {
+    if (!curve.contains(QLatin1String(key))) return;
+    const QJsonObject v = objectAt(curve, key);
+    if (!v.contains(QLatin1String("data"))) {
+        length = vectorLength(v.value(QLatin1String("length")).toInt(), false, 0);
+        return;
+    }
+    const QJsonArray array = v.value(QLatin1String("data")).toArray();
+    length = uint64_t(array.size());
+    data = loader.readData(array);
+}
+
+void readCurve(GraphJSONLoader& loader, qwtCurve& c, const QJsonObject& o) {
+    c.graphType = o.value(QLatin1String("graphType")).toInt();
+    c.groupId = low16(o, "groupId");
+    readText(c.lineColor, o.value(QLatin1String("lineColor")));
+    readText(c.fillColor, o.value(QLatin1String("fillColor")));
+    c.fillOpacity = low16(o, "fillOpacity");
+    c.fillPattern = low16(o, "fillPattern");
+    readText(c.legText, o.value(QLatin1String("legText")));
+    c.lineThick = low16(o, "lineThick");
+    c.lineStyle = low16(o, "lineStyle");
+    c.lineSymbol = low16(o, "lineSymbol");
+    readText(c.symbolLineColor, o.value(QLatin1String("symbolLineColor")));
+    c.symbolSize = low16(o, "symbolSize");
+    c.symbolThick = low16(o, "symbolThick");
+    c.barStacked = low16(o, "barStacked");
+    c.barWidth = o.value(QLatin1String("barWidth")).toDouble();
+    c.jitterRange = o.value(QLatin1String("jitterRange")).toDouble();
+    c.boxGroupSpacing = o.value(QLatin1String("boxGroupSpacing")).toDouble();
+    c.showMissGap = low16(o, "showMissGap", 1);
+    c.tsTimeUnit = low16(o, "tsTimeUnit");
+    c.whichXAxis = low16(o, "whichXAxis");
+    c.whichYAxis = low16(o, "whichYAxis");
+    c.useStringLabelsX = low16(o, "useStringLabelsX");
+    c.useStringLabelsY = low16(o, "useStringLabelsY");
+    if (o.contains(QLatin1String("groupingBehavior")))
+        c.groupingBehavior = low16(o, "groupingBehavior");
+    readVector(loader, o, "x", c.useStringLabelsX != 0, c.xLength, c.xData);
+    readVector(loader, o, "y", c.useStringLabelsY != 0, c.yLength, c.yData);
+    readValues(loader, o, "z", c.zLength, c.zData);
+    readValues(loader, o, "v", c.vLength, c.vData);
+}
+
+} // namespace
+
+QList<QPair<qwtGraph*, SceneSettings>> GraphJSONLoader::readGraphs(const QJsonArray& graphs,
+                                                                   int /*version*/) {
+    QList<QPair<qwtGraph*, SceneSettings>> result;
+    for (const QJsonValue& element : graphs) {
+        const QJsonObject g = element.toObject();
+        auto* graph = new qwtGraph();
+        readText(graph->bkgColor, g.value(QLatin1String("bkgColor")));
+        graph->zLevelCount = g.value(QLatin1String("zLevelCount")).toInt();
+
+        const QJsonObject contour = objectAt(g, "contour");
+        graph->contourLabelsShow = objectValue(contour, "contourLabelsShow", 1).toInt();
+        // The format is one character, written as its code; codes beyond
+        // Latin-1 read as 0.
+        const int format = objectValue(contour, "contourLabelsFormat", 103).toInt();
+        graph->contourLabelsFormat = format >= 0 && format < 256 ? format : 0;
+        graph->contourLabelsPrecision = objectValue(contour, "contourLabelsPrecision", 3).toInt();
+        if (contour.contains(QLatin1String("contourLabelsFont")))
+            readFontObject(graph->contourLabelsFont, objectAt(contour, "contourLabelsFont"));
+
+        const QJsonArray zLevels = g.value(QLatin1String("zLevels")).toArray();
+        if (!zLevels.isEmpty()) {
+            graph->zLevelCount = zLevels.size();
+            graph->zLevels = readData(zLevels);
+        }
+
+        const QJsonObject surface = objectAt(g, "surface");
+        graph->surfaceWireframeShow = objectValue(surface, "surfaceWireframeShow", 1).toInt();
+        graph->surfaceLighting = objectValue(surface, "surfaceLighting", 5.0).toDouble();
+        graph->surfaceCameraAngle = objectValue(surface, "surfaceCameraAngle", 12).toInt();
+        graph->surfaceZoomLevel = objectValue(surface, "surfaceZoomLevel", 70.0).toDouble();
+
+        const QJsonArray zColors = g.value(QLatin1String("zColors")).toArray();
+        if (!zColors.isEmpty()) {
+            graph->zColorCount = zColors.size();
+            graph->zColors = readLabels(zColors);
+        }
+
+        if (g.contains(QLatin1String("title"))) readTextObject(graph->title, objectAt(g, "title"));
+        if (g.contains(QLatin1String("legend"))) {
+            const QJsonObject l = objectAt(g, "legend");
+            if (l.contains(QLatin1String("title")))
+                readTextObject(graph->legendTitle, objectAt(l, "title"));
+            if (l.contains(QLatin1String("item")))
+                readTextObject(graph->legendItem, objectAt(l, "item"));
+            if (l.contains(QLatin1String("border")))
+                readLineObject(graph->legendBorder, objectAt(l, "border"));
+            if (l.contains(QLatin1String("background"))) {
+                const QJsonObject b = objectAt(l, "background");
+                if (b.contains(QLatin1String("opacity")))
+                    graph->legendOpacity = b.value(QLatin1String("opacity")).toInt();
+                if (b.contains(QLatin1String("color")))
+                    readText(graph->legendBgColor, b.value(QLatin1String("color")));
+            }
+            graph->legendPositionOrientation = l.value(QLatin1String("orientation")).toInt();
+        }
+
+        plotAxis* axes[5] = {&graph->xAxis[0], &graph->yAxis[0], &graph->xAxis[1], &graph->yAxis[1],
+                             &graph->zAxis};
+        if (g.contains(QLatin1String("axesLabels")))
+            for (plotAxis* a : axes) readTextObject(a->label, objectAt(g, "axesLabels"));
+        if (g.contains(QLatin1String("axesNumbers")))
+            for (plotAxis* a : axes) readTextObject(a->numbers, objectAt(g, "axesNumbers"));
+        if (g.contains(QLatin1String("axesLine")))
+            for (plotAxis* a : axes) readLineObject(a->line, objectAt(g, "axesLine"));
+        if (g.contains(QLatin1String("axes"))) {
+            for (const QJsonValue& value : g.value(QLatin1String("axes")).toArray()) {
+                const QJsonObject x = value.toObject();
+                const QString type = x.value(QLatin1String("type")).toString();
+                const int index = x.value(QLatin1String("index")).toInt();
+                plotAxis* axis = nullptr;
+                // There are two x and two y axes: other indexes are skipped.
+                if (type == QLatin1String("z-axis"))
+                    axis = &graph->zAxis;
+                else if (index == 0 || index == 1) {
+                    if (type == QLatin1String("x-axis"))
+                        axis = &graph->xAxis[index];
+                    else if (type == QLatin1String("y-axis"))
+                        axis = &graph->yAxis[index];
+                }
+                if (axis) readAxis(*axis, x);
+            }
+        }
+
+        const SceneSettings scene = g.contains(QLatin1String("scene"))
+                                        ? readScene(objectAt(g, "scene"), graph)
+                                        : SceneSettings();
+
+        // The curve count is the number of curve objects, whatever
+        // "curveCount" says, so that every record of the array is filled.
+        const QJsonArray curves = g.value(QLatin1String("curves")).toArray();
+        graph->curveCount = curves.size();
+        if (!curves.isEmpty()) {
+            graph->curves = new qwtCurve[size_t(curves.size())]();
+            for (int k = 0; k < curves.size(); ++k)
+                readCurve(*this, graph->curves[k], curves.at(k).toObject());
+        }
+        result.append(qMakePair(graph, scene));
+    }
+    return result;
+}

@@ -1,0 +1,41 @@
+// Turns the "graphs" array of a graph file into graph records: one complete
+// qwtGraph (with its curves and data) and one SceneSettings per graph
+// object. The records belong to the caller, which releases each with
+// GraphicsUtil::clearGraph. The loader reports no errors: a value of the
+// wrong type reads as its default, and whatever the document holds, the
+// records stay consistent with what was allocated.
+#pragma once
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPair>
+#include <QtCore/QVariant>
+
+#include "graph_records.h"
+#include "plotfile/scenesettings.h"
+
+class GraphicsContainer;
+
+class GraphJSONLoader : public QObject {
+    Q_OBJECT
+
+  public:
+    // The loader lives as a child of the container that reads the file.
+    explicit GraphJSONLoader(GraphicsContainer* owner);
+
+    // One pair per element of the array, in order. The version does not
+    // change the reading.
+    QList<QPair<qwtGraph*, SceneSettings>> readGraphs(const QJsonArray& graphs, int version);
+    // One new[]'ed UTF-8 string per element (a non-string gives ""), in a
+    // new[]'ed array; null for an empty array.
+    char** readLabels(const QJsonArray& array);
+    // One double per element (null: the code-0 missing value; anything but a
+    // number: 0), in a new[]'ed array; null for an empty array.
+    double* readData(const QJsonArray& array);
+    // The default when the key is absent, else the JSON value (a present
+    // null included, which converts to 0).
+    static QVariant objectValue(const QJsonObject& object, const QString& key,
+                                const QVariant& defaultValue);
+};
