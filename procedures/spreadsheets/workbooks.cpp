@@ -505,16 +505,25 @@ int read_strings(BookHandle* book, const char* file, const char* range, const vo
 
 } // namespace
 
+// Opens the book of a file for one read, runs `read` on it and releases it:
+// the read's status, or the opening's when the book cannot be opened.
+extern "C++" {
+template <class Read> int with_book_read_once(const char* file, Read read) {
+    int code = OK;
+    BookHandle* book = __oxlBookReadInit(file, &code);
+    if (!book) return code;
+    code = read(book);
+    xlBookReleaseA(book);
+    return code;
+}
+}
+
 ORVIK_PROCEDURE int32_t __xlsCpGetSheetSize(const char* file, void* sheet, void* rows, void* cols,
                                             void* status) {
     set_status(status, OK);
-    int code = OK;
-    BookHandle* book = __oxlBookReadInit(file, &code);
-    if (book) {
-        code = measure(book, file, sheet, rows, cols);
-        xlBookReleaseA(book);
-    }
-    set_status(status, code);
+    set_status(status, with_book_read_once(file, [&](BookHandle* book) {
+                   return measure(book, file, sheet, rows, cols);
+               }));
     return 0;
 }
 
@@ -528,13 +537,9 @@ ORVIK_PROCEDURE int32_t __xlsCpGetSheetSizeF(void* handle, const char* file, voi
 ORVIK_PROCEDURE int32_t __xlsCpGetSheetTypes(const char* file, void* sheet, void* row, void* count,
                                              void* types, void* status) {
     set_status(status, OK);
-    int code = OK;
-    BookHandle* book = __oxlBookReadInit(file, &code);
-    if (book) {
-        code = row_types(book, file, sheet, row, count, types);
-        xlBookReleaseA(book);
-    }
-    set_status(status, code);
+    set_status(status, with_book_read_once(file, [&](BookHandle* book) {
+                   return row_types(book, file, sheet, row, count, types);
+               }));
     return 0;
 }
 
@@ -548,13 +553,9 @@ ORVIK_PROCEDURE int32_t __xlsCpGetSheetTypesF(void* handle, const char* file, vo
 ORVIK_PROCEDURE int32_t __xlsCpReadM(const char* file, const char* range, void* sheet, void* data,
                                      void* rows, void* cols, void* status) {
     set_status(status, OK);
-    int code = OK;
-    BookHandle* book = __oxlBookReadInit(file, &code);
-    if (book) {
-        code = read_numbers(book, file, range, sheet, data, rows, cols);
-        xlBookReleaseA(book);
-    }
-    set_status(status, code);
+    set_status(status, with_book_read_once(file, [&](BookHandle* book) {
+                   return read_numbers(book, file, range, sheet, data, rows, cols);
+               }));
     return 0;
 }
 
@@ -570,13 +571,9 @@ ORVIK_PROCEDURE int32_t __xlsCpReadMF(void* handle, const char* file, const char
 ORVIK_PROCEDURE int32_t __xlsCpReadSA(const char* file, const char* range, void* sheet, void* data,
                                       void* rows, void* cols, void* status) {
     set_status(status, OK);
-    int code = OK;
-    BookHandle* book = __oxlBookReadInit(file, &code);
-    if (book) {
-        code = read_strings(book, file, range, sheet, data, rows, cols);
-        xlBookReleaseA(book);
-    }
-    set_status(status, code);
+    set_status(status, with_book_read_once(file, [&](BookHandle* book) {
+                   return read_strings(book, file, range, sheet, data, rows, cols);
+               }));
     return 0;
 }
 
