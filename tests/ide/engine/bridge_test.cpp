@@ -4,7 +4,9 @@
 // flags, the output guard, and the console's escape sequences.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -85,6 +88,7 @@ class BridgeTest : public QObject {
   private slots:
     // Each test function runs in a process of its own, with its own engine.
     void initTestCase() {
+        if (qEnvironmentVariableIsSet("ORVIK_BRIDGE_CHILD")) return;
         dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/%1.%2")
                   .arg(QTest::currentTestFunction())
                   .arg(getpid());
@@ -109,6 +113,7 @@ class BridgeTest : public QObject {
     }
 
     void cleanupTestCase() {
+        if (!bridge) return;
         bridge->shutdown();
         delete console;
     }
@@ -415,6 +420,90 @@ class BridgeTest : public QObject {
         run(QStringLiteral("print \"\x1b[J\";; print \"ab\";; r = csrlin; c = csrcol; ") +
             number("r") + number("c"));
         QCOMPARE(console->text().left(6), QStringLiteral("ab1\n3\n"));
+    }
+
+    // While a program prints, its output arrives in pieces about 0.15 s
+    // apart; output printed before a long computation shows within about a
+    // second or two through the bridge's timer.
+    void outputFlushesWhileRunning() {
+        int pieces = 0;
+        auto counter = connect(bridge->executeThread(), &OrvikThread::sendOutputCallbackResult,
+                               this, [&] { ++pieces; });
+        run(QStringLiteral("t0 = hsec; do while hsec - t0 < 100; print \"x\";; endo;"));
+        disconnect(counter);
+        QVERIFY2(pieces >= 3 && pieces <= 12, qPrintable(QString::number(pieces)));
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 shownAfter = -1;
+        bool stillRunning = false;
+        bridge->executeCommand(
+            QStringLiteral("print \"early\"; t0 = hsec; do while hsec - t0 < 250; endo;"), false,
+            false);
+        QTRY_VERIFY_WITH_TIMEOUT(console->text().contains(QStringLiteral("early\n")), 10000);
+        shownAfter = clock.elapsed();
+        stillRunning = bridge->state() == CommandAction::ModeRunning;
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        QVERIFY(stillRunning);
+        // The timer's first tick may come just before a full second without a
+        // flush has passed: the output shows at its second tick at the latest.
+        QVERIFY2(shownAfter < 2600, qPrintable(QString::number(shownAfter)));
+    }
+
+    // Start-up failures, each in a child process: the box's text, then
+    // status 1.
+    void startupFailures_data() {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing home") << "nohome"
+                                      << "cfg"
+                                      << "Error setting ORVIK Home to ";
+        QTest::newRow("no run-time library") << "emptyhome"
+                                             << "cfg"
+                                             << "liborvik.so";
+        QTest::newRow("missing orvik.cfg")
+            << "home"
+            << "badcfg"
+            << "orvik.cfg could not be parsed or was not found in the ORVIK Home directory.";
+    }
+
+    void startupFailures() {
+        QFETCH(QString, home);
+        QFETCH(QString, config);
+        QFETCH(QString, expected);
+        QVERIFY(QDir().mkpath(dir + "/emptyhome"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVIK_BRIDGE_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ORVIKHOME26"), dir + "/" + home);
+        env.insert(QStringLiteral("ORVIK26_CFG"), dir + "/" + config);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("BridgeTest"), QStringLiteral("startupChild")});
+        QVERIFY(child.waitForFinished(20000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(out.contains("BOX:") && out.contains(expected), qPrintable(out));
+    }
+
+    // The child of startupFailures: starts the bridge, prints the box's
+    // text and closes it; the bridge ends the process.
+    void startupChild() {
+        if (!qEnvironmentVariableIsSet("ORVIK_BRIDGE_CHILD")) QSKIP("run by startupFailures");
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::printf("BOX:%s\n", qPrintable(box->text()));
+                std::fflush(stdout);
+                box->close();
+            }
+        });
+        poll.start(20);
+        CommandAction::instance()->initialize();
+        std::printf("STARTED\n");
     }
 
     void findSourceFile() {
