@@ -333,3 +333,12 @@ void OVProgramOutput::trimToBufferSize(bool finished) {
     gotoEnd();
     setEndStyled();
 }
+
+void OVProgramOutput::clearInputLine() {
+    const int last = std::max(0, lines() - 1);
+    setSelection(m_inputLine, 0, last, visibleLength(last));
+    removeSelectedText();
+    if (length() == 0) redrawMarkers();
+    SendScintilla(SCI_CALLTIPCANCEL);
+    getCursorPosition(&m_outputLine, &m_outputIndex);
+}

@@ -26,6 +26,8 @@ class OVProgramOutput : public QsciScintilla {
     void echoCommand(const QString& text);
     QString inputText(bool toCaret);
     void setInputStart();
+    // Removes the input region from the start of its line.
+    void clearInputLine();
     int inputStartLine() const { return m_inputLine; }
     int inputStartIndex() const { return m_inputIndex; }
     void showInputCaret();
