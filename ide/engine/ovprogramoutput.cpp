@@ -1,6 +1,7 @@
 #include "engine/ovprogramoutput.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
@@ -36,6 +37,12 @@ constexpr int kMaxColumns = 4096;
 
 OVProgramOutput::OVProgramOutput(QWidget* parent) : QsciScintilla(parent) {
     setUtf8(true);
+    // A character console: one fixed-pitch font, so that columns line up.
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setFont(font);
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, font.family().toUtf8().constData());
+    SendScintilla(SCI_STYLESETSIZE, STYLE_DEFAULT, font.pointSize() > 0 ? font.pointSize() : 10);
+    SendScintilla(SCI_STYLECLEARALL);
     setEolMode(EolUnix);
     setFolding(NoFoldStyle, 2);
     setAcceptDrops(false);
