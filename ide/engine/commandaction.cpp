@@ -301,9 +301,9 @@ void CommandAction::executeDone(bool notification) {
         QMessageBox::warning(nullptr, boxTitle(),
                              tr("Could not remove dataloop translated temporary file: ") +
                                  QDir::toNativeSeparators(m_translationTempFile));
-    if (!testFlags(FlagErrorPosted) && notification) {
-        // The end-of-job sound and notice follow preferences not stored yet.
-    }
+    // The end-of-job and error sounds and notices follow preferences that
+    // the preferences store does not hold yet (CmdSoundEndJob and the like).
+    Q_UNUSED(notification);
     flushExecOutputBuffer(true);
     if (m_console) {
         m_console->setOverwriteMode(false);

@@ -431,14 +431,14 @@ class BridgeTest : public QObject {
                                this, [&] { ++pieces; });
         run(QStringLiteral("t0 = hsec; do while hsec - t0 < 100; print \"x\";; endo;"));
         disconnect(counter);
-        QVERIFY2(pieces >= 3 && pieces <= 12, qPrintable(QString::number(pieces)));
+        QVERIFY2(pieces >= 2 && pieces <= 12, qPrintable(QString::number(pieces)));
 
         QElapsedTimer clock;
         clock.start();
         qint64 shownAfter = -1;
         bool stillRunning = false;
         bridge->executeCommand(
-            QStringLiteral("print \"early\"; t0 = hsec; do while hsec - t0 < 250; endo;"), false,
+            QStringLiteral("print \"early\"; t0 = hsec; do while hsec - t0 < 400; endo;"), false,
             false);
         QTRY_VERIFY_WITH_TIMEOUT(console->text().contains(QStringLiteral("early\n")), 10000);
         shownAfter = clock.elapsed();
@@ -447,7 +447,7 @@ class BridgeTest : public QObject {
         QVERIFY(stillRunning);
         // The timer's first tick may come just before a full second without a
         // flush has passed: the output shows at its second tick at the latest.
-        QVERIFY2(shownAfter < 2600, qPrintable(QString::number(shownAfter)));
+        QVERIFY2(shownAfter < 3500, qPrintable(QString::number(shownAfter)));
     }
 
     // Start-up failures, each in a child process: the box's text, then

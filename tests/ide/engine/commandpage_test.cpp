@@ -16,7 +16,9 @@
 
 #include <functional>
 
+#include "common/idehelpers.h"
 #include "engine/commandaction.h"
+#include "engine/commandmode.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "qttest.h"
@@ -263,6 +265,23 @@ class CommandPageTest : public QObject {
         console->getCursorPosition(&line, &index);
         QCOMPARE(line, inputLine);
         QCOMPARE(index, 0);
+    }
+
+    void commandMode() {
+        {
+            CommandMode none;
+            QVERIFY(!none.widget());
+        }
+        registerObject(page);
+        CommandMode mode;
+        QCOMPARE(mode.objectName(), QStringLiteral("CommandMode"));
+        QCOMPARE(mode.displayName(), QStringLiteral("Command"));
+        QCOMPARE(mode.priority(), 100);
+        QCOMPARE(mode.id(), Core::Id("Command"));
+        QCOMPARE(mode.context(), Core::Context(Core::Id("Core.CommandMode")));
+        QCOMPARE(mode.widget(), static_cast<QWidget*>(page));
+        QCOMPARE(page->windowTitle(), QStringLiteral("Command Window"));
+        QCOMPARE(page->objectName(), QStringLiteral("commandwindow"));
     }
 
     // The main area's state goes to the INI file and is read back by a new page.
