@@ -443,9 +443,17 @@ bool CommandAction::beginWait(int mode) {
         } else {
             const QString line = m_typeAheadKeys.left(lf + 1);
             m_typeAheadKeys.remove(0, lf + 1);
-            if (m_console)
+            if (m_console) {
+                // The caret and the output position go behind the answered
+                // line, so that later output follows it.
+                const int start = m_console->positionFromLineIndex(m_console->inputStartLine(),
+                                                                   m_console->inputStartIndex());
                 m_console->insertAt(line, m_console->inputStartLine(),
                                     m_console->inputStartIndex());
+                int l = 0, i = 0;
+                m_console->lineIndexFromPosition(start + engineEncode(line).size(), &l, &i);
+                m_console->setCursorPosition(l, i);
+            }
             m_inputReply = line;
         }
     }

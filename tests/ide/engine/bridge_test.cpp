@@ -160,6 +160,33 @@ class BridgeTest : public QObject {
         QVERIFY(console->text().contains(QStringLiteral("\n122\n")));
     }
 
+    // A line typed ahead up to Ctrl+Enter (10) answers a line request at
+    // once; text without it is put into the input region to be finished.
+    void linesTypedAhead() {
+        bridge->typeAhead(QStringLiteral("xy") + QChar(10) + QStringLiteral("rest"));
+        QString whileWaiting;
+        whenWaiting(CommandAction::ModeWaitLine, [&] {
+            whileWaiting = console->text(console->inputStartLine());
+            QVERIFY(bridge->typeAheadKeys().isEmpty());
+            bridge->setInputReply(QStringLiteral("rest!\n"));
+        });
+        run(QStringLiteral("a = cons; b = cons; print a $+ \"|\" $+ b;"));
+        QCOMPARE(whileWaiting, QStringLiteral("rest"));
+        QVERIFY(console->text().contains(QStringLiteral("xy|rest!\n")));
+    }
+
+    // With a stop requested, output with console codes still arriving is
+    // dropped from the first code on.
+    void stopDropsCodedOutput() {
+        console->clear();
+        bridge->setFlags(CommandAction::FlagStopRequested);
+        bridge->OrvikProgramOutput(QStringLiteral("abc\x1b[2;2Hdef"));
+        bridge->clearRunFlags();
+        QCOMPARE(console->text(), QString());
+        bridge->OrvikProgramOutput(QStringLiteral("abc\x1b[1;1Hd"));
+        QCOMPARE(console->text(), QStringLiteral("dabc"));
+    }
+
     void stopDuringAKeyWaitAnswersZero() {
         whenWaiting(CommandAction::ModeWaitKey,
                     [&] { bridge->setFlags(CommandAction::FlagStopRequested); });
