@@ -1,0 +1,68 @@
+// The engine's headers come before any Qt header (see CMakeLists.txt).
+#include "enorvik.h"
+
+#include "engine/bridgeutils.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolBar>
+
+#include <cstdlib>
+
+QString engineDecode(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QByteArray engineEncode(const QString& text) {
+    return text.toUtf8();
+}
+
+QString randomAlphaNumString(int n) {
+    static const QString alphabet =
+        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    QString out;
+    for (int i = 0; i < n; ++i) out += alphabet.at(std::rand() % alphabet.size());
+    return out;
+}
+
+QString engineHomeDirectory() {
+    char buffer[1024] = {};
+    get_home_dir(buffer);
+    return QString::fromLocal8Bit(buffer);
+}
+
+void showNotification(const QString& text) {
+    auto* notice = new QLabel(text);
+    notice->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice->setMargin(12);
+    notice->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        notice->move(area.right() - notice->width() - 16, area.bottom() - notice->height() - 16);
+    }
+    notice->show();
+    QTimer::singleShot(4000, notice, &QWidget::close);
+}
+
+void clearAndDeleteOwnedActions(QWidget* widget) {
+    auto* bar = qobject_cast<QToolBar*>(widget);
+    auto* menu = qobject_cast<QMenu*>(widget);
+    if (!bar && !menu) return;
+    // A menu's clear deletes the actions it is the parent of itself, so the
+    // collected ones are held by guarded pointers.
+    QList<QPointer<QAction>> owned;
+    for (QAction* action : widget->actions())
+        if (action->data().toInt() != 0) owned.append(action);
+    if (bar)
+        bar->clear();
+    else
+        menu->clear();
+    for (const QPointer<QAction>& action : owned) delete action.data();
+}

@@ -1,0 +1,27 @@
+// Small operations beside the engine bridge: engine text conversion, random
+// names, the engine home directory, notifications and the clean-up of tool
+// bars and menus.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+class QWidget;
+
+// Engine text and the IDE's strings. The preferences store does not carry a
+// text encoding yet, so engine text is UTF-8 (the engine's own default).
+QString engineDecode(const char* text);
+QByteArray engineEncode(const QString& text);
+
+// n characters of 0-9, A-Z and a-z drawn with rand(); empty for n below 1.
+QString randomAlphaNumString(int n);
+
+// The engine's home directory, ending with a separator.
+QString engineHomeDirectory();
+
+// A fading notice at the corner of the screen.
+void showNotification(const QString& text);
+
+// Clears a tool bar or menu and deletes the actions it owns (those whose
+// data is a non-zero int); shared actions are only removed.
+void clearAndDeleteOwnedActions(QWidget* widget);

@@ -1,0 +1,581 @@
+// The engine's headers come before any Qt header (see CMakeLists.txt).
+#include "engine_global.h"
+#include "enorvik.h"
+#include "errors.h"
+#include "interrupt.h"
+#include "library.h"
+#include "paths.h"
+#include "uidebug/ide_session.h"
+
+#include "engine/commandaction.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtMultimedia/QSound>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include <omp.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "common/idehelpers.h"
+#include "engine/bridgeutils.h"
+#include "engine/orvikthread.h"
+#include "engine/ovprogramoutput.h"
+
+namespace {
+
+const char* const kTitle = "ORVIK %1.%2";
+
+QString boxTitle() {
+    return QString::fromLatin1(kTitle).arg(26).arg(1);
+}
+
+constexpr int kNameBuffer = 2048;
+
+} // namespace
+
+CommandAction* CommandAction::instance() {
+    static CommandAction* bridge = new CommandAction;
+    return bridge;
+}
+
+CommandAction::CommandAction() : QObject(nullptr) {
+    engine_global_init();
+    qInfo("CommandAction::Initialization");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    registerEngineCallbackTypes();
+    m_executeThread = new ExecuteThread;
+    connectEngineCallbacks(m_executeThread, this);
+    connect(
+        m_executeThread, &OrvikThread::programFinished, this,
+        [this](const QString&) { executeDone(); }, Qt::BlockingQueuedConnection);
+    connect(this, &CommandAction::executeOrvikCmd, m_executeThread, &ExecuteThread::execute);
+
+    m_outputTimer = new QTimer(this);
+    connect(m_outputTimer, &QTimer::timeout, this, [this] { flushExecOutputBuffer(false); });
+
+    m_engineThread = new QThread;
+    m_engineThread->setStackSize(8u << 20);
+    m_executeThread->moveToThread(m_engineThread);
+    m_engineThread->start(QThread::InheritPriority);
+
+    // The engine goes down while the application still exists, after the
+    // engine thread's loop has ended.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &CommandAction::shutdown);
+}
+
+CommandAction::~CommandAction() = default;
+
+void CommandAction::failStart(const QString& text, bool critical) {
+    if (critical) {
+        QMessageBox::critical(nullptr, boxTitle(), text, QMessageBox::Ok);
+    } else {
+        QMessageBox box(QMessageBox::Critical, boxTitle(), QString(), QMessageBox::Ok);
+        box.setTextFormat(Qt::RichText);
+        box.setText(QStringLiteral("<p style=\"color:red; font-weight:bold\">") +
+                    text.toHtmlEscaped().replace('\n', QLatin1String("<br>")) +
+                    QStringLiteral("</p>"));
+        box.exec();
+    }
+    std::exit(1);
+}
+
+int CommandAction::initialize() {
+    IdeEngineOptions options{};
+    options.line_numbers = 1;
+    return initialize(options);
+}
+
+int CommandAction::initialize(const IdeEngineOptions& options) {
+    const QString variable = QStringLiteral("ORVIKHOME%1").arg(26);
+    QString home = qEnvironmentVariable(variable.toLatin1().constData());
+    if (home.isEmpty()) {
+        QString exe = QStandardPaths::findExecutable(QStringLiteral("orvik"),
+                                                     {QCoreApplication::applicationDirPath()});
+        if (exe.isEmpty()) exe = QStandardPaths::findExecutable(QStringLiteral("orvik"));
+        if (exe.isEmpty())
+            failStart(tr("Could not determine home directory. ORVIK executable not found in PATH "
+                         "environment variable entries."),
+                      true);
+        home = QFileInfo(exe).absolutePath();
+    }
+    const QString normalised = findSourceFile(home);
+    if (normalised.isEmpty() || set_home_dir(normalised.toLocal8Bit().constData()) != 0)
+        failStart(tr("Error setting ORVIK Home to %1").arg(home), true);
+
+    engineErrorCallback = [this](const char* text) {
+        OrvikErrorOutputProc(const_cast<char*>(text));
+    };
+    set_error_hook(engineErrorTrampoline);
+    const int started = engine_initialize();
+    set_error_hook(nullptr);
+    if (started != 0) failStart(m_errorText, false);
+
+    WorkspaceHandle_struct* workspace = ORVIK_NewWorkspace("one");
+    if (!workspace)
+        failStart(tr("orvik.cfg could not be parsed or was not found in the ORVIK Home directory."),
+                  false);
+    setMainWorkspace(workspace);
+    m_ideSession = ide_session_create(workspace, &options, 1);
+    if (!m_ideSession) failStart(tr("Error initializing ORVIK UI"), true);
+    rememberSourcePath();
+    return 0;
+}
+
+void CommandAction::rememberSourcePath() {
+    char* copy = nullptr;
+    if (ide_session_get_src_path(m_ideSession, &copy) == 0 && copy) m_idleSourcePath = copy;
+    std::free(copy);
+}
+
+void CommandAction::shutdown() {
+    if (m_shutDown) return;
+    m_shutDown = true;
+    m_engineThread->requestInterruption();
+    m_engineThread->quit();
+    m_engineThread->wait();
+    shutdownEngine();
+}
+
+int CommandAction::shutdownEngine() {
+    if (m_ideSession) {
+        ide_session_free(m_ideSession);
+        m_ideSession = nullptr;
+    }
+    if (WorkspaceHandle_struct* workspace = mainWorkspace()) {
+        ORVIK_FreeWorkspace(workspace);
+        setMainWorkspace(nullptr);
+    }
+    engine_shutdown();
+    return 0;
+}
+
+void CommandAction::setState(int mode) {
+    QString status;
+    bool undo = true;
+    switch (mode) {
+    case ModeIdle:
+        break;
+    case ModeRunning:
+        undo = false;
+        status = tr("Running...");
+        break;
+    case ModeWaitKey:
+        status = tr("Waiting for user input (key)...");
+        break;
+    case ModeWaitLine:
+        status = tr("Waiting for user input (string)...");
+        break;
+    default:
+        return;
+    }
+    if (m_console) m_console->resetUndoHistory(undo);
+    m_state = static_cast<OrvikMode>(mode);
+    if (!status.isEmpty()) emit statusMessage(status, 0);
+    emit modeChanged(m_state);
+}
+
+void CommandAction::setFlags(int mask) {
+    QMutexLocker lock(&m_flagsMutex);
+    m_runFlags |= mask;
+    if ((mask & FlagStopRequested) && m_waitLoop) m_waitLoop->quit();
+}
+
+void CommandAction::clearFlags(int mask) {
+    QMutexLocker lock(&m_flagsMutex);
+    m_runFlags &= ~mask;
+}
+
+bool CommandAction::testFlags(int mask) {
+    QMutexLocker lock(&m_flagsMutex);
+    if (mask == 0) return m_runFlags == 0;
+    return (m_runFlags & mask) == mask;
+}
+
+void CommandAction::clearRunFlags() {
+    QMutexLocker lock(&m_flagsMutex);
+    m_runFlags &= 0xF000;
+}
+
+void CommandAction::typeAhead(const QString& keys) {
+    m_typeAheadKeys += keys;
+}
+
+void CommandAction::setInputReply(const QString& reply) {
+    m_inputReply = reply;
+    if (m_waitLoop && !reply.isEmpty()) m_waitLoop->quit();
+}
+
+void CommandAction::executeCommand(QString command, bool skipPrefixCommands, bool fromConsole) {
+    command = command.trimmed();
+    if (m_state != ModeIdle) {
+        m_commandQueue.append(command);
+        return;
+    }
+    bool execute = true;
+    if (!skipPrefixCommands) {
+        for (const QString& rawPart : command.split(';')) {
+            const QString part = rawPart.trimmed();
+            if (part.startsWith(QLatin1String("run "), Qt::CaseInsensitive)) {
+                const QString found = findSourceFile(part.mid(4).trimmed());
+                if (!found.isEmpty()) emit foundExistingRunFile(found);
+                break;
+            }
+            if (part.startsWith(QLatin1String("edit "), Qt::CaseInsensitive)) {
+                // The editor page opens or creates the file; until it exists
+                // the command is only not executed.
+                execute = false;
+                continue;
+            }
+            if (part.startsWith(QLatin1String("debug "), Qt::CaseInsensitive)) {
+                const QString name = part.mid(6).trimmed();
+                const QString found = findSourceFile(name);
+                if (found.isEmpty()) showErrorBox(boxTitle(), tr("%1 was not found.").arg(name));
+                execute = false;
+                break;
+            }
+        }
+    }
+    if (!testFlags(FlagStartupFile) && !command.isEmpty() &&
+        (m_history.isEmpty() || m_history.last() != command))
+        m_history.append(command);
+    m_inputReply.clear();
+
+    if (m_console) {
+        m_console->gotoEnd();
+        if (m_console->outputIndex() > 0) {
+            m_console->append(QStringLiteral("\n"));
+            m_console->gotoEnd();
+        }
+        if (!fromConsole || command.isEmpty()) {
+            if (command.isEmpty())
+                m_console->append(QStringLiteral("\n"));
+            else
+                m_console->echoCommand(command);
+            m_console->gotoEnd();
+        }
+    }
+    if (command.isEmpty()) {
+        executeDone(false);
+        return;
+    }
+    emit statusMessage(tr("Compiling..."), 0);
+    setState(ModeRunning);
+    m_outputTimer->start(1000);
+    // An edit or debug part: the editor and the debugger take the file; the
+    // command itself is not run.
+    if (!execute) {
+        executeDone(false);
+        return;
+    }
+    emit executeOrvikCmd(command);
+}
+
+bool CommandAction::runQueuedCommand() {
+    if (m_console) m_console->addPromptMarker(-1);
+    if (m_commandQueue.isEmpty()) return false;
+    clearRunFlags();
+    executeCommand(m_commandQueue.takeFirst(), false, false);
+    return true;
+}
+
+void CommandAction::executeDone(bool notification) {
+    m_outputTimer->stop();
+    clear_interrupt_flags();
+    if (!m_translationTempFile.isEmpty() && QFile::exists(m_translationTempFile) &&
+        !QFile::remove(m_translationTempFile))
+        QMessageBox::warning(nullptr, boxTitle(),
+                             tr("Could not remove dataloop translated temporary file: ") +
+                                 QDir::toNativeSeparators(m_translationTempFile));
+    // The end-of-job and error sounds and notices follow preferences that
+    // the preferences store does not hold yet (CmdSoundEndJob and the like).
+    Q_UNUSED(notification);
+    flushExecOutputBuffer(true);
+    if (m_console) {
+        m_console->setOverwriteMode(false);
+        m_console->trimToBufferSize(true);
+        m_console->redrawMarkers();
+        m_console->gotoEnd();
+    }
+    setState(ModeIdle);
+    rememberSourcePath();
+    if (testFlags(FlagBatchMode) && !testFlags(FlagStartupFile) && m_commandQueue.isEmpty()) {
+        if (QWidget* window = QApplication::activeWindow()) window->close();
+        return;
+    }
+    emit workingDirChanged(QDir::toNativeSeparators(QDir::currentPath()));
+    emit statusMessage(tr("Program Finished."), 5000);
+    int32_t status = 0;
+    if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
+        if (QWidget* window = QApplication::activeWindow()) window->close();
+        return;
+    }
+    if (m_console) m_console->setEndStyled();
+    runQueuedCommand();
+    clearRunFlags();
+    QCoreApplication::processEvents();
+}
+
+void CommandAction::OrvikErrorOutputProc(char* text) {
+    m_errorText += engineDecode(text);
+}
+
+void CommandAction::OrvikFmtErrorOutputProc(formatted_error* record) {
+    m_commandQueue.clear();
+    setFlags(record->kind == 0 ? FlagErrorPosted : FlagMessagePosted);
+    emit updateAllErrors(record);
+}
+
+void CommandAction::showErrorBox(QString title, QString msg) {
+    QMessageBox::critical(nullptr, title, msg, QMessageBox::Ok);
+}
+
+void CommandAction::flushExecOutputBuffer(bool forceUpdate) {
+    if (m_flushing) return;
+    m_flushing = true;
+    if (!forceUpdate && omp_get_wtime() - OrvikThread::lastFlushTime() <= 1.0) {
+        if (m_console) m_console->trimToBufferSize(false);
+    } else if (OrvikThread* worker = OrvikThread::active()) {
+        QString text;
+        worker->takePendingOutput(text);
+        OrvikProgramOutput(text);
+    }
+    m_flushing = false;
+}
+
+void CommandAction::writeConsole(const QString& text) {
+    if (!m_console || text.isEmpty()) return;
+    m_console->writeText(text);
+    m_console->setEndStyled();
+}
+
+void CommandAction::OrvikProgramOutput(QString output) {
+    if (output.isEmpty()) return;
+    if (!output.contains(QChar(0x1b))) {
+        writeConsole(output);
+        return;
+    }
+    QString piece;
+    const int n = output.size();
+    for (int i = 0; i < n; ++i) {
+        if (testFlags(FlagStopRequested)) return;
+        const QChar c = output.at(i);
+        if (c != QChar(0x1b)) {
+            piece += c;
+            continue;
+        }
+        writeConsole(piece);
+        piece.clear();
+        QCoreApplication::processEvents();
+        if (i + 1 >= n) break;
+        if (output.at(i + 1) != '[') {
+            ++i;
+            continue;
+        }
+        int end = i + 2;
+        while (end < n && !output.at(end).isLetter()) ++end;
+        const QString sequence = output.mid(i + 2, end - (i + 2) + 1);
+        if (m_console) m_console->handleEscapeSequence(sequence);
+        i = end;
+    }
+    writeConsole(piece);
+}
+
+void CommandAction::OrvikInputCharProc(int* ret) {
+    if (!m_typeAheadKeys.isEmpty()) {
+        *ret = m_typeAheadKeys.at(0).unicode();
+        m_typeAheadKeys.remove(0, 1);
+    } else {
+        *ret = 0;
+    }
+}
+
+void CommandAction::OrvikInputCheckProc(int* ret) {
+    *ret = m_typeAheadKeys.isEmpty() ? 0 : 1;
+}
+
+void CommandAction::OrvikGetCurposProc(int* ret) {
+    flushExecOutputBuffer(true);
+    const int line = m_console ? m_console->outputLine() : 0;
+    const int index = m_console ? m_console->outputIndex() : 0;
+    *ret = (line + 1) * 65536 + (index + 1);
+}
+
+bool CommandAction::beginWait(int mode) {
+    raiseConsole();
+    flushExecOutputBuffer(true);
+    if (m_console) {
+        m_console->setCursorPosition(m_console->outputLine(), m_console->outputIndex());
+        m_console->setInputStart();
+    }
+    m_inputReply.clear();
+    if (m_console) m_console->showInputCaret();
+    if (mode == ModeWaitKey) {
+        if (!m_typeAheadKeys.isEmpty()) {
+            m_inputReply = m_typeAheadKeys.left(1);
+            m_typeAheadKeys.remove(0, 1);
+        }
+    } else if (!m_typeAheadKeys.isEmpty()) {
+        const int lf = m_typeAheadKeys.indexOf(QChar(10));
+        if (lf < 0) {
+            if (m_console) {
+                m_console->insertAt(m_typeAheadKeys, m_console->inputStartLine(),
+                                    m_console->inputStartIndex());
+                m_console->QsciScintilla::setCursorPosition(
+                    m_console->inputStartLine(),
+                    m_console->inputStartIndex() + engineEncode(m_typeAheadKeys).size());
+            }
+            m_typeAheadKeys.clear();
+        } else {
+            const QString line = m_typeAheadKeys.left(lf + 1);
+            m_typeAheadKeys.remove(0, lf + 1);
+            if (m_console) {
+                // The caret and the output position go behind the answered
+                // line, so that later output follows it.
+                const int start = m_console->positionFromLineIndex(m_console->inputStartLine(),
+                                                                   m_console->inputStartIndex());
+                m_console->insertAt(line, m_console->inputStartLine(),
+                                    m_console->inputStartIndex());
+                int l = 0, i = 0;
+                m_console->lineIndexFromPosition(start + engineEncode(line).size(), &l, &i);
+                m_console->setCursorPosition(l, i);
+            }
+            m_inputReply = line;
+        }
+    }
+    m_stateBeforeWait = m_state;
+    setState(mode);
+    return waitForReply();
+}
+
+// Waits in a local event loop that the reply, a stop request and the
+// engine thread's interruption end; false when interrupted.
+bool CommandAction::waitForReply() {
+    if (m_inputReply.isEmpty() && !testFlags(FlagStopRequested) &&
+        !m_engineThread->isInterruptionRequested()) {
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+            if (m_engineThread->isInterruptionRequested()) loop.quit();
+        });
+        poll.start(50);
+        m_waitLoop = &loop;
+        while (m_inputReply.isEmpty() && !testFlags(FlagStopRequested) &&
+               !m_engineThread->isInterruptionRequested())
+            loop.exec();
+        m_waitLoop = nullptr;
+    }
+    return !m_engineThread->isInterruptionRequested();
+}
+
+void CommandAction::endWait() {
+    setState(m_stateBeforeWait);
+    if (m_console) m_console->hideInputCaret();
+}
+
+void CommandAction::OrvikInputCharWaitProc(InputAnswerPtr answer) {
+    if (!beginWait(ModeWaitKey)) return;
+    int key = 0;
+    if (!testFlags(FlagStopRequested) && !m_inputReply.isEmpty())
+        key = m_inputReply.at(0).unicode();
+    endWait();
+    answer->answer(key);
+}
+
+void CommandAction::OrvikInputStringProc(InputAnswerPtr answer) {
+    if (!beginWait(ModeWaitLine)) return;
+    QByteArray bytes;
+    if (!testFlags(FlagStopRequested)) {
+        QString reply = m_inputReply;
+        if (reply.endsWith(QChar(10))) reply.chop(1);
+        bytes = engineEncode(reply);
+        // The engine's buffer keeps one byte for its terminating zero; the
+        // line is cut at a character boundary.
+        const int room = std::max(0, answer->capacity() - 1);
+        if (bytes.size() > room) {
+            int cut = room;
+            while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+            bytes.truncate(cut);
+        }
+    }
+    endWait();
+    answer->answer(bytes.size(), bytes);
+}
+
+QString CommandAction::findSourceFile(const QString& name) {
+    const QByteArray bytes = name.toLocal8Bit();
+    if (bytes.size() >= kNameBuffer) return QString();
+    char buffer[kNameBuffer] = {};
+    std::memcpy(buffer, bytes.constData(), bytes.size());
+    if (bytes.contains('/') || bytes.contains('\\')) {
+        if (normalize_path(buffer) != 0) return QString();
+    } else if (m_state == ModeIdle && m_ideSession) {
+        ide_session_find_source_file(m_ideSession, buffer);
+    } else {
+        // A running program may rebuild the workspace's paths: the copy
+        // taken at the last idle moment is searched instead.
+        find_file_on_path(m_idleSourcePath.constData(), buffer);
+    }
+    const QString found = engineDecode(buffer);
+    if (found.isEmpty() || !QFileInfo::exists(found)) return QString();
+    return nativeFilePath(found);
+}
+
+bool CommandAction::isCompiledFile(QString name) {
+    if (name.endsWith(';')) name.chop(1);
+    return name.size() >= 5 && name.endsWith(QLatin1String("ocg"), Qt::CaseInsensitive);
+}
+
+ProgramHandle_struct* CommandAction::compileRunFile(QString name) {
+    name = name.trimmed();
+    if (name.endsWith(';')) name.remove(';');
+    if (isCompiledFile(name))
+        return ORVIK_LoadCompiledFile(mainWorkspace(), name.toLocal8Bit().constData());
+    return ORVIK_CompileFile(mainWorkspace(), name.toLocal8Bit().constData(), 0, 0);
+}
+
+QString CommandAction::makeTempFileName(const QString& prefix, const QString& suffix) {
+    if (m_tempDir.isEmpty()) {
+        char buffer[IDE_PATH_SIZE] = {};
+        if (m_ideSession && ide_session_get_tmp_path(m_ideSession, buffer) == 0)
+            m_tempDir = engineDecode(buffer);
+        if (m_tempDir.isEmpty()) m_tempDir = QDir::tempPath();
+        if (!m_tempDir.endsWith('/') && !m_tempDir.endsWith('\\')) m_tempDir += QDir::separator();
+    }
+    // Created at once, only for this user, so that no one can plant a link
+    // under the name before it is used.
+    const QByteArray suffixBytes = suffix.toLocal8Bit();
+    QByteArray pattern = (m_tempDir + prefix).toLocal8Bit() + "XXXXXX" + suffixBytes;
+    const int fd = mkstemps(pattern.data(), suffixBytes.size());
+    if (fd < 0) return QString();
+    close(fd);
+    return QString::fromLocal8Bit(pattern);
+}
+
+void CommandAction::playSound(int kind) {
+    QSound::play(kind >= 0 && kind <= 2 ? QStringLiteral(":/complete.wav") : QStringLiteral(":/"));
+}
+
+void CommandAction::raiseConsole() {
+    if (!m_console) return;
+    m_console->raise();
+    m_console->setFocus(Qt::OtherFocusReason);
+}
+
+void CommandAction::startOutputTimer(int milliseconds) {
+    m_outputTimer->start(milliseconds);
+}

@@ -1,0 +1,155 @@
+// The IDE's engine bridge: the one object that owns the engine. It starts
+// the engine, owns the thread it runs on, runs or queues the commands of the
+// IDE, answers the engine's input requests from what the user types, and
+// keeps the execution state and the run flags of the last command.
+#pragma once
+
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include "engine/executecallbackinterface.h"
+
+class QEventLoop;
+class QThread;
+class QTimer;
+class ExecuteThread;
+class OVProgramOutput;
+struct IdeSession_struct;
+struct IdeEngineOptions;
+struct ProgramHandle_struct;
+struct formatted_error;
+
+class CommandAction : public QObject, public ExecuteCallbackInterface {
+    Q_OBJECT
+    Q_INTERFACES(ExecuteCallbackInterface)
+
+  public:
+    enum OrvikMode { ModeIdle = 1, ModeRunning = 2, ModeWaitKey = 4, ModeWaitLine = 8 };
+    Q_ENUM(OrvikMode)
+
+    enum EngineCommandFlags {
+        FlagMessagePosted = 1,
+        FlagErrorPosted = 2,
+        FlagProgramStarted = 4,
+        FlagProgramSucceeded = 8,
+        FlagStopRequested = 16,
+        FlagStartupFile = 32,
+        FlagBatchMode = 0x2000,
+    };
+
+    static CommandAction* instance();
+
+    // Starts the engine with its main workspace "one"; start-up failures show
+    // a box and end the process with status 1.
+    int initialize();
+    // The same with the session's engine options given (the main window
+    // takes them from the preferences).
+    int initialize(const IdeEngineOptions& options);
+
+    OrvikMode state() const { return m_state; }
+    void setState(int mode);
+
+    void executeCommand(QString command, bool skipPrefixCommands, bool fromConsole);
+    bool runQueuedCommand();
+    QStringList commandQueue() const { return m_commandQueue; }
+
+    void setFlags(int mask);
+    void clearFlags(int mask);
+    bool testFlags(int mask);
+    void clearRunFlags();
+
+    QString findSourceFile(const QString& name);
+    ProgramHandle_struct* compileRunFile(QString name);
+    static bool isCompiledFile(QString name);
+
+    // Quits and joins the engine thread, then frees the main workspace and
+    // shuts the engine down; once, when the application is about to quit.
+    void shutdown();
+    int shutdownEngine();
+
+    IdeSession_struct* ideSession() const { return m_ideSession; }
+    ExecuteThread* executeThread() const { return m_executeThread; }
+    QThread* engineThread() const { return m_engineThread; }
+
+    void setConsole(OVProgramOutput* console) { m_console = console; }
+    OVProgramOutput* console() const { return m_console; }
+
+    // What the user typed while a program ran (16-bit key codes, a line
+    // ending at code 10), and the reply to the request that waits now.
+    void typeAhead(const QString& keys);
+    QString typeAheadKeys() const { return m_typeAheadKeys; }
+    void setInputReply(const QString& reply);
+    QString inputReply() const { return m_inputReply; }
+    QStringList history() const { return m_history; }
+
+    QString errorText() const { return m_errorText; }
+    QString translationTempFile() const { return m_translationTempFile; }
+
+    bool startingUp = true;
+    bool settingsReset = false;
+
+    // The helpers beside the bridge.
+    QString makeTempFileName(const QString& prefix, const QString& suffix);
+    void playSound(int kind);
+    void raiseConsole();
+    void startOutputTimer(int milliseconds);
+
+  signals:
+    void updateAllErrors(formatted_error* record);
+    void clearAllErrors();
+    void executeOrvikCmd(QString command);
+    void foundExistingRunFile(QString path);
+    void workingDirChanged(QString directory);
+    void modeChanged(CommandAction::OrvikMode mode);
+    // The status-bar text of the state or of the command's end.
+    void statusMessage(QString text, int timeout);
+
+  public slots:
+    void executeDone(bool notification = true);
+    void OrvikErrorOutputProc(char* text) override;
+    void OrvikFmtErrorOutputProc(formatted_error* record) override;
+    void OrvikInputCharProc(int* ret) override;
+    void OrvikInputCharWaitProc(InputAnswerPtr answer) override;
+    void OrvikInputStringProc(InputAnswerPtr answer) override;
+    void OrvikGetCurposProc(int* ret) override;
+    void OrvikProgramOutput(QString output) override;
+    void OrvikInputCheckProc(int* ret) override;
+    void showErrorBox(QString title, QString msg) override;
+    void flushExecOutputBuffer(bool forceUpdate = false);
+
+  private:
+    CommandAction();
+    ~CommandAction() override;
+
+    [[noreturn]] void failStart(const QString& text, bool critical);
+    void writeConsole(const QString& text);
+    bool beginWait(int mode);
+    bool waitForReply();
+    void endWait();
+    void rememberSourcePath();
+
+    QThread* m_engineThread = nullptr;
+    IdeSession_struct* m_ideSession = nullptr;
+    OrvikMode m_state = ModeIdle;
+    ExecuteThread* m_executeThread = nullptr;
+    QTimer* m_outputTimer = nullptr;
+    QString m_translationTempFile;
+    QStringList m_commandQueue;
+    QPointer<OVProgramOutput> m_console;
+    bool m_flushing = false;
+    QString m_errorText;
+    QMutex m_flagsMutex;
+    int m_runFlags = 0;
+
+    QString m_typeAheadKeys;
+    QString m_inputReply;
+    QStringList m_history;
+    QEventLoop* m_waitLoop = nullptr;
+    OrvikMode m_stateBeforeWait = ModeIdle;
+    QByteArray m_idleSourcePath;
+    bool m_shutDown = false;
+    QString m_tempDir;
+};

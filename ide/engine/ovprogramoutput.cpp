@@ -1,0 +1,351 @@
+#include "engine/ovprogramoutput.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+// The prompt arrow drawn in margin 1.
+QPixmap promptPixmap() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x20, 0x60, 0xc0));
+    const QPointF arrow[] = {{3, 2}, {13, 8}, {3, 14}};
+    painter.drawPolygon(arrow, 3);
+    return pixmap;
+}
+
+// Sequence parameters: integers, anything else counting as 0.
+int intOf(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// Screen addresses far beyond any real console are cut to this many lines
+// or columns, so that one sequence cannot append millions of lines.
+constexpr int kMaxColumns = 4096;
+
+} // namespace
+
+OVProgramOutput::OVProgramOutput(QWidget* parent) : QsciScintilla(parent) {
+    setUtf8(true);
+    // A character console: one fixed-pitch font, so that columns line up.
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setFont(font);
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, font.family().toUtf8().constData());
+    SendScintilla(SCI_STYLESETSIZE, STYLE_DEFAULT, font.pointSize() > 0 ? font.pointSize() : 10);
+    SendScintilla(SCI_STYLECLEARALL);
+    setEolMode(EolUnix);
+    setFolding(NoFoldStyle, 2);
+    setAcceptDrops(false);
+    setMarginType(PromptMargin, SymbolMargin);
+    setMarginWidth(PromptMargin, 16 + 10);
+    setMarginWidth(0, 0);
+    setMarginMarkerMask(PromptMargin, 1 << PromptMarker);
+    markerDefine(promptPixmap(), PromptMarker);
+}
+
+bool OVProgramOutput::undoCollection() const {
+    return SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+}
+
+int OVProgramOutput::visibleLength(int line) const {
+    const QString t = text(line);
+    int n = t.toUtf8().size();
+    if (t.endsWith('\n')) --n;
+    return n;
+}
+
+void OVProgramOutput::appendLines(int count) {
+    if (count > 0) append(QString(count, '\n'));
+}
+
+void OVProgramOutput::padLine(int line, int length) {
+    const int have = visibleLength(line);
+    if (have < length) insertAt(QString(length - have, ' '), line, have);
+}
+
+void OVProgramOutput::setCursorPosition(int line, int index) {
+    QsciScintilla::setCursorPosition(line, index);
+    getCursorPosition(&m_outputLine, &m_outputIndex);
+}
+
+void OVProgramOutput::gotoEnd() {
+    const int last = std::max(0, lines() - 1);
+    setCursorPosition(last, visibleLength(last));
+}
+
+void OVProgramOutput::setEndStyled() {
+    const int end = length();
+    if (end > 0) {
+        SendScintilla(SCI_STARTSTYLING, end - 1);
+        SendScintilla(SCI_SETSTYLING, 1, 0L);
+    }
+    if (undoCollection()) SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+void OVProgramOutput::resetUndoHistory(bool collect) {
+    SendScintilla(SCI_SETUNDOCOLLECTION, collect);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+void OVProgramOutput::writeText(const QString& output) {
+    if (output.isEmpty()) return;
+    const int lastLine = std::max(0, lines() - 1);
+    int line = m_outputLine, index = m_outputIndex;
+    if (line > lastLine || (line == lastLine && index > visibleLength(lastLine))) {
+        line = lastLine;
+        index = visibleLength(lastLine);
+    }
+    setCursorPosition(line, index);
+    const bool atEnd = line == lastLine && index >= visibleLength(lastLine);
+    if (!m_overwriteMode || atEnd) {
+        insertAt(output, line, index);
+        const int pos = positionFromLineIndex(line, index) + output.toUtf8().size();
+        int l = 0, i = 0;
+        lineIndexFromPosition(pos, &l, &i);
+        setCursorPosition(l, i);
+        return;
+    }
+    const int breaks = output.count('\n');
+    const int endLine = line + breaks;
+    const QString tail = output.mid(output.lastIndexOf('\n') + 1);
+    const int tailBytes = tail.toUtf8().size();
+    int endColumn = 0;
+    if (breaks == 0) {
+        endColumn = index + tailBytes;
+        padLine(endLine, endColumn);
+    } else {
+        endColumn = tailBytes;
+        if (lines() < endLine + 1)
+            append(QString(endLine + 1 - lines(), '\n') + QString(tailBytes, ' '));
+        else
+            padLine(endLine, tailBytes);
+    }
+    setSelection(line, index, endLine, endColumn);
+    replaceSelectedText(output);
+    setCursorPosition(endLine, endColumn);
+}
+
+void OVProgramOutput::locate(int row, int column) {
+    const int first = firstVisibleLine();
+    int target = std::max(first, first + row - 1);
+    // A row or column far past the screen is cut to the buffer's size.
+    target = std::min(target, first + std::max(1, m_bufferSize) - 1);
+    column = std::min(column, kMaxColumns);
+    if (target > lines() - 1) appendLines(target - (lines() - 1));
+    if (column - 1 > visibleLength(target)) padLine(target, column - 1);
+    setCursorPosition(target, std::max(0, column - 1));
+}
+
+void OVProgramOutput::scrollRegion(const QStringList& p) {
+    if (p.size() < 6) return;
+    const int top = intOf(p[0]), left = intOf(p[1]), bottom = intOf(p[2]), right = intOf(p[3]);
+    const int n = intOf(p[4]);
+    const int h = bottom - top + 1, w = right - left + 1;
+    if (h < 1 || w < 1 || w > kMaxColumns || h > m_bufferSize) return;
+    const int m = n == 0 ? h : std::min(h, std::abs(n));
+    const int k = h - m;
+    const int first = firstVisibleLine();
+    auto rowText = [&](int row) {
+        const int line = first + row - 1;
+        locate(row, right + 1);
+        setSelection(line, std::max(0, left - 1), line, right);
+        const QString taken = selectedText();
+        replaceSelectedText(QString(w, ' '));
+        return taken;
+    };
+    for (int i = 0; i < k; ++i) {
+        const int src = n > 0 ? top + m + i : bottom - m - i;
+        const int dst = n > 0 ? top + i : bottom - i;
+        const QString taken = rowText(src);
+        locate(dst, left);
+        const bool was = m_overwriteMode;
+        m_overwriteMode = true;
+        writeText(taken);
+        m_overwriteMode = was;
+        setEndStyled();
+    }
+    for (int j = 0; j < m; ++j) {
+        const int row = n >= 0 ? bottom - j : top + j;
+        locate(row, left);
+        const bool was = m_overwriteMode;
+        m_overwriteMode = true;
+        writeText(QString(w, ' '));
+        m_overwriteMode = was;
+        setEndStyled();
+    }
+}
+
+void OVProgramOutput::handleEscapeSequence(const QString& sequence) {
+    if (restyleAfterSequence(sequence)) setEndStyled();
+}
+
+// Applies one sequence; false when it was ignored for its parameters.
+bool OVProgramOutput::restyleAfterSequence(const QString& sequence) {
+    if (sequence.isEmpty()) return false;
+    const QChar letter = sequence.back().toUpper();
+    QStringList params = sequence.left(sequence.size() - 1).split(';', Qt::SkipEmptyParts);
+    const int first = firstVisibleLine();
+    switch (letter.unicode()) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D': {
+        if (params.isEmpty()) return false;
+        const int n = std::min(intOf(params[0]), m_bufferSize);
+        int line = m_outputLine, index = m_outputIndex;
+        if (letter == 'A') line = std::max(first, line - n);
+        if (letter == 'B') {
+            line += std::max(0, n);
+            if (line > lines() - 1) appendLines(line - (lines() - 1));
+            padLine(line, index);
+        }
+        if (letter == 'C') {
+            index = std::min(index + std::max(0, n), kMaxColumns);
+            padLine(line, index);
+        }
+        if (letter == 'D') index = std::max(0, index - n);
+        setCursorPosition(line, index);
+        return true;
+    }
+    case 'H':
+    case 'F': {
+        if (params.size() < 2) return false;
+        bool okRow = false, okCol = false;
+        const int row = params[0].trimmed().toInt(&okRow);
+        const int col = params[1].trimmed().toInt(&okCol);
+        if (!okRow || !okCol) return false;
+        locate(row, col);
+        return true;
+    }
+    case 'I':
+        m_overwriteMode = false;
+        return true;
+    case 'O':
+        m_overwriteMode = true;
+        return true;
+    case 'J':
+        clear();
+        return true;
+    case 'S':
+        m_savedLine = m_outputLine;
+        m_savedIndex = m_outputIndex;
+        return true;
+    case 'U':
+        setCursorPosition(m_savedLine, m_savedIndex);
+        return true;
+    case 'Z': {
+        int line = 0, index = 0;
+        getCursorPosition(&line, &index);
+        scrollRegion(params);
+        setCursorPosition(line, index);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void OVProgramOutput::addPromptMarker(int line) {
+    if (line < 0) {
+        gotoEnd();
+        if (visibleLength(lines() - 1) > 0) {
+            append(QStringLiteral("\n"));
+            gotoEnd();
+        }
+        setInputStart();
+        line = m_inputLine;
+        m_promptLines.insert(line);
+    }
+    if (!(markersAtLine(line) & (1u << PromptMarker))) markerAdd(line, PromptMarker);
+}
+
+void OVProgramOutput::redrawMarkers() {
+    markerDeleteAll();
+    for (int line : m_promptLines) addPromptMarker(line);
+}
+
+void OVProgramOutput::clear() {
+    m_promptLines.clear();
+    QsciScintilla::clear();
+    m_outputLine = m_outputIndex = 0;
+}
+
+void OVProgramOutput::reset() {
+    clear();
+    addPromptMarker(-1);
+}
+
+void OVProgramOutput::echoCommand(const QString& command) {
+    gotoEnd();
+    append(command + QLatin1Char('\n'));
+    gotoEnd();
+    redrawMarkers();
+}
+
+QString OVProgramOutput::inputText(bool toCaret) {
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    int endLine = line, endIndex = index;
+    if (!toCaret) {
+        endLine = std::max(0, lines() - 1);
+        endIndex = visibleLength(endLine);
+    }
+    setSelection(m_inputLine, 0, endLine, endIndex);
+    const QString out = selectedText();
+    QsciScintilla::setCursorPosition(line, index);
+    return out;
+}
+
+void OVProgramOutput::setInputStart() {
+    getCursorPosition(&m_inputLine, &m_inputIndex);
+    setEndStyled();
+}
+
+void OVProgramOutput::showInputCaret() {
+    setCaretForegroundColor(Qt::red);
+    setCaretWidth(3);
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void OVProgramOutput::hideInputCaret() {
+    setCaretForegroundColor(palette().color(QPalette::Text));
+    setCaretWidth(1);
+}
+
+void OVProgramOutput::trimToBufferSize(bool finished) {
+    const int total = lines();
+    const int keep = m_bufferSize;
+    if (keep < 1 || total <= (finished ? 2 : 3) * keep) return;
+    const int drop = total - keep;
+    setSelection(0, 0, drop, 0);
+    const bool undo = undoCollection();
+    SendScintilla(SCI_SETUNDOCOLLECTION, false);
+    removeSelectedText();
+    SendScintilla(SCI_SETUNDOCOLLECTION, undo);
+    QSet<int> moved;
+    for (int p : m_promptLines)
+        if (p - drop >= 0) moved.insert(p - drop);
+    m_promptLines = moved;
+    gotoEnd();
+    setEndStyled();
+}
+
+void OVProgramOutput::clearInputLine() {
+    const int last = std::max(0, lines() - 1);
+    setSelection(m_inputLine, 0, last, visibleLength(last));
+    removeSelectedText();
+    if (length() == 0) redrawMarkers();
+    SendScintilla(SCI_CALLTIPCANCEL);
+    getCursorPosition(&m_outputLine, &m_outputIndex);
+}

@@ -1,0 +1,141 @@
+// The command page as a person sees it, on a real X server: a command typed
+// with real keys runs on the engine and prints; then a program prints a
+// table, draws with cursor addressing and waits for a line, which is typed.
+// The picture shows the prompt arrows in the console's margin and the red
+// input caret at the start of the input.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <sys/stat.h>
+
+#include "engine/commandaction.h"
+#include "engine/commandpage.h"
+#include "engine/ovprogramoutput.h"
+#include "screentest.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+// The scratch home and configuration of the engine.
+void prepareEngine() {
+    const QString work = qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
+    QDir().mkpath(work + "/home");
+    QDir().mkpath(work + "/cfg");
+    writeFile(work + "/home/liborvik.so", "not a library\n");
+    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
+    writeFile(work + "/cfg/orvik.cfg",
+              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
+                             "orvik_lib = off\n")
+                  .arg(work)
+                  .toUtf8());
+    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
+    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
+    qputenv("TMPDIR", QFile::encodeName(work));
+}
+
+// The top left of a console position in the window's coordinates.
+QPoint pointOf(CommandPage& page, OVProgramOutput* console, int line, int index) {
+    const long pos = console->positionFromLineIndex(line, index);
+    const int x = int(console->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos));
+    const int y = int(console->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos));
+    return console->viewport()->mapTo(&page, QPoint(x, y));
+}
+
+bool waitForState(int mode) {
+    return QTest::qWaitFor([mode] { return CommandAction::instance()->state() == mode; }, 20000);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    prepareEngine();
+    CommandAction* bridge = CommandAction::instance();
+    {
+        CommandPage page;
+        OVProgramOutput* console = page.console();
+        bridge->setConsole(console);
+        bridge->initialize();
+        console->addPromptMarker(-1);
+        // A caret that does not blink, so that the picture always has it.
+        console->SendScintilla(QsciScintilla::SCI_SETCARETPERIOD, 0UL);
+        page.resize(900, 560);
+        if (!screentest::showAndWait(&page)) return screentest::finish();
+        console->setFocus();
+
+        screentest::keys(&page, "x space equal space 6 space asterisk space 7 semicolon Return");
+        screentest::expect(
+            QTest::qWaitFor([bridge] { return !bridge->history().isEmpty(); }, 20000),
+            "the typed command did not start");
+        screentest::expect(waitForState(CommandAction::ModeIdle), "the typed command did not end");
+        screentest::keys(&page, "p r i n t space f t o s parenleft x comma space quotedbl percent "
+                                "asterisk period asterisk l f quotedbl comma space 1 comma space 0 "
+                                "parenright semicolon Return");
+        screentest::expect(
+            QTest::qWaitFor(
+                [console] { return console->text().contains(QStringLiteral("\n42\n")); }, 20000),
+            "the typed print did not show 42: " + console->text());
+        screentest::expect(waitForState(CommandAction::ModeIdle), "the print did not end");
+
+        bridge->executeCommand(
+            QStringLiteral("print \"  n   square\"; for i(1, 4, 1); print ftos(i, \"%*.*lf\", 3, "
+                           "0) $+ ftos(i * i, \"%*.*lf\", 9, 0); endfor; print chrs(27) $+ "
+                           "\"[S\" $+ chrs(27) $+ \"[3;30H\" $+ \"<-- drawn at row 3\" $+ "
+                           "chrs(27) $+ \"[U\";; print \"name? \";; s = cons; print \"hello, \" "
+                           "$+ s;"),
+            false, false);
+        // The wait for the line runs its own event loop: what is done while
+        // it waits is done from a timer inside that loop.
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (bridge->state() != CommandAction::ModeWaitLine) return;
+            poll.stop();
+            QTest::qWait(200);
+            const int inputLine = console->inputStartLine();
+            const int inputIndex = console->inputStartIndex();
+            const QImage image = screentest::shot(&page, "command_page_waiting");
+
+            // The red caret, 3 pixels wide, at the start of the input.
+            const int lineHeight = console->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL);
+            const QPoint caret = pointOf(page, console, inputLine, inputIndex);
+            screentest::expectRegion(image, QRect(caret.x(), caret.y() + 2, 3, lineHeight - 4),
+                                     QColor(Qt::red), 40, 0.8);
+            // The prompt arrows in margin 1 on the prompt lines.
+            for (int line : console->promptLines()) {
+                if (line >= console->lines()) continue;
+                const QPoint start = pointOf(page, console, line, 0);
+                const QPoint margin = console->mapTo(&page, QPoint(0, 0));
+                screentest::expectRegion(image, QRect(margin.x() + 3, start.y() + 2, 10, 8),
+                                         QColor(0x20, 0x60, 0xc0), 60, 0.2);
+            }
+            screentest::expect(console->text().contains(QStringLiteral("  1        1\n")) &&
+                                   console->text().contains(QStringLiteral("  4       16\n")),
+                               "the table is not in the console: " + console->text());
+            screentest::expect(console->text(2).contains(QStringLiteral("<-- drawn at row 3")),
+                               "the drawn text is not on row 3: " + console->text(2));
+
+            screentest::keys(&page, "w o r l d Return");
+            answered = true;
+        });
+        poll.start(20);
+        screentest::expect(QTest::qWaitFor([&] { return answered; }, 30000),
+                           "the program did not wait for a line");
+        screentest::expect(waitForState(CommandAction::ModeIdle), "the line answer did not end");
+        screentest::expect(console->text().contains(QStringLiteral("name? world\nhello, world\n")),
+                           "the answer is not in the console: " + console->text());
+        screentest::expectText(&page, page.positionLabel()->text());
+        screentest::shot(&page, "command_page_answered");
+        bridge->setConsole(nullptr);
+    }
+    bridge->shutdown();
+    return screentest::finish();
+}
