@@ -137,9 +137,6 @@ size_t locked_strlen(const char* s, pthread_mutex_t* mutex);
 extern "C" {
 void engine_set_error(int n);
 [[noreturn]] void engine_exit(int status);
-// normalize_path: the path (a buffer of KPATH_BUFFER bytes) made absolute
-// and normalised in place; 1 for an invalid path, else 0.
-int engine_normalize_path(char* path);
 // 1 when the top 16 bits of x without the sign exceed 0x7FF0 (every missing
 // value and the NaNs whose top four mantissa bits are not all zero).
 int is_nan_value(double x);
