@@ -2,6 +2,7 @@
 #include "enorvik.h"
 
 #include "engine/bridgeutils.h"
+#include "preferences/preferencesdata.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -15,11 +16,11 @@
 #include <cstdlib>
 
 QString engineDecode(const char* text) {
-    return text ? QString::fromUtf8(text) : QString();
+    return text ? PreferencesData::instance().decode(text) : QString();
 }
 
 QByteArray engineEncode(const QString& text) {
-    return text.toUtf8();
+    return PreferencesData::instance().encode(text);
 }
 
 QString randomAlphaNumString(int n) {

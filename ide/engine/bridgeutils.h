@@ -8,8 +8,8 @@
 
 class QWidget;
 
-// Engine text and the IDE's strings. The preferences store does not carry a
-// text encoding yet, so engine text is UTF-8 (the engine's own default).
+// Engine text and the IDE's strings, in the IDE's default text encoding
+// (the preferences store's codec).
 QString engineDecode(const char* text);
 QByteArray engineEncode(const QString& text);
 
