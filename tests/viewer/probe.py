@@ -3,6 +3,7 @@
 
 probe.py size IMAGE              prints "WIDTH HEIGHT"
 probe.py top IMAGE X             prints the first row whose pixel in column X is white
+probe.py bottom IMAGE X          prints the last such row
 probe.py at IMAGE L T W H P...   checks points P = X:Y:#rrggbb:TOL given in picture
                                  units (4096 by 3120, y downwards) of the picture
                                  shown in the rectangle L, T, W, H of the image
@@ -18,9 +19,10 @@ def main():
     if what == "size":
         print(*im.size)
         return 0
-    if what == "top":
+    if what in ("top", "bottom"):
         x = int(sys.argv[3])
-        for y in range(im.size[1]):
+        rows = range(im.size[1]) if what == "top" else range(im.size[1] - 1, -1, -1)
+        for y in rows:
             if all(c >= 250 for c in im.getpixel((x, y))):
                 print(y)
                 return 0
