@@ -72,3 +72,23 @@ window=$(screen_wait_window "ORVIK Viewer")
 screen_key "$window" ctrl+q
 screen_wait_exit "$bad" 10
 [[ $SCREEN_STATUS == 0 ]] || screen_fail "wqmview ended with status $SCREEN_STATUS after Ctrl+Q"
+
+# -? shows the usage box and ends without a window once it is closed.
+screen_start usage "$viewer" cross.wqm "-?"
+usage=$SCREEN_PID
+box=$(screen_wait_window "WQMVIEW Usage")
+screen_shot "$box" viewer_usage
+screen_key "$box" Return
+screen_wait_exit "$usage" 10
+[[ $SCREEN_STATUS == 0 ]] || screen_fail "wqmview -? ended with status $SCREEN_STATUS"
+! screen_find_window "^ORVIK Viewer" || screen_fail "wqmview -? opened its window"
+
+# A JPEG that cannot be written: the "Save failed" box; with -q the viewer
+# still ends once it is closed.
+screen_start unwritable "$viewer" cross.wqm -c=1 "-cf=$work/pics/no/such/folder/out" -q
+unwritable=$SCREEN_PID
+box=$(screen_wait_window "Save failed")
+screen_shot "$box" viewer_save_failed
+screen_key "$box" Return
+screen_wait_exit "$unwritable" 10
+[[ $SCREEN_STATUS == 0 ]] || screen_fail "the failed export ended with status $SCREEN_STATUS"
