@@ -300,13 +300,17 @@ void AppWindow::deleteSocket() {
 }
 
 // Messages are taken only once all their bytes are there, and every whole
-// message that has arrived is handled, also several in one piece.
+// message that has arrived is handled, also several in one piece. A
+// message's commands process events, which may bring more data: that is kept
+// for the loop of the outer call, so messages are handled in order.
 void AppWindow::readData() {
     if (!socket) return;
     received.append(socket->readAll());
-    while (received.size() >= 2) {
+    if (reading) return;
+    reading = true;
+    while (socket && received.size() >= 2) {
         const int length = (uint8_t(received[0]) << 8) | uint8_t(received[1]);
-        if (received.size() < 2 + length) return;
+        if (received.size() < 2 + length) break;
         const QByteArray body = received.mid(2, length);
         received.remove(0, 2 + length);
         QString text;
@@ -321,8 +325,8 @@ void AppWindow::readData() {
                 text.append(QChar(ushort((uint8_t(body[4 + i]) << 8) | uint8_t(body[5 + i]))));
         }
         handleMessage(text);
-        if (!socket) return;
     }
+    reading = false;
 }
 
 void AppWindow::handleMessage(const QString& text) {

@@ -58,5 +58,6 @@ class AppWindow : public QMainWindow {
     QLocalSocket* socket = nullptr;
     // Bytes received from the IDE and not yet handled as whole messages.
     QByteArray received;
+    bool reading = false;
     QAction* whiteBackground = nullptr;
 };

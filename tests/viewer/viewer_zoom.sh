@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # wqmview's window on a picture named on its command line, a zoom into a
 # rectangle dragged with the mouse, the EPS export of the zoomed view from
-# the File menu, and Refresh back to the whole picture.
+# the File menu, Refresh back to the whole picture, and Save File As.
 source "$ORVIK_SCREEN_LIB"
 here=$(cd "$(dirname "$0")" && pwd)
 probe=$here/probe.py
@@ -57,6 +57,14 @@ screen_key "$window" Escape
 screen_shot "$window" viewer_refreshed
 "$probe" at "$ORVIK_SCREENS_DIR/viewer_refreshed.png" 0 "$top" "$w" "$h" "${lines[@]}" \
     "${blank[@]}" || screen_fail "the picture after Refresh"
+
+# Save File As writes the loaded bytes unchanged, ".wqm" added to the name.
+screen_key "$window" ctrl+s
+dialog=$(screen_wait_window "Save as")
+xdotool type --delay 10 "$work/pics/copy"
+screen_key "$dialog" Return
+screen_poll 10 test -s copy.wqm || screen_fail "no copy.wqm"
+cmp copy.wqm cross_box.wqm || screen_fail "copy.wqm differs from cross_box.wqm"
 
 screen_key "$window" ctrl+q
 screen_wait_exit "$viewer" 10
