@@ -1,0 +1,31 @@
+// wqmview: shows one vector graphics file, zooms, prints and converts it to
+// JPEG or EPS; the IDE starts it and sends it further files over a local
+// socket.
+#include "appwindow.h"
+#include "drawview.h"
+#include "viewerstate.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
+
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (!getcwd(gszCurdir, sizeof gszCurdir)) gszCurdir[0] = '\0';
+    CopyText(gszTmppath, sizeof gszTmppath, GetTmpPath().toLocal8Bit().constData());
+    SetRect(&grWinPos, 200, 200, 840, 687);
+    QApplication app(argc, argv);
+    CopyText(gszExePath, sizeof gszExePath,
+             QCoreApplication::applicationDirPath().toLocal8Bit().constData());
+    CopyText(gszHomedir, sizeof gszHomedir, GetHomeDir().toLocal8Bit().constData());
+    if (ProcessCmdline(argc, argv, 1) == -1) return 0;
+    QPointer<AppWindow> window = new AppWindow;
+    auto* view = new DrawView(window);
+    window->setCentralWidget(view);
+    window->show();
+    view->show();
+    view->PostCmdargDone(0);
+    const int status = app.exec();
+    delete window.data();
+    return status;
+}
