@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Draws the icon images of the graphics library's resource bundles: every
 icon at 16 pixels and at 32 pixels (NAME@2x.png, for high-density screens),
-and the application icon. Run from this folder; it rewrites the PNG files
+the application icon, and the chime played when a command completes. Run from this folder; it rewrites the PNG files
 beside it. Plain Python: each icon is a list of layers (shape, colour), a
 shape being a predicate on a point in unit coordinates (0..1, y down),
 sampled 4 x 4 per pixel."""
 import math
 import os
 import struct
+import wave
 import zlib
 
 SS = 4
@@ -294,8 +295,28 @@ APP = [(box(0.02, 0.02, 0.98, 0.98), BLUE),
               box(0.8, 0.12, 0.88, 0.88), box(0.7, 0.12, 0.88, 0.2), box(0.7, 0.8, 0.88, 0.88)), PAPER),
        (shift(union(box(0.3, 0.55, 0.4, 0.75), box(0.45, 0.35, 0.55, 0.75), box(0.6, 0.45, 0.7, 0.75)), 0.0, 0.0), AMBER)]
 
+
+def chime(path):
+    # Two rising sine tones (E6, then A6) of 0.15 s each with an exponential
+    # fade, 16-bit mono at 22050 Hz.
+    rate = 22050
+    frames = bytearray()
+    for freq in (1318.5, 1760.0):
+        n = int(0.15 * rate)
+        for k in range(n):
+            t = k / rate
+            v = 0.35 * math.sin(2 * math.pi * freq * t) * math.exp(-t / 0.05) * min(1.0, k / 64)
+            frames += struct.pack("<h", int(round(32767 * v)))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
 if __name__ == "__main__":
     for name, layers in ICONS.items():
         render(name + ".png", 16, layers)
         render(name + "@2x.png", 32, layers)
     render("orvik11_appicon.png", 64, APP)
+    chime("complete.wav")

@@ -115,11 +115,22 @@ class IconFactoryTest : public QObject {
 
     void instanceIsShared() { QCOMPARE(&IconFactory::instance(), &IconFactory::instance()); }
 
-    // The "win" bundle carries the application icon.
-    void applicationIconIsCompiledIn() {
+    // The "win" bundle carries the application icon and the chime of a
+    // completed command, a PCM WAVE file (mono, 16 bits) of some length.
+    void winBundleCarriesAppIconAndChime() {
         const QImage app(QStringLiteral(":/images/orvik11_appicon.png"));
         QVERIFY(!app.isNull());
         QCOMPARE(app.width(), app.height());
+
+        QFile sound(QStringLiteral(":/complete.wav"));
+        QVERIFY(sound.open(QIODevice::ReadOnly));
+        const QByteArray wav = sound.readAll();
+        QVERIFY(wav.size() > 1000);
+        QCOMPARE(wav.mid(0, 4), QByteArray("RIFF"));
+        QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(wav.at(20), char(1));  // PCM
+        QCOMPARE(wav.at(22), char(1));  // one channel
+        QCOMPARE(wav.at(34), char(16)); // bits per sample
     }
 };
 
