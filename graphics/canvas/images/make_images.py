@@ -14,25 +14,27 @@ import zlib
 SS = 4
 
 
-def png(path, size, rows):
+def png(path, width, height, rows):
     raw = b"".join(b"\0" + bytes(r) for r in rows)
 
     def chunk(tag, data):
         return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
 
 
-def render(path, size, layers):
+def render(path, size, layers, aspect=1):
     # Layers are painted in order, each over the ones before (source-over).
+    # An image aspect times as wide as high has unit coordinates 0..aspect
+    # across.
     rows = []
     for y in range(size):
         row = []
-        for x in range(size):
+        for x in range(size * aspect):
             r = g = b = a = 0.0
             for shape, colour in layers:
                 hits = 0
@@ -50,7 +52,7 @@ def render(path, size, layers):
                 a = na
             row.extend((int(round(r)), int(round(g)), int(round(b)), int(round(255 * a))))
         rows.append(row)
-    png(path, size, rows)
+    png(path, size * aspect, size, rows)
 
 
 def disc(cx, cy, r):
@@ -227,7 +229,6 @@ ICONS = {
     "advancedsettings": [(shift(gear, -0.12, -0.12), INK), (small_plus, BLUE)],
     "arrow_up": [(up, BLUE)],
     "arrow_down": [(down, BLUE)],
-    "project/linkicon": [(chain, INK)],
     "project/filtericon": [(funnel, INK)],
     "filter": [(funnel, BLUE)],
     "update": [(circ_arrow, BLUE)],
@@ -289,6 +290,13 @@ ICONS = {
     "graph": [(axes, INK), (bars, BLUE)],
 }
 
+# The link mark of synchronised colour buttons, twice as wide as high. The
+# buttons are narrower than the image and cut its left end off, so the chain
+# sits right of the middle, where the button's own centre falls.
+# A heavier stroke than the tool icons' keeps it visible in the grey of a
+# disabled button.
+LINK = [(union(ring(1.225, 0.5, 0.2, 0.1), ring(1.525, 0.5, 0.2, 0.1)), (20, 20, 24))]
+
 # The application icon: a matrix bracket pair around a bar chart.
 APP = [(box(0.02, 0.02, 0.98, 0.98), BLUE),
        (union(box(0.12, 0.12, 0.2, 0.88), box(0.12, 0.12, 0.3, 0.2), box(0.12, 0.8, 0.3, 0.88),
@@ -318,5 +326,7 @@ if __name__ == "__main__":
     for name, layers in ICONS.items():
         render(name + ".png", 16, layers)
         render(name + "@2x.png", 32, layers)
+    render("project/linkicon.png", 16, LINK, 2)
+    render("project/linkicon@2x.png", 32, LINK, 2)
     render("orvik11_appicon.png", 64, APP)
     chime("complete.wav")

@@ -67,9 +67,9 @@ class IconFactoryTest : public QObject {
     Q_OBJECT
 
   private slots:
-    // Every id of the table gives the image of its resource, at 16 pixels
-    // with a 32-pixel variant beside it; the images the bundles lack give
-    // icons without any image.
+    // Every id of the table gives the image of its resource, 16 pixels high
+    // with a variant of twice the size beside it; the images the bundles lack
+    // give icons without any image.
     void everyIdGivesItsResourceImage() {
         const QStringList entries = QString::fromLatin1(kExpected).split(QStringLiteral(", "));
         QCOMPARE(entries.size(), 119);
@@ -86,10 +86,11 @@ class IconFactoryTest : public QObject {
             }
             const QImage file(pathOf(name));
             QVERIFY2(!file.isNull(), qPrintable(entry));
-            QCOMPARE(file.size(), QSize(16, 16));
-            QCOMPARE(QImage(QStringLiteral(":/images/%1@2x.png").arg(name)).size(), QSize(32, 32));
+            QCOMPARE(file.height(), 16);
+            QCOMPARE(QImage(QStringLiteral(":/images/%1@2x.png").arg(name)).size(),
+                     file.size() * 2);
             QVERIFY2(!icon.isNull(), qPrintable(entry));
-            QVERIFY2(iconImage(icon) == argb(file), qPrintable(entry));
+            QVERIFY2(argb(icon.pixmap(file.size()).toImage()) == argb(file), qPrintable(entry));
         }
     }
 
