@@ -13,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
+#include "canvas/iconfactory.h"
 #include "properties/graphicspropertymanager.h"
 
 namespace {
@@ -254,7 +255,7 @@ void GraphicsPropertyManager::refreshColorButton(QPushButton* button) {
         button->setToolTip(name);
     } else {
         button->setIconSize(QSize(32, 16));
-        button->setIcon(QIcon(QStringLiteral(":/properties/linkicon.png")));
+        button->setIcon(IconFactory::icon(66)); // the link icon
         button->setToolTip(QStringLiteral("Sync'd with a different value"));
         button->setStyleSheet(
             QStringLiteral("border: 1px solid #c2c2c2; opacity: 0.2; background-color:") +

@@ -5,19 +5,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
-#include "framework/icons/icon.h"
+#include "canvas/iconfactory.h"
 #include "framework/infobar.h"
 
 namespace Core {
-
-namespace {
-// The project's own close image, tinted dark for the light panels.
-QIcon closeIcon() {
-    return Icon({{QStringLiteral(":/images/find_close.png"), Utils::Theme::PanelTextColorDark}},
-                Icon::Tint)
-        .icon();
-}
-} // namespace
 
 InfoBarDisplay::InfoBarDisplay(QObject* parent)
     : InfoBarDisplay(QColor(QStringLiteral("#004085")), QColor(QStringLiteral("#cce5ff")), parent) {
@@ -142,7 +133,7 @@ void InfoBarDisplay::update() {
         if (info.m_cancelButtonText.isEmpty()) {
             if (infoWidgetCloseButton) {
                 infoWidgetCloseButton->setAutoRaise(true);
-                infoWidgetCloseButton->setIcon(closeIcon());
+                infoWidgetCloseButton->setIcon(IconFactory::icon(57)); // the close icon
                 infoWidgetCloseButton->setToolTip(tr("Close"));
             }
             if (infoWidgetSuppressButton) hbox->addWidget(infoWidgetSuppressButton);
