@@ -435,16 +435,31 @@ class GraphicsContainerTest : public QObject {
         QVERIFY(share(page, page.rect().adjusted(3, 3, -3, -3), orange, 10) > 0.99);
     }
 
+    // The clipboard gets the canvas at the screen's pixel ratio: run once
+    // as it is and once more in a process of its own on a screen scaled by 2.
     void clipboardImage() {
         GraphicsContainer c;
         c.resize(300, 200);
         addRect(c.create2DView()->graphicsScene(), QRectF(0, 0, 0.5, 1), orange, 1);
         c.renderNow();
+        const int r = c.devicePixelRatio();
+        if (qgetenv("QT_SCALE_FACTOR") == "2") QCOMPARE(r, 2);
         c.copyToClipboard();
         const QImage image = QGuiApplication::clipboard()->image();
-        QCOMPARE(image.size(), QSize(300, 200));
-        QCOMPARE(image.pixelColor(50, 100), orange);
-        QCOMPARE(image.pixelColor(250, 100), QColor(Qt::white));
+        QCOMPARE(image.size(), QSize(300 * r, 200 * r));
+        QCOMPARE(image.pixelColor(50 * r, 100 * r), orange);
+        QCOMPARE(image.pixelColor(250 * r, 100 * r), QColor(Qt::white));
+    }
+    void clipboardImageOnAScaledScreen() {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", "2");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"GraphicsContainerTest", "clipboardImage"});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
     }
 
     void refusals_data() {
