@@ -17,6 +17,7 @@
 #include <QtSvg/QSvgRenderer>
 
 #include <cstring>
+#include <thread>
 
 #include "canvas/gfxwindowhrx.h"
 #include "canvas/graphicscontainer.h"
@@ -25,6 +26,7 @@
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovproxywidget.h"
 #include "canvas/scenesettings.h"
+#include "ovgraphics.h"
 #include "qttest.h"
 
 namespace {
@@ -460,6 +462,47 @@ class GraphicsContainerTest : public QObject {
                     {"GraphicsContainerTest", "clipboardImage"});
         QVERIFY(child.waitForFinished(30000));
         QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+
+    // The graph functions refuse calls from a thread other than the one
+    // that made the application object, and change nothing.
+    void graphCallsFromAnotherThread() {
+        QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
+        Record picture(GRAPH_SURFACE_2D);
+        QCOMPARE(GUI_AddGraph(&picture.graph), 0);
+        std::vector<int> results;
+        std::thread other([&] {
+            results = {GUI_AddGraph(&picture.graph),
+                       GUI_AddCurveToLastGraph(&picture.graph),
+                       GUI_AddGraphAnnotation(nullptr),
+                       GUI_SaveLastGraph(qPrintable(dir.filePath("thread.png")), 3, 96, 10, 10),
+                       GUI_ExistingCurveCount(&picture.graph),
+                       GUI_ClearGraphList(),
+                       GUI_CloseAllGraphs()};
+        });
+        other.join();
+        QCOMPARE(results, std::vector<int>(7, GUI_INCOMPATIBLE_GRAPH));
+        QVERIFY(!QFile::exists(dir.filePath("thread.png")));
+        // The container is still there: a count is no "no active graph".
+        QCOMPARE(GUI_ExistingCurveCount(&picture.graph), 0);
+        QCOMPARE(GUI_QuitApplication(), 0);
+    }
+
+    // A save that writes nothing says why on standard error.
+    void graphSaveRefusal() {
+        QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
+        Record picture(GRAPH_SURFACE_2D);
+        QCOMPARE(GUI_AddGraph(&picture.graph), 0);
+        QCOMPARE(GUI_SaveLastGraph(qPrintable(dir.filePath("canvas.xyz")), 3, 96, 10, 10), 1);
+        QCOMPARE(GUI_QuitApplication(), 0);
+    }
+    void graphSaveRefusalText() {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"GraphicsContainerTest", "graphSaveRefusal"});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(child.readAllStandardError().contains("Unable to save file with extension: xyz\n"));
     }
 
     void refusals_data() {
