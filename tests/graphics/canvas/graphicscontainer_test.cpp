@@ -24,6 +24,7 @@
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphrect.h"
+#include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
 #include "canvas/scenesettings.h"
 #include "ovgraphics.h"
@@ -336,6 +337,31 @@ class GraphicsContainerTest : public QObject {
             QVERIFY(share(image, left, Qt::white, 0) > 0.99);
         QCOMPARE(main->sceneBoundingRect(), before);
         QCOMPARE(main->widget()->geometry(), QRect(100, 75, 200, 150));
+    }
+
+    // A text box keeps its own size and lands at its scaled place.
+    void textBoxContent() {
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        auto* text = new OVGraphTextItem;
+        text->setOpacity(100);
+        text->setBGColor(Qt::green);
+        text->setHtml("<span style='font-size:14pt'>Peak</span>");
+        OVProxyWidget* item =
+            scene->addGraphicItem(text, OVProxyWidget::TextItem, QPointF(0.5, 0.5));
+        item->resize(text->sizeHint() + QSize(12, 12));
+        c.renderNow();
+        const QRectF box = item->sceneBoundingRect();
+        QCOMPARE(box.topLeft(), QPointF(200, 150));
+        const QString path = dir.filePath("text.png");
+        QCOMPARE(c.saveToFile(path, 800, 600, GraphicsContainer::Pixels, 96), QString());
+        const QImage image(path);
+        const QRect scaled(400, 300, int(text->width()), int(text->height()));
+        QVERIFY(share(image, scaled, Qt::green) > 0.5);
+        QVERIFY(share(image, scaled, Qt::green) < 0.99); // the text on it
+        QVERIFY(share(image, QRect(QPoint(0, 0), scaled.topLeft() - QPoint(1, 1)), Qt::white, 0) >
+                0.99);
     }
 
     // A transparent canvas exports transparent pixels, not white ones.
