@@ -1,16 +1,76 @@
 #include "canvas/graphicscontainer.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QImage>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtPrintSupport/QPrintPreviewDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtSvg/QSvgGenerator>
+#include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cmath>
 
+#include "canvas/gfx3dwindow.h"
+#include "canvas/gfxwindowhrx.h"
+#include "canvas/graphicsutil.h"
+#include "canvas/ov3dsurface.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
+#include "canvas/ovgraphshape.h"
+#include "canvas/ovgraphtextitem.h"
+#include "canvas/ovproxywidget.h"
+#include "canvas/scenesettings.h"
+#include "graph_records.h"
+
+namespace {
+
+// To the nearest integer, halves away from zero.
+int nearest(double v) {
+    return static_cast<int>(std::lround(v));
+}
+
+// The integer rectangle whose right and bottom edges are the last pixels
+// inside the rectangle.
+QRect innerRect(const QRectF& r) {
+    return QRect(QPoint(nearest(r.x()), nearest(r.y())),
+                 QPoint(nearest(r.x() + r.width()) - 1, nearest(r.y() + r.height()) - 1));
+}
+
+double millimetresPerUnit(int units, int dpi) {
+    switch (units) {
+    case GraphicsContainer::Millimeters:
+        return 1;
+    case GraphicsContainer::Inches:
+        return 25.4;
+    case GraphicsContainer::Pixels:
+        return 25.4 / dpi;
+    default:
+        return 10;
+    }
+}
+
+int screenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(screen->logicalDotsPerInch()) : 96;
+}
+
+// Shows the wait cursor for as long as it lives.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+const char* const documentTitle = "ORVIK Graph";
+
+} // namespace
 
 GraphicsContainer::GraphicsContainer(QWidget* parent) : QMainWindow(parent) {}
 
@@ -18,16 +78,19 @@ OVGraphicsView* GraphicsContainer::view() const {
     return qobject_cast<OVGraphicsView*>(centralWidget());
 }
 
-bool GraphicsContainer::isEmpty() const {
-    return view() == nullptr;
+Gfx3DWindow* GraphicsContainer::surface() const {
+    return qobject_cast<Gfx3DWindow*>(centralWidget());
 }
 
 OVGraphicsView* GraphicsContainer::create2DView() {
     // The scene belongs to its view, so replacing the central widget deletes
     // the old canvas with everything on it.
     auto* scene = new OVGraphicsScene;
+    connect(scene, &OVGraphicsScene::requestCopyToClipboard, this,
+            &GraphicsContainer::copyToClipboard);
     auto* view = new OVGraphicsView(scene, this);
     scene->setParent(view);
+    view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     connect(view, &OVGraphicsView::sceneSizeUpdated, this, &GraphicsContainer::sceneSizeUpdated);
     emit sceneChanged(scene);
     // The old canvas goes now, not at the next turn of the event loop: the
@@ -39,60 +102,325 @@ OVGraphicsView* GraphicsContainer::create2DView() {
     return view;
 }
 
+GfxWindow* GraphicsContainer::createGraph(int graphType) {
+    GfxWindow* window = nullptr;
+    // The chart windows of the other 2-D types are not part of this
+    // library yet: those types give no window.
+    if (graphType == GRAPH_SURFACE)
+        window = new Gfx3DWindow;
+    else if (graphType == GRAPH_SURFACE_2D)
+        window = new GfxWindowHrx;
+    if (window) connect(window, &GfxWindow::updateTitle, this, &GraphicsContainer::titleChanged);
+    return window;
+}
+
 namespace {
 
-// A length in the given units as pixels at dpi; -1 for unknown units.
-double toPixels(double value, int units, double dpi) {
-    switch (units) {
-    case GraphicsContainer::Centimeters:
-        return value / 2.54 * dpi;
-    case GraphicsContainer::Millimeters:
-        return value / 25.4 * dpi;
-    case GraphicsContainer::Inches:
-        return value * dpi;
-    case GraphicsContainer::Pixels:
-        return value;
+// The canvas size a record asks for.
+void applyCanvasSize(OVGraphicsView* view, const qwtGraph* graph) {
+    switch (graph->canvasUnits) {
+    case 0:
+        return;
+    case 1:
+        view->setFixedAspectRatio(false);
+        view->setFixedScene(false);
+        return;
     default:
-        return -1;
+        break;
     }
+    view->setFixedAspectRatio(false);
+    view->setFixedScene(true);
+    if (graph->canvasUnits == 2)
+        view->setUnit(OVUnitGraphicsView::Pixels);
+    else if (graph->canvasUnits == 3)
+        view->setUnit(OVUnitGraphicsView::Millimeters);
+    else if (graph->canvasUnits == 4)
+        view->setUnit(OVUnitGraphicsView::Inches);
+    if (graph->canvasDpi > 0) view->setDpi(graph->canvasDpi);
+    view->setSceneWidth(graph->canvasWidth);
+    view->setSceneHeight(graph->canvasHeight);
 }
 
 } // namespace
 
-QString GraphicsContainer::saveToFile(const QString& fileName, double width, double height,
-                                      int units, int dpi) const {
-    const OVGraphicsView* canvas = view();
-    if (!canvas) return tr("There is no graph to save.");
-    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        return tr("Unsupported file type: %1").arg(fileName);
-    double resolution = dpi;
-    if (dpi <= 0) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        resolution = screen ? screen->logicalDotsPerInch() : 96.0;
+GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSettings* settings) {
+    if (!graph || !graph->curves || graph->curveCount < 1) return nullptr;
+    GfxWindow* window = createGraph(graph->curves[0].graphType);
+    if (!window) return nullptr;
+    if (auto* surfaceWindow = qobject_cast<Gfx3DWindow*>(window)) {
+        // A surface fills the container alone: it replaces the canvas with
+        // all its graphs, or the earlier surface.
+        delete takeCentralWidget();
+        setCentralWidget(surfaceWindow);
+        surfaceWindow->processGraph(graph);
+        emit graphAdded();
+        return window;
     }
-    QGraphicsScene* scene = canvas->scene();
-    const QRectF source = scene->sceneRect();
-    const double w = width > 0 ? toPixels(width, units, resolution) : source.width();
-    const double h = height > 0 ? toPixels(height, units, resolution) : source.height();
-    // Beyond 32767 pixels a side the raster engine draws nothing.
-    if (w < 1 || h < 1 || w > 32767 || h > 32767)
-        return tr("Invalid image size %1 x %2 pixels").arg(w).arg(h);
-    QImage image(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)),
-                 QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return tr("Not enough memory for an image of %1 x %2").arg(w).arg(h);
-    const int dotsPerMeter = static_cast<int>(std::lround(resolution / 0.0254));
+    if (surface()) delete takeCentralWidget();
+    OVGraphicsView* canvas = view();
+    if (!canvas) canvas = create2DView();
+    applyCanvasSize(canvas, graph);
+    OVGraphicsScene* scene = canvas->graphicsScene();
+    if (settings) {
+        scene->setTempFileOptions(settings);
+        OVProxyWidget* item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                                    QPointF(settings->x, settings->y),
+                                                    QSizeF(settings->w, settings->h));
+        item->setPairId(settings->pairId);
+    } else {
+        scene->setLoadingFile(false);
+        scene->currentItem = nullptr;
+        scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                              QPointF(graph->layoutX, graph->layoutY),
+                              QSizeF(graph->layoutWidth, graph->layoutHeight));
+    }
+    window->processGraph(graph);
+    scene->setLoadingFile(false);
+    emit graphAdded();
+    return window;
+}
+
+GfxWindow* GraphicsContainer::lastWindow() const {
+    if (Gfx3DWindow* s = surface()) return s;
+    return last2DWindow();
+}
+
+GfxWindow2D* GraphicsContainer::last2DWindow() const {
+    const OVGraphicsView* canvas = view();
+    if (!canvas || !canvas->graphicsScene()) return nullptr;
+    GfxWindow2D* window = canvas->graphicsScene()->lastGraphWindow;
+    // A deleted graph item is hidden (its deletion can be undone) or gone.
+    if (!window) return nullptr;
+    const OVProxyWidget* item = window->proxyItem();
+    return item && item->isVisible() ? window : nullptr;
+}
+
+bool GraphicsContainer::canAdd(const qwtGraph* graph) const {
+    if (!graph || isEmpty()) return false;
+    const GfxWindow* window = lastWindow();
+    return window && !GraphicsUtil::validateGraphCompatibility(graph, window);
+}
+
+int GraphicsContainer::similarGraphCount(const qwtGraph* graph) const {
+    if (!canAdd(graph) || !graph->curves || graph->curveCount < 1) return 0;
+    return lastWindow()->similarGraphCount(graph->curves[0].graphType);
+}
+
+int GraphicsContainer::existingCurveCount(const qwtGraph* graph) const {
+    if (!canAdd(graph) || !graph->curves || graph->curveCount < 1) return 0;
+    return lastWindow()->graphCount(graph->curves[0].graphType);
+}
+
+void GraphicsContainer::renderNow() {
+    if (OVGraphicsView* canvas = view()) canvas->updateGraphics();
+}
+
+void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
+    if (isEmpty() || !painter || !painter->isActive() || size.width() <= 0 || size.height() <= 0)
+        return;
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                            QPainter::SmoothPixmapTransform);
+    Gfx3DWindow* surfaceWindow = surface();
+    OVGraphicsView* canvas = view();
+    const QColor background = surfaceWindow
+                                  ? surfaceWindow->plot()->activeTheme()->backgroundColor()
+                                  : canvas->scene()->backgroundBrush().color();
+    const QSize whole(nearest(size.width()), nearest(size.height()));
+    painter->save();
+    // Source mode, so that a transparent background replaces what the
+    // device held instead of blending over it.
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(QRect(QPoint(0, 0), whole), background);
+    painter->setCompositionMode(mode);
+    painter->restore();
+    if (surfaceWindow) {
+        surfaceWindow->renderGraph(painter, whole);
+        return;
+    }
+
+    const QRectF sceneRect = canvas->scene()->sceneRect();
+    const double sx = size.width() / sceneRect.width();
+    const double sy = size.height() / sceneRect.height();
+    QList<QGraphicsItem*> items = canvas->items();
+    // The view lists topmost first; reversed and stably sorted, equal
+    // z-values keep the reverse of that order.
+    std::reverse(items.begin(), items.end());
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const QGraphicsItem* i) { return !i->isVisible(); }),
+                items.end());
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](const QGraphicsItem* a, const QGraphicsItem* b) { return a->zValue() < b->zValue(); });
+    canvas->setUpdatesEnabled(false);
+    for (QGraphicsItem* i : items) {
+        auto* item = dynamic_cast<OVProxyWidget*>(i);
+        // Legends and items pinned to data points are drawn by their graph
+        // window.
+        if (!item || item->itemType() == OVProxyWidget::LegendItem ||
+            item->testItemAttribute(OVProxyWidget::UsesDataPoints))
+            continue;
+        const QRectF bounds = item->sceneBoundingRect();
+        const QRectF target(bounds.x() * sx, bounds.y() * sy, bounds.width() * sx,
+                            bounds.height() * sy);
+        switch (item->itemType()) {
+        case OVProxyWidget::GraphItem:
+            if (auto* window = qobject_cast<GfxWindow2D*>(item->widget()))
+                window->renderPlot(painter, target, sx, sy);
+            break;
+        case OVProxyWidget::ShapeItem:
+            if (auto* shape = qobject_cast<OVGraphShape*>(item->widget())) {
+                shape->setGeometry(innerRect(target));
+                shape->renderShape(painter, true);
+                shape->setGeometry(innerRect(bounds));
+            }
+            break;
+        case OVProxyWidget::TextItem:
+            if (auto* text = qobject_cast<OVGraphTextItem*>(item->widget()))
+                text->renderCustom(painter, target.topLeft());
+            break;
+        default:
+            break;
+        }
+    }
+    canvas->setUpdatesEnabled(true);
+    painter->end();
+}
+
+QImage GraphicsContainer::renderImage(const QSizeF& size) {
+    if (isEmpty()) return QImage();
+    QSizeF s = size;
+    if (s.width() <= 0 || s.height() <= 0)
+        s = is3D() ? surface()->sceneSize() : view()->scene()->sceneRect().size();
+    const int r = devicePixelRatio();
+    QImage image(nearest(s.width() * r), nearest(s.height() * r), QImage::Format_ARGB32);
+    // Past the raster engine's limits there is no image to draw into.
+    if (image.isNull()) return image;
+    image.setDevicePixelRatio(r);
+    QPainter painter(&image);
+    renderGraph(&painter, s);
+    return image;
+}
+
+QString GraphicsContainer::exportToFile(const QString& fileName, double width, double height,
+                                        int units, int dpi) {
+    if (isEmpty()) return QString();
+    QSizeF millimetres, pixels;
+    // A side of zero, or one that makes no size, asks for the canvas as it
+    // is.
+    const auto none = [](double v) { return v <= 0 || std::abs(v) <= 1e-12; };
+    if (none(width) || none(height)) {
+        if (is3D()) {
+            dpi = screenDpi();
+            pixels = surface()->sceneSize();
+        } else {
+            dpi = static_cast<int>(view()->dpi());
+            if (dpi <= 0) dpi = screenDpi();
+            pixels = view()->scene()->sceneRect().size();
+        }
+        millimetres = pixels * 25.4 / dpi;
+    } else {
+        if (dpi <= 0) dpi = screenDpi();
+        const double factor = millimetresPerUnit(units, dpi);
+        millimetres = QSizeF(width * factor, height * factor);
+        pixels = millimetres * dpi / 25.4;
+    }
+
+    const WaitCursor wait;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == "pdf") {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setFullPage(true);
+        printer.setDocName(documentTitle);
+        printer.setOutputFileName(fileName);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(dpi);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        // Exact: a size near a standard paper keeps its own measures.
+        printer.setPageSize(
+            QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return tr("Could not open file '%1' for writing. Check permissions and try again.")
+                .arg(fileName);
+        renderGraph(&painter, pixels);
+        return QString();
+    }
+    if (suffix == "svg") {
+        // The generator says nothing when it cannot write: the file is
+        // opened here, so that a refusal reaches the caller.
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return tr("Could not open file '%1' for writing. Check permissions and try again.")
+                .arg(fileName);
+        QSvgGenerator generator;
+        generator.setTitle(documentTitle);
+        generator.setOutputDevice(&file);
+        const QSize whole(nearest(pixels.width()), nearest(pixels.height()));
+        generator.setSize(whole);
+        generator.setViewBox(QRect(QPoint(0, 0), whole));
+        generator.setResolution(dpi);
+        QPainter painter(&generator);
+        renderGraph(&painter, pixels);
+        return QString();
+    }
+    const QByteArray format = suffix.toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return tr("Unable to save file with extension: ") + suffix;
+    QImage image = renderImage(pixels);
+    if (image.isNull()) return tr("File export failed");
+    const int dotsPerMeter = nearest(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        scene->render(&painter, QRectF(image.rect()), source, Qt::IgnoreAspectRatio);
-    }
     QImageWriter writer(fileName, format);
-    if (!writer.write(image)) return writer.errorString();
+    if (!writer.write(image)) return tr("File export failed");
     return QString();
+}
+
+QString GraphicsContainer::saveToFile(const QString& fileName, double width, double height,
+                                      int units, int dpi) {
+    // The graph file has no writer yet: a .plot name falls to the export,
+    // which names its suffix as unsupported.
+    return exportToFile(fileName, width, height, units, dpi);
+}
+
+void GraphicsContainer::copyToClipboard() {
+    if (isEmpty()) return;
+    QGuiApplication::clipboard()->setImage(renderImage(QSizeF(-1, -1)), QClipboard::Clipboard);
+}
+
+void GraphicsContainer::print() {
+    if (isEmpty()) return;
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (OVGraphicsView* canvas = view()) {
+        const QSizeF size = canvas->scene()->sceneRect().size();
+        printWidth = size.width();
+        printHeight = size.height();
+        printFixedSize = canvas->fixedScene();
+        if (printFixedSize) printer.setResolution(static_cast<int>(canvas->dpi()));
+    } else {
+        // A surface prints to the page.
+        const QSizeF size = surface()->sceneSize();
+        printWidth = size.width();
+        printHeight = size.height();
+        printFixedSize = false;
+    }
+    printer.setCreator(QString("ORVIK %1.%2").arg(26).arg(1));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog dialog(&printer);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &GraphicsContainer::doPrint);
+    // The dialog prints through paintRequested before it ends accepted;
+    // printing again here would make a second job.
+    dialog.exec();
+}
+
+void GraphicsContainer::doPrint(QPrinter* printer) {
+    QPainter painter;
+    if (!printer || !painter.begin(printer)) return;
+    if (printFixedSize)
+        renderGraph(&painter, QSizeF(printWidth, printHeight));
+    else
+        renderGraph(&painter, painter.viewport().size());
 }
 
 void GraphicsContainer::focusInEvent(QFocusEvent* event) {

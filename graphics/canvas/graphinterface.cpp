@@ -8,11 +8,13 @@
 // call answers GUI_NOT_INITIALISED.
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
 #include <clocale>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,6 +48,14 @@ InterfaceState& state() {
 void deleteContainer(InterfaceState& s) {
     delete s.graphContainer;
     s.graphContainer = nullptr;
+}
+
+// Widgets live on the thread that made the application object; a graph
+// call from any other thread (a plot inside a thread of the program) would
+// build or destroy them off their thread, so it is refused.
+bool onGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 QString localText(const char* text) {
@@ -97,6 +107,7 @@ int GUI_QuitApplication(void) {
 int GUI_AddGraph(void* graph) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
+    if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     if (!s.graphContainer) {
         s.graphContainer = new GraphicsContainer;
@@ -117,6 +128,7 @@ int GUI_AddGraph(void* graph) {
 int GUI_AddCurveToLastGraph(void* graph) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
+    if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     // No window takes further curves yet: every record starts a graph.
     return GUI_AddGraph(graph);
@@ -125,6 +137,7 @@ int GUI_AddCurveToLastGraph(void* graph) {
 int GUI_AddGraphAnnotation(void*) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
+    if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
     if (s.graphContainer->isEmpty()) return GUI_INCOMPATIBLE_GRAPH;
@@ -136,15 +149,21 @@ int GUI_AddGraphAnnotation(void*) {
 int GUI_SaveLastGraph(const char* file, int units, int dpi, double width, double height) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
+    if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
-    return s.graphContainer->saveToFile(localText(file), width, height, units, dpi).isEmpty() ? 0
-                                                                                              : 1;
+    const QString error = s.graphContainer->saveToFile(localText(file), width, height, units, dpi);
+    if (error.isEmpty()) return 0;
+    // The caller learns only that nothing was written; the reason goes to
+    // the terminal.
+    fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    return 1;
 }
 
 int GUI_ExistingCurveCount(void*) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
+    if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
     // No window takes a record's curves yet, so none count.
@@ -154,6 +173,7 @@ int GUI_ExistingCurveCount(void*) {
 int GUI_ClearGraphList(void) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
+    if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     deleteContainer(s);
     return 0;

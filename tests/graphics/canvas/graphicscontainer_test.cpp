@@ -1,27 +1,138 @@
-// The graph container: empty until it gets a canvas, a white canvas of its
-// own size, and the canvas written to image files at the size asked for.
+// The graph container: records turned into windows and placed on the
+// canvas, which records may join the last window, the canvas size a record
+// asks for, and the canvas drawn into PNG, SVG and PDF files and read back
+// by content with independent readers.
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtPrintSupport/QPrinter>
+#include <QtSvg/QSvgRenderer>
 
+#include <cstring>
+#include <thread>
+
+#include "canvas/gfxwindowhrx.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
+#include "canvas/ovgraphrect.h"
+#include "canvas/ovgraphtextitem.h"
+#include "canvas/ovproxywidget.h"
+#include "canvas/scenesettings.h"
+#include "ovgraphics.h"
 #include "qttest.h"
+
+namespace {
+
+// A one-curve record of a graph type in a layout cell, without data.
+struct Record {
+    qwtGraph graph{};
+    qwtCurve curve{};
+    explicit Record(int type, QRectF cell = QRectF(0, 0, 1, 1)) {
+        curve.graphType = type;
+        graph.curves = &curve;
+        graph.curveCount = 1;
+        graph.layoutMode = 1;
+        graph.layoutX = cell.x();
+        graph.layoutY = cell.y();
+        graph.layoutWidth = cell.width();
+        graph.layoutHeight = cell.height();
+        strcpy(graph.title.text, "record");
+    }
+    const qwtGraph* get() const { return &graph; }
+};
+
+const QColor orange(255, 128, 0);
+
+// A filled rectangle without outline on the canvas, at canvas fractions.
+OVProxyWidget* addRect(OVGraphicsScene* scene, const QRectF& at, const QColor& fill, double z,
+                       OVProxyWidget::ItemType type = OVProxyWidget::ShapeItem) {
+    auto* rect = new OVGraphRect;
+    rect->setBGColor(fill);
+    rect->setOpacity(100);
+    rect->setPenWidth(0);
+    rect->setPenColor(fill);
+    OVProxyWidget* item = scene->addGraphicItem(rect, type, at.topLeft(), at.size());
+    item->setZValue(z);
+    return item;
+}
+
+// The share of pixels of an area within the tolerance of a colour.
+double share(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 8) {
+    int hits = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++hits;
+        }
+    return double(hits) / (area.width() * area.height());
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
 
 class GraphicsContainerTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { qRegisterMetaType<OVGraphicsScene*>(); }
+    void initTestCase() {
+        qRegisterMetaType<OVGraphicsScene*>();
+        QVERIFY(dir.isValid());
+    }
 
-    void startsEmpty() {
+    // An empty container answers every question with nothing and writes
+    // nothing.
+    void emptyContainer() {
         GraphicsContainer c;
         QVERIFY(c.isEmpty());
-        QVERIFY(c.view() == nullptr);
-        QVERIFY(!c.saveToFile(dir.filePath("empty.png"), 0, 0, GraphicsContainer::Pixels, 96)
-                     .isEmpty());
-        QVERIFY(!QFile::exists(dir.filePath("empty.png")));
+        QVERIFY(!c.view() && !c.surface() && !c.is3D());
+        QVERIFY(!c.lastWindow() && !c.last2DWindow());
+        Record hrx(GRAPH_SURFACE_2D);
+        QVERIFY(!c.canAdd(hrx.get()));
+        QCOMPARE(c.similarGraphCount(hrx.get()), 0);
+        QCOMPARE(c.existingCurveCount(hrx.get()), 0);
+        QVERIFY(c.renderImage(QSizeF(100, 100)).isNull());
+        for (const char* name : {"empty.png", "empty.svg", "empty.pdf"}) {
+            QCOMPARE(c.saveToFile(dir.filePath(name), 10, 10, 0, 96), QString());
+            QVERIFY(!QFile::exists(dir.filePath(name)));
+        }
+        QGuiApplication::clipboard()->setText("kept");
+        c.copyToClipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
+    }
+
+    void typesWithoutWindow_data() {
+        QTest::addColumn<int>("type");
+        for (int type : {-1, 0, 4, 5, 9, 17, 19, 31})
+            QTest::newRow(qPrintable(QString::number(type))) << type;
+    }
+    void typesWithoutWindow() {
+        QFETCH(int, type);
+        GraphicsContainer c;
+        QSignalSpy added(&c, &GraphicsContainer::graphAdded);
+        QVERIFY(!c.createGraph(type));
+        Record r(type);
+        QVERIFY(!c.addGraph(r.get()));
+        QVERIFY(c.isEmpty());
+        QCOMPARE(added.count(), 0);
+        QVERIFY(!c.addGraph(nullptr));
     }
 
     void canvasIsWhiteAndOfTheContainersSize() {
@@ -30,7 +141,7 @@ class GraphicsContainerTest : public QObject {
         QSignalSpy changed(&c, &GraphicsContainer::sceneChanged);
         OVGraphicsView* view = c.create2DView();
         QCOMPARE(changed.count(), 1);
-        QVERIFY(!c.isEmpty());
+        QVERIFY(!c.isEmpty() && !c.is3D());
         QCOMPARE(c.view(), view);
         QCOMPARE(view->scene()->sceneRect(), QRectF(0, 0, 640, 480));
         QCOMPARE(view->scene()->backgroundBrush().color(), QColor(255, 255, 255));
@@ -40,20 +151,132 @@ class GraphicsContainerTest : public QObject {
         QVERIFY(first.isNull());
     }
 
-    void savedImageSizes_data() {
+    // Each record makes a window in its own layout cell; the newest is the
+    // last window, and only a record of a conflicting kind may not join it.
+    void recordsInLayoutCells() {
+        GraphicsContainer c;
+        c.resize(800, 600);
+        QSignalSpy added(&c, &GraphicsContainer::graphAdded);
+        QSignalSpy titles(&c, &GraphicsContainer::titleChanged);
+        Record left(GRAPH_SURFACE_2D, QRectF(0, 0, 0.5, 1)),
+            right(GRAPH_SURFACE_2D, QRectF(0.5, 0, 0.5, 1));
+        GfxWindow* a = c.addGraph(left.get());
+        GfxWindow* b = c.addGraph(right.get());
+        QVERIFY(qobject_cast<GfxWindowHrx*>(a) && qobject_cast<GfxWindowHrx*>(b));
+        QCOMPARE(added.count(), 2);
+        QCOMPARE(titles.count(), 2);
+        QCOMPARE(titles.value(0).value(0).toString(), QString("record"));
+        QCOMPARE(c.lastWindow(), b);
+        QCOMPARE(c.last2DWindow(), b);
+        // The window copied the record and sits at 90 % of its cell.
+        QVERIFY(b->graph() != right.get());
+        c.renderNow();
+        QCOMPARE(b->proxyItem()->sceneBoundingRect(), QRectF(420, 30, 360, 540));
+        QCOMPARE(a->proxyItem()->sceneBoundingRect(), QRectF(20, 30, 360, 540));
+
+        Record picture(GRAPH_SURFACE_2D), polar(GRAPH_POLAR), surface(GRAPH_SURFACE);
+        QVERIFY(c.canAdd(picture.get()));
+        QVERIFY(!c.canAdd(polar.get()));
+        QVERIFY(!c.canAdd(surface.get()));
+        QVERIFY(!c.canAdd(nullptr));
+        QCOMPARE(c.existingCurveCount(surface.get()), 0);
+        QCOMPARE(c.similarGraphCount(surface.get()), 0);
+        QCOMPARE(c.similarGraphCount(picture.get()), b->similarGraphCount(GRAPH_SURFACE_2D));
+
+        // A hidden (deleted) last graph item leaves no last window.
+        b->proxyItem()->hide();
+        QVERIFY(!c.lastWindow());
+        QVERIFY(!c.canAdd(picture.get()));
+        QCOMPARE(c.existingCurveCount(picture.get()), 0);
+        QVERIFY(!c.isEmpty());
+        delete a;
+        b->proxyItem()->show();
+        QCOMPARE(c.lastWindow(), b);
+    }
+
+    // Placement stored in a graph file wins over the record's cell and is
+    // taken as it stands.
+    void placementFromSceneSettings() {
+        GraphicsContainer c;
+        c.resize(800, 600);
+        Record r(GRAPH_SURFACE_2D, QRectF(0.5, 0.5, 0.5, 0.5));
+        SceneSettings s;
+        s.x = 0.25;
+        s.y = 0.25;
+        s.w = 0.5;
+        s.h = 0.25;
+        s.pairId = 42;
+        s.zOrder = 3;
+        GfxWindow* w = c.addGraph(r.get(), &s);
+        QVERIFY(w);
+        c.renderNow();
+        QCOMPARE(w->proxyItem()->sceneBoundingRect(), QRectF(200, 150, 400, 150));
+        QCOMPARE(w->proxyItem()->pairId(), 42);
+        QCOMPARE(w->proxyItem()->zValue(), 3.0);
+        QVERIFY(!c.view()->graphicsScene()->isLoadingFile());
+    }
+
+    void canvasSizeOfTheRecord_data() {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QSizeF>("pixels");
+        // 120 mm at 100 dpi: 120 / 25.4 * 100 = 472.44 pixels.
+        QTest::newRow("millimetres")
+            << 3 << 120.0 << 80.0 << 100.0 << true << QSizeF(12000 / 25.4, 8000 / 25.4);
+        QTest::newRow("pixels") << 2 << 300.0 << 200.0 << 0.0 << true << QSizeF(300, 200);
+        QTest::newRow("inches") << 4 << 2.0 << 1.0 << 50.0 << true << QSizeF(100, 50);
+        QTest::newRow("kept") << 0 << 300.0 << 200.0 << 50.0 << false << QSizeF(640, 480);
+        QTest::newRow("free") << 1 << 300.0 << 200.0 << 50.0 << false << QSizeF(640, 480);
+    }
+    void canvasSizeOfTheRecord() {
+        QFETCH(int, units);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, dpi);
+        QFETCH(bool, fixed);
+        QFETCH(QSizeF, pixels);
+        GraphicsContainer c;
+        c.resize(640, 480);
+        c.create2DView();
+        Record r(GRAPH_SURFACE_2D);
+        r.graph.canvasUnits = units;
+        r.graph.canvasWidth = width;
+        r.graph.canvasHeight = height;
+        r.graph.canvasDpi = dpi;
+        QVERIFY(c.addGraph(r.get()));
+        const QSizeF got = c.view()->scene()->sceneRect().size();
+        QVERIFY2(qAbs(got.width() - pixels.width()) < 1e-6 &&
+                     qAbs(got.height() - pixels.height()) < 1e-6,
+                 qPrintable(QString("%1 x %2").arg(got.width()).arg(got.height())));
+        QCOMPARE(c.view()->fixedScene(), fixed);
+        if (units > 0) QVERIFY(!c.view()->fixedAspectRatio());
+    }
+
+    void exportedImageSizes_data() {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("height");
         QTest::addColumn<int>("units");
         QTest::addColumn<int>("dpi");
         QTest::addColumn<QSize>("pixels");
-        QTest::newRow("the canvas's own size") << 0.0 << 0.0 << 3 << 96 << QSize(320, 200);
-        QTest::newRow("pixels") << 150.0 << 75.0 << 3 << 96 << QSize(150, 75);
-        QTest::newRow("inches at 72 dpi") << 2.0 << 1.5 << 2 << 72 << QSize(144, 108);
-        QTest::newRow("centimetres at 254 dpi") << 2.54 << 1.27 << 0 << 254 << QSize(254, 127);
-        QTest::newRow("millimetres at 127 dpi") << 40.0 << 20.0 << 1 << 127 << QSize(200, 100);
-        QTest::newRow("width alone") << 100.0 << 0.0 << 3 << 96 << QSize(100, 200);
+        // 100 x 50 mm at 100 dpi is 393.7 x 196.9 pixels.
+        QTest::newRow("centimetres") << "graph.PNG" << 10.0 << 5.0 << 0 << 100 << QSize(394, 197);
+        QTest::newRow("pixels at any dpi")
+            << "px.png" << 800.0 << 600.0 << 3 << 17 << QSize(800, 600);
+        QTest::newRow("inches at 72 dpi") << "in.png" << 2.0 << 1.5 << 2 << 72 << QSize(144, 108);
+        QTest::newRow("millimetres") << "mm.bmp" << 40.0 << 20.0 << 1 << 127 << QSize(200, 100);
+        QTest::newRow("unknown units as cm")
+            << "u.png" << 2.54 << 1.27 << 9 << 100 << QSize(100, 50);
+        QTest::newRow("zero width: the canvas")
+            << "own.png" << 0.0 << 5.0 << 0 << 300 << QSize(320, 200);
+        QTest::newRow("zero height: the canvas")
+            << "own2.jpg" << 7.0 << 0.0 << 2 << 300 << QSize(320, 200);
     }
-    void savedImageSizes() {
+    void exportedImageSizes() {
+        QFETCH(QString, file);
         QFETCH(double, width);
         QFETCH(double, height);
         QFETCH(int, units);
@@ -62,48 +285,276 @@ class GraphicsContainerTest : public QObject {
         GraphicsContainer c;
         c.resize(320, 200);
         c.create2DView();
-        const QString file = dir.filePath(QString("size_%1.png").arg(QTest::currentDataTag()));
-        QCOMPARE(c.saveToFile(file, width, height, units, dpi), QString());
-        const QImage image(file);
+        const QString path = dir.filePath(file);
+        QCOMPARE(c.saveToFile(path, width, height, units, dpi), QString());
+        QImageReader reader(path);
+        QCOMPARE(reader.format(),
+                 QFileInfo(file).suffix().toLower().replace("jpg", "jpeg").toLatin1());
+        const QImage image = reader.read();
         QCOMPARE(image.size(), pixels);
-        // An empty canvas is white all over.
-        for (const QPoint p : {QPoint(0, 0), QPoint(pixels.width() - 1, pixels.height() - 1),
-                               QPoint(pixels.width() / 2, pixels.height() / 2)})
+        for (const QPoint p : {QPoint(0, 0), QPoint(pixels.width() - 1, pixels.height() - 1)})
             QCOMPARE(image.pixelColor(p), QColor(Qt::white));
     }
 
-    void formatsBySuffix() {
+    // dpi 0 is the screen's logical resolution.
+    void screenResolutionForDpiZero() {
         GraphicsContainer c;
-        c.resize(100, 80);
+        c.resize(100, 100);
         c.create2DView();
-        for (const char* suffix : {"png", "jpg", "bmp", "PNG"}) {
-            const QString file = dir.filePath(QString("canvas.%1").arg(suffix));
-            QCOMPARE(c.saveToFile(file, 0, 0, 3, 96), QString());
-            QCOMPARE(QImageReader(file).format(),
-                     QByteArray(suffix).toLower().replace("jpg", "jpeg"));
+        const QString path = dir.filePath("screen.png");
+        QCOMPARE(c.saveToFile(path, 4, 1, GraphicsContainer::Inches, 0), QString());
+        const int dpi = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        QCOMPARE(QImage(path).size(), QSize(4 * dpi, dpi));
+    }
+
+    // Shapes land at their place scaled to the export; higher z on top;
+    // hidden items, legends and data-pinned items are left out; the shapes
+    // keep their canvas geometry afterwards.
+    void imageContent() {
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        OVProxyWidget* main = addRect(scene, QRectF(0.25, 0.25, 0.5, 0.5), orange, 1);
+        addRect(scene, QRectF(0.5, 0.5, 0.25, 0.25), Qt::blue, 2);
+        addRect(scene, QRectF(0, 0, 0.25, 0.25), Qt::red, 0.5); // under nothing
+        addRect(scene, QRectF(0, 0.75, 0.2, 0.2), Qt::green, 5)->hide();
+        addRect(scene, QRectF(0.8, 0, 0.2, 0.2), Qt::green, 5)
+            ->setItemAttribute(OVProxyWidget::UsesDataPoints, true);
+        addRect(scene, QRectF(0.8, 0.8, 0.2, 0.2), Qt::green, 5, OVProxyWidget::LegendItem);
+        c.renderNow();
+        const QRectF before = main->sceneBoundingRect();
+        QCOMPARE(before, QRectF(100, 75, 200, 150));
+
+        const QString path = dir.filePath("content.png");
+        QCOMPARE(c.saveToFile(path, 800, 600, GraphicsContainer::Pixels, 96), QString());
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(800, 600));
+        QVERIFY(share(image, QRect(220, 170, 150, 100), orange) > 0.99);
+        QVERIFY(share(image, QRect(420, 320, 150, 100), Qt::blue) > 0.99);
+        QVERIFY(share(image, QRect(10, 10, 170, 120), Qt::red) > 0.99);
+        for (const QRect& left :
+             {QRect(10, 460, 140, 100), QRect(650, 10, 140, 100), QRect(650, 490, 140, 100)})
+            QVERIFY(share(image, left, Qt::white, 0) > 0.99);
+        QCOMPARE(main->sceneBoundingRect(), before);
+        QCOMPARE(main->widget()->geometry(), QRect(100, 75, 200, 150));
+    }
+
+    // A text box keeps its own size and lands at its scaled place.
+    void textBoxContent() {
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        auto* text = new OVGraphTextItem;
+        text->setOpacity(100);
+        text->setBGColor(Qt::green);
+        text->setHtml("<span style='font-size:14pt'>Peak</span>");
+        OVProxyWidget* item =
+            scene->addGraphicItem(text, OVProxyWidget::TextItem, QPointF(0.5, 0.5));
+        item->resize(text->sizeHint() + QSize(12, 12));
+        c.renderNow();
+        const QRectF box = item->sceneBoundingRect();
+        QCOMPARE(box.topLeft(), QPointF(200, 150));
+        const QString path = dir.filePath("text.png");
+        QCOMPARE(c.saveToFile(path, 800, 600, GraphicsContainer::Pixels, 96), QString());
+        const QImage image(path);
+        const QRect scaled(400, 300, int(text->width()), int(text->height()));
+        QVERIFY(share(image, scaled, Qt::green) > 0.5);
+        QVERIFY(share(image, scaled, Qt::green) < 0.99); // the text on it
+        QVERIFY(share(image, QRect(QPoint(0, 0), scaled.topLeft() - QPoint(1, 1)), Qt::white, 0) >
+                0.99);
+    }
+
+    // A transparent canvas exports transparent pixels, not white ones.
+    void transparentBackground() {
+        GraphicsContainer c;
+        c.resize(200, 100);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        scene->setBackgroundBrush(Qt::transparent);
+        addRect(scene, QRectF(0.5, 0, 0.5, 1), orange, 1);
+        c.renderNow();
+        const QString path = dir.filePath("transparent.png");
+        QCOMPARE(c.saveToFile(path, 0, 0, 0, 0), QString());
+        const QImage image(path);
+        QCOMPARE(image.pixelColor(20, 50).alpha(), 0);
+        QCOMPARE(image.pixelColor(150, 50), orange);
+    }
+
+    // The SVG has the pixel size at the dpi, its view box and title, and
+    // draws the canvas as the raster export does.
+    void svgContent() {
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        addRect(scene, QRectF(0.25, 0.25, 0.5, 0.5), orange, 1);
+        c.renderNow();
+        const QString path = dir.filePath("canvas.svg");
+        QCOMPARE(c.saveToFile(path, 800, 600, GraphicsContainer::Pixels, 200), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString title;
+        QXmlStreamAttributes root;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement()) continue;
+            if (xml.name() == QLatin1String("svg")) root = xml.attributes();
+            if (xml.name() == QLatin1String("title")) title = xml.readElementText();
         }
+        QVERIFY(!xml.hasError());
+        QCOMPARE(title, QString("ORVIK Graph"));
+        QCOMPARE(root.value("viewBox").toString(), QString("0 0 800 600"));
+        // 800 pixels at 200 dpi are 4 inches.
+        QCOMPARE(root.value("width").toString(), QString("101.6mm"));
+        QCOMPARE(root.value("height").toString(), QString("76.2mm"));
+        QSvgRenderer renderer(path);
+        QVERIFY(renderer.isValid());
+        QImage image(400, 300, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        renderer.render(&p);
+        p.end();
+        QVERIFY(share(image, QRect(110, 85, 180, 130), orange) > 0.99);
+        QVERIFY(share(image, QRect(5, 5, 80, 60), Qt::white, 0) > 0.99);
+    }
+
+    // 800 x 600 pixels at 200 dpi make a 4 x 3 inch page (288 x 216 points)
+    // that shows the canvas.
+    void pdfContent() {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
+            QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            QSKIP("pdfinfo and pdftoppm are needed");
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        addRect(scene, QRectF(0.25, 0.25, 0.5, 0.5), orange, 1);
+        c.renderNow();
+        const QString path = dir.filePath("canvas.pdf");
+        QCOMPARE(c.saveToFile(path, 800, 600, GraphicsContainer::Pixels, 200), QString());
+        const QString info = run("pdfinfo", {path});
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+288 x 216 pts")),
+                 qPrintable(info));
+        QVERIFY(info.contains(QRegularExpression("Title:\\s+ORVIK Graph")));
+        QVERIFY(info.contains(QRegularExpression("Pages:\\s+1\\b")));
+        run("pdftoppm", {"-r", "50", "-png", "-singlefile", path, dir.filePath("pdfpage")});
+        const QImage page(dir.filePath("pdfpage.png"));
+        QCOMPARE(page.size(), QSize(200, 150));
+        QVERIFY(share(page, QRect(55, 42, 90, 65), orange, 10) > 0.99);
+        QVERIFY(share(page, QRect(3, 3, 40, 30), Qt::white, 0) > 0.99);
+    }
+
+    // Printing draws the canvas onto the printable page.
+    void printsOntoThePage() {
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) QSKIP("pdftoppm is needed");
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        addRect(scene, QRectF(0, 0, 1, 1), orange, 1);
+        c.renderNow();
+        const QString path = dir.filePath("printed.pdf");
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setFullPage(true);
+        QVERIFY(QMetaObject::invokeMethod(&c, "doPrint", Q_ARG(QPrinter*, &printer)));
+        run("pdftoppm", {"-r", "20", "-png", "-singlefile", path, dir.filePath("printed")});
+        const QImage page(dir.filePath("printed.png"));
+        QVERIFY(!page.isNull());
+        // The canvas fills the whole page.
+        QVERIFY(share(page, page.rect().adjusted(3, 3, -3, -3), orange, 10) > 0.99);
+    }
+
+    // The clipboard gets the canvas at the screen's pixel ratio: run once
+    // as it is and once more in a process of its own on a screen scaled by 2.
+    void clipboardImage() {
+        GraphicsContainer c;
+        c.resize(300, 200);
+        addRect(c.create2DView()->graphicsScene(), QRectF(0, 0, 0.5, 1), orange, 1);
+        c.renderNow();
+        const int r = c.devicePixelRatio();
+        if (qgetenv("QT_SCALE_FACTOR") == "2") QCOMPARE(r, 2);
+        c.copyToClipboard();
+        const QImage image = QGuiApplication::clipboard()->image();
+        QCOMPARE(image.size(), QSize(300 * r, 200 * r));
+        QCOMPARE(image.pixelColor(50 * r, 100 * r), orange);
+        QCOMPARE(image.pixelColor(250 * r, 100 * r), QColor(Qt::white));
+    }
+    void clipboardImageOnAScaledScreen() {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", "2");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"GraphicsContainerTest", "clipboardImage"});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+
+    // The graph functions refuse calls from a thread other than the one
+    // that made the application object, and change nothing.
+    void graphCallsFromAnotherThread() {
+        QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
+        Record picture(GRAPH_SURFACE_2D);
+        QCOMPARE(GUI_AddGraph(&picture.graph), 0);
+        std::vector<int> results;
+        std::thread other([&] {
+            results = {GUI_AddGraph(&picture.graph),
+                       GUI_AddCurveToLastGraph(&picture.graph),
+                       GUI_AddGraphAnnotation(nullptr),
+                       GUI_SaveLastGraph(qPrintable(dir.filePath("thread.png")), 3, 96, 10, 10),
+                       GUI_ExistingCurveCount(&picture.graph),
+                       GUI_ClearGraphList(),
+                       GUI_CloseAllGraphs()};
+        });
+        other.join();
+        QCOMPARE(results, std::vector<int>(7, GUI_INCOMPATIBLE_GRAPH));
+        QVERIFY(!QFile::exists(dir.filePath("thread.png")));
+        // The container is still there: a count is no "no active graph".
+        QCOMPARE(GUI_ExistingCurveCount(&picture.graph), 0);
+        QCOMPARE(GUI_QuitApplication(), 0);
+    }
+
+    // A save that writes nothing says why on standard error.
+    void graphSaveRefusal() {
+        QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
+        Record picture(GRAPH_SURFACE_2D);
+        QCOMPARE(GUI_AddGraph(&picture.graph), 0);
+        QCOMPARE(GUI_SaveLastGraph(qPrintable(dir.filePath("canvas.xyz")), 3, 96, 10, 10), 1);
+        QCOMPARE(GUI_QuitApplication(), 0);
+    }
+    void graphSaveRefusalText() {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"GraphicsContainerTest", "graphSaveRefusal"});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(child.readAllStandardError().contains("Unable to save file with extension: xyz\n"));
     }
 
     void refusals_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<double>("width");
-        QTest::addColumn<int>("units");
-        QTest::newRow("no suffix") << "canvas" << 0.0 << 3;
-        QTest::newRow("unknown suffix") << "canvas.xyz" << 0.0 << 3;
-        QTest::newRow("no such folder") << "missing/canvas.png" << 0.0 << 3;
-        QTest::newRow("unknown units") << "canvas.png" << 10.0 << 7;
-        QTest::newRow("beyond the raster limit") << "canvas.png" << 1e6 << 3;
+        QTest::addColumn<QString>("error");
+        const QString open = "Could not open file '%1' for writing. Check permissions and try "
+                             "again.";
+        QTest::newRow("unknown suffix")
+            << "canvas.xyz" << 10.0 << "Unable to save file with extension: xyz";
+        QTest::newRow("no suffix") << "canvas" << 10.0 << "Unable to save file with extension: ";
+        QTest::newRow("image in no folder") << "missing/canvas.png" << 10.0 << "File export failed";
+        QTest::newRow("beyond the raster limit") << "huge.png" << 1e6 << "File export failed";
+        QTest::newRow("pdf in no folder") << "missing/canvas.pdf" << 10.0 << open;
+        QTest::newRow("svg in no folder") << "missing/canvas.svg" << 10.0 << open;
     }
     void refusals() {
         QFETCH(QString, file);
         QFETCH(double, width);
-        QFETCH(int, units);
+        QFETCH(QString, error);
         GraphicsContainer c;
         c.resize(100, 80);
         c.create2DView();
         const QString path = dir.filePath(file);
-        const QString error = c.saveToFile(path, width, width, units, 96);
-        QVERIFY2(!error.isEmpty(), qPrintable(file));
+        QCOMPARE(c.saveToFile(path, width, width, GraphicsContainer::Pixels, 96),
+                 error.contains("%1") ? error.arg(path) : error);
         QVERIFY(!QFile::exists(path));
     }
 

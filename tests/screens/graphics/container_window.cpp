@@ -1,0 +1,184 @@
+// A graph container on the screen, built from graph records as the graph
+// functions build it: two vector pictures (written by the independent
+// picture writer) in the two halves of the canvas with a rectangle over
+// them, the canvas exported to PNG; then a surface record that replaces the
+// canvas and is exported too; then a picture record that starts a fresh
+// canvas after the surface.
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+
+#include <cstring>
+#include <vector>
+
+#include "canvas/gfx3dwindow.h"
+#include "canvas/gfxwindowhrx.h"
+#include "canvas/graphicscontainer.h"
+#include "canvas/ov3dsurface.h"
+#include "canvas/ovgraphicsscene.h"
+#include "canvas/ovgraphicsview.h"
+#include "canvas/ovgraphrect.h"
+#include "screentest.h"
+
+namespace {
+
+QString screensDir() {
+    return QString::fromLocal8Bit(qgetenv("ORVIK_SCREENS_DIR"));
+}
+
+// A picture record of a file of the writer, in a layout cell.
+struct PictureRecord {
+    qwtGraph graph{};
+    qwtCurve curve{};
+    std::vector<uint64_t> words;
+    PictureRecord(const QString& file, const QRectF& cell) {
+        QFile f(file);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        screentest::expect(!bytes.isEmpty(), "no picture in " + file);
+        words.assign((bytes.size() + 7) / 8, 0);
+        memcpy(words.data(), bytes.data(), bytes.size());
+        curve.graphType = GRAPH_SURFACE_2D;
+        curve.xLength = words.size();
+        curve.xData = words.data();
+        graph.curves = &curve;
+        graph.curveCount = 1;
+        graph.layoutMode = 1;
+        graph.layoutX = cell.x();
+        graph.layoutY = cell.y();
+        graph.layoutWidth = cell.width();
+        graph.layoutHeight = cell.height();
+    }
+};
+
+// A flat 3 x 2 surface rising along x, seen from above, on a dark
+// background with a white title.
+struct SurfaceRecord {
+    qwtGraph graph{};
+    qwtCurve curve{};
+    double xs[2] = {0, 10};
+    double ys[2] = {0, 1};
+    double zs[6] = {4.5, 5, 5.5, 4.5, 5, 5.5};
+    SurfaceRecord() {
+        curve.graphType = GRAPH_SURFACE;
+        curve.xLength = 3;
+        curve.yLength = 2;
+        curve.zLength = 6;
+        curve.xData = xs;
+        curve.yData = ys;
+        curve.zData = zs;
+        graph.curves = &curve;
+        graph.curveCount = 1;
+        graph.xAxis[0].rangeMax = 10;
+        graph.yAxis[0].rangeMax = 1;
+        graph.zAxis.rangeMin = 4.5;
+        graph.zAxis.rangeMax = 5.5;
+        strcpy(graph.title.text, "Heights");
+        strcpy(graph.title.color, "#ffffff");
+        graph.title.font.size = 16;
+        strcpy(graph.bkgColor, "#203040");
+        graph.surfaceCameraAngle = 16;
+        graph.surfaceZoomLevel = 100;
+    }
+};
+
+void pictures(GraphicsContainer& c, const QTemporaryDir& dir) {
+    PictureRecord blue(dir.filePath("rgb_lines.wqm"), QRectF(0, 0, 0.5, 1)),
+        black(dir.filePath("white_on_black.wqm"), QRectF(0.5, 0, 0.5, 1));
+    GfxWindow* left = c.addGraph(&blue.graph);
+    GfxWindow* right = c.addGraph(&black.graph);
+    screentest::expect(qobject_cast<GfxWindowHrx*>(left) && qobject_cast<GfxWindowHrx*>(right),
+                       "the picture records made no picture windows");
+    screentest::expect(c.lastWindow() == right, "the second picture is not the last window");
+    screentest::expect(c.canAdd(&blue.graph), "a picture may not join the last picture");
+    OVGraphicsScene* scene = c.view()->graphicsScene();
+    auto* rect = new OVGraphRect;
+    rect->setBGColor(QColor(255, 128, 0));
+    rect->setOpacity(100);
+    rect->setPenWidth(2);
+    scene->addGraphicItem(rect, OVProxyWidget::ShapeItem, QPointF(0.4, 0.1), QSizeF(0.2, 0.2))
+        ->setZValue(scene->maxZOrderValue());
+    c.renderNow();
+    QApplication::processEvents();
+
+    const QImage image = screentest::shot(&c, "container_pictures");
+    screentest::expect(image.size() == QSize(800, 500), "the container is not 800 x 500");
+    // Each picture fills 90 % of its half: its background inside, white
+    // canvas between the halves below the rectangle.
+    screentest::expectRegion(image, QRect(60, 300, 120, 100), QColor(0, 0, 255), 0, 0.9);
+    screentest::expectRegion(image, QRect(620, 300, 120, 100), QColor(0, 0, 0), 0, 0.9);
+    screentest::expectPixel(image, {400, 400}, Qt::white, 0);
+    screentest::expectRegion(image, QRect(340, 70, 120, 60), QColor(255, 128, 0), 0, 1.0);
+
+    // The export at twice the size: the rectangle scaled, the canvas white
+    // around it.
+    const QString file = screensDir() + "/container_pictures_export.png";
+    const QString error = c.exportToFile(file, 1600, 1000, GraphicsContainer::Pixels, 96);
+    screentest::expect(error.isEmpty(), "the export failed: " + error);
+    const QImage exported(file);
+    screentest::expect(exported.size() == QSize(1600, 1000), "the export is not 1600 x 1000");
+    screentest::expectRegion(exported, QRect(680, 140, 240, 120), QColor(255, 128, 0), 0, 1.0);
+    screentest::expectPixel(exported, {800, 800}, Qt::white, 0);
+}
+
+void surface(GraphicsContainer& c) {
+    QSignalSpy added(&c, &GraphicsContainer::graphAdded);
+    SurfaceRecord record;
+    GfxWindow* window = c.addGraph(&record.graph);
+    screentest::expect(window && c.is3D() && c.surface() == window,
+                       "the surface record did not replace the canvas");
+    screentest::expect(!c.view(), "the canvas outlived the surface");
+    screentest::expect(added.count() == 1, "graphAdded was not emitted once");
+    screentest::expect(!c.last2DWindow() && c.lastWindow() == window,
+                       "the surface is not the last window");
+    screentest::expect(c.canAdd(&record.graph), "a surface may not join the surface");
+    QApplication::processEvents();
+    const QImage shown = screentest::shot(&c, "container_surface");
+    screentest::expectPixel(shown, {5, 5}, QColor("#203040"), 0);
+
+    const QString file = screensDir() + "/container_surface_export.png";
+    const QString error = c.exportToFile(file, 640, 400, GraphicsContainer::Pixels, 96);
+    screentest::expect(error.isEmpty(), "the surface export failed: " + error);
+    const QImage exported(file);
+    screentest::expect(exported.size() == QSize(640, 400), "the surface export is not 640 x 400");
+    // The title band in the graph's background colour, then the surface:
+    // more than the background's one colour.
+    screentest::expectPixel(exported, {3, 3}, QColor("#203040"), 0);
+    QSet<QRgb> colours;
+    for (int y = 100; y < 400; y += 4)
+        for (int x = 0; x < 640; x += 4) colours.insert(exported.pixel(x, y));
+    screentest::expect(colours.size() > 20, "the exported surface shows no surface");
+}
+
+void pictureAfterSurface(GraphicsContainer& c, const QTemporaryDir& dir) {
+    PictureRecord blue(dir.filePath("rgb_lines.wqm"), QRectF(0, 0, 1, 1));
+    GfxWindow* window = c.addGraph(&blue.graph);
+    screentest::expect(window && !c.is3D() && c.view(), "the picture did not start a canvas");
+    screentest::expect(c.view()->proxyItems(OVProxyWidget::GraphItem).size() == 1,
+                       "the fresh canvas does not hold the one picture");
+    QApplication::processEvents();
+    const QImage image = screentest::shot(&c, "container_after_surface");
+    screentest::expectRegion(image, QRect(100, 100, 600, 300), QColor(0, 0, 255), 0, 0.9);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QProcess writer;
+    writer.start("python3", {WQM_WRITER, dir.path()});
+    screentest::expect(writer.waitForFinished(20000) && writer.exitCode() == 0,
+                       "the picture writer failed");
+    GraphicsContainer c;
+    c.setWindowTitle("Graphs");
+    c.resize(800, 500);
+    if (screentest::showAndWait(&c)) {
+        pictures(c, dir);
+        surface(c);
+        pictureAfterSurface(c, dir);
+    }
+    return screentest::finish();
+}
