@@ -1,6 +1,7 @@
 #include "canvas/gfxwindowhrx.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
 
 #include "canvas/hrxwidget.h"
 #include "canvas/wqmfile.h"
@@ -18,7 +19,16 @@ GfxWindowHrx::~GfxWindowHrx() {
     takeCentralWidget();
 }
 
-void GfxWindowHrx::renderPlot(QPainter*, const QRectF&, double, double) {}
+// The picture as the window shows it, scaled into the target: an export or
+// a print of a canvas holds its pictures, not empty cells.
+void GfxWindowHrx::renderPlot(QPainter* painter, const QRectF& target, double, double) {
+    if (!painter || hrx->width() <= 0 || hrx->height() <= 0 || target.isEmpty()) return;
+    painter->save();
+    painter->translate(target.topLeft());
+    painter->scale(target.width() / hrx->width(), target.height() / hrx->height());
+    hrx->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->restore();
+}
 
 void GfxWindowHrx::refresh() {
     hrx->setZoomMode(HrxWidget::Idle);

@@ -121,6 +121,9 @@ void pictures(GraphicsContainer& c, const QTemporaryDir& dir) {
     screentest::expect(exported.size() == QSize(1600, 1000), "the export is not 1600 x 1000");
     screentest::expectRegion(exported, QRect(680, 140, 240, 120), QColor(255, 128, 0), 0, 1.0);
     screentest::expectPixel(exported, {800, 800}, Qt::white, 0);
+    // The pictures themselves, scaled: their backgrounds fill their cells.
+    screentest::expectRegion(exported, QRect(120, 600, 240, 200), QColor(0, 0, 255), 0, 0.9);
+    screentest::expectRegion(exported, QRect(1240, 600, 240, 200), QColor(0, 0, 0), 0, 0.9);
 }
 
 void surface(GraphicsContainer& c) {
