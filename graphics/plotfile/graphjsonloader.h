@@ -14,7 +14,7 @@
 #include <QtCore/QVariant>
 
 #include "graph_records.h"
-#include "plotfile/scenesettings.h"
+#include "canvas/scenesettings.h"
 
 class GraphicsContainer;
 

@@ -14,8 +14,6 @@
 
 namespace Utils::Internal {
 
-namespace {
-
 // The screen for a tip: the one holding the point on a single virtual
 // desktop, else the one holding the widget.
 QRect screenGeometry(const QPoint& pos, QWidget* w) {
@@ -29,8 +27,6 @@ QRect screenGeometry(const QPoint& pos, QWidget* w) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
 }
-
-} // namespace
 
 QTipLabel::QTipLabel(QWidget* parent)
     : QLabel(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget) {}

@@ -10,6 +10,9 @@ class QVBoxLayout;
 
 namespace Utils::Internal {
 
+// The geometry of the screen a tip at pos (for widget w) shows on.
+QRect screenGeometry(const QPoint& pos, QWidget* w);
+
 enum TipContentKind { ColorContent = 0, TextContent = 1, WidgetContent = 42 };
 
 class QTipLabel : public QLabel {

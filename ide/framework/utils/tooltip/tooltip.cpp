@@ -183,15 +183,7 @@ void ToolTip::hideTipImmediately() {
 }
 
 void ToolTip::placeTip(const QPoint& pos, QWidget* w) {
-    QScreen* screen = nullptr;
-    if (QGuiApplication::primaryScreen() &&
-        QGuiApplication::primaryScreen()->virtualSiblings().size() > 1)
-        screen = QGuiApplication::screenAt(pos);
-    else if (w)
-        screen = w->screen();
-    if (!screen) screen = QGuiApplication::screenAt(pos);
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    const QRect screenRect = screen ? screen->geometry() : QRect();
+    const QRect screenRect = Internal::screenGeometry(pos, w);
     const int left = screenRect.left();
     const int top = screenRect.top();
     const int right = screenRect.left() + screenRect.width();
