@@ -44,8 +44,8 @@ void copy_path(char* out, const char* path) {
 // the table lock and sets the slot's state before releasing it.
 int claim_slot(FileHandleTable& t) {
     for (int h = FIRST_FILE_HANDLE; h <= LAST_FILE_HANDLE; ++h) {
-        if (t.slots[h].state == SLOT_FREE) {
-            std::memset(&t.slots[h], 0, sizeof(fileHandleSlot));
+        if (t.entries[h].state == SLOT_FREE) {
+            std::memset(&t.entries[h], 0, sizeof(fileHandleSlot));
             return h;
         }
     }
@@ -69,7 +69,7 @@ void trace(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const char* verb, 
 }
 
 bool good_handle(FileHandleTable& t, int handle) {
-    return handle >= 0 && handle <= LAST_FILE_HANDLE && t.slots[handle].state == SLOT_DESCRIPTOR;
+    return handle >= 0 && handle <= LAST_FILE_HANDLE && t.entries[handle].state == SLOT_DESCRIPTOR;
 }
 
 } // namespace
@@ -85,7 +85,7 @@ void file_handle_table_init(WorkspaceInfo_struct* ws) {
     FileHandleTable& t = table(ws);
     EngineLock lock(&t.lock);
     for (int h = 1; h <= 3; ++h) {
-        fileHandleSlot& s = t.slots[h];
+        fileHandleSlot& s = t.entries[h];
         std::memset(&s, 0, sizeof s);
         s.kind = SLOT_KIND_STREAM;
         s.state = SLOT_STREAM;
@@ -97,7 +97,7 @@ void file_handle_table_init(WorkspaceInfo_struct* ws) {
 void file_handle_table_close_all(WorkspaceInfo_struct* ws, ExecContext_struct* ctx) {
     FileHandleTable& t = table(ws);
     for (int h = FIRST_FILE_HANDLE; h <= LAST_FILE_HANDLE; ++h) {
-        fileHandleSlot& s = t.slots[h];
+        fileHandleSlot& s = t.entries[h];
         if (s.state == SLOT_FREE) continue;
         std::free(s.character_flags);
         s.character_flags = nullptr;
@@ -110,7 +110,7 @@ void file_handle_table_close_all(WorkspaceInfo_struct* ws, ExecContext_struct* c
 
 fileHandleSlot* file_handle_slot(WorkspaceInfo_struct* ws, int handle) {
     if (handle < 0 || handle > LAST_FILE_HANDLE) return nullptr;
-    return &table(ws).slots[handle];
+    return &table(ws).entries[handle];
 }
 
 int file_handle_slot_kind(WorkspaceInfo_struct* ws, int handle) {
@@ -118,7 +118,7 @@ int file_handle_slot_kind(WorkspaceInfo_struct* ws, int handle) {
     if (handle < 0 || handle > LAST_FILE_HANDLE) return 0;
     FileHandleTable& t = table(ws);
     EngineLock lock(&t.lock);
-    return int(t.slots[handle].state);
+    return int(t.entries[handle].state);
 }
 
 int file_handle_open(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const char* path,
@@ -139,7 +139,7 @@ int file_handle_open(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const ch
         close(fd);
         return -1;
     }
-    fileHandleSlot& s = t.slots[h];
+    fileHandleSlot& s = t.entries[h];
     s.state = SLOT_DESCRIPTOR;
     s.descriptor = fd;
     s.open_mode = mode == 0 ? 0 : 2;
@@ -164,7 +164,7 @@ int file_handle_create(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const 
         close(fd);
         return -1;
     }
-    fileHandleSlot& s = t.slots[h];
+    fileHandleSlot& s = t.entries[h];
     s.state = SLOT_DESCRIPTOR;
     s.descriptor = fd;
     s.open_mode = 2;
@@ -179,7 +179,7 @@ int file_handle_install(WorkspaceInfo_struct* ws, ExecContext_struct* ctx,
     EngineLock lock(&t.lock);
     const int h = claim_slot(t);
     if (h < 0) return -1;
-    t.slots[h] = *filled;
+    t.entries[h] = *filled;
     trace(ws, ctx, "open  ", filled->path, h);
     return h;
 }
@@ -188,7 +188,7 @@ int file_handle_close(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, int han
     if (handle < FIRST_FILE_HANDLE || handle > LAST_FILE_HANDLE) return -1;
     FileHandleTable& t = table(ws);
     EngineLock lock(&t.lock);
-    fileHandleSlot& s = t.slots[handle];
+    fileHandleSlot& s = t.entries[handle];
     const SlotCloser closer = closer_of(s.kind);
     const bool special =
         s.state != SLOT_FREE && (s.kind == SLOT_KIND_HDF5 || s.kind == SLOT_KIND_STATS_FILE);
@@ -211,19 +211,19 @@ int file_handle_close(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, int han
 int64_t file_handle_read(WorkspaceInfo_struct* ws, int handle, void* buffer, int64_t count) {
     FileHandleTable& t = table(ws);
     if (!good_handle(t, handle)) return -1;
-    return fd_read_all(t.slots[handle].descriptor, buffer, count);
+    return fd_read_all(t.entries[handle].descriptor, buffer, count);
 }
 
 int64_t file_handle_write(WorkspaceInfo_struct* ws, int handle, const void* buffer, int64_t count) {
     FileHandleTable& t = table(ws);
     if (!good_handle(t, handle)) return 0;
-    return fd_write_all(t.slots[handle].descriptor, buffer, count);
+    return fd_write_all(t.entries[handle].descriptor, buffer, count);
 }
 
 int64_t file_handle_seek(WorkspaceInfo_struct* ws, int handle, int64_t offset, int whence) {
     FileHandleTable& t = table(ws);
     if (!good_handle(t, handle)) return -1;
-    return lseek(t.slots[handle].descriptor, off_t(offset), whence);
+    return lseek(t.entries[handle].descriptor, off_t(offset), whence);
 }
 
 int file_handle_fopen(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const char* path,
@@ -242,7 +242,7 @@ int file_handle_fopen(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const c
         std::fclose(f);
         return -1;
     }
-    fileHandleSlot& s = t.slots[h];
+    fileHandleSlot& s = t.entries[h];
     s.kind = SLOT_KIND_STREAM;
     s.state = SLOT_STREAM;
     s.stream = f;
@@ -256,7 +256,7 @@ int file_handle_fclose(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, int ha
     if (handle < FIRST_FILE_HANDLE || handle > LAST_FILE_HANDLE) return -1;
     FileHandleTable& t = table(ws);
     EngineLock lock(&t.lock);
-    fileHandleSlot& s = t.slots[handle];
+    fileHandleSlot& s = t.entries[handle];
     if (s.state != SLOT_STREAM) return -1;
     trace(ws, ctx, "close ", s.path, handle);
     FILE* f = s.stream;

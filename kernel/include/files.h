@@ -69,7 +69,7 @@ static_assert(sizeof(decltype(fileHandleSlot::extension)) == 32, "four 64-bit id
 // lock usable as a default mutex.
 struct FileHandleTable {
     pthread_mutex_t lock;
-    fileHandleSlot slots[FILE_HANDLE_SLOTS];
+    fileHandleSlot entries[FILE_HANDLE_SLOTS];
 };
 
 // Fills slots 1-3 with the standard streams; the workspace calls it once at
