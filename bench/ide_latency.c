@@ -1,0 +1,246 @@
+/* ide_latency: types into a window through XTest and times its repaints
+ * through XDamage, for bench/ide_console. The window is found by its title
+ * (the whole title); every window below it is watched, since a toolkit may draw
+ * into child windows of its own.
+ *
+ *   ide_latency TITLE stream TEXT
+ *       types TEXT and Return, then prints the milliseconds from the Return
+ *       key to the last repaint that is followed by one second without one.
+ *   ide_latency TITLE keys COUNT
+ *       presses COUNT keys ("x", then BackSpace, in turn), each when the
+ *       window has been quiet for 30 ms or after 200 ms, and prints the
+ *       median and the 90th percentile of key to first repaint.
+ *   ide_latency TITLE stream-keys TEXT COUNT
+ *       types TEXT and Return, then measures COUNT keys as "keys" does while
+ *       the output streams (no quiet wait), then waits for the last repaint.
+ *
+ * Output lines are "name value" pairs that the script reads. */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <time.h>
+
+/* Taller than one line of console text, far shorter than the view. */
+enum { LINE_HEIGHT = 40 };
+
+static Display* dpy;
+static int damage_base;
+static int trace; /* IDE_LATENCY_TRACE set: every repaint on stderr */
+
+static double now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static int title_matches(Window w, const char* title) {
+    char* name = NULL;
+    int found = 0;
+    if (XFetchName(dpy, w, &name) && name) {
+        found = strcmp(name, title) == 0;
+        XFree(name);
+    }
+    return found;
+}
+
+static Window find_window(Window root, const char* title) {
+    Window parent, *children = NULL;
+    unsigned n = 0;
+    if (title_matches(root, title)) return root;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+            found = find_window(children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+/* One damage object per window of the tree. */
+static void watch_tree(Window w) {
+    Window root, parent, *children = NULL;
+    unsigned n = 0;
+    XDamageCreate(dpy, w, XDamageReportRawRectangles);
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return;
+    for (unsigned i = 0; i < n; ++i) watch_tree(children[i]);
+    if (children) XFree(children);
+}
+
+/* Waits up to timeout_ms for a damage event taller than min_height pixels;
+ * returns its time or -1. Each event carries one damaged rectangle (raw
+ * reports, nothing to acknowledge). A blinking caret repaints its line now and then,
+ * while streaming output scrolls the whole view: the end of a stream is
+ * judged without repaints of one line. */
+static double next_damage_over(double timeout_ms, int min_height) {
+    const double end = now_ms() + timeout_ms;
+    const int fd = ConnectionNumber(dpy);
+    for (;;) {
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            if (e.type == damage_base + XDamageNotify) {
+                const double at = now_ms();
+                const XDamageNotifyEvent* d = (XDamageNotifyEvent*)&e;
+                if (trace)
+                    fprintf(stderr, "damage %.1f drawable %lx %dx%d+%d+%d\n", at,
+                            (unsigned long)d->drawable, d->area.width, d->area.height, d->area.x,
+                            d->area.y);
+                if (d->area.height > min_height) return at;
+            }
+        }
+        const double left = end - now_ms();
+        if (left <= 0) return -1;
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        struct timeval tv = {(time_t)(left / 1e3), (suseconds_t)((long)(left * 1e3) % 1000000)};
+        select(fd + 1, &set, NULL, NULL, &tv);
+    }
+}
+
+static double next_damage(double timeout_ms) {
+    return next_damage_over(timeout_ms, 0);
+}
+
+/* Drains damage taller than a line until the window has been quiet for quiet_ms (or limit_ms
+ * passed); returns the time of the last damage seen, or -1. */
+static double settle(double quiet_ms, double limit_ms) {
+    const double end = now_ms() + limit_ms;
+    double last = -1;
+    while (now_ms() < end) {
+        const double at = next_damage_over(quiet_ms, LINE_HEIGHT);
+        if (at < 0) break;
+        last = at;
+    }
+    return last;
+}
+
+static KeySym keysym_of(char c) {
+    static const struct {
+        char c;
+        const char* name;
+    } names[] = {{' ', "space"},       {'(', "parenleft"},   {')', "parenright"},
+                 {',', "comma"},       {';', "semicolon"},   {'"', "quotedbl"},
+                 {'%', "percent"},     {'*', "asterisk"},    {'.', "period"},
+                 {'=', "equal"},       {':', "colon"},       {'\\', "backslash"},
+                 {'$', "dollar"},      {'+', "plus"},        {'-', "minus"},
+                 {'\'', "apostrophe"}, {'[', "bracketleft"}, {']', "bracketright"}};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        if (names[i].c == c) return XStringToKeysym(names[i].name);
+    char s[2] = {c, 0};
+    return XStringToKeysym(s);
+}
+
+static void press(KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
+    const int shifted = code && XkbKeycodeToKeysym(dpy, code, 0, 0) != sym;
+    if (!code) {
+        fprintf(stderr, "ide_latency: no key for keysym %lu\n", (unsigned long)sym);
+        exit(1);
+    }
+    if (shifted) XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
+    XFlush(dpy);
+}
+
+static void type_text(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        press(keysym_of(*p));
+        /* The toolkit reads the keys in order; a short pause keeps it from
+         * coalescing a whole line into one repaint, as a typist would. */
+        settle(5, 50);
+    }
+}
+
+static int cmp(const void* a, const void* b) {
+    const double x = *(const double*)a, y = *(const double*)b;
+    return x < y ? -1 : x > y;
+}
+
+static void measure_keys(int count, int wait_quiet) {
+    double* lat = calloc((size_t)count, sizeof(double));
+    int got = 0, missed = 0;
+    for (int i = 0; i < count; ++i) {
+        if (wait_quiet) settle(30, 200);
+        const double t0 = now_ms();
+        press(i % 2 ? XK_BackSpace : XK_x);
+        if (trace) fprintf(stderr, "key %.1f\n", t0);
+        const double at = next_damage(1000);
+        if (at < 0)
+            ++missed;
+        else
+            lat[got++] = at - t0;
+    }
+    if (got) {
+        qsort(lat, (size_t)got, sizeof(double), cmp);
+        printf("key_median_ms %.3f\nkey_p90_ms %.3f\n", lat[got / 2], lat[(got * 9) / 10]);
+    }
+    printf("keys_without_repaint %d\n", missed);
+    free(lat);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        fprintf(stderr,
+                "usage: ide_latency TITLE stream TEXT | keys COUNT | stream-keys TEXT COUNT\n");
+        return 2;
+    }
+    trace = getenv("IDE_LATENCY_TRACE") != NULL;
+    dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+        fprintf(stderr, "ide_latency: no display\n");
+        return 1;
+    }
+    int err, ev, major, minor;
+    if (!XDamageQueryExtension(dpy, &damage_base, &err) ||
+        !XTestQueryExtension(dpy, &ev, &err, &major, &minor)) {
+        fprintf(stderr, "ide_latency: the X server lacks DAMAGE or XTEST\n");
+        return 1;
+    }
+    Window win = 0;
+    for (int i = 0; i < 600 && !win; ++i) {
+        win = find_window(DefaultRootWindow(dpy), argv[1]);
+        if (!win) {
+            struct timespec t = {0, 100000000};
+            nanosleep(&t, NULL);
+        }
+    }
+    if (!win) {
+        fprintf(stderr, "ide_latency: no window titled \"%s\"\n", argv[1]);
+        return 1;
+    }
+    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+    watch_tree(win);
+    XSync(dpy, False);
+    settle(500, 20000);
+
+    if (strcmp(argv[2], "keys") == 0) {
+        measure_keys(atoi(argv[3]), 1);
+    } else if (strcmp(argv[2], "stream") == 0 || strcmp(argv[2], "stream-keys") == 0) {
+        const int keys = strcmp(argv[2], "stream-keys") == 0;
+        if (keys && argc < 5) return 2;
+        type_text(argv[3]);
+        press(XK_Return);
+        const double t0 = now_ms();
+        if (keys) measure_keys(atoi(argv[4]), 0);
+        const double last = settle(1000, 600000);
+        printf("stream_ms %.1f\n", last < 0 ? 0.0 : last - t0);
+    } else {
+        fprintf(stderr, "ide_latency: unknown mode %s\n", argv[2]);
+        return 2;
+    }
+    XCloseDisplay(dpy);
+    return 0;
+}
