@@ -6,7 +6,7 @@ set(ORVIK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 find_package(Qt5 5.15 REQUIRED COMPONENTS
   Core Gui Widgets Svg PrintSupport Network Sql Test Help Charts DataVisualization OpenGL
-  X11Extras Xml)
+  X11Extras Xml Concurrent)
 find_package(QScintilla REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
