@@ -19,6 +19,8 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtMultimedia/QSound>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -76,6 +78,7 @@ CommandAction::CommandAction() : QObject(nullptr) {
     // engine thread's loop has ended.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &CommandAction::shutdown);
+    startViewerServer();
 }
 
 CommandAction::~CommandAction() = default;
@@ -133,6 +136,7 @@ int CommandAction::initialize(const IdeEngineOptions& options) {
     m_ideSession = ide_session_create(workspace, &options, 1);
     if (!m_ideSession) failStart(tr("Error initializing ORVIK UI"), true);
     rememberSourcePath();
+    installGraphHost();
     return 0;
 }
 
@@ -145,6 +149,8 @@ void CommandAction::rememberSourcePath() {
 void CommandAction::shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    if (m_viewerSocket) m_viewerSocket->disconnectFromServer();
+    if (m_viewerServer) m_viewerServer->close();
     m_engineThread->requestInterruption();
     m_engineThread->quit();
     m_engineThread->wait();

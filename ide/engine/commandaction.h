@@ -10,9 +10,13 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
+
 #include "engine/executecallbackinterface.h"
 
 class QEventLoop;
+class QLocalServer;
+class QLocalSocket;
 class QThread;
 class QTimer;
 class ExecuteThread;
@@ -97,6 +101,18 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void raiseConsole();
     void startOutputTimer(int milliseconds);
 
+    // The link to the vector-graphics viewer: the local server every viewer
+    // started from here connects back to, and the show request of the old
+    // graph commands (engine thread; 0, or 1 when nothing could be shown).
+    QString viewerServerName() const { return m_viewerServerName; }
+    bool viewerAccepted() const { return m_viewerAccepted; }
+    bool viewerConnected() const;
+    void emitWqvDataReadyToSend(const QString& text) { emit wqvDataReadyToSend(text); }
+    int showOldGraphic(const char* file, const char* options);
+    // The working directory the viewer is told; the main window's box
+    // sets it once there is one.
+    void setViewerWorkingDirectory(const QString& directory) { m_viewerCwd = directory; }
+
   signals:
     void updateAllErrors(formatted_error* record);
     void clearAllErrors();
@@ -106,6 +122,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void modeChanged(CommandAction::OrvikMode mode);
     // The status-bar text of the state or of the command's end.
     void statusMessage(QString text, int timeout);
+    void wqvDataReadyToSend(QString text);
 
   public slots:
     void executeDone(bool notification = true);
@@ -120,8 +137,17 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void showErrorBox(QString title, QString msg) override;
     void flushExecOutputBuffer(bool forceUpdate = false);
 
+  private slots:
+    void acceptWqvConnection();
+    void readWqvData();
+    void sendWqvData(QString text);
+    void deleteSocket();
+
   private:
     CommandAction();
+    void startViewerServer();
+    // The engine's graph host table as the IDE answers it.
+    void installGraphHost();
     ~CommandAction() override;
 
     [[noreturn]] void failStart(const QString& text, bool critical);
@@ -152,4 +178,11 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     QByteArray m_idleSourcePath;
     bool m_shutDown = false;
     QString m_tempDir;
+
+    QLocalServer* m_viewerServer = nullptr;
+    QString m_viewerServerName;
+    QPointer<QLocalSocket> m_viewerSocket;
+    qint16 m_viewerBlockSize = 0;
+    std::atomic<bool> m_viewerAccepted{false};
+    QString m_viewerCwd;
 };
