@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# torvik draws on the X server: a surface program opens the process's graph
+# window (kept off the screen) and saves it as PNG and as graph file; the
+# picture is probed by pixels, the graph file parsed and its data compared
+# with values computed here. Without a display the same program warns and
+# goes on.
+source "$ORVIK_SCREEN_LIB"
+cd "$ORVIK_SCREEN_WORK"
+rm -f surface.png surface.plot
+# Qt's run-time folder of its own, so that it has nothing to say about it.
+export XDG_RUNTIME_DIR="$ORVIK_SCREEN_WORK/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+cat >surface.ov <<'PROGRAM'
+x = seqa(0, 1, 8)';
+y = seqa(0, 1, 6);
+z = sin(x / 2) .* cos(y / 3) + 2;
+plotSurface(x, y, z);
+plotSave("surface.png", 640|400, "px", 96);
+plotSave("surface.plot");
+print "saved";
+PROGRAM
+
+"$ORVIK_BIN_DIR/torvik" -b surface.ov >out.txt 2>err.txt ||
+    screen_fail "torvik ended with status $?: $(cat err.txt)"
+[[ "$(cat out.txt)" == "saved" ]] || screen_fail "torvik printed: $(cat out.txt)"
+# Standard error holds the banner and nothing about graphs.
+! grep -q "Graph\|QStandardPaths\|qt\." err.txt || screen_fail "torvik warned: $(cat err.txt)"
+
+cp surface.png "$ORVIK_SCREENS_DIR/terminal_surface.png"
+png="$ORVIK_SCREENS_DIR/terminal_surface.png"
+[[ "$(identify -format '%wx%h' "$png")" == 640x400 ]] ||
+    screen_fail "surface.png is $(identify -format '%wx%h' "$png"), expected 640x400"
+# The surface fills the middle of the picture with shaded colours: many
+# more than the background's one.
+colours=$(convert "$png" -crop 320x200+160+150 +repage -alpha off -unique-colors \
+    -format '%w' info:)
+((colours > 50)) || screen_fail "the middle of surface.png holds only $colours colours"
+
+python3 - <<'CHECK' || screen_fail "surface.plot does not hold the program's graph"
+import json, math
+with open("surface.plot", "rb") as f:
+    raw = f.read()
+doc = json.loads(raw.decode("utf-8"))
+# Compact JSON: no white space between the tokens.
+assert b"\n" not in raw and b": " not in raw, "not compact"
+assert sorted(doc) == ["graphs", "version"], sorted(doc)
+assert doc["version"] == 2
+assert len(doc["graphs"]) == 1
+graph = doc["graphs"][0]
+assert "scene" not in graph, "a surface has no placement"
+curve = graph["curves"][0]
+assert curve["graphType"] == 7, curve["graphType"]
+# A grid's x and y hold its first and last coordinate; the lengths count
+# its columns and rows.
+assert curve["x"] == {"length": 8, "data": [0, 7] + [None] * 6}, curve["x"]
+assert curve["y"] == {"length": 6, "data": [0, 5] + [None] * 4}, curve["y"]
+want = [math.sin(j / 2) * math.cos(i / 3) + 2 for i in range(6) for j in range(8)]
+assert curve["z"]["length"] == 48
+assert all(abs(a - b) < 1e-12 for a, b in zip(curve["z"]["data"], want)), curve["z"]
+assert [(a["type"], a["index"]) for a in graph["axes"]] == [
+    ("x-axis", 0), ("y-axis", 0), ("x-axis", 1), ("y-axis", 1), ("z-axis", 0)]
+CHECK
+
+# Without a display the graph commands warn and the program goes on.
+rm -f surface.png surface.plot
+env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$ORVIK_BIN_DIR/torvik" -b surface.ov \
+    >out.txt 2>err.txt || screen_fail "torvik without a display ended with status $?"
+[[ "$(cat out.txt)" == "saved" ]] || screen_fail "torvik without a display printed: $(cat out.txt)"
+grep -q "Graph WARNING: Command ignored. No screen or virtual framebuffer found." err.txt ||
+    screen_fail "no warning without a display: $(cat err.txt)"
+[[ ! -e surface.png && ! -e surface.plot ]] || screen_fail "files saved without a display"
