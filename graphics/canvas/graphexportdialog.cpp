@@ -127,7 +127,11 @@ void GraphExportDialog::restoreValues() {
 void GraphExportDialog::accept() {
     if (!positiveSize(widthEdit->text())) return refuse(this, tr("Width has invalid value"));
     if (!positiveSize(heightEdit->text())) return refuse(this, tr("Height has invalid value"));
-    if (!positiveInteger(resolutionEdit->text())) return refuse(this, tr("DPI has invalid value"));
+    // In pixels the resolution edit is disabled and shows the view's own
+    // resolution, which need not be whole (the screen's, say 100.049): a
+    // value the user cannot change must not stop the export.
+    if (resolutionEdit->isEnabled() && !positiveInteger(resolutionEdit->text()))
+        return refuse(this, tr("DPI has invalid value"));
     QDialog::accept();
 }
 

@@ -157,7 +157,8 @@ int GUI_AddGraphAnnotation(void*) {
     if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
-    if (s.graphContainer->isEmpty()) return GUI_INCOMPATIBLE_GRAPH;
+    // Shapes and text boxes sit on a canvas: a surface has none.
+    if (s.graphContainer->is3D() || s.graphContainer->isEmpty()) return GUI_INCOMPATIBLE_GRAPH;
     // No annotation item is made from a record yet: the call ran and made
     // nothing.
     return 1;

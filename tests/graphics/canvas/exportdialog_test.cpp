@@ -17,6 +17,7 @@
 
 #include "canvas/graphexportdialog.h"
 #include "canvas/graphicscontainer.h"
+#include "canvas/graphsettingsfield.h"
 #include "canvas/lineedit.h"
 #include "canvas/ovprintpreviewdialog.h"
 #include "canvas/ovunitgraphicsview.h"
@@ -196,6 +197,8 @@ class ExportDialogTest : public QObject {
         const int result = whileOpen(
             d, [&] { return d->exec(false); },
             [&] {
+                // In millimetres, where the resolution can be edited.
+                k.unit->setCurrentIndex(OVUnitGraphicsView::Millimeters);
                 k.width->setText(width);
                 k.height->setText(height);
                 k.dpi->setText(dpi);
@@ -210,6 +213,31 @@ class ExportDialogTest : public QObject {
             QVERIFY(stayedOpen);
             QCOMPARE(result, int(QDialog::Rejected));
         }
+    }
+
+    // In pixels the resolution cannot be edited: a resolution that is not
+    // whole (a screen's) does not stop the export; in millimetres it does.
+    void resolutionOfTheScreen() {
+        GraphicsContainer c;
+        c.resize(400, 300);
+        c.create2DView();
+        GraphExportDialog* d = c.exportDialog();
+        const Controls k(d);
+        QString shown, inPixels, inMillimetres;
+        const int result = whileOpen(
+            d, [&] { return d->exec(false); },
+            [&] {
+                d->previewView()->applySetting(GraphSettings::SceneDPI, 100.049);
+                shown = k.dpi->text();
+                k.unit->setCurrentIndex(OVUnitGraphicsView::Millimeters);
+                inMillimetres = pressExpectingMessage(k.next);
+                k.unit->setCurrentIndex(OVUnitGraphicsView::Pixels);
+                inPixels = pressExpectingMessage(k.next);
+            });
+        QCOMPARE(shown, QString("100.049"));
+        QCOMPARE(inMillimetres, QString("ORVIK 26.1|DPI has invalid value"));
+        QCOMPARE(inPixels, QString());
+        QCOMPARE(result, int(QDialog::Accepted));
     }
 
     // Units reach the preview view and back; pixels leave the resolution
