@@ -9,13 +9,18 @@
 #include <QtCore/QTemporaryDir>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtTest/QSignalSpy>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 #include <cstring>
 #include <vector>
 
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindowhrx.h"
+#include "canvas/graphexportdialog.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/ov3dsurface.h"
 #include "canvas/ovgraphicsscene.h"
@@ -101,6 +106,39 @@ void surface(GraphicsContainer& c) {
     screentest::expect(colours.size() > 20, "the exported surface shows no surface");
 }
 
+// Printing a surface first asks for its size in the export settings, in
+// print mode; cancelled there, nothing is printed and no preview opens.
+void printSurfaceCancelled(GraphicsContainer& c) {
+    QString next;
+    bool fitShown = false;
+    QStringList laterModals;
+    QTimer::singleShot(300, [&] {
+        auto* d = qobject_cast<GraphExportDialog*>(QApplication::activeModalWidget());
+        screentest::expect(d == c.exportDialog(), "printing a surface opened no export settings");
+        if (!d) {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            return;
+        }
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->isDefault()) next = b->text();
+        for (QCheckBox* box : d->findChildren<QCheckBox*>())
+            if (box->text() == "Fit Printer Page") fitShown = box->isVisible();
+        screentest::shot(d, "container_print_settings");
+        d->reject();
+        QTimer::singleShot(300, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                laterModals << w->metaObject()->className();
+                w->close();
+            }
+        });
+    });
+    c.print();
+    QTest::qWait(600);
+    screentest::expect(next == "&Next", "the print settings go on with " + next);
+    screentest::expect(fitShown, "the print settings do not offer to fit the page");
+    screentest::expect(laterModals.isEmpty(), "a cancelled print opened " + laterModals.join(", "));
+}
+
 void pictureAfterSurface(GraphicsContainer& c, const QTemporaryDir& dir) {
     PictureRecord blue(dir.filePath("rgb_lines.wqm"), QRectF(0, 0, 1, 1));
     GfxWindow* window = c.addGraph(&blue.graph);
@@ -127,6 +165,7 @@ int main(int argc, char** argv) {
     if (screentest::showAndWait(&c)) {
         pictures(c, dir);
         surface(c);
+        printSurfaceCancelled(c);
         pictureAfterSurface(c, dir);
     }
     return screentest::finish();
