@@ -62,6 +62,44 @@ assert [(a["type"], a["index"]) for a in graph["axes"]] == [
     ("x-axis", 0), ("y-axis", 0), ("x-axis", 1), ("y-axis", 1), ("z-axis", 0)]
 CHECK
 
+# An old-style surface picture (kept in memory, "notek") goes to a picture
+# window of the container and is saved as PNG.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cp "$here/../../lang/hrx/hrx_settings.inc" .
+for f in complex.fnt microb.fnt simgrma.fnt simplex.fnt symbol.opc; do
+    ln -sf "$ORVIK_BIN_DIR/$f" "$f"
+done
+cat >picture.ov <<'PROGRAM'
+#include hrx_settings.inc
+sFile = "notek"; sHeightColours = 0~4; sAxes = 0|0|0; sNumbers = 0|0|0;
+_plotsurface2d(1~2|3~4, 2, 2, 0|1|1|0|1|0|1|1|0|1|0|1|4, 1|1|0.5, 3|0.5|1|10,
+    sTitle, sXLabel, sYLabel, sZLabel, sFile, sFonts, sFontCount, sFontMem,
+    sBorder, s3dBox, sAxes, sXFormat, sYFormat, sZFormat, sMsgTexts, sMsgTable,
+    sMsgCount, sLabelSize, sNumberSize, sTitleSize, sPage, sPageOffset,
+    sAxisLengths, sOrigin, sPortrait, sHidden, sTickDir, sColours, sSymTable,
+    sSymCount, sSym3, sSym3Count, sLines, sLineCount, sLines3, sLines3Count,
+    sArrows, sArrowCount, sArrows3, sArrows3Count, sDate, sNumbers, sLegend,
+    sLegendTexts, sHeightColours, sHeightCount, sProgress, sAppend, sMargins,
+    sBlank, sBlankCount, sClip, sFontDir);
+plotSave("picture.png", 600|450, "px", 96);
+print "saved";
+PROGRAM
+"$ORVIK_BIN_DIR/torvik" -nb -b picture.ov >out.txt 2>err.txt ||
+    screen_fail "torvik ended with status $? on the picture: $(cat err.txt)"
+[[ "$(cat out.txt)" == "saved" ]] || screen_fail "torvik printed: $(cat out.txt) $(cat err.txt)"
+cp picture.png "$ORVIK_SCREENS_DIR/terminal_picture.png"
+png="$ORVIK_SCREENS_DIR/terminal_picture.png"
+[[ "$(identify -format '%wx%h' "$png")" == 600x450 ]] || screen_fail "picture.png is not 600x450"
+# The picture fills 90 % of the canvas with its black background, white
+# margins around it; its strokes are there, if faint (the picture renderer
+# draws thin lines a fraction of a pixel wide).
+screen_expect_pixel "$png" 5 5 "#FFFFFF"
+screen_expect_region "$png" 40 30 520 390 "#000000" 2 0.9
+strokes=$(convert "$png" -crop 520x385+40+32 +repage -alpha off -fill white -opaque black \
+    -fill black +opaque white -negate -format '%[fx:mean*w*h]' info:)
+awk -v n="$strokes" 'BEGIN { exit !(n > 1000) }' ||
+    screen_fail "the picture in picture.png holds only $strokes stroke pixels"
+
 # Without a display the graph commands warn and the program goes on.
 rm -f surface.png surface.plot
 env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$ORVIK_BIN_DIR/torvik" -b surface.ov \
