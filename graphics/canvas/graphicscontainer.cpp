@@ -9,6 +9,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageWriter>
+#include <QtGui/QOpenGLContext>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -149,8 +150,24 @@ void applyCanvasSize(OVGraphicsView* view, const qwtGraph* graph) {
 
 } // namespace
 
+namespace {
+
+// Surfaces are drawn through OpenGL, and the toolkit's surface fails inside
+// its constructor on a platform without it (offscreen): there a surface
+// record has no window kind.
+bool surfacesAvailable() {
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
+} // namespace
+
 GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSettings* settings) {
     if (!graph || !graph->curves || graph->curveCount < 1) return nullptr;
+    if (graph->curves[0].graphType == GRAPH_SURFACE && !surfacesAvailable()) return nullptr;
     GfxWindow* window = createGraph(graph->curves[0].graphType);
     if (!window) return nullptr;
     // The next export starts from the canvas as it is now.

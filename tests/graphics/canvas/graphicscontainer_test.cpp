@@ -15,6 +15,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
+#include <QtGui/QOpenGLContext>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrinter>
@@ -221,6 +222,23 @@ class GraphicsContainerTest : public QObject {
         QVERIFY(c.isEmpty());
         QCOMPARE(added.count(), 0);
         QVERIFY(!c.addGraph(nullptr));
+    }
+
+    // Without OpenGL (the offscreen platform) a surface has no window:
+    // the toolkit's surface would fail inside its constructor.
+    void surfaceWithoutOpenGL() {
+        QOpenGLContext context;
+        if (context.create()) QSKIP("this platform has OpenGL");
+        GraphicsContainer c;
+        c.resize(200, 100);
+        Record picture(GRAPH_SURFACE_2D), surface(GRAPH_SURFACE);
+        QVERIFY(c.addGraph(picture.get()));
+        QVERIFY(!c.addGraph(surface.get()));
+        QVERIFY(c.view() && !c.is3D());
+        QCOMPARE(c.lastWindow(), c.last2DWindow());
+        QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
+        QCOMPARE(GUI_AddGraph(&surface.graph), 1);
+        QCOMPARE(GUI_QuitApplication(), 0);
     }
 
     void canvasIsWhiteAndOfTheContainersSize() {
