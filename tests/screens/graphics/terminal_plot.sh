@@ -100,6 +100,26 @@ strokes=$(convert "$png" -crop 520x385+40+32 +repage -alpha off -fill white -opa
 awk -v n="$strokes" 'BEGIN { exit !(n > 1000) }' ||
     screen_fail "the picture in picture.png holds only $strokes stroke pixels"
 
+# Refusals stop the program with their engine errors and write nothing:
+# plotSave before any graph, and a suffix that names no format (its reason
+# first, on standard error).
+run_refused() {
+    local name=$1 want=$2
+    "$ORVIK_BIN_DIR/torvik" -nb -b "$name.ov" >out.txt 2>err.txt
+    [[ "$(cat out.txt)" == "Program execute failed" ]] || screen_fail "$name.ov went on: $(cat out.txt)"
+    grep -qF "$want" err.txt || screen_fail "$name.ov did not say \"$want\": $(cat err.txt)"
+}
+printf '%s\n' 'plotSave("early.png", 40|30, "px");' 'print "went on";' >early.ov
+run_refused early "error G0723 : Graph Error: No active graph available"
+[[ ! -e early.png ]] || screen_fail "plotSave before a graph wrote early.png"
+printf '%s\n' 'plotSurface(seqa(0, 1, 3)'"'"', seqa(0, 1, 2), ones(2, 3));' \
+    'plotSave("graph.xyz", 40|30, "px");' 'print "went on";' >suffix.ov
+run_refused suffix "error G0463 : Failure generating graph"
+first=$(grep -v '^$\|^Job:\|^[A-Z][a-z][a-z] [A-Z][a-z][a-z] ' err.txt | head -1)
+[[ "$first" == "Unable to save file with extension: xyz" ]] ||
+    screen_fail "the refused suffix said first: $first"
+[[ ! -e graph.xyz ]] || screen_fail "an unknown suffix wrote graph.xyz"
+
 # Without a display the graph commands warn and the program goes on.
 rm -f surface.png surface.plot
 env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$ORVIK_BIN_DIR/torvik" -b surface.ov \
