@@ -148,10 +148,6 @@ void applyCanvasSize(OVGraphicsView* view, const qwtGraph* graph) {
     view->setSceneHeight(graph->canvasHeight);
 }
 
-} // namespace
-
-namespace {
-
 // Surfaces are drawn through OpenGL, and the toolkit's surface fails inside
 // its constructor on a platform without it (offscreen): there a surface
 // record has no window kind.
@@ -466,10 +462,9 @@ void GraphicsContainer::readJson(const QJsonObject& o) {
 
 QString GraphicsContainer::saveToPlot(const QString& fileName) const {
     // Written beside the file and renamed over it only when whole, so that
-    // a failed write leaves an earlier file as it was.
-    // Unbuffered, so that a short write shows in the count write returns:
-    // flushed from a buffer at commit, the rest of a partly written block
-    // would be dropped without an error.
+    // a failed write leaves an earlier file as it was. Unbuffered, so that a
+    // short write shows in the count write returns: flushed from a buffer at
+    // commit, the rest of a partly written block would be lost unreported.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return tr("Can't open file '%1' for writing. Please check permissions").arg(fileName);

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "canvas/gfxwindow.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/screenprobe.h"
-#include "canvas/gfxwindow.h"
 #include "graph_records.h"
-#include "preferences/graphpreferencesdata.h"
 #include "ovgraphics.h"
+#include "preferences/graphpreferencesdata.h"
 
 namespace {
 
