@@ -1,9 +1,11 @@
 #include "canvas/gfxwindow.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QJsonArray>
 #include <QtCore/QVector>
 #include <QtWidgets/QGraphicsProxyWidget>
 
+#include <algorithm>
 #include <cstring>
 
 #include "canvas/graphicsutil.h"
@@ -222,4 +224,163 @@ void GfxWindow::loadGraph() {
     }
     item->setZValue(scene->maxZOrderValue());
     emit requestCollisionCheck(item, record ? record->layoutMode : 0);
+}
+
+namespace {
+
+// A text field up to its NUL, read as UTF-8.
+QString fieldText(const char* field, size_t size) {
+    return QString::fromUtf8(field, int(strnlen(field, size)));
+}
+template <size_t N> QString fieldText(const char (&field)[N]) {
+    return fieldText(field, N);
+}
+
+QJsonObject fontObject(const fontType& font) {
+    return QJsonObject{{"font-face", fieldText(font.face)}, {"font-size", font.size}};
+}
+
+QJsonObject textObject(const plotText& text) {
+    QJsonObject o = fontObject(text.font);
+    o["color"] = fieldText(text.color);
+    o["interpreter"] = text.interpreter;
+    if (text.text[0]) o["text"] = fieldText(text.text);
+    return o;
+}
+
+QJsonObject lineObject(const plotLine& line) {
+    return QJsonObject{
+        {"style", line.style}, {"width", line.width}, {"color", fieldText(line.color)}};
+}
+
+QJsonObject axisObject(const plotAxis& axis, const char* type, int index) {
+    return QJsonObject{{"showAxis", axis.showAxis},
+                       {"ticInterval", axis.ticInterval},
+                       {"ticMajor", axis.ticMajor},
+                       {"ticMinor", axis.ticMinor},
+                       {"ticLabelAngle", axis.ticLabelAngle},
+                       {"firstLabeled", axis.firstLabeled},
+                       {"ticLabelFormat", fieldText(axis.ticLabelFormat)},
+                       {"rangeMin", axis.rangeMin},
+                       {"rangeMax", axis.rangeMax},
+                       {"ticsPosition", axis.ticsPosition},
+                       {"label", textObject(axis.label)},
+                       {"numbers", textObject(axis.numbers)},
+                       {"line", lineObject(axis.line)},
+                       {"gridLine", lineObject(axis.gridLine)},
+                       {"minorGridline", lineObject(axis.minorGridline)},
+                       {"type", type},
+                       {"index", index}};
+}
+
+// A data object of `length` elements: label texts or numbers. Of the
+// numbers only the first `stored` are in the array; the rest are written as
+// null, which reads back as missing values.
+QJsonObject dataObject(uint64_t length, const void* data, bool labels, uint64_t stored) {
+    QJsonObject o{{"length", qint64(length)}};
+    if (!data) return o;
+    QJsonArray values;
+    if (labels) {
+        const auto* texts = static_cast<const char* const*>(data);
+        for (uint64_t i = 0; i < length; ++i)
+            values.append(texts[i] ? QString::fromUtf8(texts[i]) : QString());
+    } else {
+        const auto* numbers = static_cast<const double*>(data);
+        for (uint64_t i = 0; i < length; ++i)
+            values.append(i < stored ? QJsonValue(numbers[i]) : QJsonValue());
+    }
+    o["data"] = values;
+    return o;
+}
+
+QJsonObject dataObject(uint64_t length, const void* data, bool labels) {
+    return dataObject(length, data, labels, length);
+}
+
+// The x and y data of a grid (contour, surface) hold only its first and
+// last coordinate, while the lengths count its columns and rows: reading
+// `length` numbers would run past the two. The two are written, then nulls
+// up to the length, so that the reader keeps the grid's size.
+QJsonObject axisData(const qwtCurve& c, uint64_t length, const void* data, bool labels) {
+    const bool grid = c.graphType == GRAPH_CONTOUR || c.graphType == GRAPH_SURFACE;
+    return dataObject(length, data, labels,
+                      grid && !labels ? std::min<uint64_t>(length, 2) : length);
+}
+
+QJsonObject curveObject(const qwtCurve& c) {
+    QJsonObject o{{"graphType", c.graphType},
+                  {"groupId", c.groupId},
+                  {"legText", fieldText(c.legText)},
+                  {"lineColor", fieldText(c.lineColor)},
+                  {"fillColor", fieldText(c.fillColor)},
+                  {"fillPattern", c.fillPattern},
+                  {"fillOpacity", c.fillOpacity},
+                  {"lineThick", c.lineThick},
+                  {"lineStyle", c.lineStyle},
+                  {"lineSymbol", c.lineSymbol},
+                  {"symbolSize", c.symbolSize},
+                  {"symbolLineColor", fieldText(c.symbolLineColor)},
+                  {"symbolThick", c.symbolThick},
+                  {"barStacked", c.barStacked},
+                  {"barWidth", c.barWidth},
+                  {"jitterRange", c.jitterRange},
+                  {"boxGroupSpacing", c.boxGroupSpacing},
+                  {"showMissGap", c.showMissGap},
+                  {"tsTimeUnit", c.tsTimeUnit},
+                  {"whichYAxis", c.whichYAxis},
+                  {"whichXAxis", c.whichXAxis},
+                  {"useStringLabelsX", c.useStringLabelsX},
+                  {"useStringLabelsY", c.useStringLabelsY},
+                  {"groupingBehavior", c.groupingBehavior}};
+    if (c.xLength > 0) o["x"] = axisData(c, c.xLength, c.xData, c.useStringLabelsX != 0);
+    if (c.yLength > 0) o["y"] = axisData(c, c.yLength, c.yData, c.useStringLabelsY != 0);
+    if (c.zLength > 0) o["z"] = dataObject(c.zLength, c.zData, false);
+    if (c.vLength > 0) o["v"] = dataObject(c.vLength, c.vData, false);
+    return o;
+}
+
+} // namespace
+
+void GfxWindow::writeJson(QJsonObject& o) const {
+    if (!record) return;
+    const qwtGraph& g = *record;
+    o["bkgColor"] = fieldText(g.bkgColor);
+    o["curveCount"] = g.curveCount;
+    o["contour"] = QJsonObject{{"contourLabelsShow", g.contourLabelsShow},
+                               {"contourLabelsFormat", g.contourLabelsFormat},
+                               {"contourLabelsPrecision", g.contourLabelsPrecision},
+                               {"contourLabelsFont", fontObject(g.contourLabelsFont)}};
+    o["zLevelCount"] = g.zLevelCount;
+    if (g.zLevels && g.zLevelCount > 0) {
+        QJsonArray levels;
+        for (int i = 0; i < g.zLevelCount; ++i) levels.append(g.zLevels[i]);
+        o["zLevels"] = levels;
+    }
+    o["surface"] = QJsonObject{{"surfaceWireframeShow", g.surfaceWireframeShow},
+                               {"surfaceLighting", g.surfaceLighting},
+                               {"surfaceCameraAngle", g.surfaceCameraAngle},
+                               {"surfaceZoomLevel", g.surfaceZoomLevel}};
+    if (g.zColors && g.zColorCount > 0) {
+        QJsonArray colours;
+        for (int i = 0; i < g.zColorCount; ++i)
+            colours.append(g.zColors[i] ? QString::fromLatin1(g.zColors[i]) : QString());
+        o["zColors"] = colours;
+    }
+    o["title"] = textObject(g.title);
+    o["legend"] = QJsonObject{{"title", textObject(g.legendTitle)},
+                              {"item", textObject(g.legendItem)},
+                              {"border", lineObject(g.legendBorder)},
+                              {"background", QJsonObject{{"color", fieldText(g.legendBgColor)},
+                                                         {"opacity", g.legendOpacity}}},
+                              {"orientation", g.legendPositionOrientation}};
+    QJsonArray axes;
+    for (int index = 0; index < 2; ++index) {
+        axes.append(axisObject(g.xAxis[index], "x-axis", index));
+        axes.append(axisObject(g.yAxis[index], "y-axis", index));
+    }
+    axes.append(axisObject(g.zAxis, "z-axis", 0));
+    o["axes"] = axes;
+    QJsonArray curves;
+    for (int i = 0; g.curves && i < g.curveCount; ++i) curves.append(curveObject(g.curves[i]));
+    o["curves"] = curves;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/QHash>
+#include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QRectF>
@@ -59,6 +60,9 @@ class GfxWindow : public QMainWindow, public GraphSettings {
     void checkStoreCurveAttributes(const qwtGraph* graph);
     // The canvas item embedding the window, or null.
     OVProxyWidget* proxyItem() const;
+    // Adds the graph-file keys of the window's record (style, legend, axes
+    // and every curve with its data) to the object.
+    void writeJson(QJsonObject& o) const;
 
   signals:
     void requestDelete(QWidget* window);

@@ -2,10 +2,14 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSaveFile>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageWriter>
+#include <QtGui/QOpenGLContext>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -18,6 +22,7 @@
 
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindowhrx.h"
+#include "canvas/graphexportdialog.h"
 #include "canvas/graphicsutil.h"
 #include "canvas/ov3dsurface.h"
 #include "canvas/ovgraphicsscene.h"
@@ -27,6 +32,7 @@
 #include "canvas/ovproxywidget.h"
 #include "canvas/scenesettings.h"
 #include "graph_records.h"
+#include "plotfile/graphjsonloader.h"
 
 namespace {
 
@@ -72,7 +78,8 @@ const char* const documentTitle = "ORVIK Graph";
 
 } // namespace
 
-GraphicsContainer::GraphicsContainer(QWidget* parent) : QMainWindow(parent) {}
+GraphicsContainer::GraphicsContainer(QWidget* parent)
+    : QMainWindow(parent), exportSettings(new GraphExportDialog(this)) {}
 
 OVGraphicsView* GraphicsContainer::view() const {
     return qobject_cast<OVGraphicsView*>(centralWidget());
@@ -141,12 +148,26 @@ void applyCanvasSize(OVGraphicsView* view, const qwtGraph* graph) {
     view->setSceneHeight(graph->canvasHeight);
 }
 
+// Surfaces are drawn through OpenGL, and the toolkit's surface fails inside
+// its constructor on a platform without it (offscreen): there a surface
+// record has no window kind.
+bool surfacesAvailable() {
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
 } // namespace
 
 GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSettings* settings) {
     if (!graph || !graph->curves || graph->curveCount < 1) return nullptr;
+    if (graph->curves[0].graphType == GRAPH_SURFACE && !surfacesAvailable()) return nullptr;
     GfxWindow* window = createGraph(graph->curves[0].graphType);
     if (!window) return nullptr;
+    // The next export starts from the canvas as it is now.
+    exportSettings->reset();
     if (auto* surfaceWindow = qobject_cast<Gfx3DWindow*>(window)) {
         // A surface fills the container alone: it replaces the canvas with
         // all its graphs, or the earlier surface.
@@ -379,9 +400,79 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
 
 QString GraphicsContainer::saveToFile(const QString& fileName, double width, double height,
                                       int units, int dpi) {
-    // The graph file has no writer yet: a .plot name falls to the export,
-    // which names its suffix as unsupported.
+    if (QFileInfo(fileName).suffix().toLower() == "plot") return saveToPlot(fileName);
     return exportToFile(fileName, width, height, units, dpi);
+}
+
+void GraphicsContainer::writeJson(QJsonObject& o) const {
+    if (isEmpty()) return;
+    o["version"] = 2;
+    if (Gfx3DWindow* surfaceWindow = surface()) {
+        QJsonObject graph;
+        surfaceWindow->writeJson(graph);
+        o["graphs"] = QJsonArray{graph};
+        return;
+    }
+    const OVGraphicsView* canvas = view();
+    QJsonObject scene;
+    canvas->writeJson(scene);
+    o["scene"] = scene;
+    QJsonArray graphs, shapes, labels;
+    for (const OVProxyWidget* item : canvas->proxyItems(
+             OVProxyWidget::GraphItem | OVProxyWidget::ShapeItem | OVProxyWidget::TextItem)) {
+        QJsonObject entry;
+        item->writeJson(entry);
+        if (auto* window = qobject_cast<GfxWindow*>(item->widget())) {
+            window->writeJson(entry);
+            graphs.append(entry);
+        } else if (auto* shape = qobject_cast<OVGraphShape*>(item->widget())) {
+            shape->writeJson(entry);
+            shapes.append(entry);
+        } else if (auto* text = qobject_cast<OVGraphTextItem*>(item->widget())) {
+            text->writeJson(entry);
+            labels.append(entry);
+        }
+    }
+    o["graphs"] = graphs;
+    QJsonObject items;
+    if (!shapes.isEmpty()) items["shapes"] = shapes;
+    if (!labels.isEmpty()) items["labels"] = labels;
+    if (!items.isEmpty()) o["items"] = items;
+}
+
+void GraphicsContainer::readJson(const QJsonObject& o) {
+    auto* loader = new GraphJSONLoader(this);
+    const int version = o.value("version").toInt(0);
+    if (o.value("scene").isObject()) {
+        OVGraphicsView* canvas = view();
+        if (!canvas) canvas = create2DView();
+        canvas->readJson(o.value("scene").toObject(), version);
+    }
+    if (o.value("graphs").isArray()) {
+        for (const auto& [graph, settings] :
+             loader->readGraphs(o.value("graphs").toArray(), version)) {
+            addGraph(graph, &settings);
+            GraphicsUtil::clearGraph(graph);
+        }
+    }
+    if (view() && o.value("items").isObject())
+        view()->graphicsScene()->readJsonItems(o.value("items").toObject(), version);
+    renderNow();
+}
+
+QString GraphicsContainer::saveToPlot(const QString& fileName) const {
+    // Written beside the file and renamed over it only when whole, so that
+    // a failed write leaves an earlier file as it was. Unbuffered, so that a
+    // short write shows in the count write returns: flushed from a buffer at
+    // commit, the rest of a partly written block would be lost unreported.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return tr("Can't open file '%1' for writing. Please check permissions").arg(fileName);
+    QJsonObject document;
+    writeJson(document);
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size() || !file.commit()) return tr("File export failed");
+    return QString();
 }
 
 void GraphicsContainer::copyToClipboard() {
@@ -391,20 +482,19 @@ void GraphicsContainer::copyToClipboard() {
 
 void GraphicsContainer::print() {
     if (isEmpty()) return;
-    QPrinter printer(QPrinter::ScreenResolution);
-    if (OVGraphicsView* canvas = view()) {
-        const QSizeF size = canvas->scene()->sceneRect().size();
-        printWidth = size.width();
-        printHeight = size.height();
-        printFixedSize = canvas->fixedScene();
-        if (printFixedSize) printer.setResolution(static_cast<int>(canvas->dpi()));
-    } else {
-        // A surface prints to the page.
-        const QSizeF size = surface()->sceneSize();
-        printWidth = size.width();
-        printHeight = size.height();
-        printFixedSize = false;
+    // A surface prints at the size chosen in the export settings; a canvas
+    // at its own.
+    const OVUnitGraphicsView* source = view();
+    if (!source) {
+        if (exportSettings->exec(true) != QDialog::Accepted) return;
+        source = exportSettings->previewView();
     }
+    QPrinter printer(QPrinter::ScreenResolution);
+    const QSizeF size = source->scene()->sceneRect().size();
+    printWidth = size.width();
+    printHeight = size.height();
+    printFixedSize = source->fixedScene();
+    if (printFixedSize) printer.setResolution(static_cast<int>(source->dpi()));
     printer.setCreator(QString("ORVIK %1.%2").arg(26).arg(1));
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog dialog(&printer);

@@ -7,12 +7,14 @@
 // programs; the IDE's graphics page shows one per graph tab.
 #pragma once
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <QtWidgets/QMainWindow>
 
 class Gfx3DWindow;
+class GraphExportDialog;
 class GfxWindow;
 class GfxWindow2D;
 class OVGraphicsScene;
@@ -31,6 +33,10 @@ class GraphicsContainer : public QMainWindow {
     enum Units { Centimeters = 0, Millimeters = 1, Inches = 2, Pixels = 3 };
 
     explicit GraphicsContainer(QWidget* parent = nullptr);
+
+    // The export settings of the container's canvas; it lives as long as
+    // the container.
+    GraphExportDialog* exportDialog() const { return exportSettings; }
 
     // The central widget when it is a canvas view, or a surface window.
     OVGraphicsView* view() const;
@@ -68,7 +74,19 @@ class GraphicsContainer : public QMainWindow {
     // resolution), dpi <= 0 the screen's logical resolution. The error
     // text, or empty when written or when there is nothing to write.
     QString exportToFile(const QString& fileName, double width, double height, int units, int dpi);
+    // By suffix: "plot" (any case) the graph file, else exportToFile.
     QString saveToFile(const QString& fileName, double width, double height, int units, int dpi);
+
+    // The graph-file document of the canvas: nothing for an empty
+    // container, the surface's one graph, or the canvas settings, graphs,
+    // shapes and text boxes of a 2-D canvas (hidden items left out).
+    void writeJson(QJsonObject& o) const;
+    // Adds the document's canvas settings, graphs and items to the
+    // container, after what it holds. Keys of the wrong type are skipped.
+    void readJson(const QJsonObject& o);
+    // Writes the document as compact JSON; the error text, empty when
+    // written. The file is replaced only once it was written whole.
+    QString saveToPlot(const QString& fileName) const;
 
   public slots:
     void copyToClipboard();
@@ -88,6 +106,7 @@ class GraphicsContainer : public QMainWindow {
     void doPrint(QPrinter* printer);
 
   private:
+    GraphExportDialog* exportSettings;
     // The canvas size in pixels that the last print used.
     double printWidth = -1;
     double printHeight = -1;

@@ -14,14 +14,20 @@
 #include <QtWidgets/QApplication>
 
 #include <clocale>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "canvas/gfxwindow.h"
 #include "canvas/graphicscontainer.h"
+#include "canvas/ovgraphicsview.h"
 #include "canvas/screenprobe.h"
+#include "graph_records.h"
 #include "ovgraphics.h"
+#include "preferences/graphpreferencesdata.h"
 
 namespace {
 
@@ -65,6 +71,18 @@ QString localText(const char* text) {
 } // namespace
 
 extern "C" {
+
+// The abort guard's jump point and handler stay exported for hosts that
+// name them. The display check of GUI_InitApplication replaced the guard (a
+// jump out of the toolkit's abort would leave a half-built application), so
+// no jump point is ever armed: the handler restores the default action and
+// aborts as the signal asked.
+jmp_buf env;
+
+void onSigabrt(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 int GUI_InitApplication(int* argc, char** argv) {
     InterfaceState& s = state();
@@ -117,12 +135,8 @@ int GUI_AddGraph(void* graph) {
                                              : QRect(0, 0, 1920, 1080));
         s.graphContainer->show();
     }
-    // Without a record there is no graph type and so no window kind.
-    if (!graph) return 1;
-    // The graph windows of the record's kind are made by the canvas; until a
-    // record's curves are read its graph is an empty canvas.
-    if (s.graphContainer->isEmpty()) s.graphContainer->create2DView();
-    return 0;
+    // A type without window kind leaves the container as it was.
+    return s.graphContainer->addGraph(static_cast<const qwtGraph*>(graph)) ? 0 : 1;
 }
 
 int GUI_AddCurveToLastGraph(void* graph) {
@@ -130,8 +144,11 @@ int GUI_AddCurveToLastGraph(void* graph) {
     if (!s.initialised) return GUI_NOT_INITIALISED;
     if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
-    // No window takes further curves yet: every record starts a graph.
-    return GUI_AddGraph(graph);
+    auto* record = static_cast<qwtGraph*>(graph);
+    if (!s.graphContainer || !s.graphContainer->canAdd(record)) return GUI_AddGraph(graph);
+    s.graphContainer->lastWindow()->addCurves(record);
+    if (!s.graphContainer->is3D()) s.graphContainer->view()->updateGraphics();
+    return 0;
 }
 
 int GUI_AddGraphAnnotation(void*) {
@@ -140,7 +157,8 @@ int GUI_AddGraphAnnotation(void*) {
     if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
-    if (s.graphContainer->isEmpty()) return GUI_INCOMPATIBLE_GRAPH;
+    // Shapes and text boxes sit on a canvas: a surface has none.
+    if (s.graphContainer->is3D() || s.graphContainer->isEmpty()) return GUI_INCOMPATIBLE_GRAPH;
     // No annotation item is made from a record yet: the call ran and made
     // nothing.
     return 1;
@@ -160,14 +178,13 @@ int GUI_SaveLastGraph(const char* file, int units, int dpi, double width, double
     return 1;
 }
 
-int GUI_ExistingCurveCount(void*) {
+int GUI_ExistingCurveCount(void* graph) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
     if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
     std::lock_guard lock(s.apiMutex);
     if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
-    // No window takes a record's curves yet, so none count.
-    return 0;
+    return s.graphContainer->similarGraphCount(static_cast<const qwtGraph*>(graph));
 }
 
 int GUI_ClearGraphList(void) {
@@ -179,12 +196,13 @@ int GUI_ClearGraphList(void) {
     return 0;
 }
 
-int GUI_ApplyGraphPreferences(void*, const char* profile, int) {
+int GUI_ApplyGraphPreferences(void* graph, const char* profile, int offset) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
-    // No graph profiles are stored yet: a named one is unknown, and no graph
-    // type has a default one.
-    return profile && profile[0] ? GUI_UNKNOWN_PROFILE : -1;
+    // The profile store has a lock of its own and makes no widgets, so this
+    // runs without the interface's mutex and on any thread.
+    return GraphPreferencesData::instance()->applyGraphPreferences(static_cast<qwtGraph*>(graph),
+                                                                   localText(profile), offset);
 }
 
 int GUI_CloseAllGraphs(void) {

@@ -2,6 +2,10 @@
 // canvas, which records may join the last window, the canvas size a record
 // asks for, and the canvas drawn into PNG, SVG and PDF files and read back
 // by content with independent readers.
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -11,11 +15,15 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
+#include <QtGui/QOpenGLContext>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrinter>
 #include <QtSvg/QSvgRenderer>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -86,6 +94,87 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A picture record (its first curve has no picture, so it draws nothing)
+// that carries every kind of data the graph file holds: a second curve with
+// label texts along x, no y, heights and values; z colours with a byte
+// beyond ASCII; no contour levels; an empty title; distinct axis settings;
+// a third curve of a grid, whose x and y hold only the first and last of its
+// 5 columns and 3 rows.
+struct FullRecord {
+    qwtGraph graph{};
+    qwtCurve curves[3]{};
+    double gridX[2] = {-1, 1}, gridY[2] = {0, 2};
+    char a[2] = "a", b[4] = "b\xc3\xa9";
+    char* labels[2] = {a, b};
+    double heights[3] = {1.5, -2, 1e-300};
+    double values[1] = {42};
+    char colour[5] = "\xe9t\xe9";
+    char* colours[1] = {colour};
+    explicit FullRecord(QRectF cell = QRectF(0, 0, 1, 1)) {
+        curves[0].graphType = GRAPH_SURFACE_2D;
+        curves[1].graphType = GRAPH_SURFACE_2D;
+        curves[1].groupId = 1;
+        strcpy(curves[1].legText, "second");
+        strcpy(curves[1].lineColor, "#ff0000");
+        curves[1].lineThick = 3;
+        curves[1].barWidth = 0.25;
+        curves[1].showMissGap = 1;
+        curves[1].useStringLabelsX = 1;
+        curves[1].xLength = 2;
+        curves[1].xData = labels;
+        curves[1].zLength = 3;
+        curves[1].zData = heights;
+        curves[1].vLength = 1;
+        curves[1].vData = values;
+        curves[2].graphType = GRAPH_CONTOUR;
+        curves[2].xLength = 5;
+        curves[2].xData = gridX;
+        curves[2].yLength = 3;
+        curves[2].yData = gridY;
+        graph.curves = curves;
+        graph.curveCount = 3;
+        strcpy(graph.bkgColor, "#f0f0f0");
+        graph.zColors = colours;
+        graph.zColorCount = 1;
+        graph.contourLabelsFormat = 'g';
+        graph.contourLabelsPrecision = 3;
+        graph.surfaceLighting = 0.5;
+        strcpy(graph.legendTitle.text, "Legend");
+        graph.legendOpacity = 80;
+        graph.legendPositionOrientation = 1;
+        for (int i = 0; i < 2; ++i) {
+            graph.xAxis[i].rangeMax = 10 + i;
+            graph.yAxis[i].rangeMax = 20 + i;
+            graph.yAxis[i].ticMajor = 4 + i;
+        }
+        graph.zAxis.rangeMin = -1;
+        strcpy(graph.xAxis[0].label.text, "time");
+        strcpy(graph.yAxis[0].ticLabelFormat, "%.2f");
+        graph.layoutMode = 1;
+        graph.layoutX = cell.x();
+        graph.layoutY = cell.y();
+        graph.layoutWidth = cell.width();
+        graph.layoutHeight = cell.height();
+    }
+};
+
+QJsonObject readDocument(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QByteArray fileBytes(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList sortedKeys(const QJsonObject& o) {
+    QStringList keys = o.keys();
+    keys.sort();
+    return keys;
+}
+
 } // namespace
 
 class GraphicsContainerTest : public QObject {
@@ -133,6 +222,23 @@ class GraphicsContainerTest : public QObject {
         QVERIFY(c.isEmpty());
         QCOMPARE(added.count(), 0);
         QVERIFY(!c.addGraph(nullptr));
+    }
+
+    // Without OpenGL (the offscreen platform) a surface has no window:
+    // the toolkit's surface would fail inside its constructor.
+    void surfaceWithoutOpenGL() {
+        QOpenGLContext context;
+        if (context.create()) QSKIP("this platform has OpenGL");
+        GraphicsContainer c;
+        c.resize(200, 100);
+        Record picture(GRAPH_SURFACE_2D), surface(GRAPH_SURFACE);
+        QVERIFY(c.addGraph(picture.get()));
+        QVERIFY(!c.addGraph(surface.get()));
+        QVERIFY(c.view() && !c.is3D());
+        QCOMPARE(c.lastWindow(), c.last2DWindow());
+        QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
+        QCOMPARE(GUI_AddGraph(&surface.graph), 1);
+        QCOMPARE(GUI_QuitApplication(), 0);
     }
 
     void canvasIsWhiteAndOfTheContainersSize() {
@@ -492,6 +598,247 @@ class GraphicsContainerTest : public QObject {
 
     // The graph functions refuse calls from a thread other than the one
     // that made the application object, and change nothing.
+    // The graph object holds exactly its keys, with the value forms of the
+    // graph file.
+    void graphObject() {
+        GraphicsContainer c;
+        FullRecord record;
+        GfxWindow* window = c.addGraph(&record.graph);
+        QVERIFY(window);
+        QJsonObject o;
+        window->writeJson(o);
+        QCOMPARE(sortedKeys(o),
+                 QStringList({"axes", "bkgColor", "contour", "curveCount", "curves", "legend",
+                              "surface", "title", "zColors", "zLevelCount"}));
+        QCOMPARE(o["bkgColor"].toString(), QString("#f0f0f0"));
+        QCOMPARE(o["curveCount"].toInt(), 3);
+        // No contour levels: a count of 0 and no array.
+        QCOMPARE(o["zLevelCount"].toInt(), 0);
+        QCOMPARE(o["contour"].toObject()["contourLabelsFormat"].toInt(), int('g'));
+        QCOMPARE(o["surface"].toObject()["surfaceLighting"].toDouble(), 0.5);
+        // z colours are Latin-1 bytes: 0xe9 is one character.
+        QCOMPARE(o["zColors"].toArray(), QJsonArray({QString::fromUtf8("\xc3\xa9t\xc3\xa9")}));
+        // An empty text has no "text" key; a set one has.
+        QVERIFY(!o["title"].toObject().contains("text"));
+        QCOMPARE(sortedKeys(o["title"].toObject()),
+                 QStringList({"color", "font-face", "font-size", "interpreter"}));
+        const QJsonObject legend = o["legend"].toObject();
+        QCOMPARE(legend["title"].toObject()["text"].toString(), QString("Legend"));
+        QCOMPARE(legend["background"].toObject()["opacity"].toInt(), 80);
+        QCOMPARE(legend["orientation"].toDouble(), 1.0);
+        QCOMPARE(sortedKeys(legend),
+                 QStringList({"background", "border", "item", "orientation", "title"}));
+
+        const QJsonArray axes = o["axes"].toArray();
+        QCOMPARE(axes.size(), 5);
+        const struct {
+            const char* type;
+            int index;
+            double rangeMax;
+        } order[] = {{"x-axis", 0, 10},
+                     {"y-axis", 0, 20},
+                     {"x-axis", 1, 11},
+                     {"y-axis", 1, 21},
+                     {"z-axis", 0, 0}};
+        for (int i = 0; i < 5; ++i) {
+            const QJsonObject axis = axes[i].toObject();
+            QCOMPARE(axis["type"].toString(), QString(order[i].type));
+            QCOMPARE(axis["index"].toInt(), order[i].index);
+            QCOMPARE(axis["rangeMax"].toDouble(), order[i].rangeMax);
+        }
+        QCOMPARE(axes[0].toObject()["label"].toObject()["text"].toString(), QString("time"));
+        QCOMPARE(axes[1].toObject()["ticLabelFormat"].toString(), QString("%.2f"));
+        QCOMPARE(axes[3].toObject()["ticMajor"].toInt(), 5);
+        QCOMPARE(axes[4].toObject()["rangeMin"].toDouble(), -1.0);
+        QCOMPARE(sortedKeys(axes[4].toObject()),
+                 QStringList({"firstLabeled", "gridLine", "index", "label", "line", "minorGridline",
+                              "numbers", "rangeMax", "rangeMin", "showAxis", "ticInterval",
+                              "ticLabelAngle", "ticLabelFormat", "ticMajor", "ticMinor",
+                              "ticsPosition", "type"}));
+
+        const QJsonArray curves = o["curves"].toArray();
+        QCOMPARE(curves.size(), 3);
+        // Without data there is no data object.
+        for (const char* key : {"x", "y", "z", "v"}) QVERIFY(!curves[0].toObject().contains(key));
+        const QJsonObject second = curves[1].toObject();
+        QCOMPARE(second["legText"].toString(), QString("second"));
+        QCOMPARE(second["lineThick"].toInt(), 3);
+        QCOMPARE(second["barWidth"].toDouble(), 0.25);
+        QCOMPARE(second["x"].toObject(),
+                 QJsonObject(
+                     {{"length", 2}, {"data", QJsonArray({"a", QString::fromUtf8("b\xc3\xa9")})}}));
+        QVERIFY(!second.contains("y"));
+        QCOMPARE(second["z"].toObject(),
+                 QJsonObject({{"length", 3}, {"data", QJsonArray({1.5, -2, 1e-300})}}));
+        QCOMPARE(second["v"].toObject(), QJsonObject({{"length", 1}, {"data", QJsonArray({42})}}));
+        QCOMPARE(sortedKeys(second).size(), 27);
+        // A grid's two coordinates, then nulls up to its length: nothing is
+        // read past the two.
+        const QJsonObject grid = curves[2].toObject();
+        QCOMPARE(
+            grid["x"].toObject(),
+            QJsonObject({{"length", 5},
+                         {"data", QJsonArray({-1, 1, QJsonValue(), QJsonValue(), QJsonValue()})}}));
+        QCOMPARE(grid["y"].toObject(),
+                 QJsonObject({{"length", 3}, {"data", QJsonArray({0, 2, QJsonValue()})}}));
+    }
+
+    void emptyContainerGraphFile() {
+        GraphicsContainer c;
+        const QString file = dir.filePath("empty.plot");
+        QCOMPARE(c.saveToFile(file, 0, 0, 0, 0), QString());
+        QCOMPARE(fileBytes(file), QByteArray("{}"));
+    }
+
+    // Two graphs without shapes or text boxes: no "items".
+    void graphFileWithoutItems() {
+        GraphicsContainer c;
+        c.resize(800, 600);
+        FullRecord left(QRectF(0, 0, 0.5, 1)), right(QRectF(0.5, 0, 0.5, 1));
+        c.addGraph(&left.graph);
+        c.addGraph(&right.graph);
+        const QString file = dir.filePath("two.Plot");
+        QCOMPARE(c.saveToFile(file, 10, 10, GraphicsContainer::Pixels, 96), QString());
+        const QByteArray bytes = fileBytes(file);
+        QVERIFY(!bytes.contains('\n') && !bytes.contains(": "));
+        const QJsonObject o = readDocument(file);
+        QCOMPARE(sortedKeys(o), QStringList({"graphs", "scene", "version"}));
+        QCOMPARE(o["version"].toInt(), 2);
+        QCOMPARE(o["graphs"].toArray().size(), 2);
+    }
+
+    // A canvas saved and reopened holds the same graphs at the same places,
+    // the same shapes and text boxes, and saves the same document again;
+    // a hidden shape is not saved. Version 1 reads as version 2.
+    void graphFileRoundTrip() {
+        GraphicsContainer c;
+        c.resize(800, 600);
+        FullRecord left(QRectF(0, 0, 0.5, 1)), right(QRectF(0.5, 0.25, 0.5, 0.5));
+        // z colours are read back as UTF-8 but written as Latin-1: colour
+        // names, ASCII, come back as they were.
+        strcpy(left.colour, "#abc");
+        strcpy(right.colour, "red");
+        GfxWindow* a = c.addGraph(&left.graph);
+        GfxWindow* b = c.addGraph(&right.graph);
+        OVGraphicsScene* scene = c.view()->graphicsScene();
+        addRect(scene, QRectF(0.1, 0.1, 0.2, 0.2), orange, 5);
+        addRect(scene, QRectF(0.6, 0.6, 0.2, 0.2), Qt::green, 6)->hide();
+        auto* text = new OVGraphTextItem;
+        text->setHtml("note");
+        scene->addGraphicItem(text, OVProxyWidget::TextItem, QPointF(0.4, 0.8), QSizeF(0.2, 0.1));
+        c.renderNow();
+        const QString file = dir.filePath("canvas.plot");
+        QCOMPARE(c.saveToPlot(file), QString());
+        const QJsonObject saved = readDocument(file);
+        QCOMPARE(sortedKeys(saved), QStringList({"graphs", "items", "scene", "version"}));
+        const QJsonObject items = saved["items"].toObject();
+        QCOMPARE(items["shapes"].toArray().size(), 1);
+        QCOMPARE(items["labels"].toArray().size(), 1);
+        QCOMPARE(saved["graphs"].toArray().size(), 2);
+        for (const QJsonValue& g : saved["graphs"].toArray())
+            QVERIFY(g.toObject()["scene"].toObject().contains("position"));
+
+        for (int version : {2, 1}) {
+            QJsonObject document = saved;
+            document["version"] = version;
+            GraphicsContainer reopened;
+            reopened.resize(800, 600);
+            reopened.readJson(document);
+            QVERIFY(reopened.view());
+            const QList<OVProxyWidget*> graphs =
+                reopened.view()->proxyItems(OVProxyWidget::GraphItem);
+            QCOMPARE(graphs.size(), 2);
+            // Topmost first: the second graph, then the first.
+            QCOMPARE(graphs[0]->sceneBoundingRect(), b->proxyItem()->sceneBoundingRect());
+            QCOMPARE(graphs[1]->sceneBoundingRect(), a->proxyItem()->sceneBoundingRect());
+            QCOMPARE(reopened.view()->proxyItems(OVProxyWidget::ShapeItem).size(), 1);
+            QCOMPARE(reopened.view()->proxyItems(OVProxyWidget::TextItem).size(), 1);
+            QJsonObject again;
+            reopened.writeJson(again);
+            QCOMPARE(again, saved);
+        }
+    }
+
+    // A document without canvas settings gives a canvas of the container's
+    // size; keys of the wrong type are skipped, graphs without window kind
+    // dropped.
+    void graphFileReadingDefaults() {
+        GraphicsContainer c;
+        c.resize(640, 480);
+        FullRecord record(QRectF(0, 0, 0.5, 0.5));
+        GraphicsContainer source;
+        source.resize(640, 480);
+        source.addGraph(&record.graph);
+        QJsonObject document;
+        source.writeJson(document);
+        document.remove("scene");
+        QJsonArray graphs = document["graphs"].toArray();
+        QJsonObject noKind = graphs[0].toObject();
+        QJsonArray curves = noKind["curves"].toArray();
+        QJsonObject first = curves[0].toObject();
+        first["graphType"] = 4;
+        curves[0] = first;
+        noKind["curves"] = curves;
+        graphs.append(noKind);
+        document["graphs"] = graphs;
+        document["items"] = QJsonArray();
+        c.readJson(document);
+        QVERIFY(c.view());
+        QCOMPARE(c.view()->scene()->sceneRect(), QRectF(0, 0, 640, 480));
+        const QList<OVProxyWidget*> items = c.view()->proxyItems(OVProxyWidget::GraphItem);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0]->sceneBoundingRect(),
+                 source.lastWindow()->proxyItem()->sceneBoundingRect());
+
+        GraphicsContainer wrong;
+        wrong.resize(640, 480);
+        wrong.readJson(QJsonObject{{"version", "x"}, {"scene", 5}, {"graphs", QJsonObject()}});
+        QVERIFY(wrong.isEmpty());
+    }
+
+    void graphFileRefusal() {
+        GraphicsContainer c;
+        c.create2DView();
+        const QString file = dir.filePath("missing/canvas.plot");
+        QCOMPARE(c.saveToFile(file, 0, 0, 0, 0),
+                 QString("Can't open file '%1' for writing. Please check permissions").arg(file));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // A write that fails part way (here: past the process's file size
+    // limit) reports the failure and leaves the earlier file byte for byte,
+    // with nothing else left beside it.
+    void failedGraphFileWriteKeepsTheOldFile() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath("kept.plot");
+        const QByteArray old = "{\"version\":2,\"graphs\":[]}";
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        GraphicsContainer c;
+        c.resize(400, 300);
+        FullRecord record;
+        c.addGraph(&record.graph);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 256;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString error = c.saveToPlot(file);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(error, QString("File export failed"));
+        QCOMPARE(fileBytes(file), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"kept.plot"}));
+        // Without the limit the same save replaces the file.
+        QCOMPARE(c.saveToPlot(file), QString());
+        QCOMPARE(readDocument(file)["graphs"].toArray().size(), 1);
+    }
+
     void graphCallsFromAnotherThread() {
         QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
         Record picture(GRAPH_SURFACE_2D);
@@ -509,8 +856,8 @@ class GraphicsContainerTest : public QObject {
         other.join();
         QCOMPARE(results, std::vector<int>(7, GUI_INCOMPATIBLE_GRAPH));
         QVERIFY(!QFile::exists(dir.filePath("thread.png")));
-        // The container is still there: a count is no "no active graph".
-        QCOMPARE(GUI_ExistingCurveCount(&picture.graph), 0);
+        // The container is still there with its one picture.
+        QCOMPARE(GUI_ExistingCurveCount(&picture.graph), 1);
         QCOMPARE(GUI_QuitApplication(), 0);
     }
 

@@ -7,7 +7,10 @@
 //   host_app     the host made the application object first: the library
 //                uses it and leaves it alive at the end.
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
 #include <clocale>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "graph_records.h"
 #include "ovgraphics.h"
 
 namespace {
@@ -35,8 +39,26 @@ void expectTrue(const char* what, bool ok) {
     }
 }
 
-// Stands in for a graph record: the library only tells whether one is given.
-char record[64];
+// A one-curve graph record of a type, in a layout cell, as the engine's
+// plot commands hand them over.
+struct Record {
+    qwtGraph graph{};
+    qwtCurve curve{};
+    explicit Record(int type, double x = 0, double width = 1) {
+        curve.graphType = type;
+        graph.curves = &curve;
+        graph.curveCount = 1;
+        graph.layoutMode = 1;
+        graph.layoutX = x;
+        graph.layoutWidth = width;
+        graph.layoutHeight = 1;
+    }
+    void* get() { return &graph; }
+};
+
+// Picture graphs take further curves; a type without window kind here (4
+// is no graph type) makes no window.
+Record picture(GRAPH_SURFACE_2D), secondPicture(GRAPH_SURFACE_2D, 0.5, 0.5), noKind(4);
 
 void noScreen(int argc, char** argv) {
     expect("first init", GUI_InitApplication(&argc, argv), 0);
@@ -50,16 +72,17 @@ void noScreen(int argc, char** argv) {
         const char* call;
         int result;
     } calls[] = {
-        {"GUI_AddGraph", GUI_AddGraph(record)},
-        {"GUI_AddCurveToLastGraph", GUI_AddCurveToLastGraph(record)},
+        {"GUI_AddGraph", GUI_AddGraph(picture.get())},
+        {"GUI_AddCurveToLastGraph", GUI_AddCurveToLastGraph(picture.get())},
         {"GUI_SaveLastGraph", GUI_SaveLastGraph("g.png", 3, 96, 0, 0)},
-        {"GUI_ExistingCurveCount", GUI_ExistingCurveCount(record)},
-        {"GUI_ApplyGraphPreferences", GUI_ApplyGraphPreferences(record, "xy", 0)},
+        {"GUI_ExistingCurveCount", GUI_ExistingCurveCount(picture.get())},
+        {"GUI_ApplyGraphPreferences", GUI_ApplyGraphPreferences(picture.get(), "xy", 0)},
         {"GUI_ClearGraphList", GUI_ClearGraphList()},
         {"GUI_CloseAllGraphs", GUI_CloseAllGraphs()},
-        {"GUI_AddGraphAnnotation", GUI_AddGraphAnnotation(record)},
+        {"GUI_AddGraphAnnotation", GUI_AddGraphAnnotation(nullptr)},
     };
     for (const auto& c : calls) expect(c.call, c.result, GUI_NOT_INITIALISED);
+    expectTrue("nothing saved", !QFile::exists("g.png"));
     expect("GUI_QuitApplication", GUI_QuitApplication(), 0);
 }
 
@@ -69,31 +92,55 @@ void graphCalls() {
     // Before any graph there is nothing to save, count or annotate.
     expect("save before a graph", GUI_SaveLastGraph("canvas.png", 3, 96, 0, 0),
            GUI_NO_ACTIVE_GRAPH);
-    expect("count before a graph", GUI_ExistingCurveCount(record), GUI_NO_ACTIVE_GRAPH);
-    expect("annotation before a graph", GUI_AddGraphAnnotation(record), GUI_NO_ACTIVE_GRAPH);
-    // A call without a record has no graph type: it made the container and
+    expect("count before a graph", GUI_ExistingCurveCount(picture.get()), GUI_NO_ACTIVE_GRAPH);
+    plotAnnotation box{};
+    box.kind = 0;
+    expect("annotation before a graph", GUI_AddGraphAnnotation(&box), GUI_NO_ACTIVE_GRAPH);
+    // A type without window kind, or no record, makes the container and
     // nothing on it.
+    expect("graph without window kind", GUI_AddGraph(noKind.get()), 1);
     expect("graph without a record", GUI_AddGraph(nullptr), 1);
-    expect("annotation on an empty container", GUI_AddGraphAnnotation(record),
+    expect("annotation on an empty container", GUI_AddGraphAnnotation(&box),
            GUI_INCOMPATIBLE_GRAPH);
-    // Curves before any graph window start a graph.
-    expect("curves as the first graph", GUI_AddCurveToLastGraph(record), 0);
-    expect("count", GUI_ExistingCurveCount(record), 0);
+    expect("count on an empty container", GUI_ExistingCurveCount(picture.get()), 0);
+    // Curves before any graph window start a graph; further curves join
+    // it, and the count follows the curves of the last window.
+    expect("curves as the first graph", GUI_AddCurveToLastGraph(picture.get()), 0);
+    expect("count of one picture", GUI_ExistingCurveCount(picture.get()), 1);
+    expect("curves joining it", GUI_AddCurveToLastGraph(picture.get()), 0);
+    expect("count of two pictures", GUI_ExistingCurveCount(picture.get()), 2);
+    // A new graph is the last window now: it starts the count again.
+    expect("a second graph", GUI_AddGraph(secondPicture.get()), 0);
+    expect("count of the second graph", GUI_ExistingCurveCount(picture.get()), 1);
+    // The record stays the caller's, unchanged in its type and count.
+    expectTrue("record kept", picture.graph.curves == &picture.curve &&
+                                  picture.graph.curveCount == 1 &&
+                                  picture.curve.graphType == GRAPH_SURFACE_2D);
+
+    // Saved at the canvas's own size: the container has the primary
+    // screen's size, and so has its canvas.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    expect("save at the canvas size", GUI_SaveLastGraph("canvas.png", 3, 96, 0, 0), 0);
+    expectTrue("canvas of the screen's size", QImage(file).size() == screen);
     expect("save", GUI_SaveLastGraph("canvas.png", 3, 96, 120, 90), 0);
     const QImage saved(file);
     expectTrue("saved 120 x 90", saved.size() == QSize(120, 90));
-    expectTrue("saved canvas is white", saved.pixelColor(60, 45) == QColor(Qt::white));
+    expectTrue("canvas between the graphs is white", saved.pixelColor(60, 2) == QColor(Qt::white));
     expect("save to an unknown type", GUI_SaveLastGraph("canvas.unknown", 3, 96, 0, 0), 1);
+    expectTrue("unknown type wrote nothing", !QFile::exists("canvas.unknown"));
     expect("save with a null name", GUI_SaveLastGraph(nullptr, 3, 96, 0, 0), 1);
-    expect("unknown profile", GUI_ApplyGraphPreferences(record, "nosuchprofile", 0),
+    expect("unknown profile", GUI_ApplyGraphPreferences(picture.get(), "nosuchprofile", 0),
            GUI_UNKNOWN_PROFILE);
+    expect("type without default profile", GUI_ApplyGraphPreferences(noKind.get(), nullptr, 0), -1);
     // After clearing, the graphs are gone.
     expect("clear", GUI_ClearGraphList(), 0);
     expect("save after clear", GUI_SaveLastGraph("canvas.png", 3, 96, 0, 0), GUI_NO_ACTIVE_GRAPH);
-    expect("graph after clear", GUI_AddGraph(record), 0);
+    expect("count after clear", GUI_ExistingCurveCount(picture.get()), GUI_NO_ACTIVE_GRAPH);
+    expect("graph after clear", GUI_AddGraph(picture.get()), 0);
+    expect("a fresh container counts afresh", GUI_ExistingCurveCount(picture.get()), 1);
     expect("close all", GUI_CloseAllGraphs(), 0);
-    expect("count after close all", GUI_ExistingCurveCount(record), GUI_NO_ACTIVE_GRAPH);
-    expect("graph before quitting", GUI_AddGraph(record), 0);
+    expect("count after close all", GUI_ExistingCurveCount(picture.get()), GUI_NO_ACTIVE_GRAPH);
+    expect("graph before quitting", GUI_AddGraph(picture.get()), 0);
 }
 
 void libraryApp(char** argv) {

@@ -9,18 +9,24 @@
 #include <QtCore/QTemporaryDir>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtTest/QSignalSpy>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 #include <cstring>
 #include <vector>
 
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindowhrx.h"
+#include "canvas/graphexportdialog.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/ov3dsurface.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphrect.h"
+#include "container_records.h"
 #include "screentest.h"
 
 namespace {
@@ -28,61 +34,6 @@ namespace {
 QString screensDir() {
     return QString::fromLocal8Bit(qgetenv("ORVIK_SCREENS_DIR"));
 }
-
-// A picture record of a file of the writer, in a layout cell.
-struct PictureRecord {
-    qwtGraph graph{};
-    qwtCurve curve{};
-    std::vector<uint64_t> words;
-    PictureRecord(const QString& file, const QRectF& cell) {
-        QFile f(file);
-        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        screentest::expect(!bytes.isEmpty(), "no picture in " + file);
-        words.assign((bytes.size() + 7) / 8, 0);
-        memcpy(words.data(), bytes.data(), bytes.size());
-        curve.graphType = GRAPH_SURFACE_2D;
-        curve.xLength = words.size();
-        curve.xData = words.data();
-        graph.curves = &curve;
-        graph.curveCount = 1;
-        graph.layoutMode = 1;
-        graph.layoutX = cell.x();
-        graph.layoutY = cell.y();
-        graph.layoutWidth = cell.width();
-        graph.layoutHeight = cell.height();
-    }
-};
-
-// A flat 3 x 2 surface rising along x, seen from above, on a dark
-// background with a white title.
-struct SurfaceRecord {
-    qwtGraph graph{};
-    qwtCurve curve{};
-    double xs[2] = {0, 10};
-    double ys[2] = {0, 1};
-    double zs[6] = {4.5, 5, 5.5, 4.5, 5, 5.5};
-    SurfaceRecord() {
-        curve.graphType = GRAPH_SURFACE;
-        curve.xLength = 3;
-        curve.yLength = 2;
-        curve.zLength = 6;
-        curve.xData = xs;
-        curve.yData = ys;
-        curve.zData = zs;
-        graph.curves = &curve;
-        graph.curveCount = 1;
-        graph.xAxis[0].rangeMax = 10;
-        graph.yAxis[0].rangeMax = 1;
-        graph.zAxis.rangeMin = 4.5;
-        graph.zAxis.rangeMax = 5.5;
-        strcpy(graph.title.text, "Heights");
-        strcpy(graph.title.color, "#ffffff");
-        graph.title.font.size = 16;
-        strcpy(graph.bkgColor, "#203040");
-        graph.surfaceCameraAngle = 16;
-        graph.surfaceZoomLevel = 100;
-    }
-};
 
 void pictures(GraphicsContainer& c, const QTemporaryDir& dir) {
     PictureRecord blue(dir.filePath("rgb_lines.wqm"), QRectF(0, 0, 0.5, 1)),
@@ -155,6 +106,39 @@ void surface(GraphicsContainer& c) {
     screentest::expect(colours.size() > 20, "the exported surface shows no surface");
 }
 
+// Printing a surface first asks for its size in the export settings, in
+// print mode; cancelled there, nothing is printed and no preview opens.
+void printSurfaceCancelled(GraphicsContainer& c) {
+    QString next;
+    bool fitShown = false;
+    QStringList laterModals;
+    QTimer::singleShot(300, [&] {
+        auto* d = qobject_cast<GraphExportDialog*>(QApplication::activeModalWidget());
+        screentest::expect(d == c.exportDialog(), "printing a surface opened no export settings");
+        if (!d) {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            return;
+        }
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->isDefault()) next = b->text();
+        for (QCheckBox* box : d->findChildren<QCheckBox*>())
+            if (box->text() == "Fit Printer Page") fitShown = box->isVisible();
+        screentest::shot(d, "container_print_settings");
+        d->reject();
+        QTimer::singleShot(300, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                laterModals << w->metaObject()->className();
+                w->close();
+            }
+        });
+    });
+    c.print();
+    QTest::qWait(600);
+    screentest::expect(next == "&Next", "the print settings go on with " + next);
+    screentest::expect(fitShown, "the print settings do not offer to fit the page");
+    screentest::expect(laterModals.isEmpty(), "a cancelled print opened " + laterModals.join(", "));
+}
+
 void pictureAfterSurface(GraphicsContainer& c, const QTemporaryDir& dir) {
     PictureRecord blue(dir.filePath("rgb_lines.wqm"), QRectF(0, 0, 1, 1));
     GfxWindow* window = c.addGraph(&blue.graph);
@@ -181,6 +165,7 @@ int main(int argc, char** argv) {
     if (screentest::showAndWait(&c)) {
         pictures(c, dir);
         surface(c);
+        printSurfaceCancelled(c);
         pictureAfterSurface(c, dir);
     }
     return screentest::finish();
