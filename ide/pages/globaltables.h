@@ -16,6 +16,7 @@
 
 #include "editor/documentstate.h"
 #include "framework/icons/icon.h"
+#include "preferences/preferencesdata.h"
 
 struct formatted_error;
 
@@ -36,18 +37,14 @@ inline const QString historyLastWeek = QStringLiteral("Last Week");
 inline const QString historyLastMonth = QStringLiteral("Last Month");
 inline const QString historyArchived = QStringLiteral("Archived");
 
-// Orvik source files, without dots; "g" is the extension that the engine's
-// autoload reads.
-inline const QStringList sourceFileExtensions = {
-    QStringLiteral("src"), QStringLiteral("sdf"), QStringLiteral("dec"), QStringLiteral("oss"),
-    QStringLiteral("g"),   QStringLiteral("prg"), QStringLiteral("ext"), QStringLiteral("e")};
-
-// The project view's file filters: the source extensions, then (once the
-// data import dialogs exist) the extensions their catalogue accepts, then the
-// graph files. Joined with ", " it is the default of SrcProjectViewFilters.
-inline const QStringList projectViewFileFilters =
-    sourceFileExtensions + QStringList{QStringLiteral("plot"), QStringLiteral("ocg")};
-inline const QString projectViewFilterDefault = projectViewFileFilters.join(QStringLiteral(", "));
+// Orvik source files ("src", "sdf", "dec", "oss", "g", "prg", "ext", "e";
+// "g" is what the engine's autoload reads) and the project view's file
+// filters: the source extensions, then (once the data import dialogs exist)
+// the extensions their catalogue accepts, then "plot" and "ocg". The
+// preferences store owns both, since SrcProjectViewFilters defaults to the
+// filters joined with ", ".
+inline const QStringList& sourceFileExtensions = PreferencesData::sourceFileExtensions;
+inline const QStringList& projectViewFileFilters = PreferencesData::projectViewFileFilters;
 
 // The data filters' operators by id: numeric 0-7, string 10-19, and for
 // categories 8 and 9 besides the string ones.

@@ -25,10 +25,11 @@ class GlobalTablesTest : public QObject {
     void extensionsAndTheFilterDefault() {
         QCOMPARE(T::sourceFileExtensions,
                  (QStringList{"src", "sdf", "dec", "oss", "g", "prg", "ext", "e"}));
-        QVERIFY(T::projectViewFilterDefault.startsWith(
-            QStringLiteral("src, sdf, dec, oss, g, prg, ext, e, ")));
-        QVERIFY(T::projectViewFilterDefault.endsWith(QStringLiteral(", plot, ocg")));
-        QCOMPARE(T::projectViewFileFilters.join(QStringLiteral(", ")), T::projectViewFilterDefault);
+        const QString filters =
+            PreferencesData::defaultValue(PreferencesData::SrcProjectViewFilters).toString();
+        QVERIFY(filters.startsWith(QStringLiteral("src, sdf, dec, oss, g, prg, ext, e, ")));
+        QVERIFY(filters.endsWith(QStringLiteral(", plot, ocg")));
+        QCOMPARE(T::projectViewFileFilters.join(QStringLiteral(", ")), filters);
     }
 
     void operatorMaps() {
