@@ -409,7 +409,7 @@ bool AbstractQsciScintilla::findFirst(const QString& expr, bool re, bool cs, boo
     m_search.wrap = wrap;
     m_search.forward = forward;
     m_search.select = true;
-    m_show = show;
+    m_search.show = show;
     m_search.startPos =
         (line < 0 || index < 0) ? currentPosition() : positionFromLineIndex(line, index);
     m_search.endPos = forward ? length() : 0;
@@ -427,9 +427,10 @@ bool AbstractQsciScintilla::findFirstInSelection(const QString& expr, bool re, b
     m_search.flags = (cs ? SCFIND_MATCHCASE : 0) | (wo ? SCFIND_WHOLEWORD : 0) |
                      (re ? SCFIND_REGEXP : 0) | (posix ? SCFIND_POSIX : 0) |
                      (cxx11 ? SCFIND_CXX11REGEX : 0);
+    m_search.wrap = false;
     m_search.forward = forward;
     m_search.select = true;
-    m_show = show;
+    m_search.show = show;
     m_search.initialStart = SendScintilla(SCI_GETSELECTIONSTART);
     m_search.initialEnd = SendScintilla(SCI_GETSELECTIONEND);
     m_search.startPos = forward ? m_search.initialStart : m_search.initialEnd;
@@ -471,7 +472,7 @@ bool AbstractQsciScintilla::runSearch() {
     }
     const long targetStart = SendScintilla(SCI_GETTARGETSTART);
     const long targetEnd = SendScintilla(SCI_GETTARGETEND);
-    if (m_show) {
+    if (m_search.show) {
         for (long pos : {targetStart, targetEnd})
             SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY,
                           SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
@@ -495,5 +496,10 @@ void AbstractQsciScintilla::replace(const QString& replaceStr) {
     SendScintilla(SCI_SETSELECTIONSTART, static_cast<unsigned long>(start));
     SendScintilla(SCI_SETSELECTIONEND, static_cast<unsigned long>(start + replaced));
     m_search.initialEnd += replaced - originalLength;
-    if (m_search.forward) m_search.startPos = start + replaced;
+    if (m_search.forward) {
+        m_search.startPos = start + replaced;
+        // A forward search of the whole text runs to its new end, so that a
+        // longer replacement does not push the last matches out of reach.
+        if (m_search.status == SearchState::Finding) m_search.endPos = length();
+    }
 }

@@ -33,6 +33,7 @@ class AbstractQsciScintilla : public QsciScintilla {
         bool wrap = false;
         bool forward = true;
         bool select = true;
+        bool show = true; // scroll the match into view
         qint64 startPos = 0;
         qint64 endPos = 0;
         qint64 initialStart = 0; // the selection searched in
@@ -115,6 +116,5 @@ class AbstractQsciScintilla : public QsciScintilla {
     int m_storedLine = 0;
     int m_storedIndex = 0;
     SearchState m_search;
-    bool m_show = true;
     QStringList m_apiEntries;
 };
