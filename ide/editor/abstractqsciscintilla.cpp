@@ -84,10 +84,11 @@ void AbstractQsciScintilla::setupEditor() {
     setBraceMatching(SloppyBraceMatch);
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
-    indicatorDefine(StraightBoxIndicator, FindRangeIndicator);
-    setIndicatorForegroundColor(QColor(QStringLiteral("#ff0000")), FindRangeIndicator);
-    indicatorDefine(StraightBoxIndicator, FindMatchIndicator);
-    setIndicatorForegroundColor(QColor(QStringLiteral("#000000")), FindMatchIndicator);
+    for (int indicator : {FindRangeIndicator, FindMatchIndicator})
+        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator),
+                      static_cast<long>(INDIC_STRAIGHTBOX));
+    setIndicatorColour(FindRangeIndicator, QColor(QStringLiteral("#ff0000")));
+    setIndicatorColour(FindMatchIndicator, QColor(QStringLiteral("#000000")));
     for (int image = 1; image <= 7; ++image)
         registerImage(image, codeModelIcon(kImageIconTypes[image - 1]).pixmap(16, 16));
     markerDefine(IconFactory::icon(75).pixmap(16, 16).toImage(), 2);
@@ -101,6 +102,12 @@ void AbstractQsciScintilla::setupEditor() {
     auto* run = new QShortcut(QKeySequence(tr("F4")), this, nullptr, nullptr,
                               Qt::WidgetWithChildrenShortcut);
     connect(run, &QShortcut::activated, this, &AbstractQsciScintilla::runSelectedText);
+}
+
+// The indicators' colour alone: their boxes keep the component's
+// translucency, so that the text under them stays readable.
+void AbstractQsciScintilla::setIndicatorColour(int indicator, const QColor& colour) {
+    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(indicator), colour);
 }
 
 // Parse scheduling.

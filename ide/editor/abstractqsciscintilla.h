@@ -108,6 +108,7 @@ class AbstractQsciScintilla : public QsciScintilla {
 
   private:
     void setupEditor();
+    void setIndicatorColour(int indicator, const QColor& colour);
     bool runSearch();
     long searchInTarget();
 

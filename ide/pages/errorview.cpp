@@ -51,6 +51,10 @@ ErrorView::ErrorView(QWidget* parent) : QTextBrowser(parent), m_basePointSize(fo
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Entries appended after the first are inserted into the document, which
+    // reads the template's sheet only once: the document's default sheet
+    // styles them alike.
+    document()->setDefaultStyleSheet(QString::fromLatin1(kStyleSheet));
     installEventFilter(this);
     connect(this, &QTextBrowser::anchorClicked, this, &ErrorView::handleAnchor);
 }

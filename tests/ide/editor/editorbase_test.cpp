@@ -169,6 +169,24 @@ class EditorBaseTest : public QObject {
         QCOMPARE(updated.count(), 2);
     }
 
+    void findIndicatorsAreTranslucentBoxes() {
+        AbstractQsciScintilla editor;
+        const auto get = [&](int message, int indicator) {
+            return editor.SendScintilla(message, static_cast<unsigned long>(indicator));
+        };
+        using B = QsciScintillaBase;
+        for (int indicator : {33, 34}) {
+            QCOMPARE(get(B::SCI_INDICGETSTYLE, indicator), long(B::INDIC_STRAIGHTBOX));
+            QVERIFY(get(B::SCI_INDICGETALPHA, indicator) < 255);
+        }
+        QCOMPARE(get(B::SCI_INDICGETFORE, 34), 0x0000ffL); // red, in Scintilla's BGR
+        QCOMPARE(get(B::SCI_INDICGETFORE, 33), 0L);
+        const long alpha = get(B::SCI_INDICGETALPHA, 33);
+        editor.applyPreferences();
+        // The colour comes from the preferences; the text under the box stays readable.
+        QCOMPARE(get(B::SCI_INDICGETALPHA, 33), alpha);
+    }
+
     void disposingARunningWorkerDeletesIt() {
         EventCounter receiver;
         QSemaphore started, release;
