@@ -398,6 +398,40 @@ QString AbstractQsciScintilla::wordAt(const QString& text, int column, bool memb
     return word.trimmed();
 }
 
+QString AbstractQsciScintilla::wordAtPoint(QPoint point, int* line, int* start, int* column) {
+    const int lineNumber = lineAt(point);
+    if (line) *line = lineNumber;
+    if (lineNumber < 0) return QString();
+    static const QRegularExpression lineBreaks(QStringLiteral("\\R"));
+    QString lineText = text(lineNumber);
+    lineText.remove(lineBreaks);
+    if (lineText.isEmpty()) return QString();
+    const long pos = SendScintilla(SCI_CHARPOSITIONFROMPOINTCLOSE,
+                                   static_cast<unsigned long>(point.x()), long(point.y()));
+    if (pos < 0) return QString();
+    int posLine = 0;
+    int index = 0;
+    lineIndexFromPosition(static_cast<int>(pos), &posLine, &index);
+    if (index < 0) return QString();
+    if (column) *column = index;
+    QString word = wordAt(lineText, index, true, start);
+    // Index groups in brackets, balanced, taken out.
+    static const QRegularExpression bracketGroups(
+        QStringLiteral("((\\[((?:(?>[^\\[\\]]+)|(?2))*)\\]))"));
+    static const QRegularExpression memberPath(
+        QStringLiteral("(^(?:\\w+(?:\\[\\d+\\])?\\.?)*\\w+)"));
+    QString stripped = word;
+    stripped.remove(bracketGroups);
+    const QRegularExpressionMatch path = memberPath.match(word);
+    if (path.hasMatch()) {
+        word = path.captured(0);
+        const QChar dot = QLatin1Char('.');
+        if (word != stripped && word.split(dot).size() != stripped.split(dot).size())
+            word = word.section(dot, 0, 0);
+    }
+    return word;
+}
+
 // The search state: what the stock component keeps private, here open to the
 // find drawer.
 

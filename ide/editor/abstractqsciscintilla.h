@@ -76,6 +76,10 @@ class AbstractQsciScintilla : public QsciScintilla {
 
     QString wordAtCursor(bool members);
     static QString wordAt(const QString& text, int column, bool members, int* start = nullptr);
+    // The identifier under a point of the viewport (hover help), with its
+    // line, start column and the column under the point.
+    QString wordAtPoint(QPoint point, int* line = nullptr, int* start = nullptr,
+                        int* column = nullptr);
 
     void setParseSizeLimit(int limit);
     int lastModificationType() const;

@@ -105,6 +105,37 @@ class EditorBaseTest : public QObject {
         QCOMPARE(editor.wordAtCursor(false), QString());
     }
 
+    void wordUnderTheMouse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("start");
+        QTest::newRow("member with a number index") << "y = s.a[1].b;" << 11 << "s.a[1].b" << 4;
+        QTest::newRow("index by a name: the head") << "y = x[i].y;" << 9 << "x" << 4;
+        QTest::newRow("plain name") << "q = abc;" << 5 << "abc" << 4;
+    }
+
+    void wordUnderTheMouse() {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(QString, word);
+        QFETCH(int, start);
+        AbstractQsciScintilla editor;
+        editor.setText(QStringLiteral("first line\n") + text + QStringLiteral("\r\nlast"));
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const long pos = editor.positionFromLineIndex(1, column);
+        const QPoint at(
+            int(editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos)) + 2,
+            int(editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 3);
+        int line = -1, found = -1, under = -1;
+        QCOMPARE(editor.wordAtPoint(at, &line, &found, &under), word);
+        QCOMPARE(line, 1);
+        QCOMPARE(found, start);
+        QCOMPARE(under, column);
+    }
+
     void gotoLineClampsAndStoresNothing() {
         AbstractQsciScintilla editor;
         QStringList lines;
