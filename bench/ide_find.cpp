@@ -10,6 +10,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "editor/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
@@ -27,6 +28,7 @@ constexpr double kMinimumSeconds = 0.5;
 void report(const char* what, double seconds, const char* unit, double scale, double goal) {
     std::printf("%-44s %10.3f %s   goal < %g %s   %s\n", what, seconds * scale, unit, goal, unit,
                 seconds * scale < goal ? "met" : "MISSED");
+    std::fflush(stdout);
 }
 
 QString source(int lines, const QString& word, int every) {
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("OrvikBench");
     QCoreApplication::setApplicationName("ide-find");
     QApplication app(argc, argv);
+    // The number of Replace All matches (the goal is set for 10^5).
+    const int matches = argc > 1 ? std::atoi(argv[1]) : 100000;
     Utils::setApplicationTheme(Utils::ThemeEntry::createTheme(Utils::ThemeEntry::defaultThemeId()));
     CommandAction::instance()->startingUp = false;
 
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
         bool restored = true;
         while (total < kMinimumSeconds) {
             auto* editor = new AbstractQsciScintilla;
-            const QString text = source(100000, "wxq", 1);
+            const QString text = source(matches, "wxq", 1);
             editor->setText(text);
             OVFindWindow window(editor, false);
             window.resize(1000, 700);

@@ -408,6 +408,9 @@ void OVFindWindow::replaceAllAction() {
     int index = 0;
     m_editor->getCursorPosition(&line, &index);
     const int firstVisible = m_editor->firstVisibleLine();
+    // The view comes back to where it was: nothing is drawn or scrolled
+    // for the matches on the way.
+    m_editor->setUpdatesEnabled(false);
     m_editor->setCursorPosition(0, 0);
     int count = 0;
     if (searchFromCaret(findText())) {
@@ -423,6 +426,7 @@ void OVFindWindow::replaceAllAction() {
     }
     m_editor->setCursorPosition(line, index);
     m_editor->setFirstVisibleLine(firstVisible);
+    m_editor->setUpdatesEnabled(true);
     globalStatusMsg(QStringLiteral("Replaced %1 occurrences.").arg(count), kStatusTimeout);
 }
 
