@@ -1,0 +1,8 @@
+#include "pages/ovpushbutton.h"
+
+#include "canvas/iconfactory.h"
+
+OVPushButton::OVPushButton(int iconId, int size, QWidget* parent) : QPushButton(parent) {
+    setIcon(IconFactory::icon(iconId));
+    setMaximumSize(size, size);
+}

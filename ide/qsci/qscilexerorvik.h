@@ -1,0 +1,49 @@
+// The editors' lexer of the Orvik language: styles comments ("//", "/* */"
+// and "@ @"), strings, numbers, statement keywords, built-in function names,
+// preprocessor lines and operators. Editors ask for an Orvik text by casting
+// their lexer to this class.
+#pragma once
+
+#include <QtCore/QSet>
+#include <Qsci/qscilexercustom.h>
+
+class QsciLexerORVIK : public QsciLexerCustom {
+    Q_OBJECT
+
+  public:
+    enum {
+        Default = 0,
+        Comment = 1,
+        CommentLine = 2,
+        CommentAt = 3,
+        Number = 4,
+        Keyword = 5,
+        String = 6,
+        PreProcessor = 9,
+        Operator = 10,
+        Identifier = 11,
+        CommentDoc = 15,
+        Function = 16,
+        CommentLineDoc = 28,
+    };
+
+    explicit QsciLexerORVIK(QObject* parent = nullptr, bool caseInsensitive = true);
+
+    const char* language() const override;
+    QString description(int style) const override;
+    QColor defaultColor(int style) const override;
+    void styleText(int start, int end) override;
+
+    // The built-in function names (keyword set 1), separated by blanks.
+    void setFunctionNames(const QString& names);
+
+    static bool styleSpansStatement(int style);
+    static bool styleEndsStatement(int style);
+
+  private:
+    bool isKeyword(const QString& word) const;
+    bool isFunction(const QString& word) const;
+
+    bool m_caseInsensitive;
+    QSet<QString> m_functions;
+};

@@ -1,0 +1,256 @@
+// The editor base: identifiers at the caret, line moves, the stored
+// position, the completion list and its keyword set, and the workers.
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
+#include <Qsci/qsciapis.h>
+
+#include <stdexcept>
+
+#include "editor/abstractqsciscintilla.h"
+#include "editor/abstractworker.h"
+#include "editor/builtinapilist.h"
+#include "editor_env.h"
+#include "qsci/qscilexerorvik.h"
+#include "qttest.h"
+
+static const bool environmentReady = editor_test::prepareEnvironment();
+
+namespace {
+
+// Counts the worker events it receives.
+class EventCounter : public QObject {
+  public:
+    QList<int> types;
+    bool event(QEvent* e) override {
+        if (e->type() == 2012 || e->type() == 2013) {
+            types << e->type();
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+class BlockingWorker : public AbstractWorker {
+  public:
+    BlockingWorker(QObject* receiver, QSemaphore* started, QSemaphore* release, bool* destroyed,
+                   bool fail = false)
+        : AbstractWorker(receiver), m_started(started), m_release(release), m_destroyed(destroyed),
+          m_fail(fail) {}
+    ~BlockingWorker() override { *m_destroyed = true; }
+    void doWork() override {
+        m_started->release();
+        m_release->acquire();
+        if (m_fail) throw std::runtime_error("broken input");
+    }
+
+  private:
+    QSemaphore* m_started;
+    QSemaphore* m_release;
+    bool* m_destroyed;
+    bool m_fail;
+};
+
+} // namespace
+
+class EditorBaseTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(environmentReady);
+        editor_test::installTheme();
+    }
+
+    void wordAt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("members");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("start");
+        QTest::newRow("member path") << "y = s.a[1].b;" << 11 << true << "s.a[1].b" << 4;
+        QTest::newRow("last part only") << "y = s.a[1].b;" << 11 << false << "b" << 11;
+        QTest::newRow("arrow") << "p->x + 1" << 0 << true << "p.x" << 0;
+        QTest::newRow("middle of word") << "call myproc(1)" << 7 << false << "myproc" << 5;
+        QTest::newRow("on a space") << "a b" << 1 << false << "" << -1;
+        QTest::newRow("column past end") << "abc" << 10 << false << "abc" << 0;
+        QTest::newRow("hash and underscore") << "#ifdef my_flag" << 3 << false << "#ifdef" << 0;
+        QTest::newRow("trailing dot") << "s.t. = 1" << 2 << true << "s.t" << 0;
+        QTest::newRow("tab stops") << "a\tbc" << 3 << false << "bc" << 2;
+        QTest::newRow("unicode letters")
+            << "x = \u00e9t\u00e9 + 1" << 5 << false << "\u00e9t\u00e9" << 4;
+    }
+
+    void wordAt() {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(bool, members);
+        QFETCH(QString, word);
+        QFETCH(int, start);
+        int found = -1;
+        QCOMPARE(AbstractQsciScintilla::wordAt(text, column, members, &found), word);
+        QCOMPARE(found, start);
+    }
+
+    void wordAtCursor() {
+        AbstractQsciScintilla editor;
+        editor.setText(QStringLiteral("y = s.a[1].b\nq = 1 \n\n"));
+        editor.setCursorPosition(0, 12); // right after the text
+        QCOMPARE(editor.wordAtCursor(true), QStringLiteral("s.a[1].b"));
+        QCOMPARE(editor.wordAtCursor(false), QStringLiteral("b"));
+        editor.setCursorPosition(1, 2); // after "q ", on "=": the left character is a blank
+        QCOMPARE(editor.wordAtCursor(false), QString());
+        editor.setCursorPosition(1, 1); // on the blank right after "q"
+        QCOMPARE(editor.wordAtCursor(false), QStringLiteral("q"));
+        editor.setCursorPosition(2, 0);
+        QCOMPARE(editor.wordAtCursor(false), QString());
+    }
+
+    void wordUnderTheMouse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("start");
+        QTest::newRow("member with a number index") << "y = s.a[1].b;" << 11 << "s.a[1].b" << 4;
+        QTest::newRow("index by a name: the head") << "y = x[i].y;" << 9 << "x" << 4;
+        QTest::newRow("plain name") << "q = abc;" << 5 << "abc" << 4;
+    }
+
+    void wordUnderTheMouse() {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(QString, word);
+        QFETCH(int, start);
+        AbstractQsciScintilla editor;
+        editor.setText(QStringLiteral("first line\n") + text + QStringLiteral("\r\nlast"));
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const long pos = editor.positionFromLineIndex(1, column);
+        const QPoint at(
+            int(editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos)) + 2,
+            int(editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 3);
+        int line = -1, found = -1, under = -1;
+        QCOMPARE(editor.wordAtPoint(at, &line, &found, &under), word);
+        QCOMPARE(line, 1);
+        QCOMPARE(found, start);
+        QCOMPARE(under, column);
+    }
+
+    void gotoLineClampsAndStoresNothing() {
+        AbstractQsciScintilla editor;
+        QStringList lines;
+        for (int i = 1; i <= 100; ++i) lines << QStringLiteral("line %1").arg(i);
+        editor.setText(lines.join(QLatin1Char('\n')));
+        editor.resize(400, 200);
+        editor.gotoLine(0);
+        QCOMPARE(editor.currentLine(), 0);
+        editor.gotoLine(500);
+        QCOMPARE(editor.currentLine(), 99);
+        editor.gotoLine(50);
+        QCOMPARE(editor.currentLine(), 49);
+        QCOMPARE(editor.firstVisibleLine(), 49 - editor.linesOnScreen() / 2);
+        QVERIFY(editor.lastVisibleLine() >= 49);
+    }
+
+    void clearSelectionKeepsTheCaret() {
+        AbstractQsciScintilla editor;
+        editor.setText(QStringLiteral("alpha\nbeta gamma\n"));
+        editor.setSelection(1, 0, 1, 4); // caret at line 1, index 4
+        editor.clearSelection();
+        QVERIFY(!editor.hasSelectedText());
+        QCOMPARE(editor.currentPosition(), 10);
+        QCOMPARE(editor.storedPosition(), 10);
+        QCOMPARE(editor.storedLine(), 1);
+        QCOMPARE(editor.storedIndex(), 4);
+    }
+
+    void completionListAndKeywords() {
+        // The program's resources carry no built-in list in this build.
+        QVERIFY(BuiltinApiList::entries().isEmpty());
+        QVERIFY(!BuiltinApiList::isBuiltin(QStringLiteral("abs?1 (x)")));
+
+        AbstractQsciScintilla editor;
+        QStringList none;
+        editor.updateApis(none); // no lexer: nothing
+        QVERIFY(!editor.lexer());
+
+        auto* lexer = new QsciLexerORVIK(&editor);
+        editor.setLexer(lexer);
+        QSignalSpy updated(&editor, &AbstractQsciScintilla::keywordsUpdated);
+        QStringList entries{"myProc?4 (a, b)", "Zeta?1 (x)", "aConst?2", "struct point?6",
+                            "MYPROC?4 (a)"};
+        editor.updateApis(entries);
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(entries, (QStringList{"MYPROC?4 (a)", "Zeta?1 (x)", "aConst?2", "myProc?4 (a, b)",
+                                       "struct point?6"}));
+        QVERIFY(lexer->apis());
+        // The keyword set: names of functions (?1) and procedures (?4), once each.
+        // Read back through the lexer's styling of a text.
+        editor.setText(QStringLiteral("myproc zeta aconst"));
+        editor.recolor();
+        const auto styleAt = [&](int pos) {
+            return int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+        };
+        QCOMPARE(styleAt(0), int(QsciLexerORVIK::Function));
+        QCOMPARE(styleAt(7), int(QsciLexerORVIK::Function));
+        QCOMPARE(styleAt(12), int(QsciLexerORVIK::Identifier));
+        // An unchanged list is not prepared again, but keywords are announced.
+        QStringList again = entries;
+        editor.updateApis(again);
+        QCOMPARE(updated.count(), 2);
+    }
+
+    void findIndicatorsAreTranslucentBoxes() {
+        AbstractQsciScintilla editor;
+        const auto get = [&](int message, int indicator) {
+            return editor.SendScintilla(message, static_cast<unsigned long>(indicator));
+        };
+        using B = QsciScintillaBase;
+        for (int indicator : {33, 34}) {
+            QCOMPARE(get(B::SCI_INDICGETSTYLE, indicator), long(B::INDIC_STRAIGHTBOX));
+            QVERIFY(get(B::SCI_INDICGETALPHA, indicator) < 255);
+        }
+        QCOMPARE(get(B::SCI_INDICGETFORE, 34), 0x0000ffL); // red, in Scintilla's BGR
+        QCOMPARE(get(B::SCI_INDICGETFORE, 33), 0L);
+        const long alpha = get(B::SCI_INDICGETALPHA, 33);
+        editor.applyPreferences();
+        // The colour comes from the preferences; the text under the box stays readable.
+        QCOMPARE(get(B::SCI_INDICGETALPHA, 33), alpha);
+    }
+
+    void disposingARunningWorkerDeletesIt() {
+        EventCounter receiver;
+        QSemaphore started, release;
+        bool destroyed = false;
+        auto* worker = new BlockingWorker(&receiver, &started, &release, &destroyed);
+        QThreadPool::globalInstance()->start(worker);
+        started.acquire();
+        QVERIFY(worker->isRunning());
+        worker->dispose();
+        QVERIFY(worker->isCancelled());
+        release.release();
+        QTRY_VERIFY(destroyed);
+        QCOMPARE(receiver.types, QList<int>{2012});
+    }
+
+    void failingWorkIsLoggedAndFinishes() {
+        auto* receiver = new EventCounter;
+        QSemaphore started, release;
+        bool destroyed = false;
+        auto* worker = new BlockingWorker(receiver, &started, &release, &destroyed, true);
+        QTest::ignoreMessage(QtCriticalMsg, "Exception in AbstractWorker::run(): broken input");
+        QThreadPool::globalInstance()->start(worker);
+        started.acquire();
+        release.release();
+        QTRY_VERIFY(!worker->isRunning());
+        QTRY_COMPARE(receiver->types, (QList<int>{2012, 2013}));
+        // The receiver goes first: the worker's later events go nowhere.
+        delete receiver;
+        worker->dispose();
+        QTRY_VERIFY(destroyed);
+    }
+};
+
+ORVIK_QT_TEST(EditorBaseTest)
+
+#include "editorbase_test.moc"

@@ -1,0 +1,173 @@
+// The error view: its document, its links, its keys and its zoom.
+#include <QtGui/QClipboard>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtWidgets/QApplication>
+
+#include "pages/errorview.h"
+#include "preferences/preferencesdata.h"
+#include "qttest.h"
+
+namespace {
+
+// Receives the links that the desktop services hand to a scheme's handler.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> urls;
+
+  public slots:
+    void handle(const QUrl& url) { urls << url; }
+};
+
+// Shows `view` holding one link and clicks it with the mouse.
+void clickLink(ErrorView& view, const QString& href) {
+    view.setHtml(ErrorView::documentHtml(QStringLiteral("<a href=\"%1\">link text</a>").arg(href)));
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTextCursor cursor(view.document());
+    cursor.setPosition(3);
+    const QPoint inside = view.cursorRect(cursor).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+}
+
+} // namespace
+
+class ErrorViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void documentCarriesTheSheetAndTheFonts() {
+        const QString html = ErrorView::documentHtml(QStringLiteral("<p>BODY</p>"));
+        QVERIFY(html.startsWith(QStringLiteral(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style type=\"text/css\">\n/* "
+            "Adapted from Bootstrap 3.3 and modified into a table for QTextBrowser Support */\n")));
+        const QString fonts =
+            QStringLiteral("body { margin: 10px; font-family: %1; }pre, code { font-family: %2; "
+                           "}</style></head><body><p>BODY</p></body></html>")
+                .arg(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+                     QStringLiteral("Source Code Pro"));
+        QVERIFY2(html.endsWith(fonts), qPrintable(html));
+        // The separator rule is there, but only inside a comment.
+        const int hr = html.indexOf(QStringLiteral("hr {"));
+        QVERIFY(hr > 0);
+        QCOMPARE(html.lastIndexOf(QStringLiteral("/*"), hr), hr - 3);
+        for (const char* group :
+             {"Links", "Code Formatting", "Text Formatting", "Separators", "Tables"})
+            QVERIFY(html.contains(QStringLiteral("/* %1 */").arg(QLatin1String(group))));
+    }
+
+    void appendingBuildsOneDocument() {
+        ErrorView view;
+        QVERIFY(view.document()->isEmpty());
+        view.appendErrorHtml(QStringLiteral("<a href=\"file:///a.src#3\">first</a>"));
+        view.appendErrorHtml(QStringLiteral("<b>second</b>"));
+        QCOMPARE(view.toPlainText(), QStringLiteral("firstsecond"));
+        // The sheet of the one template styles the link.
+        QTextCursor cursor(view.document());
+        cursor.setPosition(2);
+        QCOMPARE(cursor.charFormat().foreground().color(), QColor(QStringLiteral("#337ab7")));
+        cursor.setPosition(8);
+        QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+        QCOMPARE(view.toHtml().count(QStringLiteral("<body")), 1);
+
+        view.clearErrors();
+        QVERIFY(view.toPlainText().isEmpty());
+        view.appendErrorHtml(QStringLiteral("again"));
+        QCOMPARE(view.toPlainText(), QStringLiteral("again"));
+        QCOMPARE(view.sizeHint(), QSize(600, 200));
+    }
+
+    void fileLinksOpenAtTheirLine_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("line");
+        QTest::newRow("line") << "file:///home/u/my%20prog.src#12"
+                              << "/home/u/my prog.src" << 12;
+        QTest::newRow("no fragment") << "file:///tmp/a.src"
+                                     << "/tmp/a.src" << 0;
+        QTest::newRow("not a number") << "file:///tmp/a.src#top"
+                                      << "/tmp/a.src" << 0;
+        QTest::newRow("decoded") << "file:///tmp/%C3%A9t%C3%A9.g#7"
+                                 << "/tmp/\u00e9t\u00e9.g" << 7;
+    }
+
+    void fileLinksOpenAtTheirLine() {
+        QFETCH(QString, href);
+        QFETCH(QString, path);
+        QFETCH(int, line);
+        ErrorView view;
+        QSignalSpy opened(&view, &ErrorView::openFile);
+        clickLink(view, href);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(), path);
+        QCOMPARE(opened.at(0).at(1).toInt(), line);
+    }
+
+    void onlyWebAndMailLinksGoToTheDesktop_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("http") << "http" << true;
+        QTest::newRow("https") << "https" << true;
+        QTest::newRow("mailto") << "mailto" << true;
+        QTest::newRow("custom") << "orvikrun" << false;
+    }
+
+    void onlyWebAndMailLinksGoToTheDesktop() {
+        QFETCH(QString, scheme);
+        QFETCH(bool, handed);
+        UrlCatcher catcher;
+        // Handlers are registered by lower-case scheme.
+        QDesktopServices::setUrlHandler(scheme.toLower(), &catcher, "handle");
+        ErrorView view;
+        QSignalSpy opened(&view, &ErrorView::openFile);
+        clickLink(view, scheme + QStringLiteral(":example.org/x"));
+        QDesktopServices::unsetUrlHandler(scheme.toLower());
+        QCOMPARE(catcher.urls.size(), handed ? 1 : 0);
+        QCOMPARE(opened.count(), 0);
+    }
+
+    void copyNeedsExactlyCtrl() {
+        ErrorView view;
+        view.appendErrorHtml(QStringLiteral("error text"));
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->setText(QStringLiteral("before"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier); // no selection: nothing copied
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        view.selectAll();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("error text"));
+    }
+
+    void escapeAsksToHide() {
+        ErrorView view;
+        QSignalSpy escaped(&view, &ErrorView::escapePressed);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(escaped.count(), 1);
+    }
+
+    void zoomStepsOnePointAndResets() {
+        ErrorView view;
+        const double base = view.font().pointSizeF();
+        QTest::keyClick(&view, Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(view.font().pointSizeF(), base + 2);
+        QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(view.font().pointSizeF(), base + 1);
+        // With Shift as well the keys are no zoom keys.
+        QTest::keyClick(&view, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.font().pointSizeF(), base + 1);
+        QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view.font().pointSizeF(), base);
+    }
+};
+
+ORVIK_QT_TEST(ErrorViewTest)
+
+#include "errorview_test.moc"
