@@ -141,9 +141,9 @@ QTreeWidgetItem* SymbolTreeWidget::makeSymbolItem(const QString& name, bool show
     }
     auto* item = new QTreeWidgetItem({name.section(QLatin1Char('.'), -1), value});
     if (italic) {
-        QFont font = item->font(1);
-        font.setItalic(true);
-        item->setFont(1, font);
+        QFont italicFont = font();
+        italicFont.setItalic(true);
+        item->setFont(1, italicFont);
     }
     setItemName(item, name);
     setItemKind(item, type);
@@ -210,6 +210,8 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
     for (QTreeWidgetItem* g : qAsConst(groups)) qDeleteAll(g->takeChildren());
     QStringList completions;
     QMultiMap<QString, QString> structures;
+    // Rows join their groups at the end, one insertion per group.
+    QMap<int, QList<QTreeWidgetItem*>> newRows;
     IdeSession_struct* session = CommandAction::instance()->ideSession();
     const int n = session ? ide_session_global_count(session) : 0;
     for (int i = 0; i < n; ++i) {
@@ -236,9 +238,10 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
         completions << SymbolUtil::completionEntry(name, int(kind));
         if (kind == GSTRUCT || kind == PGSTRUCT)
             structures.insert(SymbolUtil::structTypeName(i), name);
-        if (QTreeWidgetItem* item = makeSymbolItem(name, control))
-            groups.value(target)->addChild(item);
+        if (QTreeWidgetItem* item = makeSymbolItem(name, control)) newRows[target] << item;
     }
+    for (auto it = newRows.cbegin(); it != newRows.cend(); ++it)
+        groups.value(it.key())->addChildren(it.value());
     completions << SymbolUtil::structDefinitionCompletions(structures, nullptr);
     resizeColumnToContents(0);
     restoreExpandedItems(nullptr);

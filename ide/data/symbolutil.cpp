@@ -18,6 +18,7 @@
 #include "engine/ovprogramoutput.h"
 #include "preferences/preferencesdata.h"
 
+#include <QtCore/QSet>
 #include <QtWidgets/QToolTip>
 
 #include <cstring>
@@ -31,7 +32,7 @@ struct StringEntry {
 };
 
 QString sizeText(int64_t rows, int64_t cols) {
-    return QStringLiteral("%1x%2").arg(rows).arg(cols);
+    return QString::number(rows) + QLatin1Char('x') + QString::number(cols);
 }
 
 QString dimensionsText(const double* sizes, int64_t count) {
@@ -351,19 +352,33 @@ QStringList SymbolUtil::structDefinitionCompletions(const QMultiMap<QString, QSt
         WorkspaceHandle_struct* handle = mainWorkspace();
         definitions = own = handle ? struct_def_list_create(handle->info) : nullptr;
     }
+    // Each stored variable gets the member entries of its type once, and
+    // the type's own entry follows every occurrence of the type. (Pairing
+    // every occurrence with every variable of the type would grow with the
+    // square of the variables and list each member entry again and again.)
     QStringList entries;
+    QHash<QString, QStringList> membersOfType;
+    QSet<QString> unknownTypes;
     for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
         const QString& type = it.key();
-        char** paths = definitions
-                           ? struct_def_member_names(definitions, type.toLocal8Bit().constData())
-                           : nullptr;
-        if (paths) {
-            QStringList members;
-            for (char** p = paths; *p; ++p) members << QString::fromLatin1(*p).trimmed();
-            string_list_free(paths);
-            for (const QString& variable : variables.values(type))
-                for (const QString& member : qAsConst(members))
-                    entries << variable.trimmed() + member + QStringLiteral("?5");
+        auto known = membersOfType.constFind(type);
+        if (known == membersOfType.cend() && !unknownTypes.contains(type)) {
+            char** paths =
+                definitions ? struct_def_member_names(definitions, type.toLocal8Bit().constData())
+                            : nullptr;
+            if (paths) {
+                QStringList members;
+                for (char** p = paths; *p; ++p) members << QString::fromLatin1(*p).trimmed();
+                string_list_free(paths);
+                known = membersOfType.insert(type, members);
+            } else {
+                unknownTypes.insert(type);
+            }
+        }
+        if (known != membersOfType.cend()) {
+            const QString variable = it.value().trimmed();
+            for (const QString& member : *known)
+                entries << variable + member + QStringLiteral("?5");
         }
         entries << QStringLiteral("%1?%2").arg(type).arg(6);
     }

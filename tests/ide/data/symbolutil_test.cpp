@@ -262,12 +262,18 @@ class SymbolUtilTest : public QObject {
         variables.insert("pt", "p2");
         variables.insert("nosuchtype", "q");
         const QStringList entries = SymbolUtil::structDefinitionCompletions(variables, nullptr);
-        QCOMPARE(entries.count("p1.x?5"), 2);
-        QCOMPARE(entries.count("p2.in.t?5"), 2);
+        // Each variable's member entries once, its type's entry once per
+        // variable, in the map's key order.
+        QCOMPARE(entries.count("p1.x?5"), 1);
+        QCOMPARE(entries.count("p2.in.t?5"), 1);
         QCOMPARE(entries.count("pt?6"), 2);
         QCOMPARE(entries.count("nosuchtype?6"), 1);
         QVERIFY(!entries.contains("q.x?5"));
         QCOMPARE(entries.first(), QStringLiteral("nosuchtype?6"));
+        const int p2Members = entries.indexOf("p2.x?5");
+        QVERIFY(p2Members > 0);
+        QCOMPARE(entries.mid(p2Members, 6),
+                 QStringList({"p2.x?5", "p2.m?5", "p2.in?5", "p2.in.y?5", "p2.in.t?5", "pt?6"}));
     }
 
     void stringArrays() {
