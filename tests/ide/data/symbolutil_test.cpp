@@ -7,11 +7,31 @@
 
 #include <memory>
 
+#include "common/idehelpers.h"
+#include "data/localsymbolprovider.h"
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "qttest.h"
 
 namespace {
+
+// A stand-in for the debugger page: names starting with "loc" are locals of
+// a procedure "step" in "main.ov", shown over the global of the rest of the
+// name.
+class FakeDebugger : public QObject, public LocalSymbolProvider {
+    Q_OBJECT
+    Q_INTERFACES(LocalSymbolProvider)
+
+  public:
+    QStringList asked;
+    SymbolView* localSymbolView(const QString& name) override {
+        asked << name;
+        if (!name.startsWith("loc")) return nullptr;
+        return new SymbolView(name, fixture::global(name.mid(3).toLatin1().constData()),
+                              const_cast<char**>(context), false);
+    }
+    const char* context[2] = {"step", "main.ov"};
+};
 
 std::unique_ptr<SymbolView> view(const QString& name) {
     return std::unique_ptr<SymbolView>(SymbolUtil::globalSymbolView(name));
@@ -301,6 +321,24 @@ class SymbolUtilTest : public QObject {
         QVERIFY(!SymbolUtil::stringArrayView("e", {}));
         QVERIFY(!SymbolUtil::stringArrayView("e", {{}}));
         QVERIFY(!SymbolUtil::stringListView("e", {}));
+    }
+
+    void localsFirst() {
+        static FakeDebugger debugger;
+        registerObject(&debugger);
+        std::unique_ptr<SymbolView> local(SymbolUtil::symbolView("locx"));
+        QVERIFY(local->isLocal);
+        QCOMPARE(local->procedureName(), QStringLiteral("step"));
+        QCOMPARE(local->fileName(), QStringLiteral("main.ov"));
+        QCOMPARE(SymbolUtil::symbolInfo(local.get()).scope, QStringLiteral("Local"));
+        QVERIFY(local->toolTipHtml().startsWith("<pre>locx - 3x4 - [Matrix] (local)\n\n"));
+        // Member paths reach the debugger with "." between the members; a
+        // name it does not know is a global.
+        std::unique_ptr<SymbolView> global(SymbolUtil::symbolView("p1->x"));
+        QCOMPARE(debugger.asked.last(), QStringLiteral("p1.x"));
+        QVERIFY(!global->isLocal);
+        QCOMPARE(global->valueText(), QStringLiteral("1"));
+        QCOMPARE(view("x")->procedureName(), QString());
     }
 
     void missingText() {
