@@ -206,6 +206,9 @@ QTreeWidgetItem* SymbolTreeWidget::group(Group which) {
 }
 
 QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
+    // While a program runs the workspace is its own: the rows stay as they
+    // are until the next refill.
+    if (CommandAction::instance()->state() != CommandAction::ModeIdle) return QStringList();
     group(NumericGroup);
     for (QTreeWidgetItem* g : qAsConst(groups)) qDeleteAll(g->takeChildren());
     QStringList completions;

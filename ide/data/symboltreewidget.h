@@ -51,7 +51,8 @@ class SymbolTreeWidget : public QTreeWidget {
     QTreeWidgetItem* group(Group which);
     // Refills the groups from the main workspace and gives the completion
     // entries of its symbols and their structure members; the filter, when
-    // given and not empty, is applied again.
+    // given and not empty, is applied again. Nothing changes while the
+    // engine is not idle.
     QStringList populateSymbolTree(SymbolTreeFilter* filter = nullptr);
 
     // The context menu of the current row: "&Edit", "&Delete", "E&xpand All"

@@ -295,7 +295,13 @@ SymbolView* SymbolUtil::stringListView(const char* name, const QStringList& list
 }
 
 SymbolView* SymbolUtil::globalSymbolView(const QString& name) {
-    IdeSession_struct* session = CommandAction::instance()->ideSession();
+    CommandAction* bridge = CommandAction::instance();
+    // A running program holds the workspace for writing, and may be waiting
+    // for an answer from this very thread: its values are not read (they
+    // change under the reader) and the lock is never waited for.
+    if (bridge->state() != CommandAction::ModeIdle)
+        return new SymbolView(name, nullptr, false, false, false);
+    IdeSession_struct* session = bridge->ideSession();
     WorkspaceReadLock lock;
     int32_t isLocal = 0;
     int32_t asScalar = 0;
@@ -319,6 +325,7 @@ SymbolView* SymbolUtil::symbolView(const QString& name) {
 }
 
 QString SymbolUtil::structTypeName(int symbolIndex) {
+    if (CommandAction::instance()->state() != CommandAction::ModeIdle) return QString();
     WorkspaceReadLock lock;
     WorkspaceInfo* ws = lock.handle() ? lock.handle()->info : nullptr;
     const GlobalSymbolTable* table = ws ? ws->globals : nullptr;

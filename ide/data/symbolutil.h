@@ -77,7 +77,7 @@ class SymbolUtil : public QObject {
     static SymbolView* stringListView(const char* name, const QStringList& list);
     // Views of a global (or member path) of the main workspace, and of a
     // name as the user means it (a local of the debugged procedure first);
-    // never null.
+    // never null; a view without value while the engine is not idle.
     static SymbolView* globalSymbolView(const QString& name);
     static SymbolView* symbolView(const QString& name);
     static QString structTypeName(int symbolIndex);

@@ -295,6 +295,15 @@ class SymbolTreeTest : public QObject {
         QVERIFY(tree->currentSymbolItem());
     }
 
+    void busyEngineKeepsTheRows() {
+        const int before = tree->topLevelItem(0)->childCount();
+        CommandAction::instance()->setState(CommandAction::ModeRunning);
+        QVERIFY(tree->populateSymbolTree(filter).isEmpty());
+        CommandAction::instance()->setState(CommandAction::ModeIdle);
+        QCOMPARE(tree->topLevelItem(0)->childCount(), before);
+        QVERIFY(item("x"));
+    }
+
     void expansionNamesIgnoreUnnamedRows() {
         tree->topLevelItem(3)->setExpanded(true);
         tree->populateSymbolTree(filter);

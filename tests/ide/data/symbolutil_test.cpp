@@ -5,7 +5,9 @@
 
 #include "strucsup.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "common/idehelpers.h"
 #include "data/localsymbolprovider.h"
@@ -339,6 +341,29 @@ class SymbolUtilTest : public QObject {
         QVERIFY(!global->isLocal);
         QCOMPARE(global->valueText(), QStringLiteral("1"));
         QCOMPARE(view("x")->procedureName(), QString());
+    }
+
+    // A running program holds the workspace for writing: lookups neither
+    // wait for the lock nor read the values that it changes.
+    void busyEngineIsNotRead() {
+        RWLock_struct* lock = &mainWorkspace()->lock;
+        std::atomic<bool> held{false}, release{false};
+        std::thread writer([&] {
+            rwlock_write_lock(lock);
+            held = true;
+            while (!release) std::this_thread::yield();
+            rwlock_unlock(lock);
+        });
+        while (!held) std::this_thread::yield();
+        CommandAction::instance()->setState(CommandAction::ModeRunning);
+        std::unique_ptr<SymbolView> v(SymbolUtil::globalSymbolView("x"));
+        QCOMPARE(v->type, 99u);
+        QCOMPARE(v->toolTipHtml(), QStringLiteral("<pre>&lt;uninitialized&gt;</pre>"));
+        QCOMPARE(SymbolUtil::structTypeName(0), QString());
+        CommandAction::instance()->setState(CommandAction::ModeIdle);
+        release = true;
+        writer.join();
+        QCOMPARE(view("x")->type, 6u);
     }
 
     void missingText() {
