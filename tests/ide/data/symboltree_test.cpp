@@ -295,6 +295,16 @@ class SymbolTreeTest : public QObject {
         QVERIFY(tree->currentSymbolItem());
     }
 
+    // A symbol that the compiler made but no statement assigned has no data
+    // and no row.
+    void unassignedSymbolHasNoRow() {
+        QVERIFY(fixture::run("if 0; neverset = 1; endif;"));
+        QVERIFY(fixture::global("neverset"));
+        tree->populateSymbolTree(filter);
+        QVERIFY(!item("neverset"));
+        QVERIFY(item("x"));
+    }
+
     void busyEngineKeepsTheRows() {
         const int before = tree->topLevelItem(0)->childCount();
         CommandAction::instance()->setState(CommandAction::ModeRunning);
