@@ -17,12 +17,15 @@
 
 #include "canvas/graphicsutil.h"
 #include "charts/chartsaxismanager.h"
+#include "charts/chartsareaseries.h"
 #include "charts/chartsaxisx.h"
 #include "charts/chartsbarhseries.h"
 #include "charts/chartsbarseries.h"
+#include "charts/chartsboxseries.h"
 #include "charts/chartshistseries.h"
 #include "charts/chartsmanager.h"
 #include "charts/chartspolarseries.h"
+#include "charts/chartsscatterseries.h"
 #include "charts/chartsxyseries.h"
 #include "charts/qtext/barsetext.h"
 #include "charts/rangecalculator.h"
@@ -44,6 +47,12 @@ AbstractChartsSeries* makeWrapper(int graphType) {
     case GRAPH_HIST:
     case GRAPH_HIST_FREQUENCY:
         return new ChartsHistSeries;
+    case GRAPH_SCATTER:
+        return new ChartsScatterSeries;
+    case GRAPH_BOX:
+        return new ChartsBoxSeries;
+    case GRAPH_AREA:
+        return new ChartsAreaSeries;
     case GRAPH_XY:
     case GRAPH_LOG_LOG:
     case GRAPH_LOG_X:

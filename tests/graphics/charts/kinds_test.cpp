@@ -1,0 +1,346 @@
+// Scatter, box-plot and area curves: scatter placement on value and
+// category axes with text labels, jitter against NumPy's Mersenne Twister,
+// box statistics, whiskers and outlier curves, and area boundaries.
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCore/QProcess>
+
+#include <cstring>
+
+#include "chartfixture.h"
+#include "charts/chartsboxseries.h"
+#include "charts/chartsseriesmanager.h"
+#include "charts/qtext/boxext.h"
+#include "charts/qtext/scatterext.h"
+#include "qttest.h"
+
+using namespace chartfixture;
+using namespace QtCharts;
+
+namespace {
+
+template <typename T> QList<T*> seriesOf(QChart* chart) {
+    QList<T*> result;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* t = qobject_cast<T*>(s)) result.append(t);
+    return result;
+}
+
+QStringList categories(QChart* chart) {
+    for (QAbstractAxis* a : chart->axes(Qt::Horizontal))
+        if (auto* c = qobject_cast<QBarCategoryAxis*>(a)) return c->categories();
+    return {};
+}
+
+QList<double> xs(const QXYSeries* s) {
+    QList<double> r;
+    for (const QPointF& p : s->pointsVector()) r.append(p.x());
+    return r;
+}
+
+// The offsets that NumPy's generator gives for a group id.
+QList<double> referenceOffsets(int group, int count, double h) {
+    QProcess python;
+    python.start(CHARTS_PYTHON3,
+                 {ORVIK_TEST_SOURCE_DIR "/jitter_reference.py", QString::number(group),
+                  QString::number(count), QString::number(h, 'g', 17)});
+    python.waitForFinished(30000);
+    QList<double> result;
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty()) result.append(line.toDouble());
+    return result;
+}
+
+QList<double> boxValues(const QBoxSet* set) {
+    QList<double> r;
+    for (int k = 0; k < 5; ++k) r.append(set->at(k));
+    return r;
+}
+
+} // namespace
+
+class ScatterSeriesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void markersAreTheSymbolPicture() {
+        TestChart chart;
+        GraphRecord g;
+        qwtCurve& c = g.xy(0, GRAPH_SCATTER, {1, 2}, {3, 4});
+        c.lineSymbol = 1;
+        c.symbolSize = 7;
+        c.fillOpacity = 50;
+        std::strcpy(c.fillColor, "#ff0000");
+        chart.loadGraph(g.graph());
+        QScatterSeries* s = seriesOf<QScatterSeries>(&chart).value(0);
+        QVERIFY(s);
+        QCOMPARE(ScatterExt::markerShape(s), 2);
+        QCOMPARE(s->pen().style(), Qt::NoPen);
+        QCOMPARE(s->markerSize(), 12.0);
+        QCOMPARE(s->brush().style(), Qt::TexturePattern);
+        QCOMPARE(s->property("orvikSymbolType").toInt(), 1);
+        QCOMPARE(s->property("orvikFillColor").value<QColor>().red(), 255);
+        QVERIFY(s->property("orvikFillColor").value<QColor>().alpha() < 255);
+        QVERIFY(s->property("orvikSymbolPen").canConvert<QPen>());
+        QCOMPARE(xs(s), (QList<double>{1, 2}));
+    }
+
+    void textLabelsFindAndOpenCategories() {
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_SCATTER, {}, {1});
+        g.xLabels(0, {"a"});
+        g.xy(1, GRAPH_SCATTER, {}, {1, 2, 3, 4});
+        g.xLabels(1, {"b", "a", "b", ""});
+        chart.loadGraph(g.graph());
+        QCOMPARE(categories(&chart), (QStringList{"a", "b", " "}));
+        QCOMPARE(xs(seriesOf<QScatterSeries>(&chart).at(1)), (QList<double>{1, 0, 1, 2}));
+    }
+
+    void numbersOnACategoryAxisCountFromOne() {
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BAR, {1, 2, 3}, {1, 1, 1});
+        g.xy(1, GRAPH_SCATTER, {1, 2, 3}, {5, 6, 7});
+        chart.loadGraph(g.graph());
+        QCOMPARE(xs(seriesOf<QScatterSeries>(&chart).first()), (QList<double>{0, 1, 2}));
+    }
+
+    void missingPointsAreLeftOut() {
+        TestChart chart;
+        GraphRecord g;
+        g.xy(0, GRAPH_SCATTER, {1, 2, 3, 4}, {1, NaN, INFINITY, 2});
+        chart.loadGraph(g.graph());
+        QCOMPARE(xs(seriesOf<QScatterSeries>(&chart).first()), (QList<double>{1, 4}));
+    }
+
+    // Offsets for negative and positive group ids; skipped points draw no
+    // numbers, so the kept points take the offsets in turn.
+    void jitterMatchesTheReference_data() {
+        QTest::addColumn<int>("group");
+        QTest::newRow("negative group") << -3;
+        QTest::newRow("positive group") << 7;
+        QTest::newRow("group 0") << 0;
+    }
+    void jitterMatchesTheReference() {
+        QFETCH(int, group);
+        TestChart chart;
+        GraphRecord g;
+        qwtCurve& c = g.xy(0, GRAPH_SCATTER, {1, 2, 3, 4, 5}, {1, NaN, 2, NaN, 3});
+        c.groupId = int16_t(group);
+        c.jitterRange = 0.25;
+        chart.loadGraph(g.graph());
+        const QList<double> offsets = referenceOffsets(group, 3, 0.25);
+        QCOMPARE(offsets.size(), 3);
+        const QList<double> got = xs(seriesOf<QScatterSeries>(&chart).first());
+        const double base[3] = {1, 3, 5};
+        QCOMPARE(got.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            QVERIFY(qAbs(got.at(k) - (base[k] + offsets.at(k))) < 1e-15);
+            QVERIFY(qAbs(got.at(k) - base[k]) < 0.25);
+        }
+        // The same data give the same spread on a redraw.
+        TestChart again;
+        again.loadGraph(g.graph());
+        QCOMPARE(xs(seriesOf<QScatterSeries>(&again).first()), got);
+    }
+};
+
+class BoxSeriesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void medianOfSortedRuns() {
+        const QVector<double> v{1, 2, 3, 4, 5, 6};
+        QCOMPARE(ChartsBoxSeries::findMedian(v, 0, 6), 3.5);
+        QCOMPARE(ChartsBoxSeries::findMedian(v, 0, 3), 2.0);
+        QCOMPARE(ChartsBoxSeries::findMedian(v, 3, 6), 5.0);
+        QCOMPARE(ChartsBoxSeries::findMedian(v, 2, 3), 3.0);
+    }
+
+    // Lower whisker, lower quartile, median, upper quartile, upper whisker;
+    // the quartiles are medians of the halves without the middle value.
+    void statistics_data() {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<double>>("box");
+        QTest::addColumn<QList<double>>("outliers");
+        QTest::newRow("1 to 7") << QList<double>{7, 1, 2, 6, 3, 5, 4}
+                                << QList<double>{1, 2, 4, 6, 7} << QList<double>{};
+        QTest::newRow("1 to 8") << QList<double>{1, 2, 3, 4, 5, 6, 7, 8}
+                                << QList<double>{1, 2.5, 4.5, 6.5, 8} << QList<double>{};
+        QTest::newRow("1 to 9 and 50") << QList<double>{50, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                       << QList<double>{1, 3, 5.5, 8, 9} << QList<double>{50};
+        QTest::newRow("two values")
+            << QList<double>{3, 1} << QList<double>{1, 1, 2, 3, 3} << QList<double>{};
+        QTest::newRow("one value")
+            << QList<double>{4} << QList<double>{4, 4, 4, 4, 4} << QList<double>{};
+        QTest::newRow("missing ignored") << QList<double>{NaN, 1, 2, INFINITY, 3, 4, 5, 6, 7}
+                                         << QList<double>{1, 2, 4, 6, 7} << QList<double>{};
+        QTest::newRow("only missing")
+            << QList<double>{NaN, -INFINITY} << QList<double>{0, 0, 0, 0, 0} << QList<double>{};
+        QTest::newRow("both sides") << QList<double>{-40, 1, 2, 3, 4, 5, 6, 7, 8, 60}
+                                    << QList<double>{1, 2, 4.5, 7, 8} << QList<double>{-40, 60};
+    }
+    void statistics() {
+        QFETCH(QList<double>, values);
+        QFETCH(QList<double>, box);
+        QFETCH(QList<double>, outliers);
+        TestChart chart;
+        GraphRecord g;
+        qwtCurve& c = g.curve(0);
+        c.graphType = GRAPH_BOX;
+        c.groupId = 4;
+        c.barWidth = 0.5;
+        std::vector<double> y(values.begin(), values.end());
+        c.yData = y.data();
+        c.yLength = y.size();
+        chart.loadGraph(g.graph());
+        auto* series = seriesOf<QBoxPlotSeries>(&chart).value(0);
+        QVERIFY(series);
+        QCOMPARE(series->count(), 1);
+        QCOMPARE(boxValues(series->boxSets().first()), box);
+        QCOMPARE(series->boxSets().first()->label(), QStringLiteral("1"));
+        auto* scatter = qobject_cast<QScatterSeries*>(
+            chart.seriesManager()->series(5, ChartsSeriesManager::GroupIdKey));
+        QCOMPARE(scatter != nullptr, !outliers.isEmpty());
+        if (!scatter) return;
+        QList<double> drawn;
+        for (const QPointF& p : scatter->pointsVector()) {
+            drawn.append(p.y());
+            // No jitter: every outlier at the box's centre, category 0.
+            QCOMPARE(p.x(), 0.0);
+        }
+        QCOMPARE(drawn, outliers);
+        QCOMPARE(BoxExt::outlierSeries(series->boxSets().first()), scatter);
+        QVERIFY(scatter->name().isEmpty());
+    }
+
+    void outlierCurveCopiesTheBoxColours() {
+        TestChart chart;
+        GraphRecord g;
+        qwtCurve& c = g.xy(0, GRAPH_BOX, {2.5}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 50});
+        c.groupId = -2;
+        c.barWidth = 0.6;
+        c.jitterRange = 0.5;
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        std::strcpy(c.lineColor, "#102030");
+        std::strcpy(c.fillColor, "#405060");
+        chart.loadGraph(g.graph());
+        auto* series = seriesOf<QBoxPlotSeries>(&chart).value(0);
+        QVERIFY(series);
+        QCOMPARE(series->boxSets().first()->label(), QStringLiteral("2.5"));
+        auto* scatter = qobject_cast<QScatterSeries*>(
+            chart.seriesManager()->series(-1, ChartsSeriesManager::GroupIdKey));
+        QVERIFY(scatter);
+        QCOMPARE(scatter->property("orvikFillColor").value<QColor>().rgb(),
+                 QColor("#405060").rgb());
+        // The outlier is spread by h = 0.6 x 0.5 x 0.5 with the box's group.
+        const QList<double> offsets = referenceOffsets(-2, 1, 0.15);
+        QCOMPARE(offsets.size(), 1);
+        QCOMPARE(scatter->count(), 1);
+        QVERIFY(qAbs(scatter->at(0).x() - offsets.first()) < 1e-15);
+        QCOMPARE(scatter->at(0).y(), 50.0);
+    }
+
+    void curvesOfOneGroupShareASeries() {
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BOX, {}, {1, 2, 3}).groupId = 1;
+        g.xy(1, GRAPH_BOX, {}, {4, 5, 6}).groupId = 1;
+        g.curve(0).barWidth = 0.4;
+        g.curve(1).barWidth = 0.9;
+        g.legend(0, "first");
+        g.legend(1, "second");
+        chart.loadGraph(g.graph());
+        const QList<QBoxPlotSeries*> all = seriesOf<QBoxPlotSeries>(&chart);
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first()->count(), 2);
+        QCOMPARE(all.first()->boxWidth(), 0.4);
+        QCOMPARE(all.first()->name(), QStringLiteral("first"));
+        QCOMPARE(all.first()->boxSets().at(0)->label(), QStringLiteral("1"));
+        QCOMPARE(all.first()->boxSets().at(1)->label(), QStringLiteral("2"));
+    }
+
+    // Group 1's outliers are filed under 2: a box curve of group 2 starts a
+    // box series of its own instead of taking the scatter series for one.
+    void aGroupIdOfAnOutlierSeriesStartsABoxSeries() {
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BOX, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 50}).groupId = 1;
+        g.xy(1, GRAPH_BOX, {}, {1, 2, 3}).groupId = 2;
+        chart.loadGraph(g.graph());
+        QCOMPARE(seriesOf<QBoxPlotSeries>(&chart).size(), 2);
+        QCOMPARE(seriesOf<QScatterSeries>(&chart).size(), 1);
+    }
+
+    void ownColoursPerBox() {
+        TestChart chart;
+        GraphRecord g;
+        qwtCurve& c = g.xy(0, GRAPH_BOX, {}, {1, 2, 3});
+        c.groupingBehavior = 1;
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        std::strcpy(c.fillColor, "#00ff00");
+        chart.loadGraph(g.graph());
+        auto* series = seriesOf<QBoxPlotSeries>(&chart).value(0);
+        QCOMPARE(series->pen().style(), Qt::NoPen);
+        QCOMPARE(series->brush().style(), Qt::NoBrush);
+        QCOMPARE(series->boxSets().first()->brush().color(), QColor("#00ff00"));
+    }
+};
+
+class AreaSeriesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void boundariesFromYAndZ() {
+        TestChart chart;
+        GraphRecord g;
+        g.xy(0, GRAPH_AREA, {1, 2, 3}, {1, NaN, 5});
+        g.z(0, {2, 3, 4});
+        chart.loadGraph(g.graph());
+        auto* area = seriesOf<QAreaSeries>(&chart).value(0);
+        QVERIFY(area);
+        const QVector<QPointF> lower = area->lowerSeries()->pointsVector();
+        const QVector<QPointF> upper = area->upperSeries()->pointsVector();
+        QCOMPARE(lower.size(), 3);
+        QCOMPARE(upper.size(), 3);
+        QCOMPARE(lower.at(0), QPointF(1, 1));
+        QVERIFY(std::isnan(lower.at(1).y()));
+        // y above z stays the lower line.
+        QCOMPARE(lower.at(2), QPointF(3, 5));
+        QCOMPARE(upper.at(2), QPointF(3, 4));
+    }
+
+    void emptyAreaIsStillShown() {
+        TestChart chart;
+        GraphRecord g;
+        g.curve(0).graphType = GRAPH_AREA;
+        chart.loadGraph(g.graph());
+        auto* area = seriesOf<QAreaSeries>(&chart).value(0);
+        QVERIFY(area);
+        QCOMPARE(area->upperSeries()->count(), 0);
+    }
+
+    void shortBoundariesReadNoFurther() {
+        TestChart chart;
+        GraphRecord g;
+        g.xy(0, GRAPH_AREA, {1, 2, 3}, {1});
+        g.z(0, {2, 3});
+        chart.loadGraph(g.graph());
+        auto* area = seriesOf<QAreaSeries>(&chart).value(0);
+        QVERIFY(std::isnan(area->lowerSeries()->at(1).y()));
+        QVERIFY(std::isnan(area->upperSeries()->at(2).y()));
+    }
+};
+
+ORVIK_QT_TEST(ScatterSeriesTest)
+ORVIK_QT_TEST(BoxSeriesTest)
+ORVIK_QT_TEST(AreaSeriesTest)
+
+#include "kinds_test.moc"
