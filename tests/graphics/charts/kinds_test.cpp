@@ -339,7 +339,104 @@ class AreaSeriesTest : public QObject {
     }
 };
 
+// The kinds drawn: pixels probed at the positions their data map to.
+class KindsDrawingTest : public QObject {
+    Q_OBJECT
+
+    static bool near(const QImage& image, QPointF at, QColor wanted, int tolerance = 40) {
+        const QColor p(image.pixel(at.toPoint()));
+        return std::abs(p.red() - wanted.red()) <= tolerance &&
+               std::abs(p.green() - wanted.green()) <= tolerance &&
+               std::abs(p.blue() - wanted.blue()) <= tolerance;
+    }
+    static bool darkNear(const QImage& image, QPointF at) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (qGray(image.pixel(at.toPoint() + QPoint(0, dy))) < 100) return true;
+        return false;
+    }
+
+  private slots:
+    void boxMedianWhiskersAndOutlier() {
+        ChartView v;
+        GraphRecord g;
+        qwtCurve& c = g.xy(0, GRAPH_BOX, {1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 50});
+        c.barWidth = 0.5;
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        c.lineSymbol = 1;
+        c.symbolSize = 5;
+        std::strcpy(c.lineColor, "#000000");
+        std::strcpy(c.fillColor, "#30c030");
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        const QImage image = v.grab();
+        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_box_plot.png"));
+        QBoxPlotSeries* box = seriesOf<QBoxPlotSeries>(v.chart).first();
+        auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), box); };
+        QVERIFY(near(image, at(0.1, 4), QColor("#30c030")));
+        QVERIFY(near(image, at(0.1, 7), QColor("#30c030")));
+        QVERIFY(darkNear(image, at(0.1, 5.5)));
+        // The whiskers end at 1 and 9; nothing is drawn between 9 and 50
+        // beside the box's centre line.
+        QVERIFY(darkNear(image, at(0.1, 9)));
+        QVERIFY(darkNear(image, at(0.1, 1)));
+        QVERIFY(!darkNear(image, at(0.1, 30)));
+        QVERIFY(!near(image, at(0.1, 30), QColor("#30c030")));
+        // The outlier's square symbol at (0, 50), in the box's colours.
+        QScatterSeries* outliers = seriesOf<QScatterSeries>(v.chart).first();
+        const QPointF o = v.chart->mapToPosition(QPointF(0, 50), outliers);
+        QVERIFY(near(image, o, QColor("#30c030"), 60) || darkNear(image, o));
+    }
+
+    void scatterSymbolsAtTheirPoints() {
+        ChartView v;
+        GraphRecord g;
+        qwtCurve& c = g.xy(0, GRAPH_SCATTER, {1, 2, 3, 4, 5}, {1, 3, 2, 4, 5});
+        c.lineSymbol = 1;
+        c.symbolSize = 9;
+        c.symbolThick = 0;
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        std::strcpy(c.fillColor, "#e00000");
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        const QImage image = v.grab();
+        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_scatter.png"));
+        QScatterSeries* s = seriesOf<QScatterSeries>(v.chart).first();
+        // The points inside the plot area (the outer ones lie on its edges).
+        for (const QPointF& p : {QPointF(2, 3), QPointF(3, 2), QPointF(4, 4)}) {
+            const QPointF centre = v.chart->mapToPosition(p, s);
+            QVERIFY(near(image, centre, QColor("#e00000")));
+            // The square is the marker's size, 14 pixels.
+            QVERIFY(near(image, centre + QPointF(5, 5), QColor("#e00000")));
+            QVERIFY(!near(image, centre + QPointF(10, 0), QColor("#e00000")));
+        }
+        QVERIFY(!near(image, v.chart->mapToPosition(QPointF(2.5, 2.5), s), QColor("#e00000")));
+    }
+
+    void areaFilledBetweenItsLines() {
+        ChartView v;
+        GraphRecord g;
+        qwtCurve& c = g.xy(0, GRAPH_AREA, {0, 10}, {1, 1});
+        g.z(0, {3, 5});
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        std::strcpy(c.fillColor, "#2040e0");
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        const QImage image = v.grab();
+        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_area.png"));
+        QAreaSeries* area = seriesOf<QAreaSeries>(v.chart).first();
+        auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), area); };
+        QVERIFY(near(image, at(5, 2.5), QColor("#2040e0")));
+        QVERIFY(near(image, at(9, 4.5), QColor("#2040e0")));
+        QVERIFY(!near(image, at(1, 4.5), QColor("#2040e0")));
+        QVERIFY(!near(image, at(5, 0.5), QColor("#2040e0")));
+    }
+};
+
 ORVIK_QT_TEST(ScatterSeriesTest)
+ORVIK_QT_TEST(KindsDrawingTest)
 ORVIK_QT_TEST(BoxSeriesTest)
 ORVIK_QT_TEST(AreaSeriesTest)
 
