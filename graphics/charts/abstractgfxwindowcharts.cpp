@@ -3,6 +3,7 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsLayout>
 #include <QtWidgets/QGraphicsScene>
@@ -30,6 +31,7 @@ AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent)
     m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     setCentralWidget(m_view);
+    m_view->viewport()->installEventFilter(this);
 }
 
 // The chart interface (and with it the chart item) goes in GfxWindow2D's
@@ -63,7 +65,28 @@ bool AbstractGfxWindowCharts::event(QEvent* event) {
     default:
         break;
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // A press taken here makes the window the mouse grabber, also inside a
+    // canvas item: only then do the moves of a drag reach it.
+    if (event->type() == QEvent::MouseButtonPress) {
+        event->accept();
+        return true;
+    }
+    return handled;
+}
+
+bool AbstractGfxWindowCharts::eventFilter(QObject* watched, QEvent* event) {
+    if (m_chart && watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() != Qt::NoButton) {
+            // In the window's coordinates, as presses and releases arrive.
+            const QPointF at = m_view->viewport()->mapTo(this, move->localPos().toPoint());
+            QMouseEvent mapped(QEvent::MouseMove, at, move->windowPos(), move->screenPos(),
+                               move->button(), move->buttons(), move->modifiers());
+            m_chart->eventFilter(m_chart, &mapped);
+        }
+    }
+    return GfxWindow2D::eventFilter(watched, event);
 }
 
 void AbstractGfxWindowCharts::handleBackgroundChanged(QColor color) {
@@ -155,6 +178,10 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     legend->setAlignment(findBestLegendAlignment());
     if (m_legendView) {
         m_legendView->resize(500, 500);
+        // The legend is laid out at that size now, also in a view that is
+        // not shown yet and gets its resize events only later.
+        legend->setGeometry(QRectF(0, 0, 500, 500).adjusted(1, 1, -1, -1));
+        if (legend->layout()) legend->layout()->activate();
         qreal left = 0, top = 0, right = 0, bottom = 0;
         if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
         m_legendView->resize(int(LegendExt::layoutWidth(legend) + 2 * top + 2),

@@ -26,6 +26,9 @@ class AbstractGfxWindowCharts : public GfxWindow2D {
     LegendGraphicsView* legendView() const { return m_legendView; }
 
     bool event(QEvent* event) override;
+    // Moves of a drag on the chart view: its scene takes them, so they never
+    // reach the window; they are handed to the chart from here.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void loadGraph() override;
     Range axisRange(Qt::Alignment alignment) const override;
     Range realAxisRange(Qt::Alignment alignment) const override;
