@@ -23,9 +23,11 @@
 #include "charts/chartsbarseries.h"
 #include "charts/chartsboxseries.h"
 #include "charts/chartshistseries.h"
+#include "charts/chartshorizontalspanningbarseries.h"
 #include "charts/chartsmanager.h"
 #include "charts/chartspolarseries.h"
 #include "charts/chartsscatterseries.h"
+#include "charts/chartsspanningbarseries.h"
 #include "charts/chartsxyseries.h"
 #include "charts/qtext/barsetext.h"
 #include "charts/rangecalculator.h"
@@ -53,6 +55,12 @@ AbstractChartsSeries* makeWrapper(int graphType) {
         return new ChartsBoxSeries;
     case GRAPH_AREA:
         return new ChartsAreaSeries;
+    case GRAPH_VERTICAL_SPAN_BAR:
+    case GRAPH_VERTICAL_SPAN_LINE:
+        return new ChartsSpanningBarSeries;
+    case GRAPH_HORIZONTAL_SPAN_BAR:
+    case GRAPH_HORIZONTAL_SPAN_LINE:
+        return new ChartsHorizontalSpanningBarSeries;
     case GRAPH_XY:
     case GRAPH_LOG_LOG:
     case GRAPH_LOG_X:

@@ -14,6 +14,7 @@
 #include "chartfixture.h"
 #include "charts/chartsboxseries.h"
 #include "charts/chartsseriesmanager.h"
+#include "charts/qtext/abstractspanningbarseries.h"
 #include "charts/qtext/boxext.h"
 #include "charts/qtext/scatterext.h"
 #include "qttest.h"
@@ -414,6 +415,32 @@ class KindsDrawingTest : public QObject {
         QVERIFY(!near(image, v.chart->mapToPosition(QPointF(2.5, 2.5), s), QColor("#e00000")));
     }
 
+    // A band over the full plot height between x 3 and 5, a line at 7.
+    void spanningBandAndLine() {
+        ChartView v;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_XY, {0, 10}, {0, 10});
+        std::strcpy(g.curve(0).lineColor, "#ffffff");
+        qwtCurve& c = g.xy(1, GRAPH_VERTICAL_SPAN_BAR, {3, 7}, {});
+        g.z(1, {5, 7});
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        c.lineThick = 3;
+        std::strcpy(c.fillColor, "#f0a000");
+        std::strcpy(c.lineColor, "#8000ff");
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        const QImage image = v.grab();
+        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_spanning.png"));
+        QAbstractSeries* line = v.chart->series().first();
+        auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), line); };
+        for (double y : {0.3, 5.0, 9.7}) QVERIFY(near(image, at(4, y), QColor("#f0a000")));
+        QVERIFY(!near(image, at(5.5, 5), QColor("#f0a000")));
+        QVERIFY(!near(image, at(2.5, 5), QColor("#f0a000")));
+        for (double y : {0.3, 5.0, 9.7}) QVERIFY(near(image, at(7, y), QColor("#8000ff"), 60));
+        QVERIFY(!near(image, at(8, 5), QColor("#8000ff"), 60));
+    }
+
     void areaFilledBetweenItsLines() {
         ChartView v;
         GraphRecord g;
@@ -435,7 +462,112 @@ class KindsDrawingTest : public QObject {
     }
 };
 
+class SpanningSeriesTest : public QObject {
+    Q_OBJECT
+
+    using Spans = QVector<QPair<double, double>>;
+
+    static AbstractSpanningBarSeries* spanning(QChart* chart) {
+        return seriesOf<AbstractSpanningBarSeries>(chart).value(0);
+    }
+
+  private slots:
+    void verticalPairsAndBrush_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<double>>("x");
+        QTest::addColumn<QList<double>>("z");
+        QTest::addColumn<Spans>("spans");
+        QTest::addColumn<bool>("brush");
+        QTest::newRow("band and line") << int(GRAPH_VERTICAL_SPAN_BAR) << QList<double>{3, 7}
+                                       << QList<double>{5, 7} << Spans{{3, 5}, {7, 7}} << true;
+        QTest::newRow("lines only") << int(GRAPH_VERTICAL_SPAN_LINE) << QList<double>{2, 4}
+                                    << QList<double>{2, 4} << Spans{{2, 2}, {4, 4}} << false;
+        QTest::newRow("short z is missing") << int(GRAPH_VERTICAL_SPAN_LINE) << QList<double>{2, 4}
+                                            << QList<double>{2} << Spans{{2, 2}, {4, NaN}} << true;
+        QTest::newRow("no points") << int(GRAPH_VERTICAL_SPAN_BAR) << QList<double>{}
+                                   << QList<double>{} << Spans{} << false;
+    }
+    void verticalPairsAndBrush() {
+        QFETCH(int, type);
+        QFETCH(QList<double>, x);
+        QFETCH(QList<double>, z);
+        QFETCH(Spans, spans);
+        QFETCH(bool, brush);
+        TestChart chart;
+        GraphRecord g;
+        qwtCurve& c = g.curve(0);
+        c.graphType = type;
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        std::vector<double> xv(x.begin(), x.end()), zv(z.begin(), z.end());
+        c.xData = xv.data();
+        c.xLength = xv.size();
+        c.zData = zv.data();
+        c.zLength = zv.size();
+        chart.loadGraph(g.graph());
+        AbstractSpanningBarSeries* s = spanning(&chart);
+        QVERIFY(s && s->set());
+        QCOMPARE(s->orientation(), Qt::Vertical);
+        const Spans got = s->set()->spans();
+        QCOMPARE(got.size(), spans.size());
+        for (int i = 0; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).first, spans.at(i).first);
+            QVERIFY(got.at(i).second == spans.at(i).second ||
+                    (std::isnan(got.at(i).second) && std::isnan(spans.at(i).second)));
+        }
+        QCOMPARE(s->set()->brush().style() != Qt::NoBrush, brush);
+        QCOMPARE(s->set()->pen().joinStyle(), Qt::MiterJoin);
+    }
+
+    void verticalSpansFollowTheAxisKind() {
+        {
+            // Seconds on a date-time axis become milliseconds.
+            TestChart chart;
+            GraphRecord g(2);
+            g.xy(0, GRAPH_TIME_SERIES_HF, {86400, 259200}, {1, 2});
+            g.xy(1, GRAPH_VERTICAL_SPAN_BAR, {86400}, {});
+            g.z(1, {172800});
+            chart.loadGraph(g.graph());
+            QCOMPARE(spanning(&chart)->set()->spans(), (Spans{{86400000.0, 172800000.0}}));
+        }
+        // 1-based positions on a category axis become indexes.
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BAR, {1, 2, 3}, {1, 2, 3});
+        g.xy(1, GRAPH_VERTICAL_SPAN_BAR, {1}, {});
+        g.z(1, {3});
+        chart.loadGraph(g.graph());
+        QCOMPARE(spanning(&chart)->set()->spans(), (Spans{{0, 2}}));
+    }
+
+    void horizontalSpans() {
+        {
+            TestChart chart;
+            GraphRecord g;
+            // Horizontal sets always take the brush, lines only or not.
+            qwtCurve& c = g.xy(0, GRAPH_HORIZONTAL_SPAN_LINE, {}, {2.5, 4});
+            g.z(0, {2.5, 2.5});
+            c.fillPattern = 1;
+            c.fillOpacity = 100;
+            chart.loadGraph(g.graph());
+            AbstractSpanningBarSeries* s = spanning(&chart);
+            QCOMPARE(s->orientation(), Qt::Horizontal);
+            QCOMPARE(s->set()->spans(), (Spans{{2.5, 2.5}, {4, 2.5}}));
+            QVERIFY(s->set()->brush().style() != Qt::NoBrush);
+        }
+        // On a category y axis they are mapped as vertical spans are.
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_HORIZONTAL_BAR, {3, 4}, {1, 2});
+        g.xy(1, GRAPH_HORIZONTAL_SPAN_BAR, {}, {1});
+        g.z(1, {2});
+        chart.loadGraph(g.graph());
+        QCOMPARE(spanning(&chart)->set()->spans(), (Spans{{0, 1}}));
+    }
+};
+
 ORVIK_QT_TEST(ScatterSeriesTest)
+ORVIK_QT_TEST(SpanningSeriesTest)
 ORVIK_QT_TEST(KindsDrawingTest)
 ORVIK_QT_TEST(BoxSeriesTest)
 ORVIK_QT_TEST(AreaSeriesTest)
