@@ -22,6 +22,7 @@
 #include "charts/chartsbarhseries.h"
 #include "charts/chartsbarseries.h"
 #include "charts/chartsboxseries.h"
+#include "charts/chartscontourseries.h"
 #include "charts/chartshistseries.h"
 #include "charts/chartshorizontalspanningbarseries.h"
 #include "charts/chartsmanager.h"
@@ -55,6 +56,8 @@ AbstractChartsSeries* makeWrapper(int graphType) {
         return new ChartsBoxSeries;
     case GRAPH_AREA:
         return new ChartsAreaSeries;
+    case GRAPH_CONTOUR:
+        return new ChartsContourSeries;
     case GRAPH_VERTICAL_SPAN_BAR:
     case GRAPH_VERTICAL_SPAN_LINE:
         return new ChartsSpanningBarSeries;
