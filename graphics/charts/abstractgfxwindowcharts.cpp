@@ -35,11 +35,18 @@ AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent)
 }
 
 // The chart interface (and with it the chart item) goes in GfxWindow2D's
-// destructor; the chart view must not delete the item a second time.
+// destructor; the chart view must not delete the item a second time. The
+// legend left the chart's item tree for the legend view's scene: it goes
+// back, so that it goes with its chart.
 AbstractGfxWindowCharts::~AbstractGfxWindowCharts() {
-    if (m_chart && m_chart->scene()) m_chart->scene()->removeItem(m_chart);
-    if (m_legendView && m_chart && m_chart->legend()->scene())
-        m_chart->legend()->scene()->removeItem(m_chart->legend());
+    if (!m_chart) return;
+    if (m_chart->scene()) m_chart->scene()->removeItem(m_chart);
+    QLegend* legend = m_chart->legend();
+    if (m_legendView) m_legendView->setLegend(nullptr);
+    if (legend->parentItem() != m_chart) {
+        if (legend->scene()) legend->scene()->removeItem(legend);
+        legend->setParentItem(m_chart);
+    }
 }
 
 void AbstractGfxWindowCharts::installChart(QChart* chart, ChartsManager* manager) {
@@ -122,8 +129,11 @@ void AbstractGfxWindowCharts::loadGraph() {
     OVProxyWidget* item = proxyItem();
     if (!legend || (item && item->legendProxyWidget())) return;
     if (m_legendView) {
-        delete m_legendView->graphicsProxyWidget();
-        m_legendView = nullptr;
+        // The item deletes its view; a view outside a canvas goes itself.
+        if (QGraphicsProxyWidget* old = m_legendView->graphicsProxyWidget())
+            delete old;
+        else
+            delete m_legendView.data();
     }
     m_legendView = new LegendGraphicsView(this);
     m_legendView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

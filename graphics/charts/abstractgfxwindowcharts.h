@@ -7,11 +7,12 @@
 
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCore/QPointer>
 
 #include "canvas/gfxwindow2d.h"
+#include "canvas/legendgraphicsview.h"
 #include "charts/abstractchartsaxis.h"
 
-class LegendGraphicsView;
 class ChartsManager;
 
 class AbstractGfxWindowCharts : public GfxWindow2D {
@@ -61,5 +62,6 @@ class AbstractGfxWindowCharts : public GfxWindow2D {
 
     QtCharts::QChart* m_chart = nullptr;
     QtCharts::QChartView* m_view;
-    LegendGraphicsView* m_legendView = nullptr;
+    // The canvas may delete the legend view's item (and the view) first.
+    QPointer<LegendGraphicsView> m_legendView;
 };

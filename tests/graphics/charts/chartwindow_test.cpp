@@ -123,6 +123,40 @@ class ChartWindowTest : public QObject {
         QCOMPARE(w->graph()->legendPositionOrientation, 1.0);
     }
 
+    // The legend lives in the legend view's scene, outside its chart's item
+    // tree; it still goes with the window, once.
+    void legendGoesWithTheWindow() {
+        bool gone = false;
+        {
+            GraphicsContainer c;
+            LineRecord r;
+            auto* w = qobject_cast<AbstractGfxWindowCharts*>(c.addGraph(r.g.graph()));
+            QVERIFY(w && w->legendView());
+            connect(w->qchart()->legend(), &QObject::destroyed, this, [&] { gone = true; });
+        }
+        QVERIFY(gone);
+        gone = false;
+        {
+            // Outside a canvas, loaded twice: the first legend view goes.
+            LineRecord r;
+            GfxWindowCharts<OVChart> w;
+            w.processGraph(r.g.graph());
+            QPointer<LegendGraphicsView> first = w.legendView();
+            w.processGraph(r.g.graph());
+            QVERIFY(!first);
+            connect(w.qchart()->legend(), &QObject::destroyed, this, [&] { gone = true; });
+        }
+        QVERIFY(gone);
+        // The canvas deletes the legend item first, then the graph.
+        GraphicsContainer c;
+        LineRecord r;
+        auto* w = qobject_cast<AbstractGfxWindowCharts*>(c.addGraph(r.g.graph()));
+        QVERIFY(w);
+        delete w->proxyItem()->legendProxyWidget();
+        QVERIFY(!w->legendView());
+        delete w->proxyItem();
+    }
+
     void legendSwitchedOffStaysHidden() {
         GraphicsContainer c;
         LineRecord r(0);
