@@ -73,7 +73,10 @@ bool OVChart::eventFilter(QObject* watched, QEvent* event) {
 
 void OVChart::wheelEvent(QGraphicsSceneWheelEvent* event) {
     // Date-time axes keep their calendar ticks only at their own ranges.
-    if (axisManager()->containsType(AbstractChartsAxis::DateTime)) return;
+    if (axisManager()->containsType(AbstractChartsAxis::DateTime)) {
+        event->ignore();
+        return;
+    }
     if (event->delta() > 0) {
         zoom(1.2);
         emit zooming();
