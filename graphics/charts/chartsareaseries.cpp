@@ -19,8 +19,10 @@ void ChartsAreaSeries::process() {
     area->setName(GraphPreferencesData::fromEncoding(c->legText));
     area->setPen(defaultPen());
     area->setBrush(defaultBrush());
-    auto* upper = new QLineSeries;
-    auto* lower = new QLineSeries;
+    // The area does not own its boundary lines: they go with it as its
+    // children.
+    auto* upper = new QLineSeries(area);
+    auto* lower = new QLineSeries(area);
 
     AbstractChartsAxis* x = xAxis();
     const int kind = x ? x->type() : AbstractChartsAxis::NoAxis;

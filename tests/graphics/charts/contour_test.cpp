@@ -88,7 +88,8 @@ QList<QLineSeries*> lines(QChart* chart) {
     return result;
 }
 
-// The levels a contour curve of the record traces.
+// The levels a contour curve of the record traces (on a grid that crosses
+// none of them: the wrapper is used without a series manager to file lines).
 QList<double> tracedLevels(qwtGraph* graph) {
     TestChart chart;
     chart.loadGraph(graph);
@@ -106,7 +107,8 @@ class ContourSeriesTest : public QObject {
 
   private slots:
     void levelsFromTheRecord() {
-        Grid grid(3, 3, 0, 2, 0, 2, [](double x, double y) { return 5 * (x + y) / 2; });
+        // Below every level: the levels are worked out, no line is made.
+        Grid grid(3, 3, 0, 2, 0, 2, [](double, double) { return -1.0; });
         GraphRecord g;
         grid.into(g.curve(0));
         qwtGraph* r = g.graph();
