@@ -31,6 +31,9 @@
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
 #include "canvas/scenesettings.h"
+#include "charts/gfxwindowcharts.h"
+#include "charts/ovchart.h"
+#include "charts/ovpolarchart.h"
 #include "graph_records.h"
 #include "plotfile/graphjsonloader.h"
 
@@ -111,12 +114,16 @@ OVGraphicsView* GraphicsContainer::create2DView() {
 
 GfxWindow* GraphicsContainer::createGraph(int graphType) {
     GfxWindow* window = nullptr;
-    // The chart windows of the other 2-D types are not part of this
-    // library yet: those types give no window.
+    // Surfaces and pictures have windows of their own; polar graphs and
+    // every other 2-D type are charts.
     if (graphType == GRAPH_SURFACE)
         window = new Gfx3DWindow;
     else if (graphType == GRAPH_SURFACE_2D)
         window = new GfxWindowHrx;
+    else if (graphType == GRAPH_POLAR)
+        window = new GfxWindowCharts<OVPolarChart>;
+    else if (GraphicsUtil::graphCategory(graphType) != GraphicsUtil::NoCategory)
+        window = new GfxWindowCharts<OVChart>;
     if (window) connect(window, &GfxWindow::updateTitle, this, &GraphicsContainer::titleChanged);
     return window;
 }

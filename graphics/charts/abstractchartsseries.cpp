@@ -254,7 +254,10 @@ void AbstractChartsSeries::applyMarkerStyle(QLegendMarker* marker) {
 }
 
 void AbstractChartsSeries::updateLegendMarkerVisibility() {
-    if (!m_chart || !m_series) return;
-    for (QLegendMarker* marker : m_chart->chart()->legend()->markers(m_series))
+    if (!m_chart) return;
+    // Without a series of its own (a bar set that joined a series) every
+    // marker of the chart is looked at.
+    QLegend* legend = m_chart->chart()->legend();
+    for (QLegendMarker* marker : m_series ? legend->markers(m_series) : legend->markers())
         marker->setVisible(!marker->label().isEmpty());
 }

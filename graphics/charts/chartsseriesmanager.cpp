@@ -10,14 +10,27 @@
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 
+#include <QtCore/QMap>
+
+#include <cmath>
 #include <memory>
 
 #include "canvas/graphicsutil.h"
 #include "charts/chartsaxismanager.h"
+#include "charts/chartsareaseries.h"
 #include "charts/chartsaxisx.h"
+#include "charts/chartsbarhseries.h"
+#include "charts/chartsbarseries.h"
+#include "charts/chartsboxseries.h"
+#include "charts/chartscontourseries.h"
+#include "charts/chartshistseries.h"
+#include "charts/chartshorizontalspanningbarseries.h"
 #include "charts/chartsmanager.h"
 #include "charts/chartspolarseries.h"
+#include "charts/chartsscatterseries.h"
+#include "charts/chartsspanningbarseries.h"
 #include "charts/chartsxyseries.h"
+#include "charts/qtext/barsetext.h"
 #include "charts/rangecalculator.h"
 
 using namespace QtCharts;
@@ -29,6 +42,28 @@ AbstractChartsSeries* makeWrapper(int graphType) {
     switch (graphType) {
     case GRAPH_POLAR:
         return new ChartsPolarSeries;
+    case GRAPH_BAR:
+        return new ChartsBarSeries;
+    case GRAPH_HORIZONTAL_BAR:
+        return new ChartsBarHSeries;
+    case GRAPH_HIST_PERCENT:
+    case GRAPH_HIST:
+    case GRAPH_HIST_FREQUENCY:
+        return new ChartsHistSeries;
+    case GRAPH_SCATTER:
+        return new ChartsScatterSeries;
+    case GRAPH_BOX:
+        return new ChartsBoxSeries;
+    case GRAPH_AREA:
+        return new ChartsAreaSeries;
+    case GRAPH_CONTOUR:
+        return new ChartsContourSeries;
+    case GRAPH_VERTICAL_SPAN_BAR:
+    case GRAPH_VERTICAL_SPAN_LINE:
+        return new ChartsSpanningBarSeries;
+    case GRAPH_HORIZONTAL_SPAN_BAR:
+    case GRAPH_HORIZONTAL_SPAN_LINE:
+        return new ChartsHorizontalSpanningBarSeries;
     case GRAPH_XY:
     case GRAPH_LOG_LOG:
     case GRAPH_LOG_X:
@@ -236,15 +271,16 @@ void ChartsSeriesManager::updateRange(RangeCalculator& calculator) const {
         const QList<QAbstractSeries*> left = m_seriesByAlignment.value(int(Qt::AlignLeft));
         const Qt::Alignment xa = bottom.contains(s) ? Qt::AlignBottom : Qt::AlignTop;
         const Qt::Alignment ya = left.contains(s) ? Qt::AlignLeft : Qt::AlignRight;
-        QVector<double> sums;
+        // The heights of the bars at one position add up.
+        QMap<double, double> sums;
         for (QBarSet* set : static_cast<QAbstractBarSeries*>(s)->barSets()) {
-            for (int i = 0; i < set->count(); ++i) {
-                if (sums.size() <= i) sums.resize(i + 1);
-                sums[i] += set->at(i);
+            for (const QPointF& p : BarSetExt::points(set)) {
+                if (!std::isfinite(p.y())) continue;
+                const double sum = sums[p.x()] += p.y();
                 if (stacked)
-                    calculator.mergeY(sums[i], GRAPH_BAR, ya);
+                    calculator.mergeY(sum, GRAPH_BAR, ya);
                 else
-                    calculator.mergeX(sums[i], GRAPH_HORIZONTAL_BAR, xa);
+                    calculator.mergeX(sum, GRAPH_HORIZONTAL_BAR, xa);
             }
         }
     }

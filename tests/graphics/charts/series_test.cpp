@@ -17,6 +17,7 @@
 #include "charts/chartsseriesmanager.h"
 #include "charts/qtext/seriesext.h"
 #include "charts/rangecalculator.h"
+#include "charts/qtext/barsetext.h"
 #include "qttest.h"
 
 using namespace chartfixture;
@@ -461,10 +462,16 @@ class ChartsSeriesManagerTest : public QObject {
             QAbstractBarSeries* bars =
                 k.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
                              : new QStackedBarSeries;
+            // Bars at the positions 0, 1, ...
+            auto positioned = [](const QList<qreal>& values) {
+                QVector<QPointF> points;
+                for (int i = 0; i < values.size(); ++i) points.append(QPointF(i, values.at(i)));
+                return points;
+            };
             auto* a = new QBarSet("a");
-            a->append(k.a);
+            BarSetExt::append(a, positioned(k.a));
             auto* b = new QBarSet("b");
-            b->append(k.b);
+            BarSetExt::append(b, positioned(k.b));
             bars->append({a, b});
             chart.addSeries(bars);
             StyleOnly wrapper;

@@ -1,0 +1,296 @@
+#include "charts/abstractgfxwindowcharts.h"
+
+#include <QtCharts/QLegend>
+#include <QtCharts/QValueAxis>
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsLayout>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/graphicsutil.h"
+#include "canvas/legendgraphicsview.h"
+#include "canvas/ovgraphicsscene.h"
+#include "canvas/ovgraphshape.h"
+#include "canvas/ovgraphtextitem.h"
+#include "canvas/ovproxywidget.h"
+#include "charts/chartsaxismanager.h"
+#include "charts/chartsmanager.h"
+#include "charts/qtext/legendext.h"
+#include "preferences/graphpreferencesdata.h"
+
+using namespace QtCharts;
+
+AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent)
+    : GfxWindow2D(parent), m_view(new QChartView(this)) {
+    connect(this, &AbstractGfxWindowCharts::axisAdded, this, &AbstractGfxWindowCharts::setAxisInfo);
+    m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    setCentralWidget(m_view);
+    m_view->viewport()->installEventFilter(this);
+}
+
+// The chart interface (and with it the chart item) goes in GfxWindow2D's
+// destructor; the chart view must not delete the item a second time. The
+// legend left the chart's item tree for the legend view's scene: it goes
+// back, so that it goes with its chart.
+AbstractGfxWindowCharts::~AbstractGfxWindowCharts() {
+    if (!m_chart) return;
+    if (m_chart->scene()) m_chart->scene()->removeItem(m_chart);
+    QLegend* legend = m_chart->legend();
+    if (m_legendView) m_legendView->setLegend(nullptr);
+    if (legend->parentItem() != m_chart) {
+        if (legend->scene()) legend->scene()->removeItem(legend);
+        legend->setParentItem(m_chart);
+    }
+}
+
+void AbstractGfxWindowCharts::installChart(QChart* chart, ChartsManager* manager) {
+    setChart(manager);
+    m_chart = chart;
+    QChart* own = m_view->chart();
+    m_view->setChart(chart);
+    delete own;
+}
+
+ChartsManager* AbstractGfxWindowCharts::manager() const {
+    return static_cast<ChartsManager*>(chart());
+}
+
+bool AbstractGfxWindowCharts::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        if (m_chart) m_chart->eventFilter(m_chart, event);
+        break;
+    default:
+        break;
+    }
+    const bool handled = QMainWindow::event(event);
+    // A press taken here makes the window the mouse grabber, also inside a
+    // canvas item: only then do the moves of a drag reach it.
+    if (event->type() == QEvent::MouseButtonPress) {
+        event->accept();
+        return true;
+    }
+    return handled;
+}
+
+bool AbstractGfxWindowCharts::eventFilter(QObject* watched, QEvent* event) {
+    if (m_chart && watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() != Qt::NoButton) {
+            // In the window's coordinates, as presses and releases arrive.
+            const QPointF at = m_view->viewport()->mapTo(this, move->localPos().toPoint());
+            QMouseEvent mapped(QEvent::MouseMove, at, move->windowPos(), move->screenPos(),
+                               move->button(), move->buttons(), move->modifiers());
+            m_chart->eventFilter(m_chart, &mapped);
+        }
+    }
+    return GfxWindow2D::eventFilter(watched, event);
+}
+
+void AbstractGfxWindowCharts::handleBackgroundChanged(QColor color) {
+    m_view->setBackgroundBrush(QBrush(color, Qt::SolidPattern));
+}
+
+void AbstractGfxWindowCharts::setAxisInfo(AbstractChartsAxis::AxisOrientation orientation,
+                                          Qt::Alignment alignment, const plotAxis* axis) {
+    const bool x = orientation == AbstractChartsAxis::Horizontal;
+    if (!x && orientation != AbstractChartsAxis::Vertical) return;
+    const QList<Qt::Alignment>& list =
+        x ? GraphicsUtil::X_AXIS_ALIGNMENTS : GraphicsUtil::Y_AXIS_ALIGNMENTS;
+    const int index = int(list.indexOf(alignment));
+    GraphicsPropertyManager::apply(
+        [&](GraphicsPropertyManager::GraphicsProperty p, int) {
+            applySingleGraphSetting(GraphSettingsField(p), index, graph());
+        },
+        x ? GraphicsPropertyManager::ApplyTargetXAxis : GraphicsPropertyManager::ApplyTargetYAxis,
+        -1);
+    if (!axis) return;
+    applySetting(x ? XAxisLabel : YAxisLabel, GraphPreferencesData::fromEncoding(axis->label.text),
+                 index);
+    applySetting(x ? XAxisEnabled : YAxisEnabled, int(axis->showAxis), index);
+}
+
+void AbstractGfxWindowCharts::loadGraph() {
+    QLegend* legend = manager() ? manager()->graphLegend() : nullptr;
+    if (legend) {
+        if (legend->isAttachedToChart()) legend->detachFromChart();
+        legend->setBackgroundVisible(true);
+    }
+    GfxWindow2D::loadGraph();
+    OVProxyWidget* item = proxyItem();
+    if (!legend || (item && item->legendProxyWidget())) return;
+    if (m_legendView) {
+        // The item deletes its view; a view outside a canvas goes itself.
+        if (QGraphicsProxyWidget* old = m_legendView->graphicsProxyWidget())
+            delete old;
+        else
+            delete m_legendView.data();
+    }
+    m_legendView = new LegendGraphicsView(this);
+    m_legendView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_legendView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_legendView->setStyleSheet("background: transparent; border: 0px none;");
+    m_legendView->setLegend(legend);
+    auto* scene = new QGraphicsScene(m_legendView);
+    scene->addItem(legend);
+    m_legendView->setScene(scene);
+    legend->installEventFilter(m_legendView);
+    emit requestAddLegendItem(m_legendView, item);
+    updateLegendPosition(nullptr, false);
+}
+
+void AbstractGfxWindowCharts::addCurvesExec(const qwtGraph* graph) {
+    const bool visible = chart() && chart()->isLegendVisible();
+    GfxWindow2D::addCurvesExec(graph);
+    updateLegendPosition(graph, visible);
+}
+
+void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool keep) {
+    qwtGraph* own = graph();
+    if (!own) return;
+    if (source && (source->applySettingsOnAdd || !keep)) {
+        own->legendEnabled = source->legendEnabled;
+        own->legendPositionVertical = source->legendPositionVertical;
+        own->legendPositionHorizontal = source->legendPositionHorizontal;
+        own->legendPositionInside = source->legendPositionInside;
+        own->legendPositionOrientation = source->legendPositionOrientation;
+    }
+    if (!keep)
+        for (GraphSettingsField f :
+             {LegendTitleCaption, LegendTitleColor, LegendTitleFont, LegendTitleInterpreter,
+              LegendColor, LegendBGColor, LegendOpacity, LegendBorderColor, LegendBorderStyle,
+              LegendBorderWidth, LegendFont, LegendInterpreter})
+            applySingleGraphSetting(f, 0, source ? source : own);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    OVProxyWidget* item = proxyItem();
+    OVProxyWidget* legendItem = item ? item->legendProxyWidget() : nullptr;
+    QLegend* legend = manager() ? manager()->graphLegend() : nullptr;
+    if (!legendItem || !legend) return;
+    OVProxyWidget::LegendPlacement placement;
+    placement.enabled = own->legendEnabled;
+    placement.vertical = own->legendPositionVertical;
+    placement.horizontal = own->legendPositionHorizontal;
+    placement.inside = own->legendPositionInside;
+    placement.orientation = own->legendPositionOrientation;
+    legendItem->setLegendPlacement(placement);
+
+    legend->show();
+    legend->setAlignment(findBestLegendAlignment());
+    if (m_legendView) {
+        m_legendView->resize(500, 500);
+        // The legend is laid out at that size now, also in a view that is
+        // not shown yet and gets its resize events only later.
+        legend->setGeometry(QRectF(0, 0, 500, 500).adjusted(1, 1, -1, -1));
+        if (legend->layout()) legend->layout()->activate();
+        qreal left = 0, top = 0, right = 0, bottom = 0;
+        if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+        m_legendView->resize(int(LegendExt::layoutWidth(legend) + 2 * top + 2),
+                             int(LegendExt::layoutHeight(legend) + 2 * top + 2));
+    }
+    emit requestUpdateLegendPosition(item, chart()->graphArea());
+    if (!(chart()->isLegendVisible() && own->legendEnabled != 0)) legend->hide();
+}
+
+Qt::Alignment AbstractGfxWindowCharts::findBestLegendAlignment() {
+    qwtGraph* g = graph();
+    if (!g) return Qt::AlignLeft;
+    const int o = int(g->legendPositionOrientation);
+    const int a = int(g->legendPositionVertical);
+    const int b = int(g->legendPositionHorizontal);
+    const int c = int(g->legendPositionInside);
+    if (o == 1) return Qt::AlignTop;
+    if (o != -1) {
+        g->legendPositionOrientation = 0.0;
+        return Qt::AlignLeft;
+    }
+    bool top;
+    if (a == 1)
+        top = c != 0 || (b != 0 && b != 2);
+    else
+        top = (a == 0 || a == 2) && (b == 0 || b == 2);
+    g->legendPositionOrientation = top ? 1.0 : 0.0;
+    return top ? Qt::AlignTop : Qt::AlignLeft;
+}
+
+Range AbstractGfxWindowCharts::axisRange(Qt::Alignment alignment) const {
+    const ChartsManager* m = manager();
+    if (!m) return Range();
+    const RangeCalculator& calculator = m->rangeCalculator();
+    if (calculator.xExists(alignment)) return calculator.x(alignment);
+    if (calculator.yExists(alignment)) return calculator.y(alignment);
+    return Range();
+}
+
+Range AbstractGfxWindowCharts::realAxisRange(Qt::Alignment alignment) const {
+    const ChartsManager* m = manager();
+    if (m)
+        if (AbstractChartsAxis* axis = m->axisManager()->axis(alignment))
+            if (auto* value = qobject_cast<QValueAxis*>(axis->axis()))
+                return Range(value->min(), value->max(), -1);
+    return axisRange(alignment);
+}
+
+void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target, double sx,
+                                         double sy) {
+    if (!painter) return;
+    QGraphicsView* legendView = nullptr;
+    QLegend* legend = manager() ? manager()->graphLegend() : nullptr;
+    if (legend && legend->scene() && !legend->scene()->views().isEmpty())
+        legendView = legend->scene()->views().first();
+    // The legend's place on the canvas, read before the window moves: a
+    // moved graph item takes its legend along.
+    QPoint p;
+    if (legendView) {
+        p = legendView->pos();
+        if (QGraphicsProxyWidget* legendItem = legendView->graphicsProxyWidget())
+            p = legendItem->pos().toPoint();
+    }
+    const QRect saved = geometry();
+    setGeometry(QRect(QPoint(int(std::round(target.x())), int(std::round(target.y()))),
+                      QPoint(int(std::round(target.x() + target.width())) - 1,
+                             int(std::round(target.y() + target.height())) - 1)));
+    // The chart view takes the new size now, not at the next layout pass.
+    if (layout()) layout()->activate();
+    painter->save();
+    m_view->render(painter, target, QRect(), Qt::KeepAspectRatio);
+    OVProxyWidget* item = proxyItem();
+    const QGraphicsScene* canvas = item ? item->scene() : nullptr;
+
+    if (legendView) {
+        const double W = legendView->width();
+        const double H = legendView->height();
+        const double SW = canvas ? canvas->sceneRect().width() : W;
+        const double SH = canvas ? canvas->sceneRect().height() : H;
+        double x = p.x() * sx;
+        double y = p.y() * sy;
+        const double overX = x + W - sx * SW;
+        if (overX > 0) x -= std::max(overX + 20, SW - (W + p.x()));
+        const double overY = y + H - sy * SH;
+        if (overY > 0) y -= std::max(overY + 20, SH - (H + p.y()));
+        legendView->render(painter, QRectF(x, y, W, H), QRect(), Qt::KeepAspectRatio);
+    }
+    painter->restore();
+
+    QList<OVProxyWidget*> pinned;
+    if (item) pinned = item->findItemProxyWidgets(OVProxyWidget::UsesDataPoints);
+    for (OVProxyWidget* pin : pinned) {
+        pin->smartResize();
+        if (auto* shape = qobject_cast<OVGraphShape*>(pin->widget()))
+            shape->renderShape(painter, true);
+        else if (auto* text = qobject_cast<OVGraphTextItem*>(pin->widget()))
+            text->renderCustom(painter, pin->sceneBoundingRect().topLeft());
+    }
+    setGeometry(saved);
+    if (layout()) layout()->activate();
+    for (OVProxyWidget* pin : pinned) pin->smartResize();
+}

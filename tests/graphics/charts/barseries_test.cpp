@@ -1,0 +1,302 @@
+// Bar, histogram and horizontal bar curves: where each bar stands (category
+// assignment on fresh and filled axes, duplicates, blanks), which curves
+// share a series and what the first one fixes, histogram heights and widths,
+// and the bars drawn at their positions, side by side and stacked.
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QStackedBarSeries>
+
+#include <cstring>
+
+#include "chartfixture.h"
+#include "charts/qtext/barsetext.h"
+#include "qttest.h"
+
+using namespace chartfixture;
+using namespace QtCharts;
+
+namespace {
+
+QList<QAbstractBarSeries*> barSeries(QChart* chart) {
+    QList<QAbstractBarSeries*> result;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* b = qobject_cast<QAbstractBarSeries*>(s)) result.append(b);
+    return result;
+}
+
+QList<double> positions(const QBarSet* set) {
+    QList<double> result;
+    for (const QPointF& p : BarSetExt::points(set)) result.append(p.x());
+    return result;
+}
+
+QList<double> heights(const QBarSet* set) {
+    QList<double> result;
+    for (const QPointF& p : BarSetExt::points(set)) result.append(p.y());
+    return result;
+}
+
+QStringList categories(QChart* chart, Qt::Orientation o = Qt::Horizontal) {
+    for (QAbstractAxis* a : chart->axes(o))
+        if (auto* c = qobject_cast<QBarCategoryAxis*>(a)) return c->categories();
+    return {};
+}
+
+void fill(qwtCurve& c, const char* colour) {
+    c.fillPattern = 1;
+    c.fillOpacity = 100;
+    c.lineThick = 0;
+    std::strcpy(c.fillColor, colour);
+    std::strcpy(c.lineColor, colour);
+    c.barWidth = 0.8;
+}
+
+bool near(QRgb pixel, QColor wanted) {
+    const QColor p(pixel);
+    return std::abs(p.red() - wanted.red()) < 30 && std::abs(p.green() - wanted.green()) < 30 &&
+           std::abs(p.blue() - wanted.blue()) < 30;
+}
+
+} // namespace
+
+class BarSeriesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void freshCategoryAxisTakesThePositionsAsTexts() {
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BAR, {1, 2, 3}, {4, 5, 6});
+        g.xy(1, GRAPH_BAR, {1, 2, 3}, {1, 2, 3});
+        chart.loadGraph(g.graph());
+        QCOMPARE(categories(&chart), (QStringList{"1", "2", "3"}));
+        const QList<QAbstractBarSeries*> series = barSeries(&chart);
+        QCOMPARE(series.size(), 1);
+        QCOMPARE(series.first()->count(), 2);
+        QCOMPARE(positions(series.first()->barSets().at(0)), (QList<double>{0, 1, 2}));
+        QCOMPARE(positions(series.first()->barSets().at(1)), (QList<double>{0, 1, 2}));
+        QCOMPARE(heights(series.first()->barSets().at(0)), (QList<double>{4, 5, 6}));
+    }
+
+    void duplicatesOnAFreshAxisGetBlanks() {
+        TestChart chart;
+        GraphRecord g;
+        g.xy(0, GRAPH_BAR, {5, 5}, {1, 2});
+        chart.loadGraph(g.graph());
+        QCOMPARE(categories(&chart), (QStringList{"5", "5 "}));
+        QCOMPARE(positions(barSeries(&chart).first()->barSets().first()), (QList<double>{0, 1}));
+    }
+
+    void zeroOnAFilledAxisOpensABlankCategory() {
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BAR, {1, 2, 3}, {4, 5, 6});
+        g.xy(1, GRAPH_BAR, {0, 2}, {1, 1});
+        chart.loadGraph(g.graph());
+        QCOMPARE(categories(&chart), (QStringList{"1", "2", "3", " "}));
+        QCOMPARE(positions(barSeries(&chart).first()->barSets().at(1)), (QList<double>{3, 1}));
+    }
+
+    void textLabelsFindTheirCategories() {
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BAR, {}, {3});
+        g.xLabels(0, {"B"});
+        g.xy(1, GRAPH_BAR, {}, {1, 2});
+        g.xLabels(1, {"A", "B"});
+        chart.loadGraph(g.graph());
+        QCOMPARE(categories(&chart), (QStringList{"B", "A"}));
+        QCOMPARE(positions(barSeries(&chart).first()->barSets().at(1)), (QList<double>{1, 0}));
+    }
+
+    void shortPositionsFallBackToTheIndex() {
+        TestChart chart;
+        GraphRecord g;
+        g.xy(0, GRAPH_BAR, {7}, {1, 2, 3});
+        chart.loadGraph(g.graph());
+        QCOMPARE(positions(barSeries(&chart).first()->barSets().first()), (QList<double>{0, 1, 2}));
+        QCOMPARE(categories(&chart), (QStringList{"7"}));
+    }
+
+    void theFirstCurveFixesStackingAndWidth_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("first stacked") << 1 << 0 << true;
+        QTest::newRow("only the later stacked") << 0 << 1 << false;
+    }
+    void theFirstCurveFixesStackingAndWidth() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, stacked);
+        TestChart chart;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BAR, {1, 2}, {1, 2}).barStacked = int16_t(first);
+        g.xy(1, GRAPH_BAR, {1, 2}, {3, 4}).barStacked = int16_t(second);
+        g.curve(0).barWidth = 0.5;
+        g.curve(1).barWidth = 0.9;
+        chart.loadGraph(g.graph());
+        const QList<QAbstractBarSeries*> series = barSeries(&chart);
+        QCOMPARE(series.size(), 1);
+        QCOMPARE(qobject_cast<QStackedBarSeries*>(series.first()) != nullptr, stacked);
+        QCOMPARE(series.first()->barWidth(), 0.5);
+        QCOMPARE(series.first()->count(), 2);
+    }
+
+    void histogramHeightsAndWidths_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<double>>("x");
+        QTest::addColumn<QList<double>>("y");
+        QTest::addColumn<QList<double>>("wantPositions");
+        QTest::addColumn<QList<double>>("wantHeights");
+        QTest::addColumn<double>("width");
+        QTest::newRow("percent") << int(GRAPH_HIST_PERCENT) << QList<double>{0.5, 1.5, 2.5}
+                                 << QList<double>{1, 1, 2} << QList<double>{0.5, 1.5, 2.5}
+                                 << QList<double>{0.25, 0.25, 0.5} << 1.0;
+        QTest::newRow("counts") << int(GRAPH_HIST) << QList<double>{0, 2, 4}
+                                << QList<double>{3, 1, 2} << QList<double>{0, 2, 4}
+                                << QList<double>{3, 1, 2} << 2.0;
+        QTest::newRow("swapped") << int(GRAPH_HIST_FREQUENCY) << QList<double>{5, 6, 7}
+                                 << QList<double>{10, 13, 16} << QList<double>{10, 13, 16}
+                                 << QList<double>{5, 6, 7} << 3.0;
+        // A zero total gives no infinite heights.
+        QTest::newRow("percent of nothing")
+            << int(GRAPH_HIST_PERCENT) << QList<double>{1, 2} << QList<double>{0, 0}
+            << QList<double>{1, 2} << QList<double>{0, 0} << 1.0;
+    }
+    void histogramHeightsAndWidths() {
+        QFETCH(int, type);
+        QFETCH(QList<double>, x);
+        QFETCH(QList<double>, y);
+        QFETCH(QList<double>, wantPositions);
+        QFETCH(QList<double>, wantHeights);
+        QFETCH(double, width);
+        TestChart chart;
+        GraphRecord g(2);
+        qwtCurve& c = g.curve(0);
+        c.graphType = type;
+        std::vector<double> xs(x.begin(), x.end()), ys(y.begin(), y.end());
+        c.xData = xs.data();
+        c.xLength = xs.size();
+        c.yData = ys.data();
+        c.yLength = ys.size();
+        qwtCurve& d = g.curve(1);
+        d = c;
+        chart.loadGraph(g.graph());
+        // Every histogram has a series of its own.
+        const QList<QAbstractBarSeries*> series = barSeries(&chart);
+        QCOMPARE(series.size(), 2);
+        QCOMPARE(series.first()->barWidth(), width);
+        QCOMPARE(positions(series.first()->barSets().first()), wantPositions);
+        QCOMPARE(heights(series.first()->barSets().first()), wantHeights);
+    }
+
+    void horizontalBarsStandOnTheYAxis() {
+        TestChart chart;
+        GraphRecord g;
+        g.xy(0, GRAPH_HORIZONTAL_BAR, {4, 5}, {1, 2});
+        chart.loadGraph(g.graph());
+        const QList<QAbstractBarSeries*> series = barSeries(&chart);
+        QCOMPARE(series.size(), 1);
+        QVERIFY(qobject_cast<QHorizontalBarSeries*>(series.first()));
+        QCOMPARE(categories(&chart, Qt::Vertical), (QStringList{"1", "2"}));
+        QCOMPARE(positions(series.first()->barSets().first()), (QList<double>{0, 1}));
+        QCOMPARE(heights(series.first()->barSets().first()), (QList<double>{4, 5}));
+        const QRectF r = BarSetExt::barRect(series.first(), 0, 1);
+        QCOMPARE(r.left(), 0.0);
+        QCOMPARE(r.right(), 5.0);
+        QVERIFY(qAbs(r.center().y() - 1.0) < 1e-12);
+    }
+
+    void curvesWithoutValuesAddEmptySets() {
+        TestChart chart;
+        GraphRecord g;
+        g.curve(0).graphType = GRAPH_BAR;
+        chart.loadGraph(g.graph());
+        const QList<QAbstractBarSeries*> series = barSeries(&chart);
+        QCOMPARE(series.size(), 1);
+        QVERIFY(BarSetExt::points(series.first()->barSets().first()).isEmpty());
+    }
+};
+
+class BarDrawingTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Two curves side by side on categories, and a stacked pair: each bar's
+    // body shows its set's colour at the pixel its data rectangle maps to,
+    // and the stacked top set starts where the lower one ends.
+    void barsAtTheirPositions_data() {
+        QTest::addColumn<int>("stacked");
+        QTest::newRow("side by side") << 0;
+        QTest::newRow("stacked") << 1;
+    }
+    void barsAtTheirPositions() {
+        QFETCH(int, stacked);
+        ChartView v;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_BAR, {1, 2, 3}, {2, 4, 3}).barStacked = int16_t(stacked);
+        g.xy(1, GRAPH_BAR, {1, 2, 3}, {3, 1, 2});
+        fill(g.curve(0), "#00c000");
+        fill(g.curve(1), "#c000c0");
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        const QImage image = v.grab();
+        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_bars_%1.png")
+                       .arg(stacked ? "stacked" : "grouped"));
+        QAbstractBarSeries* series = barSeries(v.chart).first();
+        const QColor colours[2] = {QColor("#00c000"), QColor("#c000c0")};
+        for (int s = 0; s < 2; ++s)
+            for (int i = 0; i < 3; ++i) {
+                const QRectF r = BarSetExt::barRect(series, s, i);
+                const QPointF centre = v.chart->mapToPosition(r.center(), series);
+                QVERIFY2(near(image.pixel(centre.toPoint()), colours[s]),
+                         qPrintable(QString("set %1 bar %2").arg(s).arg(i)));
+            }
+        if (stacked) {
+            // The magenta bar on category 0 spans 2 .. 5.
+            const QRectF top = BarSetExt::barRect(series, 1, 0);
+            QCOMPARE(top.top(), 2.0);
+            QCOMPARE(top.bottom(), 5.0);
+            const QPointF above = v.chart->mapToPosition(QPointF(0, 5.3), series);
+            QVERIFY(!near(image.pixel(above.toPoint()), colours[1]));
+        } else {
+            // Side by side: each set takes half of the bar width.
+            const QRectF a = BarSetExt::barRect(series, 0, 1);
+            const QRectF b = BarSetExt::barRect(series, 1, 1);
+            QVERIFY(qAbs(a.left() - 0.6) < 1e-12);
+            QVERIFY(qAbs(a.right() - 1.0) < 1e-12);
+            QVERIFY(qAbs(b.left() - 1.0) < 1e-12);
+            QVERIFY(qAbs(b.right() - 1.4) < 1e-12);
+        }
+    }
+
+    void histogramBarsOnAValueAxis() {
+        ChartView v;
+        GraphRecord g;
+        g.xy(0, GRAPH_HIST, {0.5, 1.5, 2.5}, {1, 3, 2});
+        fill(g.curve(0), "#0000c0");
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        const QImage image = v.grab();
+        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_histogram.png"));
+        QAbstractBarSeries* series = barSeries(v.chart).first();
+        // Bar 1 covers x 1 .. 2 up to 3.
+        const QPointF inside = v.chart->mapToPosition(QPointF(1.5, 1.5), series);
+        const QPointF above = v.chart->mapToPosition(QPointF(1.5, 3.4), series);
+        QVERIFY(near(image.pixel(inside.toPoint()), QColor("#0000c0")));
+        QVERIFY(!near(image.pixel(above.toPoint()), QColor("#0000c0")));
+        // Bar 0 covers x 0 .. 1 up to 1 only: nothing of bar 1 stands there.
+        const QPointF low = v.chart->mapToPosition(QPointF(0.75, 0.5), series);
+        const QPointF high = v.chart->mapToPosition(QPointF(0.75, 2.0), series);
+        QVERIFY(near(image.pixel(low.toPoint()), QColor("#0000c0")));
+        QVERIFY(!near(image.pixel(high.toPoint()), QColor("#0000c0")));
+    }
+};
+
+ORVIK_QT_TEST(BarSeriesTest)
+ORVIK_QT_TEST(BarDrawingTest)
+
+#include "barseries_test.moc"
