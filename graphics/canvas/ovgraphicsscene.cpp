@@ -5,9 +5,17 @@
 #include <QtCore/QSet>
 #include <QtGui/QBrush>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QLabel>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "canvas/gfxwindow2d.h"
 #include "charts/iovchart.h"
@@ -17,6 +25,7 @@
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/scenesettings.h"
+#include "graph_records.h"
 
 namespace {
 // Legend placement: margin inside the plot area, z above the graph, the
@@ -214,6 +223,182 @@ QRectF OVGraphicsScene::mapDataPointsToScene(const QPointF& p1, const QPointF& p
     return QRectF(mapDataPointToScene(p1),
                   QSizeF((p2.x() - p1.x()) / s.width(), (p2.y() - p1.y()) / s.height()))
         .normalized();
+}
+
+namespace {
+// A colour field of a record: set when its first byte is not NUL, read up to
+// its first NUL within the field.
+bool colourSet(const char (&field)[GRAPH_COLOR_SIZE]) {
+    return field[0] != '\0';
+}
+QByteArray fieldBytes(const char* field, size_t size) {
+    const void* nul = memchr(field, 0, size);
+    return QByteArray(field, nul ? int(static_cast<const char*>(nul) - field) : int(size));
+}
+QColor latin1Colour(const char (&field)[GRAPH_COLOR_SIZE]) {
+    QColor c;
+    c.setNamedColor(QString::fromLatin1(fieldBytes(field, GRAPH_COLOR_SIZE)));
+    return c;
+}
+QColor localColour(const char (&field)[GRAPH_COLOR_SIZE]) {
+    QColor c;
+    c.setNamedColor(QString::fromLocal8Bit(fieldBytes(field, GRAPH_COLOR_SIZE)));
+    return c;
+}
+QPointF point(const plotPoint& p) {
+    return QPointF(p.x, p.y);
+}
+} // namespace
+
+QList<OVProxyWidget*> OVGraphicsScene::addGraphAnnotation(plotAnnotation* a) {
+    if (!a) return {};
+    return a->kind == 3 ? addGraphTextBox(a) : addGraphShape(a);
+}
+
+QList<OVProxyWidget*> OVGraphicsScene::addGraphShape(plotAnnotation* a) {
+    QList<OVProxyWidget*> made;
+    if (!a || a->count < 1 || !a->startPoints || !a->endPoints) return made;
+    const QPair<int, int> axes(a->xAxisIndex, a->yAxisIndex), types(a->xType, a->yType);
+    for (int i = 0; i < a->count; ++i) {
+        // The engine passes other kinds on unchecked: they have no shape.
+        OVGraphShape* shape = createShape(a->kind);
+        if (!shape) continue;
+        shape->setOpacity(a->opacity);
+        if (a->lineStyle >= 0) shape->setPenStyle(Qt::PenStyle(a->lineStyle));
+        if (a->lineWidth >= 0) shape->setPenWidth(int(a->lineWidth));
+        if (colourSet(a->lineColor)) shape->setPenColor(latin1Colour(a->lineColor));
+        if (colourSet(a->fillColor)) shape->setBGColor(latin1Colour(a->fillColor));
+        plotPoint& start = a->startPoints[i];
+        plotPoint& end = a->endPoints[i];
+        if (a->kind == 2) {
+            bool horizontal, vertical;
+            if (!a->sceneCoordinates) {
+                // Data coordinates: y runs up.
+                const bool right = start.x <= end.x, up = end.y > start.y;
+                horizontal = right ? up : !up;
+                vertical = up;
+            } else {
+                // Canvas fractions, y down: the points become the top-left
+                // and bottom-right corners, the flags tell the diagonal.
+                const bool swapX = start.x > end.x, swapY = start.y > end.y;
+                if (swapX) std::swap(start.x, end.x);
+                if (swapY) std::swap(start.y, end.y);
+                horizontal = swapX != swapY;
+                vertical = swapY;
+            }
+            shape->setMirroredHorizontal(horizontal);
+            shape->setMirroredVertical(vertical);
+            if (auto* line = qobject_cast<OVGraphLine*>(shape)) {
+                line->setArrowStartSize(double(a->arrowStartSize));
+                line->setArrowEndSize(double(a->arrowEndSize));
+            }
+        }
+        QPointF position, size;
+        if (!a->sceneCoordinates) {
+            position = annotationDataPosition(lastGraphWindow, point(start), axes, types);
+            size = annotationDataPosition(lastGraphWindow, point(end), axes, types);
+        } else {
+            // The end point is the opposite corner.
+            position = point(start);
+            size = point(end) - point(start);
+        }
+        OVProxyWidget* item =
+            addGraphicItem(shape, OVProxyWidget::ShapeItem, position, QSizeF(size.x(), size.y()));
+        if (!a->sceneCoordinates)
+            item->setDataPoints(lastGraphWindow, qMakePair(point(start), point(end)), axes, types);
+        made.append(item);
+    }
+    return made;
+}
+
+QList<OVProxyWidget*> OVGraphicsScene::addGraphTextBox(plotAnnotation* a) {
+    QList<OVProxyWidget*> made;
+    if (!a || a->count < 1 || !a->startPoints) return made;
+    const QPair<int, int> axes(a->xAxisIndex, a->yAxisIndex), types(a->xType, a->yType);
+    const QSizeF scene = sceneRect().size();
+    for (int i = 0; i < a->count; ++i) {
+        auto* box = new OVGraphTextItem();
+        const QString text =
+            a->texts && a->texts[i] ? QString::fromLocal8Bit(a->texts[i]) : QString();
+        box->setOpacity(a->opacity);
+        if (a->originHorizontalPosition < 3)
+            box->setOriginHorizontalPosition(a->originHorizontalPosition);
+        if (a->originVerticalPosition < 3)
+            box->setOriginVerticalPosition(a->originVerticalPosition);
+        if (a->lineStyle >= 0) box->setBorderStyle(a->lineStyle);
+        if (a->lineWidth >= 0) box->setBorderWidth(int(a->lineWidth));
+        if (colourSet(a->lineColor)) box->setBorderColor(localColour(a->lineColor));
+        if (colourSet(a->fillColor)) box->setBGColor(localColour(a->fillColor));
+        if (colourSet(a->textStyle.color)) box->setColor(localColour(a->textStyle.color));
+        if (a->textStyle.font.face[0]) {
+            QFont font(QString::fromLocal8Bit(
+                fieldBytes(a->textStyle.font.face, sizeof a->textStyle.font.face)));
+            font.setPointSize(a->textStyle.font.size);
+            font.setWeight(QFont::Normal);
+            font.setItalic(false);
+            box->setTextFont(font.toString());
+        }
+        if (a->textStyle.interpreter < 3) box->setInterpreter(a->textStyle.interpreter);
+        if (a->alignmentKey >= 0) box->setAlignmentKey(a->alignmentKey);
+        box->setHtml(text);
+        const QSize hint = box->sizeHint();
+        const double border = 2 * a->lineWidth;
+        const QSizeF pixels(hint.width() + 5 + border, hint.height() + 5 + border);
+        const QPointF start = point(a->startPoints[i]);
+        const QPointF position = a->sceneCoordinates
+                                     ? start
+                                     : annotationDataPosition(lastGraphWindow, start, axes, types);
+        OVProxyWidget* item = addGraphicItem(
+            box, OVProxyWidget::TextItem, position,
+            QSizeF(pixels.width() / scene.width(), pixels.height() / scene.height()));
+        if (!a->sceneCoordinates)
+            item->setDataPoints(lastGraphWindow, qMakePair(start, QPointF(0, 0)), axes, types);
+        item->resize(pixels);
+        made.append(item);
+    }
+    return made;
+}
+
+QPointF OVGraphicsScene::annotationDataPosition(GfxWindow2D* window, const QPointF& p,
+                                                const QPair<int, int>& axes,
+                                                const QPair<int, int>& types) const {
+    return mapDataPointToScene(graphDataPointPos(window, p, axes, types));
+}
+
+QPointF OVGraphicsScene::pixelPosToViewPos(const QPointF& p) const {
+    const QSizeF s = sceneRect().size();
+    const double x = float(p.x()), y = float(p.y());
+    return QPointF(2 * x / s.width() - 1, 1 - 2 * y / s.height());
+}
+
+QLabel* OVGraphicsScene::addGraphImage(const qwtGraph* graph) {
+    QVector<QRgb> greys(256);
+    for (int i = 0; i < 256; ++i) greys[i] = qRgb(i, i, i);
+    const qwtCurve* curve =
+        graph && graph->curves && graph->curveCount > 0 ? graph->curves : nullptr;
+    // The grid never reaches past the z data: a picture whose data is
+    // shorter than its rows and columns keeps only its whole rows.
+    constexpr uint64_t MAX_SIDE = 32767;
+    const uint64_t columns = curve && curve->zData ? std::min(curve->xLength, MAX_SIDE) : 0;
+    const uint64_t rows =
+        columns ? std::min({curve->yLength, MAX_SIDE, curve->zLength / columns}) : 0;
+    const int w = int(columns), h = int(rows);
+    std::vector<uchar> pixels(size_t(w + w % 4) * size_t(h), 0);
+    for (size_t at = 0; at < size_t(w) * size_t(h); ++at) {
+        // Truncated to a whole number whose low 8 bits are the level.
+        const double v = curve->zData[at];
+        const double level = std::isfinite(v) ? std::fmod(std::trunc(v), 256.0) : 0;
+        pixels[at] = uchar(int(level < 0 ? level + 256 : level));
+    }
+    QImage image;
+    if (w > 0 && h > 0) {
+        image = QImage(pixels.data(), w, h, w, QImage::Format_Indexed8).copy();
+        image.setColorCount(256);
+        image.setColorTable(greys);
+    }
+    auto* label = new QLabel();
+    label->setPixmap(QPixmap::fromImage(image));
+    return label;
 }
 
 void OVGraphicsScene::showGraphSettings(OVProxyWidget* item, bool force) {

@@ -23,7 +23,9 @@ class QGraphicsEllipseItem;
 class QGraphicsLineItem;
 class QGraphicsRectItem;
 class QGraphicsTextItem;
+class QLabel;
 struct SceneSettings;
+struct plotAnnotation;
 struct qwtGraph;
 
 class OVGraphicsScene : public QGraphicsScene {
@@ -64,6 +66,23 @@ class OVGraphicsScene : public QGraphicsScene {
                               const QPair<int, int>& axes, const QPair<int, int>& types) const;
     QPointF mapDataPointToScene(const QPointF& scenePosition) const;
     QRectF mapDataPointsToScene(const QPointF& p1, const QPointF& p2) const;
+
+    // Annotations of the engine's shape, arrow and text-box commands: items
+    // pinned to data points of the last graph window (or placed in canvas
+    // fractions when the record says so), in record order. The caller gives
+    // them their z values. A null record, a count below 1 or a shape kind
+    // without a shape gives no items.
+    QList<OVProxyWidget*> addGraphAnnotation(plotAnnotation* annotation);
+    QList<OVProxyWidget*> addGraphShape(plotAnnotation* annotation);
+    QList<OVProxyWidget*> addGraphTextBox(plotAnnotation* annotation);
+    // A data point of a graph window as canvas fractions.
+    QPointF annotationDataPosition(GfxWindow2D* window, const QPointF& point,
+                                   const QPair<int, int>& axes, const QPair<int, int>& types) const;
+    // A scene position on the canvas mapped to [-1, 1] both ways, y upwards.
+    QPointF pixelPosToViewPos(const QPointF& scenePosition) const;
+    // A grey-scale picture of the first curve's z data, w by h levels that
+    // wrap modulo 256; a new label the caller owns.
+    Q_INVOKABLE QLabel* addGraphImage(const qwtGraph* graph);
 
   signals:
     void itemInserted(OVProxyWidget* item);
