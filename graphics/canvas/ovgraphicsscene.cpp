@@ -4,7 +4,21 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QSet>
 #include <QtGui/QBrush>
+#include <QtGui/QClipboard>
 #include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsEllipseItem>
+#include <QtWidgets/QGraphicsLineItem>
+#include <QtWidgets/QGraphicsRectItem>
+#include <QtWidgets/QGraphicsSceneContextMenuEvent>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QGraphicsSceneWheelEvent>
+#include <QtWidgets/QMenu>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -18,6 +32,8 @@
 #include <vector>
 
 #include "canvas/gfxwindow2d.h"
+#include "canvas/iconfactory.h"
+#include "canvas/sceneactions.h"
 #include "charts/iovchart.h"
 #include "canvas/ovgraphellipse.h"
 #include "canvas/ovgraphicsview.h"
@@ -39,11 +55,14 @@ constexpr double BOTTOM_TRIM = 0.01;
 OVGraphicsScene::OVGraphicsScene(QObject* parent) : QGraphicsScene(0, 0, 1, 1, parent) {
     setBackgroundBrush(QBrush(QColor("#ffffff")));
     connect(this, &OVGraphicsScene::itemDeleted, this, &OVGraphicsScene::requestSettingsClear);
+    createContextMenu();
 }
 
 OVGraphicsScene::~OVGraphicsScene() {
     // The undo commands may refer to items: they go before the items do.
     undos.clear();
+    delete sceneMenu;
+    delete itemMenu;
 }
 
 QList<OVProxyWidget*> OVGraphicsScene::proxies() const {
@@ -125,7 +144,8 @@ void OVGraphicsScene::getItemAt(const QPointF& position, OVProxyWidget*& proxy,
         if (p->itemType() == OVProxyWidget::ShapeItem) {
             auto* shape = qobject_cast<OVGraphShape*>(p->widget());
             const QPointF local = p->mapFromScene(position);
-            const bool onHandle = p->isSelected() && p->isInResizeArea(local);
+            const bool onHandle =
+                p->isSelected() && p->isInResizeArea(local) != OVProxyWidget::NoResizePoint;
             if (shape && !shape->inSelectionArea(local) && !onHandle) continue;
         }
         item = candidate;
@@ -598,4 +618,440 @@ void OVGraphicsScene::refreshGraph(OVProxyWidget* graphItem) {
     }
     currentItem = graphItem;
     graphItem->setSelected(true);
+}
+
+namespace {
+// The least width and height of an item drawn with the mouse.
+constexpr double LEAST_DRAWN = 25;
+
+// Equal positions or sizes, coordinate by coordinate, as a drag that moved
+// nothing leaves them.
+bool same(double a, double b) {
+    if (a == 0 || b == 0) return std::abs(a - b) <= 1e-12;
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+} // namespace
+
+void OVGraphicsScene::createContextMenu() {
+    auto make = [this](int icon, const char* text, const char* tip) {
+        auto* a = new QAction(IconFactory::icon(IconFactory::IconId(icon)), tr(text), this);
+        a->setStatusTip(tr(tip));
+        return a;
+    };
+    undoAction = make(33, "&Undo", "Undo last action");
+    undoAction->setShortcut(QKeySequence::Undo);
+    connect(undoAction, &QAction::triggered, this, &OVGraphicsScene::undo);
+    redoAction = make(32, "&Redo", "Redo last action");
+    redoAction->setShortcut(QKeySequence::Redo);
+    connect(redoAction, &QAction::triggered, this, &OVGraphicsScene::redo);
+    scenePropertiesAction = make(50, "&Properties", "Edit scene");
+    connect(scenePropertiesAction, &QAction::triggered, this,
+            [this] { emit requestSceneSettingsShow(true); });
+    copyAction = make(49, "&Copy to Clipboard", "Copy to clipboard");
+    connect(copyAction, &QAction::triggered, this, &OVGraphicsScene::requestCopyToClipboard);
+    itemPropertiesAction = make(50, "&Properties", "Edit item");
+    connect(itemPropertiesAction, &QAction::triggered, this,
+            &OVGraphicsScene::showActiveGraphSettings);
+    resetZoomAction = make(51, "Reset &Zoom/Pan", "Reset zoom to original view");
+    connect(resetZoomAction, &QAction::triggered, this, &OVGraphicsScene::resetGraphZoom);
+    frontAction = make(47, "Bring to &Front", "Bring item to front");
+    connect(frontAction, &QAction::triggered, this, &OVGraphicsScene::bringToFront);
+    backAction = make(48, "Send to &Back", "Send item to back");
+    connect(backAction, &QAction::triggered, this, &OVGraphicsScene::sendToBack);
+    deleteAction = make(53, "&Delete", "Delete item");
+    connect(deleteAction, &QAction::triggered, this, &OVGraphicsScene::deleteItem);
+    ungroupAction = make(81, "&Ungroup", "Detach item from group");
+    connect(ungroupAction, &QAction::triggered, this, &OVGraphicsScene::detachItem);
+    regroupAction = make(80, "&Regroup", "Reattach item to group");
+    connect(regroupAction, &QAction::triggered, this, &OVGraphicsScene::regroupItem);
+
+    sceneMenu = new QMenu(tr("Scene"));
+    sceneMenu->addAction(scenePropertiesAction);
+    sceneMenu->addAction(copyAction);
+    sceneMenu->addSeparator();
+    sceneMenu->addAction(undoAction);
+    sceneMenu->addAction(redoAction);
+    itemMenu = new QMenu(tr("Item"));
+}
+
+void OVGraphicsScene::composeItemMenu(QGraphicsItem* item, OVProxyWidget* proxy) {
+    if (item) item->setSelected(true);
+    itemMenu->clear();
+    itemMenu->addAction(itemPropertiesAction);
+    itemMenu->addAction(copyAction);
+    if (!proxy) return;
+    const bool pinned = proxy->testItemAttribute(OVProxyWidget::UsesDataPoints);
+    if (!pinned && proxy->itemType() != OVProxyWidget::LegendItem) {
+        itemMenu->addSeparator();
+        itemMenu->addAction(deleteAction);
+    }
+    auto* window = qobject_cast<GfxWindow2D*>(proxy->widget());
+    if (proxy->itemType() == OVProxyWidget::GraphItem && window && window->canResetZoom()) {
+        itemMenu->addSeparator();
+        itemMenu->addAction(resetZoomAction);
+    }
+    if (!pinned) {
+        itemMenu->addSeparator();
+        itemMenu->addAction(frontAction);
+        itemMenu->addAction(backAction);
+        const QList<OVProxyWidget*> all = proxy->pairProxyWidgets(true);
+        if (!all.isEmpty())
+            itemMenu->addAction(all.size() == proxy->pairProxyWidgets(false).size()
+                                    ? ungroupAction
+                                    : regroupAction);
+    }
+}
+
+void OVGraphicsScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* e) {
+    if (currentMode != ReviseLayoutMode) return;
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(e->scenePos(), proxy, item);
+    if (!item) {
+        undoAction->setEnabled(undos.canUndo());
+        redoAction->setEnabled(undos.canRedo());
+        sceneMenu->exec(e->screenPos());
+        return;
+    }
+    composeItemMenu(item, proxy);
+    if (proxy) itemMenu->exec(e->screenPos());
+}
+
+void OVGraphicsScene::deleteItem() {
+    currentItem = nullptr;
+    QList<OVProxyWidget*> doomed;
+    for (QGraphicsItem* item : selectedItems()) {
+        auto* p = dynamic_cast<OVProxyWidget*>(item);
+        if (!p || p->itemType() == OVProxyWidget::LegendItem ||
+            p->testItemAttribute(OVProxyWidget::UsesDataPoints))
+            continue;
+        doomed << p;
+    }
+    for (OVProxyWidget* p : doomed) {
+        if (!p->widget()) continue;
+        if (p->widget() == lastGraphWindow) lastGraphWindow = nullptr;
+        undos.push(new SceneDeleteAction(this, p));
+    }
+    emit itemDeleted();
+}
+
+void OVGraphicsScene::setNetworkedAttribute(OVProxyWidget::ItemAttribute attribute, bool on) {
+    const QList<QGraphicsItem*> selected = selectedItems();
+    if (selected.isEmpty()) return;
+    auto* p = dynamic_cast<OVProxyWidget*>(selected.first());
+    if (!p) return;
+    p->setItemAttribute(attribute, on);
+    for (OVProxyWidget* member : p->pairProxyWidgets(true))
+        if (!member->testItemAttribute(OVProxyWidget::UsesDataPoints))
+            member->setItemAttribute(attribute, on);
+}
+
+void OVGraphicsScene::detachItem() {
+    setNetworkedAttribute(OVProxyWidget::Detached, true);
+}
+
+void OVGraphicsScene::regroupItem() {
+    setNetworkedAttribute(OVProxyWidget::Detached, false);
+}
+
+void OVGraphicsScene::changeZValue(bool toFront) {
+    const QList<QGraphicsItem*> selected = selectedItems();
+    if (selected.isEmpty()) return;
+    QGraphicsItem* first = selected.first();
+    double z = toFront ? maxZOrderValue() : minZOrderValue();
+    auto* p = dynamic_cast<OVProxyWidget*>(first);
+    if (!p) {
+        first->setZValue(z);
+        return;
+    }
+    QMap<double, OVProxyWidget*> order;
+    for (OVProxyWidget* member : p->pairProxyWidgets(true)) order[member->zValue()] = member;
+    if (order.isEmpty())
+        order[p->zValue()] = p;
+    else if (p->itemType() == OVProxyWidget::GraphItem)
+        order[order.firstKey() - 0.1] = p;
+    else
+        order[order.lastKey() + 0.1] = p;
+    if (toFront) {
+        for (auto it = order.begin(); it != order.end(); ++it, z += 0.1) it.value()->setZValue(z);
+    } else {
+        for (auto it = order.end(); it != order.begin(); z -= 0.1) (--it).value()->setZValue(z);
+    }
+}
+
+void OVGraphicsScene::bringToFront() {
+    changeZValue(true);
+}
+
+void OVGraphicsScene::sendToBack() {
+    changeZValue(false);
+}
+
+void OVGraphicsScene::resetGraphZoom() {
+    if (!currentItem || currentItem->itemType() != OVProxyWidget::GraphItem) return;
+    auto* window = qobject_cast<GfxWindow2D*>(currentItem->widget());
+    if (!window) return;
+    window->resetZoom();
+    currentItem->updateDataPointPairs();
+}
+
+void OVGraphicsScene::copyItemToClipboard() {
+    if (!currentItem || !currentItem->widget()) return;
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize size(qRound(currentItem->size().width() * ratio),
+                     qRound(currentItem->size().height() * ratio));
+    QImage image(size, QImage::Format_ARGB32);
+    if (image.isNull()) return;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    currentItem->widget()->render(&image, QPoint(0, 0), QRegion(),
+                                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+}
+
+bool OVGraphicsScene::event(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return QGraphicsScene::event(e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Escape) {
+        if (currentMode == ZoomPanMode) {
+            emit requestMode(ReviseLayoutMode);
+            setViewportCursor(QCursor(Qt::ArrowCursor));
+            clearSelection();
+            clearFocus();
+        } else if (currentMode == ReviseLayoutMode) {
+            if (selectedItems().isEmpty()) {
+                emit requestSettingsHide();
+            } else {
+                clearSelection();
+                emit requestSceneSettingsShow(false);
+            }
+        }
+        return QGraphicsScene::event(e);
+    }
+    if (currentMode != ReviseLayoutMode) return QGraphicsScene::event(e);
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        deleteItem();
+        return QGraphicsScene::event(e);
+    }
+    // Text boxes take typing only outside the layout mode.
+    return true;
+}
+
+void OVGraphicsScene::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    const QPointF at = e->scenePos();
+    if (e->button() == Qt::LeftButton && currentMode == AddShapeMode) {
+        const double z = maxZOrderValue();
+        QGraphicsItem* rubber = nullptr;
+        switch (shapeKind) {
+        case 0:
+            rubber = rubberRect = new QGraphicsRectItem(QRectF(at, QSizeF(0, 0)));
+            break;
+        case 1:
+            rubber = rubberEllipse = new QGraphicsEllipseItem(QRectF(at, QSizeF(0, 0)));
+            break;
+        case 2:
+        case 3:
+            rubberLine = new QGraphicsLineItem(QLineF(at, at));
+            rubberLine->setPen(QPen(Qt::red, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            rubber = rubberLine;
+            break;
+        default:
+            return;
+        }
+        rubber->setZValue(z);
+        addItem(rubber);
+        return;
+    }
+    if (e->button() == Qt::LeftButton && currentMode == AddTextMode) {
+        const double z = maxZOrderValue();
+        rubberRect = new QGraphicsRectItem(QRectF(at, QSizeF(0, 0)));
+        rubberRect->setZValue(z);
+        addItem(rubberRect);
+        QGraphicsScene::mousePressEvent(e);
+        clearSelection();
+        return;
+    }
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(at, proxy, item);
+    if (proxy != currentItem) {
+        emit requestMode(ReviseLayoutMode);
+        if (proxy) showGraphSettings(proxy, false);
+    }
+    currentItem = proxy;
+    startGeometries.clear();
+    if (!currentItem) emit requestSettingsClear();
+    if (currentItem) {
+        if (currentMode != AddShapeMode && currentMode != AddTextMode) {
+            startGeometries[currentItem] = qMakePair(currentItem->pos(), currentItem->size());
+            for (OVProxyWidget* member : currentItem->pairProxyWidgets(false))
+                startGeometries[member] = qMakePair(member->pos(), member->size());
+        }
+        if (QGraphicsItem* grabber = mouseGrabberItem()) grabber->ungrabMouse();
+        currentItem->grabMouse();
+    }
+    QGraphicsScene::mousePressEvent(e);
+    if (!item) clearSelection();
+}
+
+OVProxyWidget* OVGraphicsScene::dragTarget(OVProxyWidget* underPointer) const {
+    if (currentItem &&
+        (currentItem->mouseState() != OVProxyWidget::Idle || currentMode == ZoomPanMode))
+        return currentItem;
+    return underPointer;
+}
+
+void OVGraphicsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
+    const QPointF at = e->scenePos();
+    if (currentMode == AddTextMode && rubberRect) {
+        setViewportCursor(QCursor(Qt::CrossCursor));
+        rubberRect->setRect(QRectF(rubberRect->rect().topLeft(), at));
+        return;
+    }
+    if (currentMode == AddShapeMode) {
+        setViewportCursor(QCursor(Qt::CrossCursor));
+        if (shapeKind == 0 && rubberRect)
+            rubberRect->setRect(QRectF(rubberRect->rect().topLeft(), at));
+        else if (shapeKind == 1 && rubberEllipse)
+            rubberEllipse->setRect(QRectF(rubberEllipse->rect().topLeft(), at));
+        else if ((shapeKind == 2 || shapeKind == 3) && rubberLine)
+            rubberLine->setLine(QLineF(rubberLine->line().p1(), at));
+        return;
+    }
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(at, proxy, item);
+    OVProxyWidget* target = dragTarget(proxy);
+    if (!target) {
+        const bool layout = currentMode == ReviseLayoutMode || currentMode == ZoomPanMode;
+        setViewportCursor(QCursor(layout ? Qt::ArrowCursor : Qt::CrossCursor));
+    } else {
+        e->setLastPos(e->lastScenePos());
+        e->setPos(at);
+        target->mouseMoveEvent(e);
+    }
+    setTempHighlight(target, target != nullptr);
+}
+
+void OVGraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    const QSizeF scene = sceneRect().size();
+    if (currentMode == AddTextMode && rubberRect) {
+        removeItem(rubberRect);
+        const QRectF r = rubberRect->rect().normalized();
+        delete rubberRect;
+        rubberRect = nullptr;
+        const double w = std::max(r.width(), LEAST_DRAWN), h = std::max(r.height(), LEAST_DRAWN);
+        auto* box = new OVGraphTextItem();
+        OVProxyWidget* item =
+            addGraphicItem(box, OVProxyWidget::TextItem,
+                           QPointF(r.left() / scene.width(), r.top() / scene.height()),
+                           QSizeF(w / scene.width(), h / scene.height()));
+        item->resize(w, h);
+        clearSelection();
+        item->setSelected(true);
+        item->setZValue(maxZOrderValue());
+        box->setFocus(Qt::OtherFocusReason);
+        finishInsertion(item);
+        return;
+    }
+    if (currentMode == AddShapeMode) {
+        QGraphicsItem* rubber = nullptr;
+        QRectF r;
+        QLineF line;
+        if (shapeKind == 0 && rubberRect) {
+            rubber = rubberRect;
+            r = rubberRect->rect().normalized();
+        } else if (shapeKind == 1 && rubberEllipse) {
+            rubber = rubberEllipse;
+            r = rubberEllipse->rect().normalized();
+        } else if ((shapeKind == 2 || shapeKind == 3) && rubberLine) {
+            rubber = rubberLine;
+            line = rubberLine->line();
+            r = QRectF(line.p1(), line.p2()).normalized();
+        }
+        if (rubber) {
+            removeItem(rubber);
+            delete rubber;
+        }
+        rubberRect = nullptr;
+        rubberEllipse = nullptr;
+        rubberLine = nullptr;
+        if (!rubber || r.width() <= 0 || r.height() <= 0) {
+            emit itemInserted(nullptr);
+            finishRelease(e);
+            return;
+        }
+        const double w = std::max(r.width(), LEAST_DRAWN), h = std::max(r.height(), LEAST_DRAWN);
+        OVGraphShape* shape = createShape(shapeKind);
+        OVProxyWidget* item =
+            addGraphicItem(shape, OVProxyWidget::ShapeItem,
+                           QPointF(r.left() / scene.width(), r.top() / scene.height()),
+                           QSizeF(w / scene.width(), h / scene.height()));
+        if (shape->isLine()) {
+            const double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+            shape->setMirroredHorizontal((x2 > x1 && y2 < y1) || (x2 < x1 && y2 > y1));
+            shape->setMirroredVertical((x2 > x1 && y2 > y1) || (x2 < x1 && y2 > y1));
+        }
+        clearSelection();
+        item->setSelected(true);
+        item->setZValue(maxZOrderValue());
+        finishInsertion(item);
+        return;
+    }
+    if (currentMode == ReviseLayoutMode || currentMode == ZoomPanMode) {
+        if (currentItem) {
+            currentItem->mouseReleaseEvent(e);
+            currentItem->ungrabMouse();
+        } else {
+            setViewportCursor(QCursor(Qt::ArrowCursor));
+        }
+    }
+    finishRelease(e);
+}
+
+void OVGraphicsScene::finishInsertion(OVProxyWidget* item) {
+    currentItem = item;
+    showActiveGraphSettings();
+    if (OVGraphicsView* view = firstView()) view->updateGraphics();
+    emit itemInserted(item);
+}
+
+void OVGraphicsScene::finishRelease(QGraphicsSceneMouseEvent* e) {
+    emit itemSelected(currentItem);
+    if (currentItem) {
+        QGraphicsScene::mouseReleaseEvent(e);
+        bool moved = false;
+        for (auto it = startGeometries.constBegin(); it != startGeometries.constEnd(); ++it) {
+            const QPointF p = it.key()->pos();
+            const QSizeF s = it.key()->size();
+            const QPointF& p0 = it.value().first;
+            const QSizeF& s0 = it.value().second;
+            if (!same(p.x(), p0.x()) || !same(p.y(), p0.y()) || !same(s.width(), s0.width()) ||
+                !same(s.height(), s0.height()))
+                moved = true;
+        }
+        if (moved) {
+            undos.beginMacro(tr("Move widgets as a group"));
+            for (auto it = startGeometries.constBegin(); it != startGeometries.constEnd(); ++it)
+                undos.push(new SceneMoveSizeAction(it.key(), it.value()));
+            undos.endMacro();
+        }
+    }
+    for (OVProxyWidget* p : proxies()) p->setMouseState(OVProxyWidget::Idle);
+    rubberRect = nullptr;
+    rubberEllipse = nullptr;
+    rubberLine = nullptr;
+}
+
+void OVGraphicsScene::wheelEvent(QGraphicsSceneWheelEvent* e) {
+    e->setPos(e->scenePos());
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(e->scenePos(), proxy, item);
+    if (OVProxyWidget* target = dragTarget(proxy)) {
+        target->wheelEvent(e);
+        target->update();
+        return;
+    }
+    QGraphicsScene::wheelEvent(e);
 }

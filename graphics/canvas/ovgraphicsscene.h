@@ -23,7 +23,9 @@ class QGraphicsEllipseItem;
 class QGraphicsLineItem;
 class QGraphicsRectItem;
 class QGraphicsTextItem;
+class QAction;
 class QLabel;
+class QMenu;
 struct SceneSettings;
 struct plotAnnotation;
 struct qwtGraph;
@@ -51,6 +53,10 @@ class OVGraphicsScene : public QGraphicsScene {
     void setTempFileOptions(const SceneSettings* settings);
     bool isReloading() const { return reloading; }
     QUndoStack* undoStack() { return &undos; }
+    QMenu* sceneContextMenu() const { return sceneMenu; }
+    QMenu* itemContextMenu() const { return itemMenu; }
+    // The item menu for an item, as a right click there builds it.
+    void composeItemMenu(QGraphicsItem* item, OVProxyWidget* proxy);
     // The first view showing the scene, when it is a canvas view.
     OVGraphicsView* firstView() const;
 
@@ -102,6 +108,14 @@ class OVGraphicsScene : public QGraphicsScene {
     virtual void clearSelection();
     void undo();
     void redo();
+    // Item commands of the context menus.
+    void deleteItem();
+    void detachItem();
+    void regroupItem();
+    void bringToFront();
+    void sendToBack();
+    void resetGraphZoom();
+    void copyItemToClipboard();
     OVProxyWidget* addGraphicItem(QWidget* widget, OVProxyWidget::ItemType type,
                                   const QPointF& position = QPointF(0, 0),
                                   const QSizeF& size = QSizeF(1, 1));
@@ -116,8 +130,25 @@ class OVGraphicsScene : public QGraphicsScene {
     void setViewportCursor(const QCursor& cursor);
     void showGraphSettings(OVProxyWidget* item, bool force = false);
 
+  protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
   private:
     QList<OVProxyWidget*> proxies() const;
+    void createContextMenu();
+    void setNetworkedAttribute(OVProxyWidget::ItemAttribute attribute, bool on);
+    void changeZValue(bool toFront);
+    // The item the mouse drags: the current item while it is being moved or
+    // resized (or in ZoomPanMode), else the one under the pointer.
+    OVProxyWidget* dragTarget(OVProxyWidget* underPointer) const;
+    // After a drawing release: the new item current, shown and announced.
+    void finishInsertion(OVProxyWidget* item);
+    void finishRelease(QGraphicsSceneMouseEvent* event);
 
     Mode currentMode = ReviseLayoutMode;
     QGraphicsLineItem* rubberLine = nullptr;
@@ -130,4 +161,18 @@ class OVGraphicsScene : public QGraphicsScene {
     bool reloading = false;
     QUndoStack undos;
     QHash<OVProxyWidget*, QPair<QPointF, QSizeF>> startGeometries;
+
+    QMenu* sceneMenu = nullptr;
+    QMenu* itemMenu = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    QAction* scenePropertiesAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* itemPropertiesAction = nullptr;
+    QAction* resetZoomAction = nullptr;
+    QAction* frontAction = nullptr;
+    QAction* backAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* ungroupAction = nullptr;
+    QAction* regroupAction = nullptr;
 };
