@@ -55,6 +55,9 @@ class OVGraphicsScene : public QGraphicsScene {
     QUndoStack* undoStack() { return &undos; }
     QMenu* sceneContextMenu() const { return sceneMenu; }
     QMenu* itemContextMenu() const { return itemMenu; }
+    // Undo and Redo with their standard shortcuts, for the host window to
+    // add where its keys reach them.
+    QList<QAction*> editActions() const { return {undoAction, redoAction}; }
     // The item menu for an item, as a right click there builds it.
     void composeItemMenu(QGraphicsItem* item, OVProxyWidget* proxy);
     // The first view showing the scene, when it is a canvas view.
