@@ -123,6 +123,8 @@ class EditingTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { qRegisterMetaType<OVGraphicsScene::Mode>(); }
+
     // A click without a drag makes a 25 x 25 text box at the click, selected,
     // current and announced.
     void clickMakesTextBox() {
@@ -404,6 +406,71 @@ class EditingTest : public QObject {
         QVERIFY(graph->isVisible() && legend->isVisible() && arrow->isVisible());
         c.scene->redo();
         QVERIFY(!graph->isVisible() && !legend->isVisible() && !arrow->isVisible());
+    }
+
+    // A pinned rectangle dragged drags its graph; it stays on its data
+    // points. A double click asks for ZoomPanMode; a press there on another
+    // item asks for the layout mode, on the same item again nothing.
+    void pinnedDragAndModes() {
+        Canvas c(800, 600);
+        auto* window = new ChartWindow;
+        OVProxyWidget* graph = c.scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                                       QPointF(0, 0), QSizeF(0.5, 0.5));
+        OVProxyWidget* pinned = c.scene->addGraphicItem(new OVGraphRect, OVProxyWidget::ShapeItem);
+        pinned->setDataPoints(window, qMakePair(QPointF(10, 10), QPointF(30, 30)), {0, 0}, {1, 1});
+        pinned->setZValue(1);
+        c.view.updateGraphics();
+        QCOMPARE(pinned->geometry(), QRectF(100, 100, 200, 200));
+        c.drag(QPointF(200, 200), QPointF(240, 220));
+        QVERIFY(near(graph->pos(), QPointF(40, 20)));
+        QVERIFY(near(pinned->pos(), QPointF(140, 120)));
+
+        QSignalSpy mode(c.scene, &OVGraphicsScene::requestMode);
+        c.press(QPointF(200, 200));
+        c.release(QPointF(200, 200));
+        c.send(QEvent::MouseButtonDblClick, QPointF(200, 200), Qt::LeftButton, Qt::LeftButton);
+        c.release(QPointF(200, 200));
+        QStringList asked;
+        for (const QList<QVariant>& args : mode)
+            asked << QString::number(int(args[0].value<OVGraphicsScene::Mode>()));
+        QCOMPARE(asked.join(','), QString("1"));
+        QVERIFY(pinned->isSelected());
+        c.scene->setMode(OVGraphicsScene::ZoomPanMode);
+        mode.clear();
+        c.press(QPointF(60, 40)); // the graph, not the pinned rectangle
+        c.release(QPointF(60, 40));
+        QCOMPARE(mode.size(), 1);
+        QCOMPARE(mode[0][0].value<OVGraphicsScene::Mode>(), OVGraphicsScene::ReviseLayoutMode);
+        QCOMPARE(c.scene->currentItem, graph);
+        c.press(QPointF(60, 40));
+        c.release(QPointF(60, 40));
+        QCOMPARE(mode.size(), 1);
+    }
+
+    // A pinned text box is not flipped through its data point by a corner
+    // drag past it; a free one is.
+    void pinnedTextBoxKeepsItsCorner() {
+        Canvas c(800, 600);
+        auto* window = new ChartWindow;
+        c.scene->addGraphicItem(window, OVProxyWidget::GraphItem, QPointF(0, 0), QSizeF(1, 1));
+        auto* text = new OVGraphTextItem;
+        // The box's top-left corner on its data point.
+        text->setOriginHorizontalPosition(2);
+        text->setOriginVerticalPosition(2);
+        OVProxyWidget* box = c.scene->addGraphicItem(text, OVProxyWidget::TextItem, QPointF(0, 0),
+                                                     QSizeF(100.0 / 800, 50.0 / 600));
+        box->setDataPoints(window, qMakePair(QPointF(20, 20), QPointF(0, 0)), {0, 0}, {1, 1});
+        box->resize(100, 50);
+        box->setZValue(1);
+        c.view.updateGraphics();
+        QCOMPARE(box->geometry(), QRectF(200, 200, 100, 50));
+        box->setSelected(true);
+        c.paint();
+        // The BottomRight handle past the anchor (200, 200): refused.
+        c.drag(QPointF(297, 247), QPointF(150, 150));
+        QCOMPARE(box->geometry(), QRectF(200, 200, 100, 50));
+        c.drag(QPointF(297, 247), QPointF(320, 280));
+        QCOMPARE(box->geometry(), QRectF(200, 200, 120, 80));
     }
 
     // A press on a handle of an item that cannot be resized neither moves
