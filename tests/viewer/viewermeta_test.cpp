@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -269,4 +272,39 @@ TEST(ViewerZoom, BoundingBoxAndSegmentCount) {
     const QColor white(255, 255, 255);
     EXPECT_EQ(lineAt(image, 300, 3120 - 240, white), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(300, 200), white);
+}
+
+// Damaged pictures: bytes of a picture with every kind of command changed
+// at random (a fixed seed) and cut short are drawn on an image and as EPS
+// text from a buffer of exactly their size, which the memory checkers
+// watch; nothing is read past it and every drawing ends.
+TEST(ViewerDamage, MutatedPicturesDrawWithinTheirBytes) {
+    initGraphics();
+    const std::string base =
+        HEADER + padding() + escape('4') + escape('2') + entry(7, 120, 50, 100) +
+        command("ML", integer(7)) + command("GT", integer(40)) + polyline({{0, 0}, {4095, 3119}}) +
+        command("ZF", "Sans") + command("ZS", integer(12)) + command("ZA", integer(3)) +
+        command("ZP", "100,200;") + command("ZD", "text\n") + command("ZL", integer(5)) + END;
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = base;
+        for (int k = 0; k < 4; ++k) bytes[next() % bytes.size()] = char(next() >> 8);
+        bytes.resize(16 + next() % (bytes.size() - 16));
+        char* exact = static_cast<char*>(malloc(bytes.size()));
+        memcpy(exact, bytes.data(), bytes.size());
+        QImage image(64, 48, QImage::Format_RGB32);
+        QPainter painter(&image);
+        Rect full, zoom{};
+        SetRect(&full, 0, 0, 4096, 3120);
+        ViewerWqmMeta(exact, bytes.size(), &painter, nullptr, 0.1, 0).DrawWqm(&zoom, &full);
+        painter.end();
+        FILE* sink = fopen("/dev/null", "w");
+        ASSERT_TRUE(sink);
+        ViewerWqmMeta eps(exact, bytes.size(), nullptr, nullptr, 1.0, 3);
+        eps.setEpsOutput(sink);
+        eps.DrawWqm(&zoom, &full);
+        EXPECT_GE(ViewerFindBackground(exact, bytes.size()), 0);
+        free(exact);
+    }
 }
