@@ -2,6 +2,8 @@
 // boxes, shapes and lines, moving groups with one undo step, handles and
 // their drags, cursors, keys by mode, the item menu's composition, z order,
 // and undo and redo of deletions.
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -471,6 +473,26 @@ class EditingTest : public QObject {
         QCOMPARE(box->geometry(), QRectF(200, 200, 100, 50));
         c.drag(QPointF(297, 247), QPointF(320, 280));
         QCOMPARE(box->geometry(), QRectF(200, 200, 120, 80));
+    }
+
+    // One item to the clipboard: its widget's picture at the item's size;
+    // nothing without a current item.
+    void copyOneItem() {
+        Canvas c(800, 600);
+        QGuiApplication::clipboard()->clear();
+        c.scene->copyItemToClipboard();
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
+        auto* shape = new OVGraphRect;
+        shape->setBGColor(QColor(0, 200, 0));
+        shape->setOpacity(100);
+        OVProxyWidget* item = c.scene->addGraphicItem(
+            shape, OVProxyWidget::ShapeItem, QPointF(0, 0), QSizeF(0.125, 1.0 / 12)); // 100 x 50
+        c.view.updateGraphics();
+        c.scene->currentItem = item;
+        c.scene->copyItemToClipboard();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(100, 50));
+        QCOMPARE(QColor(copied.pixel(50, 25)), QColor(0, 200, 0));
     }
 
     // A press on a handle of an item that cannot be resized neither moves
