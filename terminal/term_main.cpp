@@ -147,6 +147,11 @@ void terminal_exit(int status) {
     exit(status);
 }
 
+// The engine's hand-over of the configuration's palette folder, declared
+// with the engine's internal seams rather than its public headers.
+using PalettePathSetter = int (*)(const char* path);
+void seam_install_palette_path_setter(PalettePathSetter setter);
+
 int terminal_main(int argc, char** argv, bool profrun) {
     TerminalState& st = terminal_state();
     st.program_name = argv[0];
@@ -154,6 +159,8 @@ int terminal_main(int argc, char** argv, bool profrun) {
     // Graphs need an application object of the graphics library; without a
     // screen the library stays uninitialised and each graph command warns.
     GUI_InitApplication(&argc, argv);
+    // The configuration's palette folder goes to the graphics library.
+    seam_install_palette_path_setter(GUI_SetColorPalettePath);
     engine_global_init();
     install_signal_handlers();
     if (banner_wanted(argc, argv)) banner(profrun);

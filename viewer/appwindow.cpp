@@ -227,7 +227,6 @@ void AppWindow::resetaspect() {
 }
 
 void AppWindow::fileProperties() {
-    gdwVectorCnt = CountSegments();
     FileProp dialog(this, "testdlg", true);
     dialog.Init();
     dialog.exec();

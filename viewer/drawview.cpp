@@ -2,9 +2,8 @@
 
 #include "appwindow.h"
 #include "epswriter.h"
+#include "viewermeta.h"
 #include "viewerstate.h"
-
-#include "canvas/cwqmmeta.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -54,20 +53,24 @@ void DrawView::drawIt(QPainter* ppainter, bool fPrinting, int iCvtopt) {
     const double w = width(), h = height();
     double scale = w / 640.0;
     Rect zoomRect = {};
+    // A selection dragged leftwards has no zoom window (its width is below
+    // 1): the whole picture is drawn. One dragged upwards is turned the
+    // right way up rather than drawn mirrored.
     if (zoom != NO_ZOOM && selection.width != 0) {
         scale = (w / 640.0) * (w / double(selection.width));
-        SetRect(&zoomRect, int64_t(std::trunc(selection.left * PICTURE_WIDTH / w)),
-                int64_t(std::trunc(selection.top * PICTURE_HEIGHT / h)),
-                int64_t(std::trunc(selection.right * PICTURE_WIDTH / w)),
-                int64_t(std::trunc(selection.bottom * PICTURE_HEIGHT / h)));
-        NormalizeRect(&zoomRect);
+        SetRect(
+            &zoomRect, int64_t(std::trunc(selection.left * PICTURE_WIDTH / w)),
+            int64_t(std::trunc(std::min(selection.top, selection.bottom) * PICTURE_HEIGHT / h)),
+            int64_t(std::trunc(selection.right * PICTURE_WIDTH / w)),
+            int64_t(std::trunc(std::max(selection.top, selection.bottom) * PICTURE_HEIGHT / h)));
+        if (zoomRect.width < 1) scale = w / 640.0;
     }
     if (iCvtopt == 3) {
         WriteEps(gszCvtFilename, scale, zoomRect, full);
         return;
     }
-    CWqmMeta meta(gpWqmmembuf, gdwFilesize, ppainter, fPrinting ? printer : nullptr, scale,
-                  iCvtopt);
+    ViewerWqmMeta meta(gpWqmmembuf, gdwFilesize, ppainter, fPrinting ? printer : nullptr, scale,
+                       iCvtopt);
     meta.DrawWqm(&zoomRect, &full);
 }
 
@@ -113,7 +116,6 @@ void DrawView::mouseReleaseEvent(QMouseEvent* e) {
             zoom = NO_ZOOM;
         } else {
             SetRect(&selection, selection.left, selection.top, e->x(), e->y());
-            NormalizeRect(&selection);
             zoom = ZOOMED;
         }
         band->hide();

@@ -42,7 +42,11 @@ int CWqmMeta::next() {
 }
 
 int CWqmMeta::DrawWqm(Rect* zoom, Rect* full) {
-    background = GetWqmBackGroundColor(begin, size_t(end - begin));
+    FindBackground();
+    // Thin lines are drawn aliased (below); the caller's hint comes back at
+    // the end.
+    const bool smooth = painter && painter->testRenderHint(QPainter::Antialiasing);
+    antialiased = smooth;
     if (painter) {
         painter->setPen(QPen(Qt::black));
         painter->setWindow(int(full->left), int(full->top), int(full->right - full->left),
@@ -66,6 +70,7 @@ int CWqmMeta::DrawWqm(Rect* zoom, Rect* full) {
                                 int(full->bottom - full->top)),
                           bg);
     }
+    BeginPicture(zoom && zoom->width >= 1 ? *zoom : *full);
     // Both forced so that the pen is set once.
     pixelWidth = -1;
     SetPenWidth(0);
@@ -82,8 +87,15 @@ int CWqmMeta::DrawWqm(Rect* zoom, Rect* full) {
         fclose(eps);
         eps = nullptr;
     }
+    if (painter) painter->setRenderHint(QPainter::Antialiasing, smooth);
     return 1;
 }
+
+void CWqmMeta::FindBackground() {
+    background = GetWqmBackGroundColor(begin, size_t(end - begin));
+}
+
+void CWqmMeta::BeginPicture(const Rect&) {}
 
 int CWqmMeta::Wqm2Screen() {
     bool escape = false;
@@ -383,9 +395,28 @@ void CWqmMeta::SetPenWidth(int width) {
 void CWqmMeta::SetPen(int c) {
     int rgb = c < 0 ? 0 : c;
     if (rgb == 0xFFFFFF && background == 0xFFFFFF) rgb = 0;
+    applyPen(QColor::fromRgb(QRgb(rgb)));
+}
+
+void CWqmMeta::applyPen(QColor rgb) {
     flushLines();
-    drawingPen.setColor(QColor::fromRgb(QRgb(rgb)));
+    const int units =
+        std::max(0, printer ? 2 * std::max(giPrtMinLineWidth, pixelWidth) : pixelWidth / 2);
+    drawingPen.setColor(rgb);
     drawingPen.setStyle(Qt::SolidLine);
-    drawingPen.setWidth(printer ? 2 * std::max(giPrtMinLineWidth, pixelWidth) : pixelWidth / 2);
-    if (painter) painter->setPen(drawingPen);
+    if (!painter) {
+        drawingPen.setWidth(units);
+        return;
+    }
+    // The width in page units as device pixels (the page's window maps 4096
+    // units onto a few hundred pixels, so a scaled pen of a unit or two would
+    // be a fraction of a pixel wide), at least one pixel. Such one-pixel
+    // lines are drawn aliased: smoothing would spread one that lies between
+    // two pixel rows over both at half strength.
+    const double perUnit = std::sqrt(std::abs(painter->combinedTransform().determinant()));
+    const int pixels = std::max(1, int(std::lround(units * perUnit)));
+    drawingPen.setCosmetic(true);
+    drawingPen.setWidth(pixels);
+    painter->setRenderHint(QPainter::Antialiasing, antialiased && pixels > 1);
+    painter->setPen(drawingPen);
 }

@@ -21,6 +21,9 @@ class CWqmMeta {
   public:
     CWqmMeta(const char* data, size_t length, QPainter* painter, QPrinter* printer, double scale,
              int cvtflag);
+    virtual ~CWqmMeta() = default;
+    CWqmMeta(const CWqmMeta&) = delete;
+    CWqmMeta& operator=(const CWqmMeta&) = delete;
 
     // Resets the parser for a drawing at `scale`; gives -1.
     int Init(double scale);
@@ -33,31 +36,45 @@ class CWqmMeta {
 
     // The colour map classes read from TG entries (not used for drawing).
     const unsigned* colourTable() const { return colours; }
+    // The width in page units; the pen's own width is in device pixels when
+    // there is a painter.
     int penWidth() const { return pixelWidth; }
     QPen pen() const { return drawingPen; }
 
-  private:
-    int Wqm2Screen();
+  protected:
+    // The hooks. FindBackground sets `background` (0xRRGGBB) before the
+    // page is filled; BeginPicture runs once the picture rectangle (the zoom
+    // rectangle when zoomed, else the full one) is known, before the first
+    // pen is set; execcmdq runs one ESC command with its letters.
+    virtual void FindBackground();
+    virtual void BeginPicture(const Rect& picture);
+    virtual void execcmdq(char first, char second);
+    virtual void MoveAndDraw(int x1, int y1, int x2, int y2);
+    virtual void Draw(int x1, int y1, int x2, int y2);
+    virtual void SetColor(int colour);
+    virtual void SetPenWidth(int width);
+    virtual void SetPen(int colour);
+    virtual void DrawTextOrvik(char* text);
+
+    // Sets the drawing pen of `rgb`: solid, twice the larger of the width and
+    // the printer's least width on a printer, half the width on screen (page
+    // units), and never thinner than one device pixel.
+    void applyPen(QColor rgb);
     int next();
-    void pushBack(int c) { pushed = c; }
-    void execcmdq(char first, char second);
     int64_t readInteger(bool commaEnds = false, bool* ended = nullptr);
+    size_t GetTextOrvik(char* buffer, size_t size);
+    void ClearPenPos() { penX = -1; }
+    void flushLines();
+
+    int Wqm2Screen();
+    void pushBack(int c) { pushed = c; }
     void skipPrintable();
     void tekcodeq(int lowX);
     void getclrq(int index, const int64_t* hls);
-    void MoveAndDraw(int x1, int y1, int x2, int y2);
-    void Draw(int x1, int y1, int x2, int y2);
-    void SetColor(int colour);
-    void SetPenWidth(int width);
-    void SetPen(int colour);
-    void ClearPenPos() { penX = -1; }
-    size_t GetTextOrvik(char* buffer, size_t size);
     void GetXYOrvik(int* x, int* y);
-    void DrawTextOrvik(char* text);
     void epsItem();
     // Lines go to the painter in batches of one pen.
     void queueLine(int x1, int y1, int x2, int y2);
-    void flushLines();
 
     const char* begin;
     const char* end;
@@ -78,6 +95,7 @@ class CWqmMeta {
     int colour = -1;
     int pixelWidth = 0;
     bool zoomed = false;
+    bool antialiased = false;
     FILE* eps = nullptr;
     int epsItems = 1;
     int curX = 0, curY = 0;

@@ -4,12 +4,36 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QSet>
 #include <QtGui/QBrush>
+#include <QtGui/QClipboard>
 #include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsEllipseItem>
+#include <QtWidgets/QGraphicsLineItem>
+#include <QtWidgets/QGraphicsRectItem>
+#include <QtWidgets/QGraphicsSceneContextMenuEvent>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QGraphicsSceneWheelEvent>
+#include <QtWidgets/QMenu>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QLabel>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "canvas/gfxwindow2d.h"
+#include "canvas/iconfactory.h"
+#include "canvas/sceneactions.h"
 #include "charts/iovchart.h"
 #include "canvas/ovgraphellipse.h"
 #include "canvas/ovgraphicsview.h"
@@ -17,6 +41,7 @@
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/scenesettings.h"
+#include "graph_records.h"
 
 namespace {
 // Legend placement: margin inside the plot area, z above the graph, the
@@ -30,11 +55,14 @@ constexpr double BOTTOM_TRIM = 0.01;
 OVGraphicsScene::OVGraphicsScene(QObject* parent) : QGraphicsScene(0, 0, 1, 1, parent) {
     setBackgroundBrush(QBrush(QColor("#ffffff")));
     connect(this, &OVGraphicsScene::itemDeleted, this, &OVGraphicsScene::requestSettingsClear);
+    createContextMenu();
 }
 
 OVGraphicsScene::~OVGraphicsScene() {
     // The undo commands may refer to items: they go before the items do.
     undos.clear();
+    delete sceneMenu;
+    delete itemMenu;
 }
 
 QList<OVProxyWidget*> OVGraphicsScene::proxies() const {
@@ -116,7 +144,8 @@ void OVGraphicsScene::getItemAt(const QPointF& position, OVProxyWidget*& proxy,
         if (p->itemType() == OVProxyWidget::ShapeItem) {
             auto* shape = qobject_cast<OVGraphShape*>(p->widget());
             const QPointF local = p->mapFromScene(position);
-            const bool onHandle = p->isSelected() && p->isInResizeArea(local);
+            const bool onHandle =
+                p->isSelected() && p->isInResizeArea(local) != OVProxyWidget::NoResizePoint;
             if (shape && !shape->inSelectionArea(local) && !onHandle) continue;
         }
         item = candidate;
@@ -214,6 +243,182 @@ QRectF OVGraphicsScene::mapDataPointsToScene(const QPointF& p1, const QPointF& p
     return QRectF(mapDataPointToScene(p1),
                   QSizeF((p2.x() - p1.x()) / s.width(), (p2.y() - p1.y()) / s.height()))
         .normalized();
+}
+
+namespace {
+// A colour field of a record: set when its first byte is not NUL, read up to
+// its first NUL within the field.
+bool colourSet(const char (&field)[GRAPH_COLOR_SIZE]) {
+    return field[0] != '\0';
+}
+QByteArray fieldBytes(const char* field, size_t size) {
+    const void* nul = memchr(field, 0, size);
+    return QByteArray(field, nul ? int(static_cast<const char*>(nul) - field) : int(size));
+}
+QColor latin1Colour(const char (&field)[GRAPH_COLOR_SIZE]) {
+    QColor c;
+    c.setNamedColor(QString::fromLatin1(fieldBytes(field, GRAPH_COLOR_SIZE)));
+    return c;
+}
+QColor localColour(const char (&field)[GRAPH_COLOR_SIZE]) {
+    QColor c;
+    c.setNamedColor(QString::fromLocal8Bit(fieldBytes(field, GRAPH_COLOR_SIZE)));
+    return c;
+}
+QPointF point(const plotPoint& p) {
+    return QPointF(p.x, p.y);
+}
+} // namespace
+
+QList<OVProxyWidget*> OVGraphicsScene::addGraphAnnotation(plotAnnotation* a) {
+    if (!a) return {};
+    return a->kind == 3 ? addGraphTextBox(a) : addGraphShape(a);
+}
+
+QList<OVProxyWidget*> OVGraphicsScene::addGraphShape(plotAnnotation* a) {
+    QList<OVProxyWidget*> made;
+    if (!a || a->count < 1 || !a->startPoints || !a->endPoints) return made;
+    const QPair<int, int> axes(a->xAxisIndex, a->yAxisIndex), types(a->xType, a->yType);
+    for (int i = 0; i < a->count; ++i) {
+        // The engine passes other kinds on unchecked: they have no shape.
+        OVGraphShape* shape = createShape(a->kind);
+        if (!shape) continue;
+        shape->setOpacity(a->opacity);
+        if (a->lineStyle >= 0) shape->setPenStyle(Qt::PenStyle(a->lineStyle));
+        if (a->lineWidth >= 0) shape->setPenWidth(int(a->lineWidth));
+        if (colourSet(a->lineColor)) shape->setPenColor(latin1Colour(a->lineColor));
+        if (colourSet(a->fillColor)) shape->setBGColor(latin1Colour(a->fillColor));
+        plotPoint& start = a->startPoints[i];
+        plotPoint& end = a->endPoints[i];
+        if (a->kind == 2) {
+            bool horizontal, vertical;
+            if (!a->sceneCoordinates) {
+                // Data coordinates: y runs up.
+                const bool right = start.x <= end.x, up = end.y > start.y;
+                horizontal = right ? up : !up;
+                vertical = up;
+            } else {
+                // Canvas fractions, y down: the points become the top-left
+                // and bottom-right corners, the flags tell the diagonal.
+                const bool swapX = start.x > end.x, swapY = start.y > end.y;
+                if (swapX) std::swap(start.x, end.x);
+                if (swapY) std::swap(start.y, end.y);
+                horizontal = swapX != swapY;
+                vertical = swapY;
+            }
+            shape->setMirroredHorizontal(horizontal);
+            shape->setMirroredVertical(vertical);
+            if (auto* line = qobject_cast<OVGraphLine*>(shape)) {
+                line->setArrowStartSize(double(a->arrowStartSize));
+                line->setArrowEndSize(double(a->arrowEndSize));
+            }
+        }
+        QPointF position, size;
+        if (!a->sceneCoordinates) {
+            position = annotationDataPosition(lastGraphWindow, point(start), axes, types);
+            size = annotationDataPosition(lastGraphWindow, point(end), axes, types);
+        } else {
+            // The end point is the opposite corner.
+            position = point(start);
+            size = point(end) - point(start);
+        }
+        OVProxyWidget* item =
+            addGraphicItem(shape, OVProxyWidget::ShapeItem, position, QSizeF(size.x(), size.y()));
+        if (!a->sceneCoordinates)
+            item->setDataPoints(lastGraphWindow, qMakePair(point(start), point(end)), axes, types);
+        made.append(item);
+    }
+    return made;
+}
+
+QList<OVProxyWidget*> OVGraphicsScene::addGraphTextBox(plotAnnotation* a) {
+    QList<OVProxyWidget*> made;
+    if (!a || a->count < 1 || !a->startPoints) return made;
+    const QPair<int, int> axes(a->xAxisIndex, a->yAxisIndex), types(a->xType, a->yType);
+    const QSizeF scene = sceneRect().size();
+    for (int i = 0; i < a->count; ++i) {
+        auto* box = new OVGraphTextItem();
+        const QString text =
+            a->texts && a->texts[i] ? QString::fromLocal8Bit(a->texts[i]) : QString();
+        box->setOpacity(a->opacity);
+        if (a->originHorizontalPosition < 3)
+            box->setOriginHorizontalPosition(a->originHorizontalPosition);
+        if (a->originVerticalPosition < 3)
+            box->setOriginVerticalPosition(a->originVerticalPosition);
+        if (a->lineStyle >= 0) box->setBorderStyle(a->lineStyle);
+        if (a->lineWidth >= 0) box->setBorderWidth(int(a->lineWidth));
+        if (colourSet(a->lineColor)) box->setBorderColor(localColour(a->lineColor));
+        if (colourSet(a->fillColor)) box->setBGColor(localColour(a->fillColor));
+        if (colourSet(a->textStyle.color)) box->setColor(localColour(a->textStyle.color));
+        if (a->textStyle.font.face[0]) {
+            QFont font(QString::fromLocal8Bit(
+                fieldBytes(a->textStyle.font.face, sizeof a->textStyle.font.face)));
+            font.setPointSize(a->textStyle.font.size);
+            font.setWeight(QFont::Normal);
+            font.setItalic(false);
+            box->setTextFont(font.toString());
+        }
+        if (a->textStyle.interpreter < 3) box->setInterpreter(a->textStyle.interpreter);
+        if (a->alignmentKey >= 0) box->setAlignmentKey(a->alignmentKey);
+        box->setHtml(text);
+        const QSize hint = box->sizeHint();
+        const double border = 2 * a->lineWidth;
+        const QSizeF pixels(hint.width() + 5 + border, hint.height() + 5 + border);
+        const QPointF start = point(a->startPoints[i]);
+        const QPointF position = a->sceneCoordinates
+                                     ? start
+                                     : annotationDataPosition(lastGraphWindow, start, axes, types);
+        OVProxyWidget* item = addGraphicItem(
+            box, OVProxyWidget::TextItem, position,
+            QSizeF(pixels.width() / scene.width(), pixels.height() / scene.height()));
+        if (!a->sceneCoordinates)
+            item->setDataPoints(lastGraphWindow, qMakePair(start, QPointF(0, 0)), axes, types);
+        item->resize(pixels);
+        made.append(item);
+    }
+    return made;
+}
+
+QPointF OVGraphicsScene::annotationDataPosition(GfxWindow2D* window, const QPointF& p,
+                                                const QPair<int, int>& axes,
+                                                const QPair<int, int>& types) const {
+    return mapDataPointToScene(graphDataPointPos(window, p, axes, types));
+}
+
+QPointF OVGraphicsScene::pixelPosToViewPos(const QPointF& p) const {
+    const QSizeF s = sceneRect().size();
+    const double x = float(p.x()), y = float(p.y());
+    return QPointF(2 * x / s.width() - 1, 1 - 2 * y / s.height());
+}
+
+QLabel* OVGraphicsScene::addGraphImage(const qwtGraph* graph) {
+    QVector<QRgb> greys(256);
+    for (int i = 0; i < 256; ++i) greys[i] = qRgb(i, i, i);
+    const qwtCurve* curve =
+        graph && graph->curves && graph->curveCount > 0 ? graph->curves : nullptr;
+    // The grid never reaches past the z data: a picture whose data is
+    // shorter than its rows and columns keeps only its whole rows.
+    constexpr uint64_t MAX_SIDE = 32767;
+    const uint64_t columns = curve && curve->zData ? std::min(curve->xLength, MAX_SIDE) : 0;
+    const uint64_t rows =
+        columns ? std::min({curve->yLength, MAX_SIDE, curve->zLength / columns}) : 0;
+    const int w = int(columns), h = int(rows);
+    std::vector<uchar> pixels(size_t(w + w % 4) * size_t(h), 0);
+    for (size_t at = 0; at < size_t(w) * size_t(h); ++at) {
+        // Truncated to a whole number whose low 8 bits are the level.
+        const double v = curve->zData[at];
+        const double level = std::isfinite(v) ? std::fmod(std::trunc(v), 256.0) : 0;
+        pixels[at] = uchar(int(level < 0 ? level + 256 : level));
+    }
+    QImage image;
+    if (w > 0 && h > 0) {
+        image = QImage(pixels.data(), w, h, w, QImage::Format_Indexed8).copy();
+        image.setColorCount(256);
+        image.setColorTable(greys);
+    }
+    auto* label = new QLabel();
+    label->setPixmap(QPixmap::fromImage(image));
+    return label;
 }
 
 void OVGraphicsScene::showGraphSettings(OVProxyWidget* item, bool force) {
@@ -413,4 +618,440 @@ void OVGraphicsScene::refreshGraph(OVProxyWidget* graphItem) {
     }
     currentItem = graphItem;
     graphItem->setSelected(true);
+}
+
+namespace {
+// The least width and height of an item drawn with the mouse.
+constexpr double LEAST_DRAWN = 25;
+
+// Equal positions or sizes, coordinate by coordinate, as a drag that moved
+// nothing leaves them.
+bool same(double a, double b) {
+    if (a == 0 || b == 0) return std::abs(a - b) <= 1e-12;
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+} // namespace
+
+void OVGraphicsScene::createContextMenu() {
+    auto make = [this](int icon, const char* text, const char* tip) {
+        auto* a = new QAction(IconFactory::icon(IconFactory::IconId(icon)), tr(text), this);
+        a->setStatusTip(tr(tip));
+        return a;
+    };
+    undoAction = make(33, "&Undo", "Undo last action");
+    undoAction->setShortcut(QKeySequence::Undo);
+    connect(undoAction, &QAction::triggered, this, &OVGraphicsScene::undo);
+    redoAction = make(32, "&Redo", "Redo last action");
+    redoAction->setShortcut(QKeySequence::Redo);
+    connect(redoAction, &QAction::triggered, this, &OVGraphicsScene::redo);
+    scenePropertiesAction = make(50, "&Properties", "Edit scene");
+    connect(scenePropertiesAction, &QAction::triggered, this,
+            [this] { emit requestSceneSettingsShow(true); });
+    copyAction = make(49, "&Copy to Clipboard", "Copy to clipboard");
+    connect(copyAction, &QAction::triggered, this, &OVGraphicsScene::requestCopyToClipboard);
+    itemPropertiesAction = make(50, "&Properties", "Edit item");
+    connect(itemPropertiesAction, &QAction::triggered, this,
+            &OVGraphicsScene::showActiveGraphSettings);
+    resetZoomAction = make(51, "Reset &Zoom/Pan", "Reset zoom to original view");
+    connect(resetZoomAction, &QAction::triggered, this, &OVGraphicsScene::resetGraphZoom);
+    frontAction = make(47, "Bring to &Front", "Bring item to front");
+    connect(frontAction, &QAction::triggered, this, &OVGraphicsScene::bringToFront);
+    backAction = make(48, "Send to &Back", "Send item to back");
+    connect(backAction, &QAction::triggered, this, &OVGraphicsScene::sendToBack);
+    deleteAction = make(53, "&Delete", "Delete item");
+    connect(deleteAction, &QAction::triggered, this, &OVGraphicsScene::deleteItem);
+    ungroupAction = make(81, "&Ungroup", "Detach item from group");
+    connect(ungroupAction, &QAction::triggered, this, &OVGraphicsScene::detachItem);
+    regroupAction = make(80, "&Regroup", "Reattach item to group");
+    connect(regroupAction, &QAction::triggered, this, &OVGraphicsScene::regroupItem);
+
+    sceneMenu = new QMenu(tr("Scene"));
+    sceneMenu->addAction(scenePropertiesAction);
+    sceneMenu->addAction(copyAction);
+    sceneMenu->addSeparator();
+    sceneMenu->addAction(undoAction);
+    sceneMenu->addAction(redoAction);
+    itemMenu = new QMenu(tr("Item"));
+}
+
+void OVGraphicsScene::composeItemMenu(QGraphicsItem* item, OVProxyWidget* proxy) {
+    if (item) item->setSelected(true);
+    itemMenu->clear();
+    itemMenu->addAction(itemPropertiesAction);
+    itemMenu->addAction(copyAction);
+    if (!proxy) return;
+    const bool pinned = proxy->testItemAttribute(OVProxyWidget::UsesDataPoints);
+    if (!pinned && proxy->itemType() != OVProxyWidget::LegendItem) {
+        itemMenu->addSeparator();
+        itemMenu->addAction(deleteAction);
+    }
+    auto* window = qobject_cast<GfxWindow2D*>(proxy->widget());
+    if (proxy->itemType() == OVProxyWidget::GraphItem && window && window->canResetZoom()) {
+        itemMenu->addSeparator();
+        itemMenu->addAction(resetZoomAction);
+    }
+    if (!pinned) {
+        itemMenu->addSeparator();
+        itemMenu->addAction(frontAction);
+        itemMenu->addAction(backAction);
+        const QList<OVProxyWidget*> all = proxy->pairProxyWidgets(true);
+        if (!all.isEmpty())
+            itemMenu->addAction(all.size() == proxy->pairProxyWidgets(false).size()
+                                    ? ungroupAction
+                                    : regroupAction);
+    }
+}
+
+void OVGraphicsScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* e) {
+    if (currentMode != ReviseLayoutMode) return;
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(e->scenePos(), proxy, item);
+    if (!item) {
+        undoAction->setEnabled(undos.canUndo());
+        redoAction->setEnabled(undos.canRedo());
+        sceneMenu->exec(e->screenPos());
+        return;
+    }
+    composeItemMenu(item, proxy);
+    if (proxy) itemMenu->exec(e->screenPos());
+}
+
+void OVGraphicsScene::deleteItem() {
+    currentItem = nullptr;
+    QList<OVProxyWidget*> doomed;
+    for (QGraphicsItem* item : selectedItems()) {
+        auto* p = dynamic_cast<OVProxyWidget*>(item);
+        if (!p || p->itemType() == OVProxyWidget::LegendItem ||
+            p->testItemAttribute(OVProxyWidget::UsesDataPoints))
+            continue;
+        doomed << p;
+    }
+    for (OVProxyWidget* p : doomed) {
+        if (!p->widget()) continue;
+        if (p->widget() == lastGraphWindow) lastGraphWindow = nullptr;
+        undos.push(new SceneDeleteAction(this, p));
+    }
+    emit itemDeleted();
+}
+
+void OVGraphicsScene::setNetworkedAttribute(OVProxyWidget::ItemAttribute attribute, bool on) {
+    const QList<QGraphicsItem*> selected = selectedItems();
+    if (selected.isEmpty()) return;
+    auto* p = dynamic_cast<OVProxyWidget*>(selected.first());
+    if (!p) return;
+    p->setItemAttribute(attribute, on);
+    for (OVProxyWidget* member : p->pairProxyWidgets(true))
+        if (!member->testItemAttribute(OVProxyWidget::UsesDataPoints))
+            member->setItemAttribute(attribute, on);
+}
+
+void OVGraphicsScene::detachItem() {
+    setNetworkedAttribute(OVProxyWidget::Detached, true);
+}
+
+void OVGraphicsScene::regroupItem() {
+    setNetworkedAttribute(OVProxyWidget::Detached, false);
+}
+
+void OVGraphicsScene::changeZValue(bool toFront) {
+    const QList<QGraphicsItem*> selected = selectedItems();
+    if (selected.isEmpty()) return;
+    QGraphicsItem* first = selected.first();
+    double z = toFront ? maxZOrderValue() : minZOrderValue();
+    auto* p = dynamic_cast<OVProxyWidget*>(first);
+    if (!p) {
+        first->setZValue(z);
+        return;
+    }
+    QMap<double, OVProxyWidget*> order;
+    for (OVProxyWidget* member : p->pairProxyWidgets(true)) order[member->zValue()] = member;
+    if (order.isEmpty())
+        order[p->zValue()] = p;
+    else if (p->itemType() == OVProxyWidget::GraphItem)
+        order[order.firstKey() - 0.1] = p;
+    else
+        order[order.lastKey() + 0.1] = p;
+    if (toFront) {
+        for (auto it = order.begin(); it != order.end(); ++it, z += 0.1) it.value()->setZValue(z);
+    } else {
+        for (auto it = order.end(); it != order.begin(); z -= 0.1) (--it).value()->setZValue(z);
+    }
+}
+
+void OVGraphicsScene::bringToFront() {
+    changeZValue(true);
+}
+
+void OVGraphicsScene::sendToBack() {
+    changeZValue(false);
+}
+
+void OVGraphicsScene::resetGraphZoom() {
+    if (!currentItem || currentItem->itemType() != OVProxyWidget::GraphItem) return;
+    auto* window = qobject_cast<GfxWindow2D*>(currentItem->widget());
+    if (!window) return;
+    window->resetZoom();
+    currentItem->updateDataPointPairs();
+}
+
+void OVGraphicsScene::copyItemToClipboard() {
+    if (!currentItem || !currentItem->widget()) return;
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize size(qRound(currentItem->size().width() * ratio),
+                     qRound(currentItem->size().height() * ratio));
+    QImage image(size, QImage::Format_ARGB32);
+    if (image.isNull()) return;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    currentItem->widget()->render(&image, QPoint(0, 0), QRegion(),
+                                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+}
+
+bool OVGraphicsScene::event(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return QGraphicsScene::event(e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Escape) {
+        if (currentMode == ZoomPanMode) {
+            emit requestMode(ReviseLayoutMode);
+            setViewportCursor(QCursor(Qt::ArrowCursor));
+            clearSelection();
+            clearFocus();
+        } else if (currentMode == ReviseLayoutMode) {
+            if (selectedItems().isEmpty()) {
+                emit requestSettingsHide();
+            } else {
+                clearSelection();
+                emit requestSceneSettingsShow(false);
+            }
+        }
+        return QGraphicsScene::event(e);
+    }
+    if (currentMode != ReviseLayoutMode) return QGraphicsScene::event(e);
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        deleteItem();
+        return QGraphicsScene::event(e);
+    }
+    // Text boxes take typing only outside the layout mode.
+    return true;
+}
+
+void OVGraphicsScene::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    const QPointF at = e->scenePos();
+    if (e->button() == Qt::LeftButton && currentMode == AddShapeMode) {
+        const double z = maxZOrderValue();
+        QGraphicsItem* rubber = nullptr;
+        switch (shapeKind) {
+        case 0:
+            rubber = rubberRect = new QGraphicsRectItem(QRectF(at, QSizeF(0, 0)));
+            break;
+        case 1:
+            rubber = rubberEllipse = new QGraphicsEllipseItem(QRectF(at, QSizeF(0, 0)));
+            break;
+        case 2:
+        case 3:
+            rubberLine = new QGraphicsLineItem(QLineF(at, at));
+            rubberLine->setPen(QPen(Qt::red, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            rubber = rubberLine;
+            break;
+        default:
+            return;
+        }
+        rubber->setZValue(z);
+        addItem(rubber);
+        return;
+    }
+    if (e->button() == Qt::LeftButton && currentMode == AddTextMode) {
+        const double z = maxZOrderValue();
+        rubberRect = new QGraphicsRectItem(QRectF(at, QSizeF(0, 0)));
+        rubberRect->setZValue(z);
+        addItem(rubberRect);
+        QGraphicsScene::mousePressEvent(e);
+        clearSelection();
+        return;
+    }
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(at, proxy, item);
+    if (proxy != currentItem) {
+        emit requestMode(ReviseLayoutMode);
+        if (proxy) showGraphSettings(proxy, false);
+    }
+    currentItem = proxy;
+    startGeometries.clear();
+    if (!currentItem) emit requestSettingsClear();
+    if (currentItem) {
+        if (currentMode != AddShapeMode && currentMode != AddTextMode) {
+            startGeometries[currentItem] = qMakePair(currentItem->pos(), currentItem->size());
+            for (OVProxyWidget* member : currentItem->pairProxyWidgets(false))
+                startGeometries[member] = qMakePair(member->pos(), member->size());
+        }
+        if (QGraphicsItem* grabber = mouseGrabberItem()) grabber->ungrabMouse();
+        currentItem->grabMouse();
+    }
+    QGraphicsScene::mousePressEvent(e);
+    if (!item) clearSelection();
+}
+
+OVProxyWidget* OVGraphicsScene::dragTarget(OVProxyWidget* underPointer) const {
+    if (currentItem &&
+        (currentItem->mouseState() != OVProxyWidget::Idle || currentMode == ZoomPanMode))
+        return currentItem;
+    return underPointer;
+}
+
+void OVGraphicsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
+    const QPointF at = e->scenePos();
+    if (currentMode == AddTextMode && rubberRect) {
+        setViewportCursor(QCursor(Qt::CrossCursor));
+        rubberRect->setRect(QRectF(rubberRect->rect().topLeft(), at));
+        return;
+    }
+    if (currentMode == AddShapeMode) {
+        setViewportCursor(QCursor(Qt::CrossCursor));
+        if (shapeKind == 0 && rubberRect)
+            rubberRect->setRect(QRectF(rubberRect->rect().topLeft(), at));
+        else if (shapeKind == 1 && rubberEllipse)
+            rubberEllipse->setRect(QRectF(rubberEllipse->rect().topLeft(), at));
+        else if ((shapeKind == 2 || shapeKind == 3) && rubberLine)
+            rubberLine->setLine(QLineF(rubberLine->line().p1(), at));
+        return;
+    }
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(at, proxy, item);
+    OVProxyWidget* target = dragTarget(proxy);
+    if (!target) {
+        const bool layout = currentMode == ReviseLayoutMode || currentMode == ZoomPanMode;
+        setViewportCursor(QCursor(layout ? Qt::ArrowCursor : Qt::CrossCursor));
+    } else {
+        e->setLastPos(e->lastScenePos());
+        e->setPos(at);
+        target->mouseMoveEvent(e);
+    }
+    setTempHighlight(target, target != nullptr);
+}
+
+void OVGraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    const QSizeF scene = sceneRect().size();
+    if (currentMode == AddTextMode && rubberRect) {
+        removeItem(rubberRect);
+        const QRectF r = rubberRect->rect().normalized();
+        delete rubberRect;
+        rubberRect = nullptr;
+        const double w = std::max(r.width(), LEAST_DRAWN), h = std::max(r.height(), LEAST_DRAWN);
+        auto* box = new OVGraphTextItem();
+        OVProxyWidget* item =
+            addGraphicItem(box, OVProxyWidget::TextItem,
+                           QPointF(r.left() / scene.width(), r.top() / scene.height()),
+                           QSizeF(w / scene.width(), h / scene.height()));
+        item->resize(w, h);
+        clearSelection();
+        item->setSelected(true);
+        item->setZValue(maxZOrderValue());
+        box->setFocus(Qt::OtherFocusReason);
+        finishInsertion(item);
+        return;
+    }
+    if (currentMode == AddShapeMode) {
+        QGraphicsItem* rubber = nullptr;
+        QRectF r;
+        QLineF line;
+        if (shapeKind == 0 && rubberRect) {
+            rubber = rubberRect;
+            r = rubberRect->rect().normalized();
+        } else if (shapeKind == 1 && rubberEllipse) {
+            rubber = rubberEllipse;
+            r = rubberEllipse->rect().normalized();
+        } else if ((shapeKind == 2 || shapeKind == 3) && rubberLine) {
+            rubber = rubberLine;
+            line = rubberLine->line();
+            r = QRectF(line.p1(), line.p2()).normalized();
+        }
+        if (rubber) {
+            removeItem(rubber);
+            delete rubber;
+        }
+        rubberRect = nullptr;
+        rubberEllipse = nullptr;
+        rubberLine = nullptr;
+        if (!rubber || r.width() <= 0 || r.height() <= 0) {
+            emit itemInserted(nullptr);
+            finishRelease(e);
+            return;
+        }
+        const double w = std::max(r.width(), LEAST_DRAWN), h = std::max(r.height(), LEAST_DRAWN);
+        OVGraphShape* shape = createShape(shapeKind);
+        OVProxyWidget* item =
+            addGraphicItem(shape, OVProxyWidget::ShapeItem,
+                           QPointF(r.left() / scene.width(), r.top() / scene.height()),
+                           QSizeF(w / scene.width(), h / scene.height()));
+        if (shape->isLine()) {
+            const double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+            shape->setMirroredHorizontal((x2 > x1 && y2 < y1) || (x2 < x1 && y2 > y1));
+            shape->setMirroredVertical((x2 > x1 && y2 > y1) || (x2 < x1 && y2 > y1));
+        }
+        clearSelection();
+        item->setSelected(true);
+        item->setZValue(maxZOrderValue());
+        finishInsertion(item);
+        return;
+    }
+    if (currentMode == ReviseLayoutMode || currentMode == ZoomPanMode) {
+        if (currentItem) {
+            currentItem->mouseReleaseEvent(e);
+            currentItem->ungrabMouse();
+        } else {
+            setViewportCursor(QCursor(Qt::ArrowCursor));
+        }
+    }
+    finishRelease(e);
+}
+
+void OVGraphicsScene::finishInsertion(OVProxyWidget* item) {
+    currentItem = item;
+    showActiveGraphSettings();
+    if (OVGraphicsView* view = firstView()) view->updateGraphics();
+    emit itemInserted(item);
+}
+
+void OVGraphicsScene::finishRelease(QGraphicsSceneMouseEvent* e) {
+    emit itemSelected(currentItem);
+    if (currentItem) {
+        QGraphicsScene::mouseReleaseEvent(e);
+        bool moved = false;
+        for (auto it = startGeometries.constBegin(); it != startGeometries.constEnd(); ++it) {
+            const QPointF p = it.key()->pos();
+            const QSizeF s = it.key()->size();
+            const QPointF& p0 = it.value().first;
+            const QSizeF& s0 = it.value().second;
+            if (!same(p.x(), p0.x()) || !same(p.y(), p0.y()) || !same(s.width(), s0.width()) ||
+                !same(s.height(), s0.height()))
+                moved = true;
+        }
+        if (moved) {
+            undos.beginMacro(tr("Move widgets as a group"));
+            for (auto it = startGeometries.constBegin(); it != startGeometries.constEnd(); ++it)
+                undos.push(new SceneMoveSizeAction(it.key(), it.value()));
+            undos.endMacro();
+        }
+    }
+    for (OVProxyWidget* p : proxies()) p->setMouseState(OVProxyWidget::Idle);
+    rubberRect = nullptr;
+    rubberEllipse = nullptr;
+    rubberLine = nullptr;
+}
+
+void OVGraphicsScene::wheelEvent(QGraphicsSceneWheelEvent* e) {
+    e->setPos(e->scenePos());
+    OVProxyWidget* proxy = nullptr;
+    QGraphicsItem* item = nullptr;
+    getItemAt(e->scenePos(), proxy, item);
+    if (OVProxyWidget* target = dragTarget(proxy)) {
+        target->wheelEvent(e);
+        target->update();
+        return;
+    }
+    QGraphicsScene::wheelEvent(e);
 }

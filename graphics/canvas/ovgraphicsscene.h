@@ -23,7 +23,11 @@ class QGraphicsEllipseItem;
 class QGraphicsLineItem;
 class QGraphicsRectItem;
 class QGraphicsTextItem;
+class QAction;
+class QLabel;
+class QMenu;
 struct SceneSettings;
+struct plotAnnotation;
 struct qwtGraph;
 
 class OVGraphicsScene : public QGraphicsScene {
@@ -49,6 +53,13 @@ class OVGraphicsScene : public QGraphicsScene {
     void setTempFileOptions(const SceneSettings* settings);
     bool isReloading() const { return reloading; }
     QUndoStack* undoStack() { return &undos; }
+    QMenu* sceneContextMenu() const { return sceneMenu; }
+    QMenu* itemContextMenu() const { return itemMenu; }
+    // Undo and Redo with their standard shortcuts, for the host window to
+    // add where its keys reach them.
+    QList<QAction*> editActions() const { return {undoAction, redoAction}; }
+    // The item menu for an item, as a right click there builds it.
+    void composeItemMenu(QGraphicsItem* item, OVProxyWidget* proxy);
     // The first view showing the scene, when it is a canvas view.
     OVGraphicsView* firstView() const;
 
@@ -64,6 +75,23 @@ class OVGraphicsScene : public QGraphicsScene {
                               const QPair<int, int>& axes, const QPair<int, int>& types) const;
     QPointF mapDataPointToScene(const QPointF& scenePosition) const;
     QRectF mapDataPointsToScene(const QPointF& p1, const QPointF& p2) const;
+
+    // Annotations of the engine's shape, arrow and text-box commands: items
+    // pinned to data points of the last graph window (or placed in canvas
+    // fractions when the record says so), in record order. The caller gives
+    // them their z values. A null record, a count below 1 or a shape kind
+    // without a shape gives no items.
+    QList<OVProxyWidget*> addGraphAnnotation(plotAnnotation* annotation);
+    QList<OVProxyWidget*> addGraphShape(plotAnnotation* annotation);
+    QList<OVProxyWidget*> addGraphTextBox(plotAnnotation* annotation);
+    // A data point of a graph window as canvas fractions.
+    QPointF annotationDataPosition(GfxWindow2D* window, const QPointF& point,
+                                   const QPair<int, int>& axes, const QPair<int, int>& types) const;
+    // A scene position on the canvas mapped to [-1, 1] both ways, y upwards.
+    QPointF pixelPosToViewPos(const QPointF& scenePosition) const;
+    // A grey-scale picture of the first curve's z data, w by h levels that
+    // wrap modulo 256; a new label the caller owns.
+    Q_INVOKABLE QLabel* addGraphImage(const qwtGraph* graph);
 
   signals:
     void itemInserted(OVProxyWidget* item);
@@ -83,6 +111,14 @@ class OVGraphicsScene : public QGraphicsScene {
     virtual void clearSelection();
     void undo();
     void redo();
+    // Item commands of the context menus.
+    void deleteItem();
+    void detachItem();
+    void regroupItem();
+    void bringToFront();
+    void sendToBack();
+    void resetGraphZoom();
+    void copyItemToClipboard();
     OVProxyWidget* addGraphicItem(QWidget* widget, OVProxyWidget::ItemType type,
                                   const QPointF& position = QPointF(0, 0),
                                   const QSizeF& size = QSizeF(1, 1));
@@ -97,8 +133,25 @@ class OVGraphicsScene : public QGraphicsScene {
     void setViewportCursor(const QCursor& cursor);
     void showGraphSettings(OVProxyWidget* item, bool force = false);
 
+  protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
   private:
     QList<OVProxyWidget*> proxies() const;
+    void createContextMenu();
+    void setNetworkedAttribute(OVProxyWidget::ItemAttribute attribute, bool on);
+    void changeZValue(bool toFront);
+    // The item the mouse drags: the current item while it is being moved or
+    // resized (or in ZoomPanMode), else the one under the pointer.
+    OVProxyWidget* dragTarget(OVProxyWidget* underPointer) const;
+    // After a drawing release: the new item current, shown and announced.
+    void finishInsertion(OVProxyWidget* item);
+    void finishRelease(QGraphicsSceneMouseEvent* event);
 
     Mode currentMode = ReviseLayoutMode;
     QGraphicsLineItem* rubberLine = nullptr;
@@ -111,4 +164,18 @@ class OVGraphicsScene : public QGraphicsScene {
     bool reloading = false;
     QUndoStack undos;
     QHash<OVProxyWidget*, QPair<QPointF, QSizeF>> startGeometries;
+
+    QMenu* sceneMenu = nullptr;
+    QMenu* itemMenu = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    QAction* scenePropertiesAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* itemPropertiesAction = nullptr;
+    QAction* resetZoomAction = nullptr;
+    QAction* frontAction = nullptr;
+    QAction* backAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* ungroupAction = nullptr;
+    QAction* regroupAction = nullptr;
 };

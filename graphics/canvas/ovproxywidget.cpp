@@ -1,8 +1,17 @@
 #include "canvas/ovproxywidget.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QJsonValue>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QGraphicsSceneWheelEvent>
+#include <QtWidgets/QStyleOptionGraphicsItem>
 #include <QtWidgets/QTextEdit>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +19,7 @@
 #include "canvas/gfxwindow2d.h"
 #include "canvas/graphicsutil.h"
 #include "canvas/ovgraphicsscene.h"
+#include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphline.h"
 #include "canvas/ovgraphshape.h"
 #include "canvas/ovgraphtextitem.h"
@@ -200,21 +210,331 @@ void OVProxyWidget::updateDataPointPairs() {
     for (OVProxyWidget* item : findItemProxyWidgets(UsesDataPoints)) item->smartResize();
 }
 
-OVProxyWidget::ResizePoints OVProxyWidget::resizePointAt(const QPointF& p) const {
-    const QRectF r = rect();
-    const double h = handleSize;
-    const QList<QPair<ResizePoints, QPointF>> centres = {
-        {TopLeft, r.topLeft()},
-        {TopRight, r.topRight()},
-        {BottomRight, r.bottomRight()},
-        {BottomLeft, r.bottomLeft()},
-        {Top, QPointF(r.center().x(), r.top())},
-        {Bottom, QPointF(r.center().x(), r.bottom())},
-        {Left, QPointF(r.left(), r.center().y())},
-        {Right, QPointF(r.right(), r.center().y())}};
-    for (const auto& c : centres)
-        if (QRectF(c.second - QPointF(h / 2, h / 2), QSizeF(h, h)).contains(p)) return c.first;
+OVProxyWidget::ResizePoints OVProxyWidget::isInResizeArea(const QPointF& p) const {
+    const QPoint at = p.toPoint();
+    for (auto it = handles.constBegin(); it != handles.constEnd(); ++it)
+        if (it.value().contains(at)) return ResizePoints(it.key());
     return NoResizePoint;
+}
+
+int OVProxyWidget::isInRotateArea(const QPointF& p) const {
+    const QRectF r = boundingRect();
+    const float x = float(r.x()), y = float(r.y()), w = float(r.width()), h = float(r.height());
+    const float s = handleSize;
+    const QPointF corners[] = {{x, y + h / 2 - s / 2},
+                               {x + w - s / 2, y + h / 2 - s / 2},
+                               {x + w / 2 - s / 2, y - s / 2},
+                               {x + w / 2 - s / 2, y + h - s / 2}};
+    for (int i = 0; i < 4; ++i) {
+        const QPointF& c = corners[i];
+        if (p.x() >= c.x() && p.x() <= c.x() + s && p.y() >= c.y() && p.y() <= c.y() + s)
+            return i + 1;
+    }
+    return 0;
+}
+
+int OVProxyWidget::getQuadrant(const QPointF& a, const QPointF& b) {
+    const double dx = a.x() - b.x(), dy = a.y() - b.y();
+    if (dx >= 0) return dy >= 0 ? 0 : 3;
+    return dy >= 0 ? 1 : 2;
+}
+
+bool OVProxyWidget::revisingLayout() const {
+    return !owner || owner->mode() == OVGraphicsScene::ReviseLayoutMode;
+}
+
+void OVProxyWidget::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    resizePoint = isInResizeArea(e->pos());
+    if (!revisingLayout()) {
+        sendWidgetMouseEvent(e);
+        QGraphicsProxyWidget::mousePressEvent(e);
+    } else if (e->button() != Qt::LeftButton) {
+        QGraphicsItem::mousePressEvent(e);
+    } else if (resizePoint == NoResizePoint) {
+        state = Moving;
+        QGraphicsItem::mousePressEvent(e);
+    } else if (testItemAttribute(Resizable)) {
+        state = Resizing;
+        if (auto* shape = qobject_cast<OVGraphShape*>(widget())) {
+            mirroredHorizontalAtPress = shape->isMirroredHorizontal();
+            mirroredVerticalAtPress = shape->isMirroredVertical();
+        }
+        const QRectF r = sceneBoundingRect();
+        switch (resizePoint) {
+        case TopLeft:
+            anchor = r.bottomRight();
+            break;
+        case TopRight:
+            anchor = r.bottomLeft();
+            break;
+        case BottomRight:
+            anchor = r.topLeft();
+            break;
+        case BottomLeft:
+            anchor = r.topRight();
+            break;
+        case Top:
+            anchor = QPointF(r.center().x(), r.top());
+            break;
+        case Bottom:
+            anchor = QPointF(r.center().x(), r.bottom());
+            break;
+        case Left:
+            anchor = QPointF(r.left(), r.center().y());
+            break;
+        default:
+            anchor = QPointF(r.right(), r.center().y());
+            break;
+        }
+        pressQuadrant = getQuadrant(anchor, e->scenePos());
+    }
+    updateCursor(e->scenePos());
+}
+
+void OVProxyWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
+    if (!revisingLayout()) {
+        e->setPos(mapFromScene(e->scenePos()));
+        sendWidgetMouseEvent(e);
+        QGraphicsProxyWidget::mouseMoveEvent(e);
+        updateCursor(e->scenePos());
+        return;
+    }
+    if (!scene()) return;
+    if (state == Resizing) {
+        handleResize(e->pos());
+    } else if (state == Moving) {
+        // An item that cannot be resized (a pinned annotation) moves alone.
+        if (!testItemAttribute(Resizable)) {
+            scene()->QGraphicsScene::clearSelection();
+            setSelected(true);
+        }
+        QGraphicsItem::mouseMoveEvent(e);
+        const QSizeF s = scene()->sceneRect().size();
+        fractionPos = QPointF(pos().x() / s.width(), pos().y() / s.height());
+        if (type == LegendItem) return;
+        const QPointF moved = e->pos() - e->lastPos();
+        const QPointF delta(float(moved.x() / s.width()), float(moved.y() / s.height()));
+        if (testItemAttribute(UsesDataPoints)) {
+            // A pinned annotation drags its graph; it follows its data point.
+            OVProxyWidget* graph = graphProxyWidget();
+            if (!graph) return;
+            graph->setManualPosition(graph->manualPosition() + delta);
+        } else {
+            for (OVProxyWidget* member : pairProxyWidgets(false))
+                member->setManualPosition(member->manualPosition() + delta);
+        }
+        if (OVGraphicsView* view = owner ? owner->firstView() : nullptr) view->updateGraphics();
+    }
+    updateCursor(e->scenePos());
+}
+
+void OVProxyWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (!revisingLayout()) {
+        e->setPos(mapFromScene(e->scenePos()));
+        sendWidgetMouseEvent(e);
+        QGraphicsProxyWidget::mouseReleaseEvent(e);
+    } else {
+        state = Idle;
+        QGraphicsItem::mouseReleaseEvent(e);
+        calculatePosition();
+        for (OVProxyWidget* member : pairProxyWidgets(false)) member->calculatePosition();
+    }
+    updateCursor(e->scenePos());
+}
+
+void OVProxyWidget::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
+    if (!revisingLayout()) {
+        QGraphicsProxyWidget::mouseDoubleClickEvent(e);
+        return;
+    }
+    if (owner) emit owner->requestMode(OVGraphicsScene::ZoomPanMode);
+    QGraphicsItem::mouseDoubleClickEvent(e);
+    setSelected(true);
+}
+
+void OVProxyWidget::wheelEvent(QGraphicsSceneWheelEvent* e) {
+    e->setPos(mapFromScene(e->scenePos()));
+    if (revisingLayout() || !widget()) {
+        QGraphicsItem::wheelEvent(e);
+        return;
+    }
+    const QPointF at = mapToReceiver(e->pos(), widget());
+    QWheelEvent wheel(at, e->screenPos(), QPoint(), QPoint(0, e->delta()), e->buttons(),
+                      e->modifiers(), Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget(), &wheel);
+}
+
+bool OVProxyWidget::sendWidgetMouseEvent(QGraphicsSceneMouseEvent* e) {
+    QEvent::Type kind;
+    switch (e->type()) {
+    case QEvent::GraphicsSceneMouseMove:
+        kind = QEvent::MouseMove;
+        break;
+    case QEvent::GraphicsSceneMousePress:
+        kind = QEvent::MouseButtonPress;
+        break;
+    case QEvent::GraphicsSceneMouseRelease:
+        kind = QEvent::MouseButtonRelease;
+        break;
+    case QEvent::GraphicsSceneMouseDoubleClick:
+        kind = QEvent::MouseButtonDblClick;
+        break;
+    default:
+        return false;
+    }
+    QWidget* w = widget();
+    if (!w) return false;
+    const QPointF p = mapToReceiver(e->pos(), w);
+    const QPoint whole = p.toPoint();
+    QMouseEvent mouse(kind, p, w->mapTo(w->window(), whole), w->mapToGlobal(whole), e->button(),
+                      e->buttons(), e->modifiers());
+    QCoreApplication::sendEvent(w, &mouse);
+    return true;
+}
+
+QPointF OVProxyWidget::mapToReceiver(const QPointF& p, const QWidget* receiver) const {
+    QPointF result = p;
+    for (const QWidget* w = receiver; w && w != widget(); w = w->parentWidget()) result -= w->pos();
+    return result;
+}
+
+void OVProxyWidget::handleResize(const QPointF& p) {
+    QRectF r = sceneBoundingRect();
+    const QSizeF least = effectiveSizeHint(Qt::MinimumSize);
+    const bool pinned = testItemAttribute(UsesDataPoints);
+    const bool corner = resizePoint == TopLeft || resizePoint == TopRight ||
+                        resizePoint == BottomRight || resizePoint == BottomLeft;
+    switch (resizePoint) {
+    case TopLeft:
+    case TopRight:
+    case BottomRight:
+    case BottomLeft:
+        r = QRectF(anchor, QSizeF(p.x() - anchor.x(), p.y() - anchor.y()));
+        break;
+    case Top:
+        if (p.y() > r.bottom() - least.height() || pinned) return;
+        r.setTop(p.y());
+        break;
+    case Bottom:
+        if (p.y() < r.top() + least.height()) return;
+        r.setHeight(p.y() - r.top());
+        break;
+    case Left:
+        if (p.x() > r.right() - least.width() || pinned) return;
+        r.setLeft(p.x());
+        break;
+    case Right:
+        if (p.x() < r.left() + least.width()) return;
+        r.setWidth(p.x() - r.left());
+        break;
+    default:
+        break;
+    }
+    // A pinned text box is not flipped through its data point.
+    if (pinned && type == TextItem && r != r.normalized()) return;
+    r = r.normalized();
+    QWidget* w = widget();
+    if (!w) return;
+    auto* shape = qobject_cast<OVGraphShape*>(w);
+    if (shape && !pinned && corner) {
+        const int q = getQuadrant(anchor, p);
+        const int from = std::min(q, pressQuadrant), to = std::max(q, pressQuadrant);
+        bool h = mirroredHorizontalAtPress, v = mirroredVerticalAtPress;
+        if ((from == 0 && to == 1) || (from == 2 && to == 3)) {
+            h = !h;
+        } else if ((from == 0 && to == 3) || (from == 1 && to == 2)) {
+            h = !h;
+            v = !v;
+        } else if (from != to) {
+            v = !v;
+        }
+        shape->setMirroredHorizontal(h);
+        shape->setMirroredVertical(v);
+    }
+    prepareGeometryChange();
+    const QPoint topLeft(qRound(r.x()), qRound(r.y()));
+    const QPoint bottomRight(qRound(r.x() + r.width()), qRound(r.y() + r.height()));
+    w->setGeometry(
+        QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())));
+    calculatePosition();
+    updateDataPointPairs();
+}
+
+void OVProxyWidget::updateCursor(const QPointF& scenePosition) {
+    const ResizePoints handle = isInResizeArea(mapFromScene(scenePosition));
+    Qt::CursorShape shape = Qt::CrossCursor;
+    const OVGraphicsScene::Mode mode = owner ? owner->mode() : OVGraphicsScene::ReviseLayoutMode;
+    if (mode == OVGraphicsScene::ReviseLayoutMode) {
+        if (state != Idle) {
+            shape = Qt::ClosedHandCursor;
+        } else {
+            switch (handle) {
+            case TopLeft:
+            case BottomRight:
+                shape = Qt::SizeFDiagCursor;
+                break;
+            case TopRight:
+            case BottomLeft:
+                shape = Qt::SizeBDiagCursor;
+                break;
+            case Top:
+            case Bottom:
+                shape = Qt::SizeVerCursor;
+                break;
+            case Left:
+            case Right:
+                shape = Qt::SizeHorCursor;
+                break;
+            default:
+                shape = Qt::OpenHandCursor;
+                break;
+            }
+        }
+    } else if (mode == OVGraphicsScene::ZoomPanMode && type == TextItem) {
+        shape = Qt::IBeamCursor;
+    }
+    emit cursorChanged(QCursor(shape));
+}
+
+void OVProxyWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* w) {
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                            QPainter::SmoothPixmapTransform);
+    QGraphicsProxyWidget::paint(painter, option, w);
+    const QRectF frame = boundingRect().adjusted(1, 1, -1, -1);
+    const QColor blue(66, 133, 244);
+    painter->setBrush(Qt::NoBrush);
+    if (!(option->state & QStyle::State_Selected)) {
+        if (highlighted) {
+            QColor faint = blue;
+            faint.setAlpha(77);
+            painter->setPen(QPen(faint, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter->drawRect(frame);
+        }
+        painter->restore();
+        return;
+    }
+    painter->setPen(QPen(blue, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->drawRect(frame);
+    if (testItemAttribute(Resizable)) {
+        painter->setPen(QPen(blue));
+        painter->setBrush(QBrush(blue));
+        const int x = int(float(frame.x())), y = int(float(frame.y()));
+        const int fw = int(float(frame.width())), fh = int(float(frame.height()));
+        const int s = int(handleSize), h = int(handleSize / 2), mw = fw / 2, mh = fh / 2;
+        auto box = [](int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); };
+        handles.clear();
+        handles[TopLeft] = box(x, y, x + s - 1, y + s - 1);
+        handles[TopRight] = box(x + fw - s, y, x + fw - 1, y + s - 1);
+        handles[BottomRight] = box(x + fw - s, y + fh - s, x + fw - 1, y + fh - 1);
+        handles[BottomLeft] = box(x, y + fh - s, x + s - 1, y + fh - 1);
+        handles[Top] = box(x + mw - h, y, x + mw - h + s - 1, y + s - 1);
+        handles[Bottom] = box(x + mw - h, y + fh - s, x + mw - h + s - 1, y + fh - 1);
+        handles[Left] = box(x, y + mh - h, x + s - 1, y + mh - h + s - 1);
+        handles[Right] = box(x + fw - s, y + mh - h, x + fw - 1, y + mh - h + s - 1);
+        for (const QRect& r : qAsConst(handles)) painter->drawRect(r);
+    }
+    painter->restore();
 }
 
 void OVProxyWidget::handleModeChange(int mode) {

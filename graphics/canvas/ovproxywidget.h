@@ -8,6 +8,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QRect>
 #include <QtGui/QCursor>
 #include <QtWidgets/QGraphicsProxyWidget>
 
@@ -92,9 +93,32 @@ class OVProxyWidget : public QGraphicsProxyWidget {
     QPair<int, int> dataPointTypes() const { return kinds; }
     void calculateDataPointPosition();
 
-    // The resize handle under a point in item coordinates, or none.
-    ResizePoints resizePointAt(const QPointF& p) const;
-    bool isInResizeArea(const QPointF& p) const { return resizePointAt(p) != NoResizePoint; }
+    // Mouse states: between drags, resizing by a handle, moving.
+    enum MouseState { Idle = 0, Resizing = 1, Moving = 2 };
+    int mouseState() const { return state; }
+    void setMouseState(int s) { state = s; }
+
+    // The resize handle under a point in item coordinates (the handles the
+    // item last painted while selected, lowest id first), or none.
+    ResizePoints isInResizeArea(const QPointF& p) const;
+    // The rotation zone (1 left, 2 right, 3 top, 4 bottom edge) under a
+    // point in item coordinates, or 0. Nothing rotates items.
+    int isInRotateArea(const QPointF& p) const;
+    // Where b lies around a: 0 up and left (or on it), 1 up and right,
+    // 2 down and right, 3 down and left; y grows downwards.
+    static int getQuadrant(const QPointF& a, const QPointF& b);
+    const QMap<int, QRect>& resizeHandles() const { return handles; }
+    // A handle drag to the scene point p.
+    void handleResize(const QPointF& p);
+    void updateCursor(const QPointF& scenePosition);
+    // The scene mouse event as a widget mouse event to the embedded widget;
+    // false, sending nothing, for other events.
+    bool sendWidgetMouseEvent(QGraphicsSceneMouseEvent* event);
+    // A point of the embedded widget in the coordinates of one of its
+    // descendants.
+    QPointF mapToReceiver(const QPointF& p, const QWidget* receiver) const;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     void handleModeChange(int mode);
 
@@ -114,7 +138,18 @@ class OVProxyWidget : public QGraphicsProxyWidget {
     void smartResize();
     void updateDataPointPairs();
 
+  protected:
+    // The scene hands drags to the item it chose (in scene coordinates).
+    friend class OVGraphicsScene;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+
   private:
+    bool revisingLayout() const;
+
     QPointF fractionPos;
     QSizeF fractionSize;
     QRectF resetRect;
@@ -128,6 +163,13 @@ class OVProxyWidget : public QGraphicsProxyWidget {
     float handleSize = 6.0f;
     ItemAttributes attributes;
     bool highlighted = false;
+    int state = Idle;
+    ResizePoints resizePoint = NoResizePoint;
+    QPointF anchor;
+    int pressQuadrant = 0;
+    bool mirroredHorizontalAtPress = false;
+    bool mirroredVerticalAtPress = false;
+    QMap<int, QRect> handles;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(OVProxyWidget::ItemTypes)

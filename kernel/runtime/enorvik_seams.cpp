@@ -2,6 +2,7 @@
 // compiled-file reader and writer.
 #include "runtime/enorvik_seams.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "compiled_file.h"
@@ -92,6 +93,19 @@ int seam_compiled_file_workspace_name(const char* path, char* name) {
     return compiled_file_workspace_name(path, name);
 }
 
-// The graphics library is not linked into the engine yet: the palette
-// directory has no reader.
-void seam_set_palette_path(const char*) {}
+namespace {
+// Set once by the program at start-up; read by every configuration reading,
+// which workspaces on other threads may do.
+std::atomic<PalettePathSetter> palette_path_setter{nullptr};
+} // namespace
+
+void seam_install_palette_path_setter(PalettePathSetter setter) {
+    palette_path_setter.store(setter, std::memory_order_release);
+}
+
+// The library keeps only the first directory it accepts and reports its own
+// errors on use, so the result is not the configuration's concern.
+void seam_set_palette_path(const char* path) {
+    if (PalettePathSetter setter = palette_path_setter.load(std::memory_order_acquire))
+        setter(path);
+}

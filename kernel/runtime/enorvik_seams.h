@@ -43,6 +43,10 @@ int seam_load_program_image(ProgramHandle_struct* ph, const void* image, size_t 
 int seam_save_compiled_file(WorkspaceInfo_struct* ws, ProgramHandle_struct* ph, const char* path);
 int seam_compiled_file_workspace_name(const char* path, char* name);
 
-// The graphics library's GUI_SetColorPalettePath: the directory of colour
-// palette files (configuration key `palette_path`).
+// The directory of colour palette files (configuration key `palette_path`)
+// goes to the graphics library's GUI_SetColorPalettePath. The engine does
+// not link the library: a program that does installs the setter, and
+// without one the setting has no reader.
+using PalettePathSetter = int (*)(const char* path);
+void seam_install_palette_path_setter(PalettePathSetter setter);
 void seam_set_palette_path(const char* path);

@@ -20,6 +20,13 @@ def pictures():
     yield "cross.wqm", w.header() + cross + w.end()
     yield "cross_box.wqm", w.header() + cross + box + w.end()
     yield "not_a_picture.wqm", b"%!PS-Adobe-3.0\n" * 4
+    # Thin lines: GT 3 (half a page unit wide on a 640-pixel view) across
+    # the page at y 1560 and GT 0 down it at x 1024; a wide GT 40 line at
+    # y 2600 beside them.
+    thin = (w.command("GT", w.integer(3)) + w.line(0, 1560, 4095, 1560) +
+            w.command("GT", w.integer(0)) + w.line(1024, 0, 1024, 3119) +
+            w.command("GT", w.integer(40)) + w.line(0, 2600, 4095, 2600))
+    yield "thin.wqm", w.header() + thin + w.end()
 
 
 def main():

@@ -4,6 +4,10 @@
 probe.py size IMAGE              prints "WIDTH HEIGHT"
 probe.py top IMAGE X             prints the first row whose pixel in column X is white
 probe.py bottom IMAGE X          prints the last such row
+probe.py rows IMAGE X Y0 Y1     prints "BLACK GREY": how many rows Y0..Y1 of column X are
+                                 black (each channel at most 40) and how many are neither
+                                 black nor white (each at least 250)
+probe.py cols IMAGE Y X0 X1     the same along row Y
 probe.py at IMAGE L T W H P...   checks points P = X:Y:#rrggbb:TOL given in picture
                                  units (4096 by 3120, y downwards) of the picture
                                  shown in the rectangle L, T, W, H of the image
@@ -27,6 +31,17 @@ def main():
                 print(y)
                 return 0
         return 1
+    if what in ("rows", "cols"):
+        fixed, first, last = (int(v) for v in sys.argv[3:6])
+        black = grey = 0
+        for i in range(first, last + 1):
+            c = im.getpixel((fixed, i) if what == "rows" else (i, fixed))
+            if all(v <= 40 for v in c):
+                black += 1
+            elif not all(v >= 250 for v in c):
+                grey += 1
+        print(black, grey)
+        return 0
     left, top, width, height = (int(v) for v in sys.argv[3:7])
     bad = 0
     for point in sys.argv[7:]:

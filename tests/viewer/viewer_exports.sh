@@ -31,14 +31,17 @@ convert out.jpg "$ORVIK_SCREENS_DIR/viewer_export_jpeg.png"
 
 timeout 30 "$viewer" cross_box.wqm -c=2 -cf=out -q >"$work/eps.log" 2>&1 ||
     screen_fail "the EPS conversion ended with status $?"
-# Segments in the file's own coordinates (y upwards), one moveto where a
-# polyline starts, a line break after every fourth segment.
+# The first width and colour (forced), the picture's width of 40 at the
+# view's 640 pixels, then the segments in the file's own coordinates (y
+# upwards), one moveto where a polyline starts, a line break after every
+# fourth segment.
 expected=$(printf '%s\n' \
     '%!PS-Adobe-3.0 EPSF-3.0' '%%Creator: WQM Viewer (wqmview)' '%%Title:   ORVIK-generated file' \
     '%%BoundingBox: 0 0 1024 780' \
     '/DeviceRGB setcolorspace 0 setlinecap 0 setlinejoin 30 setmiterlimit' '5 setlinewidth' \
-    '0.25 0.25 scale' '0.00 0.00 0.00 setcolor' \
-    '0 1560 moveto 4095 1560 lineto 2048 0 moveto 2048 3119 lineto 200 200 moveto 1800 200 lineto 1800 1400 lineto ' \
+    '0.25 0.25 scale' '0.00 0.00 0.00 setcolor' ' stroke 5 setlinewidth ' \
+    'stroke 0.00 0.00 0.00 setcolor' \
+    ' stroke 40 setlinewidth 0 1560 moveto 4095 1560 lineto 2048 0 moveto 2048 3119 lineto 200 200 moveto 1800 200 lineto 1800 1400 lineto ' \
     '200 1400 lineto 200 200 lineto ' 'stroke')
 [[ "$(cat out.eps)" == "$expected" ]] || {
     diff <(echo "$expected") out.eps >&2
@@ -59,7 +62,7 @@ cp cross.wqm run-plots/
 timeout 30 "$viewer" "$work/pics/run-plots/cross.wqm" -c=2 -cf=plain "-cwd=$work/pics/run-plots" \
     -q >"$work/mended.log" 2>&1 || screen_fail "the run-plots conversion ended with status $?"
 [[ -f run-plots/plain.eps && ! -f plain.eps ]] || screen_fail "plain.eps is not in run-plots/"
-grep -q '^0 1560 moveto 4095 1560 lineto 2048 0 moveto 2048 3119 lineto $' run-plots/plain.eps ||
+grep -q '^ stroke 40 setlinewidth 0 1560 moveto 4095 1560 lineto 2048 0 moveto 2048 3119 lineto $' run-plots/plain.eps ||
     screen_fail "run-plots/plain.eps lacks the cross"
 
 # A file that is not a picture: the error box, and then an empty window.

@@ -58,6 +58,23 @@ screen_shot "$window" viewer_refreshed
 "$probe" at "$ORVIK_SCREENS_DIR/viewer_refreshed.png" 0 "$top" "$w" "$h" "${lines[@]}" \
     "${blank[@]}" || screen_fail "the picture after Refresh"
 
+# A selection dragged leftwards has no zoom window: the whole picture stays,
+# and an EPS export has the whole picture's bounding box.
+xdotool mousemove --window "$window" $x2 $((top + y1)) mousedown 1 \
+    mousemove --window "$window" $((x2 - 40)) $((top + y1 + 30)) \
+    mousemove --window "$window" $x1 $((top + y2)) mouseup 1
+screen_shot "$window" viewer_left_drag
+"$probe" at "$ORVIK_SCREENS_DIR/viewer_left_drag.png" 0 "$top" "$w" "$h" "${lines[@]}" \
+    "${blank[@]}" || screen_fail "the picture after a leftward drag"
+screen_key "$window" alt+f e e
+dialog=$(screen_wait_window "Export EPS file")
+xdotool type --delay 10 "$work/pics/leftwards"
+screen_key "$dialog" Return
+screen_poll 10 grep -q '^stroke$' leftwards.eps || screen_fail "no leftwards.eps"
+grep -qxF "%%BoundingBox: 0 0 1024 780" leftwards.eps ||
+    screen_fail "leftwards.eps: $(grep BoundingBox leftwards.eps), expected the whole picture's"
+screen_key "$window" Escape
+
 # Save File As writes the loaded bytes unchanged, ".wqm" added to the name.
 screen_key "$window" ctrl+s
 dialog=$(screen_wait_window "Save as")

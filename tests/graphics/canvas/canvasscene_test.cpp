@@ -249,7 +249,13 @@ class CanvasSceneTest : public QObject {
         QCOMPARE(proxy, below);
         proxy = nullptr;
         lineItem->setSelected(true);
-        c.scene->getItemAt(QPointF(199, 1), proxy, item); // top-right handle
+        // The handles are those the selected item last painted, inside its
+        // frame: top right (193, 1) to (198, 6).
+        QImage canvas(400, 300, QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        c.scene->render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+        painter.end();
+        c.scene->getItemAt(QPointF(197, 2), proxy, item);
         QCOMPARE(proxy, lineItem);
 
         // Nothing hit: the outputs stay as they were.
