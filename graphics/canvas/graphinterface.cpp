@@ -23,7 +23,9 @@
 
 #include "canvas/gfxwindow.h"
 #include "canvas/graphicscontainer.h"
+#include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
+#include "canvas/ovproxywidget.h"
 #include "canvas/screenprobe.h"
 #include "graph_records.h"
 #include "ovgraphics.h"
@@ -151,7 +153,7 @@ int GUI_AddCurveToLastGraph(void* graph) {
     return 0;
 }
 
-int GUI_AddGraphAnnotation(void*) {
+int GUI_AddGraphAnnotation(void* annotation) {
     InterfaceState& s = state();
     if (!s.initialised) return GUI_NOT_INITIALISED;
     if (!onGuiThread()) return GUI_INCOMPATIBLE_GRAPH;
@@ -159,9 +161,20 @@ int GUI_AddGraphAnnotation(void*) {
     if (!s.graphContainer) return GUI_NO_ACTIVE_GRAPH;
     // Shapes and text boxes sit on a canvas: a surface has none.
     if (s.graphContainer->is3D() || s.graphContainer->isEmpty()) return GUI_INCOMPATIBLE_GRAPH;
-    // No annotation item is made from a record yet: the call ran and made
-    // nothing.
-    return 1;
+    OVGraphicsView* view = s.graphContainer->view();
+    OVGraphicsScene* scene = view ? view->scene() : nullptr;
+    if (!scene) return GUI_INCOMPATIBLE_GRAPH;
+    const QList<OVProxyWidget*> items =
+        scene->addGraphAnnotation(static_cast<plotAnnotation*>(annotation));
+    if (items.isEmpty()) return 1;
+    // The new items lie above everything on the canvas, in their order.
+    double z = scene->maxZOrderValue();
+    for (OVProxyWidget* item : items) {
+        z += 0.01;
+        item->setZValue(z);
+    }
+    view->updateGraphics();
+    return 0;
 }
 
 int GUI_SaveLastGraph(const char* file, int units, int dpi, double width, double height) {

@@ -861,6 +861,49 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(GUI_QuitApplication(), 0);
     }
 
+    // Shapes of the plot commands go onto the canvas above everything there:
+    // the items of one record 0.01 apart in their order, a later record's
+    // above them; a record that makes no item is 1.
+    void annotationsOnTheCanvas() {
+        QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
+        Record picture(GRAPH_SURFACE_2D);
+        QCOMPARE(GUI_AddGraph(&picture.graph), 0);
+        plotPoint starts[2] = {{0.1, 0.1}, {0.5, 0.5}}, ends[2] = {{0.3, 0.4}, {0.7, 0.6}};
+        plotAnnotation boxes{};
+        boxes.kind = 0;
+        boxes.count = 2;
+        boxes.startPoints = starts;
+        boxes.endPoints = ends;
+        boxes.sceneCoordinates = 1;
+        boxes.opacity = 100;
+        boxes.lineStyle = -1;
+        boxes.lineWidth = -1;
+        QCOMPARE(GUI_AddGraphAnnotation(&boxes), 0);
+        plotAnnotation one = boxes;
+        one.count = 1;
+        QCOMPARE(GUI_AddGraphAnnotation(&one), 0);
+        plotAnnotation none = boxes;
+        none.kind = 9;
+        QCOMPARE(GUI_AddGraphAnnotation(&none), 1);
+        const QString file = dir.filePath("annotated.plot");
+        QCOMPARE(GUI_SaveLastGraph(qPrintable(file), 3, 96, 10, 10), 0);
+        const QJsonObject o = readDocument(file);
+        const QJsonArray shapes = o["items"].toObject()["shapes"].toArray();
+        QCOMPARE(shapes.size(), 3);
+        const auto zOf = [](const QJsonValue& v) {
+            return v.toObject()["scene"].toObject()["zOrder"].toDouble();
+        };
+        QList<double> z;
+        for (const QJsonValue& v : shapes) z << zOf(v);
+        std::sort(z.begin(), z.end());
+        const double graphZ = zOf(o["graphs"].toArray()[0]);
+        QVERIFY2(z[0] > graphZ, qPrintable(QString("%1 %2").arg(z[0]).arg(graphZ)));
+        QVERIFY2(std::abs(z[1] - z[0] - 0.01) < 1e-9,
+                 qPrintable(QString("%1 %2").arg(z[0]).arg(z[1])));
+        QVERIFY(z[2] > z[1]);
+        QCOMPARE(GUI_QuitApplication(), 0);
+    }
+
     // A save that writes nothing says why on standard error.
     void graphSaveRefusal() {
         QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
