@@ -365,20 +365,10 @@ void reserve_rows(sparseMatrix* A, uint64_t n, const Index* rows, const Index* c
         uint64_t r = table_row_of(A, to_index(rows[k]) - b, to_index(cols[k]) - b, complex);
         if (r < t->rows) ++per_row[r];
     }
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        if (!per_row[i]) continue;
-        if (complex) {
-            sparseRowComplex* row = complex_row(t, i);
-            if (row->count + per_row[i] > row->capacity &&
-                sparse_row_resize_complex(row, row->length, row->count + per_row[i]))
-                return;
-        } else {
-            sparseRowReal* row = real_row(t, i);
-            if (row->count + per_row[i] > row->capacity &&
-                sparse_row_resize_real(row, row->length, row->count + per_row[i]))
-                return;
-        }
-    }
+    if (complex)
+        sparse_table_reserve_complex(t, per_row.data());
+    else
+        sparse_table_reserve_real(t, per_row.data());
 }
 
 // The field is checked before the matrix is opened: opening with the other

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "sparse_matrix.h"
@@ -23,7 +24,8 @@ inline uint64_t extract_offset(int base) {
 struct Selection {
     std::vector<uint64_t> keys;
     std::vector<uint64_t> pos;
-    uint64_t given = 0; // length of the caller's vector (the bound when it was null)
+    uint64_t given = 0;    // length of the caller's vector (the bound when it was null)
+    bool identity = false; // made from a null vector: key k at position k
 };
 
 int make_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b, Selection& s) {
@@ -32,6 +34,7 @@ int make_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b, 
         s.pos.resize(bound);
         for (uint64_t k = 0; k < bound; ++k) s.keys[k] = s.pos[k] = k;
         s.given = bound;
+        s.identity = true;
         return SPARSE_OK;
     }
     s.keys.resize(n);
@@ -59,14 +62,33 @@ inline bool is_zero(double v) {
 
 // Walks one sorted row list against a sorted selection and calls
 // emit(entry, run_first, run_last) for every entry whose column is selected.
+// When one side is much shorter than the other (a few entries against every
+// column, or a long row against a few columns), the walk skips what lies
+// below the short side's next value by binary search instead of one by one;
+// it stops at the same places either way, so the entries and their order
+// are the same.
 template <class Row, class Emit> void match_row(const Row* row, const Selection& s, Emit emit) {
+    constexpr uint64_t SEARCH_RATIO = 16;
     size_t a = 0, k = 0, n = s.keys.size();
+    const uint64_t* keys = s.keys.data();
+    const uint64_t* columns = row->columns;
+    if (s.identity) {
+        // Every column below the bound is selected once, at its own place.
+        for (; a < row->count; ++a)
+            if (columns[a] < n) emit(a, size_t(columns[a]), size_t(columns[a]) + 1);
+        return;
+    }
+    const bool skip_keys = row->count < n / SEARCH_RATIO;
+    const bool skip_entries = n < row->count / SEARCH_RATIO;
     while (a < row->count && k < n) {
-        uint64_t c = row->columns[a];
-        if (c < s.keys[k]) {
-            ++a;
-        } else if (s.keys[k] < c) {
-            ++k;
+        uint64_t c = columns[a];
+        if (c < keys[k]) {
+            a = skip_entries
+                    ? size_t(std::lower_bound(columns + a + 1, columns + row->count, keys[k]) -
+                             columns)
+                    : a + 1;
+        } else if (keys[k] < c) {
+            k = skip_keys ? size_t(std::lower_bound(keys + k + 1, keys + n, c) - keys) : k + 1;
         } else {
             size_t last = k;
             while (last < n && s.keys[last] == c) ++last;
@@ -224,6 +246,31 @@ int make_unique_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint6
     return SPARSE_OK;
 }
 
+// Grows each row of the general target B once, in row order, to the nonzero
+// entries the selection will store in it (the same visit as the stores), so
+// that its rows are not grown append by append and lie in memory in order.
+template <class Row, class Nonzero, class DiagNonzero>
+void reserve_target(const sparseMatrix* A, const Selection& rs, const Selection& cs, bool direct,
+                    bool mirrored, sparseMatrix* B, Nonzero nonzero, DiagNonzero diag_nonzero) {
+    if (!B->table) return;
+    std::vector<uint64_t> per_row(B->table->rows, 0);
+    auto count = [&](uint64_t p) {
+        if (p < per_row.size()) ++per_row[p];
+    };
+    visit_selection<Row>(
+        A, rs, cs, direct, mirrored,
+        [&](const Row* row, size_t e, uint64_t p, uint64_t, bool) {
+            if (nonzero(row, e)) count(p);
+        },
+        [&](uint64_t k, uint64_t p, uint64_t) {
+            if (diag_nonzero(k)) count(p);
+        });
+    if constexpr (std::is_same_v<Row, sparseRowComplex>)
+        sparse_table_reserve_complex(B->table, per_row.data());
+    else
+        sparse_table_reserve_real(B->table, per_row.data());
+}
+
 template <bool Complex>
 int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, const uint64_t* cols,
            uint64_t ncols, sparseMatrix* B) {
@@ -246,6 +293,14 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
         if constexpr (Complex) {
             if (needs_lazy_sort(A)) sparse_sort_rows_complex(A);
             bool herm = sparse_is_hermitian(A);
+            reserve_target<sparseRowComplex>(
+                A, rs, cs, direct, mirrored, B,
+                [](const sparseRowComplex* row, size_t e) {
+                    return row->re[e] != 0.0 || row->im[e] != 0.0;
+                },
+                [&](uint64_t k) {
+                    return A->diag[k] != 0.0 || (!herm && A->diag[k + A->diag_length] != 0.0);
+                });
             visit_selection<sparseRowComplex>(
                 A, rs, cs, direct, mirrored,
                 [&](const sparseRowComplex* row, size_t e, uint64_t p, uint64_t q, bool mirror) {
@@ -258,6 +313,10 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
                 });
         } else {
             if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            reserve_target<sparseRowReal>(
+                A, rs, cs, direct, mirrored, B,
+                [](const sparseRowReal* row, size_t e) { return row->values[e] != 0.0; },
+                [&](uint64_t k) { return A->diag[k] != 0.0; });
             visit_selection<sparseRowReal>(
                 A, rs, cs, direct, mirrored,
                 [&](const sparseRowReal* row, size_t e, uint64_t p, uint64_t q, bool) {

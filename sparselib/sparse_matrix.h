@@ -277,6 +277,12 @@ int sparse_row_shrink_real(sparseRowReal* r);
 int sparse_row_shrink_complex(sparseRowComplex* r);
 int sparse_table_shrink_real(sparseRowTable* t);
 int sparse_table_shrink_complex(sparseRowTable* t);
+// Grows every row list i of t, in row order, to hold extra[i] entries more
+// than it holds, so that rows filled afterwards lie in memory in row order;
+// a row that cannot grow stops the pass (its appends grow it later): 0, or 1
+// when a row could not grow.
+int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra);
+int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
 void sparse_row_sort_real(sparseRowReal* r);
 void sparse_row_sort_complex(sparseRowComplex* r);
 void sparse_table_sort_real(sparseRowTable* t);
