@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -372,8 +373,32 @@ template <class F> int column_full(const sparseMatrix* P, const sparseMatrix* Q,
     return w.sink.status;
 }
 
+// A sparse result of two full operands holds at most the entries of both
+// rows in each row: every row of it grows to that once, in row order, before
+// the walk, instead of append by append (its end of construction trims what
+// is left over). Without the room the appends grow the rows themselves.
+template <class F>
+void reserve_full_rows(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (w.sink.mode != EW_SPARSE && w.sink.mode != EW_SPARSE_REAL) return;
+    auto* T = static_cast<sparseMatrix*>(w.sink.out);
+    if (!T->table || T->table->rows != w.m || P->table->rows < w.m || Q->table->rows < w.m) return;
+    std::vector<uint64_t> room;
+    try {
+        room.resize(w.m);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (uint64_t i = 0; i < w.m; ++i)
+        room[i] = F::row(P->table, i)->count + F::row(Q->table, i)->count;
+    if (sparse_is_complex(T))
+        sparse_table_reserve_complex(T->table, room.data());
+    else
+        sparse_table_reserve_real(T->table, room.data());
+}
+
 template <class F> int full_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
     if (!w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURE_MIX;
+    reserve_full_rows(P, Q, w);
     if (is_empty(P))
         entries_of(w, Q, false);
     else if (is_empty(Q))

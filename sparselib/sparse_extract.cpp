@@ -434,6 +434,31 @@ int sparse_add_op_into_real(int op, const sparseMatrix* A, sparseMatrix* B, uint
     }
     bool mirror = sparse_is_symmetric(A) && !sparse_is_symmetric(B);
     const sparseRowTable* t = A->table;
+    // A general target's rows grow once each, in row order, to the entries
+    // the loop below stores in them, instead of append by append.
+    if (t && B->table && !sparse_is_structured(B) && t->count >= B->table->rows / 8) {
+        std::vector<uint64_t> per_row;
+        try {
+            per_row.assign(B->table->rows, 0);
+        } catch (const std::bad_alloc&) {
+            per_row.clear();
+        }
+        if (!per_row.empty()) {
+            auto count = [&](uint64_t row) {
+                if (row < per_row.size()) ++per_row[row];
+            };
+            for (uint64_t i = 0; i < t->rows; ++i) {
+                const sparseRowReal* r = real_row(t, i);
+                for (uint64_t e = 0; e < r->count; ++e) {
+                    if (alpha * r->values[e] == 0.0) continue;
+                    const uint64_t j = r->columns[e];
+                    count(r0 + (tr ? j : i));
+                    if (mirror) count(r0 + (tr ? i : j));
+                }
+            }
+            sparse_table_reserve_real(B->table, per_row.data());
+        }
+    }
     for (uint64_t i = 0; t && i < t->rows; ++i) {
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e) {
@@ -464,7 +489,11 @@ int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A) {
     return SPARSE_ERR_STATE;
 }
 
-sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
+namespace {
+
+// The transposed row table of t; with drop_zeros the stored zeros stay
+// behind, as they would if the entries were stored one by one.
+sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
     sparseRowTable* T = sparse_row_table_create_real(t->cols, t->rows);
     if (!T) return nullptr;
     // Each new row is sized to its final count first, so the fill never grows a row.
@@ -478,7 +507,8 @@ sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
     for (uint64_t i = 0; i < t->rows; ++i) {
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e)
-            if (r->columns[e] < t->cols) ++sizes[r->columns[e]];
+            if (r->columns[e] < t->cols && !(drop_zeros && r->values[e] == 0.0))
+                ++sizes[r->columns[e]];
     }
     for (uint64_t j = 0; j < t->cols; ++j) {
         if (sparse_row_resize_real(real_row(T, j), t->rows, sizes[j])) {
@@ -486,12 +516,77 @@ sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
             return nullptr;
         }
     }
+    // The entries are first placed by a counting sort into two flat arrays,
+    // whose random writes cost far less than appends to rows scattered over
+    // the heap, and then copied into each new row in turn. Both keep each
+    // new row in the order of the old rows, as appends in that order would.
+    std::vector<uint64_t> start, flat_rows;
+    std::vector<double> flat_values;
+    try {
+        start.resize(t->cols + 1);
+        uint64_t total = 0;
+        for (uint64_t j = 0; j < t->cols; ++j) {
+            start[j] = total;
+            total += sizes[j];
+        }
+        start[t->cols] = total;
+        flat_rows.resize(total);
+        flat_values.resize(total);
+    } catch (const std::bad_alloc&) {
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e)
+                if (!(drop_zeros && r->values[e] == 0.0))
+                    sparse_table_append_real(T, r->columns[e], i, r->values[e]);
+        }
+        return T;
+    }
+    std::vector<uint64_t>& next = sizes; // reused: the next free place of each new row
+    for (uint64_t j = 0; j < t->cols; ++j) next[j] = start[j];
     for (uint64_t i = 0; i < t->rows; ++i) {
         const sparseRowReal* r = real_row(t, i);
-        for (uint64_t e = 0; e < r->count; ++e)
-            sparse_table_append_real(T, r->columns[e], i, r->values[e]);
+        for (uint64_t e = 0; e < r->count; ++e) {
+            const uint64_t j = r->columns[e];
+            if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
+            flat_rows[next[j]] = i;
+            flat_values[next[j]++] = r->values[e];
+        }
     }
+    for (uint64_t j = 0; j < t->cols; ++j) {
+        sparseRowReal* row = real_row(T, j);
+        const uint64_t n = start[j + 1] - start[j];
+        if (!n) continue;
+        std::memcpy(row->columns, flat_rows.data() + start[j], n * sizeof(uint64_t));
+        std::memcpy(row->values, flat_values.data() + start[j], n * sizeof(double));
+        row->count = n;
+    }
+    T->count = start[t->cols];
     return T;
+}
+
+} // namespace
+
+sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
+    return transpose_table(t, false);
+}
+
+int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
+    if (!A || !out) return SPARSE_ERR_NULL;
+    if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
+    if (A->state != SPARSE_STATE_VALID || !A->table || sparse_is_structured(A) || A->diag)
+        return SPARSE_ERR_NOT_GENERAL;
+    sparseMatrix* T = sparse_begin_real(A->cols, A->rows);
+    if (!T) return SPARSE_ERR_MEMORY;
+    sparseRowTable* table = transpose_table(A->table, true);
+    if (!table) {
+        sparse_destroy(T);
+        return SPARSE_ERR_MEMORY;
+    }
+    sparse_row_table_free_real(T->table);
+    T->table = table;
+    T->state = SPARSE_STATE_OPEN;
+    *out = T;
+    return SPARSE_OK;
 }
 
 int sparse_transpose_real(int op, sparseMatrix* A) {

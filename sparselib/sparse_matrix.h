@@ -375,6 +375,11 @@ int sparse_add_op_into_real(int op, const sparseMatrix* A, sparseMatrix* B, uint
 int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A);
 int sparse_transpose_real(int op, sparseMatrix* A);
 sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t);
+// *out := a new open matrix holding the transpose of the finished general
+// real matrix A, as copying A's entries one by one into its transposed
+// places would (stored zeros are left out); 0, or 5 for a matrix of another
+// structure or state, which the caller copies entry by entry instead.
+int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out);
 // Returns an engine error number (0 on success), never a half-built matrix.
 int sparse_real_to_complex(const sparseMatrix* A, sparseMatrix** out);
 
