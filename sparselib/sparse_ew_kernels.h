@@ -501,10 +501,25 @@ template <class F> struct DenseWalk {
         return w.sink.status;
     }
 
+    // Into a sparse result, a dense scalar whose result at an unstored
+    // position (S reading zero) is zero stores nothing there: S's stored
+    // entries are the whole walk, whatever the scalar (a sparse matrix times
+    // 2.5 visits its entries, not all of its positions). A scalar that gives
+    // a nonzero there (0 times an infinity) or whose call fails visits all.
+    bool uncovered_store_nothing() const {
+        if (cd != EW_SCALAR || (w.sink.mode != EW_SPARSE && w.sink.mode != EW_SPARSE_REAL))
+            return false;
+        const Value d = d_at(0, 0), z = F::zero();
+        Value r;
+        if (!F::call(w.f, w.swap ? d : z, w.swap ? z : d, &r)) return false;
+        return w.sink.mode == EW_SPARSE ? F::is_zero(r) : F::real_part(r) == 0.0;
+    }
+
     int walk() {
         const bool empty = is_empty(S);
         const bool zero_scalar = cd == EW_SCALAR && F::is_zero(d_at(0, 0));
-        if (zero_scalar && (cs == EW_ROW || cs == EW_FULL)) return stored_entries();
+        if ((zero_scalar || uncovered_store_nothing()) && (cs == EW_ROW || cs == EW_FULL))
+            return stored_entries();
         if (zero_scalar && cs == EW_COLUMN && empty) return SPARSE_OK;
         const Value scalar = cs == EW_SCALAR ? scalar_value<F>(S) : F::zero();
         for (uint64_t i = 0; i < w.m; ++i) {
