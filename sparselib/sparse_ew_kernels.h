@@ -396,6 +396,25 @@ void reserve_full_rows(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w)
         sparse_table_reserve_real(T->table, room.data());
 }
 
+// A sparse result that takes at most the entries of S in each row: its rows
+// grow to those counts once, in row order, before the walk.
+template <class F> void reserve_rows_like(const sparseMatrix* S, Walk<F>& w) {
+    if (w.sink.mode != EW_SPARSE && w.sink.mode != EW_SPARSE_REAL) return;
+    auto* T = static_cast<sparseMatrix*>(w.sink.out);
+    if (!T->table || !S->table || T->table->rows != S->table->rows) return;
+    std::vector<uint64_t> room;
+    try {
+        room.resize(S->table->rows);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (uint64_t i = 0; i < S->table->rows; ++i) room[i] = F::row(S->table, i)->count;
+    if (sparse_is_complex(T))
+        sparse_table_reserve_complex(T->table, room.data());
+    else
+        sparse_table_reserve_real(T->table, room.data());
+}
+
 template <class F> int full_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
     if (!w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURE_MIX;
     reserve_full_rows(P, Q, w);
@@ -489,8 +508,10 @@ template <class F> struct DenseWalk {
         }
     }
 
-    // S's stored entries only, each with the dense value at its position.
+    // S's stored entries only, each with the dense value at its position;
+    // a sparse result's rows first grow to hold those of S.
     int stored_entries() {
+        reserve_rows_like(S, w);
         for (uint64_t i = 0; i < S->table->rows; ++i) {
             const typename F::Row* row = F::row(S->table, i);
             for (uint64_t e = 0; e < row->count; ++e) {
