@@ -3,8 +3,8 @@
 // construction.
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "sparse_matrix.h"
