@@ -1,8 +1,9 @@
 # sparse_ops: SciPy CSR matrices of 10^5 x 10^5 with 10^6 random entries
 # each: the sum, difference and element-wise product of two of them, the
 # comparison of the two with a sparse result, the product of two, the
-# transpose (to CSR again), and a block of 25000 rows taken by indexing; one
-# time per operation, the mean of its repetitions after one that warms up.
+# transpose (to CSR again), a block of 25000 rows taken by indexing, and one
+# of them times a scalar; one time per operation, the mean of its
+# repetitions after one that warms up.
 # peer: scipy
 import time
 
@@ -32,6 +33,7 @@ tasks = [
     ("product", 3, lambda: a @ b),
     ("transpose", 10, lambda: a.T.tocsr()),
     ("index", 2, lambda: a[rows, :]),
+    ("scale", 10, lambda: a * 2.5),
 ]
 for name, reps, task in tasks:
     t0 = time.perf_counter()

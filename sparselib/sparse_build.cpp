@@ -1,8 +1,10 @@
 // Building sparse matrices: begins, opening, storing entries with the
 // structure mapping, entry lists, rows, columns, blocks and the end of
 // construction.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "sparse_matrix.h"
@@ -317,6 +319,58 @@ int ensure_open_plain(sparseMatrix* A, bool complex) {
     return A->state == SPARSE_STATE_OPEN ? SPARSE_OK : SPARSE_ERR_STATE;
 }
 
+// The row list that sparse_store_entry_real or _complex appends entry (i, j)
+// to; none (UINT64_MAX) for the diagonal block and for entries they refuse.
+uint64_t table_row_of(const sparseMatrix* A, uint64_t i, uint64_t j, bool complex) {
+    constexpr uint64_t NONE = UINT64_MAX;
+    if (i >= A->rows || j >= A->cols) return NONE;
+    switch (sparse_structure(A)) {
+    case 5:
+    case SPARSE_HERMITIAN:
+        if (!complex) return i;
+        [[fallthrough]];
+    case 1:
+    case SPARSE_SYMMETRIC:
+        return i == j ? NONE : std::min(i, j);
+    case SPARSE_LOWER:
+        return i > j ? j : NONE;
+    case SPARSE_UPPER:
+        return i < j ? i : NONE;
+    default:
+        return i;
+    }
+}
+
+// Before a list of entries is stored one by one, every row list that takes
+// entries grows once to hold them all, in row order. Without it a row grows
+// by appends, each growth moving its arrays elsewhere in the heap, and the
+// finished rows lie scattered: a later pass over the rows in order (the
+// products) then waits on memory for every row instead of streaming. The
+// entries are stored as before, so the matrix and every error are the same;
+// a row that cannot grow here grows by its appends. A short list beside many
+// rows is left to the appends, as counting over every row would cost more.
+template <class Index, class Nonzero>
+void reserve_rows(sparseMatrix* A, uint64_t n, const Index* rows, const Index* cols, uint64_t b,
+                  bool complex, const Nonzero& nonzero) {
+    sparseRowTable* t = A->table;
+    if (!t || n < 2 || n < t->rows / 8) return;
+    std::vector<uint64_t> per_row;
+    try {
+        per_row.assign(t->rows, 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (uint64_t k = 0; k < n; ++k) {
+        if (!nonzero(k)) continue;
+        uint64_t r = table_row_of(A, to_index(rows[k]) - b, to_index(cols[k]) - b, complex);
+        if (r < t->rows) ++per_row[r];
+    }
+    if (complex)
+        sparse_table_reserve_complex(t, per_row.data());
+    else
+        sparse_table_reserve_real(t, per_row.data());
+}
+
 // The field is checked before the matrix is opened: opening with the other
 // field's routine would give a structured matrix a diagonal block of the
 // wrong size.
@@ -328,6 +382,7 @@ int insert_entries_real(sparseMatrix* A, uint64_t n, const double* values, const
     if (int s = ensure_open_checked(A, false)) return s;
     if (!values || !rows || !cols) return SPARSE_ERR_NULL_ARRAY;
     uint64_t b = base_offset(base);
+    reserve_rows(A, n, rows, cols, b, false, [&](uint64_t k) { return values[k] != 0.0; });
     for (uint64_t k = 0; k < n; ++k) {
         int s = sparse_store_entry_real(A, to_index(rows[k]) - b, to_index(cols[k]) - b, values[k]);
         if (s) return s;
@@ -343,6 +398,8 @@ int insert_entries_complex(sparseMatrix* A, uint64_t n, const double* re, const 
     if (int s = ensure_open_checked(A, true)) return s;
     if (!re || !im || !rows || !cols) return SPARSE_ERR_NULL_ARRAY;
     uint64_t b = base_offset(base);
+    reserve_rows(A, n, rows, cols, b, true,
+                 [&](uint64_t k) { return re[k] != 0.0 || im[k] != 0.0; });
     for (uint64_t k = 0; k < n; ++k) {
         int s = sparse_store_entry_complex(A, to_index(rows[k]) - b, to_index(cols[k]) - b, re[k],
                                            im[k]);

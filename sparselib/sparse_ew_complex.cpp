@@ -40,7 +40,7 @@ int through_scratch(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwComplex
     const uint64_t count = m * n == 0 ? 1 : m * n;
     auto* re = static_cast<double*>(malloc(count * sizeof(double)));
     auto* im = complex_result ? static_cast<double*>(malloc(count * sizeof(double))) : nullptr;
-    int s = re && (im || !complex_result) ? SPARSE_OK : SPARSE_ERR_NULL;
+    int s = re && (im || !complex_result) ? SPARSE_OK : SPARSE_ERR_MEMORY;
     if (s == SPARSE_OK)
         s = complex_result ? sparse_ew_dense_ss_cplx(A, B, re, im, f)
                            : sparse_ew_dense_real_ss_cplx(A, B, re, f);
@@ -157,7 +157,16 @@ int sparse_sd(sparseMatrix* S, const DenseSide& D, sparseMatrix* T, EwComplexFn 
     if (sparse_is_complex(T) != complex_result) return SPARSE_ERR_NOT_COMPLEX;
     if (int s = check_sparse(S)) return s;
     if (T->state != SPARSE_STATE_NEW) return SPARSE_ERR_STATE;
+    // The result where S stores nothing, as for real operands: with the
+    // scalar itself when D is one.
     Complex z = probe(f);
+    if (D.rows == 1 && D.cols == 1) {
+        z = {0.0, 0.0};
+        if (swap)
+            f(&z.re, &z.im, D.re[0], D.im[0], 0.0, 0.0);
+        else
+            f(&z.re, &z.im, 0.0, 0.0, D.re[0], D.im[0]);
+    }
     if (z.re == 0.0 && z.im == 0.0)
         return run_sd<ComplexField>(S, D.re, D.im, D.rows, D.cols, T, nullptr, T->rows, T->cols, f,
                                     swap, complex_result ? EW_SPARSE : EW_SPARSE_REAL, nullptr);
@@ -166,7 +175,7 @@ int sparse_sd(sparseMatrix* S, const DenseSide& D, sparseMatrix* T, EwComplexFn 
     const uint64_t count = m * n == 0 ? 1 : m * n;
     auto* re = static_cast<double*>(malloc(count * sizeof(double)));
     auto* im = complex_result ? static_cast<double*>(malloc(count * sizeof(double))) : nullptr;
-    int s = re && (im || !complex_result) ? SPARSE_OK : SPARSE_ERR_NULL;
+    int s = re && (im || !complex_result) ? SPARSE_OK : SPARSE_ERR_MEMORY;
     if (s == SPARSE_OK) s = dense_sd(S, D, re, im, f, swap);
     if (s == SPARSE_OK)
         s = complex_result ? sparse_insert_dense_complex(T, re, im, m, n, 0, 0, 1, 1)

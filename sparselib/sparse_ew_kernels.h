@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -372,8 +373,51 @@ template <class F> int column_full(const sparseMatrix* P, const sparseMatrix* Q,
     return w.sink.status;
 }
 
+// A sparse result of two full operands holds at most the entries of both
+// rows in each row: every row of it grows to that once, in row order, before
+// the walk, instead of append by append (its end of construction trims what
+// is left over). Without the room the appends grow the rows themselves.
+template <class F>
+void reserve_full_rows(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
+    if (w.sink.mode != EW_SPARSE && w.sink.mode != EW_SPARSE_REAL) return;
+    auto* T = static_cast<sparseMatrix*>(w.sink.out);
+    if (!T->table || T->table->rows != w.m || P->table->rows < w.m || Q->table->rows < w.m) return;
+    std::vector<uint64_t> room;
+    try {
+        room.resize(w.m);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (uint64_t i = 0; i < w.m; ++i)
+        room[i] = F::row(P->table, i)->count + F::row(Q->table, i)->count;
+    if (sparse_is_complex(T))
+        sparse_table_reserve_complex(T->table, room.data());
+    else
+        sparse_table_reserve_real(T->table, room.data());
+}
+
+// A sparse result that takes at most the entries of S in each row: its rows
+// grow to those counts once, in row order, before the walk.
+template <class F> void reserve_rows_like(const sparseMatrix* S, Walk<F>& w) {
+    if (w.sink.mode != EW_SPARSE && w.sink.mode != EW_SPARSE_REAL) return;
+    auto* T = static_cast<sparseMatrix*>(w.sink.out);
+    if (!T->table || !S->table || T->table->rows != S->table->rows) return;
+    std::vector<uint64_t> room;
+    try {
+        room.resize(S->table->rows);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (uint64_t i = 0; i < S->table->rows; ++i) room[i] = F::row(S->table, i)->count;
+    if (sparse_is_complex(T))
+        sparse_table_reserve_complex(T->table, room.data());
+    else
+        sparse_table_reserve_real(T->table, room.data());
+}
+
 template <class F> int full_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
     if (!w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURE_MIX;
+    reserve_full_rows(P, Q, w);
     if (is_empty(P))
         entries_of(w, Q, false);
     else if (is_empty(Q))
@@ -464,8 +508,10 @@ template <class F> struct DenseWalk {
         }
     }
 
-    // S's stored entries only, each with the dense value at its position.
+    // S's stored entries only, each with the dense value at its position;
+    // a sparse result's rows first grow to hold those of S.
     int stored_entries() {
+        reserve_rows_like(S, w);
         for (uint64_t i = 0; i < S->table->rows; ++i) {
             const typename F::Row* row = F::row(S->table, i);
             for (uint64_t e = 0; e < row->count; ++e) {
@@ -476,10 +522,25 @@ template <class F> struct DenseWalk {
         return w.sink.status;
     }
 
+    // Into a sparse result, a dense scalar whose result at an unstored
+    // position (S reading zero) is zero stores nothing there: S's stored
+    // entries are the whole walk, whatever the scalar (a sparse matrix times
+    // 2.5 visits its entries, not all of its positions). A scalar that gives
+    // a nonzero there (0 times an infinity) or whose call fails visits all.
+    bool uncovered_store_nothing() const {
+        if (cd != EW_SCALAR || (w.sink.mode != EW_SPARSE && w.sink.mode != EW_SPARSE_REAL))
+            return false;
+        const Value d = d_at(0, 0), z = F::zero();
+        Value r;
+        if (!F::call(w.f, w.swap ? d : z, w.swap ? z : d, &r)) return false;
+        return w.sink.mode == EW_SPARSE ? F::is_zero(r) : F::real_part(r) == 0.0;
+    }
+
     int walk() {
         const bool empty = is_empty(S);
         const bool zero_scalar = cd == EW_SCALAR && F::is_zero(d_at(0, 0));
-        if (zero_scalar && (cs == EW_ROW || cs == EW_FULL)) return stored_entries();
+        if ((zero_scalar || uncovered_store_nothing()) && (cs == EW_ROW || cs == EW_FULL))
+            return stored_entries();
         if (zero_scalar && cs == EW_COLUMN && empty) return SPARSE_OK;
         const Value scalar = cs == EW_SCALAR ? scalar_value<F>(S) : F::zero();
         for (uint64_t i = 0; i < w.m; ++i) {

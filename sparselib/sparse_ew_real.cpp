@@ -61,7 +61,7 @@ int sparse_ew_ss(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwRealFn f) 
     if (!result_shape(A, B, &m, &n) || m != T->rows || n != T->cols) return SPARSE_ERR_DIMENSIONS;
     const uint64_t count = m * n;
     auto* scratch = static_cast<double*>(malloc((count ? count : 1) * sizeof(double)));
-    if (!scratch) return SPARSE_ERR_NULL;
+    if (!scratch) return SPARSE_ERR_MEMORY;
     int s = sparse_ew_dense_ss(A, B, scratch, f);
     if (s == SPARSE_OK) s = sparse_insert_dense_real(T, scratch, m, n, 0, 0, 1, 1);
     free(scratch);
@@ -100,16 +100,24 @@ int dense_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, d
     return sparse_ew_dispatch_sd(S, D, drows, dcols, out, m, n, f, swap, EW_DENSE);
 }
 
+// The result where S stores nothing: f(0, d) (f(d, 0) when swapped) for a
+// scalar d, so that a sparse matrix over 4 stays sparse though 0/0 is not
+// zero; f(0, 0) stands for it beside a dense matrix.
+double unstored_result(const double* D, uint64_t drows, uint64_t dcols, EwRealFn f, int swap) {
+    if (drows != 1 || dcols != 1) return f(0.0, 0.0);
+    return swap ? f(D[0], 0.0) : f(0.0, D[0]);
+}
+
 int sparse_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* T,
               EwRealFn f, int swap) {
-    if (f(0.0, 0.0) == 0.0)
+    if (unstored_result(D, drows, dcols, f, swap) == 0.0)
         return sparse_ew_dispatch_sd(S, D, drows, dcols, T, T->rows, T->cols, f, swap, EW_SPARSE);
     // The scratch has the result's shape, which T must have.
     uint64_t m = S->rows > drows ? S->rows : drows, n = S->cols > dcols ? S->cols : dcols, count;
     if (__builtin_mul_overflow(m, n, &count) || m != T->rows || n != T->cols)
         return SPARSE_ERR_DIMENSIONS;
     auto* scratch = static_cast<double*>(malloc((count ? count : 1) * sizeof(double)));
-    if (!scratch) return SPARSE_ERR_NULL;
+    if (!scratch) return SPARSE_ERR_MEMORY;
     int s = dense_sd(S, D, drows, dcols, scratch, f, swap);
     if (s == SPARSE_OK) s = sparse_insert_dense_real(T, scratch, m, n, 0, 0, 1, 1);
     free(scratch);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "sparse_matrix.h"
@@ -23,7 +24,8 @@ inline uint64_t extract_offset(int base) {
 struct Selection {
     std::vector<uint64_t> keys;
     std::vector<uint64_t> pos;
-    uint64_t given = 0; // length of the caller's vector (the bound when it was null)
+    uint64_t given = 0;    // length of the caller's vector (the bound when it was null)
+    bool identity = false; // made from a null vector: key k at position k
 };
 
 int make_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b, Selection& s) {
@@ -32,6 +34,7 @@ int make_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b, 
         s.pos.resize(bound);
         for (uint64_t k = 0; k < bound; ++k) s.keys[k] = s.pos[k] = k;
         s.given = bound;
+        s.identity = true;
         return SPARSE_OK;
     }
     s.keys.resize(n);
@@ -59,14 +62,33 @@ inline bool is_zero(double v) {
 
 // Walks one sorted row list against a sorted selection and calls
 // emit(entry, run_first, run_last) for every entry whose column is selected.
+// When one side is much shorter than the other (a few entries against every
+// column, or a long row against a few columns), the walk skips what lies
+// below the short side's next value by binary search instead of one by one;
+// it stops at the same places either way, so the entries and their order
+// are the same.
 template <class Row, class Emit> void match_row(const Row* row, const Selection& s, Emit emit) {
+    constexpr uint64_t SEARCH_RATIO = 16;
     size_t a = 0, k = 0, n = s.keys.size();
+    const uint64_t* keys = s.keys.data();
+    const uint64_t* columns = row->columns;
+    if (s.identity) {
+        // Every column below the bound is selected once, at its own place.
+        for (; a < row->count; ++a)
+            if (columns[a] < n) emit(a, size_t(columns[a]), size_t(columns[a]) + 1);
+        return;
+    }
+    const bool skip_keys = row->count < n / SEARCH_RATIO;
+    const bool skip_entries = n < row->count / SEARCH_RATIO;
     while (a < row->count && k < n) {
-        uint64_t c = row->columns[a];
-        if (c < s.keys[k]) {
-            ++a;
-        } else if (s.keys[k] < c) {
-            ++k;
+        uint64_t c = columns[a];
+        if (c < keys[k]) {
+            a = skip_entries
+                    ? size_t(std::lower_bound(columns + a + 1, columns + row->count, keys[k]) -
+                             columns)
+                    : a + 1;
+        } else if (keys[k] < c) {
+            k = skip_keys ? size_t(std::lower_bound(keys + k + 1, keys + n, c) - keys) : k + 1;
         } else {
             size_t last = k;
             while (last < n && s.keys[last] == c) ++last;
@@ -224,6 +246,31 @@ int make_unique_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint6
     return SPARSE_OK;
 }
 
+// Grows each row of the general target B once, in row order, to the nonzero
+// entries the selection will store in it (the same visit as the stores), so
+// that its rows are not grown append by append and lie in memory in order.
+template <class Row, class Nonzero, class DiagNonzero>
+void reserve_target(const sparseMatrix* A, const Selection& rs, const Selection& cs, bool direct,
+                    bool mirrored, sparseMatrix* B, Nonzero nonzero, DiagNonzero diag_nonzero) {
+    if (!B->table) return;
+    std::vector<uint64_t> per_row(B->table->rows, 0);
+    auto count = [&](uint64_t p) {
+        if (p < per_row.size()) ++per_row[p];
+    };
+    visit_selection<Row>(
+        A, rs, cs, direct, mirrored,
+        [&](const Row* row, size_t e, uint64_t p, uint64_t, bool) {
+            if (nonzero(row, e)) count(p);
+        },
+        [&](uint64_t k, uint64_t p, uint64_t) {
+            if (diag_nonzero(k)) count(p);
+        });
+    if constexpr (std::is_same_v<Row, sparseRowComplex>)
+        sparse_table_reserve_complex(B->table, per_row.data());
+    else
+        sparse_table_reserve_real(B->table, per_row.data());
+}
+
 template <bool Complex>
 int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, const uint64_t* cols,
            uint64_t ncols, sparseMatrix* B) {
@@ -246,6 +293,14 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
         if constexpr (Complex) {
             if (needs_lazy_sort(A)) sparse_sort_rows_complex(A);
             bool herm = sparse_is_hermitian(A);
+            reserve_target<sparseRowComplex>(
+                A, rs, cs, direct, mirrored, B,
+                [](const sparseRowComplex* row, size_t e) {
+                    return row->re[e] != 0.0 || row->im[e] != 0.0;
+                },
+                [&](uint64_t k) {
+                    return A->diag[k] != 0.0 || (!herm && A->diag[k + A->diag_length] != 0.0);
+                });
             visit_selection<sparseRowComplex>(
                 A, rs, cs, direct, mirrored,
                 [&](const sparseRowComplex* row, size_t e, uint64_t p, uint64_t q, bool mirror) {
@@ -258,6 +313,10 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
                 });
         } else {
             if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            reserve_target<sparseRowReal>(
+                A, rs, cs, direct, mirrored, B,
+                [](const sparseRowReal* row, size_t e) { return row->values[e] != 0.0; },
+                [&](uint64_t k) { return A->diag[k] != 0.0; });
             visit_selection<sparseRowReal>(
                 A, rs, cs, direct, mirrored,
                 [&](const sparseRowReal* row, size_t e, uint64_t p, uint64_t q, bool) {
@@ -375,6 +434,31 @@ int sparse_add_op_into_real(int op, const sparseMatrix* A, sparseMatrix* B, uint
     }
     bool mirror = sparse_is_symmetric(A) && !sparse_is_symmetric(B);
     const sparseRowTable* t = A->table;
+    // A general target's rows grow once each, in row order, to the entries
+    // the loop below stores in them, instead of append by append.
+    if (t && B->table && !sparse_is_structured(B) && t->count >= B->table->rows / 8) {
+        std::vector<uint64_t> per_row;
+        try {
+            per_row.assign(B->table->rows, 0);
+        } catch (const std::bad_alloc&) {
+            per_row.clear();
+        }
+        if (!per_row.empty()) {
+            auto count = [&](uint64_t row) {
+                if (row < per_row.size()) ++per_row[row];
+            };
+            for (uint64_t i = 0; i < t->rows; ++i) {
+                const sparseRowReal* r = real_row(t, i);
+                for (uint64_t e = 0; e < r->count; ++e) {
+                    if (alpha * r->values[e] == 0.0) continue;
+                    const uint64_t j = r->columns[e];
+                    count(r0 + (tr ? j : i));
+                    if (mirror) count(r0 + (tr ? i : j));
+                }
+            }
+            sparse_table_reserve_real(B->table, per_row.data());
+        }
+    }
     for (uint64_t i = 0; t && i < t->rows; ++i) {
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e) {
@@ -405,7 +489,11 @@ int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A) {
     return SPARSE_ERR_STATE;
 }
 
-sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
+namespace {
+
+// The transposed row table of t; with drop_zeros the stored zeros stay
+// behind, as they would if the entries were stored one by one.
+sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
     sparseRowTable* T = sparse_row_table_create_real(t->cols, t->rows);
     if (!T) return nullptr;
     // Each new row is sized to its final count first, so the fill never grows a row.
@@ -419,7 +507,8 @@ sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
     for (uint64_t i = 0; i < t->rows; ++i) {
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e)
-            if (r->columns[e] < t->cols) ++sizes[r->columns[e]];
+            if (r->columns[e] < t->cols && !(drop_zeros && r->values[e] == 0.0))
+                ++sizes[r->columns[e]];
     }
     for (uint64_t j = 0; j < t->cols; ++j) {
         if (sparse_row_resize_real(real_row(T, j), t->rows, sizes[j])) {
@@ -427,12 +516,77 @@ sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
             return nullptr;
         }
     }
+    // The entries are first placed by a counting sort into two flat arrays,
+    // whose random writes cost far less than appends to rows scattered over
+    // the heap, and then copied into each new row in turn. Both keep each
+    // new row in the order of the old rows, as appends in that order would.
+    std::vector<uint64_t> start, flat_rows;
+    std::vector<double> flat_values;
+    try {
+        start.resize(t->cols + 1);
+        uint64_t total = 0;
+        for (uint64_t j = 0; j < t->cols; ++j) {
+            start[j] = total;
+            total += sizes[j];
+        }
+        start[t->cols] = total;
+        flat_rows.resize(total);
+        flat_values.resize(total);
+    } catch (const std::bad_alloc&) {
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e)
+                if (!(drop_zeros && r->values[e] == 0.0))
+                    sparse_table_append_real(T, r->columns[e], i, r->values[e]);
+        }
+        return T;
+    }
+    std::vector<uint64_t>& next = sizes; // reused: the next free place of each new row
+    for (uint64_t j = 0; j < t->cols; ++j) next[j] = start[j];
     for (uint64_t i = 0; i < t->rows; ++i) {
         const sparseRowReal* r = real_row(t, i);
-        for (uint64_t e = 0; e < r->count; ++e)
-            sparse_table_append_real(T, r->columns[e], i, r->values[e]);
+        for (uint64_t e = 0; e < r->count; ++e) {
+            const uint64_t j = r->columns[e];
+            if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
+            flat_rows[next[j]] = i;
+            flat_values[next[j]++] = r->values[e];
+        }
     }
+    for (uint64_t j = 0; j < t->cols; ++j) {
+        sparseRowReal* row = real_row(T, j);
+        const uint64_t n = start[j + 1] - start[j];
+        if (!n) continue;
+        std::memcpy(row->columns, flat_rows.data() + start[j], n * sizeof(uint64_t));
+        std::memcpy(row->values, flat_values.data() + start[j], n * sizeof(double));
+        row->count = n;
+    }
+    T->count = start[t->cols];
     return T;
+}
+
+} // namespace
+
+sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
+    return transpose_table(t, false);
+}
+
+int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
+    if (!A || !out) return SPARSE_ERR_NULL;
+    if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
+    if (A->state != SPARSE_STATE_VALID || !A->table || sparse_is_structured(A) || A->diag)
+        return SPARSE_ERR_NOT_GENERAL;
+    sparseMatrix* T = sparse_begin_real(A->cols, A->rows);
+    if (!T) return SPARSE_ERR_MEMORY;
+    sparseRowTable* table = transpose_table(A->table, true);
+    if (!table) {
+        sparse_destroy(T);
+        return SPARSE_ERR_MEMORY;
+    }
+    sparse_row_table_free_real(T->table);
+    T->table = table;
+    T->state = SPARSE_STATE_OPEN;
+    *out = T;
+    return SPARSE_OK;
 }
 
 int sparse_transpose_real(int op, sparseMatrix* A) {

@@ -277,6 +277,12 @@ int sparse_row_shrink_real(sparseRowReal* r);
 int sparse_row_shrink_complex(sparseRowComplex* r);
 int sparse_table_shrink_real(sparseRowTable* t);
 int sparse_table_shrink_complex(sparseRowTable* t);
+// Grows every row list i of t, in row order, to hold extra[i] entries more
+// than it holds, so that rows filled afterwards lie in memory in row order;
+// a row that cannot grow stops the pass (its appends grow it later): 0, or 1
+// when a row could not grow.
+int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra);
+int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
 void sparse_row_sort_real(sparseRowReal* r);
 void sparse_row_sort_complex(sparseRowComplex* r);
 void sparse_table_sort_real(sparseRowTable* t);
@@ -369,6 +375,11 @@ int sparse_add_op_into_real(int op, const sparseMatrix* A, sparseMatrix* B, uint
 int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A);
 int sparse_transpose_real(int op, sparseMatrix* A);
 sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t);
+// *out := a new open matrix holding the transpose of the finished general
+// real matrix A, as copying A's entries one by one into its transposed
+// places would (stored zeros are left out); 0, or 5 for a matrix of another
+// structure or state, which the caller copies entry by entry instead.
+int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out);
 // Returns an engine error number (0 on success), never a half-built matrix.
 int sparse_real_to_complex(const sparseMatrix* A, sparseMatrix** out);
 

@@ -91,6 +91,28 @@ int sparse_table_shrink_complex(sparseRowTable* t) {
     return status;
 }
 
+int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        sparseRowReal* row = real_row(t, i);
+        const uint64_t want = row->count + extra[i];
+        if (extra[i] && want > row->capacity &&
+            sparse_row_resize_real(row, row->length, want) != SPARSE_OK)
+            return 1;
+    }
+    return 0;
+}
+
+int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        sparseRowComplex* row = complex_row(t, i);
+        const uint64_t want = row->count + extra[i];
+        if (extra[i] && want > row->capacity &&
+            sparse_row_resize_complex(row, row->length, want) != SPARSE_OK)
+            return 1;
+    }
+    return 0;
+}
+
 int sparse_row_append_real(sparseRowReal* r, uint64_t col, double v) {
     if (col >= r->length) return SPARSE_ERR_INDEX;
     if (r->count == r->capacity &&

@@ -92,9 +92,16 @@ int sparse_transpose(ValueDescriptor* slot) {
             int err = sparse_conjugate_transpose(a, &t);
             if (err) return err;
         } else {
-            t = sparse_begin_real(slot->rows, slot->cols);
-            if (!t) return ERR_NO_MEMORY;
-            int st = sp_copy_op_real(SPARSE_TRANSPOSE, a, t);
+            // A general matrix is transposed straight from its rows; any
+            // other is copied entry by entry into a new matrix, which is
+            // then transposed in place.
+            int st = sparse_transpose_copy_real(a, &t);
+            if (st == SPARSE_ERR_NOT_GENERAL) {
+                t = sparse_begin_real(slot->rows, slot->cols);
+                if (!t) return ERR_NO_MEMORY;
+                st = sp_copy_op_real(SPARSE_TRANSPOSE, a, t);
+            }
+            if (st && !t) return sparse_status_to_error(st);
             if (!st) st = sp_end_construction(t);
             if (st) {
                 sparse_destroy(t);

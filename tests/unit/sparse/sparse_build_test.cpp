@@ -266,3 +266,80 @@ TEST(SparseBuild, EmptyShapesAreOrderly) {
     EXPECT_EQ(sp_dense_submat_index_real(B.get(), 221, nullptr, 0, nullptr, 0, out.data()), 0);
     EXPECT_EQ(sp_destroy(nullptr), SPARSE_ERR_NULL);
 }
+
+// An entry list grows each row list once to the entries it takes (the rows
+// then lie in memory in row order), and stores exactly what the entries
+// stored one by one store, for every structure: entries mapped to the
+// transposed row, to the diagonal block, zeros, and the first refused entry
+// that stops the list.
+TEST(SparseBuild, EntryListsReserveEachRowOnceForEveryStructure) {
+    struct Entry {
+        uint64_t row, col;
+        double value;
+    };
+    const std::vector<Entry> mixed{{0, 1, 1}, {2, 0, 2}, {2, 0, 3}, {1, 1, 4}, {3, 3, 5},
+                                   {0, 3, 0}, {3, 0, 7}, {3, 1, 8}, {1, 2, 9}, {2, 2, 10}};
+    const std::vector<Entry> lower{{2, 0, 2}, {1, 1, 4}, {3, 0, 7},
+                                   {3, 1, 8}, {3, 0, 1}, {2, 1, 0}};
+    const std::vector<Entry> upper{{0, 1, 1}, {1, 1, 4}, {0, 3, 6}, {1, 2, 9}, {0, 1, 2}};
+    struct Case {
+        int structure;
+        const std::vector<Entry>* entries;
+        int status;
+        std::vector<uint64_t> capacity; // of row lists 0..3 after the list
+    } cases[] = {
+        {SPARSE_PROP_GENERAL, &mixed, 0, {1, 2, 3, 3}},   // the 0 at (0, 3) takes no room
+        {SPARSE_PROP_SYMMETRIC, &mixed, 0, {4, 2, 0, 0}}, // (i, j) goes to row min(i, j)
+        {SPARSE_PROP_LOWER, &lower, 0, {3, 1, 0, 0}},     // rows hold columns, transposed
+        {SPARSE_PROP_UPPER, &upper, 0, {3, 1, 0, 0}},
+        {SPARSE_PROP_LOWER, &mixed, SPARSE_ERR_INDEX, {}}, // (0, 1) is above the diagonal
+        {SPARSE_PROP_UPPER, &mixed, SPARSE_ERR_INDEX, {}}, // (2, 0) is below it
+    };
+    for (const Case& k : cases) {
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (const Entry& e : *k.entries) {
+            r.push_back(e.row);
+            c.push_back(e.col);
+            v.push_back(e.value);
+        }
+        SparsePtr listed = make_real(4, 4, k.structure), single = make_real(4, 4, k.structure);
+        EXPECT_EQ(
+            sp_insert_entries_index_real(listed.get(), v.size(), v.data(), r.data(), c.data(), 221),
+            k.status)
+            << k.structure;
+        int single_status = 0;
+        for (size_t e = 0; e < v.size() && !single_status; ++e)
+            single_status = sp_insert_entry_real(single.get(), r[e], c[e], v[e]);
+        EXPECT_EQ(single_status, k.status) << k.structure;
+        for (uint64_t i = 0; i < 4; ++i) {
+            if (!k.capacity.empty()) {
+                EXPECT_EQ(real_row(listed->table, i)->capacity, k.capacity[i])
+                    << k.structure << " row " << i;
+            }
+            EXPECT_EQ(row_of(listed.get(), i), row_of(single.get(), i)) << k.structure;
+        }
+        if (k.status) continue;
+        ASSERT_EQ(sp_end_construction(listed.get()), 0);
+        ASSERT_EQ(sp_end_construction(single.get()), 0);
+        EXPECT_EQ(dense_of(listed.get()), dense_of(single.get())) << k.structure;
+    }
+}
+
+TEST(SparseBuild, ComplexEntryListsReserveLikeTheirStores) {
+    const std::vector<uint64_t> r{0, 1, 1, 2, 0};
+    const std::vector<uint64_t> c{1, 0, 1, 0, 1};
+    // Real parts, then imaginary parts.
+    const std::vector<double> v{1, 2, 3, 0, 5, 1, -2, 0, 0, 0};
+    SparsePtr H = make_complex(3, 3, SPARSE_PROP_HERMITIAN);
+    ASSERT_EQ(sp_insert_entries_index_complex(H.get(), 5, v.data(), r.data(), c.data(), 221), 0);
+    // (0, 1) twice and (1, 0) in row 0; (1, 1) on the diagonal; (2, 0) is zero.
+    EXPECT_EQ(complex_row(H->table, 0)->capacity, 3u);
+    EXPECT_EQ(complex_row(H->table, 1)->capacity, 0u);
+    EXPECT_EQ(complex_row(H->table, 2)->capacity, 0u);
+    SparsePtr G = make_complex(3, 3);
+    ASSERT_EQ(sp_insert_entries_index_complex(G.get(), 5, v.data(), r.data(), c.data(), 221), 0);
+    EXPECT_EQ(complex_row(G->table, 0)->capacity, 2u);
+    EXPECT_EQ(complex_row(G->table, 1)->capacity, 2u);
+    EXPECT_EQ(complex_row(G->table, 2)->capacity, 0u);
+}

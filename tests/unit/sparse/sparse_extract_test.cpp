@@ -256,3 +256,68 @@ TEST(SparseExtract, DenseTimesSparse) {
     EXPECT_EQ(Yr, (std::vector<double>{-1, 0, 0, 2}));
     EXPECT_EQ(Yi, (std::vector<double>{1, 0, 0, 0}));
 }
+
+// Rows far longer or shorter than the selection (200 entries against a few
+// columns, three entries against every column, in order or reversed, and the
+// whole-matrix selection) find exactly the entries of the dense form built
+// here from the same entries, for direct and mirrored (symmetric) rows.
+TEST(SparseExtract, LongAndShortRowsAgainstLongAndShortSelections) {
+    constexpr uint64_t n = 400;
+    std::vector<std::tuple<uint64_t, uint64_t, double>> entries;
+    for (uint64_t j = 1; j < n; j += 2) entries.emplace_back(0, j, double(j));
+    for (uint64_t j : {5u, 250u, 399u}) entries.emplace_back(1, j, -double(j));
+    entries.emplace_back(2, 2, 0.5);
+    struct Form {
+        int structure;
+        std::vector<double> dense; // n x n, row-major
+    } forms[] = {{SPARSE_PROP_GENERAL, std::vector<double>(n * n, 0.0)},
+                 {SPARSE_PROP_SYMMETRIC, std::vector<double>(n * n, 0.0)}};
+    for (auto [i, j, v] : entries) {
+        forms[0].dense[i * n + j] = v;
+        forms[1].dense[i * n + j] = v;
+        forms[1].dense[j * n + i] = v;
+    }
+    std::vector<double> all_reversed;
+    for (uint64_t j = n; j >= 1; --j) all_reversed.push_back(double(j));
+    const std::vector<std::vector<double>> selections{
+        {}, {400, 2, 6, 2, 251}, all_reversed, {3, 1}}; // one-based, empty for all
+    for (const Form& f : forms) {
+        SparsePtr A = finished_real(n, n, f.structure, entries);
+        for (const auto& rows : selections)
+            for (const auto& cols : selections) {
+                const uint64_t nr = rows.empty() ? n : rows.size();
+                const uint64_t nc = cols.empty() ? n : cols.size();
+                std::vector<double> want(nr * nc), got(nr * nc, -9.0);
+                for (uint64_t p = 0; p < nr; ++p)
+                    for (uint64_t q = 0; q < nc; ++q) {
+                        const uint64_t i = rows.empty() ? p : uint64_t(rows[p]) - 1;
+                        const uint64_t j = cols.empty() ? q : uint64_t(cols[q]) - 1;
+                        want[p * nc + q] = f.dense[i * n + j];
+                    }
+                ASSERT_EQ(sp_dense_submat_real(A.get(), 222, rows.empty() ? nullptr : rows.data(),
+                                               nr, cols.empty() ? nullptr : cols.data(), nc,
+                                               got.data()),
+                          0);
+                EXPECT_EQ(got, want) << f.structure << " " << nr << " x " << nc;
+            }
+        // The sparse submatrix of rows 2 and 1 (one-based) and the reversed
+        // columns: each target row holds its entries sorted by column.
+        std::vector<uint64_t> rows{2, 1}, cols;
+        for (uint64_t j = n; j >= 1; --j) cols.push_back(j);
+        SparsePtr B = make_real(2, n);
+        ASSERT_EQ(sp_submat_index_real(A.get(), 222, rows.data(), 2, cols.data(), n, B.get()), 0);
+        ASSERT_EQ(sp_end_construction(B.get()), 0);
+        for (uint64_t p = 0; p < 2; ++p) {
+            RowView want;
+            for (uint64_t q = 0; q < n; ++q) {
+                const double v = f.dense[(rows[p] - 1) * n + (n - 1 - q)];
+                if (v != 0.0) {
+                    want.cols.push_back(q);
+                    want.values.push_back(v);
+                }
+            }
+            EXPECT_EQ(row_of(B.get(), p), want) << f.structure << " row " << p;
+            EXPECT_EQ(real_row(B->table, p)->capacity, want.cols.size());
+        }
+    }
+}
