@@ -181,6 +181,9 @@ void lineWindow(const QTemporaryDir& dir) {
     auto* x = qobject_cast<QValueAxis*>(w->qchart()->axes(Qt::Horizontal).first());
     const double min = x->min(), max = x->max();
     const QPoint centre = chartPoint(c, w, QPointF(5, 5), line);
+    // The canvas hands the mouse and the wheel to the charts in its zoom and
+    // pan mode; in its layout mode they move and size the items.
+    c.view()->graphicsScene()->setMode(OVGraphicsScene::ZoomPanMode);
     screentest::click(&c, centre, 4);
     screentest::expect(QTest::qWaitFor([&] { return x->max() - x->min() < (max - min) * 0.9; }),
                        "a wheel notch did not zoom in");
