@@ -38,6 +38,7 @@
 #include "framework/utils/stylehelper.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
+#include "pages/opmainwindow.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/preferencesdata.h"
 #include "qxtbasicfileloggerengine.h"
@@ -256,6 +257,46 @@ void MainWindow::queueStartupFile() {
     if (console) console->addPromptMarker(-1);
     m_commandAction->executeCommand(runCommandForPath(QDir::toNativeSeparators(startup)), true,
                                     false);
+}
+
+void MainWindow::insertPage(Core::Id id, OrvikPage* page) {
+    m_pages.insert(id, page);
+    registerObject(page);
+}
+
+Core::Id MainWindow::nextDockedPageId(Core::Id mode) const {
+    Core::Id id = mode;
+    for (int i = 0; i < m_pages.size() + 8; ++i) {
+        id = Core::ModeManager::nextModeId(id);
+        if (!id.isValid()) return Core::Id();
+        if (OrvikPage* page = m_pages.value(id, nullptr))
+            if (page->innerWindow()->parentWidget() == page) return id;
+        if (id == mode) return Core::Id();
+    }
+    return Core::Id();
+}
+
+QSignalMapper* MainWindow::menuUpdateMapper(int pageMenu) const {
+    switch (pageMenu) {
+    case OrvikPage::MenuSourceWindow:
+        return m_sourceWindowMenuMapper;
+    case OrvikPage::MenuSymbolWindow:
+        return m_symbolWindowMenuMapper;
+    case OrvikPage::MenuRecentFiles:
+        return m_recentFilesMenuMapper;
+    case OrvikPage::MenuRecentWorkingDirectories:
+        return m_workDirMenuMapper;
+    case OrvikPage::MenuRun:
+        return m_runMenuMapper;
+    case OrvikPage::MenuDebug:
+        return m_debugMenuMapper;
+    case OrvikPage::MenuEdit:
+        return m_editMenuMapper;
+    case OrvikPage::MenuView:
+        return m_viewMenuMapper;
+    default:
+        return nullptr;
+    }
 }
 
 QString MainWindow::settingsKeyPrefix() {

@@ -20,6 +20,7 @@
 #include "framework/id.h"
 #include "framework/infobar.h"
 #include "framework/infobardisplay.h"
+#include "pages/orvikpage.h"
 
 class QAction;
 class QComboBox;
@@ -28,7 +29,6 @@ class QSettings;
 class QSignalMapper;
 class QToolBar;
 class CommandAction;
-class OrvikPage;
 struct formatted_error;
 
 namespace Core {
@@ -76,6 +76,15 @@ class MainWindow : public QMainWindow {
     QString startDirectory() const { return m_startDirectory; }
     QStringList arguments() const { return m_arguments; }
     QMap<Core::Id, OrvikPage*> pages() const { return m_pages; }
+    // Puts a page into the page table under its id and registers it.
+    void insertPage(Core::Id id, OrvikPage* page);
+    // The mode after the given one, in the mode manager's order and
+    // wrapping around (the given mode last), whose page is docked; a null
+    // id when there is none.
+    Core::Id nextDockedPageId(Core::Id mode) const;
+    // The signal mapper that fills a page menu when it is about to show;
+    // null for a menu the main window does not fill.
+    QSignalMapper* menuUpdateMapper(int pageMenu) const;
     OrvikPage* pageForId(Core::Id id) const { return m_pages.value(id, nullptr); }
     OrvikPage* activePage() const { return m_activePage; }
     Core::Internal::FancyTabWidget* modeStack() const { return m_modeStack; }
@@ -97,6 +106,7 @@ class MainWindow : public QMainWindow {
   public slots:
     // Restores the window when minimised, raises it and makes it active.
     void raiseWindow();
+    void setPageActionEnabled(OrvikPage::OrvikAction id, bool enabled);
     void setWorkingDirectory(const QString& path = QString());
     void changeActivePage(int, bool activateWindow = true);
     void globalStatusMsg(const QString& msg, int timeout = 0);
@@ -107,6 +117,7 @@ class MainWindow : public QMainWindow {
     void stopProgram();
     void applyPagePreferences();
     void resetAllSettings();
+    void setPgmToPage(OrvikPage* page);
     void cycleNavTab(Core::Id id, bool next);
     void setPGMActivePage();
     void findNextDockedPage(Core::Id startId = Core::Id());

@@ -14,6 +14,8 @@ void MainWindow::addFileToRecentList(const QString&) {}
 void MainWindow::stopProgram() {}
 void MainWindow::applyPagePreferences() {}
 void MainWindow::resetAllSettings() {}
+void MainWindow::setPgmToPage(OrvikPage*) {}
+void MainWindow::setPageActionEnabled(OrvikPage::OrvikAction, bool) {}
 void MainWindow::cycleNavTab(Core::Id, bool) {}
 void MainWindow::setPGMActivePage() {}
 void MainWindow::findNextDockedPage(Core::Id) {}
