@@ -269,13 +269,9 @@ void OrvikPage::clearErrorView() {
     m_pendingErrorHtml.clear();
 }
 
+// The view opens the external links it deems safe itself and reports the
+// file links, which open in the editor: Qt's own opening of links would
+// bypass both.
 void OrvikPage::initializeErrorView() {
     m_errorView->clearErrors();
-}
-
-void OrvikPage::errorBtnToggled(bool show, bool manualChange) {
-    m_errorButton->setChecked(show);
-    if (manualChange) m_errorDock->setWantVisible(show);
-    m_errorDock->setVisible(show);
-    if (show) m_errorDock->raise();
 }

@@ -26,6 +26,7 @@ class OPMainWindow;
 class OVDockWidget;
 class OVPGMDockWidget;
 class OVPushButton;
+struct formatted_error;
 
 class OrvikPage : public QMainWindow, public IOrvikPage {
     Q_OBJECT
@@ -177,6 +178,15 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     void restoreUndockedState();
     void saveUndockedState();
     void writeSettings();
+
+    // Error output (orvikpage_errors.cpp): a record rendered into the
+    // pending HTML, and the pending HTML handed to the view in one step.
+    void appendError(const formatted_error& record);
+    void flushErrorHtml();
+    QString pendingErrorHtml() const { return m_pendingErrorHtml; }
+    // Trimmed, "<" and ">" escaped, blanks optionally non-breaking, web
+    // addresses as links, line breaks as "<br/>".
+    static QString messageToHtml(const QString& text, bool nonBreakingSpaces);
 
     virtual void clearErrorView();
     virtual void applyPreferences();
