@@ -7,8 +7,11 @@
 //                             peer; ends normally
 //   singleapp_probe table     the process ids of the instance table, one
 //                             line, read by attaching to it
+//   singleapp_probe open FILE "open <file>" for each file-open request after
+//                             a file-open event for FILE
 #include <QtCore/QSharedMemory>
 #include <QtCore/QTimer>
+#include <QtGui/QFileOpenEvent>
 
 #include <cstdio>
 #include <cstring>
@@ -41,6 +44,15 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (strcmp(argv[1], "send") == 0 && argc > 2) {
         printf("sent %d\n", app.sendTextToInstance(QString::fromUtf8(argv[2]), 5000) ? 1 : 0);
+        return 0;
+    }
+    if (strcmp(argv[1], "open") == 0 && argc > 2) {
+        QObject::connect(&app, &QtSingleApplication::fileOpenRequest, [](const QString& file) {
+            printf("open %s\n", file.toUtf8().constData());
+        });
+        QFileOpenEvent event(QString::fromUtf8(argv[2]));
+        const bool consumed = QCoreApplication::sendEvent(&app, &event);
+        printf("consumed %d\n", consumed ? 1 : 0);
         return 0;
     }
     if (strcmp(argv[1], "serve") != 0) return 2;

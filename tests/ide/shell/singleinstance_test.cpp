@@ -4,6 +4,7 @@
 // oversized messages, and the whole-file locks against a forked child.
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QSharedMemory>
 #include <QtCore/QTemporaryDir>
 
 #include <fcntl.h>
@@ -240,6 +241,36 @@ class SingleInstanceTest : public QObject {
         QCOMPARE(line(ide), QStringLiteral("msg after"));
         quit(pid);
         QCOMPARE(QString::fromUtf8(ide->readAllStandardOutput()), QStringLiteral("msg quit\n"));
+    }
+
+    void fileOpenEvent() {
+        QCOMPARE(runProbe({QStringLiteral("open"), QStringLiteral("/data/a b.ov")}),
+                 QStringLiteral("open /data/a b.ov\nconsumed 1"));
+    }
+
+    // A full table (127 ids) is left as it is; the instance still serves its
+    // socket.
+    void fullTable() {
+        QSharedMemory table(QtLocalPeer::serverNameFor(QStringLiteral("ORVIK")));
+        QVERIFY(table.create(QtSingleApplication::TableBytes));
+        auto* pids = static_cast<qint64*>(table.data());
+        QStringList ids;
+        // Ids of no live instance: nobody holds their lock files.
+        for (int i = 0; i < QtSingleApplication::TableSlots - 1; ++i) {
+            pids[i] = 4000000 + i;
+            ids << QString::number(pids[i]);
+        }
+        pids[QtSingleApplication::TableSlots - 1] = 0;
+        const auto [pid, alive] = serve();
+        QVERIFY(pid > 0);
+        QVERIFY(!alive);
+        QCOMPARE(runProbe({QStringLiteral("table")}), ids.join(QLatin1Char(' ')));
+        QCOMPARE(runClient(pid, {QStringLiteral("send"), QStringLiteral("still here")}),
+                 QStringList{QStringLiteral("ack")});
+        QCOMPARE(line(server(pid)), QStringLiteral("msg still here"));
+        // Ending normally, it drops the dead ids.
+        quit(pid);
+        QCOMPARE(runProbe({QStringLiteral("table")}), QString());
     }
 
     void lockAgainstAnotherProcess() {
