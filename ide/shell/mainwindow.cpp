@@ -276,6 +276,13 @@ Core::Id MainWindow::nextDockedPageId(Core::Id mode) const {
     return Core::Id();
 }
 
+// A page that leaves the window hands it over to the next docked page.
+void MainWindow::findNextDockedPage(Core::Id startId) {
+    const Core::Id next =
+        nextDockedPageId(startId.isValid() ? startId : Core::ModeManager::currentMode());
+    if (next.isValid()) Core::ModeManager::activateMode(next);
+}
+
 QSignalMapper* MainWindow::menuUpdateMapper(int pageMenu) const {
     switch (pageMenu) {
     case OrvikPage::MenuSourceWindow:

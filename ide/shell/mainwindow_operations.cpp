@@ -18,7 +18,6 @@ void MainWindow::setPgmToPage(OrvikPage*) {}
 void MainWindow::setPageActionEnabled(OrvikPage::OrvikAction, bool) {}
 void MainWindow::cycleNavTab(Core::Id, bool) {}
 void MainWindow::setPGMActivePage() {}
-void MainWindow::findNextDockedPage(Core::Id) {}
 void MainWindow::openFileAtLine(const QString&, int) {}
 void MainWindow::fileOpenRequest(const QString&) {}
 void MainWindow::remoteArguments(const QString&, QObject*) {}
