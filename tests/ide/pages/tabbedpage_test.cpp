@@ -5,6 +5,7 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
@@ -272,6 +273,34 @@ class TabbedPageTest : public QObject {
         page.tabHandleDragEnd(other_page.tabGroups().first(), 0, group, 0);
         QCOMPARE(page.titles(0), (QStringList{"c", "a", "b"}));
         QCOMPARE(other_page.titles(0), QStringList{"x"});
+    }
+
+    // A drag starts once the left button has moved the drag distance
+    // (Manhattan) from where it was pressed, with the tab pressed on.
+    void dragStartsAtTheDragDistance() {
+        OVTabBar bar;
+        bar.addTab("first");
+        bar.addTab("second");
+        bar.resize(300, 30);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QSignalSpy drags(&bar, &OVTabBar::requestDrag);
+        const QPoint press = bar.tabRect(1).center();
+        const int distance = QApplication::startDragDistance();
+        const auto move = [&bar](QPoint to, Qt::MouseButtons buttons) {
+            QMouseEvent event(QEvent::MouseMove, to, Qt::NoButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&bar, &event);
+        };
+        QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, press);
+        move(press + QPoint(distance / 2, distance - distance / 2 - 1), Qt::LeftButton);
+        QCOMPARE(drags.count(), 0);
+        move(press + QPoint(distance / 2, distance - distance / 2), Qt::LeftButton);
+        QCOMPARE(drags.count(), 1);
+        QCOMPARE(drags[0][0].toInt(), 1);
+        QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, press);
+        // Without the left button nothing starts.
+        move(press + QPoint(3 * distance, 0), Qt::NoButton);
+        QCOMPARE(drags.count(), 1);
     }
 };
 
