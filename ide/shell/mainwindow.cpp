@@ -265,21 +265,23 @@ void MainWindow::insertPage(Core::Id id, OrvikPage* page) {
 }
 
 Core::Id MainWindow::nextDockedPageId(Core::Id mode) const {
+    if (!mode.isValid()) mode = Core::ModeManager::currentMode();
+    if (!mode.isValid()) return Core::Id();
+    // One round through the modes ends at the given mode; a mode the
+    // manager does not know ends the walk at once.
     Core::Id id = mode;
-    for (int i = 0; i < m_pages.size() + 8; ++i) {
+    do {
         id = Core::ModeManager::nextModeId(id);
         if (!id.isValid()) return Core::Id();
         if (OrvikPage* page = m_pages.value(id, nullptr))
             if (page->innerWindow()->parentWidget() == page) return id;
-        if (id == mode) return Core::Id();
-    }
+    } while (id != mode);
     return Core::Id();
 }
 
 // A page that leaves the window hands it over to the next docked page.
 void MainWindow::findNextDockedPage(Core::Id startId) {
-    const Core::Id next =
-        nextDockedPageId(startId.isValid() ? startId : Core::ModeManager::currentMode());
+    const Core::Id next = nextDockedPageId(startId);
     if (next.isValid()) Core::ModeManager::activateMode(next);
 }
 

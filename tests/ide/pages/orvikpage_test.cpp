@@ -422,6 +422,8 @@ class OrvikPageTest : public QObject {
         m_window->show();
         Core::ModeManager::activateMode(a->pageId());
         QCOMPARE(m_window->nextDockedPageId(a->pageId()), b->pageId());
+        // No mode given: the walk starts after the current one.
+        QVERIFY(m_window->nextDockedPageId(Core::Id()) == b->pageId());
 
         QRect lastFloating;
         for (int round = 0; round < 2; ++round) {
