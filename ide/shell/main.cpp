@@ -1,48 +1,100 @@
-// orvik: the IDE. Prepares Qt's attributes, makes the application object
-// and shows the main window. Without a screen Qt would abort the process,
-// so the program first asks whether one is there and otherwise says so.
+// orvik: the IDE. Prepares Qt's attributes from the environment and the
+// command line, makes the single-instance application object, starts the
+// crash-dump handler, builds and shows the main window and configures the
+// update check. Without a screen Qt would abort the process, so the program
+// first asks whether one is there and otherwise says so.
 #include <QtCore/QByteArray>
-#include <QtWidgets/QApplication>
+#include <QtCore/QDir>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <exception>
 
 #include "canvas/screenprobe.h"
+#include "crashdump.h"
+#include "qsimpleupdater.h"
+#include "qxtlogger.h"
 #include "shell/mainwindow.h"
+#include "shell/qtsingleapplication.h"
 #include "shell/version.h"
 
+namespace {
+
+// An exception that nobody caught: one line in the IDE log, then abort so
+// that the crash-dump handler records the state.
+[[noreturn]] void terminateHandler() {
+    qxtLog->critical(QStringLiteral("ORVIK terminated by an uncaught exception"));
+    std::abort();
+}
+
+QString moduleVersion() {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(orvik::VERSION_MAJOR)
+        .arg(orvik::VERSION_MINOR)
+        .arg(orvik::VERSION_PATCH)
+        .arg(orvik::BUILD_NUMBER);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    std::set_terminate(terminateHandler);
+
+    QByteArray chromiumFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    chromiumFlags += " --single-process --disable-web-security";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags);
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The OpenGL and scaling switches must be set before the application
+    // object exists. They are compared whole and stay in the arguments,
+    // which the main window reads again.
+    bool develop = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("-gles")) QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+        if (arg == QLatin1String("-software"))
+            QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+        if (arg == QLatin1String("-desktop"))
+            QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+        if (arg == QLatin1String("-no-scaling"))
+            QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+        if (arg == QLatin1String("-develop")) develop = true;
+    }
+
     ovgraphics::ScreenProbe probe = ovgraphics::probeScreen(argc, argv);
     if (!probe.available) {
         fprintf(stderr, "orvik: cannot open a window: %s\n", probe.reason.c_str());
         return 1;
     }
-
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR_ROUNDING_POLICY"))
-        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The OpenGL and scaling switches must be set before the application
-    // object exists; the arguments stay for the main window.
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-gles") == 0) QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
-        if (strcmp(argv[i], "-software") == 0)
-            QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
-        if (strcmp(argv[i], "-desktop") == 0)
-            QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
-        if (strcmp(argv[i], "-no-scaling") == 0)
-            QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-    }
-
-    QApplication app(argc, argv);
+    SharedTools::QtSingleApplication app(QStringLiteral("ORVIK"), argc, argv);
     probe.connection.reset();
     QCoreApplication::setApplicationName(QStringLiteral("ORVIK"));
     QCoreApplication::setApplicationVersion(QString::number(orvik::VERSION_MAJOR));
     QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
+    QCoreApplication::setOrganizationDomain(QStringLiteral(ORVIK_ORGANIZATION_DOMAIN));
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
-    MainWindow window(QCoreApplication::arguments());
+    BreakpadQt::instance().setDumpPath("tmp");
+    BreakpadQt::instance().setReporter(
+        QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("reporter"))
+            .toStdString());
+
+    MainWindow window(QCoreApplication::arguments(), nullptr);
+    window.initializeIde();
+    const QString feed = QStringLiteral(ORVIK_UPDATE_HOST) +
+                         (develop ? QStringLiteral("/develop/updates/linux/orvik/%1/appcast.json")
+                                  : QStringLiteral("/updates/linux/orvik/%1/appcast.json"))
+                             .arg(orvik::VERSION_MAJOR);
+    window.setUpdateUrl(feed);
     window.show();
+
+    QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+    updater->setModuleVersion(feed, moduleVersion());
+    updater->setUseCustomInstallProcedures(feed, true);
+    updater->setNotifyOnUpdate(feed, false);
     return app.exec();
 }

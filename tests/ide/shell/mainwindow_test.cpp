@@ -42,6 +42,38 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(window.isVisible());
     }
+
+    // The start-up file's run statement: paths the statement would read as
+    // its own syntax are quoted, with backslashes and quotes escaped.
+    void runStatementOfAPath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("plain") << "/home/me/.orvik/startup"
+                               << "run /home/me/.orvik/startup;";
+        QTest::newRow("blank inside") << "/a b/startup"
+                                      << "run /a b/startup;";
+        QTest::newRow("comma") << "/a,b/startup"
+                               << "run \"/a,b/startup\";";
+        QTest::newRow("equals") << "/a=b/s"
+                                << "run \"/a=b/s\";";
+        QTest::newRow("semicolon") << "/a;b/s"
+                                   << "run \"/a;b/s\";";
+        QTest::newRow("quote") << "/a\"b/s"
+                               << "run \"/a\\\"b/s\";";
+        QTest::newRow("backslash in quoted") << "/a\\b,c"
+                                             << "run \"/a\\\\b,c\";";
+        QTest::newRow("line break") << "/a\nb"
+                                    << "run \"/a\nb\";";
+        QTest::newRow("leading blank") << " /a"
+                                       << "run \" /a\";";
+        QTest::newRow("trailing blank") << "/a "
+                                        << "run \"/a \";";
+    }
+    void runStatementOfAPath() {
+        QFETCH(QString, path);
+        QFETCH(QString, command);
+        QCOMPARE(MainWindow::runCommandForPath(path), command);
+    }
 };
 
 ORVIK_QT_TEST(MainWindowTest)

@@ -1,0 +1,51 @@
+// One named local server of this process and the lock file that says who
+// owns the name. The owner serves messages: a big-endian 32-bit length and
+// that many bytes of UTF-8 text, answered by the three bytes "ack".
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include "shell/qtlockedfile.h"
+
+class QLocalServer;
+
+namespace SharedTools {
+
+class QtLocalPeer : public QObject {
+    Q_OBJECT
+
+  public:
+    // The longest message a server accepts; a longer announced length is a
+    // broken or hostile client, whose connection is closed unanswered.
+    static constexpr quint32 MaxMessageBytes = 1u << 20;
+
+    QtLocalPeer(QObject* parent, const QString& id);
+
+    // False when this process owns the name (and then serves it); true when
+    // another live process does.
+    bool ownedByOtherProcess();
+    bool sendText(const QString& text, int timeoutMs, bool waitForClose);
+
+    // "qtsingleapp-ORVIK-" + the CRC-16 (ISO 3309) of the id's UTF-8 bytes
+    // in lower-case hex + "-" + the user id in lower-case hex.
+    static QString serverNameFor(const QString& id);
+
+    QString id() const { return m_id; }
+    QString serverName() const { return m_serverName; }
+    QString lockFileName() const { return m_lockFile.fileName(); }
+
+  signals:
+    void messageReceived(const QString& message, QObject* socket);
+
+  protected slots:
+    void receiveConnection();
+
+  private:
+    QString m_id;
+    QString m_serverName;
+    QLocalServer* m_server = nullptr;
+    QtLockedFile m_lockFile;
+};
+
+} // namespace SharedTools

@@ -1,0 +1,111 @@
+#include "shell/qtsingleapplication.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QSharedMemory>
+#include <QtGui/QFileOpenEvent>
+
+#include "shell/qtlocalpeer.h"
+#include "shell/qtlockedfile.h"
+
+namespace SharedTools {
+
+QString QtSingleApplication::instancesLockFileName(const QString& appId) {
+    QString dir = QDir::tempPath();
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir + QtLocalPeer::serverNameFor(appId) + QStringLiteral("-instances");
+}
+
+QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char** argv)
+    : QApplication(argc, argv), m_appId(appId) {
+    const QString key = QtLocalPeer::serverNameFor(appId);
+    m_instances = new QSharedMemory(key, this);
+    const bool created = m_instances->create(TableBytes);
+    if (!created && !m_instances->attach()) {
+        delete m_instances;
+        m_instances = nullptr;
+        return;
+    }
+
+    QtLockedFile lock(instancesLockFileName(appId));
+    lock.open(QIODevice::ReadWrite);
+    lock.acquireLock(QtLockedFile::ExclusiveLock);
+
+    auto* pids = static_cast<qint64*>(m_instances->data());
+    // A new table is all zeros; it is walked all the same, since another
+    // process may have attached and written its id between our creating
+    // the table and taking the lock. The walk never passes the table's
+    // slots, even when its end marker was overwritten.
+    int end = 0;
+    for (; end < TableSlots && pids[end] != 0; ++end)
+        if (m_firstPeer == -1 && isInstanceAlive(pids[end])) m_firstPeer = pids[end];
+    // A full table leaves this process unrecorded; it still serves its
+    // socket, so tools that know its id reach it.
+    if (end < TableSlots - 1) {
+        pids[end] = QCoreApplication::applicationPid();
+        pids[end + 1] = 0;
+    }
+
+    m_ownPeer = new QtLocalPeer(this, appId + QLatin1Char('-') +
+                                          QString::number(QCoreApplication::applicationPid()));
+    connect(m_ownPeer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::messageReceived);
+    m_ownPeer->ownedByOtherProcess();
+    lock.releaseLock();
+}
+
+QtSingleApplication::~QtSingleApplication() {
+    if (!m_instances) return;
+    QtLockedFile lock(instancesLockFileName(m_appId));
+    lock.open(QIODevice::ReadWrite);
+    lock.acquireLock(QtLockedFile::ExclusiveLock);
+    auto* pids = static_cast<qint64*>(m_instances->data());
+    const qint64 self = QCoreApplication::applicationPid();
+    int kept = 0;
+    for (int i = 0; i < TableSlots && pids[i] != 0; ++i) {
+        const qint64 pid = pids[i];
+        if (pid != self && isInstanceAlive(pid)) pids[kept++] = pid;
+    }
+    pids[qMin(kept, TableSlots - 1)] = 0;
+    lock.releaseLock();
+}
+
+bool QtSingleApplication::isInstanceAlive(qint64 pid) {
+    if (pid == -1) pid = m_firstPeer;
+    if (pid == -1) return false;
+    QtLocalPeer peer(nullptr, m_appId + QLatin1Char('-') + QString::number(pid));
+    return peer.ownedByOtherProcess();
+}
+
+bool QtSingleApplication::sendTextToInstance(const QString& text, int timeoutMs, qint64 pid) {
+    if (pid == -1) pid = m_firstPeer;
+    if (pid == -1) return false;
+    QtLocalPeer peer(nullptr, m_appId + QLatin1Char('-') + QString::number(pid));
+    return peer.sendText(text, timeoutMs, m_waitForClose);
+}
+
+void QtSingleApplication::setWindowToActivate(QWidget* window, bool onMessage) {
+    m_window = window;
+    if (!m_ownPeer) return;
+    if (onMessage)
+        connect(m_ownPeer, &QtLocalPeer::messageReceived, this,
+                &QtSingleApplication::raiseWindowToActivate, Qt::UniqueConnection);
+    else
+        disconnect(m_ownPeer, &QtLocalPeer::messageReceived, this,
+                   &QtSingleApplication::raiseWindowToActivate);
+}
+
+void QtSingleApplication::raiseWindowToActivate() {
+    if (!m_window) return;
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+bool QtSingleApplication::event(QEvent* event) {
+    if (event->type() == QEvent::FileOpen) {
+        emit fileOpenRequest(static_cast<QFileOpenEvent*>(event)->file());
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+} // namespace SharedTools

@@ -1,0 +1,126 @@
+// The IDE log (silent unless an argument is exactly "--debug", then
+// "<temp>/orvik.log") and the update check's feed reading, with the feed
+// served from a file.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+
+#include "qsimpleupdater.h"
+#include "qttest.h"
+#include "qxtlogger.h"
+#include "shell/mainwindow.h"
+
+class LogUpdaterTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void logOnlyWithDebug_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("none") << QStringList{"orvik"} << false;
+        QTest::newRow("other case") << QStringList{"orvik", "--DEBUG"} << false;
+        QTest::newRow("single dash") << QStringList{"orvik", "-debug"} << false;
+        QTest::newRow("debug") << QStringList{"orvik", "-b", "--debug"} << true;
+    }
+    void logOnlyWithDebug() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, written);
+        QTemporaryDir tmp(QStringLiteral(ORVIK_TEST_BINARY_DIR "/log-XXXXXX"));
+        const QByteArray old = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        {
+            MainWindow window(arguments);
+            qxtLog->debug(QStringLiteral("a debug line"), 7);
+            qxtLog->info(QStringLiteral("an info line"));
+        }
+        qputenv("TMPDIR", old);
+        QFile log(tmp.filePath(QStringLiteral("orvik.log")));
+        QCOMPARE(log.exists(), written);
+        qxtLog->removeLoggerEngine(QStringLiteral("orvik"));
+        if (!written) return;
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY2(text.contains(QRegularExpression(
+                     "\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[Debug\\] a debug line 7\n")),
+                 qPrintable(text));
+        QVERIFY(text.contains("[Info] an info line\n"));
+    }
+
+    void versionsCompareByNumbers_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("equal") << "26.1.4.5614"
+                               << "26.1.4.5614" << 0;
+        QTest::newRow("build") << "26.1.4.5614"
+                               << "26.1.4.5620" << -1;
+        QTest::newRow("numbers, not text") << "26.10"
+                                           << "26.9" << 1;
+        QTest::newRow("missing part is 0") << "26.1"
+                                           << "26.1.0.0" << 0;
+        QTest::newRow("shorter newer") << "27"
+                                       << "26.9.9.9999" << 1;
+    }
+    void versionsCompareByNumbers() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(qBound(-1, QSimpleUpdater::compareVersions(a, b), 1), order);
+    }
+
+    void feedReadFromItsAddress_data() {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QString>("latest");
+        QTest::newRow("newer")
+            << QByteArray("{\"updates\":{\"linux\":{\"latest-version\":\"26.1.4.5620\",\"download-"
+                          "url\":\"https://example.invalid/o.tar.gz\",\"changelog\":\"fixes\"}}}")
+            << true << "26.1.4.5620";
+        QTest::newRow("same")
+            << QByteArray("{\"updates\":{\"linux\":{\"latest-version\":\"26.1.4.5614\"}}}") << false
+            << "26.1.4.5614";
+        QTest::newRow("other platform only")
+            << QByteArray("{\"updates\":{\"windows\":{\"latest-version\":\"99\"}}}") << false << "";
+        QTest::newRow("broken") << QByteArray("{\"updates\":") << false << "";
+    }
+    void feedReadFromItsAddress() {
+        QFETCH(QByteArray, feed);
+        QFETCH(bool, available);
+        QFETCH(QString, latest);
+        QTemporaryDir tmp(QStringLiteral(ORVIK_TEST_BINARY_DIR "/feed-XXXXXX"));
+        QFile file(tmp.filePath(QStringLiteral("appcast.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(feed);
+        file.close();
+        const QString url = QUrl::fromLocalFile(file.fileName()).toString();
+        QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+        updater->setModuleVersion(url, QStringLiteral("26.1.4.5614"));
+        updater->setUseCustomInstallProcedures(url, true);
+        updater->setNotifyOnUpdate(url, false);
+        QSignalSpy finished(updater, &QSimpleUpdater::checkingFinished);
+        updater->checkForUpdates(url);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.first().first().toString(), url);
+        QCOMPARE(updater->getUpdateAvailable(url), available);
+        QCOMPARE(updater->getLatestVersion(url), latest);
+        QVERIFY(updater->getUseCustomInstallProcedures(url));
+        QVERIFY(!updater->getNotifyOnUpdate(url));
+    }
+
+    void unreadableFeedFinishesWithoutUpdate() {
+        const QString url =
+            QUrl::fromLocalFile(QStringLiteral(ORVIK_TEST_BINARY_DIR "/no-such-feed.json"))
+                .toString();
+        QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+        updater->setModuleVersion(url, QStringLiteral("1"));
+        QSignalSpy finished(updater, &QSimpleUpdater::checkingFinished);
+        updater->checkForUpdates(url);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!updater->getUpdateAvailable(url));
+    }
+};
+
+ORVIK_QT_TEST(LogUpdaterTest)
+#include "logupdater_test.moc"

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A client of the IDE's per-process socket, written from the wire rules
+alone: the server name from the CRC-16 of ISO 3309 (reflected polynomial
+0x8408, initial value and final xor 0xFFFF) and the user id, a big-endian
+32-bit length before the UTF-8 bytes, and the answer "ack".
+
+peer_client.py PID MODE, MODE one of
+  name      prints the server name and the socket file's mode (octal)
+  send T... sends each text on a connection of its own, prints each answer
+  oversize  announces 2 MiB, prints what comes back before the close
+  cut       sends two bytes of a length and closes
+"""
+import os
+import socket
+import stat
+import struct
+import sys
+import tempfile
+
+
+def crc16_iso3309(data):
+    crc = 0xFFFF
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0x8408 if crc & 1 else crc >> 1
+    return crc ^ 0xFFFF
+
+
+def server_path(pid):
+    peer = "ORVIK-%d" % pid
+    name = "qtsingleapp-ORVIK-%x-%x" % (crc16_iso3309(peer.encode()), os.getuid())
+    return name, os.path.join(tempfile.gettempdir(), name)
+
+
+def connect(path):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(10)
+    s.connect(path)
+    return s
+
+
+def read_all(s):
+    got = b""
+    while True:
+        try:
+            part = s.recv(4096)
+        except (ConnectionResetError, socket.timeout):
+            break
+        if not part:
+            break
+        got += part
+    return got
+
+
+def main():
+    pid, mode = int(sys.argv[1]), sys.argv[2]
+    name, path = server_path(pid)
+    if mode == "name":
+        print(name, oct(stat.S_IMODE(os.stat(path).st_mode)))
+    elif mode == "send":
+        for text in sys.argv[3:]:
+            data = text.encode()
+            s = connect(path)
+            s.sendall(struct.pack(">I", len(data)) + data)
+            answer = b""
+            while len(answer) < 3:
+                part = s.recv(3 - len(answer))
+                if not part:
+                    break
+                answer += part
+            print(answer.decode(errors="replace"))
+            s.close()
+    elif mode == "oversize":
+        s = connect(path)
+        s.sendall(struct.pack(">I", 2 << 20) + b"x" * 64)
+        print("closed %r" % read_all(s))
+    elif mode == "cut":
+        s = connect(path)
+        s.sendall(b"\x00\x00")
+        s.close()
+        print("cut")
+    sys.stdout.flush()
+
+
+main()

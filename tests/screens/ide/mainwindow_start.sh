@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The IDE as a person starts it, with a scratch home: the window "ORVIK 26.1"
+# at three quarters of the 1600x1000 screen, the mode selector's dark band
+# at its left edge, the tool bars, the console's banner in its first lines;
+# the Command mode chosen by a click and by Ctrl+1; a second orvik opens a
+# second full window; Ctrl+Q ends each normally.
+source "$ORVIK_SCREEN_LIB"
+
+export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
+export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
+rm -rf "$HOME" "$TMPDIR"
+mkdir -p "$HOME" "$TMPDIR"
+
+screen_start orvik "$ORVIK_BIN_DIR/orvik"
+ide=$SCREEN_PID
+window=$(screen_wait_window "ORVIK 26.1")
+screen_expect_title "$window" "ORVIK 26.1"
+screen_expect_size "$window" 1200 750
+screen_shot "$window" mainwindow_start
+png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
+
+# The mode selector: a band down the left edge, below its one mode tab,
+# shaded around the theme's panel colour (#404244) at its middle and darker
+# at the window's edge.
+screen_expect_region "$png" 74 300 12 380 "#404244" 3 0.95
+screen_expect_region "$png" 2 300 6 380 "#292B2C" 3 0.95
+# The tool bars above the page: the working-directory box holds the start
+# directory, drawn in dark text on the light tool-bar area.
+screen_expect_region "$png" 80 0 700 40 "#000000" 40 0.002
+# The console's first lines carry the banner: dark text on its white paper.
+screen_expect_region "$png" 220 92 900 90 "#FFFFFF" 2 0.5
+screen_expect_region "$png" 220 92 900 90 "#000000" 45 0.01
+
+# The Command mode's tab, clicked, and Ctrl+1 keep the Command mode: the
+# console's page stays in front.
+screen_click "$window" 30 90
+screen_key "$window" ctrl+1
+screen_shot "$window" mainwindow_command_mode
+screen_expect_region "$ORVIK_SCREENS_DIR/mainwindow_command_mode.png" 220 92 900 90 "#000000" 45 0.01
+
+# A second IDE starts in full beside the first.
+screen_start orvik2 "$ORVIK_BIN_DIR/orvik"
+second=$SCREEN_PID
+screen_poll 30 bash -c '[[ $(xdotool search --onlyvisible --name "^ORVIK 26\.1$" | wc -l) == 2 ]]' ||
+    screen_fail "the second orvik shows no window of its own"
+other=$(xdotool search --onlyvisible --name "^ORVIK 26\.1$" | grep -v "^$window\$" | head -1)
+screen_expect_size "$other" 1200 750
+
+screen_key "$other" ctrl+q
+screen_wait_exit "$second" 20
+[[ $SCREEN_STATUS == 0 ]] || screen_fail "the second orvik ended with status $SCREEN_STATUS"
+screen_key "$window" ctrl+q
+screen_wait_exit "$ide" 20
+[[ $SCREEN_STATUS == 0 ]] || screen_fail "orvik ended with status $SCREEN_STATUS after Ctrl+Q"
