@@ -13,7 +13,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
-#include <QtCore/QSet>
 #include <QtCore/QTextCodec>
 #include <QtGui/QCursor>
 #include <QtWidgets/QAction>
