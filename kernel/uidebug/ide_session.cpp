@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine_global.h"
 #include "enorvik.h"
 #include "library.h"
 #include "system_services.h"
@@ -143,6 +144,18 @@ int ide_session_refresh_paths(IdeSession_struct* session) {
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (rebuild_source_path(ws) != 0 || rebuild_extra_library_path(ws) != 0) return -EINTR;
+    return 0;
+}
+
+int ide_session_library_stamp(IdeSession_struct* session, double* stamp) {
+    WorkspaceInfo_struct* ws = ide_workspace(session);
+    if (!ws) return -ESRCH;
+    if (!stamp) return -ENOENT;
+    // A compilation sets the list and its stamp under the compile mutex.
+    EngineLock compiling(compile_mutex());
+    const pLibd* d = workspace_libraries(ws);
+    if (!d) return -EINTR;
+    *stamp = d->set_time;
     return 0;
 }
 

@@ -136,6 +136,10 @@ int ide_session_get_tmp_path(IdeSession_struct* session, char* buffer);
 int ide_session_get_lib_paths(IdeSession_struct* session, char* buffer, char** extra);
 int ide_session_get_package_dir(IdeSession_struct* session, char** copy);
 int ide_session_refresh_paths(IdeSession_struct* session);
+// The workspace's library change stamp (the time its library list was last
+// set), read under the compile mutex: 0, -3 no session, -2 no stamp argument,
+// -4 the library record cannot be made.
+int ide_session_library_stamp(IdeSession_struct* session, double* stamp);
 int64_t ide_session_find_source_file(IdeSession_struct* session, char* name);
 int64_t ide_session_find_source_by_name(IdeSession_struct* session, char* name);
 int ide_session_write_banner(IdeSession_struct* session);

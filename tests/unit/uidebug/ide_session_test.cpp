@@ -877,6 +877,19 @@ TEST_F(IdeLibraries, TheSnapshotCopiesTheLibraryState) {
     EXPECT_EQ(contents(), std::vector<std::string>{});
 }
 
+// The stamp query gives the stamp that the snapshot compares: the time the
+// library list was last set.
+TEST_F(IdeLibraries, TheStampQueryReadsTheLibraryListsTime) {
+    double stamp = -1;
+    ASSERT_EQ(run("library alpha;"), 0) << errors();
+    ASSERT_EQ(ide_session_library_stamp(s_, &stamp), 0);
+    EXPECT_GT(stamp, 0.0);
+    ASSERT_EQ(ide_session_refresh_libraries(s_, 1, 1), 0);
+    EXPECT_EQ(stamp, s_->library_stamp);
+    EXPECT_EQ(ide_session_library_stamp(s_, nullptr), -2);
+    EXPECT_EQ(ide_session_library_stamp(nullptr, &stamp), -3);
+}
+
 TEST_F(IdeLibraries, SnapshotsStayWholeWhileAnotherThreadCompiles) {
     ASSERT_EQ(run("library alpha, empty;"), 0) << errors();
     ASSERT_EQ(ide_session_refresh_libraries(s_, 0, 1), 0);
