@@ -10,6 +10,7 @@
 #include "editor/abstractworker.h"
 #include "editor/builtinapilist.h"
 #include "editor_env.h"
+#include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 #include "qttest.h"
 
@@ -216,6 +217,39 @@ class EditorBaseTest : public QObject {
         editor.applyPreferences();
         // The colour comes from the preferences; the text under the box stays readable.
         QCOMPARE(get(B::SCI_INDICGETALPHA, 33), alpha);
+    }
+
+    void preferencesColourTheLexerStyles() {
+        using P = PreferencesData;
+        const QList<QPair<P::PreferenceProperty, QString>> colours = {
+            {P::SrcColorForeground, "#101010"},  {P::SrcColorBackground, "#fafaf0"},
+            {P::SrcColorKeywords, "#000080"},    {P::SrcColorFunctions, "#008080"},
+            {P::SrcColorComments, "#008000"},    {P::SrcColorNumbers, "#800000"},
+            {P::SrcColorOperator, "#404040"},    {P::SrcColorStrings, "#800080"},
+            {P::SrcColorPreProcessor, "#808000"}};
+        for (const auto& c : colours) P::instance().setValue(c.first, c.second);
+        P::instance().setValue(P::SrcColorFunctionsBold, true);
+        AbstractQsciScintilla editor;
+        auto* lexer = new QsciLexerORVIK(&editor);
+        editor.setLexer(lexer);
+        editor.applyPreferences();
+        const QList<QPair<QList<int>, QString>> styles = {
+            {{0, 11}, "#101010"}, {{5}, "#000080"},
+            {{16}, "#008080"},    {{1, 28, 2, 3, 15}, "#008000"},
+            {{4}, "#800000"},     {{10}, "#404040"},
+            {{6}, "#800080"},     {{9}, "#808000"}};
+        for (const auto& entry : styles)
+            for (int style : entry.first) {
+                QCOMPARE(lexer->color(style), QColor(entry.second));
+                QCOMPARE(lexer->paper(style), QColor("#fafaf0"));
+            }
+        // The caret is the complement of the paper: (5, 5, 15), in Scintilla's BGR.
+        QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETCARETFORE), 0x0f0505L);
+        QCOMPARE(lexer->font(16).weight(), int(QFont::Bold));
+        QCOMPARE(lexer->font(5).weight(), int(QFont::Normal));
+        editor.setEditorFont(PreferencesData::defaultEditorFont(12));
+        QCOMPARE(lexer->font(0).family(), QStringLiteral("Source Code Pro"));
+        QCOMPARE(lexer->font(16).weight(), int(QFont::Bold));
     }
 
     void disposingARunningWorkerDeletesIt() {
