@@ -116,6 +116,42 @@ inline const ValueDescriptor* element_variable(WorkspaceInfo* ws, ValueDescripto
     return var;
 }
 
+// The procedures that a thread's calls reached lately, by their record
+// offset: what the call checks of the record and its block (kept while the
+// record holds the same block under the same type word and no code has
+// changed, the cache's generation), its result count and the decoded entry
+// of its first word.
+struct CallSite {
+    uint64_t generation = 0; // 0: empty
+    hot::CallTarget target{};
+    int results = 0;
+    const Block* callee = nullptr;
+    const Entry* first = nullptr;
+};
+constexpr size_t CALL_SITES = 16;
+inline thread_local CallSite call_sites[CALL_SITES];
+
+inline CallSite& call_site(CallSite* sites, uint64_t offset) {
+    return sites[(offset >> 6) % CALL_SITES];
+}
+
+// The site's target, renewed when the record, its block or its type word
+// are not those it holds or code has changed since: false when the fast
+// call cannot run the record's procedure.
+inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = hot::record_at(ws, offset);
+    if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
+        rec->value.type == c.target.word)
+        return true;
+    c.generation = 0;
+    if (!hot::call_target(ws, offset, &c.target)) return false;
+    c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
+    c.callee = nullptr;
+    c.first = nullptr;
+    c.generation = now;
+    return true;
+}
+
 // The block in which the runner handed a word to the executer loop, as of
 // the cache's generation: while the loop stays in that block and no code has
 // changed, the run resumes there without the cache's lookup.
@@ -154,12 +190,14 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     struct ReturnPlace {
         const Block* block;
         const Entry* call;
+        uint64_t generation; // the cache's, at the call
+        int results;         // the callee's result count
     };
-    constexpr int RETURN_SLOTS = 64;
+    constexpr int RETURN_SLOTS = 256;
     ReturnPlace returns[RETURN_SLOTS];
     int returns_depth = 0;
-    const char* callee_block = nullptr;
-    const Block* callee = nullptr;
+    CallSite* const sites = call_sites;
+    CallSite* site;
 
     static const void* const handlers[] = {
         &&generic,       &&line,      &&real,         &&integer,    &&global,       &&local,
@@ -415,32 +453,48 @@ frame : {
     f->record = int64_t(e->a.u);
     ORVIK_NEXT();
 }
-call:
+call : {
+    // The procedure's checks from its call site while they hold; a call
+    // that the fast path cannot take goes to its word's handler unrun.
+    if (!hot::fast_call_allowed(ctx)) goto cold;
+    CallFrame* f = &ctx->frames[ctx->frame_index];
+    const uint64_t now = generation_now();
+    site = &call_site(sites, f->record);
+    if (!call_site_current(*site, ws, f->record, now) ||
+        !hot::arguments_fit(ws, stack, site->target, f->base, int(sp - stack)))
+        goto cold;
     pc = e->next;
-    if ((next_top = hot::enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e};
+    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, site->results};
     ++returns_depth;
-    if (ctx->block == callee_block) {
-        d = callee;
-        sp = stack + next_top;
-        floor = stack + ctx->frame->top;
-        locals = stack + ctx->frame->base;
-        if (!(e = d->entry_at(pc))) goto leave_at_pc;
+    sp = stack + next_top;
+    floor = stack + ctx->frame->top;
+    locals = stack + ctx->frame->base;
+    if (site->first) {
+        d = site->callee;
+        e = site->first;
         base = d->entries.data();
         ORVIK_DISPATCH();
     }
-    ORVIK_SWITCH_BLOCK();
+    d = block_for(ctx, main_base, main_length);
+    e = d ? d->entry_at(pc) : nullptr;
+    if (!e) goto leave_at_pc;
+    base = d->entries.data();
+    site->callee = d;
+    site->first = e;
+    ORVIK_DISPATCH();
+}
 ret:
-    if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
-    if (returns_depth > 0 && --returns_depth < RETURN_SLOTS) {
-        const ReturnPlace& back = returns[returns_depth];
-        if (back.block->block == ctx->block && back.call->next == pc) {
-            if (d != back.block) {
-                callee_block = d->block;
-                callee = d;
-            }
+    // A return to a call of this run: its result count from the call, and
+    // on at the entry after it.
+    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth - 1];
+        if (back.generation == generation_now()) {
+            if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results)) < 0)
+                goto cold;
+            --returns_depth;
             d = back.block;
             e = back.call + 1;
             base = d->entries.data();
@@ -450,6 +504,8 @@ ret:
             ORVIK_DISPATCH();
         }
     }
+    if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    if (returns_depth > 0) --returns_depth;
     ORVIK_SWITCH_BLOCK();
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
