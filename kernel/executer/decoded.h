@@ -10,6 +10,7 @@
 // new). ORVIK_DECODED=0 in the environment turns it off.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -64,6 +65,17 @@ enum Op : uint8_t {
     E_FRAME,        // a call's frame (record offset a)
     E_CALL,         // a procedure's call
     E_RETURN,       // a procedure's return
+    // COMPARE, COMPARE_K and MOD_K_EQ_K with the IF, WHILE or UNTIL that
+    // tests their result folded in (aux bit 8: until, true takes target):
+    // true goes to alt, false to target (the other way round for until).
+    E_COMPARE_BRANCH,
+    E_COMPARE_K_BRANCH,
+    E_MOD_K_EQ_K_BRANCH,
+    // The push of a scalar global (record offset source) or local (slot
+    // source), then the entry of kind then on the pushed value: an operator,
+    // a compare or a compare with its branch.
+    E_GLOBAL_THEN,
+    E_LOCAL_THEN,
     E_OP_COUNT
 };
 
@@ -73,6 +85,9 @@ constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 // The markers folded into an entry.
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
 
+// The branch entries' aux bit: the branch is an until's.
+constexpr uint16_t BRANCH_UNTIL = 0x100;
+
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
 
@@ -80,6 +95,8 @@ struct Entry {
     Op op;
     uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
     uint16_t aux;
+    Op then;         // a GLOBAL_THEN or LOCAL_THEN's second kind
+    uint32_t source; // and the variable it pushes
     uint32_t line;
     uint32_t file;
     union {
@@ -90,10 +107,12 @@ struct Entry {
         uint64_t u;
         double d;
     } b;
-    int32_t target;   // entry index of a jump's destination
-    int32_t alt;      // entry index of a loop test's other way
-    const char* word; // the original word (past folded line markers)
-    const char* next; // the original code after the entry's items
+    int32_t target;     // entry index of a jump's destination
+    int32_t alt;        // entry index of a loop test's other way
+    const char* word;   // the original word (past folded line markers)
+    const char* next;   // the original code after the entry's items
+    const char* branch; // a branch entry's test word, where it leaves when its
+                        // operand is not a plain scalar
 };
 
 // A decoded block: the entries and, per 4-byte word of the region, the
@@ -114,6 +133,11 @@ struct Block {
     }
 };
 
+// The kind whose operands an entry holds: then for the push-then entries.
+inline Op kind_of(const Entry& e) {
+    return e.op == E_GLOBAL_THEN || e.op == E_LOCAL_THEN ? e.then : e.op;
+}
+
 // Whether the decoded form runs (the environment's ORVIK_DECODED, read once).
 bool enabled();
 
@@ -128,8 +152,12 @@ Block* translate(const char* block, size_t begin, size_t end);
 // code.
 const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length);
 
-// The cache's generation: it changes whenever decoded blocks are dropped.
-uint64_t generation_now();
+// The cache's generation: it changes whenever decoded blocks are dropped
+// (read inline by every call and return of the runner).
+inline std::atomic<uint64_t> cache_generation{1};
+inline uint64_t generation_now() {
+    return cache_generation.load(std::memory_order_acquire);
+}
 
 // Drops every decoded block (code has changed or been freed); the blocks
 // themselves are freed when no run can still be using them.

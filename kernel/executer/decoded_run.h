@@ -198,15 +198,56 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     int returns_depth = 0;
     CallSite* const sites = call_sites;
     CallSite* site;
+    // The push-then entry whose push has run: leaving at its word takes the
+    // pushed value off again, so that the word is left unrun.
+    const Entry* pushed = nullptr;
 
     static const void* const handlers[] = {
-        &&generic,       &&line,      &&real,         &&integer,    &&global,       &&local,
-        &&global_tgt,    &&local_tgt, &&global_upd,   &&local_upd,  &&iterval,      &&iterate,
-        &&go_to,         &&plus,      &&minus,        &&dotmult,    &&mult,         &&plus_k,
-        &&minus_k,       &&mult_k,    &&dotmult_k,    &&assign,     &&plus_assign,  &&minus_assign,
-        &&plus_k_assign, &&compare,   &&compare_k,    &&mod_k_eq_k, &&global_add_k, &&local_add_k,
-        &&global_acc,    &&element,   &&operand_word, &&iterval_k,  &&branch_if,    &&branch_while,
-        &&branch_until,  &&frame,     &&call,         &&ret,
+        &&generic,
+        &&line,
+        &&real,
+        &&integer,
+        &&global,
+        &&local,
+        &&global_tgt,
+        &&local_tgt,
+        &&global_upd,
+        &&local_upd,
+        &&iterval,
+        &&iterate,
+        &&go_to,
+        &&plus,
+        &&minus,
+        &&dotmult,
+        &&mult,
+        &&plus_k,
+        &&minus_k,
+        &&mult_k,
+        &&dotmult_k,
+        &&assign,
+        &&plus_assign,
+        &&minus_assign,
+        &&plus_k_assign,
+        &&compare,
+        &&compare_k,
+        &&mod_k_eq_k,
+        &&global_add_k,
+        &&local_add_k,
+        &&global_acc,
+        &&element,
+        &&operand_word,
+        &&iterval_k,
+        &&branch_if,
+        &&branch_while,
+        &&branch_until,
+        &&frame,
+        &&call,
+        &&ret,
+        &&compare_branch,
+        &&compare_k_branch,
+        &&mod_k_eq_k_branch,
+        &&global_then,
+        &&local_then,
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
@@ -240,6 +281,7 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (interrupt_flag_raised()) [[unlikely]] {                                                \
             interrupt_seen = true;                                                                 \
             if (e->has_line) set_markers(ctx, e);                                                  \
+            pushed = nullptr;                                                                      \
             goto cold;                                                                             \
         }                                                                                          \
         ORVIK_DISPATCH();                                                                          \
@@ -428,6 +470,55 @@ mod_k_eq_k : {
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     ORVIK_NEXT();
 }
+    // The compare forms with the branch on their result: the branch's
+    // place on the stack (the result alone above the floor) is tested
+    // first, so that leaving at the compare leaves it unrun.
+compare_branch:
+    if (sp != floor + 2 || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR) goto cold;
+    relate(ws, e->aux & 0xff, sp - 1, sp);
+    --sp;
+    goto branch_on_result;
+compare_k_branch : {
+    if (sp != floor + 1 || sp >= full || type_code(sp) != SCALAR) goto cold;
+    ValueDescriptor* right = sp + 1;
+    right->type = tw::SCALAR_WORD;
+    right->inl.d = e->a.d;
+    relate(ws, e->aux & 0xff, sp, right);
+    goto branch_on_result;
+}
+mod_k_eq_k_branch : {
+    if (sp != floor + 1 || sp >= full || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
+        sp->type != tw::SCALAR_WORD)
+        goto cold;
+    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & 0xff) != 0);
+    const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
+    if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
+    sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
+    goto branch_on_result;
+}
+global_then:
+    pushed = nullptr;
+    if (sp >= full || !(value = hot::global_value(ws, e->source)) || type_code(value) != SCALAR)
+        goto cold;
+    hot::put_scalar(++sp, value);
+    pushed = e;
+    goto* handlers[e->then];
+local_then:
+    pushed = nullptr;
+    if (sp >= full || type_code(value = locals + e->source) != SCALAR) goto cold;
+    hot::put_scalar(++sp, value);
+    pushed = e;
+    goto* handlers[e->then];
+branch_on_result:
+    // A result that is no plain scalar goes to the branch word's handler.
+    if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {
+        top_io = int(sp - stack);
+        resume = {d, generation_now()};
+        return e->branch;
+    }
+    --sp;
+    e = base + (((sp[1].inl.d != 0) != ((e->aux & BRANCH_UNTIL) != 0)) ? e->alt : e->target);
+    ORVIK_DISPATCH();
 branch_if:
     if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
     --sp;
@@ -627,6 +718,7 @@ iterval_k : {
 #undef ORVIK_DISPATCH
 generic:
 cold:
+    if (pushed == e) --sp;
     top_io = int(sp - stack);
     resume = {d, generation_now()};
     return e->word;

@@ -213,12 +213,10 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied. Scalars and
     // borrowed values, the usual arguments, need nothing.
-    for (ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg) {
-        if (value_owns_data(arg)) {
-            hand_arguments_down(ws, arg, end, d);
-            break;
-        }
-    }
+    bool owning = false;
+    for (const ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg)
+        owning |= value_owns_data(arg);
+    if (owning) hand_arguments_down(ws, stack + base + 1, stack + top, d);
     if (t.locals) {
         ValueDescriptor* first_local = &stack[base + t.args + 1];
         if (top - base > t.args)
@@ -286,7 +284,10 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
         for (int i = base + 1; i <= top; ++i)
             if ((stack[i].type & tw::NOT_OWNED) == tw::BORROWED) return -1;
     } else if (plain_return(stack, f, top, d)) {
-        for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
+        if (r == 1)
+            stack[base + 1] = stack[f->top + 1];
+        else
+            for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
     } else {
         return -1;
     }
