@@ -87,6 +87,38 @@ TEST(CodeItems, LengthsOfWordsWithOperands) {
     EXPECT_EQ(code_item_end(host.data(), 0, host.size()), 0u);
 }
 
+// Where the operands of an item stand: the aligned operand after the word,
+// after a kind word or two, and the inline data of literals and constants.
+TEST(CodeItems, OperandPositions) {
+    struct Case {
+        const char* what;
+        Code code;
+        size_t slot, data;
+    };
+    const Case cases[] = {
+        {"SCAL constant", Code().u32(SCAL).f64(0.5), 8, 0},
+        {"global operand", Code().operand(MAT, 64), 8, 0},
+        {"IF slot", Code().u32(IF).u64(16), 8, 0},
+        {"ITERINIT slot after its level", Code().u32(ITERINIT).u32(0).u64(16), 8, 0},
+        {"SAVE slot after two words and the kind", Code().u32(SAVE).u32(1).u32(0).u32(LMAT).u64(1),
+         16, 0},
+        {"CONSTINDEX slot after two words", Code().u32(CONSTINDEX).u32(LMAT).u32(0).u64(1), 16, 0},
+        {"string constant: counts, then text", Code().string("ab"), 8, 24},
+        {"matrix literal data", Code().u32(MATRIX_LITERAL).u32(1).u32(1).u32(0).f64(2), 0, 16},
+        {"ITERVAL has none", Code().u32(ITERVAL).u32(1), 0, 0},
+    };
+    for (const Case& c : cases) {
+        ItemLayout at{};
+        ASSERT_TRUE(code_item_layout(c.code.data(), 0, c.code.size(), &at)) << c.what;
+        EXPECT_EQ(at.next, c.code.size()) << c.what;
+        EXPECT_EQ(at.slot, c.slot) << c.what;
+        EXPECT_EQ(at.data, c.data) << c.what;
+    }
+    const Code cut = Code().u32(SCAL);
+    ItemLayout none{1, 1, 1};
+    EXPECT_FALSE(code_item_layout(cut.data(), 0, cut.size(), &none));
+}
+
 // A counted loop's pass: s = s + i * 0.5 is one entry, s = s + t * 0.5
 // (t a global) three; the line markers fold in and the step's jump
 // resolves to the first entry.
