@@ -466,32 +466,9 @@ class Translator {
         return used;
     }
 
-    // The kinds that a push of a scalar variable may run before it.
-    static bool takes_pushed(Op op) {
-        switch (op) {
-        case E_PLUS:
-        case E_MINUS:
-        case E_DOTMULT:
-        case E_MULT:
-        case E_PLUS_K:
-        case E_MINUS_K:
-        case E_MULT_K:
-        case E_DOTMULT_K:
-        case E_COMPARE:
-        case E_COMPARE_K:
-        case E_MOD_K_EQ_K:
-        case E_COMPARE_BRANCH:
-        case E_COMPARE_K_BRANCH:
-        case E_MOD_K_EQ_K_BRANCH:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     // A push of a scalar global or local (item i, entry e) takes the entry
-    // of the items after it when that is one of the kinds above: the items
-    // it covers more.
+    // of the items after it when that is one of THEN_KINDS: the items it
+    // covers more.
     size_t fold_push(size_t i, Entry* e) {
         if ((e->op != E_GLOBAL && e->op != E_LOCAL) || !foldable(i, 1)) return 0;
         if (e->a.u > UINT32_MAX) return 0;
@@ -499,8 +476,9 @@ class Translator {
         next.target = next.alt = -1;
         size_t used = decode(i + 1, &next);
         used += fold_branch(i + 1 + used, &next);
-        if (!takes_pushed(next.op)) return 0;
-        const Op push = e->op == E_GLOBAL ? E_GLOBAL_THEN : E_LOCAL_THEN;
+        const int k = then_index(next.op);
+        if (k < 0) return 0;
+        const Op push = Op((e->op == E_GLOBAL ? E_GLOBAL_THEN : E_LOCAL_THEN) + k);
         const uint32_t source = uint32_t(e->a.u);
         next.has_line = e->has_line;
         next.line = e->line;

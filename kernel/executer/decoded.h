@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "exec_context.h"
@@ -73,11 +74,39 @@ enum Op : uint8_t {
     E_MOD_K_EQ_K_BRANCH,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
-    // a compare or a compare with its branch.
+    // a compare or a compare with its branch. One op per kind of THEN_KINDS,
+    // so that each pair has its own dispatch.
     E_GLOBAL_THEN,
-    E_LOCAL_THEN,
-    E_OP_COUNT
+    E_LOCAL_THEN = E_GLOBAL_THEN + 14,
+    E_OP_COUNT = E_LOCAL_THEN + 14
 };
+
+// The kinds that a push of a scalar variable may run after it, in the order
+// of the push-then ops.
+inline constexpr Op THEN_KINDS[] = {
+    E_PLUS,
+    E_MINUS,
+    E_DOTMULT,
+    E_MULT,
+    E_PLUS_K,
+    E_MINUS_K,
+    E_MULT_K,
+    E_DOTMULT_K,
+    E_COMPARE,
+    E_COMPARE_K,
+    E_MOD_K_EQ_K,
+    E_COMPARE_BRANCH,
+    E_COMPARE_K_BRANCH,
+    E_MOD_K_EQ_K_BRANCH,
+};
+static_assert(std::size(THEN_KINDS) == E_LOCAL_THEN - E_GLOBAL_THEN);
+
+// The index of kind in THEN_KINDS, or -1.
+inline int then_index(Op kind) {
+    for (size_t k = 0; k < std::size(THEN_KINDS); ++k)
+        if (THEN_KINDS[k] == kind) return int(k);
+    return -1;
+}
 
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
@@ -135,7 +164,7 @@ struct Block {
 
 // The kind whose operands an entry holds: then for the push-then entries.
 inline Op kind_of(const Entry& e) {
-    return e.op == E_GLOBAL_THEN || e.op == E_LOCAL_THEN ? e.then : e.op;
+    return e.op >= E_GLOBAL_THEN ? e.then : e.op;
 }
 
 // Whether the decoded form runs (the environment's ORVIK_DECODED, read once).
@@ -154,7 +183,7 @@ const Block* block_for(const ExecContext* ctx, const char* main_base, size_t mai
 
 // The cache's generation: it changes whenever decoded blocks are dropped
 // (read inline by every call and return of the runner).
-inline std::atomic<uint64_t> cache_generation{1};
+alignas(64) inline std::atomic<uint64_t> cache_generation{1};
 inline uint64_t generation_now() {
     return cache_generation.load(std::memory_order_acquire);
 }

@@ -202,52 +202,59 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     // pushed value off again, so that the word is left unrun.
     const Entry* pushed = nullptr;
 
-    static const void* const handlers[] = {
-        &&generic,
-        &&line,
-        &&real,
-        &&integer,
-        &&global,
-        &&local,
-        &&global_tgt,
-        &&local_tgt,
-        &&global_upd,
-        &&local_upd,
-        &&iterval,
-        &&iterate,
-        &&go_to,
-        &&plus,
-        &&minus,
-        &&dotmult,
-        &&mult,
-        &&plus_k,
-        &&minus_k,
-        &&mult_k,
-        &&dotmult_k,
-        &&assign,
-        &&plus_assign,
-        &&minus_assign,
-        &&plus_k_assign,
-        &&compare,
-        &&compare_k,
-        &&mod_k_eq_k,
-        &&global_add_k,
-        &&local_add_k,
-        &&global_acc,
-        &&element,
-        &&operand_word,
-        &&iterval_k,
-        &&branch_if,
-        &&branch_while,
-        &&branch_until,
-        &&frame,
-        &&call,
-        &&ret,
-        &&compare_branch,
-        &&compare_k_branch,
-        &&mod_k_eq_k_branch,
-        &&global_then,
-        &&local_then,
+    static const void* const handlers[] = {&&generic,
+                                           &&line,
+                                           &&real,
+                                           &&integer,
+                                           &&global,
+                                           &&local,
+                                           &&global_tgt,
+                                           &&local_tgt,
+                                           &&global_upd,
+                                           &&local_upd,
+                                           &&iterval,
+                                           &&iterate,
+                                           &&go_to,
+                                           &&plus,
+                                           &&minus,
+                                           &&dotmult,
+                                           &&mult,
+                                           &&plus_k,
+                                           &&minus_k,
+                                           &&mult_k,
+                                           &&dotmult_k,
+                                           &&assign,
+                                           &&plus_assign,
+                                           &&minus_assign,
+                                           &&plus_k_assign,
+                                           &&compare,
+                                           &&compare_k,
+                                           &&mod_k_eq_k,
+                                           &&global_add_k,
+                                           &&local_add_k,
+                                           &&global_acc,
+                                           &&element,
+                                           &&operand_word,
+                                           &&iterval_k,
+                                           &&branch_if,
+                                           &&branch_while,
+                                           &&branch_until,
+                                           &&frame,
+                                           &&call,
+                                           &&ret,
+                                           &&compare_branch,
+                                           &&compare_k_branch,
+                                           &&mod_k_eq_k_branch,
+#define ORVIK_THEN_KINDS(X)                                                                        \
+    X(plus)                                                                                        \
+    X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)             \
+        X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+#define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
+#define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
+                                           ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
+                                               ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
+#undef ORVIK_GLOBAL_THEN_LABEL
+#undef ORVIK_LOCAL_THEN_LABEL
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
@@ -496,19 +503,27 @@ mod_k_eq_k_branch : {
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     goto branch_on_result;
 }
-global_then:
-    pushed = nullptr;
-    if (sp >= full || !(value = hot::global_value(ws, e->source)) || type_code(value) != SCALAR)
-        goto cold;
-    hot::put_scalar(++sp, value);
-    pushed = e;
-    goto* handlers[e->then];
-local_then:
-    pushed = nullptr;
-    if (sp >= full || type_code(value = locals + e->source) != SCALAR) goto cold;
-    hot::put_scalar(++sp, value);
-    pushed = e;
-    goto* handlers[e->then];
+// The push-then entries: the push, then straight on to the handler of
+// the entry's second kind (one label per pair, so that each jump is
+// predicted from its own history).
+#define ORVIK_GLOBAL_THEN(kind)                                                                    \
+    global_then_##kind : pushed = nullptr;                                                         \
+    if (sp >= full || !(value = hot::global_value(ws, e->source)) || type_code(value) != SCALAR)   \
+        goto cold;                                                                                 \
+    hot::put_scalar(++sp, value);                                                                  \
+    pushed = e;                                                                                    \
+    goto kind;
+#define ORVIK_LOCAL_THEN(kind)                                                                     \
+    local_then_##kind : pushed = nullptr;                                                          \
+    if (sp >= full || type_code(value = locals + e->source) != SCALAR) goto cold;                  \
+    hot::put_scalar(++sp, value);                                                                  \
+    pushed = e;                                                                                    \
+    goto kind;
+    ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN)
+    ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN)
+#undef ORVIK_GLOBAL_THEN
+#undef ORVIK_LOCAL_THEN
+#undef ORVIK_THEN_KINDS
 branch_on_result:
     // A result that is no plain scalar goes to the branch word's handler.
     if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {

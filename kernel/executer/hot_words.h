@@ -248,6 +248,20 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
     return enter_target(ws, ctx, stack, pc, top, f, t);
 }
 
+// A result slot moved down to its place, word by word: the compiler makes a
+// string move of a whole slot's assignment here, which costs more than the
+// rest of a return.
+inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
+    to->inl = from->inl;
+    to->type = from->type;
+    to->pad_ = from->pad_;
+    to->count = from->count;
+    to->data = from->data;
+    to->rows = from->rows;
+    to->cols = from->cols;
+    to->extra = from->extra;
+}
+
 // True when a return from call depth d with the results top+1 ... sp of
 // frame f hands nothing over: every result is a scalar (scalars are inline
 // and carry no metadata) and no argument or local holds data of depth d.
@@ -284,10 +298,7 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
         for (int i = base + 1; i <= top; ++i)
             if ((stack[i].type & tw::NOT_OWNED) == tw::BORROWED) return -1;
     } else if (plain_return(stack, f, top, d)) {
-        if (r == 1)
-            stack[base + 1] = stack[f->top + 1];
-        else
-            for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
+        for (int j = 0; j < r; ++j) move_scalar_slot(&stack[base + 1 + j], &stack[f->top + 1 + j]);
     } else {
         return -1;
     }

@@ -18,6 +18,11 @@ namespace {
 
 using decoded::Block;
 
+// The op of a push of a global that takes an entry of kind.
+decoded::Op global_then(decoded::Op kind) {
+    return decoded::Op(decoded::E_GLOBAL_THEN + decoded::then_index(kind));
+}
+
 std::unique_ptr<Block> translate(const Code& code) {
     return std::unique_ptr<Block>(decoded::translate(code.data(), 0, code.size()));
 }
@@ -149,9 +154,9 @@ TEST(DecodedForm, ScalarLoopBodies) {
             EXPECT_EQ(b->entries[0].target, 0);
         } else {
             // The push of t takes the product by the constant.
-            const std::vector<decoded::Op> want = {decoded::E_GLOBAL_UPDATE, decoded::E_GLOBAL_THEN,
-                                                   decoded::E_PLUS_ASSIGN, decoded::E_ITERATE,
-                                                   decoded::E_GENERIC};
+            const std::vector<decoded::Op> want = {
+                decoded::E_GLOBAL_UPDATE, global_then(decoded::E_MULT_K), decoded::E_PLUS_ASSIGN,
+                decoded::E_ITERATE, decoded::E_GENERIC};
             EXPECT_EQ(ops, want);
             EXPECT_EQ(b->entries[1].then, decoded::E_MULT_K);
             EXPECT_EQ(b->entries[1].source, 128u);
@@ -227,7 +232,7 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     expect_well_formed(*b, bytes.data(), bytes.size());
     const char* at = bytes.data();
     const decoded::Entry* test = b->entry_at(at + head) + 1;
-    ASSERT_EQ(test->op, decoded::E_GLOBAL_THEN);
+    ASSERT_EQ(test->op, global_then(decoded::E_COMPARE_BRANCH));
     ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
     EXPECT_EQ(test->source, 128u);
     EXPECT_EQ(test->aux & 0xff, decoded::REL_LT);
@@ -236,7 +241,7 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + exit));
     EXPECT_EQ(&b->entries[size_t(test->alt)], b->entry_at(at + body));
     const decoded::Entry* mod = b->entry_at(at + body);
-    ASSERT_EQ(mod->op, decoded::E_GLOBAL_THEN);
+    ASSERT_EQ(mod->op, global_then(decoded::E_MOD_K_EQ_K_BRANCH));
     ASSERT_EQ(mod->then, decoded::E_MOD_K_EQ_K_BRANCH);
     EXPECT_EQ(mod->line, 2u);
     EXPECT_EQ(mod->a.d, 3.0);
