@@ -455,14 +455,16 @@ class Translator {
         } else {
             return 0;
         }
-        if (to < 0 || to > INT32_MAX || on > INT32_MAX) return 0;
+        if (to < 0 || to > INT32_MAX || on > INT32_MAX ||
+            size_t(b_ + items_[j].at - e->word) > UINT16_MAX)
+            return 0;
         e->op = e->op == E_COMPARE     ? E_COMPARE_BRANCH
                 : e->op == E_COMPARE_K ? E_COMPARE_K_BRANCH
                                        : E_MOD_K_EQ_K_BRANCH;
         if (w == UNTIL) e->aux |= BRANCH_UNTIL;
         e->target = int32_t(to);
         e->alt = int32_t(on);
-        e->branch = b_ + items_[j].at;
+        e->branch_at = uint16_t(size_t(b_ + items_[j].at - e->word));
         return used;
     }
 
@@ -474,6 +476,7 @@ class Translator {
         if (e->a.u > UINT32_MAX) return 0;
         Entry next{};
         next.target = next.alt = -1;
+        next.word = e->word; // the merged entry's, which branch_at counts from
         size_t used = decode(i + 1, &next);
         used += fold_branch(i + 1 + used, &next);
         const int k = then_index(next.op);

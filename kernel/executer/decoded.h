@@ -124,8 +124,11 @@ struct Entry {
     Op op;
     uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
     uint16_t aux;
-    Op then;         // a GLOBAL_THEN or LOCAL_THEN's second kind
-    uint32_t source; // and the variable it pushes
+    Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind
+    uint8_t unused;     // (keeps the entry at 64 bytes, one shift to index)
+    uint16_t branch_at; // a branch entry's test word, as an offset from word:
+                        // where it leaves when its operand is no plain scalar
+    uint32_t source;    // a push-then's variable
     uint32_t line;
     uint32_t file;
     union {
@@ -136,13 +139,12 @@ struct Entry {
         uint64_t u;
         double d;
     } b;
-    int32_t target;     // entry index of a jump's destination
-    int32_t alt;        // entry index of a loop test's other way
-    const char* word;   // the original word (past folded line markers)
-    const char* next;   // the original code after the entry's items
-    const char* branch; // a branch entry's test word, where it leaves when its
-                        // operand is not a plain scalar
+    int32_t target;   // entry index of a jump's destination
+    int32_t alt;      // entry index of a loop test's other way
+    const char* word; // the original word (past folded line markers)
+    const char* next; // the original code after the entry's items
 };
+static_assert(sizeof(Entry) == 64);
 
 // A decoded block: the entries and, per 4-byte word of the region, the
 // index of the entry that starts there (-1 elsewhere). Immutable once

@@ -247,8 +247,9 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                                            &&mod_k_eq_k_branch,
 #define ORVIK_THEN_KINDS(X)                                                                        \
     X(plus)                                                                                        \
-    X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)             \
-        X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+    X(minus)                                                                                       \
+    X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare) X(compare_k)         \
+        X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
                                            ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
@@ -529,7 +530,7 @@ branch_on_result:
     if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {
         top_io = int(sp - stack);
         resume = {d, generation_now()};
-        return e->branch;
+        return e->word + e->branch_at;
     }
     --sp;
     e = base + (((sp[1].inl.d != 0) != ((e->aux & BRANCH_UNTIL) != 0)) ? e->alt : e->target);

@@ -236,7 +236,7 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
     EXPECT_EQ(test->source, 128u);
     EXPECT_EQ(test->aux & 0xff, decoded::REL_LT);
-    EXPECT_EQ(test->branch, at + while_at);
+    EXPECT_EQ(test->word + test->branch_at, at + while_at);
     EXPECT_EQ(test->next, at + body);
     EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + exit));
     EXPECT_EQ(&b->entries[size_t(test->alt)], b->entry_at(at + body));
