@@ -202,6 +202,12 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     // pushed value off again, so that the word is left unrun.
     const Entry* pushed = nullptr;
 
+// The kinds a push-then entry may take, in the order of THEN_KINDS.
+// clang-format off
+#define ORVIK_THEN_KINDS(X)                                                                        \
+    X(plus) X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)     \
+    X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+    // clang-format on
     static const void* const handlers[] = {&&generic,
                                            &&line,
                                            &&real,
@@ -245,11 +251,6 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                                            &&compare_branch,
                                            &&compare_k_branch,
                                            &&mod_k_eq_k_branch,
-#define ORVIK_THEN_KINDS(X)                                                                        \
-    X(plus)                                                                                        \
-    X(minus)                                                                                       \
-    X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare) X(compare_k)         \
-        X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
                                            ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
