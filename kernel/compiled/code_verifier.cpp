@@ -5,11 +5,12 @@
 // code and of each procedure block is walked here: each word must be an
 // opcode the engine knows, or an operand word whose global record or local
 // slot exists; every inline constant, text and table lies inside the code;
-// every jump lands on the start of an item of the same code. The item
-// layouts are the ones the executer's handlers read.
+// every jump lands on the start of an item of the same code. Where each
+// item ends and where its operands stand come from the one table of item
+// layouts (executer/code_items) that the executer's translator and the
+// listing read too; the checks here are of what the operands hold.
 #include "compiled/code_verifier.h"
 
-#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -45,7 +46,6 @@ constexpr bool is_local_struct_code(uint32_t code) {
         return false;
     }
 }
-
 
 // The kinds of jump, by how the executer finds the place it goes on at.
 enum JumpKind {
@@ -132,249 +132,111 @@ class Walker {
     }
     bool local_ok(uint64_t slot) const { return slot >= 1 && slot <= locals_; }
 
-    // An aligned 64-bit operand after the word at at: its value, and *next
-    // past it; false when it runs past the end.
-    bool aligned_operand(size_t at, uint64_t* value, size_t* next) const {
-        const size_t slot = align8(at);
-        if (!fits(slot, 8)) return false;
-        *value = u64(slot);
-        *next = slot + 8;
-        return true;
-    }
+    void jump(size_t slot, JumpKind kind) { jumps_.push_back({slot, kind, region_here()}); }
 
-    bool jump_slot(size_t at, JumpKind kind, size_t* next) {
-        const size_t slot = align8(at);
-        if (!fits(slot, 8)) return false;
-        jumps_.push_back({slot, kind, region_here()});
-        *next = slot + 8;
-        return true;
-    }
-
-    // The item of word w at p; *next is the first byte after it.
+    // The item of word w at p; *next is the first byte after it. The
+    // shared layout finds where its operands stand; the checks here are of
+    // what they hold.
     bool item(size_t p, uint32_t w, size_t* next) {
+        ItemLayout at;
+        if (!code_item_layout(reinterpret_cast<const char*>(b_), p, end_, &at)) return false;
+        *next = at.next;
         const size_t q = p + 4;
-        uint64_t operand;
-        if (w == 0) { // the padding an aligned item left
-            *next = q;
-            return true;
-        }
-        if (w < 1024) return operand_item(q, w, next);
-        if (!opcode_is_known(w)) return false;
+        if (w == 0) return true; // the padding an aligned item left
+        if (w < 1024) return operand_ok(w, at);
         switch (w) {
-        case T_LINE:
-        case T_SRCLINE:
-        case ITERVAL:
-        case SCREEN:
-        case EDEX:
-        case DOS:
-        case OUTPUT:
-        case COMLOG:
-        case LIB:
-        case RUN:
-        case MASSIGN:
-        case VCAT_CHAIN:
-        case HCAT_CHAIN:
-            return word_args(q, 1, next);
-        case PRINT:
-        case LPRINT:
-        case WINPRINT:
-        case FORMAT:
-        case OPENF:
-        case CREATF:
-            return word_args(q, 2, next);
-        case COMPILE:
-            return word_args(q, 3, next);
-        case SHOW:
-        case LSHOW:
-            return word_args(q, 10, next);
         case T_FILE:
-            if (!fits(q, 8) || u32(q) > t_.source_files) return false;
-            *next = q + 8;
-            return true;
-        case T_SRCFILE: {
-            if (!fits(q, 4)) return false;
-            const uint64_t n = u32(q);
-            if (!fits(q + 4, n + 8)) return false;
-            *next = q + 4 + size_t(n) + 8;
-            return true;
-        }
-        case STOP:
-            if (!fits(q, 4)) return false;
-            return word_args(q, u32(q) != 0 ? 1 : 2, next);
-        case LOAD:
-        case LOADM:
-        case LOADARRAY:
-        case LOADS:
-        case LOADF:
-        case LOADP:
-        case LOADK:
-            if (!fits(q, 4)) return false;
-            return word_args(q, u32(q) != 0 ? 2 : 1, next);
+            return u32(q) <= t_.source_files;
         case SAVE: {
-            if (!fits(q, 8)) return false;
-            if (u32(q) == 0) {
-                *next = q + 8;
-                return true;
-            }
-            if (!fits(q + 8, 4)) return false;
+            if (u32(q) == 0) return true;
             const uint32_t kind = u32(q + 8);
-            if (!aligned_operand(q + 12, &operand, next)) return false;
-            return kind == LSTRARRAY || kind == LMAT || kind == LSTR ? local_ok(operand)
-                                                                     : global_ok(operand);
+            return kind == LSTRARRAY || kind == LMAT || kind == LSTR ? local_ok(u64(at.slot))
+                                                                     : global_ok(u64(at.slot));
         }
         case CALL_LOC:
-            if (!fits(q, 4) || !local_ok(u32(q))) return false;
-            *next = q + 4;
-            return true;
-        case PLUSMINUS_CHAIN: {
-            if (!fits(q, 4)) return false;
-            const uint32_t n = u32(q);
-            return word_args(q, n > 0 ? n : 1, next);
-        }
-        case MARKER:
-            return aligned_operand(q, &operand, next);
-        case MATRIX_LITERAL:
-            return matrix_literal(q, next);
+            return local_ok(u32(q));
         case STRING_ARRAY_LITERAL:
-            return value_literal(q, next);
-        case CONSTINDEX: {
-            if (!fits(q, 8)) return false;
-            const uint32_t kind = u32(q);
-            if (!aligned_operand(q + 8, &operand, next)) return false;
-            return kind == LMAT ? local_ok(operand) : global_ok(operand);
-        }
+            return value_literal(q, at.data);
+        case CONSTINDEX:
+            return u32(q) == LMAT ? local_ok(u64(at.slot)) : global_ok(u64(at.slot));
         case LET:
         case MATRIXLET:
         case STRINGLET:
         case SPARSEMATLET:
-            return inline_constant(q, w == SPARSEMATLET, next);
+            return inline_constant(at.data, w == SPARSEMATLET);
         case AMP_GSTRUCT:
         case AMP_LGSTRUCT:
         case STAR_LGSTRUCT:
-            if (!aligned_operand(q, &operand, next) || !fits(*next, 4)) return false;
-            *next += 4;
-            return w == AMP_GSTRUCT ? global_ok(operand) : local_ok(operand);
+            return w == AMP_GSTRUCT ? global_ok(u64(at.slot)) : local_ok(u64(at.slot));
         case IF:
         case GOTO:
         case GOSUB:
         case THREADBEGIN:
         case LOOPNEXTINDEX:
-            return jump_slot(q, JUMP_PLAIN, next);
+            jump(at.slot, JUMP_PLAIN);
+            return true;
         case ITERATE:
-            return jump_slot(q, JUMP_ITERATE, next);
+            jump(at.slot, JUMP_ITERATE);
+            return true;
         case ENDITER:
-            return jump_slot(q, JUMP_HEAD, next);
+            jump(at.slot, JUMP_HEAD);
+            return true;
         case ITERBREAK:
-            return jump_slot(q, JUMP_BREAK, next);
+            jump(at.slot, JUMP_BREAK);
+            return true;
         case ITERINIT:
-            if (!fits(q, 4) || !jump_slot(q + 4, JUMP_PLAIN, next)) return false;
-            loop_heads_.push_back(*next - 8);
+            jump(at.slot, JUMP_PLAIN);
+            loop_heads_.push_back(at.slot);
             return true;
         case WHILE:
         case UNTIL:
             // The test's exit is the GOTO that follows, whose slot it reads.
-            if (!fits(q, 4) || u32(q) != GOTO) return false;
-            *next = q;
-            return true;
+            return fits(q, 4) && u32(q) == GOTO;
         case THREADFOR:
-            return threadfor(q, next);
+            return threadfor(at.slot);
         case DLLCALL:
-            return dllcall(q, next);
-        case DLIBRARY:
-            return dlibrary(q, next);
-        case PUSHARGUMENT:
-        case PUSHFREEABLEARGUMENT:
-            // These carry the addresses of a host's argument records: only
-            // code built in memory for one call holds them, never a file.
-            return false;
+            return foreign_name(at.data);
         default:
-            *next = q;
             return true;
         }
     }
 
-    bool word_args(size_t q, uint32_t n, size_t* next) const {
-        if (!fits(q, uint64_t(n) * 4)) return false;
-        *next = q + size_t(n) * 4;
-        return true;
-    }
-
-    bool operand_item(size_t q, uint32_t w, size_t* next) {
-        uint64_t operand;
-        if (w == SCAL) return aligned_operand(q, &operand, next);
-        if (w == INTSCAL) return word_args(q, 1, next);
-        if (w == STRCON_ORVIK) return string_constant(q, next);
-        if (is_struct_operand_word(w)) return struct_operand(q, w, next);
+    bool operand_ok(uint32_t w, const ItemLayout& at) const {
+        if (w == SCAL || w == INTSCAL) return true;
+        if (w == STRCON_ORVIK) {
+            // The push allocates the word count: it must be the text's own.
+            return u64(at.slot) == (u64(at.slot + 8) + 7) / 8;
+        }
+        if (is_struct_operand_word(w)) {
+            // The root of the path; the layout has read the rest.
+            const uint64_t root = u64(at.slot);
+            return is_local_struct_code(w & 127) ? local_ok(root) : global_ok(root);
+        }
+        const uint64_t operand = u64(at.slot);
         switch (plain_operand(w)) {
         case GLOBAL_OPERAND:
-            return aligned_operand(q, &operand, next) && global_ok(operand);
+            return global_ok(operand);
         case CODE_OPERAND:
-            return aligned_operand(q, &operand, next) && global_ok(operand, true);
+            return global_ok(operand, true);
         case LOCAL_OPERAND:
-            return aligned_operand(q, &operand, next) && local_ok(operand);
+            return local_ok(operand);
         case FN_OPERAND:
             // The caller's locals, which only a function body reads; their
             // count is checked when the function runs.
-            return fn_ && aligned_operand(q, &operand, next) && operand >= 1;
+            return fn_ && operand >= 1;
         case NOT_OPERAND:
             break;
         }
         return false;
     }
 
-    // A structure operand: its root, then for pointer words one word, for
-    // the others the index-step word of the indexed forms, the path length
-    // and the path.
-    bool struct_operand(size_t q, uint32_t w, size_t* next) {
-        const uint32_t code = w & 127;
-        uint64_t root;
-        size_t at;
-        if (!aligned_operand(q, &root, &at)) return false;
-        if (!(is_local_struct_code(code) ? local_ok(root) : global_ok(root))) return false;
-        if (code == PGSTRUCT || code == LPGSTRUCT || code == SLPGSTRUCT)
-            return word_args(at, 1, next);
-        if (is_drix_code(code)) at += 4;
-        if (!fits(at, 4)) return false;
-        return word_args(at + 4, u32(at), next);
-    }
-
-    // STRCON_ORVIK: the aligned word count and byte count, the text, then
-    // the next word boundary.
-    bool string_constant(size_t q, size_t* next) const {
-        const size_t a = align8(q);
-        if (!fits(a, 16)) return false;
-        // The push allocates the word count: it must be the text's own.
-        const uint64_t words = u64(a), bytes = u64(a + 8);
-        if (!fits(a + 16, bytes) || words != (bytes + 7) / 8) return false;
-        *next = (a + 16 + size_t(bytes) + 3) & ~size_t(3);
-        return *next <= end_;
-    }
-
-    bool matrix_literal(size_t q, size_t* next) const {
-        if (!fits(q, 12)) return false;
-        const int32_t rows = int32_t(u32(q)), cols = int32_t(u32(q + 4));
-        const uint32_t flags = u32(q + 8);
-        if (flags & 1) {
-            *next = q + 12;
-            return true;
-        }
-        if (rows < 0 || cols < 0) return false;
-        const uint64_t words = uint64_t(rows) * uint64_t(cols) * ((flags & 2) ? 2 : 1);
-        const size_t data = align8(q + 12);
-        if (words > end_ / 8 || !fits(data, words * 8)) return false;
-        *next = data + size_t(words) * 8;
-        return true;
-    }
-
     // STRING_ARRAY_LITERAL: rows, columns, type and byte count, then the
-    // value's words, which must agree with its shape.
-    bool value_literal(size_t q, size_t* next) const {
-        if (!fits(q, 16)) return false;
+    // value's words at data, which must agree with its shape.
+    bool value_literal(size_t q, size_t data) const {
         const int32_t rows = int32_t(u32(q)), cols = int32_t(u32(q + 4));
         const uint32_t type = u32(q + 8) & tw::TYPE_MASK;
         const uint32_t bytes = u32(q + 12);
-        const size_t data = align8(q + 16);
-        if (!fits(data, bytes) || (type != STRING && type != STRARRAY)) return false;
+        if (type != STRING && type != STRARRAY) return false;
         std::vector<uint8_t> words((uint64_t(bytes) + 7) / 8 * 8, 0);
         if (bytes) std::memcpy(words.data(), b_ + data, bytes);
         ValueDescriptor v{};
@@ -382,24 +244,18 @@ class Walker {
         v.rows = rows;
         v.cols = cols;
         v.count = words.size() / 8;
-        if (check_value_block(v, type, words.data(), words.size())) return false;
-        *next = data + bytes;
-        return true;
+        return check_value_block(v, type, words.data(), words.size()) == 0;
     }
 
     // The inline constant of the declarations: a 40-byte aligned header
-    // {rows, cols, complex, empty, type, reserved, words} and its words.
-    bool inline_constant(size_t q, bool sparse, size_t* next) const {
-        const size_t c = align8(q);
-        if (!fits(c, 40)) return false;
+    // {rows, cols, complex, empty, type, reserved, words} at c and its words.
+    bool inline_constant(size_t c, bool sparse) const {
         uint64_t rows, cols, words;
         uint32_t flags[4];
         std::memcpy(&rows, b_ + c, 8);
         std::memcpy(&cols, b_ + c + 8, 8);
         std::memcpy(flags, b_ + c + 16, 16);
         std::memcpy(&words, b_ + c + 32, 8);
-        if (words > end_ / 8 || !fits(c + 40, words * 8)) return false;
-        *next = c + 40 + size_t(words) * 8;
         if (sparse) return true; // the empty sparse value is made whatever it says
         const uint32_t type = flags[2] & tw::TYPE_MASK;
         ValueDescriptor v{};
@@ -416,10 +272,7 @@ class Walker {
     // behind the body, whose word before holds the number of temporaries;
     // their 12-byte entries {type, flag, definition} follow the body's
     // THREADEND.
-    bool threadfor(size_t q, size_t* next) {
-        if (!fits(q, 4)) return false;
-        const size_t slot = align8(q + 4);
-        if (!fits(slot, 8)) return false;
+    bool threadfor(size_t slot) {
         const int64_t d = int64_t(u64(slot));
         if (d < 16 || uint64_t(d) > end_ - slot) return false;
         const size_t join = slot + size_t(d);
@@ -436,47 +289,18 @@ class Walker {
                 return false;
         }
         if (!open_.empty() && join > open_.back().table) return false;
-        jumps_.push_back({slot, JUMP_PLAIN, region_here()});
+        jump(slot, JUMP_PLAIN);
         open_.push_back({table, join, k, ++region_count_});
         locals_ += k;
-        *next = slot + 8;
         return true;
     }
 
-    // DLLCALL: the cache slot, the aligned 16-byte stamp, the function's
-    // name (its length, the text to a word boundary), four flag words, the
-    // argument count and, aligned, 16 bytes per argument.
-    bool dllcall(size_t q, size_t* next) const {
-        size_t at = align8(q + 4);
-        if (!fits(at, 20)) return false;
-        at += 16;
-        const uint64_t length = u32(at);
-        at += 4;
+    // DLLCALL's function name at name (its length in the word before, the
+    // text to a word boundary): not empty, and ended inside its words.
+    bool foreign_name(size_t name) const {
+        const uint64_t length = u32(name - 4);
         const uint64_t padded = (length + 3) / 4 * 4;
-        if (length == 0 || !fits(at, padded + 16)) return false;
-        if (!std::memchr(b_ + at, 0, size_t(padded))) return false;
-        at += size_t(padded);
-        const uint64_t count = u32(at + 12);
-        at = align8(at + 16);
-        if (count > end_ / 16 || !fits(at, count * 16)) return false;
-        *next = at + size_t(count) * 16;
-        return true;
-    }
-
-    // DLIBRARY: the count and mode words, then per library its name's length
-    // and the name to a word boundary.
-    bool dlibrary(size_t q, size_t* next) const {
-        if (!fits(q, 8)) return false;
-        const uint32_t count = u32(q);
-        size_t at = q + 8;
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!fits(at, 4)) return false;
-            const uint64_t padded = (uint64_t(u32(at)) + 3) / 4 * 4;
-            if (!fits(at + 4, padded)) return false;
-            at += 4 + size_t(padded);
-        }
-        *next = at;
-        return true;
+        return length != 0 && std::memchr(b_ + name, 0, size_t(padded));
     }
 
     bool starts_item(int64_t at, uint32_t region) const {

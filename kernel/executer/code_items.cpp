@@ -29,7 +29,10 @@ class Layout {
   public:
     Layout(const char* block, size_t end) : b_(block), end_(end) {}
 
+    // The end of the item at p, with slot_ and data_ where its operands
+    // stand.
     size_t item(size_t p) const {
+        slot_ = data_ = 0;
         if ((p & 3) || !fits(p, 4)) return 0;
         const uint32_t w = u32(p);
         const size_t q = p + 4;
@@ -98,6 +101,7 @@ class Layout {
             if (!fits(q, 16)) return 0;
             const size_t data = align8(q + 16);
             const uint32_t bytes = u32(q + 12);
+            data_ = data;
             return fits(data, bytes) ? data + bytes : 0;
         }
         case CONSTINDEX:
@@ -108,6 +112,7 @@ class Layout {
         case SPARSEMATLET: {
             const size_t c = align8(q);
             if (!fits(c, 40)) return 0;
+            data_ = c;
             uint64_t n;
             std::memcpy(&n, b_ + c + 32, 8);
             if (n > end_ / 8 || !fits(c + 40, n * 8)) return 0;
@@ -162,6 +167,7 @@ class Layout {
     size_t words(size_t q, uint64_t n) const { return fits(q, n * 4) ? q + size_t(n) * 4 : 0; }
     size_t aligned(size_t q) const {
         const size_t slot = align8(q);
+        slot_ = slot;
         return fits(slot, 8) ? slot + 8 : 0;
     }
 
@@ -171,6 +177,8 @@ class Layout {
         if (w == STRCON_ORVIK) {
             const size_t a = align8(q);
             if (!fits(a, 16)) return 0;
+            slot_ = a;
+            data_ = a + 16;
             const uint64_t bytes = u64(a + 8);
             if (!fits(a + 16, bytes)) return 0;
             const size_t next = (a + 16 + size_t(bytes) + 3) & ~size_t(3);
@@ -197,6 +205,7 @@ class Layout {
         const uint64_t n = uint64_t(rows) * uint64_t(cols) * ((flags & 2) ? 2 : 1);
         const size_t data = align8(q + 12);
         if (n > end_ / 8 || !fits(data, n * 8)) return 0;
+        data_ = data;
         return data + size_t(n) * 8;
     }
 
@@ -208,6 +217,7 @@ class Layout {
         at += 4;
         const uint64_t padded = (length + 3) / 4 * 4;
         if (!fits(at, padded + 16)) return 0;
+        data_ = at;
         at += size_t(padded);
         const uint64_t count = u32(at + 12);
         at = align8(at + 16);
@@ -230,6 +240,11 @@ class Layout {
 
     const char* b_;
     size_t end_;
+    mutable size_t slot_ = 0, data_ = 0;
+
+  public:
+    size_t slot() const { return slot_; }
+    size_t data() const { return data_; }
 };
 
 } // namespace
@@ -302,6 +317,13 @@ OperandScope plain_operand(uint32_t w) {
 
 size_t code_item_end(const char* block, size_t p, size_t end) {
     return Layout(block, end).item(p);
+}
+
+bool code_item_layout(const char* block, size_t p, size_t end, ItemLayout* out) {
+    const Layout layout(block, end);
+    const size_t next = layout.item(p);
+    *out = {next, next ? layout.slot() : 0, next ? layout.data() : 0};
+    return next != 0;
 }
 
 bool code_items(const char* block, size_t begin, size_t end, std::vector<CodeItem>* items) {

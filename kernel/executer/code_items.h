@@ -14,6 +14,21 @@
 // against the workspace's tables.
 size_t code_item_end(const char* block, size_t p, size_t end);
 
+// Where the operands of an item stand, as its handler reads them: the offset
+// of its aligned 64-bit operand (a record offset, a local slot, a jump
+// distance, a real constant, a string constant's word count) and of its
+// inline data (the words of a literal or a declared constant, a foreign
+// call's name); 0 where the item has none.
+struct ItemLayout {
+    size_t next;
+    size_t slot;
+    size_t data;
+};
+
+// The layout of the item whose word stands at offset p: false, as
+// code_item_end's 0, when it has none.
+bool code_item_layout(const char* block, size_t p, size_t end, ItemLayout* out);
+
 // One item of a walk: its offset, word and end.
 struct CodeItem {
     size_t at;

@@ -5,6 +5,7 @@
 #include "executer/decoded.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -97,7 +98,15 @@ class Translator {
         for (const CodeItem& it : items_) {
             switch (it.word) {
             case IF:
-            case GOTO:
+            case GOTO: {
+                // Their handlers go to the slot's destination, or on
+                // behind the slot.
+                const size_t slot = it.next - 8;
+                const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+                if (to >= 0) mark(size_t(to));
+                mark(it.next);
+                break;
+            }
             case GOSUB:
             case THREADBEGIN:
             case LOOPNEXTINDEX:
@@ -162,6 +171,17 @@ class Translator {
                     markers |= MARK_LINE;
                 }
                 if (foldable(i, 1)) continue;
+                // A marker that the next one replaces before anything can
+                // see it (the next item follows at a landing place) needs
+                // no entry: its place runs the next entry.
+                if (i + 1 < items_.size() && items_[i + 1].at == it.next &&
+                    (items_[i + 1].word == T_FILE ||
+                     (items_[i + 1].word == T_LINE && !(markers & MARK_FILE)))) {
+                    out->starts[(pending_at - begin_) / 4] = int32_t(entries.size());
+                    pending = false;
+                    markers = 0;
+                    continue;
+                }
                 // The next item is a landing place (or none follows): the
                 // markers stand as an entry of their own.
                 Entry e{};
@@ -186,7 +206,9 @@ class Translator {
                 e.file = file;
                 markers = 0;
             }
-            const size_t used = decode(i, &e);
+            size_t used = decode(i, &e);
+            used += fold_branch(i + used, &e);
+            used += fold_push(i, &e);
             e.next = b_ + items_[i + used - 1].next;
             out->starts[((pending ? pending_at : it.at) - begin_) / 4] = int32_t(entries.size());
             entries.push_back(e);
@@ -411,6 +433,67 @@ class Translator {
         return 1;
     }
 
+    // A compare's entry takes the IF, or the WHILE or UNTIL with its exit
+    // GOTO, that item j begins: the items it covers more. Its destinations
+    // stay offsets in target and alt until resolve().
+    size_t fold_branch(size_t j, Entry* e) {
+        if (e->op != E_COMPARE && e->op != E_COMPARE_K && e->op != E_MOD_K_EQ_K) return 0;
+        if (!foldable(j - 1, 1)) return 0;
+        const uint32_t w = word_of(j);
+        int64_t to, on;
+        size_t used;
+        if (w == IF) {
+            const size_t slot = items_[j].next - 8;
+            to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            on = int64_t(items_[j].next);
+            used = 1;
+        } else if ((w == WHILE || w == UNTIL) && foldable(j, 1) && word_of(j + 1) == GOTO) {
+            const size_t slot = items_[j + 1].next - 8;
+            to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            on = int64_t(items_[j + 1].next);
+            used = 2;
+        } else {
+            return 0;
+        }
+        if (to < 0 || to > INT32_MAX || on > INT32_MAX ||
+            size_t(b_ + items_[j].at - e->word) > UINT16_MAX)
+            return 0;
+        e->op = e->op == E_COMPARE     ? E_COMPARE_BRANCH
+                : e->op == E_COMPARE_K ? E_COMPARE_K_BRANCH
+                                       : E_MOD_K_EQ_K_BRANCH;
+        if (w == UNTIL) e->aux |= BRANCH_UNTIL;
+        e->target = int32_t(to);
+        e->alt = int32_t(on);
+        e->branch_at = uint16_t(size_t(b_ + items_[j].at - e->word));
+        return used;
+    }
+
+    // A push of a scalar global or local (item i, entry e) takes the entry
+    // of the items after it when that is one of THEN_KINDS: the items it
+    // covers more.
+    size_t fold_push(size_t i, Entry* e) {
+        if ((e->op != E_GLOBAL && e->op != E_LOCAL) || !foldable(i, 1)) return 0;
+        if (e->a.u > UINT32_MAX) return 0;
+        Entry next{};
+        next.target = next.alt = -1;
+        next.word = e->word; // the merged entry's, which branch_at counts from
+        size_t used = decode(i + 1, &next);
+        used += fold_branch(i + 1 + used, &next);
+        const int k = then_index(next.op);
+        if (k < 0) return 0;
+        const Op push = Op((e->op == E_GLOBAL ? E_GLOBAL_THEN : E_LOCAL_THEN) + k);
+        const uint32_t source = uint32_t(e->a.u);
+        next.has_line = e->has_line;
+        next.line = e->line;
+        next.file = e->file;
+        next.word = e->word;
+        *e = next;
+        e->op = push;
+        e->then = next.op;
+        e->source = source;
+        return used;
+    }
+
     // Jump offsets to entry indices; a jump whose destination starts no
     // entry is left to its handler.
     void resolve(Block* out) {
@@ -420,7 +503,7 @@ class Translator {
         };
         for (size_t k = 0; k < out->entries.size(); ++k) {
             Entry& e = out->entries[k];
-            switch (e.op) {
+            switch (kind_of(e)) {
             case E_ITERATE:
             case E_GOTO:
             case E_IF:
@@ -431,6 +514,12 @@ class Translator {
             case E_UNTIL:
                 e.target = index_of(e.b.u);
                 e.alt = index_of(e.a.u);
+                break;
+            case E_COMPARE_BRANCH:
+            case E_COMPARE_K_BRANCH:
+            case E_MOD_K_EQ_K_BRANCH:
+                e.target = index_of(uint64_t(e.target));
+                e.alt = index_of(uint64_t(e.alt));
                 break;
             default:
                 continue;
@@ -467,7 +556,6 @@ std::unordered_map<const char*, Block*>& published() {
 std::vector<Block*>& retired() {
     return cache().retired;
 }
-std::atomic<uint64_t> generation{1};
 std::atomic<int64_t> active_runs{0};
 
 // The per-thread table: a block's decoded form as of a generation.
@@ -496,7 +584,7 @@ const Block* lookup(const char* block, size_t begin, size_t end) {
         // must forget the old form.
         retired().push_back(d);
         map.erase(found);
-        generation.fetch_add(1, std::memory_order_acq_rel);
+        cache_generation.fetch_add(1, std::memory_order_acq_rel);
     }
     Block* d = translate(block, begin, end);
     // A block that does not translate is remembered as an empty one, so
@@ -533,7 +621,7 @@ Block* translate(const char* block, size_t begin, size_t end) {
 const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length) {
     const char* block = ctx->block;
     if (!block) return nullptr;
-    const uint64_t now = generation.load(std::memory_order_acquire);
+    const uint64_t now = cache_generation.load(std::memory_order_acquire);
     Slot& s = slots[slot_of(block)];
     if (s.block == block && s.generation == now) return s.decoded;
     size_t begin, end;
@@ -559,16 +647,12 @@ const Block* block_for(const ExecContext* ctx, const char* main_base, size_t mai
     return s.decoded;
 }
 
-uint64_t generation_now() {
-    return generation.load(std::memory_order_acquire);
-}
-
 void forget_all() {
     std::lock_guard<std::mutex> lock(cache_mutex);
     auto& map = published();
     for (auto& [block, d] : map) retired().push_back(d);
     map.clear();
-    generation.fetch_add(1, std::memory_order_acq_rel);
+    cache_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void run_begins(bool outermost) {

@@ -10,8 +10,10 @@
 // new). ORVIK_DECODED=0 in the environment turns it off.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "exec_context.h"
@@ -64,14 +66,56 @@ enum Op : uint8_t {
     E_FRAME,        // a call's frame (record offset a)
     E_CALL,         // a procedure's call
     E_RETURN,       // a procedure's return
-    E_OP_COUNT
+    // COMPARE, COMPARE_K and MOD_K_EQ_K with the IF, WHILE or UNTIL that
+    // tests their result folded in (aux bit 8: until, true takes target):
+    // true goes to alt, false to target (the other way round for until).
+    E_COMPARE_BRANCH,
+    E_COMPARE_K_BRANCH,
+    E_MOD_K_EQ_K_BRANCH,
+    // The push of a scalar global (record offset source) or local (slot
+    // source), then the entry of kind then on the pushed value: an operator,
+    // a compare or a compare with its branch. One op per kind of THEN_KINDS,
+    // so that each pair has its own dispatch.
+    E_GLOBAL_THEN,
+    E_LOCAL_THEN = E_GLOBAL_THEN + 14,
+    E_OP_COUNT = E_LOCAL_THEN + 14
 };
+
+// The kinds that a push of a scalar variable may run after it, in the order
+// of the push-then ops.
+inline constexpr Op THEN_KINDS[] = {
+    E_PLUS,
+    E_MINUS,
+    E_DOTMULT,
+    E_MULT,
+    E_PLUS_K,
+    E_MINUS_K,
+    E_MULT_K,
+    E_DOTMULT_K,
+    E_COMPARE,
+    E_COMPARE_K,
+    E_MOD_K_EQ_K,
+    E_COMPARE_BRANCH,
+    E_COMPARE_K_BRANCH,
+    E_MOD_K_EQ_K_BRANCH,
+};
+static_assert(std::size(THEN_KINDS) == E_LOCAL_THEN - E_GLOBAL_THEN);
+
+// The index of kind in THEN_KINDS, or -1.
+inline int then_index(Op kind) {
+    for (size_t k = 0; k < std::size(THEN_KINDS); ++k)
+        if (THEN_KINDS[k] == kind) return int(k);
+    return -1;
+}
 
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 
 // The markers folded into an entry.
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
+
+// The branch entries' aux bit: the branch is an until's.
+constexpr uint16_t BRANCH_UNTIL = 0x100;
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
@@ -80,6 +124,11 @@ struct Entry {
     Op op;
     uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
     uint16_t aux;
+    Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind
+    uint8_t unused;     // (keeps the entry at 64 bytes, one shift to index)
+    uint16_t branch_at; // a branch entry's test word, as an offset from word:
+                        // where it leaves when its operand is no plain scalar
+    uint32_t source;    // a push-then's variable
     uint32_t line;
     uint32_t file;
     union {
@@ -95,6 +144,7 @@ struct Entry {
     const char* word; // the original word (past folded line markers)
     const char* next; // the original code after the entry's items
 };
+static_assert(sizeof(Entry) == 64);
 
 // A decoded block: the entries and, per 4-byte word of the region, the
 // index of the entry that starts there (-1 elsewhere). Immutable once
@@ -114,6 +164,11 @@ struct Block {
     }
 };
 
+// The kind whose operands an entry holds: then for the push-then entries.
+inline Op kind_of(const Entry& e) {
+    return e.op >= E_GLOBAL_THEN ? e.then : e.op;
+}
+
 // Whether the decoded form runs (the environment's ORVIK_DECODED, read once).
 bool enabled();
 
@@ -128,8 +183,12 @@ Block* translate(const char* block, size_t begin, size_t end);
 // code.
 const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length);
 
-// The cache's generation: it changes whenever decoded blocks are dropped.
-uint64_t generation_now();
+// The cache's generation: it changes whenever decoded blocks are dropped
+// (read inline by every call and return of the runner).
+alignas(64) inline std::atomic<uint64_t> cache_generation{1};
+inline uint64_t generation_now() {
+    return cache_generation.load(std::memory_order_acquire);
+}
 
 // Drops every decoded block (code has changed or been freed); the blocks
 // themselves are freed when no run can still be using them.

@@ -116,6 +116,42 @@ inline const ValueDescriptor* element_variable(WorkspaceInfo* ws, ValueDescripto
     return var;
 }
 
+// The procedures that a thread's calls reached lately, by their record
+// offset: what the call checks of the record and its block (kept while the
+// record holds the same block under the same type word and no code has
+// changed, the cache's generation), its result count and the decoded entry
+// of its first word.
+struct CallSite {
+    uint64_t generation = 0; // 0: empty
+    hot::CallTarget target{};
+    int results = 0;
+    const Block* callee = nullptr;
+    const Entry* first = nullptr;
+};
+constexpr size_t CALL_SITES = 16;
+inline thread_local CallSite call_sites[CALL_SITES];
+
+inline CallSite& call_site(CallSite* sites, uint64_t offset) {
+    return sites[(offset >> 6) % CALL_SITES];
+}
+
+// The site's target, renewed when the record, its block or its type word
+// are not those it holds or code has changed since: false when the fast
+// call cannot run the record's procedure.
+inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = hot::record_at(ws, offset);
+    if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
+        rec->value.type == c.target.word)
+        return true;
+    c.generation = 0;
+    if (!hot::call_target(ws, offset, &c.target)) return false;
+    c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
+    c.callee = nullptr;
+    c.first = nullptr;
+    c.generation = now;
+    return true;
+}
+
 // The block in which the runner handed a word to the executer loop, as of
 // the cache's generation: while the loop stays in that block and no code has
 // changed, the run resumes there without the cache's lookup.
@@ -154,21 +190,73 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     struct ReturnPlace {
         const Block* block;
         const Entry* call;
+        uint64_t generation; // the cache's, at the call
+        int results;         // the callee's result count
     };
-    constexpr int RETURN_SLOTS = 64;
+    constexpr int RETURN_SLOTS = 256;
     ReturnPlace returns[RETURN_SLOTS];
     int returns_depth = 0;
-    const char* callee_block = nullptr;
-    const Block* callee = nullptr;
+    CallSite* const sites = call_sites;
+    CallSite* site;
+    // The push-then entry whose push has run: leaving at its word takes the
+    // pushed value off again, so that the word is left unrun.
+    const Entry* pushed = nullptr;
 
-    static const void* const handlers[] = {
-        &&generic,       &&line,      &&real,         &&integer,    &&global,       &&local,
-        &&global_tgt,    &&local_tgt, &&global_upd,   &&local_upd,  &&iterval,      &&iterate,
-        &&go_to,         &&plus,      &&minus,        &&dotmult,    &&mult,         &&plus_k,
-        &&minus_k,       &&mult_k,    &&dotmult_k,    &&assign,     &&plus_assign,  &&minus_assign,
-        &&plus_k_assign, &&compare,   &&compare_k,    &&mod_k_eq_k, &&global_add_k, &&local_add_k,
-        &&global_acc,    &&element,   &&operand_word, &&iterval_k,  &&branch_if,    &&branch_while,
-        &&branch_until,  &&frame,     &&call,         &&ret,
+// The kinds a push-then entry may take, in the order of THEN_KINDS.
+// clang-format off
+#define ORVIK_THEN_KINDS(X)                                                                        \
+    X(plus) X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)     \
+    X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+    // clang-format on
+    static const void* const handlers[] = {&&generic,
+                                           &&line,
+                                           &&real,
+                                           &&integer,
+                                           &&global,
+                                           &&local,
+                                           &&global_tgt,
+                                           &&local_tgt,
+                                           &&global_upd,
+                                           &&local_upd,
+                                           &&iterval,
+                                           &&iterate,
+                                           &&go_to,
+                                           &&plus,
+                                           &&minus,
+                                           &&dotmult,
+                                           &&mult,
+                                           &&plus_k,
+                                           &&minus_k,
+                                           &&mult_k,
+                                           &&dotmult_k,
+                                           &&assign,
+                                           &&plus_assign,
+                                           &&minus_assign,
+                                           &&plus_k_assign,
+                                           &&compare,
+                                           &&compare_k,
+                                           &&mod_k_eq_k,
+                                           &&global_add_k,
+                                           &&local_add_k,
+                                           &&global_acc,
+                                           &&element,
+                                           &&operand_word,
+                                           &&iterval_k,
+                                           &&branch_if,
+                                           &&branch_while,
+                                           &&branch_until,
+                                           &&frame,
+                                           &&call,
+                                           &&ret,
+                                           &&compare_branch,
+                                           &&compare_k_branch,
+                                           &&mod_k_eq_k_branch,
+#define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
+#define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
+                                           ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
+                                               ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
+#undef ORVIK_GLOBAL_THEN_LABEL
+#undef ORVIK_LOCAL_THEN_LABEL
     };
     static_assert(std::size(handlers) == E_OP_COUNT);
 #define ORVIK_DISPATCH()                                                                           \
@@ -202,6 +290,7 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (interrupt_flag_raised()) [[unlikely]] {                                                \
             interrupt_seen = true;                                                                 \
             if (e->has_line) set_markers(ctx, e);                                                  \
+            pushed = nullptr;                                                                      \
             goto cold;                                                                             \
         }                                                                                          \
         ORVIK_DISPATCH();                                                                          \
@@ -390,6 +479,63 @@ mod_k_eq_k : {
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     ORVIK_NEXT();
 }
+    // The compare forms with the branch on their result: the branch's
+    // place on the stack (the result alone above the floor) is tested
+    // first, so that leaving at the compare leaves it unrun.
+compare_branch:
+    if (sp != floor + 2 || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR) goto cold;
+    relate(ws, e->aux & 0xff, sp - 1, sp);
+    --sp;
+    goto branch_on_result;
+compare_k_branch : {
+    if (sp != floor + 1 || sp >= full || type_code(sp) != SCALAR) goto cold;
+    ValueDescriptor* right = sp + 1;
+    right->type = tw::SCALAR_WORD;
+    right->inl.d = e->a.d;
+    relate(ws, e->aux & 0xff, sp, right);
+    goto branch_on_result;
+}
+mod_k_eq_k_branch : {
+    if (sp != floor + 1 || sp >= full || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
+        sp->type != tw::SCALAR_WORD)
+        goto cold;
+    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & 0xff) != 0);
+    const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
+    if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
+    sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
+    goto branch_on_result;
+}
+// The push-then entries: the push, then straight on to the handler of
+// the entry's second kind (one label per pair, so that each jump is
+// predicted from its own history).
+#define ORVIK_GLOBAL_THEN(kind)                                                                    \
+    global_then_##kind : pushed = nullptr;                                                         \
+    if (sp >= full || !(value = hot::global_value(ws, e->source)) || type_code(value) != SCALAR)   \
+        goto cold;                                                                                 \
+    hot::put_scalar(++sp, value);                                                                  \
+    pushed = e;                                                                                    \
+    goto kind;
+#define ORVIK_LOCAL_THEN(kind)                                                                     \
+    local_then_##kind : pushed = nullptr;                                                          \
+    if (sp >= full || type_code(value = locals + e->source) != SCALAR) goto cold;                  \
+    hot::put_scalar(++sp, value);                                                                  \
+    pushed = e;                                                                                    \
+    goto kind;
+    ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN)
+    ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN)
+#undef ORVIK_GLOBAL_THEN
+#undef ORVIK_LOCAL_THEN
+#undef ORVIK_THEN_KINDS
+branch_on_result:
+    // A result that is no plain scalar goes to the branch word's handler.
+    if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {
+        top_io = int(sp - stack);
+        resume = {d, generation_now()};
+        return e->word + e->branch_at;
+    }
+    --sp;
+    e = base + (((sp[1].inl.d != 0) != ((e->aux & BRANCH_UNTIL) != 0)) ? e->alt : e->target);
+    ORVIK_DISPATCH();
 branch_if:
     if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
     --sp;
@@ -415,32 +561,48 @@ frame : {
     f->record = int64_t(e->a.u);
     ORVIK_NEXT();
 }
-call:
+call : {
+    // The procedure's checks from its call site while they hold; a call
+    // that the fast path cannot take goes to its word's handler unrun.
+    if (!hot::fast_call_allowed(ctx)) goto cold;
+    CallFrame* f = &ctx->frames[ctx->frame_index];
+    const uint64_t now = generation_now();
+    site = &call_site(sites, f->record);
+    if (!call_site_current(*site, ws, f->record, now) ||
+        !hot::arguments_fit(ws, stack, site->target, f->base, int(sp - stack)))
+        goto cold;
     pc = e->next;
-    if ((next_top = hot::enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e};
+    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, site->results};
     ++returns_depth;
-    if (ctx->block == callee_block) {
-        d = callee;
-        sp = stack + next_top;
-        floor = stack + ctx->frame->top;
-        locals = stack + ctx->frame->base;
-        if (!(e = d->entry_at(pc))) goto leave_at_pc;
+    sp = stack + next_top;
+    floor = stack + ctx->frame->top;
+    locals = stack + ctx->frame->base;
+    if (site->first) {
+        d = site->callee;
+        e = site->first;
         base = d->entries.data();
         ORVIK_DISPATCH();
     }
-    ORVIK_SWITCH_BLOCK();
+    d = block_for(ctx, main_base, main_length);
+    e = d ? d->entry_at(pc) : nullptr;
+    if (!e) goto leave_at_pc;
+    base = d->entries.data();
+    site->callee = d;
+    site->first = e;
+    ORVIK_DISPATCH();
+}
 ret:
-    if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
-    if (returns_depth > 0 && --returns_depth < RETURN_SLOTS) {
-        const ReturnPlace& back = returns[returns_depth];
-        if (back.block->block == ctx->block && back.call->next == pc) {
-            if (d != back.block) {
-                callee_block = d->block;
-                callee = d;
-            }
+    // A return to a call of this run: its result count from the call, and
+    // on at the entry after it.
+    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth - 1];
+        if (back.generation == generation_now()) {
+            if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results)) < 0)
+                goto cold;
+            --returns_depth;
             d = back.block;
             e = back.call + 1;
             base = d->entries.data();
@@ -450,6 +612,8 @@ ret:
             ORVIK_DISPATCH();
         }
     }
+    if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
+    if (returns_depth > 0) --returns_depth;
     ORVIK_SWITCH_BLOCK();
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
@@ -571,6 +735,7 @@ iterval_k : {
 #undef ORVIK_DISPATCH
 generic:
 cold:
+    if (pushed == e) --sp;
     top_io = int(sp - stack);
     resume = {d, generation_now()};
     return e->word;

@@ -134,6 +134,102 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
     ctx->frame->call_line = ctx->line;
 }
 
+// What the call of a procedure checks of its record and its compiled block
+// alone: while the record holds the same block under the same type word and
+// no code has changed (the decoded cache's generation), these stay as found,
+// so a call site may keep them.
+struct CallTarget {
+    const GlobalSymbolRecord* record;
+    const CompiledProcedure* block;
+    uint32_t word;   // the record's type word: argument and return counts
+    uint32_t locals; // locals besides the parameters
+    int args;        // declared parameters
+    bool typed;      // a parameter has a declared type
+    bool extra_ok;   // more arguments than parameters are accepted
+};
+
+// The call target of the record at offset: false when it holds no block or
+// a block the fast call cannot run (not compiled code, a local table too
+// small for its locals, an old version that is warned of).
+inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
+    const GlobalSymbolRecord* rec = record_at(ws, offset);
+    const auto* block = rec ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
+    if (!block) return false;
+    const uint32_t word = rec->value.type;
+    const int n = int((word >> proctw::ARGS_SHIFT) & proctw::COUNT_MASK);
+    const uint32_t locals = block->other_locals;
+    if (block->magic != COMPILED_PROCEDURE_MAGIC || block->table_entries < uint32_t(n) + locals ||
+        block->version_major < 15)
+        return false;
+    bool typed = false;
+    const ProcTableEntry* table = procedure_local_table(block);
+    for (int i = 0; i < n; ++i) typed |= table[i].type_declared != 0;
+    *t = {rec, block, word, locals, n, typed, (word & proctw::EXTRA_ARGS) != 0};
+    return true;
+}
+
+// Whether the arguments base+1 ... top fit the target: their count, room for
+// the locals and the declared types.
+[[gnu::always_inline]] inline bool arguments_fit(const WorkspaceInfo* ws,
+                                                 const ValueDescriptor* stack, const CallTarget& t,
+                                                 int base, int top) {
+    const int args = top - base;
+    if (args != t.args && !(t.extra_ok && args > t.args)) return false;
+    if (t.locals && int64_t(top) + t.locals >= ws->local_slot_limit) return false;
+    if (!t.typed) return true;
+    const ProcTableEntry* table = procedure_local_table(t.block);
+    for (int i = 0; i < t.args; ++i) {
+        const ProcTableEntry& e = table[i];
+        if (!e.type_declared) continue;
+        const ValueDescriptor* arg = &stack[base + 1 + i];
+        const uint32_t found = type_code(arg);
+        if (found != e.kind || (found == GSTRUCT && arg->inl.st.def_id != uint32_t(e.struct_def)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the call of a procedure may take the fast path at all: no call
+// trace and a call depth that the ownership marks can hold.
+inline bool fast_call_allowed(const ExecContext* ctx) {
+    return !(ctx->trace_flags & 1) && ctx->call_depth + 1 <= MAX_CALL_DEPTH;
+}
+
+// The call of the checked target t from the frame f (the running frame
+// index's, set up with its arguments pushed): what op_callproc does in that
+// case. Returns the new stack top, with pc at the callee's first word.
+[[gnu::always_inline]] inline int enter_target(WorkspaceInfo* ws, ExecContext* ctx,
+                                               ValueDescriptor* stack, const char*& pc, int top,
+                                               CallFrame* f, const CallTarget& t) {
+    const int d = ctx->call_depth + 1;
+    const int base = f->base;
+    ctx->call_depth = d;
+    save_caller_level(ctx, d);
+    ctx->frame = f;
+    f->return_offset =
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
+    ctx->block = reinterpret_cast<const char*>(t.block);
+    ctx->procedure = t.block;
+    // Arguments (the declared ones and any extras) that own their data pass
+    // to the callee's level by their mark: nothing is copied. Scalars and
+    // borrowed values, the usual arguments, need nothing.
+    bool owning = false;
+    for (const ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg)
+        owning |= value_owns_data(arg);
+    if (owning) hand_arguments_down(ws, stack + base + 1, stack + top, d);
+    if (t.locals) {
+        ValueDescriptor* first_local = &stack[base + t.args + 1];
+        if (top - base > t.args)
+            std::memmove(first_local + t.locals, first_local,
+                         size_t(top - base - t.args) * sizeof(ValueDescriptor));
+        init_locals(first_local, procedure_local_table(t.block) + t.args, t.locals, d);
+    }
+    f->top = top + int(t.locals);
+    pc = ctx->block + COMPILED_PROCEDURE_CODE;
+    sync_bounds(ctx);
+    return f->top;
+}
+
 // The call of a procedure whose frame is set up and whose arguments are
 // pushed, when nothing about it needs a message: no call trace, a current
 // compiled block, an accepted argument count, arguments of their declared
@@ -145,59 +241,25 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
 [[gnu::always_inline]] inline int enter_procedure(WorkspaceInfo* ws, ExecContext* ctx,
                                                   ValueDescriptor* stack, const char*& pc,
                                                   int top) {
-    const int d = ctx->call_depth + 1;
-    if ((ctx->trace_flags & 1) || d > MAX_CALL_DEPTH) return -1;
+    if (!fast_call_allowed(ctx)) return -1;
     CallFrame* f = &ctx->frames[ctx->frame_index];
-    const GlobalSymbolRecord* rec = record_at(ws, f->record);
-    const auto* block = rec ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
-    if (!block) return -1;
-    const uint32_t word = rec->value.type;
-    const int n = int((word >> proctw::ARGS_SHIFT) & proctw::COUNT_MASK);
-    const int base = f->base;
-    const int args = top - base;
-    if (args != n && !((word & proctw::EXTRA_ARGS) && args > n)) return -1;
-    const uint32_t locals = block->other_locals;
-    if (block->magic != COMPILED_PROCEDURE_MAGIC || block->table_entries < uint32_t(n) + locals ||
-        block->version_major < 15)
-        return -1;
-    if (locals && int64_t(top) + locals >= ws->local_slot_limit) return -1;
-    const ProcTableEntry* table = procedure_local_table(block);
-    for (int i = 0; i < n; ++i) {
-        const ProcTableEntry& e = table[i];
-        if (!e.type_declared) continue;
-        const ValueDescriptor* arg = &stack[base + 1 + i];
-        const uint32_t found = type_code(arg);
-        if (found != e.kind || (found == GSTRUCT && arg->inl.st.def_id != uint32_t(e.struct_def)))
-            return -1;
-    }
+    CallTarget t;
+    if (!call_target(ws, f->record, &t) || !arguments_fit(ws, stack, t, f->base, top)) return -1;
+    return enter_target(ws, ctx, stack, pc, top, f, t);
+}
 
-    ctx->call_depth = d;
-    save_caller_level(ctx, d);
-    ctx->frame = f;
-    f->return_offset =
-        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
-    ctx->block = reinterpret_cast<const char*>(block);
-    ctx->procedure = block;
-    // Arguments (the declared ones and any extras) that own their data pass
-    // to the callee's level by their mark: nothing is copied. Scalars and
-    // borrowed values, the usual arguments, need nothing.
-    for (ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg) {
-        if (value_owns_data(arg)) {
-            hand_arguments_down(ws, arg, end, d);
-            break;
-        }
-    }
-    if (locals) {
-        ValueDescriptor* first_local = &stack[base + n + 1];
-        if (args > n)
-            std::memmove(first_local + locals, first_local,
-                         size_t(args - n) * sizeof(ValueDescriptor));
-        init_locals(first_local, table + n, locals, d);
-    }
-    f->top = top + int(locals);
-    pc = ctx->block + COMPILED_PROCEDURE_CODE;
-    sync_bounds(ctx);
-    return f->top;
+// A result slot moved down to its place, word by word: the compiler makes a
+// string move of a whole slot's assignment here, which costs more than the
+// rest of a return.
+inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
+    to->inl = from->inl;
+    to->type = from->type;
+    to->pad_ = from->pad_;
+    to->count = from->count;
+    to->data = from->data;
+    to->rows = from->rows;
+    to->cols = from->cols;
+    to->extra = from->extra;
 }
 
 // True when a return from call depth d with the results top+1 ... sp of
@@ -218,15 +280,13 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
 // results and no arguments or locals holding data; results in place that
 // borrow nothing; or a plain return). Then it does what op_procret does in
 // that case and returns the new stack top, with pc at the caller's resume
-// point; otherwise it returns -1 and has changed nothing.
-[[gnu::always_inline]] inline int leave_procedure(WorkspaceInfo* ws, ExecContext* ctx,
-                                                  ValueDescriptor* stack, const char*& pc,
-                                                  int top) {
+// point; otherwise it returns -1 and has changed nothing. leave_with is
+// its part after the call level's checks, for a return whose result count r
+// the caller knows (the decoded form's calls keep it from the call).
+[[gnu::always_inline]] inline int leave_with(ExecContext* ctx, ValueDescriptor* stack,
+                                             const char*& pc, int top, int r) {
     const int d = ctx->call_depth;
-    if ((ctx->trace_flags & 1) || d <= 0 || ctx->frame_index <= 0) return -1;
     const CallFrame* f = ctx->frame;
-    const GlobalSymbolRecord* rec = record_at(ws, f->record);
-    const int r = rec ? int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK) : 0;
     if (top - f->top != r) return -1;
     const int base = f->base;
     if (r == 0) {
@@ -238,7 +298,7 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
         for (int i = base + 1; i <= top; ++i)
             if ((stack[i].type & tw::NOT_OWNED) == tw::BORROWED) return -1;
     } else if (plain_return(stack, f, top, d)) {
-        for (int j = 0; j < r; ++j) stack[base + 1 + j] = stack[f->top + 1 + j];
+        for (int j = 0; j < r; ++j) move_scalar_slot(&stack[base + 1 + j], &stack[f->top + 1 + j]);
     } else {
         return -1;
     }
@@ -257,6 +317,27 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
     pc = ctx->block + f->return_offset;
     sync_bounds(ctx);
     return base + r;
+}
+
+// The number of results that the procedure of the record at offset
+// returns (0 for no record).
+inline int result_count(WorkspaceInfo* ws, uint64_t offset) {
+    const GlobalSymbolRecord* rec = record_at(ws, offset);
+    return rec ? int((rec->value.type >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK) : 0;
+}
+
+// Whether a return may take the fast path at all: no call trace, and a call
+// level to return to.
+inline bool fast_return_allowed(const ExecContext* ctx) {
+    return !(ctx->trace_flags & 1) && ctx->call_depth > 0 && ctx->frame_index > 0;
+}
+
+// The return's fast path with its checks, for the executer loop's words.
+[[gnu::always_inline]] inline int leave_procedure(WorkspaceInfo* ws, ExecContext* ctx,
+                                                  ValueDescriptor* stack, const char*& pc,
+                                                  int top) {
+    if (!fast_return_allowed(ctx)) return -1;
+    return leave_with(ctx, stack, pc, top, result_count(ws, ctx->frame->record));
 }
 
 // ---- Operand pushes ----

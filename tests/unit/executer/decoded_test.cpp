@@ -18,6 +18,11 @@ namespace {
 
 using decoded::Block;
 
+// The op of a push of a global that takes an entry of kind.
+decoded::Op global_then(decoded::Op kind) {
+    return decoded::Op(decoded::E_GLOBAL_THEN + decoded::then_index(kind));
+}
+
 std::unique_ptr<Block> translate(const Code& code) {
     return std::unique_ptr<Block>(decoded::translate(code.data(), 0, code.size()));
 }
@@ -38,8 +43,11 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         EXPECT_LE(e.next, block + size);
         EXPECT_GE(e.word, last);
         last = e.next;
-        if (e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO || e.op == decoded::E_IF ||
-            e.op == decoded::E_WHILE || e.op == decoded::E_UNTIL) {
+        const decoded::Op kind = decoded::kind_of(e);
+        if (kind == decoded::E_ITERATE || kind == decoded::E_GOTO || kind == decoded::E_IF ||
+            kind == decoded::E_WHILE || kind == decoded::E_UNTIL ||
+            kind == decoded::E_COMPARE_BRANCH || kind == decoded::E_COMPARE_K_BRANCH ||
+            kind == decoded::E_MOD_K_EQ_K_BRANCH) {
             EXPECT_GE(e.target, 0);
             EXPECT_LT(size_t(e.target), b.entries.size());
             EXPECT_GE(e.alt, 0);
@@ -84,6 +92,38 @@ TEST(CodeItems, LengthsOfWordsWithOperands) {
     EXPECT_EQ(code_item_end(host.data(), 0, host.size()), 0u);
 }
 
+// Where the operands of an item stand: the aligned operand after the word,
+// after a kind word or two, and the inline data of literals and constants.
+TEST(CodeItems, OperandPositions) {
+    struct Case {
+        const char* what;
+        Code code;
+        size_t slot, data;
+    };
+    const Case cases[] = {
+        {"SCAL constant", Code().u32(SCAL).f64(0.5), 8, 0},
+        {"global operand", Code().operand(MAT, 64), 8, 0},
+        {"IF slot", Code().u32(IF).u64(16), 8, 0},
+        {"ITERINIT slot after its level", Code().u32(ITERINIT).u32(0).u64(16), 8, 0},
+        {"SAVE slot after two words and the kind", Code().u32(SAVE).u32(1).u32(0).u32(LMAT).u64(1),
+         16, 0},
+        {"CONSTINDEX slot after two words", Code().u32(CONSTINDEX).u32(LMAT).u32(0).u64(1), 16, 0},
+        {"string constant: counts, then text", Code().string("ab"), 8, 24},
+        {"matrix literal data", Code().u32(MATRIX_LITERAL).u32(1).u32(1).u32(0).f64(2), 0, 16},
+        {"ITERVAL has none", Code().u32(ITERVAL).u32(1), 0, 0},
+    };
+    for (const Case& c : cases) {
+        ItemLayout at{};
+        ASSERT_TRUE(code_item_layout(c.code.data(), 0, c.code.size(), &at)) << c.what;
+        EXPECT_EQ(at.next, c.code.size()) << c.what;
+        EXPECT_EQ(at.slot, c.slot) << c.what;
+        EXPECT_EQ(at.data, c.data) << c.what;
+    }
+    const Code cut = Code().u32(SCAL);
+    ItemLayout none{1, 1, 1};
+    EXPECT_FALSE(code_item_layout(cut.data(), 0, cut.size(), &none));
+}
+
 // A counted loop's pass: s = s + i * 0.5 is one entry, s = s + t * 0.5
 // (t a global) three; the line markers fold in and the step's jump
 // resolves to the first entry.
@@ -113,10 +153,14 @@ TEST(DecodedForm, ScalarLoopBodies) {
             EXPECT_EQ(b->entries[0].b.d, 0.5);
             EXPECT_EQ(b->entries[0].target, 0);
         } else {
-            const std::vector<decoded::Op> want = {decoded::E_GLOBAL_UPDATE, decoded::E_GLOBAL,
-                                                   decoded::E_MULT_K,        decoded::E_PLUS_ASSIGN,
-                                                   decoded::E_ITERATE,       decoded::E_GENERIC};
+            // The push of t takes the product by the constant.
+            const std::vector<decoded::Op> want = {
+                decoded::E_GLOBAL_UPDATE, global_then(decoded::E_MULT_K), decoded::E_PLUS_ASSIGN,
+                decoded::E_ITERATE, decoded::E_GENERIC};
             EXPECT_EQ(ops, want);
+            EXPECT_EQ(b->entries[1].then, decoded::E_MULT_K);
+            EXPECT_EQ(b->entries[1].source, 128u);
+            EXPECT_EQ(b->entries[1].a.d, 0.5);
         }
         const decoded::Entry& step = b->entries[ops.size() - 2];
         EXPECT_EQ(b->entries[0].line, 5u);
@@ -147,6 +191,71 @@ TEST(DecodedForm, JumpDestinationsAreNotFolded) {
     const decoded::Entry& jump = b->entries[b->entries.size() - 2];
     EXPECT_EQ(jump.op, decoded::E_GOTO);
     EXPECT_EQ(&b->entries[size_t(jump.target)], b->entry_at(code.data() + target));
+}
+
+// A do while loop: the test's compare takes the WHILE and its exit GOTO,
+// the if's x % 3 == 0 takes the IF, and the push of the variable before
+// each takes the compare; a line marker that the next one (where
+// the IF lands) replaces has no entry of its own, and its place runs the
+// entry of the next.
+TEST(DecodedForm, ComparesTakeTheirBranches) {
+    Code code;
+    const size_t head = code.size();
+    code.line(1).operand(MAT, 64).operand(MAT, 128).u32(LT);
+    const size_t while_at = code.size();
+    code.u32(WHILE).u32(GOTO);
+    code.align();
+    const size_t exit_slot = code.size();
+    code.u64(0); // the exit's distance, set below
+    const size_t body = code.size();
+    code.line(2).operand(MAT, 64).integer(3).u32(MODOP).integer(0).u32(EQ).u32(IF);
+    code.align();
+    const size_t if_slot = code.size();
+    code.u64(0);
+    code.line(3).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN);
+    const size_t endif_line = code.size();
+    code.line(4);
+    const size_t endo_line = code.size();
+    code.line(5).u32(GOTO);
+    code.align();
+    const size_t back_slot = code.size();
+    code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
+    const size_t exit = code.size();
+    code.u32(AUTOSTOP);
+    std::vector<char> bytes(code.data(), code.data() + code.size());
+    const int64_t to_exit = int64_t(exit) - int64_t(exit_slot);
+    const int64_t to_endo = int64_t(endo_line) - int64_t(if_slot);
+    std::memcpy(bytes.data() + exit_slot, &to_exit, 8);
+    std::memcpy(bytes.data() + if_slot, &to_endo, 8);
+    auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
+    ASSERT_TRUE(b);
+    expect_well_formed(*b, bytes.data(), bytes.size());
+    const char* at = bytes.data();
+    const decoded::Entry* test = b->entry_at(at + head) + 1;
+    ASSERT_EQ(test->op, global_then(decoded::E_COMPARE_BRANCH));
+    ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
+    EXPECT_EQ(test->source, 128u);
+    EXPECT_EQ(test->aux & 0xff, decoded::REL_LT);
+    EXPECT_EQ(test->word + test->branch_at, at + while_at);
+    EXPECT_EQ(test->next, at + body);
+    EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + exit));
+    EXPECT_EQ(&b->entries[size_t(test->alt)], b->entry_at(at + body));
+    const decoded::Entry* mod = b->entry_at(at + body);
+    ASSERT_EQ(mod->op, global_then(decoded::E_MOD_K_EQ_K_BRANCH));
+    ASSERT_EQ(mod->then, decoded::E_MOD_K_EQ_K_BRANCH);
+    EXPECT_EQ(mod->line, 2u);
+    EXPECT_EQ(mod->a.d, 3.0);
+    EXPECT_EQ(mod->next, at + if_slot + 8);
+    EXPECT_EQ(&b->entries[size_t(mod->alt)], mod + 1);
+    // The if's false way and the marker before it run one entry: the jump
+    // back with the last line current.
+    const decoded::Entry* back = b->entry_at(at + endo_line);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->op, decoded::E_GOTO);
+    EXPECT_EQ(back->line, 5u);
+    EXPECT_EQ(b->entry_at(at + endif_line), back);
+    EXPECT_EQ(&b->entries[size_t(mod->target)], back);
+    EXPECT_EQ(&b->entries[size_t(back->target)], b->entry_at(at + head));
 }
 
 // Code that cannot be read item by item is left untranslated, and a jump
