@@ -277,7 +277,7 @@ uint32_t profiler_name_hash(const char* name) {
 
 void profiler_clear_state() {
     const uint64_t session = g_state.session;
-    for (auto& slot : g_state.slots) slot.store(nullptr);
+    for (auto& slot : g_state.threads) slot.store(nullptr);
     g_state.procs = nullptr;
     g_state.lines = nullptr;
     g_state.edges = nullptr;
@@ -299,7 +299,7 @@ int profiler_register_thread(int slot) {
     int taken = -1;
     for (int i = slot < 0 ? 0 : slot; i < PROFILER_THREAD_SLOTS; ++i) {
         ProfilerThreadRecord* empty = nullptr;
-        if (g_state.slots[i].compare_exchange_strong(empty, r)) {
+        if (g_state.threads[i].compare_exchange_strong(empty, r)) {
             taken = i;
             break;
         }
@@ -368,7 +368,7 @@ int profiler_stop() {
             ? double(g_state.stop_clock - g_state.start_clock) / double(session_ticks)
             : 1.0;
     int64_t procs = 0, lines = 0, edges = 0;
-    for (auto& slot : g_state.slots) {
+    for (auto& slot : g_state.threads) {
         ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
         if (r->line_pending && r->pending_record) {
@@ -388,7 +388,7 @@ int profiler_stop() {
     g_state.lines = merged_array<ProfileLineRecord>(lines, &g_state.line_capacity);
     g_state.edges = merged_array<ProfileEdgeRecord>(edges, &g_state.edge_capacity);
     g_state.proc_count = g_state.line_count = g_state.edge_count = 0;
-    for (auto& slot : g_state.slots) {
+    for (auto& slot : g_state.threads) {
         const ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
         for (const ProfileProcRecord* head : r->procs)
@@ -404,7 +404,7 @@ int profiler_stop() {
 
 int profiler_free() {
     if (g_state.active) profiler_stop();
-    for (auto& slot : g_state.slots)
+    for (auto& slot : g_state.threads)
         if (ProfilerThreadRecord* r = slot.exchange(nullptr)) free_record(r);
     std::free(g_state.procs);
     std::free(g_state.lines);
@@ -425,7 +425,7 @@ int profiler_summary(ProfileSessionSummary* out) {
     }
     out->unique_procs = g_state.proc_count;
     out->unique_lines = g_state.line_count;
-    for (auto& slot : g_state.slots)
+    for (auto& slot : g_state.threads)
         if (const ProfilerThreadRecord* r = slot.load()) {
             ++out->threads;
             out->overhead_ns += r->overhead_ns;

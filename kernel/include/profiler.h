@@ -107,7 +107,7 @@ struct ProfilerThreadRecord {
 };
 
 struct ProfilerState {
-    std::atomic<ProfilerThreadRecord*> slots[PROFILER_THREAD_SLOTS];
+    std::atomic<ProfilerThreadRecord*> threads[PROFILER_THREAD_SLOTS];
     ProfileProcRecord* procs; // merged arrays (absent when empty)
     int32_t proc_count, proc_capacity;
     ProfileLineRecord* lines;

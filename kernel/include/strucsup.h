@@ -129,15 +129,15 @@ int gstructCreateNullString(StructMemberSlot* slot, const StructMemberDef* membe
 int struct_value_copy(WorkspaceInfo* ws, ValueDescriptor* value);
 // Deep-copies the data of n member slots in place, type words untouched; 0,
 // or 1 when memory runs out (slots unchanged).
-int struct_members_copy(WorkspaceInfo* ws, StructMemberSlot* slots, int64_t n);
+int struct_members_copy(WorkspaceInfo* ws, StructMemberSlot* members, int64_t n);
 // 1 when the value has no data, else 0 after freeing every member and the slot array.
 int struct_value_free(WorkspaceInfo* ws, ValueDescriptor* v);
 // Frees the data of n member slots (not the array); 1 when slots is null.
-int struct_members_free(WorkspaceInfo* ws, StructMemberSlot* slots, int64_t n);
+int struct_members_free(WorkspaceInfo* ws, StructMemberSlot* members, int64_t n);
 // struct_members_free that also releases the column metadata of dataframe
 // members, as struct_value_free does: for members that are overwritten in
 // place while the structure lives on.
-int struct_members_release(WorkspaceInfo* ws, StructMemberSlot* slots, int64_t n);
+int struct_members_release(WorkspaceInfo* ws, StructMemberSlot* members, int64_t n);
 // struct_value_free for stack unwinding: every block goes through the
 // freed-address table; nothing when the slot array was freed already.
 int struct_value_free_tracked(WorkspaceInfo* ws, tbbAddressHash* holder, tbbAddressHash* table,
