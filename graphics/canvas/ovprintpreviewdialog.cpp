@@ -126,21 +126,15 @@ void OVPrintPreviewDialog::checkDimensions(bool fixedAspectRatio) {
 }
 
 void OVPrintPreviewDialog::checkWidth() {
-    bool ok = false;
-    const double v = widthEdit->text().toDouble(&ok);
-    if (ok) preview->applySetting(GraphSettings::SceneWidth, v);
+    preview->applyTypedNumber(GraphSettings::SceneWidth, widthEdit->text());
 }
 
 void OVPrintPreviewDialog::checkHeight() {
-    bool ok = false;
-    const double v = heightEdit->text().toDouble(&ok);
-    if (ok) preview->applySetting(GraphSettings::SceneHeight, v);
+    preview->applyTypedNumber(GraphSettings::SceneHeight, heightEdit->text());
 }
 
 void OVPrintPreviewDialog::checkDPI() {
-    bool ok = false;
-    const double v = resolutionEdit->text().toDouble(&ok);
-    if (ok && std::abs(v) > 1e-12) preview->applySetting(GraphSettings::SceneDPI, v);
+    preview->applyTypedNumber(GraphSettings::SceneDPI, resolutionEdit->text(), true);
 }
 
 void OVPrintPreviewDialog::checkUnits(int index) {

@@ -122,6 +122,13 @@ void OVUnitGraphicsView::setScene(QGraphicsScene* s) {
     saveSceneSize();
 }
 
+void OVUnitGraphicsView::applyTypedNumber(GraphSettings::GraphSettingsField setting,
+                                          const QString& text, bool refuseZero) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (ok && !(refuseZero && std::abs(v) <= 1e-12)) applySetting(setting, v);
+}
+
 void OVUnitGraphicsView::applySetting(GraphSettings::GraphSettingsField setting,
                                       const QVariant& value) {
     switch (setting) {

@@ -43,6 +43,10 @@ class OVUnitGraphicsView : public QGraphicsView {
     void saveSceneSize();
     virtual void setScene(QGraphicsScene* scene);
     void applySetting(GraphSettings::GraphSettingsField setting, const QVariant& value);
+    // A size or resolution typed into a dialog: applied when the text is a
+    // number (and, with refuseZero, not zero); anything else changes nothing.
+    void applyTypedNumber(GraphSettings::GraphSettingsField setting, const QString& text,
+                          bool refuseZero = false);
 
     void writeJson(QJsonObject& o) const;
     void readJson(const QJsonObject& o, int version);
