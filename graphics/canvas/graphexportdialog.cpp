@@ -18,6 +18,7 @@
 #include "canvas/graphicsutil.h"
 #include "canvas/graphsettingsfield.h"
 #include "canvas/ovunitgraphicsview.h"
+#include "canvas/scenesizerow.h"
 
 namespace {
 
@@ -50,26 +51,14 @@ GraphExportDialog::GraphExportDialog(GraphicsContainer* container)
     connect(preview, &OVUnitGraphicsView::sceneSizeUpdated, this,
             &GraphExportDialog::updateSceneInformation);
 
-    auto* row = new QHBoxLayout;
-    const auto sizeEdit = [&](const QString& label, QLineEdit*& edit) {
-        row->addWidget(new QLabel(label, this), 0, Qt::AlignRight);
-        edit = new QLineEdit(this);
-        edit->setMaximumWidth(60);
-        row->addWidget(edit, 0, Qt::AlignLeft);
-    };
-    sizeEdit(tr("Width: "), widthEdit);
-    sizeEdit(tr("Height: "), heightEdit);
-    unitBox = new QComboBox(this);
-    unitBox->addItems(preview->units());
-    row->addWidget(unitBox);
-    sizeEdit(tr("DPI: "), resolutionEdit);
-    resolutionEdit->setText("96");
-    keepAspectBox = new QCheckBox(tr("Keep Aspect Ratio"), this);
-    keepAspectBox->setChecked(true);
-    row->addWidget(keepAspectBox);
-    fitPageBox = new QCheckBox(tr("Fit Printer Page"), this);
-    row->addWidget(fitPageBox);
-    row->addStretch();
+    const SceneSizeRow controls = makeSceneSizeRow(this, preview->units());
+    QHBoxLayout* row = controls.row;
+    widthEdit = controls.width;
+    heightEdit = controls.height;
+    unitBox = controls.unit;
+    resolutionEdit = controls.resolution;
+    keepAspectBox = controls.keepAspect;
+    fitPageBox = controls.fitPage;
     cancelButton = new QPushButton(tr("&Cancel"), this);
     exportButton = new QPushButton(tr("&Export"), this);
     exportButton->setDefault(true);
