@@ -83,6 +83,14 @@ CommandAction::CommandAction() : QObject(nullptr) {
 
 CommandAction::~CommandAction() = default;
 
+void CommandAction::setConsole(OVProgramOutput* console) {
+    m_console = console;
+}
+
+OVProgramOutput* CommandAction::console() const {
+    return m_console;
+}
+
 void CommandAction::failStart(const QString& text, bool critical) {
     if (critical) {
         QMessageBox::critical(nullptr, boxTitle(), text, QMessageBox::Ok);

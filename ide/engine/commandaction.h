@@ -78,8 +78,10 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     ExecuteThread* executeThread() const { return m_executeThread; }
     QThread* engineThread() const { return m_engineThread; }
 
-    void setConsole(OVProgramOutput* console) { m_console = console; }
-    OVProgramOutput* console() const { return m_console; }
+    // Out of line: the console's class is only declared here, so that this
+    // header stands without the editor component's headers.
+    void setConsole(OVProgramOutput* console);
+    OVProgramOutput* console() const;
 
     // What the user typed while a program ran (16-bit key codes, a line
     // ending at code 10), and the reply to the request that waits now.
