@@ -15,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,20 @@
 #include "qttest.h"
 
 namespace {
+
+// Ends the viewers that were started for this server: they run on after
+// the IDE's side, as a user's viewer would.
+void endViewersOf(const QString& serverName) {
+    const QByteArray mark = ("-svrname=" + serverName).toUtf8();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid || pid == getpid()) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(mark))
+            kill(pid, SIGTERM);
+    }
+}
 
 void writeFile(const QString& path, const QByteArray& text) {
     QFile f(path);
@@ -119,8 +134,7 @@ class ViewerLinkTest : public QObject {
     }
 
     void cleanupTestCase() {
-        // Viewers run on after the IDE's side; the ones started here end.
-        if (bridge) QProcess::execute("pkill", {"-f", "svrname=" + bridge->viewerServerName()});
+        if (bridge) endViewersOf(bridge->viewerServerName());
         if (bridge) bridge->shutdown();
     }
 
