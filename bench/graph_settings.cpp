@@ -23,25 +23,16 @@
 #include "canvas/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"
+#include "median_time.h"
 
 using GPM = GraphicsPropertyManager;
 
 namespace {
 
 void report(const char* name, double goalSeconds, const std::function<void()>& work) {
-    std::vector<double> times;
-    QElapsedTimer total;
-    total.start();
-    while (total.nsecsElapsed() < 500'000'000LL || times.size() < 5) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const MedianTime m = medianTime(work);
     std::printf("%-26s %9.3f ms   goal %6.1f ms   time/goal %.3f   (%zu runs)\n", name,
-                median * 1e3, goalSeconds * 1e3, median / goalSeconds, times.size());
+                m.seconds * 1e3, goalSeconds * 1e3, m.seconds / goalSeconds, m.runs);
 }
 
 // Every editor of a Contour page, as a settings page lays them out.

@@ -19,23 +19,15 @@
 #include "canvas/graphicsutil.h"
 #include "palettes/colorpalettestore.h"
 #include "plotfile/graphjsonloader.h"
+#include "median_time.h"
 
 namespace {
 
 void report(const char* name, double goalSeconds, int perRun, const std::function<void()>& work) {
-    std::vector<double> times;
-    QElapsedTimer total;
-    total.start();
-    while (total.nsecsElapsed() < 500'000'000LL || times.size() < 5) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e9 / perRun);
-    }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("%-22s %11.6f ms   goal %8.3f ms   time/goal %.3f   (%zu runs)\n", name,
-                median * 1e3, goalSeconds * 1e3, median / goalSeconds, times.size());
+    const MedianTime m = medianTime(work);
+    const double each = m.seconds / perRun;
+    std::printf("%-22s %11.6f ms   goal %8.3f ms   time/goal %.3f   (%zu runs)\n", name, each * 1e3,
+                goalSeconds * 1e3, each / goalSeconds, m.runs);
 }
 
 // Ten graphs of one curve each, 10^5 x and y values, as the writers emit them.

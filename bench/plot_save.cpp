@@ -21,23 +21,14 @@
 #include "canvas/graphicscontainer.h"
 #include "canvas/ovgraphicsview.h"
 #include "graph_records.h"
+#include "median_time.h"
 
 namespace {
 
 void report(const char* name, double goalSeconds, const std::function<void()>& work) {
-    std::vector<double> times;
-    QElapsedTimer total;
-    total.start();
-    while (total.nsecsElapsed() < 500'000'000LL || times.size() < 5) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const MedianTime m = medianTime(work);
     std::printf("%-22s %11.3f ms   goal %8.3f ms   time/goal %.3f   (%zu runs)\n", name,
-                median * 1e3, goalSeconds * 1e3, median / goalSeconds, times.size());
+                m.seconds * 1e3, goalSeconds * 1e3, m.seconds / goalSeconds, m.runs);
 }
 
 constexpr int points = 100000;
