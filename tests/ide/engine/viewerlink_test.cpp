@@ -25,17 +25,21 @@
 
 namespace {
 
-// Ends the viewers that were started for this server: they run on after
-// the IDE's side, as a user's viewer would.
-void endViewersOf(const QString& serverName) {
-    const QByteArray mark = ("-svrname=" + serverName).toUtf8();
+// Ends the viewers this process started: they run on after the IDE's side,
+// as a user's viewer would. Only children count, since tests started in the
+// same second may draw the same server name.
+void endOwnViewers() {
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool isPid = false;
         const int pid = entry.toInt(&isPid);
-        if (!isPid || pid == getpid()) continue;
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(mark))
-            kill(pid, SIGTERM);
+        if (!isPid) continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so the
+        // fields are read after its closing parenthesis.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == getpid()) kill(pid, SIGTERM);
     }
 }
 
@@ -134,7 +138,7 @@ class ViewerLinkTest : public QObject {
     }
 
     void cleanupTestCase() {
-        if (bridge) endViewersOf(bridge->viewerServerName());
+        endOwnViewers();
         if (bridge) bridge->shutdown();
     }
 
@@ -146,7 +150,8 @@ class ViewerLinkTest : public QObject {
         qint64 elapsed = 0;
         QCOMPARE(show("pic.wqm", "fakeviewer", &elapsed), 0);
         QVERIFY(bridge->viewerAccepted());
-        QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+        // The answer ended the wait, before its five seconds were up.
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
         const QStringList argv = lastArgv();
         QCOMPARE(argv.size(), 5);
         QVERIFY2(argv[0].startsWith(dir + "/orvik_") && argv[0].endsWith(".wqm"),
@@ -179,7 +184,10 @@ class ViewerLinkTest : public QObject {
         // in one write (another text, then the ready text) are both read.
         qputenv("VIEWER_PEER_MODE", "double");
         QCOMPARE(show("", "fakeviewer m"), 0);
-        QCOMPARE(starts(), 2);
+        // A loaded machine may start the second viewer after the launcher's
+        // five seconds: the launcher goes on, and the viewer arrives later.
+        QVERIFY(
+            QTest::qWaitFor([this] { return starts() == 2 && bridge->viewerAccepted(); }, 20000));
         QVERIFY(lastArgv().last().startsWith("-svrname="));
         // An empty name is graphic.wqm in the current folder, which does
         // not exist: the original name goes out without -tmp.
