@@ -4,6 +4,7 @@
 // deletes it and Ctrl+Z brings it back; the Delete key removes a text box.
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
@@ -28,15 +29,31 @@ void xdotool(const QStringList& args) {
     QApplication::processEvents();
 }
 
-// A press at one point, a move to another and the release there.
+// Sees the release of a mouse button anywhere in the application.
+class ReleaseSeen : public QObject {
+  public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease) seen = true;
+        return false;
+    }
+};
+
+// A press at one point, a move to another and the release there; it
+// returns once the application has handled the release, which a loaded
+// machine may deliver some time after xdotool has ended.
 void drag(QWidget* window, QPoint from, QPoint to) {
+    ReleaseSeen release;
+    qApp->installEventFilter(&release);
     const QString id = QString::number(window->winId());
     xdotool({"mousemove", "--window", id, QString::number(from.x()), QString::number(from.y()),
              "mousedown", "1", "mousemove", "--window", id,
              QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),
              "mousemove", "--window", id, QString::number(to.x()), QString::number(to.y()),
              "mouseup", "1"});
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    expect(QTest::qWaitFor([&] { return release.seen; }, 5000), "the drag's release never came");
+    qApp->removeEventFilter(&release);
+    QApplication::processEvents();
 }
 
 } // namespace
