@@ -81,8 +81,12 @@ void readAxis(plotAxis& axis, const QJsonObject& x) {
     if (x.contains(QLatin1String("line"))) readLineObject(axis.line, objectAt(x, "line"));
     if (x.contains(QLatin1String("gridLine")))
         readLineObject(axis.gridLine, objectAt(x, "gridLine"));
+    // The graph writer names the minor grid line "minorGridline"; older files
+    // spell it "minorGridLine". Either is read, the second spelling first.
     if (x.contains(QLatin1String("minorGridLine")))
         readLineObject(axis.minorGridline, objectAt(x, "minorGridLine"));
+    else if (x.contains(QLatin1String("minorGridline")))
+        readLineObject(axis.minorGridline, objectAt(x, "minorGridline"));
 }
 
 SceneSettings readScene(const QJsonObject& p, qwtGraph* graph) {

@@ -276,6 +276,43 @@ class GraphJSONLoaderTest : public QObject {
         compareScene(r.list[0].second, {0, 0, 1, 1, 0, 0, -1, -1, -1}, 0);
     }
 
+    // The graph writer spells the minor grid line "minorGridline"; the
+    // reader takes that spelling as well as "minorGridLine", which wins when
+    // a file holds both.
+    void minorGridLineSpellings_data() {
+        QTest::addColumn<QByteArray>("axis");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("writer's spelling")
+            << QByteArray("\"minorGridline\": {\"style\": 2, \"width\": 0.5, \"color\": \"red\"}")
+            << 2 << 0.5 << "red";
+        QTest::newRow("reader's spelling")
+            << QByteArray("\"minorGridLine\": {\"style\": 3, \"width\": 1.5, \"color\": \"blue\"}")
+            << 3 << 1.5 << "blue";
+        QTest::newRow("both")
+            << QByteArray("\"minorGridline\": {\"style\": 2, \"width\": 0.5, \"color\": \"red\"},"
+                          " \"minorGridLine\": {\"style\": 3, \"width\": 1.5, \"color\": \"blue\"}")
+            << 3 << 1.5 << "blue";
+    }
+    void minorGridLineSpellings() {
+        QFETCH(QByteArray, axis);
+        QFETCH(int, style);
+        QFETCH(double, width);
+        QFETCH(QString, color);
+        const QJsonArray graphs = QJsonDocument::fromJson(
+                                      "[{\"axes\": [{\"type\": \"x-axis\", " + axis + "}]}]")
+                                      .array();
+        QCOMPARE(graphs.size(), 1);
+        GraphJSONLoader loader(nullptr);
+        Records r{loader.readGraphs(graphs, 2)};
+        QCOMPARE(r.list.size(), 1);
+        const plotLine& line = r.list[0].first->xAxis[0].minorGridline;
+        QCOMPARE(int(line.style), style);
+        QCOMPARE(double(line.width), width);
+        QCOMPARE(QString::fromUtf8(line.color), color);
+    }
+
     void contourAndSurfaceValues_data() {
         QTest::addColumn<QByteArray>("contour");
         QTest::addColumn<int>("show");
