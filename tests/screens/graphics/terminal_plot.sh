@@ -71,7 +71,7 @@ for f in complex.fnt microb.fnt simgrma.fnt simplex.fnt symbol.opc; do
 done
 cat >picture.ov <<'PROGRAM'
 #include hrx_settings.inc
-sFile = "notek"; sHeightColours = 0~4; sAxes = 0|0|0; sNumbers = 0|0|0;
+sFile = "notek"; sHeightColours = 0~16777215; sAxes = 0|0|0; sNumbers = 0|0|0;
 _plotsurface2d(1~2|3~4, 2, 2, 0|1|1|0|1|0|1|1|0|1|0|1|4, 1|1|0.5, 3|0.5|1|10,
     sTitle, sXLabel, sYLabel, sZLabel, sFile, sFonts, sFontCount, sFontMem,
     sBorder, s3dBox, sAxes, sXFormat, sYFormat, sZFormat, sMsgTexts, sMsgTable,
@@ -91,13 +91,13 @@ cp picture.png "$ORVIK_SCREENS_DIR/terminal_picture.png"
 png="$ORVIK_SCREENS_DIR/terminal_picture.png"
 [[ "$(identify -format '%wx%h' "$png")" == 600x450 ]] || screen_fail "picture.png is not 600x450"
 # The picture fills 90 % of the canvas with its black background, white
-# margins around it; its strokes are there, one pixel wide and, in this
-# picture's colours, nearly black (0,0,4): a stroke is any pixel that is not
-# the background's black.
+# margins around it; its strokes are there, one pixel wide and white (a
+# surface picture's colours are 0xRRGGBB values, and the program gives the
+# strokes 16777215): a stroke is any pixel that is not the background's black.
 screen_expect_pixel "$png" 5 5 "#FFFFFF"
 screen_expect_region "$png" 40 30 520 390 "#000000" 2 0.9
-strokes=$(convert "$png" -crop 520x385+40+32 +repage -alpha off -fill white -opaque black \
-    -fill black +opaque white -negate -format '%[fx:mean*w*h]' info:)
+strokes=$(convert "$png" -crop 520x385+40+32 +repage -alpha off -fill white +opaque black \
+    -colorspace gray -format '%[fx:mean*w*h]' info:)
 awk -v n="$strokes" 'BEGIN { exit !(n > 500) }' ||
     screen_fail "the picture in picture.png holds only $strokes stroke pixels"
 
