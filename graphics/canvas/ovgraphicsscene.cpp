@@ -111,6 +111,11 @@ OVProxyWidget* OVGraphicsScene::addGraphicItem(QWidget* widget, OVProxyWidget::I
     connect(item, &OVProxyWidget::cursorChanged, this, &OVGraphicsScene::setViewportCursor);
     connect(item, &OVProxyWidget::requestGraphSettings, this,
             [this](OVProxyWidget* i) { showGraphSettings(i); });
+    // Each item is drawn once into a pixmap and blitted while items move
+    // over it: the view repaints whole, and a chart of many points or a text
+    // box would otherwise redraw itself at each mouse move of a drag. The
+    // widget's own updates and new sizes renew the pixmap.
+    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     item->setPairId(nextItemId++);
     item->setManualPosition(position);
     item->setManualSize(size);
@@ -177,8 +182,12 @@ double OVGraphicsScene::minZOrderValue() const {
 }
 
 void OVGraphicsScene::setTempHighlight(OVProxyWidget* item, bool on) {
+    // Called at every mouse move: only the items whose outline changes are
+    // repainted, so that the others keep their cached pixmaps.
     for (OVProxyWidget* p : proxies()) {
-        p->setHighlighted(item && p == item ? on : false);
+        const bool highlighted = item && p == item ? on : false;
+        if (p->isHighlighted() == highlighted) continue;
+        p->setHighlighted(highlighted);
         p->update();
     }
 }

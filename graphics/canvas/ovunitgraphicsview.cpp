@@ -198,14 +198,31 @@ void OVUnitGraphicsView::drawBackground(QPainter* painter, const QRectF& rect) {
     if (!scene()) return;
     const double cell = qApp->devicePixelRatio() * 10.0;
     const QRectF s = sceneRect();
-    painter->fillRect(s, Qt::white);
+    // Only the exposed part is painted: a drag repaints a small rectangle
+    // at each mouse move, and the checkerboard of a whole canvas is
+    // thousands of cells.
+    const QRectF exposed = s.intersected(rect);
+    const QColor background = scene()->backgroundBrush().color();
+    // An opaque background covers the checkerboard whole.
+    if (background.alpha() == 255) {
+        painter->fillRect(exposed, background);
+        return;
+    }
+    painter->fillRect(exposed, Qt::white);
     const int columns = int(std::ceil(s.width() / cell));
     const int rows = int(std::ceil(s.height() / cell));
+    const int firstRow = std::max(0, int(std::floor(rect.top() / cell)));
+    const int lastRow = std::min(rows, int(std::ceil(rect.bottom() / cell)));
+    const int firstColumn = std::max(0, int(std::floor(rect.left() / cell)));
+    const int lastColumn = std::min(columns, int(std::ceil(rect.right() / cell)));
     const QColor grey("#e8e8e8");
-    for (int r = 0; r < rows; ++r)
-        for (int c = r % 2; c < columns; c += 2)
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
+    for (int r = firstRow; r < lastRow; ++r)
+        for (int c = firstColumn + (firstColumn + r) % 2; c < lastColumn; c += 2)
             painter->fillRect(QRectF(c * cell, r * cell, cell, cell), grey);
-    painter->fillRect(s, scene()->backgroundBrush().color());
+    painter->restore();
+    painter->fillRect(exposed, background);
 }
 
 void OVUnitGraphicsView::drawForeground(QPainter* painter, const QRectF& rect) {
