@@ -4,6 +4,7 @@
 #include <QtCore/QThreadPool>
 #include <Qsci/qsciapis.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "editor/abstractqsciscintilla.h"
@@ -166,9 +167,12 @@ class EditorBaseTest : public QObject {
     }
 
     void completionListAndKeywords() {
-        // The program's resources carry no built-in list in this build.
-        QVERIFY(BuiltinApiList::entries().isEmpty());
-        QVERIFY(!BuiltinApiList::isBuiltin(QStringLiteral("abs?1 (x)")));
+        // The built-in list comes from the graphics library's resources; a
+        // name is built in whatever its case and argument text.
+        QVERIFY(BuiltinApiList::entries().contains(QStringLiteral("abs?1 (x)")));
+        QVERIFY(BuiltinApiList::isBuiltin(QStringLiteral("ABS?1")));
+        QVERIFY(BuiltinApiList::isBuiltin(QStringLiteral("for i ?3")));
+        QVERIFY(!BuiltinApiList::isBuiltin(QStringLiteral("myProc?4 (a, b)")));
 
         AbstractQsciScintilla editor;
         QStringList none;
@@ -182,12 +186,16 @@ class EditorBaseTest : public QObject {
                             "MYPROC?4 (a)"};
         editor.updateApis(entries);
         QCOMPARE(updated.count(), 1);
-        QCOMPARE(entries, (QStringList{"MYPROC?4 (a)", "Zeta?1 (x)", "aConst?2", "myProc?4 (a, b)",
-                                       "struct point?6"}));
+        // The given entries and the built-in list, sorted.
+        QStringList want{"MYPROC?4 (a)", "Zeta?1 (x)", "aConst?2", "myProc?4 (a, b)",
+                         "struct point?6"};
+        want += BuiltinApiList::entries();
+        std::sort(want.begin(), want.end());
+        QCOMPARE(entries, want);
         QVERIFY(lexer->apis());
         // The keyword set: names of functions (?1) and procedures (?4), once each.
         // Read back through the lexer's styling of a text.
-        editor.setText(QStringLiteral("myproc zeta aconst"));
+        editor.setText(QStringLiteral("myproc zeta aconst abs"));
         editor.recolor();
         const auto styleAt = [&](int pos) {
             return int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
@@ -195,6 +203,7 @@ class EditorBaseTest : public QObject {
         QCOMPARE(styleAt(0), int(QsciLexerORVIK::Function));
         QCOMPARE(styleAt(7), int(QsciLexerORVIK::Function));
         QCOMPARE(styleAt(12), int(QsciLexerORVIK::Identifier));
+        QCOMPARE(styleAt(19), int(QsciLexerORVIK::Function)); // a built-in function
         // An unchanged list is not prepared again, but keywords are announced.
         QStringList again = entries;
         editor.updateApis(again);
