@@ -27,7 +27,8 @@ class AlertTabBarTest : public QObject {
         QCOMPARE(started.at(0).at(0).toInt(), 1);
         QVERIFY(bar->isBlinking());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 6000);
-        QVERIFY2(clock.elapsed() >= 3400, qPrintable(QString::number(clock.elapsed())));
+        // Seven ticks of a coarse timer, which may fire 5 % early.
+        QVERIFY2(clock.elapsed() >= 7 * 475, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(finished.at(0).at(0).toInt(), 1);
         QVERIFY(!bar->isBlinking());
         QVERIFY(!bar->isAlerted(1));
