@@ -20,12 +20,13 @@ QString tr(const char* text) {
 // number beyond 64 bits) reads as 0.
 qint64 integer(const QJsonValue& value) {
     if (!value.isDouble()) return 0;
-    const QVariant variant = value.toVariant();
-    if (variant.userType() == QMetaType::LongLong || variant.userType() == QMetaType::Int)
-        return variant.toLongLong();
     const double d = value.toDouble();
-    if (d != std::floor(d) || std::fabs(d) >= 9.2e18) return 0;
-    return qint64(d);
+    // Up to 2^53 the double is exact; beyond it the parser's 64-bit integer
+    // is asked for, as a double there may have lost the low digits.
+    if (std::fabs(d) < 9007199254740992.0) return d == std::floor(d) ? qint64(d) : 0;
+    const QVariant variant = value.toVariant();
+    if (variant.userType() == QMetaType::LongLong) return variant.toLongLong();
+    return 0;
 }
 
 ProfileProcedure readProcedure(const QJsonObject& o) {
@@ -139,15 +140,19 @@ void ProfileData::postProcess() {
     for (const ProfileProcedure& p : procedureList) totalSelf += p.self_ms;
     double totalLineSelf = 0;
     for (const ProfileLine& l : lineList) totalLineSelf += l.self_ms;
+    // Each file's name once: the records share the texts.
+    QHash<qint64, QString> fileNames;
+    for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it)
+        if (!it.value().isEmpty()) fileNames.insert(it.key(), lastComponent(it.value()));
     for (ProfileProcedure& p : procedureList) {
         if (totalSelf > 0) p.selfPercent = p.self_ms / totalSelf * 100;
         p.filePath = fileTable.value(p.file_idx);
-        if (!p.filePath.isEmpty()) p.fileName = lastComponent(p.filePath);
+        p.fileName = fileNames.value(p.file_idx);
     }
     for (ProfileLine& l : lineList) {
         if (totalLineSelf > 0) l.timePercent = l.self_ms / totalLineSelf * 100;
         l.filePath = fileTable.value(l.file_idx);
-        if (!l.filePath.isEmpty()) l.fileName = lastComponent(l.filePath);
+        l.fileName = fileNames.value(l.file_idx);
     }
     for (int i = 0; i < procedureList.size(); ++i) procedureByName.insert(procedureList[i].name, i);
     for (int i = 0; i < edgeList.size(); ++i) {
