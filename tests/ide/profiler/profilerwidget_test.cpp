@@ -7,6 +7,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -324,6 +326,53 @@ class ProfilerWidgetTest : public QObject {
         QVERIFY(run.errors.contains(QStringLiteral("Profiler process crashed")));
         QVERIFY(!view.stop()->isEnabled());
         QVERIFY(view.profile()->isEnabled());
+    }
+
+    void pointerAndNoSource() {
+        // A stand-in for profrun writes a known profile: main with a source,
+        // the intrinsic abs without one.
+        const QString fake = scratch.path() + QStringLiteral("/known_profrun");
+        writeFile(fake,
+                  "#!/bin/sh\ncat > \"$3\" <<'END'\n"
+                  "{\"session\": {\"duration_ms\": 10}, \"files\": {\"1\": \"/src/m.ov\"},\n"
+                  " \"procedures\": [{\"name\": \"main\", \"file_idx\": 1, \"line\": 4,\n"
+                  "   \"calls\": 1, \"cumulative_ms\": 9, \"self_ms\": 5},\n"
+                  "  {\"name\": \"abs\", \"file_idx\": 4294967295, \"line\": 0, \"calls\": 2,\n"
+                  "   \"cumulative_ms\": 4, \"self_ms\": 4}],\n"
+                  " \"lines\": [{\"file_idx\": 1, \"line\": 4, \"calls\": 1, \"self_ms\": 9}],\n"
+                  " \"edges\": [{\"caller\": null, \"callee\": \"main\", \"calls\": 1,\n"
+                  "   \"cumulative_ms\": 9}, {\"caller\": \"main\", \"callee\": \"abs\",\n"
+                  "   \"calls\": 2, \"cumulative_ms\": 4}]}\nEND\n",
+                  true);
+        ProfilerWidget view;
+        Run run;
+        watch(view, run);
+        view.resize(800, 400);
+        view.show();
+        view.startProfiling(QStringLiteral("m.ov"), fake, scratch.path());
+        QTRY_COMPARE(run.finished, 1);
+        view.tabWidget()->setCurrentIndex(1);
+        QTreeView* tree = view.callTree();
+        const QModelIndex main = tree->model()->index(0, 0);
+        const QModelIndex abs = tree->model()->index(0, 0, main);
+        QCOMPARE(abs.data().toString(), QStringLiteral("abs"));
+        QSignalSpy navigate(&view, &ProfilerWidget::navigateToSource);
+        QMetaObject::invokeMethod(&view, "onTreeDoubleClicked", Q_ARG(QModelIndex, abs));
+        QCOMPARE(navigate.count(), 0);
+        QMetaObject::invokeMethod(&view, "onTreeDoubleClicked", Q_ARG(QModelIndex, main));
+        QCOMPARE(navigate.count(), 1);
+        QCOMPARE(navigate.at(0).at(0).toString(), QStringLiteral("/src/m.ov"));
+        QCOMPARE(navigate.at(0).at(1).toInt(), 4);
+
+        const auto moveTo = [tree](const QModelIndex& index) {
+            const QPoint at = tree->visualRect(index).center();
+            QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &move);
+            return tree->viewport()->cursor().shape();
+        };
+        QCOMPARE(moveTo(main), Qt::PointingHandCursor);
+        QCOMPARE(moveTo(abs), Qt::ArrowCursor);
+        QCOMPARE(moveTo(main.siblingAtColumn(3)), Qt::PointingHandCursor);
     }
 
     void requests() {
