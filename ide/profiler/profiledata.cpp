@@ -1,5 +1,7 @@
 #include "profiler/profiledata.h"
 
+#include "profiler/profilejsonreader.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -95,6 +97,12 @@ bool ProfileData::loadFromFile(const QString& path) {
 }
 
 bool ProfileData::parseJson(const QByteArray& bytes) {
+    clear();
+    if (readProfileJson(bytes, *this)) {
+        postProcess();
+        return true;
+    }
+    // Declined by the fast reader: Qt's parser reads it, or says what is wrong.
     clear();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
