@@ -266,6 +266,7 @@ void ProfilerWidget::onProcessFinished(int exitCode, QProcess::ExitStatus exitSt
     updateButtons();
 
     if (exitStatus == QProcess::CrashExit) {
+        dropEmptyDirectory();
         emit profilingError(tr("Profiler process crashed"));
         summaryLabel->setText(tr("Profiling failed: process crashed"));
         return;
@@ -279,11 +280,13 @@ void ProfilerWidget::onProcessFinished(int exitCode, QProcess::ExitStatus exitSt
             if (first.size() > 100) first = first.left(100) + QStringLiteral("...");
             message += QStringLiteral(": ") + first;
         }
+        dropEmptyDirectory();
         fail(message);
         return;
     }
     const QFileInfo info(jsonPath);
     if (!info.exists()) {
+        dropEmptyDirectory();
         fail(tr("Profile output file not created. Check that profrun ran correctly."));
         return;
     }
@@ -296,6 +299,11 @@ void ProfilerWidget::onProcessFinished(int exitCode, QProcess::ExitStatus exitSt
     removeProfile();
     if (errorLines.isEmpty()) tabs->setCurrentIndex(0);
     emit profilingFinished();
+}
+
+void ProfilerWidget::dropEmptyDirectory() {
+    // Only an empty one: a profile left behind stays for a look.
+    if (!jsonDirectory.isEmpty()) QDir().rmdir(jsonDirectory);
 }
 
 void ProfilerWidget::removeProfile() {

@@ -90,6 +90,7 @@ class ProfilerWidget : public QWidget {
     void appendOutput(const QString& text);
     void fail(const QString& message);
     void removeProfile();
+    void dropEmptyDirectory();
     void navigate(const QModelIndex& index);
 
     QLabel* errorIcon;

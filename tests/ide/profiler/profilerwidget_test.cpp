@@ -109,6 +109,11 @@ class ProfilerWidgetTest : public QObject {
 
   private slots:
     void initTestCase() {
+        // The runs' private directories, and the profiles that failed runs
+        // keep, go to the scratch folder.
+        const QString temporary = scratch.path() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(temporary));
+        qputenv("TMPDIR", temporary.toLocal8Bit());
         QVERIFY(QFile::exists(kProfrun));
         for (const char* name : {"profile_calls.ov", "recursion.ov"})
             QVERIFY(QFile::copy(kTerminalTests + QLatin1Char('/') + QLatin1String(name),
@@ -165,6 +170,7 @@ class ProfilerWidgetTest : public QObject {
         QVERIFY(view.summary()->text().startsWith("Profiling: "));
         QCOMPARE(view.tabWidget()->currentIndex(), 2);
         const QString json = view.profilePath();
+        QVERIFY(json.startsWith(scratch.path() + QStringLiteral("/tmp/orvikprof_")));
         // The profile goes to a directory of this run that only its user may enter.
         struct stat info;
         QCOMPARE(stat(QFileInfo(json).path().toLocal8Bit().constData(), &info), 0);
@@ -287,6 +293,11 @@ class ProfilerWidgetTest : public QObject {
         QCOMPARE(run.finished, 0);
         QCOMPARE(view.hotSpots()->model()->rowCount(), 0);
         QVERIFY(view.errorIndicator()->isHidden());
+        // A profile that did not load stays for a look; without one the run's
+        // directory goes.
+        const QFileInfo kept(view.profilePath());
+        QCOMPARE(kept.exists(), QTest::currentDataTag() == QByteArray("not json"));
+        QCOMPARE(QFileInfo::exists(kept.path()), kept.exists());
     }
 
     void missingExecutable() {
