@@ -1,0 +1,110 @@
+#include "common/filedownloader.h"
+
+#include "common/idehelpers.h"
+#include "preferences/preferencesdata.h"
+#include "framework/utils/filesaver.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonObject>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkProxyFactory>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+namespace {
+// The IDE's version number, as its requests name it.
+constexpr int kIdeVersion = 26;
+} // namespace
+
+FileDownloader::FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArray>& headers)
+    : networkManager(std::make_unique<QNetworkAccessManager>()), url(url), headers(headers) {
+    connect(networkManager.get(), &QNetworkAccessManager::finished, this,
+            &FileDownloader::fileDownloaded);
+    if (PreferencesData::instance().value(PreferencesData::OptUseSystemProxy, false).toBool()) {
+        const QList<QNetworkProxy> proxies =
+            QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+        if (!proxies.isEmpty()) networkManager->setProxy(proxies.first());
+    }
+}
+
+FileDownloader::~FileDownloader() {
+    // Unfinished replies go with the manager, before the saver removes its file.
+    networkManager.reset();
+}
+
+QNetworkRequest FileDownloader::request() const {
+    QNetworkRequest request(url);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.setRawHeader(it.key(), it.value());
+    request.setRawHeader("User-Agent", QStringLiteral("ORVIK / %1").arg(kIdeVersion).toUtf8());
+    // Redirects are followed, but never from HTTPS down to plain HTTP.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+void FileDownloader::track(QNetworkReply* pReply) {
+    reply = pReply;
+    connect(pReply, &QNetworkReply::downloadProgress, this, &FileDownloader::downloadProgress);
+}
+
+void FileDownloader::get() {
+    track(networkManager->get(request()));
+}
+
+void FileDownloader::postJson(const QVariantHash& object) {
+    headers.insert("Content-Type", "application/json");
+    const QByteArray body =
+        QJsonDocument(QJsonObject::fromVariantHash(object)).toJson(QJsonDocument::Compact);
+    track(networkManager->post(request(), body));
+}
+
+void FileDownloader::abort() {
+    if (!reply) return;
+    QNetworkReply* aborted = reply;
+    reply = nullptr;
+    aborted->abort();
+}
+
+QJsonDocument FileDownloader::jsonDocument(QJsonParseError* parseError) const {
+    return QJsonDocument::fromJson(data, parseError);
+}
+
+int FileDownloader::httpStatusCode() const {
+    QNetworkReply* current = finishedReply ? finishedReply : reply;
+    if (!current) return 0;
+    return current->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+void FileDownloader::fileDownloaded(QNetworkReply* pReply) {
+    networkError = pReply->error();
+    errorText = pReply->errorString();
+    data = pReply->readAll();
+    finishedReply = pReply;
+    pReply->deleteLater();
+    emit downloaded();
+    emit finished();
+    finishedReply = nullptr;
+    if (reply == pReply) reply = nullptr;
+    deleteLater();
+}
+
+QString FileDownloader::saveToTemporaryFile(const QString& nameTemplate) {
+    if (!temporaryFileName.isEmpty()) return temporaryFileName;
+    if (data.isEmpty()) return QString();
+    saver = std::make_unique<Utils::TempFileSaver>(nameTemplate);
+    const QString directory = nativeDirPathFromInfo(QFileInfo(saver->fileName()));
+    // A failed file is removed with its saver, and its name never recorded:
+    // a later call must not hand out a half-written file.
+    const auto fail = [&](const QString& message) {
+        errorText = message.arg(directory, saver->errorString());
+        saver.reset();
+        return QString();
+    };
+    if (saver->hasError()) return fail(tr("Could not create temporary file in %1: %2"));
+    saver->write(data);
+    if (saver->hasError()) return fail(tr("Could not write to temporary file in %1: %2"));
+    if (!saver->finalize()) return fail(tr("Could not close temporary file in %1: %2"));
+    temporaryFileName = saver->fileName();
+    return temporaryFileName;
+}

@@ -1,0 +1,216 @@
+#include "profiler/profilertreemodel.h"
+
+#include "profiler/profiledata.h"
+#include "profiler/profilerroles.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+
+ProfilerTreeModel::ProfilerTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), rootNode(std::make_unique<ProfilerTreeNode>()) {}
+
+ProfilerTreeModel::~ProfilerTreeModel() = default;
+
+void ProfilerTreeModel::setProfileData(const ProfileData* data) {
+    beginResetModel();
+    profileData = data;
+    rebuild();
+    endResetModel();
+}
+
+void ProfilerTreeModel::clear() {
+    beginResetModel();
+    rootNode = std::make_unique<ProfilerTreeNode>();
+    profileData = nullptr;
+    maxCumulativeMs = 0;
+    endResetModel();
+}
+
+void ProfilerTreeModel::setMinimumPercent(double percent) {
+    if (qFuzzyCompare(percent, minimumPercent)) return;
+    minimumPercent = percent;
+    if (!profileData) return;
+    beginResetModel();
+    rebuild();
+    endResetModel();
+}
+
+ProfilerTreeNode* ProfilerTreeModel::addNode(ProfilerTreeNode* parent, int edge) {
+    ProfilerTreeNode* node = parent->appendChild();
+    const ProfileEdge& record = profileData->edgeList[edge];
+    node->nodeKind = 1;
+    node->nodeName = record.callee;
+    node->edgeNumber = edge;
+    node->edgeRecord = &record;
+    node->procedureNumber = profileData->indexOfProcedure(record.callee);
+    if (node->procedureNumber != -1)
+        node->procedureRecord = &profileData->procedureList[node->procedureNumber];
+    return node;
+}
+
+void ProfilerTreeModel::addChildren(ProfilerTreeNode* node, const QSet<QString>& path,
+                                    double minTime) {
+    for (const int edge : profileData->edgesFrom(node->nodeName)) {
+        const ProfileEdge& record = profileData->edgeList[edge];
+        if (record.cumulative_ms < minTime || path.contains(record.callee)) continue;
+        ProfilerTreeNode* child = addNode(node, edge);
+        QSet<QString> childPath = path;
+        childPath.insert(record.callee);
+        addChildren(child, childPath, minTime);
+    }
+}
+
+void ProfilerTreeModel::rebuild() {
+    rootNode = std::make_unique<ProfilerTreeNode>();
+    maxCumulativeMs = 0;
+    if (!profileData) return;
+    for (const ProfileEdge& e : profileData->edgeList)
+        maxCumulativeMs = std::max(maxCumulativeMs, e.cumulative_ms);
+    for (const ProfileProcedure& p : profileData->procedureList)
+        maxCumulativeMs = std::max(maxCumulativeMs, p.cumulative_ms);
+    const double minTime = minimumPercent / 100 * profileData->duration_ms;
+    const QVector<int> topLevel = profileData->edgesFrom(QString());
+    if (topLevel.isEmpty()) {
+        // Without call edges from the top level: a flat list of procedures.
+        for (int i = 0; i < profileData->procedureList.size(); ++i) {
+            const ProfileProcedure& p = profileData->procedureList[i];
+            if (p.cumulative_ms < minTime) continue;
+            ProfilerTreeNode* node = rootNode->appendChild();
+            node->nodeKind = 1;
+            node->nodeName = p.name;
+            node->procedureNumber = i;
+            node->procedureRecord = &p;
+        }
+        return;
+    }
+    for (const int edge : topLevel) {
+        const ProfileEdge& record = profileData->edgeList[edge];
+        if (record.cumulative_ms < minTime) continue;
+        addChildren(addNode(rootNode.get(), edge), {record.callee}, minTime);
+    }
+}
+
+ProfilerTreeNode* ProfilerTreeModel::nodeOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<ProfilerTreeNode*>(index.internalPointer())
+                           : rootNode.get();
+}
+
+QModelIndex ProfilerTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent)) return {};
+    ProfilerTreeNode* node = nodeOf(parent);
+    if (row >= int(node->childNodes.size())) return {};
+    return createIndex(row, column, node->childNodes[size_t(row)].get());
+}
+
+QModelIndex ProfilerTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) return {};
+    ProfilerTreeNode* parentNode = nodeOf(child)->parentNode;
+    if (!parentNode || parentNode == rootNode.get()) return {};
+    return createIndex(parentNode->row(), 0, parentNode);
+}
+
+int ProfilerTreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() && parent.column() != 0) return 0;
+    return int(nodeOf(parent)->childNodes.size());
+}
+
+int ProfilerTreeModel::columnCount(const QModelIndex&) const {
+    return 6;
+}
+
+QVariant ProfilerTreeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const ProfilerTreeNode* node = nodeOf(index);
+    if (node->nodeKind != 1) return {};
+    const ProfileProcedure* proc = node->procedureRecord;
+    const ProfileEdge* edge = node->edgeRecord;
+    const bool noSource = !proc || proc->filePath.isEmpty();
+    const bool topLevel = node->parentNode == rootNode.get();
+    const int column = index.column();
+    const bool hasCalls = edge || proc;
+    const qint64 calls = edge ? edge->calls : proc ? proc->calls : 0;
+    const double cumulative = edge ? edge->cumulative_ms : proc ? proc->cumulative_ms : 0;
+
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case 0:
+            return node->nodeName;
+        case 1:
+            return proc ? profilerPercentText(proc->selfPercent) : QStringLiteral("-");
+        case 2:
+            return proc ? profilerTimeText(proc->self_ms) : QStringLiteral("-");
+        case 3:
+            return hasCalls ? QVariant(calls) : QVariant(QStringLiteral("-"));
+        case 4:
+            return hasCalls ? profilerTimeText(cumulative) : QStringLiteral("-");
+        default:
+            return {};
+        }
+    case SortKeyRole:
+        switch (column) {
+        case 0:
+            return node->nodeName.toLower();
+        case 1:
+        case 2:
+            return proc ? proc->self_ms : 0.0;
+        case 3:
+            return calls;
+        default:
+            return cumulative;
+        }
+    case TimeBarRole:
+        if (column != 5 || maxCumulativeMs <= 0) return {};
+        return cumulative / maxCumulativeMs;
+    case FilePathRole:
+        return proc ? proc->filePath : QString();
+    case LineNumberRole:
+        return proc ? proc->line : qint64(0);
+    case NoSourceRole:
+        return noSource;
+    case Qt::ToolTipRole:
+        if (column == 0 && noSource) return tr("No source available for %1()").arg(node->nodeName);
+        return {};
+    case Qt::ForegroundRole:
+        if (column == 0 && noSource) return QColor(128, 128, 128);
+        if (!topLevel) return QColor(80, 80, 80);
+        return {};
+    case Qt::FontRole:
+        if (topLevel) {
+            QFont font;
+            font.setWeight(QFont::Bold);
+            return font;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column >= 1 && column <= 4) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ProfilerTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+    case 0:
+        return tr("Procedure");
+    case 1:
+        return tr("Self %");
+    case 2:
+        return tr("Self Time");
+    case 3:
+        return tr("Calls");
+    case 4:
+        return tr("Cumulative");
+    case 5:
+        return QString();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ProfilerTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}

@@ -1,0 +1,48 @@
+// The call tree: the caller-to-callee graph of a profile unrolled by
+// procedure name from the top-level calls. A procedure appears only once on
+// any path (recursion and cycles end there), and edges below the minimum
+// share of the run's duration are not followed.
+#pragma once
+
+#include "profiler/profilertreenode.h"
+
+#include <QtCore/QAbstractItemModel>
+
+#include <QtCore/QSet>
+
+#include <memory>
+
+class ProfileData;
+
+class ProfilerTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+
+  public:
+    explicit ProfilerTreeModel(QObject* parent = nullptr);
+    ~ProfilerTreeModel() override;
+
+    void setProfileData(const ProfileData* data);
+    void clear();
+    void setMinimumPercent(double percent);
+
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  private:
+    void rebuild();
+    ProfilerTreeNode* addNode(ProfilerTreeNode* parent, int edge);
+    void addChildren(ProfilerTreeNode* node, const QSet<QString>& path, double minTime);
+    ProfilerTreeNode* nodeOf(const QModelIndex& index) const;
+
+    std::unique_ptr<ProfilerTreeNode> rootNode;
+    const ProfileData* profileData = nullptr;
+    double maxCumulativeMs = 0;
+    double minimumPercent = 0.1;
+};
