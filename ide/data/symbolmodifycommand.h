@@ -1,0 +1,48 @@
+// The undo record of one element change in a symbol window's table. It
+// keeps where the element lives (the value, its plane and cell) and the
+// element's exact 64-bit patterns before and after the change, so undo and
+// redo restore exactly what the cell held (missing values, infinities, NaNs
+// and denormals included) without going through a cell format. A record
+// whose value has since been replaced or reshaped writes nothing.
+#pragma once
+
+#include <QtCore/QVariant>
+#include <QtWidgets/QUndoCommand>
+
+#include "data/orviktablemodel.h"
+
+class QUndoStack;
+
+class SymbolModifyCommand : public QUndoCommand {
+  public:
+    SymbolModifyCommand(OrvikTableModel* model, const ElementAddress& address, quint64 before,
+                        quint64 after);
+
+    void undo() override;
+    void redo() override;
+
+    // Writes the value into the model's cell as a typed edit does and, when
+    // the element changed, pushes the record onto the stack; false when the
+    // model refused the value or it changed nothing.
+    static bool editCell(OrvikTableModel* model, QUndoStack* stack, int row, int column,
+                         const QVariant& value);
+    // Sets the cell's element to exactly the bits (a clear writes 0), with a
+    // record when it changed.
+    static bool writeCell(OrvikTableModel* model, QUndoStack* stack, int row, int column,
+                          quint64 bits);
+
+    // False when the last undo or redo found its value gone.
+    bool lastWriteSucceeded() const { return m_lastWrite; }
+
+  private:
+    void write(quint64 bits, bool redoing);
+
+    OrvikTableModel* m_model;
+    ElementAddress m_address;
+    quint64 m_before;
+    quint64 m_after;
+    // The change is made by whoever creates the record, so the push's own
+    // redo must not write.
+    bool m_firstRedo = true;
+    bool m_lastWrite = true;
+};
