@@ -1,4 +1,5 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
+#include "datetime.h"
 #include "value.h"
 
 #include "data/orviktablemodel.h"
@@ -62,12 +63,13 @@ OrvikTableModel::~OrvikTableModel() {
     delete m_view;
 }
 
-int OrvikTableModel::rowCount(const QModelIndex&) const {
-    return m_hasData ? m_rows : 0;
+// A cell has no children: a table is one level deep.
+int OrvikTableModel::rowCount(const QModelIndex& parent) const {
+    return m_hasData && !parent.isValid() ? m_rows : 0;
 }
 
-int OrvikTableModel::columnCount(const QModelIndex&) const {
-    return m_hasData ? m_columns : 0;
+int OrvikTableModel::columnCount(const QModelIndex& parent) const {
+    return m_hasData && !parent.isValid() ? m_columns : 0;
 }
 
 void OrvikTableModel::setSymbol(SymbolView* view) {
@@ -85,7 +87,8 @@ void OrvikTableModel::setSymbol(SymbolView* view) {
 
 void OrvikTableModel::updateFromView() {
     emit layoutAboutToBeChanged();
-    m_hasData = m_view->data != nullptr;
+    // The engine keeps an empty matrix as one word: no cells to show.
+    m_hasData = m_view->data != nullptr && !m_view->isEmpty;
     const QString oldName = m_symbolName;
     m_symbolName = m_view->name;
     if (m_hasData || m_symbolName != oldName) {
@@ -195,16 +198,20 @@ QVariant OrvikTableModel::cellText(int row, int column, int kind, int precision)
         if ((type == StringColumn || type == CategoryColumn) && mappingEdits.contains(column)) {
             QString text = m_view->cellValue(row, column, kind, 15).toString();
             if (text.isEmpty()) text = m_view->cellValue(row, column, Raw, 15).toString();
-            return mappingEdits.value(column).displayLabel(text);
+            // A key without a label keeps showing its decimal text.
+            const QString label = mappingEdits.value(column).displayLabel(text);
+            return label.isNull() ? text : label;
         }
         if (type == DateColumn && dateFormatEdits.contains(column)) {
             QString format = dateFormatEdits.value(column);
-            if (format.isEmpty()) format = QStringLiteral("%Y-%m-%d");
+            if (format.isEmpty()) format = QString::fromLatin1(default_date_format());
             bool ok = false;
             const double seconds = m_view->cellValue(row, column, Raw, 15).toDouble(&ok);
             if (!ok) return SymbolUtil::missingValueText();
-            const qint64 ms = qint64(std::floor(seconds * 1000 + 0.5));
-            return formatDateTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), format);
+            const double ms = std::floor(seconds * 1000 + 0.5);
+            // Far beyond any calendar (or not finite): no date to write.
+            if (!(std::fabs(ms) < 9.0e18)) return SymbolUtil::missingValueText();
+            return formatDateTime(QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC), format);
         }
     }
     return m_view->cellValue(row, column, kind, precision, planeOffset);
@@ -261,6 +268,8 @@ QVariant OrvikTableModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags OrvikTableModel::flags(const QModelIndex& index) const {
+    // The root is no item: views take its flags for the table's background.
+    if (!index.isValid()) return Qt::NoItemFlags;
     if (index.row() < 0 || index.column() < 0 || !index.model() || signalsBlocked())
         return Qt::ItemIsEnabled;
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
