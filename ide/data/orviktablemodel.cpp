@@ -323,7 +323,8 @@ ElementAddress OrvikTableModel::address(int row, int column) const {
 }
 
 bool OrvikTableModel::addressValid(const ElementAddress& address) const {
-    return m_view && m_hasData && address.generation == m_generation &&
+    // While blocked the engine is at work on its values: nothing is touched.
+    return m_view && m_hasData && !signalsBlocked() && address.generation == m_generation &&
            address.symbol == m_symbolName;
 }
 

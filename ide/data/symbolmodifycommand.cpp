@@ -1,11 +1,10 @@
 #include "data/symbolmodifycommand.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtWidgets/QUndoStack>
 
 SymbolModifyCommand::SymbolModifyCommand(OrvikTableModel* model, const ElementAddress& address,
-                                         quint64 before, quint64 after)
-    : QUndoCommand(QCoreApplication::translate("SymbolModifyCommand", "Table data edit")),
+                                         quint64 before, quint64 after, QUndoCommand* parent)
+    : QUndoCommand(QCoreApplication::translate("SymbolModifyCommand", "Table data edit"), parent),
       m_model(model), m_address(address), m_before(before), m_after(after) {}
 
 void SymbolModifyCommand::undo() {
@@ -28,24 +27,23 @@ void SymbolModifyCommand::write(quint64 bits, bool redoing) {
                     : QCoreApplication::translate("SymbolModifyCommand", "Can not undo"));
 }
 
-bool SymbolModifyCommand::editCell(OrvikTableModel* model, QUndoStack* stack, int row, int column,
-                                   const QVariant& value) {
+SymbolModifyCommand* SymbolModifyCommand::editCell(OrvikTableModel* model, int row, int column,
+                                                   const QVariant& value, QUndoCommand* parent) {
     const ElementAddress address = model->address(row, column);
     quint64 before = 0;
-    if (!model->elementBits(address, &before)) return false;
-    if (!model->setData(model->index(row, column), value, Qt::EditRole)) return false;
+    if (!model->elementBits(address, &before)) return nullptr;
+    if (!model->setData(model->index(row, column), value, Qt::EditRole)) return nullptr;
     quint64 after = 0;
-    if (!model->elementBits(address, &after) || after == before) return false;
-    if (stack) stack->push(new SymbolModifyCommand(model, address, before, after));
-    return true;
+    if (!model->elementBits(address, &after) || after == before) return nullptr;
+    return new SymbolModifyCommand(model, address, before, after, parent);
 }
 
-bool SymbolModifyCommand::writeCell(OrvikTableModel* model, QUndoStack* stack, int row, int column,
-                                    quint64 bits) {
+SymbolModifyCommand* SymbolModifyCommand::writeCell(OrvikTableModel* model, int row, int column,
+                                                    quint64 bits, QUndoCommand* parent) {
     const ElementAddress address = model->address(row, column);
     quint64 before = 0;
-    if (!model->elementBits(address, &before) || before == bits) return false;
-    if (model->signalsBlocked() || !model->setElementBits(address, bits)) return false;
-    if (stack) stack->push(new SymbolModifyCommand(model, address, before, bits));
-    return true;
+    if (model->signalsBlocked() || !model->elementBits(address, &before) || before == bits)
+        return nullptr;
+    if (!model->setElementBits(address, bits)) return nullptr;
+    return new SymbolModifyCommand(model, address, before, bits, parent);
 }

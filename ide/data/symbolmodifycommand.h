@@ -11,25 +11,23 @@
 
 #include "data/orviktablemodel.h"
 
-class QUndoStack;
-
 class SymbolModifyCommand : public QUndoCommand {
   public:
     SymbolModifyCommand(OrvikTableModel* model, const ElementAddress& address, quint64 before,
-                        quint64 after);
+                        quint64 after, QUndoCommand* parent = nullptr);
 
     void undo() override;
     void redo() override;
 
-    // Writes the value into the model's cell as a typed edit does and, when
-    // the element changed, pushes the record onto the stack; false when the
-    // model refused the value or it changed nothing.
-    static bool editCell(OrvikTableModel* model, QUndoStack* stack, int row, int column,
-                         const QVariant& value);
-    // Sets the cell's element to exactly the bits (a clear writes 0), with a
-    // record when it changed.
-    static bool writeCell(OrvikTableModel* model, QUndoStack* stack, int row, int column,
-                          quint64 bits);
+    // Writes the value into the model's cell as a typed edit does and
+    // returns the record of the change, made a child of the parent when one
+    // is given (a paste or clear gathers its cells so); null, with no
+    // record, when the model refused the value or the element is unchanged.
+    static SymbolModifyCommand* editCell(OrvikTableModel* model, int row, int column,
+                                         const QVariant& value, QUndoCommand* parent = nullptr);
+    // Sets the cell's element to exactly the bits (a clear writes 0).
+    static SymbolModifyCommand* writeCell(OrvikTableModel* model, int row, int column, quint64 bits,
+                                          QUndoCommand* parent = nullptr);
 
     // False when the last undo or redo found its value gone.
     bool lastWriteSucceeded() const { return m_lastWrite; }
