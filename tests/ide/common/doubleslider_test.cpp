@@ -66,6 +66,16 @@ class DoubleSliderTest : public QObject {
         QCOMPARE(spy.count(), 1);
         QCOMPARE(slider.toolTip(), QStringLiteral("0.8"));
     }
+
+    void truncatesTheProduct() {
+        // 0.29 x 100 is 28.999999999999996 in binary floating point.
+        DoubleSlider slider(Qt::Horizontal);
+        slider.setRange(0, 100);
+        slider.setDivisor(100);
+        slider.setDoubleValue(0.29);
+        QCOMPARE(slider.value(), 28);
+        QCOMPARE(slider.doubleValue(), 0.28);
+    }
 };
 
 ORVIK_QT_TEST(DoubleSliderTest)
