@@ -168,11 +168,13 @@ void OrvikTableView::pasteClipboard() {
     const QStringList lines = QGuiApplication::clipboard()->text().split(
         QRegularExpression(QStringLiteral("\\R")), Qt::SkipEmptyParts);
     beginPasteMacro();
+    m_pasting = true;
     for (int i = 0; i < lines.size() && r0 + i < rows; ++i) {
         const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
         for (int j = 0; j < fields.size() && c0 + j < cols; ++j)
             editCell(model()->index(r0 + i, c0 + j), fields.at(j).trimmed());
     }
+    m_pasting = false;
     endPasteMacro();
     m_sourceModel->refreshData();
 }
@@ -230,8 +232,10 @@ void OrvikTableView::applyPreferences() {
 }
 
 void OrvikTableView::checkColumnSizing(const QModelIndex& topLeft, const QModelIndex&,
-                                       const QVector<int>&) {
-    if (!m_sourceModel || topLeft.column() != 0) return;
+                                       const QVector<int>& roles) {
+    if (!m_sourceModel || m_pasting || topLeft.column() != 0) return;
+    // A highlight repaint changes no text: nothing to measure again.
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)) return;
     const int width = viewport()->width();
     const int offset = horizontalHeader()->offset();
     for (int c = 0; c < m_sourceModel->columnCount(); ++c) {

@@ -76,4 +76,6 @@ class OrvikTableView : public QTableView {
     EditTriggers m_savedEditTriggers = NoEditTriggers;
     QUndoStack m_undoStack;
     QUndoCommand* m_group = nullptr;
+    // While a paste writes its cells, the columns are sized once at its end.
+    bool m_pasting = false;
 };

@@ -15,6 +15,9 @@
 SymbolFilterSortFilterProxyModel::SymbolFilterSortFilterProxyModel(AbstractSymbolModel* symbolModel,
                                                                    QObject* parent)
     : QSortFilterProxyModel(parent), m_symbolModel(symbolModel) {
+    // Rows pass or fail by the stored masks, never by the cells' values: an
+    // edit or a highlight repaint must not test every row again.
+    setDynamicSortFilter(false);
     if (symbolModel) setSourceModel(symbolModel);
 }
 

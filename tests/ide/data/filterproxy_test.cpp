@@ -232,12 +232,12 @@ class FilterProxyTest : public QObject {
         proxy.rowTests = 0;
         QVERIFY(model.setData(model.index(1, 0), "99"));
         QCOMPARE(updated.size(), 1);
-        // Only the edited row is tested again (by the base class), not all.
-        QVERIFY(proxy.rowTests <= 1);
+        // No row is tested again: the masks did not change.
+        QCOMPARE(proxy.rowTests, 0);
         QCOMPARE(proxy.rowCount(), 3);
         proxy.setRowFilter(0, {true, true, true, true});
-        QVERIFY(proxy.rowTests > 0);
         QCOMPARE(proxy.rowCount(), 4);
+        QVERIFY(proxy.rowTests > 0);
         QCOMPARE(proxy.data(proxy.index(1, 0)).toString(), QStringLiteral("99"));
     }
 };
