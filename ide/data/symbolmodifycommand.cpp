@@ -20,8 +20,8 @@ void SymbolModifyCommand::redo() {
 }
 
 void SymbolModifyCommand::write(quint64 bits, bool redoing) {
-    m_lastWrite = m_model && m_model->setElementBits(m_address, bits);
-    if (!m_lastWrite && m_model)
+    // A record whose value is gone or reshaped writes nothing and says so.
+    if (m_model && !m_model->setElementBits(m_address, bits))
         emit m_model->showStatusMessage(
             redoing ? QCoreApplication::translate("SymbolModifyCommand", "Can not redo")
                     : QCoreApplication::translate("SymbolModifyCommand", "Can not undo"));

@@ -6,6 +6,7 @@
 // whose value has since been replaced or reshaped writes nothing.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtWidgets/QUndoCommand>
 
@@ -29,18 +30,15 @@ class SymbolModifyCommand : public QUndoCommand {
     static SymbolModifyCommand* writeCell(OrvikTableModel* model, int row, int column, quint64 bits,
                                           QUndoCommand* parent = nullptr);
 
-    // False when the last undo or redo found its value gone.
-    bool lastWriteSucceeded() const { return m_lastWrite; }
-
   private:
     void write(quint64 bits, bool redoing);
 
-    OrvikTableModel* m_model;
+    // The window may drop its model before its view's stack.
+    QPointer<OrvikTableModel> m_model;
     ElementAddress m_address;
     quint64 m_before;
     quint64 m_after;
     // The change is made by whoever creates the record, so the push's own
     // redo must not write.
     bool m_firstRedo = true;
-    bool m_lastWrite = true;
 };

@@ -152,6 +152,7 @@ class TableModelTest : public QObject {
         QVERIFY(!m.model.data(cell, Qt::BackgroundRole).isValid());
         QVERIFY(!m.model.data(cell, Qt::DecorationRole).isValid());
 
+        QVERIFY(qobject_cast<ModelDimensionInterface*>(&m.model));
         Model df("df");
         QVERIFY(df.model.data(df.model.index(0, 2), OrvikTableModel::ColumnIdRole).toUInt() != 0);
         QCOMPARE(df.model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("grp"));
