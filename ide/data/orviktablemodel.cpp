@@ -80,13 +80,20 @@ void OrvikTableModel::setSymbol(SymbolView* view) {
     ++m_generation;
     emit symbolTypeChanged(int(view->type));
     const quint32 type = view->type;
-    if (type != KEYWORD && type != PROC && type != FUN && type != GSTRUCT && type != PGSTRUCT)
-        updateFromView();
+    const bool loaded =
+        type != KEYWORD && type != PROC && type != FUN && type != GSTRUCT && type != PGSTRUCT;
+    if (loaded) updateFromView();
     endResetModel();
+    // After the reset: views that size their columns to the cells hear of
+    // the new texts.
+    if (loaded) refreshData();
 }
 
+// Both callers load inside a model reset, which tells every view all that
+// changed: layout or data signals inside it would only make a proxy build its
+// row mapping once more (a tenth of a second for 10^6 rows). The callers
+// announce the new texts after the reset.
 void OrvikTableModel::updateFromView() {
-    emit layoutAboutToBeChanged();
     // The engine keeps an empty matrix as one word: no cells to show.
     m_hasData = m_view->data != nullptr && !m_view->isEmpty;
     const QString oldName = m_symbolName;
@@ -99,8 +106,6 @@ void OrvikTableModel::updateFromView() {
     if (m_formats.isEmpty() && m_rows > 0 && m_columns > 0) resetColumnFormats();
     emit captionChanged(m_symbolName);
     emit stateChanged();
-    emit layoutChanged();
-    refreshData();
 }
 
 void OrvikTableModel::resetColumnFormats() {
@@ -139,14 +144,13 @@ void OrvikTableModel::reloadSymbol() {
         // their places.
         if (reshaped || dimensions() != oldDimensions) ++m_generation;
         endResetModel();
+        refreshData();
         return;
     }
     delete view;
     releaseSymbol(false);
     ++m_generation;
-    emit layoutAboutToBeChanged();
     m_hasData = false;
-    emit layoutChanged();
     emit symbolTypeChanged(-1);
     emit stateChanged();
     emit captionChanged(m_symbolName);

@@ -34,6 +34,8 @@ OrvikTableView::OrvikTableView(OrvikTableModel* sourceModel, QAbstractItemModel*
     auto* header = new OrvikTableHeaderView(Qt::Horizontal, this);
     setHorizontalHeader(header);
     header->setCascadingSectionResizes(true);
+    // Columns are sized to the rows in view, never to rows read beyond it.
+    header->setResizeContentsPrecision(0);
     setWordWrap(false);
     setSortingEnabled(false);
     setModel(viewModel);
@@ -202,7 +204,10 @@ void OrvikTableView::setCellFormat(int kind, int precision) {
             QItemSelectionModel::ClearAndSelect);
         selected = selectionModel()->selectedIndexes();
     }
+    // Silenced on both sides: each column's own change would cost the proxy
+    // a pass over every row; one repaint of the whole table follows.
     const bool wasBlocked = model()->blockSignals(true);
+    const bool sourceWasBlocked = m_sourceModel->blockSignals(true);
     QSet<int> done;
     for (const QModelIndex& index : qAsConst(selected)) {
         const int column = toSource(index).column();
@@ -211,6 +216,7 @@ void OrvikTableView::setCellFormat(int kind, int precision) {
         m_sourceModel->setColumnFormat(column, qint8(kind));
         if (precision > 0) m_sourceModel->setColumnPrecision(column, precision);
     }
+    m_sourceModel->blockSignals(sourceWasBlocked);
     model()->blockSignals(wasBlocked);
     if (wholeRow) selectionModel()->clearSelection();
     m_sourceModel->refreshData();
@@ -223,17 +229,22 @@ void OrvikTableView::applyPreferences() {
     int kind = preferences.value(PreferencesData::MtxFormat, 0).toInt();
     if (m_sourceModel->isStringSymbol()) kind = Character;
     const bool wasBlocked = model()->blockSignals(true);
+    const bool sourceWasBlocked = m_sourceModel->blockSignals(true);
     for (int c = 0; c < m_sourceModel->columnCount(); ++c) {
         m_sourceModel->setColumnPrecision(c, precision);
         m_sourceModel->setColumnFormat(c, kind);
     }
+    m_sourceModel->blockSignals(sourceWasBlocked);
     model()->blockSignals(wasBlocked);
     m_sourceModel->refreshData();
 }
 
 void OrvikTableView::checkColumnSizing(const QModelIndex& topLeft, const QModelIndex&,
                                        const QVector<int>& roles) {
-    if (!m_sourceModel || m_pasting || topLeft.column() != 0) return;
+    // A view not yet shown has no columns in view: its viewport's size is
+    // not the one it will have, and measuring would read up to 1000 rows per
+    // column for nothing.
+    if (!m_sourceModel || m_pasting || !isVisible() || topLeft.column() != 0) return;
     // A highlight repaint changes no text: nothing to measure again.
     if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)) return;
     const int width = viewport()->width();
