@@ -8,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
@@ -235,6 +236,23 @@ class TableViewTest : public QObject {
         QCOMPARE(t.text(0, 2), QStringLiteral("3.0000"));
         QCOMPARE(t.text(0, 1), QStringLiteral("2.0000e+00"));
         QVERIFY(modelChanged.size() > 0);
+    }
+
+    void columnSizing() {
+        QVERIFY(fixture::run("tmz = { 1e300 1 2 };"));
+        Table t("tmz");
+        QHeaderView* header = t.grid->horizontalHeader();
+        t.grid->setColumnWidth(1, 10);
+        const int narrow = header->sectionSize(1);
+        // A change that starts in another column sizes nothing.
+        t.model.setColumnFormat(1, Decimal);
+        QCOMPARE(header->sectionSize(1), narrow);
+        // A full repaint sizes every column in view; a 300-digit cell is
+        // capped at 300 pixels, a short one keeps the default width.
+        t.model.setColumnFormat(0, Decimal);
+        QCOMPARE(header->sectionSize(0), 300);
+        QVERIFY(header->sectionSize(1) >= header->defaultSectionSize());
+        QVERIFY(header->sectionSize(1) < 300);
     }
 
     void editors() {
