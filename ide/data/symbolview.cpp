@@ -318,6 +318,22 @@ QVariant SymbolView::cellValue(qint64 row, qint64 column, int format, int precis
     }
 }
 
+bool SymbolView::elementBits(qint64 row, qint64 column, qint64 planeOffset, quint64* bits) const {
+    if (!data || (type != MAT && type != SCALAR && type != ARRAY)) return false;
+    const double* cell = element(row, column, planeOffset);
+    if (!cell) return false;
+    std::memcpy(bits, cell, 8);
+    return true;
+}
+
+bool SymbolView::setElementBits(qint64 row, qint64 column, qint64 planeOffset, quint64 bits) {
+    if (!data || (type != MAT && type != SCALAR && type != ARRAY)) return false;
+    double* cell = element(row, column, planeOffset);
+    if (!cell) return false;
+    std::memcpy(cell, &bits, 8);
+    return true;
+}
+
 bool SymbolView::setCellValue(const QVariant& value, qint64 row, qint64 column, int format,
                               qint64 planeOffset) {
     // Only the engine's own numeric elements are written: never a string's

@@ -55,6 +55,11 @@ class SymbolView {
     bool setCellValue(const QVariant& value, qint64 row, qint64 column, int format,
                       qint64 planeOffset = 0);
     QString headerText(qint64 section, Qt::Orientation orientation) const;
+    // The exact 64-bit pattern of one numeric element of the engine value,
+    // and its exact replacement (no format, no parsing): false outside the
+    // grid and for views whose cells are not the engine's own numbers.
+    bool elementBits(qint64 row, qint64 column, qint64 planeOffset, quint64* bits) const;
+    bool setElementBits(qint64 row, qint64 column, qint64 planeOffset, quint64 bits);
 
     // One-line text of the value, and the HTML preview of its top-left
     // 20 x 20 cells.
