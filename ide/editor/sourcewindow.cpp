@@ -64,7 +64,9 @@ SourceWindow::SourceWindow(QWidget* parent)
     m_activeDocument = m_primary;
     m_split = new SourceDocument(m_primary, nullptr);
 
-    m_functionButton = new QToolButton(this);
+    // The page that holds the tab places the button; until then it has no
+    // parent, so that it does not sit over the editor.
+    m_functionButton = new QToolButton;
     m_functionButton->setFixedWidth(43);
     m_functionButton->setPopupMode(QToolButton::InstantPopup);
     m_functionButton->setIcon(codeModelIcon(3));
@@ -112,6 +114,7 @@ SourceWindow::SourceWindow(QWidget* parent)
 }
 
 SourceWindow::~SourceWindow() {
+    delete m_functionButton.data();
     delete m_infoBarDisplay;
     delete m_infoBar;
     delete m_optionsMenu;

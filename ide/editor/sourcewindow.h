@@ -9,11 +9,12 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <QtWidgets/QToolButton>
+
 #include "pages/ovfindwindow.h"
 
 class QAction;
 class QMenu;
-class QToolButton;
 class SourceDocument;
 
 namespace Core {
@@ -81,7 +82,7 @@ class SourceWindow : public OVFindWindow {
     SourceDocument* m_split = nullptr;
     SourceDocument* m_activeDocument = nullptr;
     QList<SourceDocument*> m_views;
-    QToolButton* m_functionButton = nullptr;
+    QPointer<QToolButton> m_functionButton;
     QMenu* m_functionMenu = nullptr;
     QMenu* m_optionsMenu = nullptr;
     QAction* m_sortAction = nullptr;
