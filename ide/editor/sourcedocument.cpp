@@ -72,9 +72,12 @@ SourceDocument::SourceDocument(SourceDocument* other, QWidget* parent)
 
 SourceDocument::~SourceDocument() {
     if (d->worker) {
-        // A queued worker leaves the pool first; a running one ends itself.
-        (void)QThreadPool::globalInstance()->tryTake(d->worker);
-        d->worker->dispose();
+        // A queued worker leaves the pool and goes at once; one that a pool
+        // thread holds ends itself.
+        if (QThreadPool::globalInstance()->tryTake(d->worker))
+            delete d->worker;
+        else
+            d->worker->dispose();
         d->worker = nullptr;
     }
     if (--d->ref > 0) return;

@@ -254,9 +254,12 @@ void SourceDocument::highlightUsages(bool force) {
 
 void SourceDocument::startFunctionWorker() {
     if (d->worker) {
-        if (d->worker->isRunning()) return;
-        (void)QThreadPool::globalInstance()->tryTake(d->worker);
-        d->worker->deleteLater();
+        // Only a worker still in the queue is replaced: one that a pool
+        // thread holds (running, or taken and about to run) or that finished
+        // with its event still on its way is left to end, and this request
+        // is dropped.
+        if (!QThreadPool::globalInstance()->tryTake(d->worker)) return;
+        delete d->worker;
         d->worker = nullptr;
     }
     d->functionMap.clear();

@@ -57,6 +57,14 @@ QString keyText(const char* sequence) {
     return keySequenceText(QString::fromLatin1(sequence), QKeySequence::NativeText);
 }
 
+// The leading identifier of a prototype (letters and digits of any script).
+QString leadingIdentifier(const QString& text) {
+    int n = 0;
+    while (n < text.size() && (text.at(n).isLetterOrNumber() || text.at(n) == QLatin1Char('_')))
+        ++n;
+    return text.left(n).simplified();
+}
+
 bool isPreprocessor(int style) {
     return (style & ~64) == QsciLexerORVIK::PreProcessor;
 }
@@ -560,6 +568,38 @@ bool SourceDocument::handleToolTip(QHelpEvent* help) {
     if (isNumber) return false;
     if (word.isEmpty()) {
         emit requestHideHelpPreview();
+        return false;
+    }
+    // The help page's entry of the word, with its prototype from the
+    // completion list.
+    QUrl url;
+    if (QObject* help = registeredByName("HelpPage"))
+        QMetaObject::invokeMethod(help, "urlForIdentifier", Q_RETURN_ARG(QUrl, url),
+                                  Q_ARG(QString, word));
+    if (url.isValid() && !url.isEmpty()) {
+        QString prototype = tr("Unknown Prototype");
+        if (auto* apis = lexer() ? qobject_cast<QsciAPIs*>(lexer()->apis()) : nullptr) {
+            static const QRegularExpression image(QStringLiteral("\\?\\d\\s*"));
+            for (const QString& entry : apis->property("orvikApiEntries").toStringList()) {
+                if (leadingIdentifier(entry).compare(word, Qt::CaseInsensitive) != 0) continue;
+                prototype = entry;
+                prototype.remove(image);
+                break;
+            }
+        }
+        const QString name = leadingIdentifier(prototype);
+        QString args = prototype.mid(name.size());
+        if (args.size() > 100) args = args.left(100) + QStringLiteral("...)");
+        const QString tip =
+            QStringLiteral("<pre><div><span style=\"vertical-align: middle\"><b>%1</b>%2</span>"
+                           "</div></pre>")
+                .arg(name, args);
+        const long pos = positionFromLineIndex(line, start);
+        const QPoint at(int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, pos)),
+                        int(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, pos)));
+        const int height = int(SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
+        emit symbolHovered(word.toLower(), url, viewport()->mapToGlobal(at + QPoint(0, height)));
+        QToolTip::showText(viewport()->mapToGlobal(at), tip, this);
         return false;
     }
     // Prototypes of the tab's function browser.

@@ -7,6 +7,7 @@
 
 #include "editor/smartreader.h"
 #include "editor/sourcedocument.h"
+#include "editor/sourcewindow.h"
 #include "editor_env.h"
 #include "engine/commandaction.h"
 #include "engine_env.h"
@@ -242,6 +243,33 @@ class AnalysisTest : public QObject {
         QVERIFY(doc.hasParseResult());
         doc.analyzeCode();
         QCOMPARE(doc.markersAtLine(0), 1u << SourceDocument::AnalysisErrorMarker);
+    }
+
+    // The engine thread creates globals while the document is edited and
+    // its parse cycle runs: no parse reads the workspace during the run
+    // (the thread sanitizer build watches for it), and the marks come once
+    // the engine is idle.
+    void editingWhileTheEngineCreatesGlobals() {
+        SourceWindow window;
+        SourceDocument* doc = window.primaryDocument();
+        doc->updateLexer();
+        doc->setText("x = 1 +;\n");
+        CommandAction* bridge = CommandAction::instance();
+        bridge->executeCommand(
+            "for i(1, 1000, 1); ok = varput(i, \"made\" $+ ftos(i, \"%*.*lf\", 1, 0)); endfor;",
+            false, false);
+        int edits = 0;
+        while (bridge->state() != CommandAction::ModeIdle && edits < 2000) {
+            doc->insertAt("y = 2;\n", 1, 0);
+            emit doc->readyToUpdate(true);
+            QCoreApplication::processEvents();
+            ++edits;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        emit doc->readyToUpdate(true);
+        QVERIFY(doc->hasParseResult());
+        QCOMPARE(doc->markersAtLine(0), 1u << SourceDocument::AnalysisErrorMarker);
+        QVERIFY(editor_test::runInMain("if varget(\"made1000\") /= 1000; end; endif;"));
     }
 
     void otherLexersAreNotParsed() {

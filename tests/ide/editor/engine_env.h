@@ -16,6 +16,7 @@
 
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
+#include "engine/ovprogramoutput.h"
 
 namespace editor_test {
 
@@ -44,6 +45,8 @@ inline bool engineReady() {
     qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
     qputenv("TMPDIR", QFile::encodeName(dir));
     CommandAction* bridge = CommandAction::instance();
+    // Commands print to the console.
+    bridge->setConsole(new OVProgramOutput);
     if (bridge->initialize() != 0) return false;
     qAddPostRoutine([] { CommandAction::instance()->shutdown(); });
     state = mainWorkspace() ? 1 : -1;
