@@ -5,6 +5,8 @@
 
 #include <QtCore/QMutexLocker>
 
+#include <algorithm>
+
 #include "preferences/preferencesdata.h"
 
 namespace {
@@ -51,7 +53,11 @@ void SmartReader::blank(ScanResult* result) {
             from = qBound<qsizetype>(0, from, bytes.size());
             to = qBound<qsizetype>(from, to, bytes.size());
             if (to == from) continue;
-            const int characters = decoded(bytes.mid(from, to - from)).size();
+            const QByteArray span = bytes.mid(from, to - from);
+            const bool ascii = std::all_of(span.cbegin(), span.cend(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+            const int characters = ascii ? span.size() : decoded(span).size();
             bytes.replace(from, to - from, QByteArray(characters, ' '));
         }
     }

@@ -8,6 +8,7 @@
 #include "scan.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTextCodec>
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QToolTip>
 
@@ -45,6 +46,14 @@ int SourceDocument::positionOf(int line1, int column1) const {
     const int line = std::max(0, line1 - 1);
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     if (lineStart < 0) return static_cast<int>(length());
+    // The editor holds UTF-8: with the same default encoding a byte column
+    // is the editor's own.
+    const bool utf8 = P::instance().defaultTextCodec()->mibEnum() == 106;
+    if (utf8) {
+        const long lineEnd =
+            SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        return static_cast<int>(std::clamp<long>(lineStart + column1 - 1, lineStart, lineEnd));
+    }
     const QByteArray bytes = d->reader.rawBytes(line);
     const int column = std::clamp(column1 - 1, 0, static_cast<int>(bytes.size()));
     const QString prefix = P::instance().decode(bytes.left(column).constData());
@@ -123,7 +132,8 @@ void SourceDocument::analyzeCode() {
 
     for (int i = 0; i < r->token_count; ++i) {
         const TokenEntry& t = r->tokens[i];
-        const QString tokenText = t.text ? decoded(t.text) : QString();
+        // Decoded only where a text is compared or shown: most tokens need none.
+        auto tokenText = [&t] { return t.text ? decoded(t.text) : QString(); };
         if (t.error >= 2) {
             QString message;
             if (t.message && *t.message) {
@@ -141,11 +151,10 @@ void SourceDocument::analyzeCode() {
             }
             fillIndicator(ErrorIndicator, t);
         }
-        if (t.kind == TK_KEYWORD) {
-            if (tokenText.compare(QLatin1String("proc"), Qt::CaseInsensitive) == 0 ||
-                tokenText.compare(QLatin1String("keyword"), Qt::CaseInsensitive) == 0) {
+        if (t.kind == TK_KEYWORD && t.text) {
+            if (qstricmp(t.text, "proc") == 0 || qstricmp(t.text, "keyword") == 0) {
                 inProc = true;
-            } else if (tokenText.compare(QLatin1String("endp"), Qt::CaseInsensitive) == 0) {
+            } else if (qstricmp(t.text, "endp") == 0) {
                 inProc = false;
                 continue;
             }
@@ -171,9 +180,9 @@ void SourceDocument::analyzeCode() {
                 MarkerMessage m;
                 m.line = int(t.start_line) - 1;
                 m.index = int(t.start_column) - 1;
-                m.length = tokenText.size();
+                m.length = tokenText().size();
                 m.marker = -1;
-                m.text = tr("Global variable '%1' in proc").arg(tokenText);
+                m.text = tr("Global variable '%1' in proc").arg(tokenText());
                 d->analysisMessages[m.line].append(m);
             }
         }
@@ -201,9 +210,11 @@ const TokenEntry* SourceDocument::tokenAtCursor() const {
     const ScanResult* r = d->parseResult;
     if (!r) return nullptr;
     const qint64 caret = currentPosition();
+    const uint64_t caretLine = static_cast<uint64_t>(currentLine()) + 1;
     for (int i = 0; i < r->token_count; ++i) {
         const TokenEntry& t = r->tokens[i];
         if (!t.text || !isUsageKind(t.kind)) continue;
+        if (t.start_line > caretLine || t.end_line < caretLine) continue;
         const int start = positionOf(int(t.start_line), int(t.start_column));
         const int end = positionOf(int(t.end_line), int(t.end_column));
         if (caret >= start && caret <= end) return &t;
