@@ -3,6 +3,7 @@
 // read in procedures, usages of the word at the caret, definitions, the
 // margin tooltip, the procedure that holds a line, and a parse put off
 // while the engine is busy.
+#include <QtCore/QTextCodec>
 #include <QtWidgets/QApplication>
 
 #include "editor/smartreader.h"
@@ -270,6 +271,22 @@ class AnalysisTest : public QObject {
         QVERIFY(doc->hasParseResult());
         QCOMPARE(doc->markersAtLine(0), 1u << SourceDocument::AnalysisErrorMarker);
         QVERIFY(editor_test::runInMain("if varget(\"made1000\") /= 1000; end; endif;"));
+    }
+
+    // Engine columns count bytes of the default encoding; the marks land on
+    // the editor's characters in UTF-8 and in Latin-1 alike.
+    void marksAfterNonAsciiText() {
+        for (const char* codec : {"UTF-8", "ISO-8859-1"}) {
+            P::instance().setDefaultTextCodec(QTextCodec::codecForName(codec));
+            SourceDocument doc;
+            doc.updateLexer();
+            analyse(doc, "s = \"\xc3\xa9t\xc3\xa9\"; x = 1 +;\n");
+            QVERIFY2(indicatorColumns(doc, SourceDocument::ErrorIndicator, 0) == range(18, 1),
+                     codec);
+            // The reader blanks the string to one space per character.
+            QCOMPARE(doc.reader()->cleanedLine(0), QString("s =      ; x = 1 +;"));
+        }
+        P::instance().setDefaultTextCodec(QTextCodec::codecForName("UTF-8"));
     }
 
     void otherLexersAreNotParsed() {

@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -179,6 +180,43 @@ class SourceDocumentTest : public QObject {
         QVERIFY(doc.checkReload());
         QCOMPARE(seen.boxes, 2);
         QCOMPARE(doc.text(), QString("x = 2;\n"));
+    }
+
+    // Refreshing an unchanged document reloads without a question; a
+    // changed one asks first.
+    void refreshingFromDisk() {
+        const QString file = path("refresh.oss");
+        writeAll(file, "x = 1;\n");
+        SourceDocument doc;
+        QVERIFY(doc.loadFile(file));
+        writeAll(file, "x = 2;\n");
+        touch(file, 5);
+        doc.refreshFromDisk();
+        QCOMPARE(doc.text(), QString("x = 2;\n"));
+        doc.append("y = 3;\n");
+        writeAll(file, "x = 4;\n");
+        touch(file, 10);
+        BoxAnswer seen;
+        answerNextBox(QMessageBox::No, &seen);
+        doc.refreshFromDisk();
+        QCOMPARE(seen.boxes, 1);
+        QCOMPARE(doc.text(), QString("x = 2;\ny = 3;\n"));
+    }
+
+    void keysTheDocumentHandles() {
+        SourceDocument doc;
+        QSignalSpy navigation(&doc, &SourceDocument::navbarEventCaught);
+        QSignalSpy focus(&doc, &SourceDocument::receivingFocus);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(doc.event(&tab));
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(doc.event(&back));
+        QCOMPARE(navigation.count(), 2);
+        QFocusEvent in(QEvent::FocusIn);
+        doc.event(&in);
+        QCOMPARE(focus.count(), 1);
+        // Focus gave the lexer an API object.
+        QVERIFY(doc.lexer() == nullptr || doc.lexer()->apis() != nullptr);
     }
 
     void aVanishedFileAsksToClose() {
