@@ -41,6 +41,7 @@ void AbstractWorker::run() {
     }
     postWorkerEvent(WorkerFinishedEvent);
     m_running = false;
+    m_finished = true;
 }
 
 void AbstractWorker::requestCancel(bool keepAlive) {
@@ -59,9 +60,12 @@ bool AbstractWorker::isRunning() const {
     return m_running;
 }
 
+// A worker that is neither running nor finished may have been taken by a
+// pool thread that has not entered run() yet: deleting it then would free it
+// under that thread, so it is asked to end itself instead.
 void AbstractWorker::dispose() {
     QMutexLocker lock(&m_runMutex);
-    if (!m_running) {
+    if (m_finished) {
         lock.unlock();
         deleteLater();
         return;

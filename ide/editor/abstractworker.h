@@ -26,8 +26,10 @@ class AbstractWorker : public QObject, public QRunnable {
     void requestCancel(bool keepAlive);
     bool isCancelled() const;
     bool isRunning() const;
-    // Deletes the worker now when it is not running, else when its work
-    // returns. An owner withdraws a queued worker from the pool first.
+    // Deletes the worker once its work is done: now when it has finished,
+    // else when its work returns. An owner withdraws a queued worker from
+    // the pool first (QThreadPool::tryTake) and deletes it itself when that
+    // succeeds.
     void dispose();
 
   protected:
@@ -39,5 +41,6 @@ class AbstractWorker : public QObject, public QRunnable {
     mutable QMutex m_runMutex;
     bool m_cancelRequested = false;
     bool m_running = false;
+    bool m_finished = false;
     int m_keepAfterCancel = 0;
 };

@@ -104,12 +104,20 @@ void QsciLexerORVIK::setFunctionNames(const QString& names) {
     if (editor()) editor()->recolor();
 }
 
+void QsciLexerORVIK::setUserFunctions(const QStringList& names) {
+    m_userFunctions.clear();
+    for (const QString& name : names)
+        m_userFunctions.insert(m_caseInsensitive ? name.toLower() : name);
+    if (editor()) editor()->recolor();
+}
+
 bool QsciLexerORVIK::isKeyword(const QString& word) const {
     return statementWords().contains(m_caseInsensitive ? word.toLower() : word);
 }
 
 bool QsciLexerORVIK::isFunction(const QString& word) const {
-    return m_functions.contains(m_caseInsensitive ? word.toLower() : word);
+    const QString key = m_caseInsensitive ? word.toLower() : word;
+    return m_functions.contains(key) || m_userFunctions.contains(key);
 }
 
 bool QsciLexerORVIK::styleSpansStatement(int style) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/QSet>
+#include <QtCore/QStringList>
 #include <Qsci/qscilexercustom.h>
 
 class QsciLexerORVIK : public QsciLexerCustom {
@@ -36,6 +37,9 @@ class QsciLexerORVIK : public QsciLexerCustom {
 
     // The built-in function names (keyword set 1), separated by blanks.
     void setFunctionNames(const QString& names);
+    // The procedures a document defines, coloured as functions beside the
+    // built-in ones.
+    void setUserFunctions(const QStringList& names);
 
     static bool styleSpansStatement(int style);
     static bool styleEndsStatement(int style);
@@ -46,4 +50,5 @@ class QsciLexerORVIK : public QsciLexerCustom {
 
     bool m_caseInsensitive;
     QSet<QString> m_functions;
+    QSet<QString> m_userFunctions;
 };

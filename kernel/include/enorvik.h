@@ -41,7 +41,7 @@ struct ProgramInfo_struct {
     int32_t alt_executer;
     CompiledProgram* cpd;
     WorkspaceHandle_struct* workspace; // the owning workspace
-    char* source_dir; // while ORVIK_CompileFileWithPath compiles: its source directory
+    char* source_dir;                  // while a compile ...WithPath runs: its source directory
 };
 
 // One compiled program bound to a workspace, from a compile or load
@@ -108,6 +108,11 @@ void remove_used_files_list(WorkspaceInfo_struct* ws);
 // Compile, load, save and run.
 ProgramHandle_struct* ORVIK_CompileString(WorkspaceHandle_struct* wh, const char* text,
                                           int readonly_compile, int readonly_exec);
+// The same with the directory the text came from: relative paths in it
+// resolve against source_dir, as in ORVIK_CompileFileWithPath (null: none).
+ProgramHandle_struct* ORVIK_CompileStringWithPath(WorkspaceHandle_struct* wh, const char* text,
+                                                  int readonly_compile, int readonly_exec,
+                                                  const char* source_dir);
 ProgramHandle_struct* ORVIK_CompileEmpty(WorkspaceHandle_struct* wh, int readonly_exec);
 ProgramHandle_struct* ORVIK_CompileFile(WorkspaceHandle_struct* wh, const char* path,
                                         int readonly_compile, int readonly_exec);

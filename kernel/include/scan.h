@@ -116,6 +116,13 @@ struct ScanResult {
 ScanResult* scan_and_parse(void* compile_state, WorkspaceInfo* ws, const char* file_name,
                            const char* text, int64_t length);
 
+// The same without waiting: when another thread holds the parser mutex it
+// returns null at once with *busy set to 1 (a GUI thread puts its parse off
+// rather than block behind a compilation); otherwise *busy is 0 and the
+// result is scan_and_parse's. busy may be null.
+ScanResult* scan_and_parse_nowait(void* compile_state, WorkspaceInfo* ws, const char* file_name,
+                                  const char* text, int64_t length, int* busy);
+
 // The scan alone; takes no lock, so the caller holds the parser mutex.
 ScanResult* scan_text(WorkspaceInfo* ws, const char* file_name, const char* text, int64_t length);
 

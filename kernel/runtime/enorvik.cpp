@@ -229,6 +229,17 @@ ProgramHandle_struct* ORVIK_CompileString(WorkspaceHandle_struct* wh, const char
                    nullptr);
 }
 
+ProgramHandle_struct* ORVIK_CompileStringWithPath(WorkspaceHandle_struct* wh, const char* text,
+                                                  int readonly_compile, int readonly_exec,
+                                                  const char* source_dir) {
+    if (source_dir && strlen(source_dir) > SOURCE_DIR_MAX) {
+        fail(ERR_ARGUMENT_TOO_LONG, true, source_dir);
+        return nullptr;
+    }
+    return compile(wh, 1, text ? text : "", nullptr, readonly_compile, readonly_exec, true,
+                   source_dir);
+}
+
 ProgramHandle_struct* ORVIK_CompileEmpty(WorkspaceHandle_struct* wh, int readonly_exec) {
     return ORVIK_CompileString(wh, "", 1, readonly_exec);
 }

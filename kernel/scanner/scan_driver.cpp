@@ -76,9 +76,11 @@ ScanResult* scan_text(WorkspaceInfo* ws, const char* file_name, const char* text
     }
 }
 
-ScanResult* scan_and_parse(void* compile_state, WorkspaceInfo* ws, const char* file_name,
-                           const char* text, int64_t length) {
-    EngineLock lock(parser_mutex());
+namespace {
+
+// The scan and parse proper; the caller holds the parser mutex.
+ScanResult* scan_and_parse_locked(void* compile_state, WorkspaceInfo* ws, const char* file_name,
+                                  const char* text, int64_t length) {
     ScanResult* r = scan_text(ws, file_name, text, length);
     if (!r) {
         fputs("\nOut Of Memory during SCAN\n", stdout);
@@ -89,5 +91,25 @@ ScanResult* scan_and_parse(void* compile_state, WorkspaceInfo* ws, const char* f
         return r;
     }
     if (parse_tokens(r, compile_state) == 2) fputs("\nOut Of Memory during PARSE\n", stdout);
+    return r;
+}
+
+} // namespace
+
+ScanResult* scan_and_parse(void* compile_state, WorkspaceInfo* ws, const char* file_name,
+                           const char* text, int64_t length) {
+    EngineLock lock(parser_mutex());
+    return scan_and_parse_locked(compile_state, ws, file_name, text, length);
+}
+
+ScanResult* scan_and_parse_nowait(void* compile_state, WorkspaceInfo* ws, const char* file_name,
+                                  const char* text, int64_t length, int* busy) {
+    if (pthread_mutex_trylock(parser_mutex()) != 0) {
+        if (busy) *busy = 1;
+        return nullptr;
+    }
+    if (busy) *busy = 0;
+    ScanResult* r = scan_and_parse_locked(compile_state, ws, file_name, text, length);
+    pthread_mutex_unlock(parser_mutex());
     return r;
 }

@@ -174,6 +174,14 @@ TEST_F(Handles, FailedCompilesLeaveNothing) {
         {"path too long",
          [&] { return ORVIK_CompileFile(wh_, std::string(1080, 'p').c_str(), 0, 0); }, 486},
         {"with path", [&] { return ORVIK_CompileFileWithPath(wh_, "a.ov", 0, 0, "/src"); }, 511},
+        {"string with path",
+         [&] { return ORVIK_CompileStringWithPath(wh_, "x = ;", 0, 0, "/src"); }, 511},
+        {"source directory too long",
+         [&] {
+             return ORVIK_CompileStringWithPath(wh_, "x = 1;", 0, 0,
+                                                std::string(1024, 'd').c_str());
+         },
+         486},
     };
     set_error_hook(capture);
     for (auto& c : cases) {
@@ -205,6 +213,10 @@ TEST_F(Handles, CompiledProgramsRunAndAreFreed) {
     } cases[] = {
         {"empty", [&] { return ORVIK_CompileEmpty(wh_, 1); }},
         {"string", [&] { return ORVIK_CompileString(wh_, "x = 1;", 0, 0); }},
+        {"string with path",
+         [&] { return ORVIK_CompileStringWithPath(wh_, "x = 1;", 0, 0, "/tmp/src"); }},
+        {"string with no path",
+         [&] { return ORVIK_CompileStringWithPath(wh_, "x = 1;", 0, 0, nullptr); }},
         {"via file", [&] { return ORVIK_CompileStringViaFile(wh_, "x = 2", 0, 0); }},
         {"expression", [&] { return ORVIK_CompileExpression(wh_, "x + 1", 0, 0); }},
     };
@@ -214,6 +226,8 @@ TEST_F(Handles, CompiledProgramsRunAndAreFreed) {
         ProgramHandle_struct* ph = c.call();
         ASSERT_NE(ph, nullptr) << get_thread_error();
         EXPECT_NE(ph->info->cpd, nullptr);
+        // The source directory is the compile's alone.
+        EXPECT_EQ(ph->info->source_dir, nullptr);
         EXPECT_EQ(ORVIK_Execute(ph), 0);
         EXPECT_EQ(get_thread_error(), 0);
         ORVIK_FreeProgram(ph);

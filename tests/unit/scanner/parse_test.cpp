@@ -1,11 +1,14 @@
 // Syntax errors, threadfor checks and the parser lock of scan_and_parse.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine_global.h"
 #include "scan.h"
 #include "scan_test_util.h"
 
@@ -165,6 +168,55 @@ TEST(Parser, ConcurrentScansMatchSerialOnes) {
             size_t which = s[0] - '0';
             EXPECT_EQ(s.substr(1), serial[which]);
         }
+}
+
+// The non-waiting form gives up at once while another thread holds the
+// parser lock, and otherwise gives the waiting form's result.
+TEST(Parser, NowaitScanGivesUpWhileTheLockIsHeld) {
+    const std::string text = "x = 1 +;\nproc f(a);\n retp(a);\nendp;\n";
+    ScanResult* waited = parse(text);
+    ASSERT_NE(waited, nullptr);
+    const std::string expected = token_stream(waited);
+    free_parse_result(waited);
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread holder([&] {
+        pthread_mutex_lock(parser_mutex());
+        std::unique_lock<std::mutex> lock(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        pthread_mutex_unlock(parser_mutex());
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    int busy = -1;
+    EXPECT_EQ(scan_and_parse_nowait(nullptr, nullptr, "<buffer>", text.data(), text.size(), &busy),
+              nullptr);
+    EXPECT_EQ(busy, 1);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    holder.join();
+
+    testing::internal::CaptureStdout();
+    ScanResult* r =
+        scan_and_parse_nowait(nullptr, nullptr, "<buffer>", text.data(), text.size(), &busy);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(token_stream(r), expected);
+    EXPECT_EQ(free_parse_result(r), 0);
+    // The lock is free again: a waiting scan does not block.
+    r = scan_and_parse_nowait(nullptr, nullptr, "<buffer>", "", 0, nullptr);
+    EXPECT_NE(r, nullptr);
+    free_parse_result(r);
 }
 
 TEST(Parser, MessagesAreFreedWithTheResult) {

@@ -1,0 +1,134 @@
+// The function-list worker over cleaned lines: browser entries, completion
+// entries, the line map, structure variables, the look-behind on
+// "external ", headers continued on the next line, and a cancel.
+#include <QtCore/QTextCodec>
+#include <QtWidgets/QApplication>
+
+#include "editor/smartreader.h"
+#include "editor/sourceworker.h"
+#include "editor_env.h"
+#include "engine_env.h"
+#include "preferences/preferencesdata.h"
+#include "qttest.h"
+
+static const bool environmentReady = editor_test::prepareEnvironment();
+
+namespace {
+
+// The worker's input as the document hands it over: the reader's cleaned
+// lines (strings and comments blanked).
+QList<QByteArray> cleaned(const QByteArray& text) {
+    SmartReader reader;
+    reader.read(text, 0, nullptr);
+    return reader.cleanedLines();
+}
+
+struct Run {
+    QStringList functions;
+    QStringList completions;
+    QMap<int, QString> map;
+    QMultiMap<QString, QString> variables;
+};
+
+Run runWorker(const QByteArray& text, int source) {
+    SourceWorker worker(nullptr, source, QTextCodec::codecForName("UTF-8"), mainWorkspace());
+    worker.lines = cleaned(text);
+    worker.doWork();
+    return {worker.functionEntries, worker.completionEntries, worker.functionMap,
+            worker.structVariables};
+}
+
+} // namespace
+
+class SourceWorkerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(environmentReady);
+        QVERIFY(editor_test::engineReady());
+    }
+
+    void definitionsByTheirHeaders() {
+        QByteArray text;
+        for (int i = 0; i < 3; ++i) text += "x = 1;\n";
+        text += "proc myproc;\n";               // 3
+        text += "endp;\n";                      // 4
+        text += "external proc hidden;\n";      // 5
+        text += "// proc commented(a);\n";      // 6
+        text += "s = \"proc instring(b);\";\n"; // 7
+        text += "keyword kw(str);\n";           // 8
+        text += "endp;\n";                      // 9
+        text += "fn area(r) = pi*r*r;\n";       // 10
+        text += "y = 2;\n";                     // 11
+        text += "proc (1) = mean2(x, y);\n";    // 12
+        text += "  retp((x+y)/2);\nendp;\n";    // 13, 14
+        text += "proc (2) = split(a, b)\n";     // 15
+        text += "  ;\nendp;\n";                 // 16, 17
+        const Run r = runWorker(text, 1);
+        QCOMPARE(r.functions, QStringList({"myproc|3|", "kw|8| (str)", "area|10| (r)",
+                                           "mean2|12| (x, y)", "split|15| (a, b)"}));
+        QVERIFY(r.completions.contains("mean2?4 (x, y)"));
+        QVERIFY(r.completions.contains("myproc?4 ()"));
+        QVERIFY(r.completions.contains("kw?4 (str)"));
+        QCOMPARE(r.map.value(12), QString("mean2"));
+        QCOMPARE(r.map.value(15), QString("split"));
+        QVERIFY(!r.map.contains(5));
+        QVERIFY(!r.map.contains(6));
+        QVERIFY(!r.map.contains(7));
+    }
+
+    void structuresAndTheirVariables() {
+        const QByteArray text = "struct point { matrix x; matrix y; } p1, P2;\n"
+                                "struct point q;\n"
+                                "struct Box{ matrix w; } b1;\n"
+                                "proc f; endp; struct pair { matrix a; } pp;\n";
+        const Run r = runWorker(text, 1);
+        QCOMPARE(r.functions,
+                 QStringList({"struct point|0|", "struct box|2|", "f|3|", "struct pair|3|"}));
+        QVERIFY(r.completions.contains("point?6"));
+        QVERIFY(r.completions.contains("box?6"));
+        // A structure found on a line that also holds a header wins the line.
+        QCOMPARE(r.map.value(3), QString("pair"));
+        QCOMPARE(r.map.value(0), QString("point"));
+        // The engine accepted point and pair; box has no blank before its
+        // brace, so the engine refuses it and b1 is not recorded.
+        QStringList points = r.variables.values("point");
+        points.sort();
+        QCOMPARE(points, QStringList({"p1", "p2", "q"}));
+        QCOMPARE(r.variables.values("pair"), QStringList({"pp"}));
+        QVERIFY(!r.variables.contains("box"));
+    }
+
+    void withoutCompletionSourceNoOwnEntries() {
+        const Run r =
+            runWorker("proc (1) = mean2(x, y);\nendp;\nstruct point { matrix x; } p;\n", 0);
+        QCOMPARE(r.functions, QStringList({"mean2|0| (x, y)", "struct point|2|"}));
+        QCOMPARE(r.map.value(0), QString("mean2"));
+        QVERIFY(r.completions.isEmpty());
+    }
+
+    void statementsJoinAcrossLines() {
+        SourceWorker worker(nullptr, 0, QTextCodec::codecForName("UTF-8"), nullptr);
+        worker.lines = {"  proc (1) = f(a,", "  b)",         " ;  x = 1;",
+                        "struct s {",        "matrix m; };", "no end here"};
+        QCOMPARE(worker.statementFrom(0, 2, false), QString("proc (1) = f(a, b) ;"));
+        // With braces the ";" inside the braces does not end it.
+        QCOMPARE(worker.statementFrom(3, 0, true), QString("struct s { matrix m; };"));
+        QCOMPARE(worker.statementFrom(5, 0, false), QString("no end here"));
+        QCOMPARE(worker.lineText(9), QString());
+    }
+
+    void aCancelKeepsTheLinesScannedSoFar() {
+        SourceWorker worker(nullptr, 1, QTextCodec::codecForName("UTF-8"), nullptr);
+        worker.lines = {"proc a;", "endp;", "proc b;", "endp;"};
+        worker.requestCancel(true);
+        worker.doWork();
+        QVERIFY(worker.functionEntries.isEmpty());
+        QVERIFY(worker.isCancelled());
+    }
+};
+
+ORVIK_QT_TEST(SourceWorkerTest)
+
+#include "sourceworker_test.moc"
