@@ -57,7 +57,7 @@ QStringList GfxPage::exportFilters(bool noSvg) {
     // QMap orders its keys by their UTF-16 code units, as the list wants.
     QMap<QString, QString> patterns;
     for (const QString& suffix : offeredFormats(noSvg)) {
-        QString& list = patterns[formatDescription(suffix).toLower()];
+        QString& list = patterns[formatDescription(suffix)];
         if (!list.isEmpty()) list += QLatin1Char(' ');
         list += QStringLiteral("*.") + suffix.toLower();
     }

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "canvas/gfxwindow2d.h"
 #include "canvas/graphicscontainer.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
@@ -55,6 +57,9 @@ class Record {
         graph.curveCount = curves;
         graph.curves = m_curves.data();
         std::strcpy(graph.title.text, "record");
+        // The whole canvas, as a program's graph has it without a layout.
+        graph.layoutWidth = 1;
+        graph.layoutHeight = 1;
         for (qwtCurve& c : m_curves) {
             c.graphType = type;
             std::strcpy(c.lineColor, "#ff0000");
@@ -110,31 +115,51 @@ class ModalDriver : public QObject {
     }
     QStringList boxTexts;
     bool done() const { return m_actions.empty(); }
+    // What is done to every modal widget once the listed actions are used.
+    void always(Action action) { m_always = std::move(action); }
 
   private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last || m_actions.empty()) return;
+        if (!modal || !modal->isVisible()) return;
+        if (modal == m_last) {
+            // An action that a widget still opening missed is done again.
+            if (++m_stale % 50 == 0 && m_lastAction) m_lastAction(modal);
+            return;
+        }
+        if (m_actions.empty() && !m_always) return;
         m_last = modal;
+        m_stale = 0;
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             boxTexts << box->windowTitle() + "|" + box->text();
-        Action action = m_actions.front();
-        m_actions.pop_front();
-        action(modal);
+        m_lastAction = m_always;
+        if (!m_actions.empty()) {
+            m_lastAction = m_actions.front();
+            m_actions.pop_front();
+        }
+        m_lastAction(modal);
     }
     std::deque<Action> m_actions;
     QTimer m_timer;
     QPointer<QWidget> m_last;
+    Action m_always;
+    Action m_lastAction;
+    int m_stale = 0;
 };
 
-// Chooses a file in a file dialog, with a filter when one is given.
+// Chooses a file in a file dialog, with a filter when one is given: the
+// name typed into its name box, as a user does.
 inline ModalDriver::Action chooseFile(const QString& path, const QString& filter = QString()) {
     return [path, filter](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog) return;
         if (!filter.isEmpty()) dialog->selectNameFilter(filter);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        else
+            dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     };
 }
 
@@ -146,24 +171,27 @@ inline ModalDriver::Action chooseFiles(const QStringList& paths) {
         for (const QString& p : paths) quoted << "\"" + QFileInfo(p).fileName() + "\"";
         dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
         dialog->selectFile(quoted.join(' '));
-        QMetaObject::invokeMethod(dialog, "accept");
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     };
 }
 
 inline ModalDriver::Action cancel() {
     return [](QWidget* w) {
-        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
     };
 }
 
-// Closes a message box with its default (or first) button.
+// Closes a message box with its Yes, else its default (or first) button.
 inline ModalDriver::Action acceptBox() {
     return [](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box) return;
-        QAbstractButton* b = box->defaultButton();
+        QAbstractButton* b = box->button(QMessageBox::Yes);
+        if (!b) b = box->defaultButton();
         if (!b && !box->buttons().isEmpty()) b = box->buttons().first();
-        if (b) b->click();
+        // Queued: what the click opens must not run inside this poll.
+        if (b) QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
     };
 }
 
