@@ -9,6 +9,8 @@
 #include "canvas/gfxwindow.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
+#include "common/idehelpers.h"
+#include "framework/imode.h"
 #include "gfxpage_env.h"
 #include "pages/ovdockwidget.h"
 
@@ -37,6 +39,17 @@ class GfxPageToolsTest : public QObject {
         QCOMPARE(action(OrvikPage::ActionLineTools)->property("type").toInt(), 2);
         QCOMPARE(env.page->pageActionIds(), (QVector<int>{73, 74, 77, 78, 79, 80, 81}));
         QVERIFY(env.page->pageId() == Core::Id("Graphics"));
+    }
+
+    // The mode the main window adds shows the registered page.
+    void graphicsMode() {
+        Core::IMode* mode = Core::ModeManager::modeForId(Core::Id("Graphics"));
+        QVERIFY(mode);
+        QCOMPARE(mode->objectName(), QStringLiteral("GraphicsMode"));
+        QCOMPARE(mode->displayName(), QStringLiteral("Graphics"));
+        QCOMPARE(mode->priority(), 75);
+        QCOMPARE(mode->widget(), env.page);
+        QCOMPARE(findRegisteredObject<GfxPage>(), env.page);
     }
 
     void sequences_data() {
