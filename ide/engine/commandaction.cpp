@@ -79,6 +79,7 @@ CommandAction::CommandAction() : QObject(nullptr) {
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &CommandAction::shutdown);
     startViewerServer();
+    connectGraphRequests();
 }
 
 CommandAction::~CommandAction() = default;

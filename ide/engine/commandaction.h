@@ -25,6 +25,8 @@ struct IdeSession_struct;
 struct IdeEngineOptions;
 struct ProgramHandle_struct;
 struct formatted_error;
+struct plotAnnotation;
+struct qwtGraph;
 
 class CommandAction : public QObject, public ExecuteCallbackInterface {
     Q_OBJECT
@@ -115,6 +117,19 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     // sets it once there is one.
     void setViewerWorkingDirectory(const QString& directory) { m_viewerCwd = directory; }
 
+    // The graph requests of the engine's plot commands (graphcallbacks.cpp):
+    // called on the engine thread, each waits until its slot has run on the
+    // GUI thread; called on the GUI thread, the slot runs at once.
+    void emitRequestGraph(qwtGraph* graph);
+    void emitRequestAddCurves(qwtGraph* graph);
+    void emitRequestAddAnnotation(plotAnnotation* annotation);
+    void emitRequestNewGraphTab();
+    void emitRequestCloseAllGraphs();
+    void emitRequestSaveGraph(const QString& file, double width, double height, int unit, int dpi);
+    // The graphics page's similar-curve count for the record (any thread);
+    // 0 without a page or an active graph container.
+    int similarGraphCount(qwtGraph* graph);
+
   signals:
     void updateAllErrors(formatted_error* record);
     void clearAllErrors();
@@ -125,6 +140,12 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     // The status-bar text of the state or of the command's end.
     void statusMessage(QString text, int timeout);
     void wqvDataReadyToSend(QString text);
+    void requestGraph(qwtGraph* graph);
+    void requestAddCurves(qwtGraph* graph);
+    void requestAddAnnotation(plotAnnotation* annotation);
+    void requestNewGraphTab();
+    void requestCloseAllGraphs();
+    void requestSaveGraph(QString file, double width, double height, int unit, int dpi);
 
   public slots:
     void executeDone(bool notification = true);
@@ -138,6 +159,13 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void OrvikInputCheckProc(int* ret) override;
     void showErrorBox(QString title, QString msg) override;
     void flushExecOutputBuffer(bool forceUpdate = false);
+    // The graph requests on the GUI thread, forwarded to the graphics page.
+    int processGraph(qwtGraph* graph);
+    int processAddCurves(qwtGraph* graph);
+    int processAddGraphAnnotation(plotAnnotation* annotation);
+    void processNewGraphTab();
+    void processSaveGraph(QString file, double width, double height, int unit, int dpi);
+    void processCloseAllGraphs();
 
   private slots:
     void acceptWqvConnection();
@@ -150,6 +178,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void startViewerServer();
     // The engine's graph host table as the IDE answers it.
     void installGraphHost();
+    void connectGraphRequests();
     ~CommandAction() override;
 
     [[noreturn]] void failStart(const QString& text, bool critical);

@@ -5,8 +5,6 @@
 // A frame is a QDataStream (Qt 4.0 format, big-endian) of a signed 16-bit
 // count of the bytes that follow and one QString. The viewer announces
 // itself with the ready text after connecting and after each command line.
-#include "graph_host.h"
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -63,17 +61,6 @@ void CommandAction::startViewerServer() {
             &CommandAction::acceptWqvConnection);
     connect(this, &CommandAction::wqvDataReadyToSend, this, &CommandAction::sendWqvData,
             Qt::BlockingQueuedConnection);
-}
-
-// The old graph commands' show request goes to the launcher below; the
-// other graph requests have no page to go to yet and answer that there is
-// no graphics library behind the engine.
-void CommandAction::installGraphHost() {
-    GraphHostTable table{};
-    table.show_old_graphic = [](const char* file, const char* viewer) {
-        return CommandAction::instance()->showOldGraphic(file, viewer);
-    };
-    graph_host_install(&table);
 }
 
 bool CommandAction::viewerConnected() const {

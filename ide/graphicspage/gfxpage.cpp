@@ -1,0 +1,366 @@
+// The page itself and its graph intake: which tab a graph goes to, when the
+// user is told, where the keyboard goes afterwards.
+#include "graphicspage/gfxpage.h"
+
+#include <QtCore/QThread>
+#include <QtWidgets/QActionGroup>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include "canvas/gfx3dwindow.h"
+#include "canvas/gfxwindow.h"
+#include "canvas/gfxwindow2d.h"
+#include "canvas/graphicscontainer.h"
+#include "canvas/ovgraphicsview.h"
+#include "canvas/ovproxywidget.h"
+#include "common/idehelpers.h"
+#include "engine/commandpage.h"
+#include "engine/ovprogramoutput.h"
+#include "graph_records.h"
+#include "pages/opmainwindow.h"
+#include "pages/ovdockwidget.h"
+#include "pages/ovpgmdockwidget.h"
+#include "pages/ovtabwidget.h"
+#include "preferences/preferencesdata.h"
+
+namespace {
+QObject* registeredByClassName(const char* className) {
+    for (QObject* object : registeredObjects())
+        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
+    return nullptr;
+}
+
+QTreeWidget* newSettingsTree(GfxPage* page) {
+    auto* tree = new QTreeWidget;
+    tree->setColumnCount(2);
+    tree->setHeaderLabels({GfxPage::tr("Field"), GfxPage::tr("Value")});
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->installEventFilter(page);
+    return tree;
+}
+} // namespace
+
+GfxPage::GfxPage(MainWindow* parent) : TabbedPage(parent) {
+    qRegisterMetaType<qwtGraph*>("qwtGraph*");
+    qRegisterMetaType<plotAnnotation*>("plotAnnotation*");
+    connect(this, &TabbedPage::childTabChanged, this, &GfxPage::checkGraphSettingsOnTabChange);
+
+    m_emptyLabel = new QLabel(
+        tr("<div style=\"color:#909090; font-size:14px; text-align:center\">"
+           "<p style=\"font-size:20px\">Open a graph</p><hr/>"
+           "<ul><li>File &gt; Open Graph</li>"
+           "<li>Run graph examples<br/><code>run plotar2.e</code><br/><code>run randomwalk.e</code>"
+           "<br/><code>run plotbar.e</code></li></ul>"
+           "<p>Can't find 'Graph Settings' widget? Select from View menu</p></div>"));
+    m_emptyLabel->setTextFormat(Qt::RichText);
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    setEmptyPageWidget(m_emptyLabel);
+
+    setPageName(QStringLiteral("Graphics Window"));
+
+    m_lineGroup = new QActionGroup(this);
+    m_lineGroup->addAction(pageAction(ActionAddLine, this));
+    m_lineGroup->addAction(pageAction(ActionAddArrow, this));
+    connect(m_lineGroup, &QActionGroup::triggered, this, &GfxPage::setLineInsertType);
+    m_selectorGroup = new QActionGroup(this);
+    for (int id : {ActionZoomPanPlot, ActionReviseLayout, ActionLineTools, ActionAddRectangle,
+                   ActionAddEllipse, ActionAddText})
+        m_selectorGroup->addAction(pageAction(id, this));
+    connect(m_selectorGroup, &QActionGroup::triggered, this, &GfxPage::setSelector);
+
+    m_settingsDock = new OVDockWidget(tr("Graph Settings"));
+    m_settingsDock->setObjectName(QStringLiteral("graphSettings"));
+    m_settingsDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_settingsTabs = new QTabWidget;
+    m_graphTree = newSettingsTree(this);
+    m_sceneTree = newSettingsTree(this);
+    m_settingsTabs->addTab(m_graphTree, tr("Graph Elements"));
+    m_settingsTabs->addTab(m_sceneTree, tr("Canvas"));
+    m_settingsTabs->setTabPosition(QTabWidget::South);
+    m_settingsTabs->setDocumentMode(true);
+    m_currentTree = m_graphTree;
+    m_settingsDock->setWidget(m_settingsTabs);
+    m_settingsDock->hide();
+    m_placeholder = new QLabel(tr("<i>Select an item to edit</i>"));
+    m_placeholder->setFrameShape(QFrame::Panel);
+    m_placeholder->setFrameShadow(QFrame::Sunken);
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    clearGraphSettings();
+    innerWindow()->addDockWidget(Qt::LeftDockWidgetArea, m_settingsDock, Qt::Vertical);
+    // The tool action keeps its check mark in step with the dock.
+    QPointer<QAction> settingsAction = pageAction(ActionGraphSettings, this);
+    connect(settingsAction, &QAction::triggered, this, &GfxPage::toggleGraphSettingsDock);
+    connect(m_settingsDock, &QDockWidget::visibilityChanged, settingsAction, &QAction::setChecked);
+
+    GfxWindow::ALIGN_MAP.insert(QStringLiteral("Left"), Qt::AlignLeft);
+    GfxWindow::ALIGN_MAP.insert(QStringLiteral("Center"), Qt::AlignHCenter);
+    GfxWindow::ALIGN_MAP.insert(QStringLiteral("Right"), Qt::AlignRight);
+    GfxWindow::ALIGN_MAP.insert(QStringLiteral("Justify"), Qt::AlignJustify);
+}
+
+GfxPage::~GfxPage() {
+    // Of the placeholder and the settings tabs, the one out of the dock.
+    if (!m_placeholder->parent()) delete m_placeholder;
+    if (!m_settingsTabs->parent()) delete m_settingsTabs;
+}
+
+GfxPage* GfxPage::createAndRegister(MainWindow* parent) {
+    auto* page = new GfxPage(parent);
+    registerObject(page);
+    return page;
+}
+
+QString GfxPage::messageTitle() {
+    return QStringLiteral("ORVIK %1.%2").arg(26).arg(1);
+}
+
+void GfxPage::showMessage(bool critical, const QString& text, QWidget* parent) {
+    QWidget* owner = parent ? parent : static_cast<QWidget*>(innerWindow());
+    if (critical)
+        QMessageBox::critical(owner, messageTitle(), text);
+    else
+        QMessageBox::warning(owner, messageTitle(), text);
+}
+
+bool GfxPage::isAcceptedGraphType(int type) {
+    return (type >= 1 && type <= 3) || (type >= 6 && type <= 8) || (type >= 10 && type <= 16) ||
+           (type >= 20 && type <= 30);
+}
+
+GraphicsContainer* GfxPage::activeContainer() const {
+    auto* container = qobject_cast<GraphicsContainer*>(activeWidget());
+    return container && !container->isEmpty() ? container : nullptr;
+}
+
+QWidget* GfxPage::consoleWidget() const {
+    if (auto* commandPage = findRegisteredObject<CommandPage>()) return commandPage->console();
+    return nullptr;
+}
+
+int GfxPage::addGraph(qwtGraph* graph) {
+    if (!graph || graph->curveCount < 1 || !graph->curves) return 1;
+    if (graph->usePreferences)
+        graph->newGraphTab =
+            PreferencesData::instance().value(PreferencesData::GfxNewGraphTabBehavior).toInt();
+    if (!isAcceptedGraphType(graph->curves[0].graphType)) return -1;
+    notifyNewGraph();
+    auto* container = qobject_cast<GraphicsContainer*>(activeWidget());
+    if (graph->newGraphTab != 0 || !container) container = newGraphContainer();
+    container->addGraph(graph);
+    if (!pgmDock()->isHidden())
+        if (QWidget* console = consoleWidget()) console->setFocus(Qt::OtherFocusReason);
+    return 0;
+}
+
+int GfxPage::addCurves(qwtGraph* graph) {
+    if (!graph || graph->curveCount < 1 || !graph->curves) return 1;
+    GraphicsContainer* container = activeContainer();
+    if (!container) return addGraph(graph);
+    const bool canAdd = container->canAdd(graph);
+    GfxWindow* last = container->lastWindow();
+    if (!container->is3D()) {
+        if (!last) return addGraph(graph);
+        if (!canAdd) {
+            newGraphContainer();
+            return addGraph(graph);
+        }
+    }
+    if (!last) return addGraph(graph);
+    last->addCurves(graph);
+    if (OVGraphicsView* view = container->view()) {
+        OVGraphicsScene* scene = view->graphicsScene();
+        scene->clearSelection();
+        if (OVProxyWidget* item = last->proxyItem()) item->setSelected(true);
+        scene->clearSelection();
+        view->updateGraphics();
+    }
+    notifyNewGraph();
+    return 0;
+}
+
+int GfxPage::addGraphAnnotation(plotAnnotation* annotation) {
+    GraphicsContainer* container = activeContainer();
+    if (!container || container->is3D() || !container->view()) return 1;
+    notifyNewGraph();
+    OVGraphicsView* view = container->view();
+    OVGraphicsScene* scene = view->graphicsScene();
+    // The top of the canvas before the new items join it: above every
+    // item there, each new one above the one before.
+    double z = scene->maxZOrderValue();
+    const QList<OVProxyWidget*> items = scene->addGraphAnnotation(annotation);
+    if (items.isEmpty()) return 1;
+    for (OVProxyWidget* item : items) {
+        z += 0.01;
+        item->setZValue(z);
+    }
+    view->updateGraphics();
+    return 0;
+}
+
+// The debugger and the editor are found by their class names: the page
+// stands without their headers.
+bool GfxPage::isDebuggingWithEditorDocked() const {
+    QObject* debugger = registeredByClassName("DebugPage");
+    bool debugging = false;
+    if (!debugger || !QMetaObject::invokeMethod(debugger, "isDebugging", Qt::DirectConnection,
+                                                Q_RETURN_ARG(bool, debugging)))
+        return false;
+    auto* editor = qobject_cast<OrvikPage*>(registeredByClassName("EditorWindow"));
+    return debugging && editor && editor->isDocked();
+}
+
+void GfxPage::notifyNewGraph() {
+    PreferencesData& prefs = PreferencesData::instance();
+    if (isDebuggingWithEditorDocked() &&
+        prefs.value(PreferencesData::GfxNewGraphUndockPage, false).toBool()) {
+        dockBtnToggled(true);
+        m_settingsDock->hide();
+        if (pgmDock()->isVisible()) pgmDock()->hide();
+    }
+    switch (prefs.value(PreferencesData::GfxNewGraphNotification, 0).toInt()) {
+    case PreferencesData::GraphNotificationSwitchPages:
+        activatePageMode();
+        break;
+    case PreferencesData::GraphNotificationAlert:
+        alertNewGraph();
+        break;
+    default:
+        break;
+    }
+}
+
+GraphicsContainer* GfxPage::newGraphContainer() {
+    auto* container = new GraphicsContainer;
+    connect(container, &GraphicsContainer::titleChanged, this, &GfxPage::setGraphTitle);
+    connect(container, &GraphicsContainer::receivingFocus, this, &GfxPage::setActiveWidget);
+    connect(container, &GraphicsContainer::sceneChanged, this,
+            &GfxPage::updateGraphicsContainerScene);
+    connect(container, &GraphicsContainer::graphAdded, this, &GfxPage::handleGraphAdded);
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    addTab(container);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+    return container;
+}
+
+int GfxPage::similarGraphCount(qwtGraph* graph) {
+    if (QThread::currentThread() != thread()) {
+        // A blocking call into the GUI thread; one made from the GUI thread
+        // to itself would never return.
+        int count = 0;
+        QMetaObject::invokeMethod(
+            this, [this, graph] { return similarGraphCount(graph); }, Qt::BlockingQueuedConnection,
+            &count);
+        return count;
+    }
+    auto* container = qobject_cast<GraphicsContainer*>(activeWidget());
+    return container ? container->similarGraphCount(graph) : 0;
+}
+
+void GfxPage::setGraphTitle(QString title) {
+    auto* container = qobject_cast<GraphicsContainer*>(sender());
+    if (!container) return;
+    if (findTabGroup(container).first) setTabText(container, title);
+}
+
+void GfxPage::setActiveWidget(QWidget* widget) {
+    TabbedPage::setActiveWidget(widget);
+    auto* container = qobject_cast<GraphicsContainer*>(widget);
+    const bool is3D = container && container->is3D();
+    setActionEnabled(ActionReviseLayout, !is3D);
+    if (is3D) setMode(OVGraphicsScene::ZoomPanMode);
+}
+
+bool GfxPage::canCloseWidget(QWidget* widget) {
+    auto* container = qobject_cast<GraphicsContainer*>(widget);
+    if (container && !container->isEmpty() && container->view())
+        for (OVProxyWidget* item : container->view()->proxyItems(OVProxyWidget::GraphItem))
+            if (auto* window = qobject_cast<GfxWindow*>(item->widget())) window->deleteLater();
+    return true;
+}
+
+void GfxPage::toggleGraphSettingsDock() {
+    m_settingsDock->setVisible(m_settingsDock->isHidden());
+    if (m_settingsDock->isVisible()) m_settingsDock->raise();
+}
+
+void GfxPage::updateGraphicsContainerScene(OVGraphicsScene* scene) {
+    if (!scene) return;
+    connect(scene, &OVGraphicsScene::requestMode, this, &GfxPage::setMode);
+    connect(scene, &OVGraphicsScene::itemInserted, this, &GfxPage::setReviseLayoutSelector);
+    connect(scene, &OVGraphicsScene::textInserted, this, &GfxPage::setReviseLayoutSelector);
+    connect(scene, &OVGraphicsScene::requestSceneSettingsShow, this,
+            &GfxPage::showSceneSettingsForced);
+    connect(scene, &OVGraphicsScene::requestSettingsClear, this,
+            [this, scene] { showSceneSettings(scene); });
+    connect(scene, &OVGraphicsScene::requestSettingsShow, this, &GfxPage::showGraphSettings);
+    connect(scene, &OVGraphicsScene::requestSettingsHide, m_settingsDock, &QWidget::hide);
+    // A new scene has no items yet, so setting its mode is the plain
+    // assignment: nothing on it is told of a mode change.
+    scene->shapeKind = m_shapeType;
+    scene->setMode(OVGraphicsScene::Mode(m_sceneMode));
+}
+
+void GfxPage::handleGraphAdded() {
+    auto* container = qobject_cast<GraphicsContainer*>(sender());
+    if (!container) return;
+    updateInsertActions(container);
+    if (!container->isVisible()) container->show();
+    setActiveWidget(container);
+    if (container->is3D()) {
+        showGraphSettings(nullptr, true);
+    } else {
+        showSceneSettings(container->view() ? container->view()->graphicsScene() : nullptr);
+    }
+    if (pgmDock()->isHidden()) container->setFocus(Qt::OtherFocusReason);
+}
+
+void GfxPage::checkGraphSettingsOnTabChange(OVTabWidget* group, int index) {
+    QWidget* widget = group ? group->widget(index) : nullptr;
+    auto* container = qobject_cast<GraphicsContainer*>(widget);
+    if (!container || container->isEmpty()) {
+        clearGraphSettings();
+        return;
+    }
+    if (!container->is3D()) {
+        OVGraphicsScene* scene = container->view()->graphicsScene();
+        showSceneSettings(scene);
+        setMode(OVGraphicsScene::ReviseLayoutMode);
+        scene->clearSelection();
+    } else {
+        clearGraphSettings();
+    }
+    updateInsertActions(container);
+}
+
+// The settings rows themselves are not built yet: the dock shows its
+// placeholder and what follows only decides when the dock shows.
+void GfxPage::showSceneSettingsForced(bool force) {
+    if (force) {
+        m_settingsDock->show();
+        m_settingsDock->raise();
+    }
+}
+
+void GfxPage::showSceneSettings(OVGraphicsScene*, bool force) {
+    showSceneSettingsForced(force);
+}
+
+void GfxPage::showGraphSettings(OVProxyWidget*, bool force) {
+    showSceneSettingsForced(force);
+}
+
+void GfxPage::clearGraphSettings() {
+    m_graphTree->clear();
+    m_sceneTree->clear();
+    if (m_settingsDock->widget() != m_placeholder) {
+        m_settingsDock->widget()->setParent(nullptr);
+        m_settingsDock->setWidget(m_placeholder);
+    }
+}
