@@ -2,6 +2,7 @@
 // display name, its kind flags and the children read from disk so far.
 #pragma once
 
+#include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -68,3 +69,5 @@ class FileTreeItem {
     bool m_populated = false;
     FileTreeModel* m_model = nullptr;
 };
+
+Q_DECLARE_METATYPE(FileTreeItem*)

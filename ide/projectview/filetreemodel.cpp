@@ -9,6 +9,7 @@ FileTreeModel::FileTreeModel(QObject* parent)
     : QAbstractItemModel(parent), m_root(new FileTreeItem(QString(), nullptr)) {
     m_root->setFlags(FileTreeItem::RootItemFlag);
     m_root->setModel(this);
+    qRegisterMetaType<FileTreeItem*>();
 }
 
 FileTreeModel::~FileTreeModel() {

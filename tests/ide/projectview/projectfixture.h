@@ -60,6 +60,24 @@ inline void answerNextBox(QString* text, QMessageBox::StandardButton answer = QM
     });
 }
 
+// Answers the next modal boxes in turn, one answer each, keeping their
+// texts.
+inline void answerBoxes(QStringList* texts, QList<QMessageBox::StandardButton> answers) {
+    if (answers.isEmpty()) return;
+    QTimer::singleShot(20, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return answerBoxes(texts, answers);
+        *texts << box->text();
+        QList<QMessageBox::StandardButton> rest = answers;
+        const QMessageBox::StandardButton answer = rest.takeFirst();
+        if (answer != QMessageBox::NoButton)
+            box->button(answer)->click();
+        else
+            box->close();
+        answerBoxes(texts, rest);
+    });
+}
+
 // The entries of the next popup menu ("-" for a separator), the chosen one
 // triggered; the menu is then closed.
 inline void readNextMenu(QStringList* entries, const QString& choose = QString()) {
