@@ -3,7 +3,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
-#include "common/idehelpers.h"
 #include "projectview/filetreemodel.h"
 
 FileTreeItem::FileTreeItem(const QString& path, FileTreeItem* parent) : m_parent(parent) {
@@ -52,6 +51,15 @@ FileTreeItem* FileTreeItem::addChild(const QString& path) {
     return item;
 }
 
+void FileTreeItem::addListedChild(const QString& path, const QString& name, int kindFlag) {
+    auto* item = new FileTreeItem(QString(), this);
+    item->m_path = path;
+    item->m_name = name;
+    item->m_flags = DefaultItemFlag | kindFlag;
+    item->m_model = m_model;
+    m_children.push_back(item);
+}
+
 FileTreeItem* FileTreeItem::prependChild(const QString& path) {
     auto* item = new FileTreeItem(path, this);
     item->m_model = m_model;
@@ -97,8 +105,13 @@ void FileTreeItem::populate(const QStringList& nameFilters) {
             : dir.entryInfoList(nameFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
     // No doubled separator after a root: "/" + "etc", not "//etc".
     const QString separator = info.isRoot() ? QString() : QString(QDir::separator());
-    for (const QString& name : folders) addChild(base + separator + name);
-    for (const QFileInfo& file : files) addChild(nativeFilePathFromInfo(file));
+    // The listed entries exist: base + name is their cleaned native
+    // absolute path, and the listing gave their kind, so no entry is looked
+    // up on disk again.
+    for (const QString& name : folders)
+        addListedChild(base + separator + name, name, DirectoryItemFlag);
+    for (const QFileInfo& file : files)
+        addListedChild(base + separator + file.fileName(), file.fileName(), FileItemFlag);
     // Marked read also when the folder could not be listed: it stays empty
     // instead of being asked again on every expansion.
     m_populated = true;

@@ -61,6 +61,9 @@ class FileTreeItem {
     // The model moves freshly read children in with its notifications.
     friend class FileTreeModel;
 
+    // A child just listed from disk, whose name and kind the listing gave.
+    void addListedChild(const QString& path, const QString& name, int kindFlag);
+
     QString m_path;
     QString m_name;
     int m_flags = DefaultItemFlag;

@@ -1,7 +1,6 @@
 #include "projectview/locatetreemodel.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QSet>
 
 #include <algorithm>
 
@@ -30,22 +29,29 @@ void LocateTreeModel::setWorkingDirFiles(std::vector<QString>& files) {
 void LocateTreeModel::rebuild() {
     beginResetModel();
     m_entries.clear();
-    m_entries.reserve(m_projectFiles.size() + m_sourceFiles.size() + m_workingDirFiles.size());
+    std::vector<QString> all;
+    all.reserve(m_projectFiles.size() + m_sourceFiles.size() + m_workingDirFiles.size());
     for (const auto* feed : {&m_projectFiles, &m_sourceFiles, &m_workingDirFiles})
-        m_entries.insert(m_entries.end(), feed->begin(), feed->end());
-    std::sort(m_entries.begin(), m_entries.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    QSet<QString> seen;
-    seen.reserve(int(m_entries.size()));
-    auto kept = m_entries.begin();
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (seen.contains(*it)) continue;
-        seen.insert(*it);
-        if (kept != it) *kept = std::move(*it);
-        ++kept;
+        all.insert(all.end(), feed->begin(), feed->end());
+    // Sorted ignoring case through case-folded keys, folded once per entry
+    // rather than in every comparison; the order is that of a
+    // case-insensitive comparison.
+    std::vector<std::pair<QString, int>> keys;
+    keys.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i) keys.emplace_back(all[i].toCaseFolded(), int(i));
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Exact duplicates share a folded key: each run of equal keys keeps
+    // the first of each text.
+    m_entries.reserve(all.size());
+    size_t run = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && keys[i].first != keys[i - 1].first) run = m_entries.size();
+        QString& text = all[size_t(keys[i].second)];
+        if (std::find(m_entries.begin() + long(run), m_entries.end(), text) != m_entries.end())
+            continue;
+        m_entries.push_back(std::move(text));
     }
-    m_entries.erase(kept, m_entries.end());
     endResetModel();
 }
 

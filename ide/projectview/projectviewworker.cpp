@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTextCodec>
 #include <QtCore/QTimer>
 
 #include <dirent.h>
@@ -83,11 +84,20 @@ void ProjectViewWorker::collectFiles(const QStringList& roots, int cap) {
     std::set<std::pair<dev_t, ino_t>> entered;
     const QChar separator = QDir::separator();
     std::vector<QString> folders;
+    // File names are decoded as the file system's names are; UTF-8 (and
+    // ASCII) straight, without the locale codec's per-call cost.
+    const bool utf8Names = QTextCodec::codecForLocale()->mibEnum() == 106;
+    auto decode = [utf8Names](const char* name) {
+        return utf8Names ? QString::fromUtf8(name) : QFile::decodeName(name);
+    };
     int next = 0;
     while (next < queue.size()) {
         if (cap > 0 && m_files.size() >= size_t(cap)) return;
+        const bool isRoot = next < roots.size();
         const QString path = queue.at(next++);
-        const QString base = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        // Folders found by the walk are already absolute and native.
+        const QString base =
+            isRoot ? QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) : path;
         if (base.isEmpty()) return;
         const QByteArray encoded = QFile::encodeName(base);
         struct stat st {};
@@ -115,13 +125,17 @@ void ProjectViewWorker::collectFiles(const QStringList& roots, int cap) {
             if (isDir) {
                 folders.push_back(QFile::decodeName(name));
             } else if (isFile) {
-                const QString fileName = QFile::decodeName(name);
+                const QString fileName = decode(name);
                 if (m_filterSourceFiles) {
                     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
                     if (!m_extensions.contains(dot < 0 ? fileName : fileName.mid(dot + 1)))
                         continue;
                 }
-                m_files.push_back(prefix + fileName);
+                QString path;
+                path.reserve(prefix.size() + fileName.size());
+                path += prefix;
+                path += fileName;
+                m_files.push_back(std::move(path));
             }
         }
         ::closedir(dir);
