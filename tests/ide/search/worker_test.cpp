@@ -1,4 +1,4 @@
-// The search worker on real scratch trees: the walk (patterns, sizes,
+// The search worker on real scratchFolder() trees: the walk (patterns, sizes,
 // binaries, hidden entries, links), the matching of plain terms, whole words,
 // expressions and the references and assignments searches, the result items
 // with their match data and HTML, the listing of an empty term, a stop, and
@@ -20,12 +20,16 @@
 
 namespace {
 
-const QString scratch = QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker");
+// One folder per test function: CTest runs them in parallel processes.
+QString scratchFolder() {
+    return QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker-") +
+           QLatin1String(QTest::currentTestFunction());
+}
 
 // Runs a prepared request on a worker of the test thread and returns its
-// items as text: each file item's path relative to the scratch folder, its
+// items as text: each file item's path relative to the scratchFolder() folder, its
 // check state, and one line per match: its match data and its display text.
-QStringList runSearch(SearchRequest request, const QString& root = scratch) {
+QStringList runSearch(SearchRequest request, const QString& root = scratchFolder()) {
     SourceBrowser::instance().prepareRequest(request);
     SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
     QStringList out;
@@ -47,7 +51,7 @@ QStringList runSearch(SearchRequest request, const QString& root = scratch) {
     return out;
 }
 
-SearchRequest request(const QString& term, const QString& directories = scratch) {
+SearchRequest request(const QString& term, const QString& directories = scratchFolder()) {
     SearchRequest r;
     r.searchTerm = term;
     r.directories = directories;
@@ -94,11 +98,12 @@ class SearchWorkerTest : public QObject {
 
   private slots:
     void initTestCase() {
-        useScratchSettings(QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker-config"));
+        useScratchSettings(QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker-config-") +
+                           QString::number(QCoreApplication::applicationPid()));
     }
     void init() {
-        QDir(scratch).removeRecursively();
-        QDir().mkpath(scratch);
+        QDir(scratchFolder()).removeRecursively();
+        QDir().mkpath(scratchFolder());
     }
 
     void sizeLimits_data() {
@@ -115,24 +120,25 @@ class SearchWorkerTest : public QObject {
     void sizeLimits() {
         QFETCH(int, limit);
         QFETCH(QStringList, expected);
-        writeBytes(scratch + "/at.txt", "x\n" + QByteArray(1048576 - 2, ' '));
-        writeBytes(scratch + "/over.txt", "x\n" + QByteArray(1048577 - 2, ' '));
+        writeBytes(scratchFolder() + "/at.txt", "x\n" + QByteArray(1048576 - 2, ' '));
+        writeBytes(scratchFolder() + "/over.txt", "x\n" + QByteArray(1048577 - 2, ' '));
         SearchRequest r = request("x");
         r.maxFileSizeMB = limit;
         QCOMPARE(runSearch(r), expected);
     }
 
     void walkFilters() {
-        writeBytes(scratch + "/a.png", "term\n");
-        writeBytes(scratch + "/b.PNG", "term\n");
-        writeBytes(scratch + "/x.tar.gz", "term\n");
-        writeBytes(scratch + "/.hidden.src", "term\n");
-        writeBytes(scratch + "/.hdir/in.src", "term\n");
-        writeBytes(scratch + "/real/target.src", "term\n");
-        QVERIFY(::symlink("real/target.src", QFile::encodeName(scratch + "/filelink.src")) == 0);
-        QVERIFY(::symlink("real", QFile::encodeName(scratch + "/dirlink")) == 0);
+        writeBytes(scratchFolder() + "/a.png", "term\n");
+        writeBytes(scratchFolder() + "/b.PNG", "term\n");
+        writeBytes(scratchFolder() + "/x.tar.gz", "term\n");
+        writeBytes(scratchFolder() + "/.hidden.src", "term\n");
+        writeBytes(scratchFolder() + "/.hdir/in.src", "term\n");
+        writeBytes(scratchFolder() + "/real/target.src", "term\n");
+        QVERIFY(::symlink("real/target.src",
+                          QFile::encodeName(scratchFolder() + "/filelink.src")) == 0);
+        QVERIFY(::symlink("real", QFile::encodeName(scratchFolder() + "/dirlink")) == 0);
         // A link back to an ancestor must not make the walk endless.
-        QVERIFY(::symlink("..", QFile::encodeName(scratch + "/real/up")) == 0);
+        QVERIFY(::symlink("..", QFile::encodeName(scratchFolder() + "/real/up")) == 0);
         const QString m = "  " + md("0,0,0,0,0,4") + hl("", "term", "");
         QStringList found = runSearch(request("term"));
         // The top folder's own files come first, by name; then its
@@ -207,7 +213,7 @@ class SearchWorkerTest : public QObject {
         QFETCH(bool, whole);
         QFETCH(int, mode);
         QFETCH(QStringList, matches);
-        writeBytes(scratch + "/f.src", text);
+        writeBytes(scratchFolder() + "/f.src", text);
         SearchRequest r = request(term);
         r.useRegex = regex;
         r.wholeWord = whole;
@@ -224,7 +230,7 @@ class SearchWorkerTest : public QObject {
         QByteArray text = "\xc3\xa9\n";
         for (int i = 0; i < 5; ++i) text += "--\n";
         text += "\t\tx\t<\xc3\xa9\xe2\x82\xac\n";
-        writeBytes(scratch + "/u.src", text);
+        writeBytes(scratchFolder() + "/u.src", text);
         QStringList found = runSearch(request("x"));
         const QString html =
             "\t\t<span style=\"background-color: yellow\">&#120;</span>&#9;&#60;&#233;" +
@@ -233,27 +239,27 @@ class SearchWorkerTest : public QObject {
     }
 
     void emptyTermLists() {
-        writeBytes(scratch + "/a.src", "x\n");
-        writeBytes(scratch + "/sub/b.src", "y\n");
-        writeBytes(scratch + "/single.txt", "z\n");
-        QCOMPARE(
-            runSearch(request("", scratch + ";" + scratch + "/single.txt;" + scratch + "/gone")),
-            (QStringList{"a.src", "single.txt", "sub/b.src", "single.txt"}));
+        writeBytes(scratchFolder() + "/a.src", "x\n");
+        writeBytes(scratchFolder() + "/sub/b.src", "y\n");
+        writeBytes(scratchFolder() + "/single.txt", "z\n");
+        QCOMPARE(runSearch(request("", scratchFolder() + ";" + scratchFolder() + "/single.txt;" +
+                                           scratchFolder() + "/gone")),
+                 (QStringList{"a.src", "single.txt", "sub/b.src", "single.txt"}));
         // An empty directory text still ends with searchOver.
         QCOMPARE(runSearch(request("x", "")), QStringList{});
     }
 
     void openDocumentSnapshot() {
-        writeBytes(scratch + "/open.src", "disk term\n");
+        writeBytes(scratchFolder() + "/open.src", "disk term\n");
         QsciScintilla editor;
         editor.setText("editor term\nterm\n");
         FakeEditor access;
-        const QString path = QFileInfo(scratch + "/open.src").absoluteFilePath();
+        const QString path = QFileInfo(scratchFolder() + "/open.src").absoluteFilePath();
         access.documents.insert(path, &editor);
-        access.documents.insert(scratch + "/untitled.src", &editor);
+        access.documents.insert(scratchFolder() + "/untitled.src", &editor);
         SourceBrowser::instance().setEditorAccess(&access);
         SourceBrowser::instance().prepareRequest(
-            request("term", scratch + ";" + scratch + "/untitled.src"));
+            request("term", scratchFolder() + ";" + scratchFolder() + "/untitled.src"));
         // Edited after preparation: the worker still reads the prepared text.
         editor.setText("changed\n");
         SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
@@ -264,7 +270,7 @@ class SearchWorkerTest : public QObject {
         });
         worker.startSearch(SourceBrowser::instance().currentRequest());
         SourceBrowser::instance().setEditorAccess(nullptr);
-        QCOMPARE(out, (QStringList{path + " 2", scratch + "/untitled.src 2"}));
+        QCOMPARE(out, (QStringList{path + " 2", scratchFolder() + "/untitled.src 2"}));
     }
 
     void stopEndsWithoutPartialItems() {
@@ -273,7 +279,7 @@ class SearchWorkerTest : public QObject {
         QByteArray text;
         for (int i = 0; i < 3000; ++i) text += "hit\n";
         for (int i = 0; i < 200; ++i)
-            writeBytes(scratch + QString("/f%1.src").arg(i, 3, 10, QChar('0')), text);
+            writeBytes(scratchFolder() + QString("/f%1.src").arg(i, 3, 10, QChar('0')), text);
         SourceBrowser& browser = SourceBrowser::instance();
         auto* tree = browser.window()->findChild<QTreeWidget*>();
         QSignalSpy status(&browser, &SourceBrowser::statusChanged);
