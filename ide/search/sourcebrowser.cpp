@@ -273,6 +273,22 @@ void SourceBrowser::buildUi() {
     connect(m_results, &QTreeWidget::customContextMenuRequested, this,
             &SourceBrowser::handleResultsContextMenu);
 
+    // Names by which tests and style sheets find the widgets.
+    m_searchBox->setObjectName(QStringLiteral("searchBox"));
+    m_patternBox->setObjectName(QStringLiteral("patternBox"));
+    m_directoryBox->setObjectName(QStringLiteral("directoryBox"));
+    m_sizeField->setObjectName(QStringLiteral("sizeField"));
+    m_replaceField->setObjectName(QStringLiteral("replaceField"));
+    m_replaceButton->setObjectName(QStringLiteral("replaceButton"));
+    m_backupOriginal->setObjectName(QStringLiteral("backupOriginal"));
+    m_overwriteBackup->setObjectName(QStringLiteral("overwriteBackup"));
+    m_results->setObjectName(QStringLiteral("results"));
+    m_matchCase->setObjectName(QStringLiteral("matchCase"));
+    m_wholeWord->setObjectName(QStringLiteral("wholeWord"));
+    m_references->setObjectName(QStringLiteral("references"));
+    m_assignments->setObjectName(QStringLiteral("assignments"));
+    searchTermLabel->setObjectName(QStringLiteral("searchTermLabel"));
+
     m_searchTab->installEventFilter(this);
     m_results->installEventFilter(this);
     m_replaceField->installEventFilter(this);
