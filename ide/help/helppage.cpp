@@ -224,7 +224,8 @@ void HelpPage::showIntrinsicHelp(const QString& name) {
         return;
     }
     loadUrl(url);
-    activatePageMode();
+    // A page outside a main window has no mode to switch to.
+    if (mainWindow()) activatePageMode();
 }
 
 void HelpPage::showIntrinsicTooltipAtCursor(QsciScintilla* editor) {
