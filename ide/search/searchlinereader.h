@@ -2,13 +2,13 @@
 // split at line feeds; with the scanner pass on, the spans of quoted strings
 // and comments are blanked with spaces (one space per character) so that a
 // references or assignments search does not find names inside them, while
-// rawLine still gives the line as written. Offsets of each line returned are
-// kept in characters (decoded) and in bytes.
+// rawLine still gives the line as written. Offsets of each line are kept in
+// characters (decoded) and in bytes.
 #pragma once
 
 #include <QtCore/QByteArray>
-#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QVector>
 
 class QTextCodec;
 
@@ -22,20 +22,21 @@ class SearchLineReader {
     // the line is blank after trimming; -1 past the last line.
     int nextLine(QString* line);
     QString rawLine(int index) const;
-    int lineCharOffset(int index) const { return m_charOffsets.value(index); }
-    int lineByteOffset(int index) const { return m_byteOffsets.value(index); }
+    int lineCharOffset(int index) const { return m_charStarts.value(index); }
+    int lineByteOffset(int index) const { return m_byteStarts.value(index); }
 
   private:
-    void blankTokens(const QByteArray& text);
+    void blankTokens(QByteArray& cleaned) const;
     QString decode(const QByteArray& bytes) const;
+    int lineCount() const { return int(m_charStarts.size()) - 1; }
 
     const QTextCodec* m_codec;
     bool m_scanDisabled = true;
-    QList<QByteArray> m_rawLines;
-    QList<QByteArray> m_cleanedLines;
-    QList<int> m_charOffsets;
-    QList<int> m_byteOffsets;
+    // Decoded once per file; both hold the same characters but for the
+    // blanked spans. Each start list ends with the text's length + 1.
+    QString m_rawText;
+    QString m_cleanText;
+    QVector<int> m_charStarts;
+    QVector<int> m_byteStarts;
     int m_cursor = 0;
-    int m_charOffset = 0;
-    int m_byteOffset = 0;
 };

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QStringMatcher>
 #include <QtWidgets/QTreeWidgetItem>
 
 #include <algorithm>
@@ -196,6 +197,8 @@ void SourceSearchThread::searchText(const QString& path, const QByteArray& bytes
     QTreeWidgetItem* fileItem = nullptr;
     const Qt::CaseSensitivity cs = m_request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QString& term = m_request.searchTerm;
+    // One skip table for the whole file, also for a search without case.
+    const QStringMatcher matcher(term, cs);
     const auto matchData = [this](int n, int column, int length) {
         return QStringList{QString::number(n),
                            QString::number(m_reader->lineCharOffset(n)),
@@ -212,7 +215,7 @@ void SourceSearchThread::searchText(const QString& path, const QByteArray& bytes
         }
         if (line.trimmed().isEmpty()) continue;
         if (m_request.expressions.isEmpty()) {
-            for (int at = line.indexOf(term, 0, cs); at >= 0; at = line.indexOf(term, at + 1, cs))
+            for (int at = matcher.indexIn(line, 0); at >= 0; at = matcher.indexIn(line, at + 1))
                 fileItem = addMatchItem(fileItem, path, line, matchData(n, at, term.size()));
             continue;
         }

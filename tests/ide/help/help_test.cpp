@@ -17,10 +17,13 @@
 #include <QtWebKitWidgets/QWebPage>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 #include <Qsci/qsciscintilla.h>
 
+#include "engine/commandaction.h"
 #include "help/helpnetworkaccessmanager.h"
 #include "help/helppage.h"
 #include "help/helpviewer.h"
@@ -88,6 +91,15 @@ struct BoxTexts : QObject {
         });
         timer.start();
     }
+};
+
+// Receives the links that the page hands to the desktop.
+struct LinkSink : QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 // A help page over a private copy of the build's collection.
@@ -394,6 +406,52 @@ class HelpTest : public QObject {
         QCOMPARE(tip.pos(), QPoint(50, 60));
         OVToolTip::hideTip();
         QVERIFY(tip.isHidden());
+    }
+
+    void pageKeysAndLinks() {
+        auto page = makePage(scratchFolder() + "/help");
+        HelpViewer* viewer = page->viewer();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !viewer->page()->mainFrame()->toPlainText().isEmpty(); }, 10000));
+        // The find drawer: Ctrl+F's slot shows it with the field focused;
+        // Escape in the field hides it, and the key goes no further.
+        page->show();
+        page->doFind();
+        QVERIFY(page->findDrawer()->isVisible());
+        auto* field = page->findDrawer()->findChild<QLineEdit*>();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(QApplication::sendEvent(field, &escape));
+        QVERIFY(!page->findDrawer()->isVisible());
+        // Return in the viewer is taken by the page and does nothing.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QVERIFY(QApplication::sendEvent(viewer, &enter));
+        // Typing a word and Return finds it: the viewer selects it.
+        page->doFind();
+        field->setText("matrix");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(viewer->selectedText().toLower(), QString("matrix"));
+
+        // F4 hands the selection to the engine bridge as a typed command; a
+        // busy bridge queues it, where it can be read.
+        CommandAction::instance()->setState(CommandAction::ModeRunning);
+        QApplication::setActiveWindow(page.get());
+        viewer->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), viewer);
+        viewer->findText(QString()); // no selection
+        QTest::keyClick(viewer, Qt::Key_F4);
+        QVERIFY(viewer->findText("matrix"));
+        QTest::keyClick(viewer, Qt::Key_F4);
+        CommandAction::instance()->setState(CommandAction::ModeIdle);
+        QCOMPARE(CommandAction::instance()->commandQueue(), (QStringList{"", "matrix"}));
+
+        // A web link goes to the desktop and leaves the viewer where it was.
+        LinkSink sink;
+        QDesktopServices::setUrlHandler("https", &sink, "open");
+        const QUrl before = viewer->url();
+        page->loadUrl(QUrl("https://example.com/orvik"));
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(sink.urls, QList<QUrl>{QUrl("https://example.com/orvik")});
+        QCOMPARE(viewer->url(), before);
     }
 
     void formulaIsTypeset() {
