@@ -5,6 +5,7 @@
 // it must give.
 #include <QtCore/QDateTime>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
@@ -271,9 +272,11 @@ class SearchBrowserTest : public QObject {
         QCOMPARE(matches.last().value(0).toString(), QString("Matches: 50"));
         QCOMPARE(matches.count(), 26);
         QVERIFY(status.contains(QList<QVariant>{"Searching ..."}));
-        QVERIFY(
-            status.last().value(0).toString().startsWith("Search for 'x' found 50 matches in 0."));
-        QVERIFY(status.last().value(0).toString().endsWith("s"));
+        // Seconds with three decimals, however long the machine took.
+        QVERIFY2(QRegularExpression("^Search for 'x' found 50 matches in \\d+\\.\\d{3}s$")
+                     .match(status.last().value(0).toString())
+                     .hasMatch(),
+                 qPrintable(status.last().value(0).toString()));
         QCOMPARE(fileItemFor(file("s/f00.src"))->text(0), file("s/f00.src") + " (2)");
 
         // Ninety seconds give minutes with three decimals.
