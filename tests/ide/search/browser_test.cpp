@@ -343,6 +343,28 @@ class SearchBrowserTest : public QObject {
         QVERIFY(!browser().window()->isVisible());
     }
 
+    void usageListing() {
+        // The editor's usages of a name: one file item with a match per usage,
+        // editor positions in the match data, the term label untouched.
+        QsciScintilla editor;
+        editor.setText("a = 1;\nb = a + 2;\n\n\n\n\nprint a;\n");
+        const QString path = file("u/../u/doc.src");
+        SourceBrowser::showUsages(&editor, path, {{1, 1, 1, 2}, {2, 5, 2, 6}, {7, 7, 7, 8}});
+        QCOMPARE(results()->topLevelItemCount(), 1);
+        QTreeWidgetItem* item = results()->topLevelItem(0);
+        QCOMPARE(item->text(0), file("u/doc.src") + " (3)");
+        QVERIFY(item->isExpanded());
+        QCOMPARE(item->child(1)->data(0, Qt::UserRole).toStringList(),
+                 (QStringList{"1", "7", "7", "0", "4", "1"}));
+        QCOMPARE(item->child(2)->data(0, Qt::UserRole).toStringList(),
+                 (QStringList{"6", "22", "22", "18", "6", "1"}));
+        QCOMPARE(item->child(2)->text(0),
+                 QString("7: &#112;&#114;&#105;&#110;&#116;&#32;<span style=\"background-color: "
+                         "yellow\">&#97;</span>&#59;"));
+        QCOMPARE(child<QLabel>("searchTermLabel")->text(), QString("N/A"));
+        QVERIFY(!child<QPushButton>("replaceButton")->isEnabled());
+    }
+
     void replaceOnDisk() {
         const QString a = writeBytes(file("r/a.src"), "y[i] = i + 1;\nprint i;\n");
         const QString b = writeBytes(file("r/b.src"), "i = 2;\n");
