@@ -27,10 +27,23 @@
 
 namespace {
 
+// Whether the viewer finished loading a document whose URL ends so, and
+// has had a moment to paint it.
 bool loaded(HelpViewer* viewer, const QString& ending) {
-    return QTest::qWaitFor([&] { return viewer->url().toString().endsWith(ending); }, 10000) &&
-           QTest::qWaitFor([&] { return !viewer->page()->mainFrame()->toPlainText().isEmpty(); },
-                           10000);
+    const bool done = QTest::qWaitFor(
+        [&] {
+            return viewer->property("lastLoaded").toString().endsWith(ending) &&
+                   !viewer->page()->mainFrame()->toPlainText().isEmpty();
+        },
+        20000);
+    QTest::qWait(500);
+    return done;
+}
+
+void recordLoads(HelpViewer* viewer) {
+    QObject::connect(viewer, &QWebView::loadFinished, viewer, [viewer](bool ok) {
+        if (ok) viewer->setProperty("lastLoaded", viewer->url().toString());
+    });
 }
 
 // Share of dark (text) pixels in a rectangle.
@@ -70,6 +83,8 @@ int main(int argc, char** argv) {
     window.setGeometry(20, 20, 400, 300);
     auto* page = new HelpPage(nullptr);
     page->setGeometry(440, 20, 1100, 800);
+    recordLoads(page->viewer());
+    recordLoads(OVToolTip::instance().viewer());
     // The editor page's keys: F1 opens the word's page, Shift+F1 its preview.
     auto* f1 = new QShortcut(QKeySequence("F1"), editor);
     f1->setContext(Qt::WidgetShortcut);
@@ -83,7 +98,6 @@ int main(int argc, char** argv) {
     screentest::showAndWait(&window);
 
     screentest::expect(loaded(page->viewer(), "/welcome.html"), "the welcome page is shown");
-    QTest::qWait(300);
     QImage welcome = screentest::shot(page, "help_welcome");
     auto* navBar = page->findChild<QTabWidget*>("navBar");
     const QRect nav(navBar->mapTo(page, QPoint(0, 0)), navBar->size());
@@ -101,7 +115,6 @@ int main(int argc, char** argv) {
     editor->setCursorPosition(1, 6);
     screentest::keys(&window, "F1");
     screentest::expect(loaded(page->viewer(), "/reference/meanc.html"), "F1 opens the word's page");
-    QTest::qWait(300);
     const QImage intrinsic = screentest::shot(page, "help_intrinsic");
     screentest::expect(page->viewer()->page()->mainFrame()->toPlainText().contains("meanc"),
                        "the page names the word");
@@ -128,7 +141,6 @@ int main(int argc, char** argv) {
                                    .arg(below.y()));
     screentest::expect(tip.size() == QSize(600, 400), "the help window is 600 x 400");
     screentest::expect(loaded(tip.viewer(), "/reference/meanc.html"), "the preview shows the page");
-    QTest::qWait(300);
     const QImage preview = screentest::shot(&tip, "help_tooltip");
     screentest::expect(darkShare(preview, preview.rect().adjusted(10, 10, -10, -10)) > 0.005,
                        "the preview shows text");
