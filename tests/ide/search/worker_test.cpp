@@ -1,0 +1,303 @@
+// The search worker on real scratchFolder() trees: the walk (patterns, sizes,
+// binaries, hidden entries, links), the matching of plain terms, whole words,
+// expressions and the references and assignments searches, the result items
+// with their match data and HTML, the listing of an empty term, a stop, and
+// open documents searched as they were when the request was prepared.
+#include <QtCore/QTextCodec>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QTreeWidget>
+
+#include <unistd.h>
+
+#include "preferences/preferencesdata.h"
+#include "qttest.h"
+#include "search/searcheditoraccess.h"
+#include "search/sourcebrowser.h"
+#include "search/sourcesearchthread.h"
+#include "searchfixture.h"
+
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+// One folder per test function: CTest runs them in parallel processes.
+QString scratchFolder() {
+    return QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker-") +
+           QLatin1String(QTest::currentTestFunction());
+}
+
+// Runs a prepared request on a worker of the test thread and returns its
+// items as text: each file item's path relative to the scratchFolder() folder, its
+// check state, and one line per match: its match data and its display text.
+QStringList runSearch(SearchRequest request, const QString& root = scratchFolder()) {
+    SourceBrowser::instance().prepareRequest(request);
+    SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
+    QStringList out;
+    QObject::connect(&worker, &SourceSearchThread::addMatch, [&](QTreeWidgetItem* item) {
+        QString head = QDir(root).relativeFilePath(item->text(0));
+        if (item->data(0, Qt::CheckStateRole).isValid())
+            head += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
+        out << head;
+        for (int i = 0; i < item->childCount(); ++i) {
+            QTreeWidgetItem* match = item->child(i);
+            out << "  " + match->data(0, Qt::UserRole).toStringList().join(',') + " " +
+                       match->text(0);
+        }
+        delete item;
+    });
+    QSignalSpy over(&worker, &SourceSearchThread::searchOver);
+    worker.startSearch(SourceBrowser::instance().currentRequest());
+    if (over.count() != 1) out << "<no searchOver>";
+    return out;
+}
+
+SearchRequest request(const QString& term, const QString& directories = scratchFolder()) {
+    SearchRequest r;
+    r.searchTerm = term;
+    r.directories = directories;
+    r.filePatterns = QStringLiteral("*.*");
+    r.matchCase = true;
+    return r;
+}
+
+// The HTML of a line as highlightedLineHtml writes it, built by hand: every
+// character as a reference, the match wrapped in the yellow span.
+QString refs(const QString& text) {
+    QString out;
+    for (QChar c : text) out += "&#" + QString::number(c.unicode()) + ";";
+    return out;
+}
+// A match that runs to the line's end leaves its span open.
+QString hl(const QString& before, const QString& match, const QString& after) {
+    return refs(before) + "<span style=\"background-color: yellow\">" + refs(match) +
+           (after.isEmpty() ? QString() : "</span>" + refs(after));
+}
+// The match data followed by the 1-based line number of the display text.
+QString md(const QString& data) {
+    return data + " " + QString::number(data.section(',', 0, 0).toInt() + 1) + ": ";
+}
+
+class FakeEditor : public SearchEditorAccess {
+  public:
+    QHash<QString, QsciScintilla*> documents;
+    QStringList openFilePaths() const override { return documents.keys(); }
+    QsciScintilla* findSourceDocument(const QString& path) const override {
+        return documents.value(path);
+    }
+    QsciScintilla* setActiveFile(const QString& path) override { return documents.value(path); }
+    QsciScintilla* open(const QString& path, bool) override { return documents.value(path); }
+    QsciScintilla* activeDocument() const override { return nullptr; }
+    void gotoActiveLine(int) override {}
+    bool save(QsciScintilla*) override { return true; }
+};
+
+} // namespace
+
+class SearchWorkerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        useScratchSettings(QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker-config-") +
+                           QString::number(QCoreApplication::applicationPid()));
+    }
+    void init() {
+        QDir(scratchFolder()).removeRecursively();
+        QDir().mkpath(scratchFolder());
+    }
+
+    void sizeLimits_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("expected");
+        const QString m = md("0,0,0,0,0,1") + hl("", "x", "");
+        const QStringList both{"at.txt [x]", "  " + m, "over.txt [x]", "  " + m};
+        QTest::newRow("1 MiB: exactly the limit is searched")
+            << 1 << QStringList{"at.txt [x]", "  " + m};
+        QTest::newRow("0 is no limit") << 0 << both;
+        QTest::newRow("negative is no limit") << -1 << both;
+        QTest::newRow("4096 MiB does not overflow") << 4096 << both;
+    }
+    void sizeLimits() {
+        QFETCH(int, limit);
+        QFETCH(QStringList, expected);
+        writeBytes(scratchFolder() + "/at.txt", "x\n" + QByteArray(1048576 - 2, ' '));
+        writeBytes(scratchFolder() + "/over.txt", "x\n" + QByteArray(1048577 - 2, ' '));
+        SearchRequest r = request("x");
+        r.maxFileSizeMB = limit;
+        QCOMPARE(runSearch(r), expected);
+    }
+
+    void walkFilters() {
+        writeBytes(scratchFolder() + "/a.png", "term\n");
+        writeBytes(scratchFolder() + "/b.PNG", "term\n");
+        writeBytes(scratchFolder() + "/x.tar.gz", "term\n");
+        writeBytes(scratchFolder() + "/.hidden.src", "term\n");
+        writeBytes(scratchFolder() + "/.hdir/in.src", "term\n");
+        writeBytes(scratchFolder() + "/real/target.src", "term\n");
+        QVERIFY(::symlink("real/target.src",
+                          QFile::encodeName(scratchFolder() + "/filelink.src")) == 0);
+        QVERIFY(::symlink("real", QFile::encodeName(scratchFolder() + "/dirlink")) == 0);
+        // A link back to an ancestor must not make the walk endless.
+        QVERIFY(::symlink("..", QFile::encodeName(scratchFolder() + "/real/up")) == 0);
+        const QString m = "  " + md("0,0,0,0,0,4") + hl("", "term", "");
+        QStringList found = runSearch(request("term"));
+        // The top folder's own files come first, by name; then its
+        // subfolders, in the order the file system lists them, each walked
+        // once even through a link.
+        QCOMPARE(found.mid(0, 2), (QStringList{".hidden.src [x]", m}));
+        QCOMPARE(found.size(), 4);
+        QVERIFY2(found.at(2) == "real/target.src [x]" || found.at(2) == "dirlink/target.src [x]",
+                 qPrintable(found.join('\n')));
+
+        SearchRequest png = request("term");
+        png.filePatterns = " *.PNG ; *.gz";
+        QCOMPARE(runSearch(png), (QStringList{"a.png [x]", m, "b.PNG [x]", m, "x.tar.gz [x]", m}));
+
+        SearchRequest all = request("term");
+        all.ignoreBinaries = false;
+        all.searchSubdirs = false;
+        QCOMPARE(runSearch(all), (QStringList{".hidden.src [x]", m, "a.png [x]", m, "b.PNG [x]", m,
+                                              "x.tar.gz [x]", m}));
+    }
+
+    void lineMatches_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("matches");
+        QTest::newRow("blank lines never match; offsets of later lines")
+            << QByteArray("  \n\t\nab aa\n") << "a" << false << false << 0
+            << QStringList{md("2,5,5,0,0,1") + hl("", "a", "b aa"),
+                           md("2,5,5,0,3,1") + hl("ab ", "a", "a"),
+                           md("2,5,5,0,4,1") + hl("ab a", "a", "")};
+        QTest::newRow("overlapping plain occurrences")
+            << QByteArray("aaa\n") << "aa" << false << false << 0
+            << QStringList{md("0,0,0,0,0,2") + hl("", "aa", "a"),
+                           md("0,0,0,0,1,2") + hl("a", "aa", "")};
+        QTest::newRow("whole word a.b is literal")
+            << QByteArray("axb\na.b\n") << "a.b" << false << true << 0
+            << QStringList{md("1,4,4,0,0,3") + hl("", "a.b", "")};
+        QTest::newRow("first capturing group is reported")
+            << QByteArray("foo(bar) foobar\n") << "foo(bar)" << true << false << 0
+            << QStringList{md("0,0,0,0,12,3") + hl("foo(bar) foo", "bar", "")};
+        QTest::newRow("no group: the whole match")
+            << QByteArray("x = 12;\n") << "[0-9]+" << true << false << 0
+            << QStringList{md("0,0,0,0,4,2") + hl("x = ", "12", ";")};
+        QTest::newRow("invalid expression finds nothing")
+            << QByteArray("a(b\n") << "a(" << true << false << 0 << QStringList{};
+        QTest::newRow("references: the use, then the index of the target")
+            << QByteArray("y[i] = i + 1;\n") << "i" << false << false << int(ReferencesMode)
+            << QStringList{md("0,0,0,0,7,1") + hl("y[i] = ", "i", " + 1;"),
+                           md("0,0,0,0,2,1") + hl("y[", "i", "] = i + 1;")};
+        QTest::newRow("references skip load lines")
+            << QByteArray("load i;\n") << "i" << false << false << int(ReferencesMode)
+            << QStringList{};
+        QTest::newRow("assignments find load lines")
+            << QByteArray("load i;\n") << "i" << false << false << int(AssignmentsMode)
+            << QStringList{md("0,0,0,0,5,1") + hl("load ", "i", ";")};
+        QTest::newRow("assignments: target and member target")
+            << QByteArray("i = 1;\ni.x = 2;\nz = i;\n") << "i" << false << false
+            << int(AssignmentsMode)
+            << QStringList{md("0,0,0,0,0,1") + hl("", "i", " = 1;"),
+                           md("1,7,7,0,0,1") + hl("", "i", ".x = 2;")};
+        QTest::newRow("a name inside a string or a comment is not a reference")
+            << QByteArray("s = \"i\"; // i\nprint i;\n") << "i" << false << false
+            << int(ReferencesMode) << QStringList{md("1,14,14,0,6,1") + hl("print ", "i", ";")};
+    }
+    void lineMatches() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, term);
+        QFETCH(bool, regex);
+        QFETCH(bool, whole);
+        QFETCH(int, mode);
+        QFETCH(QStringList, matches);
+        writeBytes(scratchFolder() + "/f.src", text);
+        SearchRequest r = request(term);
+        r.useRegex = regex;
+        r.wholeWord = whole;
+        r.searchMode = mode;
+        QStringList expected;
+        if (!matches.isEmpty()) expected << "f.src [x]";
+        for (const QString& m : matches) expected << "  " + m;
+        QCOMPARE(runSearch(r), expected);
+    }
+
+    void matchDataAndHtml() {
+        // Line 6 (0-based): byte offset of line 1 five lines up; a two-byte
+        // character counts one in characters, two in bytes; tabs lead raw.
+        QByteArray text = "\xc3\xa9\n";
+        for (int i = 0; i < 5; ++i) text += "--\n";
+        text += "\t\tx\t<\xc3\xa9\xe2\x82\xac\n";
+        writeBytes(scratchFolder() + "/u.src", text);
+        QStringList found = runSearch(request("x"));
+        const QString html =
+            "\t\t<span style=\"background-color: yellow\">&#120;</span>&#9;&#60;&#233;" +
+            QString(QChar(0x20AC));
+        QCOMPARE(found, (QStringList{"u.src [x]", "  6,17,18,3,2,1 7: " + html}));
+    }
+
+    void emptyTermLists() {
+        writeBytes(scratchFolder() + "/a.src", "x\n");
+        writeBytes(scratchFolder() + "/sub/b.src", "y\n");
+        writeBytes(scratchFolder() + "/single.txt", "z\n");
+        QCOMPARE(runSearch(request("", scratchFolder() + ";" + scratchFolder() + "/single.txt;" +
+                                           scratchFolder() + "/gone")),
+                 (QStringList{"a.src", "single.txt", "sub/b.src", "single.txt"}));
+        // An empty directory text still ends with searchOver.
+        QCOMPARE(runSearch(request("x", "")), QStringList{});
+    }
+
+    void openDocumentSnapshot() {
+        writeBytes(scratchFolder() + "/open.src", "disk term\n");
+        QsciScintilla editor;
+        editor.setText("editor term\nterm\n");
+        FakeEditor access;
+        const QString path = QFileInfo(scratchFolder() + "/open.src").absoluteFilePath();
+        access.documents.insert(path, &editor);
+        access.documents.insert(scratchFolder() + "/untitled.src", &editor);
+        SourceBrowser::instance().setEditorAccess(&access);
+        SourceBrowser::instance().prepareRequest(
+            request("term", scratchFolder() + ";" + scratchFolder() + "/untitled.src"));
+        // Edited after preparation: the worker still reads the prepared text.
+        editor.setText("changed\n");
+        SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
+        QStringList out;
+        QObject::connect(&worker, &SourceSearchThread::addMatch, [&](QTreeWidgetItem* item) {
+            out << item->text(0) + " " + QString::number(item->childCount());
+            delete item;
+        });
+        worker.startSearch(SourceBrowser::instance().currentRequest());
+        SourceBrowser::instance().setEditorAccess(nullptr);
+        QCOMPARE(out, (QStringList{path + " 2", scratchFolder() + "/untitled.src 2"}));
+    }
+
+    void stopEndsWithoutPartialItems() {
+        // Files of 3000 matching lines each: a stop lands between files or
+        // inside one, and a file cut short gives no item.
+        QByteArray text;
+        for (int i = 0; i < 3000; ++i) text += "hit\n";
+        for (int i = 0; i < 200; ++i)
+            writeBytes(scratchFolder() + QString("/f%1.src").arg(i, 3, 10, QChar('0')), text);
+        SourceBrowser& browser = SourceBrowser::instance();
+        auto* tree = browser.window()->findChild<QTreeWidget*>();
+        QSignalSpy status(&browser, &SourceBrowser::statusChanged);
+        int items = 0;
+        QMetaObject::Connection stopper =
+            connect(tree->model(), &QAbstractItemModel::rowsInserted, [&] {
+                if (++items == 3) browser.stopSearch();
+            });
+        SourceBrowser::search(request("hit"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !status.isEmpty() && status.last().value(0).toString().startsWith("Search for"), 20000);
+        disconnect(stopper);
+        QVERIFY(tree->topLevelItemCount() >= 3);
+        QVERIFY(tree->topLevelItemCount() < 200);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            QCOMPARE(tree->topLevelItem(i)->childCount(), 3000);
+    }
+};
+
+ORVIK_QT_TEST(SearchWorkerTest)
+#include "worker_test.moc"
