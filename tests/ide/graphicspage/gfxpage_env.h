@@ -170,7 +170,13 @@ inline ModalDriver::Action chooseFiles(const QStringList& paths) {
         QStringList quoted;
         for (const QString& p : paths) quoted << "\"" + QFileInfo(p).fileName() + "\"";
         dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
-        dialog->selectFile(quoted.join(' '));
+        // The names go into the name field, as a person types them:
+        // selectFile looks a text up in the folder's model, which fills
+        // itself on a thread of its own and may not hold the files yet.
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(quoted.join(' '));
+        else
+            dialog->selectFile(quoted.join(' '));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     };
 }
