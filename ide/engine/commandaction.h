@@ -59,6 +59,8 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void executeCommand(QString command, bool skipPrefixCommands, bool fromConsole);
     bool runQueuedCommand();
     QStringList commandQueue() const { return m_commandQueue; }
+    // Appends a command for runQueuedCommand to start.
+    void enqueueCommand(const QString& command) { m_commandQueue.append(command); }
 
     void setFlags(int mask);
     void clearFlags(int mask);
