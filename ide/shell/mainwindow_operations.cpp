@@ -115,8 +115,12 @@ bool isExistingFile(const QString& path) {
 
 // ---- Page services ---------------------------------------------------------
 
+// The registry is keyed by the class's own name pointer; a class of
+// another library is found by comparing the names.
 QObject* MainWindow::registeredPage(const char* className) {
-    return idehelpers_detail::registeredObjectForKey(className);
+    for (QObject* object : registeredObjects())
+        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
+    return nullptr;
 }
 
 QString MainWindow::activeDocumentPath() const {
@@ -915,7 +919,11 @@ void MainWindow::readSettings() {
     const QString startDir = QDir::currentPath();
     std::unique_ptr<QSettings> settings(createSettings());
     restoreGeometry(settings->value(mainKey("Geometry")).toByteArray());
-    if (settings->value(mainKey("WindowState"), false).toBool())
+    // A bool comes back from the settings file as its text; anything else
+    // counts as absent.
+    const QVariant maximised = settings->value(mainKey("WindowState"));
+    if (maximised.type() == QVariant::Bool ? maximised.toBool()
+                                           : maximised.toString() == QLatin1String("true"))
         setWindowState(windowState() | Qt::WindowMaximized);
 
     // A value of another type (a hand-edited file) counts as absent.
