@@ -163,10 +163,12 @@ void MainWindow::initializeIde() {
             SLOT(setWorkingDirectory(QString)));
     connect(m_commandAction, SIGNAL(clearAllErrors()), this, SLOT(clearOrvikPageErrorList()));
     connect(m_commandAction, &CommandAction::statusMessage, this, &MainWindow::globalStatusMsg);
-    // Run and Debug while the engine is idle, Stop while it works.
+    // Run and Debug while the engine is idle, Stop while it works; the
+    // errors of a finished command show on every page.
     connect(m_commandAction, &CommandAction::modeChanged, this,
             [this](CommandAction::OrvikMode mode) {
                 setRunActionsEnabled(mode == CommandAction::ModeIdle);
+                if (mode == CommandAction::ModeIdle) flushPageErrors();
             });
     connect(QSimpleUpdater::getInstance(), &QSimpleUpdater::downloadFinished, this,
             &MainWindow::showDownloadCompleted);

@@ -1082,10 +1082,11 @@ void MainWindow::processRunArgs() {
                         CommandAction::instance()->executeCommand(takeNext(), false, true);
                     break;
                 case 't':
-                    PreferencesData::instance().setRunValue(PreferencesData::OptTranslate, false);
-                    break;
                 case 'T':
-                    PreferencesData::instance().setRunValue(PreferencesData::OptTranslate, true);
+                    PreferencesData::instance().setRunValue(PreferencesData::OptTranslate,
+                                                            letter == QLatin1Char('T'));
+                    // The engine took its options at the start.
+                    applyEngineOptions();
                     break;
                 default:
                     break;
@@ -1166,7 +1167,10 @@ void MainWindow::openFileList(const QStringList& files, bool openSourcesForEditi
     }
     if (editorUsed)
         if (auto* editor = dynamic_cast<IOrvikPage*>(pageForId(EditId))) editor->activatePageMode();
-    if (queued) CommandAction::instance()->runQueuedCommand();
+    // A busy engine starts the queue itself when its command ends; asking it
+    // now would put the first file behind the others.
+    if (queued && CommandAction::instance()->state() == CommandAction::ModeIdle)
+        CommandAction::instance()->runQueuedCommand();
 }
 
 QObject* MainWindow::openFiles(const QString& workingDirectory, const QStringList& files) {
