@@ -156,6 +156,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
 
     [[noreturn]] void failStart(const QString& text, bool critical);
     void writeConsole(const QString& text);
+    void closeMainWindow();
     bool beginWait(int mode);
     bool waitForReply();
     void endWait();

@@ -25,6 +25,7 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
+#include "pages/errorview.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "preferences/preferencesdata.h"
@@ -700,8 +701,7 @@ class MainWindowConsoleTest : public QObject {
         QCOMPARE(m_window->activePage(), m_data);
         auto* picture = qobject_cast<QLabel*>(m_command->pgmDock()->widget());
         QVERIFY(picture);
-        QCOMPARE(picture->pixmap(Qt::ReturnByValue).size(),
-                 before * m_window->devicePixelRatioF());
+        QCOMPARE(picture->pixmap(Qt::ReturnByValue).size(), before * m_window->devicePixelRatioF());
 
         // Back: the picture goes, the console returns.
         QPointer<QLabel> gone(picture);
