@@ -155,6 +155,9 @@ class MainWindow : public QMainWindow {
     void showDownloadCompleted(const QString& url, const QString& filepath);
     void updateNews();
     Core::InfoBar* infoBar() { return &m_infoBar; }
+    // Opens a web address (http or https) in the desktop's browser; other
+    // addresses a feed may carry are ignored.
+    static void openWebAddress(const QString& address);
 
     // The "run" command of a program path: the path as it stands, or as
     // a quoted text when it holds what the statement would read as its

@@ -81,15 +81,6 @@ QString mainKey(const char* name) {
     return MainWindow::settingsKeyPrefix() + QStringLiteral("Main/") + QLatin1String(name);
 }
 
-// Only web addresses go to the desktop's browser: a feed or a news document
-// must not make the IDE open local files or other handlers.
-void openWebAddress(const QString& address) {
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        QDesktopServices::openUrl(url);
-}
-
 // The menu texts of the run list's last items, made once.
 const QString& currentFileRunText() {
     static const QString text = QObject::tr("Current File\t") +
@@ -1254,6 +1245,15 @@ void MainWindow::printSelectionOrAll(QsciScintilla* view, QsciPrinter* printer, 
 }
 
 // ---- Updates and news ------------------------------------------------------
+
+// Only web addresses go to the desktop's browser: a feed or a news document
+// must not make the IDE open local files or other handlers.
+void MainWindow::openWebAddress(const QString& address) {
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        QDesktopServices::openUrl(url);
+}
 
 void MainWindow::checkForUpdates() {
     QSimpleUpdater* updater = QSimpleUpdater::getInstance();
