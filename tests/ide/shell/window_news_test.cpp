@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "framework/infobardisplay.h"
+#include "qsimpleupdater.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
 
@@ -163,6 +164,57 @@ class MainWindowNewsTest : public QObject {
             QVERIFY2(texts.size() == 1 && texts[0].startsWith("Failed to get news: "),
                      qPrintable(texts.join('|')));
         }
+    }
+
+    // A release newer than the running one shows once; its button opens
+    // only a web address; a release the user hid for good stays hidden
+    // until a different one comes.
+    void releaseNotice() {
+        const QString feed = m_base + "/appcast.json";
+        QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+        updater->setModuleVersion(feed, "26.1.4.5614");
+        const auto release = [&](const char* version, const char* address) {
+            QVERIFY(updater->readFeed(
+                feed, QStringLiteral("{\"updates\": {\"linux\": {\"latest-version\": \"%1\", "
+                                     "\"download-url\": \"%2\"}}}")
+                          .arg(version, address)
+                          .toUtf8()));
+        };
+        const Core::Id id("Main.UpdateNotification");
+        m_window->setUpdateUrl(feed);
+
+        release("26.1.4.5614", "https://example.org/kit");
+        m_window->handleUpdateCheckResult(feed);
+        QVERIFY(!m_window->infoBar()->containsInfo(id));
+
+        release("26.1.4.5620", "file:///tmp/kit");
+        m_window->handleUpdateCheckResult(feed);
+        QVERIFY(m_window->infoBar()->containsInfo(id));
+        QVERIFY2(shownTexts().contains("Version 26.1.4.5620 of ORVIK 26.1 has been released!"),
+                 qPrintable(shownTexts().join('|')));
+        button("Download Update")->click();
+        QVERIFY(m_opened.isEmpty());
+
+        // Closed, the version is kept; hidden for good, the same release
+        // stays hidden and another one lifts the suppression.
+        QToolButton* close = nullptr;
+        for (QToolButton* b : m_holder.findChildren<QToolButton*>())
+            if (b->text() != "Download Update" && b->text() != "Do Not Show Again") close = b;
+        QVERIFY(close);
+        close->click();
+        QVERIFY(!m_window->infoBar()->containsInfo(id));
+        Core::InfoBar::globallySuppressInfo(id);
+        std::unique_ptr<QSettings> settings(MainWindow::createSettings());
+        QCOMPARE(settings->value("26/x64/Main/UpdateCheckLatestVersion").toByteArray(),
+                 QByteArray("26.1.4.5620"));
+        // The next start: the same release stays hidden, a newer one shows.
+        MainWindow next({"orvik"});
+        next.handleUpdateCheckResult(feed);
+        QVERIFY(!next.infoBar()->containsInfo(id));
+        release("26.1.5.5700", "https://example.org/kit");
+        next.handleUpdateCheckResult(feed);
+        QVERIFY(next.infoBar()->containsInfo(id));
+        Core::InfoBar::clearGloballySuppressed();
     }
 
     // No server: nothing shows.
