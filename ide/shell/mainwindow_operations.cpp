@@ -64,11 +64,23 @@
 
 namespace {
 
-const Core::Id EditId("Edit");
-const Core::Id DebugId("Debug");
-const Core::Id DataId("Data");
-const Core::Id GraphicsId("Graphics");
-const Core::Id HelpId("Help");
+// Made on use: ids are numbered in the order of their first use, which
+// static objects would take before the program's own.
+Core::Id editId() {
+    return Core::Id("Edit");
+}
+Core::Id debugId() {
+    return Core::Id("Debug");
+}
+Core::Id dataId() {
+    return Core::Id("Data");
+}
+Core::Id graphicsId() {
+    return Core::Id("Graphics");
+}
+Core::Id helpId() {
+    return Core::Id("Help");
+}
 
 constexpr int HistoryCap = 20;
 constexpr int WorkDirCap = 10;
@@ -155,7 +167,7 @@ int MainWindow::runDebugBehavior() const {
 
 void MainWindow::addGraphicsPage(OrvikPage* page) {
     if (!page) return;
-    insertPage(GraphicsId, page);
+    insertPage(graphicsId(), page);
 }
 
 void MainWindow::globalStatusMsg(const QString& msg, int timeout) {
@@ -230,7 +242,7 @@ void MainWindow::showRegularSearch() {
 }
 
 OrvikPage* MainWindow::pageForId(Core::Id id) const {
-    if (id == DebugId) id = EditId;
+    if (id == debugId()) id = editId();
     return m_pages.value(id, nullptr);
 }
 
@@ -241,7 +253,7 @@ void MainWindow::cycleNavTab(Core::Id id, bool next) {
 }
 
 void MainWindow::gotoHelpAction() {
-    Core::ModeManager::activateMode(HelpId);
+    Core::ModeManager::activateMode(helpId());
 }
 
 // The page in front follows the mode manager, not this slot.
@@ -621,9 +633,9 @@ void MainWindow::buildMenuBar(Core::Id pageId, QMainWindow* target) {
     // The File menu's Exit carries the Quit keys from now on; two actions
     // with one shortcut would leave both silent.
     if (target == this) removeAction(m_exitAction);
-    const bool editor = pageId == EditId;
-    const bool data = pageId == DataId;
-    const bool graphics = pageId == GraphicsId;
+    const bool editor = pageId == editId();
+    const bool data = pageId == dataId();
+    const bool graphics = pageId == graphicsId();
     const auto add = [page](QMenu* menu, std::initializer_list<int> ids) {
         for (int id : ids) {
             if (id == OrvikPage::ActionSeparator)
@@ -667,7 +679,7 @@ void MainWindow::buildMenuBar(Core::Id pageId, QMainWindow* target) {
     if (data) bar->addMenu(page->pageMenu(OrvikPage::MenuSymbolWindow));
 
     QMenu* help = bar->addMenu(tr("&Help"));
-    if (pageId != HelpId) add(help, {85});
+    if (pageId != helpId()) add(help, {85});
     add(help, {88, 86});
 }
 
@@ -720,7 +732,7 @@ void MainWindow::updateSourceWindowMenu(QWidget* widget) {
     clearAndDeleteOwnedActions(menu);
     // The editor page's own entries come with the editor page, which asks
     // its tab groups; the navigation entries are always there.
-    OrvikPage* page = pageForId(EditId);
+    OrvikPage* page = pageForId(editId());
     if (!page) return;
     for (int id : {39, 40, 41, 42})
         if (QAction* action = page->pageAction(id)) menu->addAction(action);
@@ -730,7 +742,7 @@ void MainWindow::updateSymbolWindowMenu(QWidget* widget) {
     auto* menu = qobject_cast<QMenu*>(widget);
     if (!menu) return;
     clearAndDeleteOwnedActions(menu);
-    OrvikPage* page = pageForId(DataId);
+    OrvikPage* page = pageForId(dataId());
     if (!page) return;
     for (int id : {55, 56})
         if (QAction* action = page->pageAction(id)) menu->addAction(action);
@@ -805,7 +817,7 @@ void MainWindow::setPGMActivePage() {
 }
 
 void MainWindow::onCurrentModeChanged(Core::Id mode, Core::Id oldMode) {
-    const Core::Id pageId = mode == DebugId ? EditId : mode;
+    const Core::Id pageId = mode == debugId() ? editId() : mode;
     OrvikPage* page = m_pages.value(pageId, nullptr);
     if (page && !page->innerWindow()->parent()) {
         OrvikPage* other = pageForId(oldMode.isValid() ? oldMode : pageId);
@@ -845,9 +857,9 @@ void MainWindow::onCurrentModeChanged(Core::Id mode, Core::Id oldMode) {
     OVProgramOutput* console = commandPage ? commandPage->console() : nullptr;
     if (pageForId(oldMode) != page) {
         movePgmToPage(pageForId(oldMode), page);
-        if (pageId != EditId && console) console->setFocus(Qt::OtherFocusReason);
+        if (pageId != editId() && console) console->setFocus(Qt::OtherFocusReason);
     }
-    if (pageId == EditId && console) console->gotoEnd();
+    if (pageId == editId() && console) console->gotoEnd();
     buildMenuBar(pageId);
     updateToolBars(pageId);
 }
@@ -873,7 +885,7 @@ void MainWindow::delayedPageRestoreState() {
         stored.type() == QVariant::String ? Core::Id::fromString(stored.toString()) : Core::Id();
     // A mode that this IDE does not have counts as none.
     if (id.isValid() && !Core::ModeManager::modeForId(id)) id = Core::Id();
-    if (!id.isValid()) id = EditId;
+    if (!id.isValid()) id = editId();
     if (id == Core::ModeManager::currentMode())
         onCurrentModeChanged(id, id);
     else
@@ -1157,7 +1169,8 @@ void MainWindow::openFileList(const QStringList& files, bool openSourcesForEditi
         queued = true;
     }
     if (editorUsed)
-        if (auto* editor = dynamic_cast<IOrvikPage*>(pageForId(EditId))) editor->activatePageMode();
+        if (auto* editor = dynamic_cast<IOrvikPage*>(pageForId(editId())))
+            editor->activatePageMode();
     // A busy engine starts the queue itself when its command ends; asking it
     // now would put the first file behind the others.
     if (queued && CommandAction::instance()->state() == CommandAction::ModeIdle)
