@@ -308,6 +308,17 @@ bool CommandAction::runQueuedCommand() {
     return true;
 }
 
+// The IDE's main window, found in the object registry: the active window
+// may be a dialog or none at all (a desktop without a window manager).
+void CommandAction::closeMainWindow() {
+    for (QObject* object : registeredObjects())
+        if (qstrcmp(object->metaObject()->className(), "MainWindow") == 0) {
+            if (auto* window = qobject_cast<QWidget*>(object)) window->close();
+            return;
+        }
+    if (QWidget* window = QApplication::activeWindow()) window->close();
+}
+
 void CommandAction::executeDone(bool notification) {
     m_outputTimer->stop();
     clear_interrupt_flags();
@@ -329,14 +340,14 @@ void CommandAction::executeDone(bool notification) {
     setState(ModeIdle);
     rememberSourcePath();
     if (testFlags(FlagBatchMode) && !testFlags(FlagStartupFile) && m_commandQueue.isEmpty()) {
-        if (QWidget* window = QApplication::activeWindow()) window->close();
+        closeMainWindow();
         return;
     }
     emit workingDirChanged(QDir::toNativeSeparators(QDir::currentPath()));
     emit statusMessage(tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
-        if (QWidget* window = QApplication::activeWindow()) window->close();
+        closeMainWindow();
         return;
     }
     if (m_console) m_console->setEndStyled();

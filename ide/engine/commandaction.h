@@ -61,6 +61,8 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void executeCommand(QString command, bool skipPrefixCommands, bool fromConsole);
     bool runQueuedCommand();
     QStringList commandQueue() const { return m_commandQueue; }
+    // Appends a command for runQueuedCommand to start.
+    void enqueueCommand(const QString& command) { m_commandQueue.append(command); }
 
     void setFlags(int mask);
     void clearFlags(int mask);
@@ -183,6 +185,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
 
     [[noreturn]] void failStart(const QString& text, bool critical);
     void writeConsole(const QString& text);
+    void closeMainWindow();
     bool beginWait(int mode);
     bool waitForReply();
     void endWait();

@@ -1,5 +1,6 @@
 #include "engine/commandpage.h"
 
+#include <Qsci/qscilexer.h>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
@@ -15,6 +16,8 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "pages/opmainwindow.h"
+#include "pages/ovpgmdockwidget.h"
 
 namespace {
 
@@ -36,7 +39,8 @@ bool isPrintableKey(int key) {
 
 } // namespace
 
-CommandPage::CommandPage(QWidget* parent) : QMainWindow(parent) {
+CommandPage::CommandPage(MainWindow* parent) : OrvikPage(parent) {
+    setPageName(tr("Command Window"));
     setObjectName(QStringLiteral("commandwindow"));
     setWindowTitle(tr("Command Window"));
 
@@ -44,7 +48,7 @@ CommandPage::CommandPage(QWidget* parent) : QMainWindow(parent) {
     m_positionLabel->setFrameShape(QFrame::Panel);
     m_positionLabel->setFrameShadow(QFrame::Sunken);
     m_positionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    statusBar()->addPermanentWidget(m_positionLabel);
+    innerWindow()->statusBar()->insertPermanentWidget(0, m_positionLabel);
 
     m_console = new OVProgramOutput;
     m_console->setObjectName(QStringLiteral("cmdPGM"));
@@ -54,18 +58,17 @@ CommandPage::CommandPage(QWidget* parent) : QMainWindow(parent) {
 
     m_mainArea = new QMainWindow;
     m_mainArea->setObjectName(QStringLiteral("pgmMainArea"));
-    auto* dock = new QDockWidget(tr("Command Window"), m_mainArea);
-    dock->setObjectName(QStringLiteral("pgmDock"));
-    dock->setFeatures(QDockWidget::DockWidgetMovable);
+    QDockWidget* dock = pgmDock();
+    delete dock->widget();
     dock->setWidget(m_console);
     m_mainArea->addDockWidget(Qt::TopDockWidgetArea, dock);
-    setCentralWidget(m_mainArea);
+    innerWindow()->setCentralWidget(m_mainArea);
 
     m_consoleMenu = new QMenu(tr("View"));
     m_console->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_console, &QWidget::customContextMenuRequested, this,
             &CommandPage::showPGMContextMenu);
-    setTabPosition(Qt::BottomDockWidgetArea, QTabWidget::North);
+    innerWindow()->setTabPosition(Qt::BottomDockWidgetArea, QTabWidget::North);
 
     readCustomSettings();
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -74,6 +77,25 @@ CommandPage::CommandPage(QWidget* parent) : QMainWindow(parent) {
 
 CommandPage::~CommandPage() {
     delete m_consoleMenu;
+}
+
+QVector<int> CommandPage::pageActionIds() const {
+    return {ActionNewFile, ActionOpenFile, ActionOpenFolder, ActionSeparator,
+            ActionCut,     ActionCopy,     ActionPaste};
+}
+
+QWidget* CommandPage::consoleWidget() const {
+    return m_console;
+}
+
+QFont CommandPage::consoleFont() const {
+    if (QsciLexer* lexer = m_console->lexer()) return lexer->defaultFont();
+    return m_console->font();
+}
+
+void CommandPage::setPageFont(const QFont& font) {
+    if (QsciLexer* lexer = m_console->lexer()) lexer->setFont(font);
+    m_console->setFont(font);
 }
 
 QString CommandPage::settingsKey(const QString& name) {
@@ -225,7 +247,7 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return false;
         }
-        return QMainWindow::eventFilter(watched, event);
+        return OrvikPage::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || watched != m_console) return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -1,25 +1,37 @@
 // The page of the Command mode: the console in which the user types
 // commands, reads program output and answers programs that wait for input,
 // with a line and column label. The page filters every key for the console
-// and decides by the bridge's execution state what the key does.
+// and decides by the bridge's execution state what the key does. The
+// console sits in the page's program-output dock inside its main area;
+// the main window moves it to the dock of the page in front.
 #pragma once
 
 #include <QtCore/QString>
 #include <QtWidgets/QMainWindow>
 
+#include "pages/orvikpage.h"
+
 class QLabel;
 class QKeyEvent;
 class QMenu;
+class MainWindow;
 class OVProgramOutput;
 
-class CommandPage : public QMainWindow {
+class CommandPage : public OrvikPage {
     Q_OBJECT
 
   public:
-    explicit CommandPage(QWidget* parent = nullptr);
+    explicit CommandPage(MainWindow* parent = nullptr);
     ~CommandPage() override;
 
+    Core::Id pageId() const override { return Core::Id("Command"); }
+    QVector<int> pageActionIds() const override;
+
     OVProgramOutput* console() const { return m_console; }
+    // What moves between the pages' program-output docks.
+    QWidget* consoleWidget() const;
+    // The font of the console's text (its lexer's default style).
+    QFont consoleFont() const;
     QLabel* positionLabel() const { return m_positionLabel; }
     QMainWindow* mainArea() const { return m_mainArea; }
     QMenu* consoleMenu() const { return m_consoleMenu; }
@@ -34,6 +46,7 @@ class CommandPage : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   public slots:
+    void setPageFont(const QFont& font) override;
     void writeCustomSettings();
     void setCursorPositionLabel(int line, int index);
     void showPGMContextMenu(const QPoint& point);

@@ -43,6 +43,7 @@
 #include "preferences/preferencesdata.h"
 #include "qxtbasicfileloggerengine.h"
 #include "qxtlogger.h"
+#include "qsimpleupdater.h"
 #include "shell/qtsingleapplication.h"
 #include "shell/version.h"
 
@@ -113,6 +114,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(central);
+    createWorkingDirectoryWidgets();
 
     // Three quarters of the screen that holds the window, else 1280 by 720.
     const QScreen* holder = screen();
@@ -157,8 +159,19 @@ void MainWindow::initializeIde() {
             SLOT(updateOrvikPageErrorList(formatted_error*)));
     connect(m_commandAction, &CommandAction::foundExistingRunFile, this,
             &MainWindow::addFileToActionList);
-    connect(m_commandAction, &CommandAction::workingDirChanged, this,
-            [this](const QString& path) { setWorkingDirectory(path); });
+    connect(m_commandAction, SIGNAL(workingDirChanged(QString)), this,
+            SLOT(setWorkingDirectory(QString)));
+    connect(m_commandAction, SIGNAL(clearAllErrors()), this, SLOT(clearOrvikPageErrorList()));
+    connect(m_commandAction, &CommandAction::statusMessage, this, &MainWindow::globalStatusMsg);
+    // Run and Debug while the engine is idle, Stop while it works; the
+    // errors of a finished command show on every page.
+    connect(m_commandAction, &CommandAction::modeChanged, this,
+            [this](CommandAction::OrvikMode mode) {
+                setRunActionsEnabled(mode == CommandAction::ModeIdle);
+                if (mode == CommandAction::ModeIdle) flushPageErrors();
+            });
+    connect(QSimpleUpdater::getInstance(), &QSimpleUpdater::downloadFinished, this,
+            &MainWindow::showDownloadCompleted);
 
     QString baseStyle = QApplication::style()->objectName();
     if (baseStyle == QLatin1String("windows")) baseStyle = QStringLiteral("fusion");
@@ -167,13 +180,15 @@ void MainWindow::initializeIde() {
     QApplication::setStyle(new ManhattanStyle(baseStyle));
 
     m_modeManager = new Core::ModeManager(this, m_modeStack);
+    connect(m_modeManager, &Core::ModeManager::currentModeChanged, this,
+            &MainWindow::onCurrentModeChanged);
 
     // The page table holds the pages built on the page base class. The
-    // command page is registered and serves its mode already; the help,
-    // editor, data and graphics pages, and the Edit, Debug, Data, Graphics
-    // and Help modes that show them, are not part of the IDE yet.
+    // command page serves its mode; the help, editor, data and graphics
+    // pages and their modes are not part of the IDE yet (the graphics page
+    // comes through addGraphicsPage).
     auto* commandPage = new CommandPage(this);
-    registerObject(commandPage);
+    insertPage(Core::Id("Command"), commandPage);
     m_commandAction->setConsole(commandPage->console());
     m_modeManager->addMode(new CommandMode(m_modeManager));
     // The window opens in the Command mode, where the banner appears.
@@ -190,6 +205,10 @@ void MainWindow::initializeIde() {
     setCentralWidget(central);
 
     createToolBars();
+    buildMenuBar(Core::Id("Command"));
+    updateToolBars(Core::Id("Command"));
+    applyEngineOptions();
+    readSettings();
 
     printBanner();
     queueStartupFile();
@@ -205,14 +224,6 @@ void MainWindow::createToolBars() {
     m_runToolBar->setObjectName(QStringLiteral("runToolBar"));
     m_workDirToolBar = addToolBar(tr("Working Directory"));
     m_workDirToolBar->setObjectName(QStringLiteral("workDirToolBar"));
-
-    m_workDirCombo = new QComboBox(this);
-    m_workDirCombo->setEditable(true);
-    m_workDirCombo->setMinimumContentsLength(40);
-    m_workDirCombo->setToolTip(tr("Current Working Directory"));
-    m_workDirCombo->addItem(QDir::toNativeSeparators(m_startDirectory));
-    m_workDirButton = new QPushButton(QStringLiteral("..."), this);
-    m_workDirButton->setToolTip(tr("Browse for a Working Directory"));
 
     m_workDirToolBar->setIconSize(QSize(24, 24));
     m_workDirToolBar->clear();
@@ -236,13 +247,7 @@ void MainWindow::printBanner() {
 }
 
 QString MainWindow::runCommandForPath(const QString& nativePath) {
-    const bool plain = !nativePath.contains(QRegularExpression(QStringLiteral("[,=;\"\\n\\r]"))) &&
-                       nativePath.trimmed() == nativePath;
-    if (plain) return QStringLiteral("run ") + nativePath + QLatin1Char(';');
-    QString quoted = nativePath;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QStringLiteral("run \"") + quoted + QStringLiteral("\";");
+    return runCommandText(nativePath) + QLatin1Char(';');
 }
 
 void MainWindow::queueStartupFile() {
@@ -273,7 +278,7 @@ Core::Id MainWindow::nextDockedPageId(Core::Id mode) const {
     do {
         id = Core::ModeManager::nextModeId(id);
         if (!id.isValid()) return Core::Id();
-        if (OrvikPage* page = m_pages.value(id, nullptr))
+        if (OrvikPage* page = pageForId(id))
             if (page->innerWindow()->parentWidget() == page) return id;
     } while (id != mode);
     return Core::Id();
@@ -391,10 +396,6 @@ void MainWindow::raiseWindow() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-}
-
-void MainWindow::globalStatusMsg(const QString& msg, int timeout) {
-    statusBar()->showMessage(msg, timeout);
 }
 
 void MainWindow::exitOrvik() {

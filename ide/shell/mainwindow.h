@@ -4,11 +4,12 @@
 // the current context.
 //
 // The window stands in two steps. The constructor builds the window itself
-// (contexts, command registry, title, sizes, the application's signals and
-// the IDE log), which the command framework and its tests use on their
-// own; initializeIde() then starts the engine and builds the pages, modes
-// and tool bars, restores nothing yet, prints the banner and queues the
-// start-up file. The program calls the two in a row.
+// (contexts, command registry, title, sizes, the working-directory widgets,
+// the application's signals and the IDE log), which the command framework
+// and its tests use on their own; initializeIde() then starts the engine,
+// builds the pages, modes, menu bar and tool bars, reads the settings,
+// prints the banner and queues the start-up file. The program calls the
+// two in a row.
 #pragma once
 
 #include <QtCore/QList>
@@ -23,13 +24,18 @@
 #include "pages/orvikpage.h"
 
 class QAction;
+class QCloseEvent;
 class QComboBox;
+class QDockWidget;
 class QPushButton;
 class QSettings;
 class QSignalMapper;
 class QToolBar;
 class CommandAction;
+class QsciPrinter;
+class QsciScintilla;
 struct formatted_error;
+struct IdeEngineOptions;
 
 namespace Core {
 class ActionManager;
@@ -85,7 +91,8 @@ class MainWindow : public QMainWindow {
     // The signal mapper that fills a page menu when it is about to show;
     // null for a menu the main window does not fill.
     QSignalMapper* menuUpdateMapper(int pageMenu) const;
-    OrvikPage* pageForId(Core::Id id) const { return m_pages.value(id, nullptr); }
+    // The page of a mode: the Debug mode shows the editor page.
+    OrvikPage* pageForId(Core::Id id) const;
     OrvikPage* activePage() const { return m_activePage; }
     Core::Internal::FancyTabWidget* modeStack() const { return m_modeStack; }
     QToolBar* pageToolBar() const { return m_pageToolBar; }
@@ -97,6 +104,65 @@ class MainWindow : public QMainWindow {
 
     // The window's Exit action (the standard Quit keys and Ctrl+Q).
     QAction* exitAction() const { return m_exitAction; }
+
+    // The graphics page: put into the page table, registered, given its
+    // mode's place in the window. Call it before the argument pass.
+    void addGraphicsPage(OrvikPage* page);
+
+    // Page services: each call reaches every page of the page table.
+    void setPageActionToolTip(int id, const QString& tip);
+    void flushPageErrors();
+    void setPagesFont(const QFont& font);
+    void applyEngineOptions();
+    static IdeEngineOptions engineOptionsFromPreferences();
+
+    // The items after the first item equal to the marker, up to the next
+    // item that begins with ":"; empty when the marker is absent.
+    static QStringList argumentsAfter(const QStringList& items, const QString& marker);
+    // The run-control page actions of the run tool bar, in order.
+    static QVector<int> runActionIds();
+    // Run and Debug enabled as given, Stop the opposite, on every page.
+    void setRunActionsEnabled(bool enabled);
+
+    // The histories (most recent first) and the working-directory items.
+    QStringList recentFiles() const { return m_recentFiles; }
+    QStringList runList() const { return m_runList; }
+    QStringList workingDirectories() const;
+
+    // The menu bar of a page, on the given window or on this one; the two
+    // page tool bars of a page.
+    void buildMenuBar(Core::Id pageId, QMainWindow* target = nullptr);
+    void updateToolBars(Core::Id pageId);
+
+    void readSettings();
+    void writeSettings(Core::Id mode);
+    [[noreturn]] static void terminateHandler();
+
+    // Files named by another process or on the command line.
+    QObject* openFiles(const QString& workingDirectory, const QStringList& files);
+    void openFileList(const QStringList& files, bool openSourcesForEditing);
+
+    // The one console moves into the program-output dock of the page in
+    // front; a page it leaves keeps a still picture of it.
+    void onCurrentModeChanged(Core::Id mode, Core::Id oldMode);
+    void movePgmToPage(OrvikPage* from, OrvikPage* to);
+    static bool isDockShown(QDockWidget* dock, QMainWindow* window);
+    OrvikPage* pgmPage() const { return m_pgmPage; }
+
+    void printTextView(QsciScintilla* view);
+
+    void handleUpdateCheckResult(const QString& url);
+    void showDownloadCompleted(const QString& url, const QString& filepath);
+    void updateNews();
+    Core::InfoBar* infoBar() { return &m_infoBar; }
+    // Opens a web address (http or https) in the desktop's browser; other
+    // addresses a feed may carry are ignored.
+    static void openWebAddress(const QString& address);
+
+    // The "run" command of a program path: the path as it stands, or as
+    // a quoted text when it holds what the statement would read as its
+    // own syntax.
+    static QString runCommandText(const QString& path);
 
   signals:
     void contextAboutToChange(const QList<Core::IContext*>& context);
@@ -165,8 +231,28 @@ class MainWindow : public QMainWindow {
     void checkForUpdates();
     void exitOrvik();
     void delayedPageRestoreState();
+    void markPackagesChanged();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void createWorkingDirectoryWidgets();
+    // The editor page, the data page, the debugger page and the graphics
+    // page, found in the object registry by their class names: null while
+    // a page is not part of the IDE.
+    static QObject* registeredPage(const char* className);
+    QString activeDocumentPath() const;
+    bool hasActiveDocument() const;
+    void printSelectionOrAll(QsciScintilla* view, QsciPrinter* printer, bool selection);
+    // The engine's own services (mainwindow_engine.cpp).
+    static void raiseEngineInterrupt();
+    static void startSystemLog(const QString& path);
+    static bool guiWorkingDirIsCwd();
+    void openInEditor(const QString& file);
+    int runDebugBehavior() const;
+    bool isDebugging() const;
     void updateFocusWidget(QWidget* old, QWidget* now);
     void updateContextObject(const QList<Core::IContext*>& context);
     void updateContext();
@@ -207,6 +293,10 @@ class MainWindow : public QMainWindow {
     QList<Core::IContext*> m_activeContext;
     QMap<QWidget*, Core::IContext*> m_contextWidgets;
     QString m_updateUrl;
+    QMetaObject::Connection m_updateCheckConnection;
+    bool m_packagesChanged = false;
+    // Set once the argument pass has run: files sent before it join it.
+    bool m_argumentsDone = false;
 
     Core::ActionManager* m_actionManager = nullptr;
     Core::Context m_currentContext;

@@ -24,19 +24,19 @@ png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
 # at the window's edge.
 screen_expect_region "$png" 74 300 12 380 "#404244" 3 0.95
 screen_expect_region "$png" 2 300 6 380 "#292B2C" 3 0.95
-# The tool bars above the page: the working-directory box holds the start
-# directory, drawn in dark text on the light tool-bar area.
-screen_expect_region "$png" 80 0 700 40 "#000000" 40 0.002
-# The console's first lines carry the banner: dark text on its white paper.
-screen_expect_region "$png" 220 92 900 90 "#FFFFFF" 2 0.5
-screen_expect_region "$png" 220 92 900 90 "#000000" 45 0.01
+# The menu bar on top: its titles in dark text on the light bar.
+screen_expect_region "$png" 0 0 400 40 "#000000" 40 0.01
+# The console's first lines, below the tool bars and the dock's title,
+# carry the banner: dark text on its white paper.
+screen_expect_region "$png" 220 140 900 90 "#FFFFFF" 2 0.5
+screen_expect_region "$png" 220 140 900 90 "#000000" 45 0.01
 
 # The Command mode's tab, clicked, and Ctrl+1 keep the Command mode: the
 # console's page stays in front.
-screen_click "$window" 30 90
+screen_click "$window" 30 200
 screen_key "$window" ctrl+1
 screen_shot "$window" mainwindow_command_mode
-screen_expect_region "$ORVIK_SCREENS_DIR/mainwindow_command_mode.png" 220 92 900 90 "#000000" 45 0.01
+screen_expect_region "$ORVIK_SCREENS_DIR/mainwindow_command_mode.png" 220 140 900 90 "#000000" 45 0.01
 
 # A second IDE starts in full beside the first.
 screen_start orvik2 "$ORVIK_BIN_DIR/orvik"
