@@ -4,10 +4,14 @@
 #include "sparse_products.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include "sparse_api.h"
+#include "sparse_parallel.h"
 #include "sparse_vector.h"
 
 int sparse_general_copy(const sparseMatrix* A, sparseMatrix** out) {
@@ -86,10 +90,9 @@ int check_product(const sparseMatrix* A, const sparseMatrix* B, const sparseMatr
 
 // The columns a row of the product touched, in ascending order: sorted when
 // few, read off the marks when many (the same order a full scan gives).
-void ascending_touched(std::vector<uint64_t>& touched, uint64_t nt, const std::vector<char>& mark,
-                       uint64_t cols) {
+void ascending_touched(uint64_t* touched, uint64_t nt, const char* mark, uint64_t cols) {
     if (nt * 16 < cols) {
-        std::sort(touched.begin(), touched.begin() + nt);
+        std::sort(touched, touched + nt);
         return;
     }
     uint64_t k = 0;
@@ -97,76 +100,130 @@ void ascending_touched(std::vector<uint64_t>& touched, uint64_t nt, const std::v
         if (mark[j]) touched[k++] = j;
 }
 
-int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
-    if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
-    if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
-    uint64_t cols = C->cols;
+// One thread's accumulator of product rows: the sums by column (parts
+// re-parts first when complex), the marks of the columns touched and their list.
+struct RowWork {
     std::vector<double> w;
     std::vector<char> mark;
     std::vector<uint64_t> touched;
-    try {
-        w.assign(cols, 0.0);
-        mark.assign(cols, 0);
-        touched.resize(cols);
-    } catch (const std::bad_alloc&) {
-        return SPARSE_ERR_MEMORY;
+    bool ready = false;
+    // False when memory runs out.
+    bool prepare(uint64_t cols, bool complex) {
+        if (ready) return true;
+        try {
+            w.assign(complex ? 2 * cols : cols, 0.0);
+            mark.assign(cols, 0);
+            touched.resize(cols);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        ready = true;
+        return true;
     }
-    for (uint64_t i = 0; i < A->rows; ++i) {
+};
+
+// Computes the rows of C = A * B by runs of rows (several threads for a large
+// A), row(i, work) filling row i of C from its own accumulator. Every row is
+// summed in the order of the serial loop and written once, into a row list
+// of its final size, so the product has the same entries and bits whatever
+// the thread count. The first failure of any row is returned.
+template <class Row>
+int product_rows(const sparseMatrix* A, sparseMatrix* C, bool complex, Row row) {
+    std::atomic<int> failed{SPARSE_OK};
+    std::atomic<uint64_t> stored{0};
+    tbb::enumerable_thread_specific<RowWork> works;
+    sparse_for_row_runs(A->rows, A->table->count, [&](uint64_t first, uint64_t end) {
+        RowWork& work = works.local();
+        if (!work.prepare(C->cols, complex)) {
+            failed.store(SPARSE_ERR_MEMORY);
+            return;
+        }
+        uint64_t count = 0;
+        for (uint64_t i = first; i < end && failed.load(std::memory_order_relaxed) == SPARSE_OK;
+             ++i) {
+            int64_t n = row(i, work);
+            if (n < 0) {
+                failed.store(SPARSE_ERR_MEMORY);
+                break;
+            }
+            count += uint64_t(n);
+        }
+        stored.fetch_add(count);
+    });
+    C->table->count += stored.load();
+    // The result opens with its first entry, as a store of one opens it.
+    if (stored.load() > 0 && C->state == SPARSE_STATE_NEW) C->state = SPARSE_STATE_OPEN;
+    return failed.load();
+}
+
+int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
+    if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
+    if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
+    const uint64_t cols = C->cols;
+    const sparseRowTable* bt = B->table;
+    // The entries row i of C took (a NaN compares unequal to 0 and is kept),
+    // or -1 when its row list could not grow.
+    return product_rows(A, C, false, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowReal* a = real_row(A->table, i);
-        if (a->count == 0) continue;
+        if (a->count == 0) return 0;
+        double* w = work.w.data();
+        char* mark = work.mark.data();
+        uint64_t* touched = work.touched.data();
         uint64_t nt = 0;
         for (uint64_t e = 0; e < a->count; ++e) {
-            const sparseRowReal* b = real_row(B->table, a->columns[e]);
-            double av = a->values[e];
+            if (e + 2 < a->count) __builtin_prefetch(bt->row_lists[a->columns[e + 2]]);
+            const sparseRowReal* b = real_row(bt, a->columns[e]);
+            const double av = a->values[e];
+            const double* bv = b->values;
+            const uint64_t* bc = b->columns;
             for (uint64_t f = 0; f < b->count; ++f) {
-                uint64_t j = b->columns[f];
+                const uint64_t j = bc[f];
                 if (!mark[j]) {
                     mark[j] = 1;
                     touched[nt++] = j;
                 }
-                w[j] += b->values[f] * av;
+                w[j] += bv[f] * av;
             }
         }
         ascending_touched(touched, nt, mark, cols);
-        int status = SPARSE_OK;
+        sparseRowReal* c = real_row(C->table, i);
+        const uint64_t base = c->count;
+        bool grown = sparse_row_resize_real(c, c->length, base + nt) == SPARSE_OK;
+        uint64_t kept = 0;
         for (uint64_t k = 0; k < nt; ++k) {
-            uint64_t j = touched[k];
-            double v = w[j];
+            const uint64_t j = touched[k];
+            const double v = w[j];
             w[j] = 0.0;
             mark[j] = 0;
-            // A NaN compares unequal to 0 and is kept.
-            if (status == SPARSE_OK && v != 0.0) status = sparse_store_entry_real(C, i, j, v);
+            if (grown && v != 0.0) {
+                c->values[base + kept] = v;
+                c->columns[base + kept] = j;
+                ++kept;
+            }
         }
-        // C exists: a store reporting a missing row list ran out of memory.
-        if (status) return status == SPARSE_ERR_NULL ? SPARSE_ERR_MEMORY : status;
-    }
-    return SPARSE_OK;
+        c->count = base + kept;
+        return grown ? int64_t(kept) : -1;
+    });
 }
 
 int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (A->flags & spflag::UNSORTED) sparse_sort_rows_complex(A);
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_complex(B);
-    uint64_t cols = C->cols;
-    std::vector<double> w;
-    std::vector<char> mark;
-    std::vector<uint64_t> touched;
-    try {
-        w.assign(2 * cols, 0.0);
-        mark.assign(cols, 0);
-        touched.resize(cols);
-    } catch (const std::bad_alloc&) {
-        return SPARSE_ERR_MEMORY;
-    }
-    double* wre = w.data();
-    double* wim = w.data() + cols;
-    for (uint64_t i = 0; i < A->rows; ++i) {
+    const uint64_t cols = C->cols;
+    const sparseRowTable* bt = B->table;
+    return product_rows(A, C, true, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowComplex* a = complex_row(A->table, i);
-        if (a->count == 0) continue;
+        if (a->count == 0) return 0;
+        double* wre = work.w.data();
+        double* wim = work.w.data() + cols;
+        char* mark = work.mark.data();
+        uint64_t* touched = work.touched.data();
         uint64_t nt = 0;
         for (uint64_t e = 0; e < a->count; ++e) {
-            const sparseRowComplex* b = complex_row(B->table, a->columns[e]);
+            if (e + 2 < a->count) __builtin_prefetch(bt->row_lists[a->columns[e + 2]]);
+            const sparseRowComplex* b = complex_row(bt, a->columns[e]);
             for (uint64_t f = 0; f < b->count; ++f) {
-                uint64_t j = b->columns[f];
+                const uint64_t j = b->columns[f];
                 if (!mark[j]) {
                     mark[j] = 1;
                     touched[nt++] = j;
@@ -177,19 +234,25 @@ int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
             }
         }
         ascending_touched(touched, nt, mark, cols);
-        int status = SPARSE_OK;
+        sparseRowComplex* c = complex_row(C->table, i);
+        const uint64_t base = c->count;
+        bool grown = sparse_row_resize_complex(c, c->length, base + nt) == SPARSE_OK;
+        uint64_t kept = 0;
         for (uint64_t k = 0; k < nt; ++k) {
-            uint64_t j = touched[k];
-            double re = wre[j], im = wim[j];
+            const uint64_t j = touched[k];
+            const double re = wre[j], im = wim[j];
             wre[j] = wim[j] = 0.0;
             mark[j] = 0;
-            if (status == SPARSE_OK && (re != 0.0 || im != 0.0))
-                status = sparse_store_entry_complex(C, i, j, re, im);
+            if (grown && (re != 0.0 || im != 0.0)) {
+                c->re[base + kept] = re;
+                c->im[base + kept] = im;
+                c->columns[base + kept] = j;
+                ++kept;
+            }
         }
-        // C exists: a store reporting a missing row list ran out of memory.
-        if (status) return status == SPARSE_ERR_NULL ? SPARSE_ERR_MEMORY : status;
-    }
-    return SPARSE_OK;
+        c->count = base + kept;
+        return grown ? int64_t(kept) : -1;
+    });
 }
 
 int multiply(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C, bool complex) {
