@@ -88,39 +88,87 @@ int check_product(const sparseMatrix* A, const sparseMatrix* B, const sparseMatr
     return SPARSE_OK;
 }
 
-// The columns a row of the product touched, in ascending order: sorted when
-// few, read off the marks when many (the same order a full scan gives).
-void ascending_touched(uint64_t* touched, uint64_t nt, const char* mark, uint64_t cols) {
-    if (nt * 16 < cols) {
-        std::sort(touched, touched + nt);
-        return;
-    }
-    uint64_t k = 0;
-    for (uint64_t j = 0; j < cols && k < nt; ++j)
-        if (mark[j]) touched[k++] = j;
-}
-
-// One thread's accumulator of product rows: the sums by column (parts
-// re-parts first when complex), the marks of the columns touched and their list.
+// One thread's accumulator of product rows: the sums by column (real parts
+// first when complex), the columns touched in the order first touched, and
+// their marks: one bit a column, and one bit a word of those in a summary.
 struct RowWork {
     std::vector<double> w;
-    std::vector<char> mark;
     std::vector<uint64_t> touched;
+    std::vector<uint64_t> bits;
+    std::vector<uint64_t> summary;
+    uint64_t nt = 0;
     bool ready = false;
     // False when memory runs out.
     bool prepare(uint64_t cols, bool complex) {
         if (ready) return true;
+        const uint64_t words = (cols + 63) / 64;
         try {
             w.assign(complex ? 2 * cols : cols, 0.0);
-            mark.assign(cols, 0);
             touched.resize(cols);
+            bits.assign(words, 0);
+            summary.assign((words + 63) / 64, 0);
         } catch (const std::bad_alloc&) {
             return false;
         }
         ready = true;
         return true;
     }
+    [[gnu::always_inline]] void touch(uint64_t j) {
+        uint64_t& word = bits[j >> 6];
+        const uint64_t bit = uint64_t(1) << (j & 63);
+        if (word & bit) return;
+        if (!word) summary[j >> 12] |= uint64_t(1) << ((j >> 6) & 63);
+        word |= bit;
+        touched[nt++] = j;
+    }
+    // Puts the touched columns in ascending order and clears their marks:
+    // read off the bits through the summary when its words are few beside
+    // the columns, sorted otherwise (the same order either way).
+    void order() {
+        if (summary.size() <= 4 * nt) {
+            uint64_t k = 0;
+            for (uint64_t s = 0; s < summary.size(); ++s)
+                for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
+                    const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
+                    for (uint64_t x = bits[wi]; x; x &= x - 1)
+                        touched[k++] = wi * 64 + uint64_t(__builtin_ctzll(x));
+                    bits[wi] = 0;
+                }
+            std::fill(summary.begin(), summary.end(), 0);
+            return;
+        }
+        std::sort(touched.begin(), touched.begin() + int64_t(nt));
+        for (uint64_t k = 0; k < nt; ++k) {
+            bits[touched[k] >> 6] = 0;
+            summary[touched[k] >> 12] = 0;
+        }
+    }
 };
+
+// The rows of B that a row of A reaches lie anywhere in memory, each behind
+// its slot in the table and its record. At entry e this asks for the slot of
+// the row entry e + 6 reaches, the record of e + 3's (its slot asked for
+// earlier) and the first entries of e + 1's, so that the three dependent loads
+// are on their way before the row is summed. Only loads are hinted.
+[[gnu::always_inline]] inline void prefetch_b_rows(const sparseRowTable* bt,
+                                                   const uint64_t* columns, uint64_t count,
+                                                   uint64_t e, bool complex) {
+    if (e + 6 < count) __builtin_prefetch(&bt->row_lists[columns[e + 6]]);
+    if (e + 3 < count) __builtin_prefetch(bt->row_lists[columns[e + 3]]);
+    if (e + 1 < count) {
+        const void* next = bt->row_lists[columns[e + 1]];
+        if (complex) {
+            const auto* r = static_cast<const sparseRowComplex*>(next);
+            __builtin_prefetch(r->re);
+            __builtin_prefetch(r->im);
+            __builtin_prefetch(r->columns);
+        } else {
+            const auto* r = static_cast<const sparseRowReal*>(next);
+            __builtin_prefetch(r->values);
+            __builtin_prefetch(r->columns);
+        }
+    }
+}
 
 // Computes the rows of C = A * B by runs of rows (several threads for a large
 // A), row(i, work) filling row i of C from its own accumulator. Every row is
@@ -159,7 +207,6 @@ int product_rows(const sparseMatrix* A, sparseMatrix* C, bool complex, Row row) 
 int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
-    const uint64_t cols = C->cols;
     const sparseRowTable* bt = B->table;
     // The entries row i of C took (a NaN compares unequal to 0 and is kept),
     // or -1 when its row list could not grow.
@@ -167,25 +214,22 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         const sparseRowReal* a = real_row(A->table, i);
         if (a->count == 0) return 0;
         double* w = work.w.data();
-        char* mark = work.mark.data();
-        uint64_t* touched = work.touched.data();
-        uint64_t nt = 0;
+        work.nt = 0;
         for (uint64_t e = 0; e < a->count; ++e) {
-            if (e + 2 < a->count) __builtin_prefetch(bt->row_lists[a->columns[e + 2]]);
+            prefetch_b_rows(bt, a->columns, a->count, e, false);
             const sparseRowReal* b = real_row(bt, a->columns[e]);
             const double av = a->values[e];
             const double* bv = b->values;
             const uint64_t* bc = b->columns;
             for (uint64_t f = 0; f < b->count; ++f) {
                 const uint64_t j = bc[f];
-                if (!mark[j]) {
-                    mark[j] = 1;
-                    touched[nt++] = j;
-                }
+                work.touch(j);
                 w[j] += bv[f] * av;
             }
         }
-        ascending_touched(touched, nt, mark, cols);
+        work.order();
+        const uint64_t nt = work.nt;
+        const uint64_t* touched = work.touched.data();
         sparseRowReal* c = real_row(C->table, i);
         const uint64_t base = c->count;
         bool grown = sparse_row_resize_real(c, c->length, base + nt) == SPARSE_OK;
@@ -194,7 +238,6 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
             const uint64_t j = touched[k];
             const double v = w[j];
             w[j] = 0.0;
-            mark[j] = 0;
             if (grown && v != 0.0) {
                 c->values[base + kept] = v;
                 c->columns[base + kept] = j;
@@ -216,24 +259,21 @@ int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         if (a->count == 0) return 0;
         double* wre = work.w.data();
         double* wim = work.w.data() + cols;
-        char* mark = work.mark.data();
-        uint64_t* touched = work.touched.data();
-        uint64_t nt = 0;
+        work.nt = 0;
         for (uint64_t e = 0; e < a->count; ++e) {
-            if (e + 2 < a->count) __builtin_prefetch(bt->row_lists[a->columns[e + 2]]);
+            prefetch_b_rows(bt, a->columns, a->count, e, true);
             const sparseRowComplex* b = complex_row(bt, a->columns[e]);
             for (uint64_t f = 0; f < b->count; ++f) {
                 const uint64_t j = b->columns[f];
-                if (!mark[j]) {
-                    mark[j] = 1;
-                    touched[nt++] = j;
-                }
+                work.touch(j);
                 double pre, pim;
                 sparse_complex_mul(&pre, &pim, a->re[e], a->im[e], b->re[f], b->im[f]);
                 sparse_complex_add_into(&wre[j], &wim[j], pre, pim);
             }
         }
-        ascending_touched(touched, nt, mark, cols);
+        work.order();
+        const uint64_t nt = work.nt;
+        const uint64_t* touched = work.touched.data();
         sparseRowComplex* c = complex_row(C->table, i);
         const uint64_t base = c->count;
         bool grown = sparse_row_resize_complex(c, c->length, base + nt) == SPARSE_OK;
@@ -242,7 +282,6 @@ int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
             const uint64_t j = touched[k];
             const double re = wre[j], im = wim[j];
             wre[j] = wim[j] = 0.0;
-            mark[j] = 0;
             if (grown && (re != 0.0 || im != 0.0)) {
                 c->re[base + kept] = re;
                 c->im[base + kept] = im;
