@@ -645,3 +645,48 @@ TEST(SparseProducts, SparseTimesSparseRowsAreTheSerialSumsOnAnyThreadCount) {
     }
     mkl::mkl_set_num_threads(threads_before);
 }
+
+// A product of 2 * 10^6 columns: rows touching few columns take them sorted,
+// a row touching many reads them off its marks in order; both ascending and
+// equal to the serial sums, and the marks left clear for the next row.
+TEST(SparseProducts, WideProductsOrderTheirColumnsEitherWay) {
+    const uint64_t n = 40, wide = 2000000;
+    std::mt19937_64 gen(7);
+    std::uniform_int_distribution<uint64_t> col(0, wide - 1), inner(0, n - 1);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<uint64_t> ar, ac, br, bc;
+    std::vector<double> av, bv;
+    for (uint64_t i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            ar.push_back(i);
+            ac.push_back(inner(gen));
+            av.push_back(value(gen));
+        }
+    // Row 0 of B is dense enough that every row of A reaching it touches
+    // some 30000 columns; the others hold a handful each.
+    for (uint64_t l = 0; l < n; ++l)
+        for (uint64_t k = l == 0 ? 30000 : 5; k > 0; --k) {
+            br.push_back(l);
+            bc.push_back(col(gen));
+            bv.push_back(value(gen));
+        }
+    SparsePtr A = make_real(n, n), B = make_real(n, wide), C = make_real(n, wide);
+    ASSERT_EQ(
+        sp_insert_entries_index_real(A.get(), ar.size(), av.data(), ar.data(), ac.data(), 221), 0);
+    ASSERT_EQ(
+        sp_insert_entries_index_real(B.get(), br.size(), bv.data(), br.data(), bc.data(), 221), 0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    ASSERT_EQ(sp_end_construction(B.get()), 0);
+    ASSERT_EQ(sp_multiply_real(A.get(), B.get(), C.get()), 0);
+    ASSERT_EQ(sp_end_construction(C.get()), 0);
+    uint64_t dense_rows = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        ProductRow want = reference_row(A.get(), B.get(), i, false);
+        ProductRow got = stored_row(C.get(), i, false);
+        dense_rows += want.columns.size() > 10000;
+        EXPECT_EQ(got.columns, want.columns) << i;
+        EXPECT_TRUE(same_bits(got.re, want.re)) << i;
+    }
+    EXPECT_GT(dense_rows, 0u);
+    EXPECT_LT(dense_rows, n);
+}
