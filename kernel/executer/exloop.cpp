@@ -55,16 +55,28 @@ inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext
     return interrupt_pending(ctx) && check_interrupt(ws, info, ctx, current_thread_id()) != 0;
 }
 
-// OpenBLAS starts its threads when it is loaded, and an idle thread spins
-// for 2^28 cycles before it sleeps: at start-up and after every BLAS call a
-// run held every core busy for a while. With the shortest timeout it allows
-// (2^4 cycles) its threads sleep as soon as they are idle and wake for the
-// next parallel call. The setting must be in the environment before the
-// library's initializer reads it, so it is made in the program's pre-init
-// array, which runs before those of the shared libraries; a timeout that
-// the environment already sets is kept.
-[[gnu::used, gnu::section(".preinit_array")]] void (*blas_idle_setting)(int, char**, char**) =
-    [](int, char**, char**) { setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0); };
+// An idle OpenBLAS thread spins for 2^28 cycles before it sleeps: when the
+// library starts its threads, as it is loaded, and after every parallel BLAS
+// call, a run held every core busy for a while. With the shortest timeout
+// the library allows (2^4 cycles) its threads sleep as soon as they are idle
+// and wake for the next parallel call. The library reads the setting from
+// the environment in its own initializer, before any of ours can run (the C
+// library's initialization puts back the environment the process started
+// with, so a pre-init entry cannot set it either). So the engine's
+// initializer sets it, has the library read its settings again and ends the
+// threads it started; the library starts them again, with the setting and
+// as many as before, at its first parallel call. A timeout that the
+// environment sets is the user's, which the library has read already.
+extern "C" {
+void openblas_read_env(void);
+int blas_thread_shutdown_(void);
+}
+[[gnu::constructor]] void blas_idle_setting() {
+    if (getenv("OPENBLAS_THREAD_TIMEOUT")) return;
+    setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0);
+    openblas_read_env();
+    blas_thread_shutdown_();
+}
 
 } // namespace
 
