@@ -6,35 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
-#include "mkl.h"
+#include "sparse_parallel.h"
 #include "sparse_products.h"
 #include "sparse_vector.h"
 
 namespace {
 
-// Row products of tables with at least this many entries are split over the
-// worker threads (as many as the BLAS uses), in runs of whole rows. Each row
-// is still summed in its own order by one thread and written once, so the
-// result has the bits of the serial loop.
-constexpr uint64_t PARALLEL_MIN_ENTRIES = uint64_t(1) << 16;
-constexpr uint64_t ROWS_PER_TASK = 2048;
-
 template <class Rows> void for_row_runs(const sparseRowTable* t, const Rows& rows) {
-    const int threads = t->count < PARALLEL_MIN_ENTRIES ? 1 : mkl::mkl_get_max_threads();
-    if (threads <= 1 || t->rows <= ROWS_PER_TASK) {
-        rows(uint64_t(0), t->rows);
-        return;
-    }
-    tbb::task_arena arena(threads);
-    arena.execute([&] {
-        tbb::parallel_for(
-            tbb::blocked_range<uint64_t>(0, t->rows, ROWS_PER_TASK),
-            [&](const tbb::blocked_range<uint64_t>& part) { rows(part.begin(), part.end()); });
-    });
+    sparse_for_row_runs(t->rows, t->count, rows);
 }
 
 enum Kernels : unsigned { K_N = 1, K_T = 2, K_D = 4 };

@@ -4,10 +4,14 @@
 #include "sparse_products.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include "sparse_api.h"
+#include "sparse_parallel.h"
 #include "sparse_vector.h"
 
 int sparse_general_copy(const sparseMatrix* A, sparseMatrix** out) {
@@ -84,112 +88,210 @@ int check_product(const sparseMatrix* A, const sparseMatrix* B, const sparseMatr
     return SPARSE_OK;
 }
 
-// The columns a row of the product touched, in ascending order: sorted when
-// few, read off the marks when many (the same order a full scan gives).
-void ascending_touched(std::vector<uint64_t>& touched, uint64_t nt, const std::vector<char>& mark,
-                       uint64_t cols) {
-    if (nt * 16 < cols) {
-        std::sort(touched.begin(), touched.begin() + nt);
-        return;
+// One thread's accumulator of product rows: the sums by column (real parts
+// first when complex), the columns touched in the order first touched, and
+// their marks: one bit a column, and one bit a word of those in a summary.
+struct RowWork {
+    std::vector<double> w;
+    std::vector<uint64_t> touched;
+    std::vector<uint64_t> bits;
+    std::vector<uint64_t> summary;
+    uint64_t nt = 0;
+    bool ready = false;
+    // False when memory runs out.
+    bool prepare(uint64_t cols, bool complex) {
+        if (ready) return true;
+        const uint64_t words = (cols + 63) / 64;
+        try {
+            w.assign(complex ? 2 * cols : cols, 0.0);
+            touched.resize(cols);
+            bits.assign(words, 0);
+            summary.assign((words + 63) / 64, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        ready = true;
+        return true;
     }
-    uint64_t k = 0;
-    for (uint64_t j = 0; j < cols && k < nt; ++j)
-        if (mark[j]) touched[k++] = j;
+    [[gnu::always_inline]] void touch(uint64_t j) {
+        uint64_t& word = bits[j >> 6];
+        const uint64_t bit = uint64_t(1) << (j & 63);
+        if (word & bit) return;
+        if (!word) summary[j >> 12] |= uint64_t(1) << ((j >> 6) & 63);
+        word |= bit;
+        touched[nt++] = j;
+    }
+    // Puts the touched columns in ascending order and clears their marks:
+    // read off the bits through the summary when its words are few beside
+    // the columns, sorted otherwise (the same order either way).
+    void order() {
+        if (summary.size() <= 4 * nt) {
+            uint64_t k = 0;
+            for (uint64_t s = 0; s < summary.size(); ++s)
+                for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
+                    const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
+                    for (uint64_t x = bits[wi]; x; x &= x - 1)
+                        touched[k++] = wi * 64 + uint64_t(__builtin_ctzll(x));
+                    bits[wi] = 0;
+                }
+            std::fill(summary.begin(), summary.end(), 0);
+            return;
+        }
+        std::sort(touched.begin(), touched.begin() + int64_t(nt));
+        for (uint64_t k = 0; k < nt; ++k) {
+            bits[touched[k] >> 6] = 0;
+            summary[touched[k] >> 12] = 0;
+        }
+    }
+};
+
+// The rows of B that a row of A reaches lie anywhere in memory, each behind
+// its slot in the table and its record. At entry e this asks for the slot of
+// the row entry e + 6 reaches, the record of e + 3's (its slot asked for
+// earlier) and the first entries of e + 1's, so that the three dependent loads
+// are on their way before the row is summed. Only loads are hinted.
+[[gnu::always_inline]] inline void prefetch_b_rows(const sparseRowTable* bt,
+                                                   const uint64_t* columns, uint64_t count,
+                                                   uint64_t e, bool complex) {
+    if (e + 6 < count) __builtin_prefetch(&bt->row_lists[columns[e + 6]]);
+    if (e + 3 < count) __builtin_prefetch(bt->row_lists[columns[e + 3]]);
+    if (e + 1 < count) {
+        const void* next = bt->row_lists[columns[e + 1]];
+        if (complex) {
+            const auto* r = static_cast<const sparseRowComplex*>(next);
+            __builtin_prefetch(r->re);
+            __builtin_prefetch(r->im);
+            __builtin_prefetch(r->columns);
+        } else {
+            const auto* r = static_cast<const sparseRowReal*>(next);
+            __builtin_prefetch(r->values);
+            __builtin_prefetch(r->columns);
+        }
+    }
+}
+
+// Computes the rows of C = A * B by runs of rows (several threads for a large
+// A), row(i, work) filling row i of C from its own accumulator. Every row is
+// summed in the order of the serial loop and written once, into a row list
+// of its final size, so the product has the same entries and bits whatever
+// the thread count. The first failure of any row is returned.
+template <class Row>
+int product_rows(const sparseMatrix* A, sparseMatrix* C, bool complex, Row row) {
+    std::atomic<int> failed{SPARSE_OK};
+    std::atomic<uint64_t> stored{0};
+    tbb::enumerable_thread_specific<RowWork> works;
+    sparse_for_row_runs(A->rows, A->table->count, [&](uint64_t first, uint64_t end) {
+        RowWork& work = works.local();
+        if (!work.prepare(C->cols, complex)) {
+            failed.store(SPARSE_ERR_MEMORY);
+            return;
+        }
+        uint64_t count = 0;
+        for (uint64_t i = first; i < end && failed.load(std::memory_order_relaxed) == SPARSE_OK;
+             ++i) {
+            int64_t n = row(i, work);
+            if (n < 0) {
+                failed.store(SPARSE_ERR_MEMORY);
+                break;
+            }
+            count += uint64_t(n);
+        }
+        stored.fetch_add(count);
+    });
+    C->table->count += stored.load();
+    // The result opens with its first entry, as a store of one opens it.
+    if (stored.load() > 0 && C->state == SPARSE_STATE_NEW) C->state = SPARSE_STATE_OPEN;
+    return failed.load();
 }
 
 int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
-    uint64_t cols = C->cols;
-    std::vector<double> w;
-    std::vector<char> mark;
-    std::vector<uint64_t> touched;
-    try {
-        w.assign(cols, 0.0);
-        mark.assign(cols, 0);
-        touched.resize(cols);
-    } catch (const std::bad_alloc&) {
-        return SPARSE_ERR_MEMORY;
-    }
-    for (uint64_t i = 0; i < A->rows; ++i) {
+    const sparseRowTable* bt = B->table;
+    // The entries row i of C took (a NaN compares unequal to 0 and is kept),
+    // or -1 when its row list could not grow.
+    return product_rows(A, C, false, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowReal* a = real_row(A->table, i);
-        if (a->count == 0) continue;
-        uint64_t nt = 0;
+        if (a->count == 0) return 0;
+        double* w = work.w.data();
+        work.nt = 0;
         for (uint64_t e = 0; e < a->count; ++e) {
-            const sparseRowReal* b = real_row(B->table, a->columns[e]);
-            double av = a->values[e];
+            prefetch_b_rows(bt, a->columns, a->count, e, false);
+            const sparseRowReal* b = real_row(bt, a->columns[e]);
+            const double av = a->values[e];
+            const double* bv = b->values;
+            const uint64_t* bc = b->columns;
             for (uint64_t f = 0; f < b->count; ++f) {
-                uint64_t j = b->columns[f];
-                if (!mark[j]) {
-                    mark[j] = 1;
-                    touched[nt++] = j;
-                }
-                w[j] += b->values[f] * av;
+                const uint64_t j = bc[f];
+                work.touch(j);
+                w[j] += bv[f] * av;
             }
         }
-        ascending_touched(touched, nt, mark, cols);
-        int status = SPARSE_OK;
+        work.order();
+        const uint64_t nt = work.nt;
+        const uint64_t* touched = work.touched.data();
+        sparseRowReal* c = real_row(C->table, i);
+        const uint64_t base = c->count;
+        bool grown = sparse_row_resize_real(c, c->length, base + nt) == SPARSE_OK;
+        uint64_t kept = 0;
         for (uint64_t k = 0; k < nt; ++k) {
-            uint64_t j = touched[k];
-            double v = w[j];
+            const uint64_t j = touched[k];
+            const double v = w[j];
             w[j] = 0.0;
-            mark[j] = 0;
-            // A NaN compares unequal to 0 and is kept.
-            if (status == SPARSE_OK && v != 0.0) status = sparse_store_entry_real(C, i, j, v);
+            if (grown && v != 0.0) {
+                c->values[base + kept] = v;
+                c->columns[base + kept] = j;
+                ++kept;
+            }
         }
-        // C exists: a store reporting a missing row list ran out of memory.
-        if (status) return status == SPARSE_ERR_NULL ? SPARSE_ERR_MEMORY : status;
-    }
-    return SPARSE_OK;
+        c->count = base + kept;
+        return grown ? int64_t(kept) : -1;
+    });
 }
 
 int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (A->flags & spflag::UNSORTED) sparse_sort_rows_complex(A);
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_complex(B);
-    uint64_t cols = C->cols;
-    std::vector<double> w;
-    std::vector<char> mark;
-    std::vector<uint64_t> touched;
-    try {
-        w.assign(2 * cols, 0.0);
-        mark.assign(cols, 0);
-        touched.resize(cols);
-    } catch (const std::bad_alloc&) {
-        return SPARSE_ERR_MEMORY;
-    }
-    double* wre = w.data();
-    double* wim = w.data() + cols;
-    for (uint64_t i = 0; i < A->rows; ++i) {
+    const uint64_t cols = C->cols;
+    const sparseRowTable* bt = B->table;
+    return product_rows(A, C, true, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowComplex* a = complex_row(A->table, i);
-        if (a->count == 0) continue;
-        uint64_t nt = 0;
+        if (a->count == 0) return 0;
+        double* wre = work.w.data();
+        double* wim = work.w.data() + cols;
+        work.nt = 0;
         for (uint64_t e = 0; e < a->count; ++e) {
-            const sparseRowComplex* b = complex_row(B->table, a->columns[e]);
+            prefetch_b_rows(bt, a->columns, a->count, e, true);
+            const sparseRowComplex* b = complex_row(bt, a->columns[e]);
             for (uint64_t f = 0; f < b->count; ++f) {
-                uint64_t j = b->columns[f];
-                if (!mark[j]) {
-                    mark[j] = 1;
-                    touched[nt++] = j;
-                }
+                const uint64_t j = b->columns[f];
+                work.touch(j);
                 double pre, pim;
                 sparse_complex_mul(&pre, &pim, a->re[e], a->im[e], b->re[f], b->im[f]);
                 sparse_complex_add_into(&wre[j], &wim[j], pre, pim);
             }
         }
-        ascending_touched(touched, nt, mark, cols);
-        int status = SPARSE_OK;
+        work.order();
+        const uint64_t nt = work.nt;
+        const uint64_t* touched = work.touched.data();
+        sparseRowComplex* c = complex_row(C->table, i);
+        const uint64_t base = c->count;
+        bool grown = sparse_row_resize_complex(c, c->length, base + nt) == SPARSE_OK;
+        uint64_t kept = 0;
         for (uint64_t k = 0; k < nt; ++k) {
-            uint64_t j = touched[k];
-            double re = wre[j], im = wim[j];
+            const uint64_t j = touched[k];
+            const double re = wre[j], im = wim[j];
             wre[j] = wim[j] = 0.0;
-            mark[j] = 0;
-            if (status == SPARSE_OK && (re != 0.0 || im != 0.0))
-                status = sparse_store_entry_complex(C, i, j, re, im);
+            if (grown && (re != 0.0 || im != 0.0)) {
+                c->re[base + kept] = re;
+                c->im[base + kept] = im;
+                c->columns[base + kept] = j;
+                ++kept;
+            }
         }
-        // C exists: a store reporting a missing row list ran out of memory.
-        if (status) return status == SPARSE_ERR_NULL ? SPARSE_ERR_MEMORY : status;
-    }
-    return SPARSE_OK;
+        c->count = base + kept;
+        return grown ? int64_t(kept) : -1;
+    });
 }
 
 int multiply(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C, bool complex) {

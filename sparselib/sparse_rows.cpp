@@ -1,5 +1,6 @@
 // Row-list primitives: append with geometric growth, resize, shrink, sort and
 // merge, for real and complex row lists and whole row tables.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -176,13 +177,34 @@ int sparse_table_append_complex(sparseRowTable* t, uint64_t row, uint64_t col, d
     return s;
 }
 
+namespace {
+
+// Sorting and merging a row leaves it as it is when its columns are strictly
+// ascending and no entry after the first is zero (the merge folds a zero into
+// the entry before it); rows built in column order, as products and sums
+// build them, then skip the sort.
+bool in_order(uint64_t n, const uint64_t* columns) {
+    for (uint64_t k = 1; k < n; ++k)
+        if (columns[k] <= columns[k - 1]) return false;
+    return true;
+}
+
+} // namespace
+
 void sparse_row_sort_real(sparseRowReal* r) {
     if (r->count < 2) return;
+    if (in_order(r->count, r->columns) &&
+        std::none_of(r->values + 1, r->values + r->count, [](double v) { return v == 0.0; }))
+        return;
     sort_merge_real_list(&r->count, r->values, r->columns, 1);
 }
 
 void sparse_row_sort_complex(sparseRowComplex* r) {
     if (r->count < 2) return;
+    bool zero_after_first = false;
+    for (uint64_t k = 1; k < r->count && !zero_after_first; ++k)
+        zero_after_first = r->re[k] == 0.0 && r->im[k] == 0.0;
+    if (!zero_after_first && in_order(r->count, r->columns)) return;
     sort_merge_complex_list(&r->count, r->re, r->im, r->columns, 1);
 }
 

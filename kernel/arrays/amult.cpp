@@ -315,8 +315,12 @@ int array_product(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE_DIMENSIONS);
         S *= whole(oa[j]);
     }
+    // Every real slice kernel writes each element of its slice once the inner
+    // order is at least 1, so only an empty inner order (whose product is
+    // zeros) and the complex products, left as they were, need the zero fill.
+    const bool zero_fill = value_is_complex(a) || value_is_complex(b) || k == 0;
     ValueDescriptor work{};
-    if (alloc_array_product_result(ctx, a->type, b, &work, r, c, N, S))
+    if (alloc_array_product_result(ctx, a->type, b, &work, r, c, N, S, zero_fill))
         return raise_error(ws, stack, holder, top, 0);
     double* orders = static_cast<double*>(work.data);
     memcpy(orders, oa, static_cast<size_t>(N - 2) * sizeof(double));
@@ -354,7 +358,7 @@ void dgemm_row_major(const double* x, const double* y, int64_t columns, int64_t 
 
 int alloc_array_product_result(ExecContext* ctx, uint32_t a_type, const ValueDescriptor* b,
                                ValueDescriptor* work, int64_t rows, int64_t cols, int64_t dims,
-                               int64_t slices) {
+                               int64_t slices, bool zero_fill) {
     const bool complex = (a_type & tw::COMPLEX) || value_is_complex(b);
     const double words =
         static_cast<double>(dims) + static_cast<double>(slices) * static_cast<double>(rows) *
@@ -364,7 +368,7 @@ int alloc_array_product_result(ExecContext* ctx, uint32_t a_type, const ValueDes
         return ERR_TOO_LARGE;
     }
     const uint64_t n = static_cast<uint64_t>(words);
-    double* data = alloc_zero_words(n);
+    double* data = zero_fill ? alloc_zero_words(n) : alloc_words(n);
     if (!data) {
         post(ctx, ERR_NO_MEMORY);
         return ERR_NO_MEMORY;

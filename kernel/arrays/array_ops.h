@@ -122,13 +122,14 @@ int intrinsic_amax(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* ho
 // and contiguous, through dgemm without copies.
 void dgemm_row_major(const double* x, const double* y, int64_t columns, int64_t rows, int64_t inner,
                      double* z);
-// The zero-filled ARRAY work slot of dims dimensions holding slices x rows x
-// cols elements, complex when a's type word or b is: 0, or the number of the
-// error it has posted (37 above 2^53 words, 30). The orders are left to the
-// caller.
+// The ARRAY work slot of dims dimensions holding slices x rows x cols
+// elements, complex when a's type word or b is, zero-filled when zero_fill
+// is set (its elements are left to the caller otherwise): 0, or the number of
+// the error it has posted (37 above 2^53 words, 30). The orders are left to
+// the caller.
 int alloc_array_product_result(ExecContext* ctx, uint32_t a_type, const ValueDescriptor* b,
                                ValueDescriptor* work, int64_t rows, int64_t cols, int64_t dims,
-                               int64_t slices);
+                               int64_t slices, bool zero_fill = true);
 // amult(a, b) over the operands at top - 1 and top; returns top - 1.
 int intrinsic_amult(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);

@@ -11,6 +11,8 @@
 // gives that duty (assignments, sleep, checkinterrupt), by the jumps of loops
 // (the for-loop step, goto and the jump back of do loops: one flag test each)
 // and at the end of the run.
+#include <link.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -55,16 +57,58 @@ inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext
     return interrupt_pending(ctx) && check_interrupt(ws, info, ctx, current_thread_id()) != 0;
 }
 
-// OpenBLAS starts its threads when it is loaded, and an idle thread spins
-// for 2^28 cycles before it sleeps: at start-up and after every BLAS call a
-// run held every core busy for a while. With the shortest timeout it allows
-// (2^4 cycles) its threads sleep as soon as they are idle and wake for the
-// next parallel call. The setting must be in the environment before the
-// library's initializer reads it, so it is made in the program's pre-init
-// array, which runs before those of the shared libraries; a timeout that
-// the environment already sets is kept.
-[[gnu::used, gnu::section(".preinit_array")]] void (*blas_idle_setting)(int, char**, char**) =
-    [](int, char**, char**) { setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0); };
+// An idle OpenBLAS thread spins for 2^28 cycles before it sleeps: when the
+// library starts its threads, as it is loaded, and after every parallel BLAS
+// call, a run held every core busy for a while. With the shortest timeout
+// the library allows (2^4 cycles) its threads sleep as soon as they are idle
+// and wake for the next parallel call. The library reads the setting from
+// the environment in its own initializer, before any of ours can run (the C
+// library's initialization puts back the environment the process started
+// with, so a pre-init entry cannot set it either). So the engine's
+// initializer sets it, has the library read its settings again and ends the
+// threads it started; the library starts them again, with the setting and
+// as many as before, at its first parallel call. A timeout that the
+// environment sets is the user's, which the library has read already.
+//
+// Only a program that holds the engine itself does this, while it starts
+// and no BLAS call can be running: a host that loads the engine as a shared
+// library (a script through its foreign-function layer) keeps its own
+// environment and its BLAS threads, which may be at work.
+extern "C" {
+void openblas_read_env(void);
+int blas_thread_shutdown_(void);
+}
+
+// True when address lies in a loaded segment of the main program (the
+// first object the dynamic loader lists).
+bool in_main_program(const void* address) {
+    struct Query {
+        uintptr_t address;
+        bool found;
+    } query{reinterpret_cast<uintptr_t>(address), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* q = static_cast<Query*>(data);
+            for (int k = 0; k < info->dlpi_phnum; ++k) {
+                const ElfW(Phdr)& h = info->dlpi_phdr[k];
+                const uintptr_t first = info->dlpi_addr + h.p_vaddr;
+                if (h.p_type == PT_LOAD && q->address >= first && q->address < first + h.p_memsz)
+                    q->found = true;
+            }
+            return 1; // the main program only
+        },
+        &query);
+    return query.found;
+}
+
+[[gnu::constructor]] void blas_idle_setting() {
+    if (getenv("OPENBLAS_THREAD_TIMEOUT") ||
+        !in_main_program(reinterpret_cast<const void*>(&blas_idle_setting)))
+        return;
+    setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0);
+    openblas_read_env();
+    blas_thread_shutdown_();
+}
 
 } // namespace
 

@@ -60,6 +60,9 @@ int times_sparse(ValueDescriptor* left, ValueDescriptor* right) {
     if (!R) return ERR_NO_MEMORY;
     int st = complex ? sp_multiply_complex(a.matrix(), b.matrix(), R)
                      : sp_multiply_real(a.matrix(), b.matrix(), R);
+    // A product without a nonzero leaves R new, which the complex end refuses:
+    // it is still a finished matrix, of zeros.
+    if (!st && sparse_get_state(R) == SPARSE_STATE_NEW) sparse_set_state(R, SPARSE_STATE_OPEN);
     if (!st) st = sp_end_construction(R);
     if (st) {
         sp_destroy(R);
@@ -93,8 +96,8 @@ int dense_times_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor
         st = complex ? sparse_times_vector_complex(SPARSE_TRANSPOSE, a.matrix(), d.re + i * k,
                                                    d.im + i * k, 1, out + i * n, out + mn + i * n,
                                                    1, 1.0, 0.0)
-                     : sparse_times_vector_alpha_real(SPARSE_TRANSPOSE, a.matrix(), d.re + i * k,
-                                                      1, out + i * n, 1, 1.0);
+                     : sparse_times_vector_alpha_real(SPARSE_TRANSPOSE, a.matrix(), d.re + i * k, 1,
+                                                      out + i * n, 1, 1.0);
     if (st) {
         free(out);
         return sparse_status_to_error(st);

@@ -2,6 +2,8 @@
 // failure path with its unwinding, interrupts and the words that end a run.
 #include "executer_fixture.h"
 #include "interrupt.h"
+#include "mkl.h"
+#include "mkl_blas.h"
 
 namespace {
 
@@ -174,6 +176,39 @@ TEST_F(Loop, TerminationIsLoggedWhenExitlogIsOn) {
     run(fine);
     process_settings().exitlog = 0;
     EXPECT_EQ(error_text(), "");
+}
+
+} // namespace
+
+extern "C" int openblas_thread_timeout(void);
+
+namespace {
+
+// The BLAS's idle threads sleep at once: the library holds the shortest
+// timeout by the time the engine runs, and its threads, ended at start-up,
+// come back for a parallel product with the count they had.
+TEST(BlasThreads, IdleThreadsSleepAtOnceAndComeBackForParallelWork) {
+    EXPECT_EQ(openblas_thread_timeout(), 4);
+    const int before = mkl::mkl_get_max_threads();
+    mkl::mkl_set_num_threads(4);
+    const mkl::MKL_INT n = 400;
+    std::vector<double> a(size_t(n * n)), c(size_t(n * n), 0.0);
+    for (size_t k = 0; k < a.size(); ++k) a[k] = double(k % 7) - 3.0;
+    const double one = 1.0, zero = 0.0;
+    ASSERT_EQ(
+        mkl::dgemm("n", "n", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n),
+        mkl::BLAS_OK);
+    // Small integers: every sum is exact, whatever the threads' split.
+    for (mkl::MKL_INT i = 0; i < n; i += 37)
+        for (mkl::MKL_INT j = 0; j < n; j += 41) {
+            double want = 0.0;
+            for (mkl::MKL_INT l = 0; l < n; ++l)
+                want += a[size_t(l * n + i)] * a[size_t(j * n + l)];
+            EXPECT_EQ(c[size_t(j * n + i)], want) << i << ", " << j;
+        }
+    EXPECT_EQ(mkl::mkl_get_max_threads(), 4);
+    mkl::mkl_set_num_threads(before);
+    EXPECT_EQ(mkl::mkl_get_max_threads(), before);
 }
 
 } // namespace

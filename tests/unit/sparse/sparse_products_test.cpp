@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -545,4 +546,148 @@ TEST(SparseProducts, ThreadedRowProductsGiveTheSerialBits) {
         EXPECT_NEAR(y[i], want, 1e-12) << i;
     }
     mkl::mkl_set_num_threads(threads_before);
+}
+
+namespace {
+
+// Row i of C = A * B summed as the definition reads it: for each entry of A's
+// row in order, each entry of the matching row of B in order, added into its
+// column; columns ascending, exact zeros dropped.
+struct ProductRow {
+    std::vector<uint64_t> columns;
+    std::vector<double> re, im;
+};
+
+ProductRow reference_row(const sparseMatrix* A, const sparseMatrix* B, uint64_t i, bool complex) {
+    std::map<uint64_t, std::pair<double, double>> sums;
+    if (complex) {
+        const sparseRowComplex* a = complex_row(A->table, i);
+        for (uint64_t e = 0; e < a->count; ++e) {
+            const sparseRowComplex* b = complex_row(B->table, a->columns[e]);
+            for (uint64_t f = 0; f < b->count; ++f) {
+                double pre, pim;
+                sparse_complex_mul(&pre, &pim, a->re[e], a->im[e], b->re[f], b->im[f]);
+                auto& s = sums[b->columns[f]];
+                sparse_complex_add_into(&s.first, &s.second, pre, pim);
+            }
+        }
+    } else {
+        const sparseRowReal* a = real_row(A->table, i);
+        for (uint64_t e = 0; e < a->count; ++e) {
+            const sparseRowReal* b = real_row(B->table, a->columns[e]);
+            for (uint64_t f = 0; f < b->count; ++f)
+                sums[b->columns[f]].first += b->values[f] * a->values[e];
+        }
+    }
+    ProductRow row;
+    for (auto [j, s] : sums) {
+        if (s.first == 0.0 && s.second == 0.0) continue;
+        row.columns.push_back(j);
+        row.re.push_back(s.first);
+        row.im.push_back(s.second);
+    }
+    return row;
+}
+
+ProductRow stored_row(const sparseMatrix* C, uint64_t i, bool complex) {
+    ProductRow row;
+    if (complex) {
+        const sparseRowComplex* c = complex_row(C->table, i);
+        row.columns.assign(c->columns, c->columns + c->count);
+        row.re.assign(c->re, c->re + c->count);
+        row.im.assign(c->im, c->im + c->count);
+    } else {
+        const sparseRowReal* c = real_row(C->table, i);
+        row.columns.assign(c->columns, c->columns + c->count);
+        row.re.assign(c->values, c->values + c->count);
+        row.im.assign(c->count, 0.0);
+    }
+    return row;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+} // namespace
+
+// Large enough for the row runs on four threads: every row of the product
+// holds the serial sums to the bit, in ascending columns, on one thread and
+// on four, and the table's entry count is the rows' total.
+TEST(SparseProducts, SparseTimesSparseRowsAreTheSerialSumsOnAnyThreadCount) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t n = 2600;
+    for (bool complex : {false, true}) {
+        SCOPED_TRACE(complex ? "complex" : "real");
+        SparsePtr A = random_matrix(n, complex, SPARSE_PROP_GENERAL, 31 + complex);
+        SparsePtr B = random_matrix(n, complex, SPARSE_PROP_GENERAL, 41 + complex);
+        ASSERT_GE(A->table->count, uint64_t(1) << 16);
+        std::vector<ProductRow> want(n);
+        for (uint64_t i = 0; i < n; ++i) want[i] = reference_row(A.get(), B.get(), i, complex);
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            mkl::mkl_set_num_threads(threads);
+            SparsePtr C = complex ? make_complex(n, n) : make_real(n, n);
+            ASSERT_EQ(complex ? sp_multiply_complex(A.get(), B.get(), C.get())
+                              : sp_multiply_real(A.get(), B.get(), C.get()),
+                      0);
+            ASSERT_EQ(sp_end_construction(C.get()), 0);
+            uint64_t total = 0, mismatched = 0;
+            for (uint64_t i = 0; i < n; ++i) {
+                ProductRow got = stored_row(C.get(), i, complex);
+                total += got.columns.size();
+                mismatched += got.columns != want[i].columns || !same_bits(got.re, want[i].re) ||
+                              (complex && !same_bits(got.im, want[i].im));
+            }
+            EXPECT_EQ(mismatched, 0u);
+            EXPECT_EQ(sp_get_property(C.get(), SPARSE_PROP_NONZEROS), total);
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// A product of 2 * 10^6 columns: rows touching few columns take them sorted,
+// a row touching many reads them off its marks in order; both ascending and
+// equal to the serial sums, and the marks left clear for the next row.
+TEST(SparseProducts, WideProductsOrderTheirColumnsEitherWay) {
+    const uint64_t n = 40, wide = 2000000;
+    std::mt19937_64 gen(7);
+    std::uniform_int_distribution<uint64_t> col(0, wide - 1), inner(0, n - 1);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<uint64_t> ar, ac, br, bc;
+    std::vector<double> av, bv;
+    for (uint64_t i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            ar.push_back(i);
+            ac.push_back(inner(gen));
+            av.push_back(value(gen));
+        }
+    // Row 0 of B is dense enough that every row of A reaching it touches
+    // some 30000 columns; the others hold a handful each.
+    for (uint64_t l = 0; l < n; ++l)
+        for (uint64_t k = l == 0 ? 30000 : 5; k > 0; --k) {
+            br.push_back(l);
+            bc.push_back(col(gen));
+            bv.push_back(value(gen));
+        }
+    SparsePtr A = make_real(n, n), B = make_real(n, wide), C = make_real(n, wide);
+    ASSERT_EQ(
+        sp_insert_entries_index_real(A.get(), ar.size(), av.data(), ar.data(), ac.data(), 221), 0);
+    ASSERT_EQ(
+        sp_insert_entries_index_real(B.get(), br.size(), bv.data(), br.data(), bc.data(), 221), 0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    ASSERT_EQ(sp_end_construction(B.get()), 0);
+    ASSERT_EQ(sp_multiply_real(A.get(), B.get(), C.get()), 0);
+    ASSERT_EQ(sp_end_construction(C.get()), 0);
+    uint64_t dense_rows = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        ProductRow want = reference_row(A.get(), B.get(), i, false);
+        ProductRow got = stored_row(C.get(), i, false);
+        dense_rows += want.columns.size() > 10000;
+        EXPECT_EQ(got.columns, want.columns) << i;
+        EXPECT_TRUE(same_bits(got.re, want.re)) << i;
+    }
+    EXPECT_GT(dense_rows, 0u);
+    EXPECT_LT(dense_rows, n);
 }

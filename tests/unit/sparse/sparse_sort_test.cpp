@@ -1,11 +1,13 @@
 // Sorting of sparse entry lists with their companions, argsort and unique,
 // the merge rules, and the vector dot and power helpers.
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "sparse_matrix.h"
 #include "sparse_sort.h"
 
 TEST(SparseSort, AlreadyOrderedListsKeepTheirCompanions) {
@@ -140,4 +142,44 @@ TEST(SparseSort, VectorDotAndPowerNormaliseFirst) {
     ASSERT_EQ(np, 2u);
     EXPECT_EQ(pv[0], 4.0);
     EXPECT_EQ(pv[1], 9.0);
+}
+
+// A row list's sort leaves a row in strict column order alone, but the merge
+// rules still apply to one in order that holds a zero after its first entry.
+TEST(SparseSort, RowSortsFollowTheMergeRulesWhetherOrNotInOrder) {
+    struct Case {
+        std::vector<uint64_t> cols;
+        std::vector<double> values;
+        std::vector<uint64_t> want_cols;
+        std::vector<double> want_values;
+    } cases[] = {
+        {{1, 4, 9}, {2, -1, 3}, {1, 4, 9}, {2, -1, 3}},
+        {{1, 4, 9}, {0, -1, 3}, {1, 4, 9}, {0, -1, 3}}, // the first entry stays though zero
+        {{1, 4, 9}, {2, 0, 3}, {1, 9}, {2, 3}},         // in order, a zero still merges away
+        {{1, 4, 9}, {2, 3, -0.0}, {1, 4}, {2, 3}},
+        {{1, 4, 4}, {2, 3, 5}, {1, 4}, {2, 8}}, // a repeat is not strict order
+        {{9, 4, 1}, {3, -1, 2}, {1, 4, 9}, {2, -1, 3}},
+    };
+    for (const Case& c : cases) {
+        sparseRowReal* r = sparse_row_create_real(10, 0);
+        sparseRowComplex* z = sparse_row_create_complex(10, 0);
+        for (size_t k = 0; k < c.cols.size(); ++k) {
+            ASSERT_EQ(sparse_row_append_real(r, c.cols[k], c.values[k]), 0);
+            ASSERT_EQ(sparse_row_append_complex(z, c.cols[k], c.values[k], -c.values[k]), 0);
+        }
+        sparse_row_sort_real(r);
+        sparse_row_sort_complex(z);
+        EXPECT_EQ(std::vector<uint64_t>(r->columns, r->columns + r->count), c.want_cols);
+        EXPECT_EQ(std::vector<double>(r->values, r->values + r->count), c.want_values);
+        EXPECT_EQ(std::vector<uint64_t>(z->columns, z->columns + z->count), c.want_cols);
+        EXPECT_EQ(std::vector<double>(z->re, z->re + z->count), c.want_values);
+        // Rows made alone have no table to free them with.
+        free(r->values);
+        free(r->columns);
+        free(r);
+        free(z->re);
+        free(z->im);
+        free(z->columns);
+        free(z);
+    }
 }
