@@ -12,6 +12,11 @@
 
 #include "canvas/screenprobe.h"
 #include "crashdump.h"
+#include "framework/modemanager.h"
+#include "graphicspage/gfxpage.h"
+#include "graphicspage/graphicsmode.h"
+#include "help/helpmode.h"
+#include "help/helppage.h"
 #include "qsimpleupdater.h"
 #include "qxtlogger.h"
 #include "shell/mainwindow.h"
@@ -83,6 +88,14 @@ int main(int argc, char** argv) {
         QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("reporter"))
             .toStdString());
 
+    // The graphics and help pages, with their modes; each mode takes its
+    // page from the object registry.
+    MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
+        w->addGraphicsPage(GfxPage::createAndRegister(w));
+        modes->addMode(new GraphicsMode(modes));
+        w->insertPage(Core::Id("Help"), new HelpPage(w));
+        modes->addMode(new HelpMode(modes));
+    });
     MainWindow window(QCoreApplication::arguments(), nullptr);
     window.initializeIde();
     const QString feed = QStringLiteral(ORVIK_UPDATE_HOST) +

@@ -184,13 +184,14 @@ void MainWindow::initializeIde() {
             &MainWindow::onCurrentModeChanged);
 
     // The page table holds the pages built on the page base class. The
-    // command page serves its mode; the help, editor, data and graphics
-    // pages and their modes are not part of the IDE yet (the graphics page
-    // comes through addGraphicsPage).
+    // command page serves its mode; the program's page makers add the
+    // graphics and help pages; the editor and data pages are not part of
+    // the IDE yet.
     auto* commandPage = new CommandPage(this);
     insertPage(Core::Id("Command"), commandPage);
     m_commandAction->setConsole(commandPage->console());
     m_modeManager->addMode(new CommandMode(m_modeManager));
+    for (const PageMaker& make : pageMakers()) make(this, m_modeManager);
     // The window opens in the Command mode, where the banner appears.
     Core::ModeManager::activateMode(Core::Id("Command"));
 
@@ -262,6 +263,21 @@ void MainWindow::queueStartupFile() {
     if (console) console->addPromptMarker(-1);
     m_commandAction->executeCommand(runCommandForPath(QDir::toNativeSeparators(startup)), true,
                                     false);
+}
+
+namespace {
+std::vector<MainWindow::PageMaker>& pageMakerList() {
+    static std::vector<MainWindow::PageMaker> makers;
+    return makers;
+}
+} // namespace
+
+void MainWindow::addPageMaker(PageMaker maker) {
+    if (maker) pageMakerList().push_back(std::move(maker));
+}
+
+const std::vector<MainWindow::PageMaker>& MainWindow::pageMakers() {
+    return pageMakerList();
 }
 
 void MainWindow::insertPage(Core::Id id, OrvikPage* page) {

@@ -17,6 +17,9 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
+#include <vector>
+
 #include "framework/icontext.h"
 #include "framework/id.h"
 #include "framework/infobar.h"
@@ -56,6 +59,11 @@ class MainWindow : public QMainWindow {
     // The engine, the pages and modes, the tool bars, the banner and the
     // start-up file, the delayed passes.
     void initializeIde();
+    // Pages that live in libraries above the shell (the graphics and help
+    // pages) are made by the program: each maker runs once, after the
+    // command page, while initializeIde builds the pages and their modes.
+    using PageMaker = std::function<void(MainWindow*, Core::ModeManager*)>;
+    static void addPageMaker(PageMaker maker);
 
     // "26/x64/": every settings key of the IDE starts with it.
     static QString settingsKeyPrefix();
@@ -238,6 +246,7 @@ class MainWindow : public QMainWindow {
     void changeEvent(QEvent* event) override;
 
   private:
+    static const std::vector<PageMaker>& pageMakers();
     void createWorkingDirectoryWidgets();
     // The editor page, the data page, the debugger page and the graphics
     // page, found in the object registry by their class names: null while

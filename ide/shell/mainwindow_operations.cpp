@@ -872,12 +872,17 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::delayedPageRestoreState() {
     {
+        // Each page reads its settings while its mode is shown; the mode
+        // shown before comes back afterwards, so that the last page read
+        // does not become the one the IDE shows.
+        const Core::Id shown = Core::ModeManager::currentMode();
         const QSignalBlocker stackBlocker(m_modeStack);
         for (OrvikPage* page : qAsConst(m_pages)) {
             const QSignalBlocker pageBlocker(page);
             Core::ModeManager::activateMode(page->pageId());
             QMetaObject::invokeMethod(page, "readSettings", Qt::DirectConnection);
         }
+        if (shown.isValid()) Core::ModeManager::activateMode(shown);
     }
     std::unique_ptr<QSettings> settings(createSettings());
     const QVariant stored = settings->value(mainKey("NavId"));

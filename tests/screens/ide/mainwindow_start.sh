@@ -19,11 +19,13 @@ screen_expect_size "$window" 1200 750
 screen_shot "$window" mainwindow_start
 png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
 
-# The mode selector: a band down the left edge, below its one mode tab,
-# shaded around the theme's panel colour (#404244) at its middle and darker
-# at the window's edge.
-screen_expect_region "$png" 74 300 12 380 "#404244" 3 0.95
-screen_expect_region "$png" 2 300 6 380 "#292B2C" 3 0.95
+# The mode selector: a band down the left edge, below its three mode tabs
+# (Command, Graphics, Help), shaded around the theme's panel colour
+# (#404244) at its middle and darker at the window's edge; the Help tab's
+# icon is a white square.
+screen_expect_region "$png" 74 530 12 150 "#404244" 3 0.95
+screen_expect_region "$png" 2 530 6 150 "#292B2C" 3 0.95
+screen_expect_region "$png" 62 428 30 28 "#FFFFFF" 2 0.3
 # The menu bar on top: its titles in dark text on the light bar.
 screen_expect_region "$png" 0 0 400 40 "#000000" 40 0.01
 # The console's first lines, below the tool bars and the dock's title,
