@@ -64,7 +64,7 @@ QString keyName(int key) {
 } // namespace
 
 const QStringList PreferencesData::sourceFileExtensions = {"src", "sdf", "dec", "oss",
-                                                           "g",   "prg", "ext", "e"};
+                                                           "o",   "prg", "ext", "e"};
 const QStringList PreferencesData::projectViewFileFilters =
     PreferencesData::sourceFileExtensions + QStringList{"plot", "ocg"};
 

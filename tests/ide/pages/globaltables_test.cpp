@@ -24,10 +24,10 @@ class GlobalTablesTest : public QObject {
 
     void extensionsAndTheFilterDefault() {
         QCOMPARE(T::sourceFileExtensions,
-                 (QStringList{"src", "sdf", "dec", "oss", "g", "prg", "ext", "e"}));
+                 (QStringList{"src", "sdf", "dec", "oss", "o", "prg", "ext", "e"}));
         const QString filters =
             PreferencesData::defaultValue(PreferencesData::SrcProjectViewFilters).toString();
-        QVERIFY(filters.startsWith(QStringLiteral("src, sdf, dec, oss, g, prg, ext, e, ")));
+        QVERIFY(filters.startsWith(QStringLiteral("src, sdf, dec, oss, o, prg, ext, e, ")));
         QVERIFY(filters.endsWith(QStringLiteral(", plot, ocg")));
         QCOMPARE(T::projectViewFileFilters.join(QStringLiteral(", ")), filters);
     }

@@ -53,7 +53,7 @@ const QList<KeyDefault>& keyTable() {
         {20, "SrcAutocompleteSource", QVariant(1)},
         {21, "SrcAutocompleteThreshold", QVariant(2)},
         {22, "SrcProjectViewFilters",
-         QVariant(QString("src, sdf, dec, oss, g, prg, ext, e, plot, ocg"))},
+         QVariant(QString("src, sdf, dec, oss, o, prg, ext, e, plot, ocg"))},
         {23, "SrcProjectViewLocateMaxItems", QVariant(10000)},
         {24, "SrcProjectViewLocateTimeout", QVariant(5000)},
         {25, "SrcProjectViewWatcherRefreshDelay", QVariant(2000)},
@@ -153,7 +153,7 @@ class PreferencesStoreTest : public QObject {
 
     void extensionLists() {
         QCOMPARE(P::sourceFileExtensions,
-                 QStringList({"src", "sdf", "dec", "oss", "g", "prg", "ext", "e"}));
+                 QStringList({"src", "sdf", "dec", "oss", "o", "prg", "ext", "e"}));
         QCOMPARE(P::projectViewFileFilters, P::sourceFileExtensions + QStringList({"plot", "ocg"}));
     }
 
