@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     view->updateGraphics();
     QApplication::processEvents();
     const int items = view->proxyItems(OVProxyWidget::GraphItem | OVProxyWidget::ShapeItem |
-                                         OVProxyWidget::TextItem)
+                                       OVProxyWidget::TextItem)
                           .size();
     if (items < 100 || !dragged) {
         std::fprintf(stderr, "canvas_drag: the canvas holds %d items\n", items);

@@ -300,9 +300,8 @@ class GraphJSONLoaderTest : public QObject {
         QFETCH(int, style);
         QFETCH(double, width);
         QFETCH(QString, color);
-        const QJsonArray graphs = QJsonDocument::fromJson(
-                                      "[{\"axes\": [{\"type\": \"x-axis\", " + axis + "}]}]")
-                                      .array();
+        const QJsonArray graphs =
+            QJsonDocument::fromJson("[{\"axes\": [{\"type\": \"x-axis\", " + axis + "}]}]").array();
         QCOMPARE(graphs.size(), 1);
         GraphJSONLoader loader(nullptr);
         Records r{loader.readGraphs(graphs, 2)};

@@ -56,20 +56,24 @@ class WordListTest : public QObject {
             const QRegularExpressionMatch m = row.match(line);
             QVERIFY2(m.hasMatch(), qPrintable(line));
             const QString image = m.captured(2);
-            if (image == "2") constants << line;
-            else if (image == "3") statements << line;
-            else functions << line;
+            if (image == "2")
+                constants << line;
+            else if (image == "3")
+                statements << line;
+            else
+                functions << line;
             QVERIFY2(balanced(line), qPrintable(line));
         }
         QCOMPARE(constants.size(), 28);
-        for (const char* c : {"__STDIN?2", "__FILE_DIR?2", "DB_TRANSACTIONS?2",
-                              "DB_LOW_PRECISION_DOUBLE?2"})
+        for (const char* c :
+             {"__STDIN?2", "__FILE_DIR?2", "DB_TRANSACTIONS?2", "DB_LOW_PRECISION_DOUBLE?2"})
             QVERIFY2(constants.contains(c), c);
         QCOMPARE(statements.size(), 48);
-        for (const char* s : {"for i ?3 (start, stop, step)", "extern  variable_list?3",
-                              "library [[-l]] lib1[[, lib2, lib3, lib4]]?3", "library?3",
-                              "proc?3 [[(nrets) =]] name(arglist)", "vector?3 [[#]] numeric_expression",
-                              "do until expression?3", "threadStat?3 statement"})
+        for (const char* s :
+             {"for i ?3 (start, stop, step)", "extern  variable_list?3",
+              "library [[-l]] lib1[[, lib2, lib3, lib4]]?3", "library?3",
+              "proc?3 [[(nrets) =]] name(arglist)", "vector?3 [[#]] numeric_expression",
+              "do until expression?3", "threadStat?3 statement"})
             QVERIFY2(statements.contains(s), s);
         for (const char* f :
              {"abs?1 (x)", "aggregate?1 (x, method [, column, skip_miss_check])",

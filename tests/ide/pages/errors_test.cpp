@@ -1,6 +1,7 @@
 // A page's error output: engine records of every kind rendered as exact
 // HTML, the line markers of located records, escaped file names, one
 // insertion into the view per flush, and the error dock shown on request.
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
@@ -41,7 +42,10 @@ formatted_error record(int number, unsigned kind, const char* text, const QStrin
     return r;
 }
 
-const QString Dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/errors");
+// One folder per process: ctest runs each test function in a process of
+// its own, side by side, and each process makes its fixture afresh.
+const QString Dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/errors.") +
+                    QString::number(QCoreApplication::applicationPid());
 
 const QString TableOpen = QStringLiteral(
     "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\" style=\"margin-bottom:10px;\"><tr>"
@@ -79,7 +83,10 @@ class PageErrorsTest : public QObject {
         prog.write("x = 1;\n  y = 2;  \nz = 3;\n");
         m_window = std::make_unique<MainWindow>(QStringList{"orvik"});
     }
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() {
+        m_window.reset();
+        QDir(Dir).removeRecursively();
+    }
 
     void recordsAsHtml_data() {
         QTest::addColumn<formatted_error>("error");

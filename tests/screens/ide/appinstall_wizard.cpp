@@ -13,8 +13,6 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
-#include <sys/stat.h>
-
 #include "engine/commandaction.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
@@ -27,28 +25,13 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
 // The scratch home, whose packages folder holds library folders, and the
 // engine's configuration.
 QString prepareEngine() {
-    const QString work = qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-    for (const char* sub : {"home/dlib", "home/packages", "cfg", "zips"})
-        QDir().mkpath(work + "/" + sub);
-    writeFile(work + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
-    writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nlib_path = %1\n"
-                             "extra_lib_path = %1/home/packages/*/lib\n"
-                             "PACKAGEDIR = %1/home/packages\nuser_lib = off\norvik_lib = off\n")
-                  .arg(work)
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work));
+    const QString work = screentest::prepareScratchEngine(
+        QStringLiteral("lib_path = %1\nextra_lib_path = %1/home/packages/*/lib\n"
+                       "PACKAGEDIR = %1/home/packages\nuser_lib = off\norvik_lib = off\n"));
+    for (const char* sub : {"home/dlib", "home/packages", "zips"}) QDir().mkpath(work + "/" + sub);
     return work;
 }
 
@@ -82,7 +65,7 @@ int main(int argc, char** argv) {
     const QString work = prepareEngine();
     screentest::expect(makePackage(work + "/zips/quad_2.0.zip"),
                        "the package archive was not made");
-    writeFile(work + "/zips/damaged.zip", "PK\x03\x04 cut short");
+    screentest::writeFile(work + "/zips/damaged.zip", "PK\x03\x04 cut short");
 
     CommandAction* bridge = CommandAction::instance();
     OVProgramOutput console;

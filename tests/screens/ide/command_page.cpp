@@ -10,36 +10,12 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
-#include <sys/stat.h>
-
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "screentest.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
-// The scratch home and configuration of the engine.
-void prepareEngine() {
-    const QString work = qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-    QDir().mkpath(work + "/home");
-    QDir().mkpath(work + "/cfg");
-    writeFile(work + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
-    writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "orvik_lib = off\n")
-                  .arg(work)
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work));
-}
 
 // The top left of a console position in the window's coordinates.
 QPoint pointOf(CommandPage& page, OVProgramOutput* console, int line, int index) {
@@ -57,7 +33,7 @@ bool waitForState(int mode) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    prepareEngine();
+    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\norvik_lib = off\n"));
     CommandAction* bridge = CommandAction::instance();
     {
         CommandPage page;

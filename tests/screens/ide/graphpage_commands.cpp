@@ -12,8 +12,6 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "canvas/graphicscontainer.h"
@@ -29,11 +27,6 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
 QString work() {
     return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
 }
@@ -41,19 +34,10 @@ QString work() {
 // The scratch home and configuration of the engine; the graph commands are
 // procedures of the standard library beside the programs.
 void prepareEngine() {
-    QDir().mkpath(work() + "/home");
-    QDir().mkpath(work() + "/cfg");
+    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\nlib_path = ") +
+                                     QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/lib\nautoload = on\n"));
     QDir().mkpath(work() + "/run");
-    writeFile(work() + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work() + "/home/liborvik.so").constData(), 0755);
-    writeFile(work() + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "lib_path = %2\nautoload = on\n")
-                  .arg(work(), QCoreApplication::applicationDirPath() + "/lib")
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work() + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work() + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
     QDir::setCurrent(work() + "/run");
 }

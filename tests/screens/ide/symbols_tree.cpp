@@ -11,8 +11,6 @@
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
-#include <sys/stat.h>
-
 #include "common/idehelpers.h"
 #include "data/symboltreefilter.h"
 #include "data/symboltreewidget.h"
@@ -33,27 +31,6 @@ void ORVIK_FreeProgram(ProgramHandle_struct* ph);
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
-void prepareEngine() {
-    const QString work = qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-    QDir().mkpath(work + "/home");
-    QDir().mkpath(work + "/cfg");
-    writeFile(work + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
-    writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "orvik_lib = off\n")
-                  .arg(work)
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work));
-}
-
 bool run(const char* code) {
     ProgramHandle_struct* program = ORVIK_CompileString(mainWorkspace(), code, 0, 0);
     if (!program) return false;
@@ -72,7 +49,7 @@ QWidget* toolTipWindow() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    prepareEngine();
+    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\norvik_lib = off\n"));
     CommandAction* bridge = CommandAction::instance();
     bridge->initialize();
     screentest::expect(run("x = { 1.5 2 3, 4 5 6, 7 8 9.25 };\n"

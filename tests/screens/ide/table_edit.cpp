@@ -13,8 +13,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "common/idehelpers.h"
@@ -39,27 +37,6 @@ void ORVIK_FreeProgram(ProgramHandle_struct* ph);
 }
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
-void prepareEngine() {
-    const QString work = qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-    QDir().mkpath(work + "/home");
-    QDir().mkpath(work + "/cfg");
-    writeFile(work + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
-    writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "orvik_lib = off\n")
-                  .arg(work)
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work));
-}
 
 bool run(const char* code) {
     ProgramHandle_struct* program = ORVIK_CompileString(mainWorkspace(), code, 0, 0);
@@ -97,7 +74,7 @@ QColor darkest(const QImage& image, const QRect& area) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    prepareEngine();
+    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\norvik_lib = off\n"));
     CommandAction* bridge = CommandAction::instance();
     bridge->initialize();
     PreferencesData::instance().setValue(PreferencesData::MtxFormat, 3);

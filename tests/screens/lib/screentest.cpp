@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -15,6 +16,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +142,27 @@ void expectText(QWidget* window, const QString& text) {
 
 int finish() {
     return failures == 0 ? 0 : 1;
+}
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+QString prepareScratchEngine(const QString& configLines) {
+    const QString work = qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
+    QDir().mkpath(work + "/home");
+    QDir().mkpath(work + "/cfg");
+    writeFile(work + "/home/liborvik.so", "not a library\n");
+    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
+    writeFile(work + "/cfg/orvik.cfg",
+              (QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\n") + configLines)
+                  .arg(work)
+                  .toUtf8());
+    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
+    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
+    qputenv("TMPDIR", QFile::encodeName(work));
+    return work;
 }
 
 } // namespace screentest

@@ -7,6 +7,7 @@
 // the program's exit status.
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -39,5 +40,15 @@ void expectRegion(const QImage& image, const QRect& area, const QColor& colour, 
 void expectText(QWidget* window, const QString& text);
 // 0 when every check held, else 1.
 int finish();
+
+// Writes the bytes to the file, replacing it.
+void writeFile(const QString& path, const QByteArray& text);
+// A scratch engine home and configuration under the test's work folder
+// ($ORVIK_SCREEN_WORK, else the temp folder): work/home with a stand-in
+// run-time library, work/cfg/orvik.cfg with the source, temp and error
+// paths at the work folder followed by the given lines (%1 stands for the
+// work folder), and the environment that points the engine at them.
+// Returns the work folder.
+QString prepareScratchEngine(const QString& configLines);
 
 } // namespace screentest
