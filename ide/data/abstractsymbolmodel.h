@@ -10,12 +10,18 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include "data/categorydefinitions.h"
 
 // The column type codes shared with the engine's dataframe metadata; a
 // model answers -1 for a column it does not have.
 enum ColumnType { StringColumn = 0, NumberColumn = 1, CategoryColumn = 2, DateColumn = 3 };
+
+// A row-filter condition and a pending column transformation of the filter
+// pane, which the filter models define.
+struct FilterCondition;
+struct TransformationStep;
 
 class AbstractSymbolModel : public QAbstractTableModel {
     Q_OBJECT
@@ -49,6 +55,13 @@ class AbstractSymbolModel : public QAbstractTableModel {
     void setHighlightedColumnTypes(const QList<ColumnType>& types);
     void clearHighlight();
     bool isColumnHighlighted(int column) const;
+
+    // The row filters of one column as Orvik expressions over the target
+    // text (one flag per row each, joined by the callers with " .and "), and
+    // the pending transformations as statements on the symbol. They are
+    // defined with the filter pane's condition and step types.
+    QStringList filterExpressions(const QString& target, QList<FilterCondition> conditions) const;
+    QStringList transformationCode(const QString& symbol, QList<TransformationStep> steps) const;
 
   protected:
     QHash<int, QString> nameEdits;
