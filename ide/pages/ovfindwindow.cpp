@@ -300,14 +300,24 @@ void OVFindWindow::showFind() {
     m_findField->setFocus();
 }
 
+namespace {
+void (*fileSearchHider)() = nullptr;
+} // namespace
+
+void OVFindWindow::setFileSearchHider(void (*hide)()) {
+    fileSearchHider = hide;
+}
+
 void OVFindWindow::hideFindAction() {
     if (!m_drawer->isHidden()) {
         m_drawer->hide();
         if (hasSearchRange()) clearIndicator(AbstractQsciScintilla::FindRangeIndicator);
         clearIndicator(AbstractQsciScintilla::FindMatchIndicator);
+    } else if (fileSearchHider) {
+        // With the drawer already hidden, the file-search browser is the one
+        // to hide.
+        fileSearchHider();
     }
-    // With the drawer already hidden, the file-search browser is the one to
-    // hide; it belongs to the editor page, which does not exist yet.
     setFocus();
     m_editor->setFocus();
     m_editor->ensureCursorVisible();

@@ -26,6 +26,10 @@ class OVFindWindow : public QMainWindow {
     QString findText() const;
     // True when the window, the find field or the replace field has the focus.
     virtual bool hasDrawerFocus() const;
+    // What hides the search-in-files browser, which lives in a library above
+    // this one: Escape or the hide button calls it when the drawer is
+    // already hidden. The program installs it; none does nothing.
+    static void setFileSearchHider(void (*hide)());
 
   public slots:
     void hideFindAction();

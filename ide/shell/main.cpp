@@ -17,6 +17,8 @@
 #include "graphicspage/graphicsmode.h"
 #include "help/helpmode.h"
 #include "help/helppage.h"
+#include "pages/ovfindwindow.h"
+#include "search/sourcebrowser.h"
 #include "qsimpleupdater.h"
 #include "qxtlogger.h"
 #include "shell/mainwindow.h"
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
         w->insertPage(Core::Id("Help"), new HelpPage(w));
         modes->addMode(new HelpMode(modes));
     });
+    OVFindWindow::setFileSearchHider(&SourceBrowser::hideBrowser);
     MainWindow window(QCoreApplication::arguments(), nullptr);
     window.initializeIde();
     const QString feed = QStringLiteral(ORVIK_UPDATE_HOST) +

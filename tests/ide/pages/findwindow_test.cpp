@@ -353,10 +353,21 @@ class FindWindowTest : public QObject {
         QVERIFY(d.drawer()->isHidden());
         QVERIFY(!d.window.hasDrawerFocus());
         QVERIFY(!d.painted(33, 0));
-        // Escape with the drawer hidden only gives the editor the focus.
+        // Escape with the drawer hidden gives the editor the focus and hides
+        // the search-in-files browser, once; with the drawer open it does not.
+        static int hidden = 0;
+        hidden = 0;
+        OVFindWindow::setFileSearchHider([] { ++hidden; });
         d.window.hideFindAction();
         QVERIFY(d.drawer()->isHidden());
         QVERIFY(d.editor->hasFocus());
+        QCOMPARE(hidden, 1);
+        d.open();
+        QTest::keyClick(d.find, Qt::Key_Escape);
+        QCOMPARE(hidden, 1);
+        OVFindWindow::setFileSearchHider(nullptr);
+        d.window.hideFindAction();
+        QCOMPARE(hidden, 1);
     }
 };
 
