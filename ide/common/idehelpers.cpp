@@ -66,6 +66,12 @@ void registerObject(QObject* object) {
     registry().emplace(object->metaObject()->className(), object);
 }
 
+QObject* registeredObjectNamed(const char* className) {
+    for (const auto& [key, object] : registry())
+        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
+    return nullptr;
+}
+
 std::vector<QObject*> registeredObjects() {
     std::vector<QObject*> result;
     result.reserve(registry().size());

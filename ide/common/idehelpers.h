@@ -37,6 +37,11 @@ namespace idehelpers_detail {
 QObject* registeredObjectForKey(const char* classNameKey);
 }
 
+// The registered object whose class has the given name: how a library finds
+// an object of a class that lives in a library above it (the registry's own
+// lookup compares the class's name pointer).
+QObject* registeredObjectNamed(const char* className);
+
 template <class T> inline T* findRegisteredObject() {
     return qobject_cast<T*>(
         idehelpers_detail::registeredObjectForKey(T::staticMetaObject.className()));

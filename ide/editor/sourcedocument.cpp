@@ -51,12 +51,6 @@ QString boxTitle() {
     return QStringLiteral("ORVIK %1.%2").arg(orvik::VERSION_MAJOR).arg(orvik::VERSION_MINOR);
 }
 
-QObject* registeredByName(const char* className) {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
-    return nullptr;
-}
-
 } // namespace
 
 SourceDocument::SourceDocument(QWidget* parent)
@@ -113,10 +107,10 @@ void SourceDocument::setupView() {
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &SourceDocument::showContextMenu);
     resizeMargin();
-    if (QObject* editorPage = registeredByName("EditorWindow"))
+    if (QObject* editorPage = registeredObjectNamed("EditorWindow"))
         connect(this, SIGNAL(symbolHovered(QString, QUrl, QPoint)), editorPage,
                 SLOT(updateHelpSymbol(QString, QUrl, QPoint)));
-    if (QObject* help = registeredByName("HelpPage"))
+    if (QObject* help = registeredObjectNamed("HelpPage"))
         connect(this, SIGNAL(requestHideHelpPreview()), help, SLOT(hideHelpPreview()));
 }
 

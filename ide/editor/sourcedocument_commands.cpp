@@ -43,12 +43,6 @@ bool inList(const QStringList& list, const QString& word) {
     return list.contains(word, Qt::CaseInsensitive);
 }
 
-QObject* registeredByName(const char* className) {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
-    return nullptr;
-}
-
 QString shortcutText(QKeySequence::StandardKey key) {
     return standardKeyText(key, QKeySequence::NativeText);
 }
@@ -462,17 +456,17 @@ void SourceDocument::formatText() {
 // Help and usages.
 
 void SourceDocument::findHelpIntrinsic() {
-    if (QObject* help = registeredByName("HelpPage"))
+    if (QObject* help = registeredObjectNamed("HelpPage"))
         QMetaObject::invokeMethod(help, "showIntrinsicHelp", Q_ARG(QString, wordAtCursor(false)));
 }
 
 void SourceDocument::findInlineHelp() {
-    if (QObject* help = registeredByName("HelpPage"))
+    if (QObject* help = registeredObjectNamed("HelpPage"))
         QMetaObject::invokeMethod(help, "showIntrinsicTooltipAtCursor");
 }
 
 void SourceDocument::findUsages() {
-    QObject* browser = registeredByName("SourceBrowser");
+    QObject* browser = registeredObjectNamed("SourceBrowser");
     if (!browser) return;
     bool handled = false;
     QMetaObject::invokeMethod(browser, "searchUsages", Q_RETURN_ARG(bool, handled),
@@ -573,7 +567,7 @@ bool SourceDocument::handleToolTip(QHelpEvent* help) {
     // The help page's entry of the word, with its prototype from the
     // completion list.
     QUrl url;
-    if (QObject* help = registeredByName("HelpPage"))
+    if (QObject* help = registeredObjectNamed("HelpPage"))
         QMetaObject::invokeMethod(help, "urlForIdentifier", Q_RETURN_ARG(QUrl, url),
                                   Q_ARG(QString, word));
     if (url.isValid() && !url.isEmpty()) {

@@ -50,12 +50,6 @@ void setupIndicators(SourceDocument* view) {
                             QColor(usage));
 }
 
-QObject* registeredByName(const char* className) {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
-    return nullptr;
-}
-
 } // namespace
 
 SourceWindow::SourceWindow(QWidget* parent)
@@ -303,7 +297,7 @@ void SourceWindow::updateCannotDecodeInfo() {
 }
 
 void SourceWindow::updateTextCodecLabel() {
-    if (QObject* page = registeredByName("EditorWindow"))
+    if (QObject* page = registeredObjectNamed("EditorWindow"))
         QMetaObject::invokeMethod(page, "updateTextCodecLabel", Q_ARG(SourceWindow*, this));
 }
 

@@ -311,11 +311,10 @@ bool CommandAction::runQueuedCommand() {
 // The IDE's main window, found in the object registry: the active window
 // may be a dialog or none at all (a desktop without a window manager).
 void CommandAction::closeMainWindow() {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), "MainWindow") == 0) {
-            if (auto* window = qobject_cast<QWidget*>(object)) window->close();
-            return;
-        }
+    if (QObject* object = registeredObjectNamed("MainWindow")) {
+        if (auto* window = qobject_cast<QWidget*>(object)) window->close();
+        return;
+    }
     if (QWidget* window = QApplication::activeWindow()) window->close();
 }
 

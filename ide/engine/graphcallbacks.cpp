@@ -14,9 +14,7 @@
 
 namespace {
 QObject* graphicsPage() {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), "GfxPage") == 0) return object;
-    return nullptr;
+    return registeredObjectNamed("GfxPage");
 }
 
 bool onGuiThread(const QObject* object) {

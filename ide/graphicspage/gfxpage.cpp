@@ -28,12 +28,6 @@
 #include "preferences/preferencesdata.h"
 
 namespace {
-QObject* registeredByClassName(const char* className) {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
-    return nullptr;
-}
-
 QTreeWidget* newSettingsTree(GfxPage* page) {
     auto* tree = new QTreeWidget;
     tree->setColumnCount(2);
@@ -207,12 +201,12 @@ int GfxPage::addGraphAnnotation(plotAnnotation* annotation) {
 // The debugger and the editor are found by their class names: the page
 // stands without their headers.
 bool GfxPage::isDebuggingWithEditorDocked() const {
-    QObject* debugger = registeredByClassName("DebugPage");
+    QObject* debugger = registeredObjectNamed("DebugPage");
     bool debugging = false;
     if (!debugger || !QMetaObject::invokeMethod(debugger, "isDebugging", Qt::DirectConnection,
                                                 Q_RETURN_ARG(bool, debugging)))
         return false;
-    auto* editor = qobject_cast<OrvikPage*>(registeredByClassName("EditorWindow"));
+    auto* editor = qobject_cast<OrvikPage*>(registeredObjectNamed("EditorWindow"));
     return debugging && editor && editor->isDocked();
 }
 

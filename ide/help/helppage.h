@@ -32,8 +32,9 @@ class HelpPage : public OrvikPage {
     static void prepareHelpFolder(const QString& folder, const QString& shippedFolder);
 
     QUrl urlForIdentifier(const QString& identifier) const;
-    void showIntrinsicHelp(const QString& name);
-    void showIntrinsicTooltipAtCursor(QsciScintilla* editor);
+    // Called by the pages' help keys through the meta-object.
+    Q_INVOKABLE void showIntrinsicHelp(const QString& name);
+    Q_INVOKABLE void showIntrinsicTooltipAtCursor(QsciScintilla* editor);
 
     QHelpEngine* helpEngine() const { return m_engine; }
     HelpViewer* viewer() const { return m_viewer; }

@@ -12,9 +12,13 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
 
+#include "common/idehelpers.h"
+#include "editor/abstractqsciscintilla.h"
+#include "editor/sourcedocument.h"
 #include "pages/errorview.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
+#include "pages/ovfindwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "qxtlogger.h"
@@ -147,21 +151,55 @@ bool OrvikPage::isDocked() const {
     return !m_dockButton->isChecked();
 }
 
-// The find drawer's window comes with the editor pages; until a page holds
-// one there is nothing to open.
-void OrvikPage::doFind() {}
-void OrvikPage::doFindNext() {}
+OVFindWindow* OrvikPage::focusedFindWindow() {
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus ? focus->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* window = qobject_cast<OVFindWindow*>(w)) return window;
+    return nullptr;
+}
 
-// The help keys act on the IDE's source editors and the help page, which
-// override them; the base page has nothing to look up.
+void OrvikPage::doFind() {
+    if (OVFindWindow* window = focusedFindWindow()) window->showFind();
+}
+
+void OrvikPage::doFindNext() {
+    OVFindWindow* window = focusedFindWindow();
+    if (!window) return;
+    if (window->findText().isEmpty()) window->showFind();
+    if (window->findNextAction(true)) window->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+// The help page and the editor page live in libraries above this one: they
+// are found in the object registry by class name and called through their
+// meta-objects; without them a key does nothing.
 bool OrvikPage::handleCtrlF1() {
-    return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* document = qobject_cast<SourceDocument*>(focus))
+        if (document->gotoDefinition()) return true;
+    auto* editor = qobject_cast<AbstractQsciScintilla*>(focus);
+    if (!editor) return false;
+    if (QObject* page = registeredObjectNamed("EditorWindow"))
+        QMetaObject::invokeMethod(page, "selectFunctionInBrowser",
+                                  Q_ARG(QString, editor->wordAtCursor(false)));
+    return true;
 }
+
 bool OrvikPage::handleF1() {
-    return false;
+    auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
+    if (!editor) return false;
+    if (QObject* help = registeredObjectNamed("HelpPage"))
+        QMetaObject::invokeMethod(help, "showIntrinsicHelp",
+                                  Q_ARG(QString, editor->wordAtCursor(false)));
+    return true;
 }
+
 bool OrvikPage::handleShiftF1() {
-    return false;
+    auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
+    if (!editor) return false;
+    if (QObject* help = registeredObjectNamed("HelpPage"))
+        QMetaObject::invokeMethod(help, "showIntrinsicTooltipAtCursor",
+                                  Q_ARG(QsciScintilla*, editor));
+    return true;
 }
 
 bool OrvikPage::genericCut() {

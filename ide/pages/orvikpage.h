@@ -19,6 +19,8 @@
 
 #include "pages/iorvikpage.h"
 
+class OVFindWindow;
+
 class QSignalMapper;
 class ErrorView;
 class MainWindow;
@@ -187,6 +189,9 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     // Trimmed, "<" and ">" escaped, blanks optionally non-breaking, web
     // addresses as links, line breaks as "<br/>".
     static QString messageToHtml(const QString& text, bool nonBreakingSpaces);
+    // The find window around the focus widget (its parents walked upwards,
+    // the focus widget itself not tested), or null.
+    static OVFindWindow* focusedFindWindow();
 
     virtual void clearErrorView();
     virtual void applyPreferences();

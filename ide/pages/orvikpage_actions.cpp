@@ -151,15 +151,6 @@ const ActionRow* rowFor(int id) {
     return nullptr;
 }
 
-// The registered page of the class, found by its class name: the pages
-// live in libraries of their own, and a page that is not registered leaves
-// its actions unconnected.
-QObject* registeredByName(const char* className) {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
-    return nullptr;
-}
-
 QString keyHint(const QKeySequence& keys) {
     return QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
 }
@@ -214,7 +205,7 @@ void OrvikPage::setupPageAction(int id, QAction* action) {
         const char* slot =
             previous ? SLOT(reverseCycleActiveDocStack()) : SLOT(cycleActiveDocStack());
         if (QObject* page =
-                registeredByName(id < ActionPreviousSymbol ? "EditorWindow" : "MatrixEditor"))
+                registeredObjectNamed(id < ActionPreviousSymbol ? "EditorWindow" : "MatrixEditor"))
             connect(action, SIGNAL(triggered()), page, slot);
         return;
     }
@@ -223,7 +214,7 @@ void OrvikPage::setupPageAction(int id, QAction* action) {
                     tr("Examine Variable") + keyHint(QKeySequence(QStringLiteral("Ctrl+E"))),
                     QStringLiteral("View a variable"), QKeySequence());
         action->setIcon(IconFactory::icon(10));
-        if (QObject* data = registeredByName("MatrixEditor"))
+        if (QObject* data = registeredObjectNamed("MatrixEditor"))
             connect(action, &QAction::triggered, data, [data] {
                 QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, QString()),
                                           Q_ARG(bool, true));
@@ -278,19 +269,19 @@ void OrvikPage::setupPageAction(int id, QAction* action) {
         receiver = this;
         break;
     case Receiver::Editor:
-        receiver = registeredByName("EditorWindow");
+        receiver = registeredObjectNamed("EditorWindow");
         break;
     case Receiver::Data:
-        receiver = registeredByName("MatrixEditor");
+        receiver = registeredObjectNamed("MatrixEditor");
         break;
     case Receiver::Graphics:
-        receiver = registeredByName("GfxPage");
+        receiver = registeredObjectNamed("GfxPage");
         break;
     case Receiver::Debugger:
-        receiver = registeredByName("DebugPage");
+        receiver = registeredObjectNamed("DebugPage");
         break;
     case Receiver::HelpViewer:
-        if (QObject* help = registeredByName("HelpPage")) {
+        if (QObject* help = registeredObjectNamed("HelpPage")) {
             for (QObject* child : help->findChildren<QObject*>())
                 if (qstrcmp(child->metaObject()->className(), "HelpViewer") == 0) {
                     receiver = child;

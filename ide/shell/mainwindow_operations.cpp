@@ -121,9 +121,7 @@ bool isExistingFile(const QString& path) {
 // The registry is keyed by the class's own name pointer; a class of
 // another library is found by comparing the names.
 QObject* MainWindow::registeredPage(const char* className) {
-    for (QObject* object : registeredObjects())
-        if (qstrcmp(object->metaObject()->className(), className) == 0) return object;
-    return nullptr;
+    return registeredObjectNamed(className);
 }
 
 QString MainWindow::activeDocumentPath() const {

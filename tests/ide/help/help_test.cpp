@@ -23,6 +23,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "../editor/editor_env.h"
+#include "common/idehelpers.h"
+#include "editor/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "help/helpnetworkaccessmanager.h"
 #include "help/helppage.h"
@@ -470,6 +473,32 @@ class HelpTest : public QObject {
                            .toInt() > 0;
             },
             20000));
+    }
+
+    // F1 on a page whose focus is in an editor asks the registered help page
+    // for the word at the cursor; any page's key does, through the registry.
+    void f1FromAnEditorOpensTheWordsPage() {
+        // The registry keeps its entry after the page is gone: this test
+        // comes last, so that no later test of the process meets it.
+        auto owner = makePage(scratchFolder() + "/help");
+        HelpPage* page = owner.get();
+        registerObject(page);
+        // The start page first, which the page loads once it is up.
+        QTRY_COMPARE_WITH_TIMEOUT(page->viewer()->url().toString(),
+                                  QString("qthelp://com.tavmor.orvik.26/doc/welcome.html"), 10000);
+        // The editor draws its completion images in the theme's colours.
+        editor_test::installTheme();
+        AbstractQsciScintilla editor;
+        editor.setText(QStringLiteral("y = meanc(x);"));
+        editor.show();
+        editor.activateWindow();
+        editor.setFocus();
+        QTRY_VERIFY(editor.hasFocus());
+        editor.setCursorPosition(0, 6);
+        const QUrl meanc = page->urlForIdentifier("meanc");
+        QVERIFY(!meanc.isEmpty());
+        QVERIFY(page->handleF1());
+        QTRY_COMPARE_WITH_TIMEOUT(page->viewer()->url(), meanc, 10000);
     }
 };
 
