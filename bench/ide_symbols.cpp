@@ -23,31 +23,10 @@
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "engine/commandaction.h"
+#include "ide_engine.h"
 #include "engine/ovprogramoutput.h"
 
-struct WorkspaceHandle_struct;
-struct ProgramHandle_struct;
-extern "C" {
-ProgramHandle_struct* ORVIK_CompileString(WorkspaceHandle_struct* wh, const char* text,
-                                          int readOnly, int flags);
-int ORVIK_Execute(ProgramHandle_struct* ph);
-void ORVIK_FreeProgram(ProgramHandle_struct* ph);
-}
-
 namespace {
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
-bool run(const QByteArray& code) {
-    ProgramHandle_struct* program = ORVIK_CompileString(mainWorkspace(), code.constData(), 0, 0);
-    if (!program) return false;
-    const int status = ORVIK_Execute(program);
-    ORVIK_FreeProgram(program);
-    return status == 0;
-}
 
 // Mean milliseconds of the task, repeated for at least half a second.
 double timed(const std::function<void()>& task) {
