@@ -265,28 +265,43 @@ class LocateTreeModelTest : public QObject {
         model.setProjectFiles(files);
         QCOMPARE(model.columnCount(), 2);
         QCOMPARE(model.rowCount(), 3);
-        const QModelIndex readme = model.index(0, 0);
+        // The rows follow the case-folded full paths, so where "/opt" falls
+        // depends on where the scratch home lies.
+        auto rowOf = [&](const QString& path) {
+            for (int r = 0; r < model.rowCount(); ++r)
+                if (model.index(r, 0).data(LocateTreeModel::LocateFullPathRole).toString() == path)
+                    return r;
+            return -1;
+        };
+        const int readmeRow = rowOf("/opt/data.v1/README");
+        const int runRow = rowOf(home + "/proj/run.src");
+        const int otherRow = rowOf(home + "2/other.plot");
+        QVERIFY(readmeRow >= 0 && runRow >= 0 && otherRow >= 0);
+        QVERIFY(runRow < otherRow);
+        QCOMPARE(readmeRow < runRow, QStringLiteral("/opt").toCaseFolded() < home.toCaseFolded());
+        const QModelIndex readme = model.index(readmeRow, 0);
         QCOMPARE(readme.data().toString(), QStringLiteral("README"));
         QCOMPARE(iconKey(readme),
                  ProjectFileIcons::icon(ProjectFileIcons::PlainFileIcon).cacheKey());
-        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("/opt/data.v1/README"));
-        const QModelIndex run = model.index(1, 0);
+        QCOMPARE(model.index(readmeRow, 1).data().toString(),
+                 QStringLiteral("/opt/data.v1/README"));
+        const QModelIndex run = model.index(runRow, 0);
         QCOMPARE(run.data().toString(), QStringLiteral("run.src"));
         QCOMPARE(iconKey(run), ProjectFileIcons::icon(ProjectFileIcons::SourceFileIcon).cacheKey());
-        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("~/proj/run.src"));
+        QCOMPARE(model.index(runRow, 1).data().toString(), QStringLiteral("~/proj/run.src"));
         QCOMPARE(run.data(LocateTreeModel::LocateDisplayPathRole).toString(),
                  QStringLiteral("~/proj/run.src"));
         for (int column : {0, 1}) {
-            QCOMPARE(model.index(1, column).data(LocateTreeModel::LocateFullPathRole).toString(),
+            QCOMPARE(model.index(runRow, column).data(LocateTreeModel::LocateFullPathRole).toString(),
                      home + "/proj/run.src");
-            QCOMPARE(model.index(1, column).data(Qt::ToolTipRole).toString(),
+            QCOMPARE(model.index(runRow, column).data(Qt::ToolTipRole).toString(),
                      home + "/proj/run.src");
         }
-        QVERIFY(!model.index(1, 1).data(Qt::DecorationRole).isValid());
+        QVERIFY(!model.index(runRow, 1).data(Qt::DecorationRole).isValid());
         // A folder beside the home folder whose name begins with it is no
         // home path.
-        QCOMPARE(model.index(2, 1).data().toString(), home + "2/other.plot");
-        QCOMPARE(iconKey(model.index(2, 0)),
+        QCOMPARE(model.index(otherRow, 1).data().toString(), home + "2/other.plot");
+        QCOMPARE(iconKey(model.index(otherRow, 0)),
                  ProjectFileIcons::icon(ProjectFileIcons::GraphIcon).cacheKey());
         QCOMPARE(model.rowCount(run), 0);
         QVERIFY(!model.index(0, 0, run).isValid());

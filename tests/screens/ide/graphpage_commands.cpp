@@ -156,7 +156,10 @@ int main(int argc, char** argv) {
         QTest::qWait(300);
         screentest::shot(window.get(), "graphpage_two_tabs");
 
-        // Export through the file dialog, the name typed.
+        // Export through the file dialog, the name typed: the dialog opens
+        // in the IDE's working directory (which the start-up has set).
+        const QString exportDir = QDir::currentPath();
+        QFile::remove(exportDir + "/chart.png");
         QTimer::singleShot(300, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             screentest::expect(qobject_cast<QFileDialog*>(dialog) != nullptr,
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
             screentest::keys(dialog, "c h a r t Return");
         });
         page->exportActiveGraph();
-        const QImage exported(work() + "/run/chart.png");
+        const QImage exported(exportDir + "/chart.png");
         screentest::expect(!exported.isNull(), "the export wrote no chart.png");
         screentest::expect(inked(exported, exported.rect()) > 0.002, "the exported graph is blank");
         window->hide();
