@@ -19,6 +19,7 @@
 #include "errors.h"
 #include "files.h"
 #include "files/mapfile.h"
+#include "plain_decimal.h"
 
 namespace {
 
@@ -119,12 +120,18 @@ class Column {
     size_t n_ = 0, cap_ = 0, step_;
 };
 
-// A number converted as strtod converts it. The common decimal forms go
-// through from_chars, which gives the same correctly rounded double several
-// times faster; what it does not take the same way (hexadecimal numbers,
+// A number converted as strtod converts it. Short plain decimals take the
+// exact product or quotient of plain_decimal, the other decimal forms
+// from_chars, which gives the same correctly rounded double several times
+// faster than strtod; what neither takes the same way (hexadecimal numbers,
 // infinities and NaNs, values out of range) goes to strtod.
 double convert_number(char* p, char* end, char** stop) {
     double x;
+    const char* s;
+    if (plain_decimal::parse(p, end, end, &x, &s) && *s != 'x' && *s != 'X') {
+        *stop = const_cast<char*>(s);
+        return x;
+    }
     const auto r = std::from_chars(p, end, x);
     if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
         *stop = const_cast<char*>(r.ptr);
@@ -226,10 +233,15 @@ bool general_read(WorkspaceInfo* ws, const char* text, const char* end, Column* 
         // scanner.
         const char* q = nullptr;
         if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.') {
-            const auto r = std::from_chars(p, end, real);
-            if (r.ec == std::errc() && std::isfinite(real) &&
-                (r.ptr == end || is_separator(*r.ptr)))
-                q = r.ptr;
+            const char* s;
+            if (plain_decimal::parse(p, end, end, &real, &s)) {
+                if (s == end || is_separator(*s)) q = s;
+            } else {
+                const auto r = std::from_chars(p, end, real);
+                if (r.ec == std::errc() && std::isfinite(real) &&
+                    (r.ptr == end || is_separator(*r.ptr)))
+                    q = r.ptr;
+            }
         }
         if (!q) q = scan_numeric_literal(ws, p, &real, &imag, &mark);
         if (!q || q == p) break;
