@@ -76,9 +76,11 @@ class BlockReader {
     bool eof_ = false;
 };
 
-// The values read so far, in a block of their own that grows by a fixed
-// step: the finished block becomes the result's data, cut to its size, so
-// that no copy of the values is made (large blocks grow in place).
+// The values read so far, in a block of their own that grows by its step
+// or by half its size, whichever is more (a long column is grown a few dozen
+// times, not once per step: each growth of a large block is a system call):
+// the finished block becomes the result's data, cut to its size, so that no
+// copy of the values is made (large blocks grow in place).
 class Column {
   public:
     explicit Column(size_t step) : step_(step) {}
@@ -89,7 +91,7 @@ class Column {
     const double* data() const { return data_; }
     // false when memory runs out.
     bool push(double x) {
-        if (n_ == cap_ && !grow(cap_ + step_)) return false;
+        if (n_ == cap_ && !grow(cap_ + (cap_ / 2 > step_ ? cap_ / 2 : step_))) return false;
         data_[n_++] = x;
         return true;
     }
