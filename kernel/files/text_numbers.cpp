@@ -19,6 +19,7 @@
 #include "errors.h"
 #include "files.h"
 #include "files/mapfile.h"
+#include "plain_decimal.h"
 
 namespace {
 
@@ -75,9 +76,11 @@ class BlockReader {
     bool eof_ = false;
 };
 
-// The values read so far, in a block of their own that grows by a fixed
-// step: the finished block becomes the result's data, cut to its size, so
-// that no copy of the values is made (large blocks grow in place).
+// The values read so far, in a block of their own that grows by its step
+// or by half its size, whichever is more (a long column is grown a few dozen
+// times, not once per step: each growth of a large block is a system call):
+// the finished block becomes the result's data, cut to its size, so that no
+// copy of the values is made (large blocks grow in place).
 class Column {
   public:
     explicit Column(size_t step) : step_(step) {}
@@ -88,7 +91,7 @@ class Column {
     const double* data() const { return data_; }
     // false when memory runs out.
     bool push(double x) {
-        if (n_ == cap_ && !grow(cap_ + step_)) return false;
+        if (n_ == cap_ && !grow(cap_ + (cap_ / 2 > step_ ? cap_ / 2 : step_))) return false;
         data_[n_++] = x;
         return true;
     }
@@ -119,12 +122,18 @@ class Column {
     size_t n_ = 0, cap_ = 0, step_;
 };
 
-// A number converted as strtod converts it. The common decimal forms go
-// through from_chars, which gives the same correctly rounded double several
-// times faster; what it does not take the same way (hexadecimal numbers,
+// A number converted as strtod converts it. Short plain decimals take the
+// exact product or quotient of plain_decimal, the other decimal forms
+// from_chars, which gives the same correctly rounded double several times
+// faster than strtod; what neither takes the same way (hexadecimal numbers,
 // infinities and NaNs, values out of range) goes to strtod.
 double convert_number(char* p, char* end, char** stop) {
     double x;
+    const char* s;
+    if (plain_decimal::parse(p, end, end, &x, &s) && *s != 'x' && *s != 'X') {
+        *stop = const_cast<char*>(s);
+        return x;
+    }
     const auto r = std::from_chars(p, end, x);
     if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
         *stop = const_cast<char*>(r.ptr);
@@ -226,10 +235,15 @@ bool general_read(WorkspaceInfo* ws, const char* text, const char* end, Column* 
         // scanner.
         const char* q = nullptr;
         if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.') {
-            const auto r = std::from_chars(p, end, real);
-            if (r.ec == std::errc() && std::isfinite(real) &&
-                (r.ptr == end || is_separator(*r.ptr)))
-                q = r.ptr;
+            const char* s;
+            if (plain_decimal::parse(p, end, end, &real, &s)) {
+                if (s == end || is_separator(*s)) q = s;
+            } else {
+                const auto r = std::from_chars(p, end, real);
+                if (r.ec == std::errc() && std::isfinite(real) &&
+                    (r.ptr == end || is_separator(*r.ptr)))
+                    q = r.ptr;
+            }
         }
         if (!q) q = scan_numeric_literal(ws, p, &real, &imag, &mark);
         if (!q || q == p) break;

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "common/procedures.h"
+#include "plain_decimal.h"
 
 using procs::SaEntry;
 
@@ -121,103 +122,6 @@ inline bool c_space(unsigned char c) {
 }
 inline bool c_digit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-
-// Powers of ten that a double holds exactly.
-constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-constexpr uint64_t INTEGER_POWERS[] = {1,      10,      100,      1000,     10000,
-                                       100000, 1000000, 10000000, 100000000};
-
-// The number of decimal digits (0 to 8) that begin the eight bytes at p, and
-// their value in *value. A byte that is no digit can disturb only the bytes
-// after it (by a carry or a borrow), and those are not counted.
-__attribute__((always_inline)) inline int leading_digits(const char* p, uint64_t* value) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    const uint64_t other = ((x & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
-                           (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030);
-    const int n = other ? __builtin_ctzll(other) >> 3 : 8;
-    if (n == 0) return 0;
-    // The digits shifted to the end, zeros before them, then eight at once.
-    uint64_t y = (x - 0x3030303030303030) << (8 * (8 - n));
-    y = y * 10 + (y >> 8);
-    y = (((y & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-         (((y >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-        32;
-    *value = y;
-    return n;
-}
-
-// A run of digits added to m: zeros before the first significant digit
-// passed over, then up to eight at a time while eight bytes can be read
-// (the line ends in a NUL, which stops the run). False when there are more
-// than 19 significant digits; *passed is the number of digits of the run.
-__attribute__((always_inline)) inline bool digit_run(const char*& t, const char* end,
-                                                     const char* readable, uint64_t& m, int& digits,
-                                                     int64_t* passed) {
-    const char* start = t;
-    if (m == 0)
-        while (t < end && *t == '0') ++t;
-    while (readable - t >= 8) {
-        uint64_t v;
-        const int n = leading_digits(t, &v);
-        if (n == 0) break;
-        if (digits + n > 19) return false;
-        m = m * INTEGER_POWERS[n] + v;
-        digits += n;
-        t += n;
-        if (n < 8) break;
-    }
-    for (; t < end && c_digit(static_cast<unsigned char>(*t)); ++t) {
-        if (++digits > 19) return false;
-        m = m * 10 + uint64_t(*t - '0');
-    }
-    *passed = t - start;
-    return true;
-}
-
-// The common plain decimal, [+-]digits[.digits][e[+-]digits], whose digits
-// fit 2^53 and whose power of ten is exact: one correctly rounded product
-// or quotient of two exact doubles, so the result is strtod's bit for bit.
-// False for anything else (the general conversion takes it); *stop is
-// where the number ends.
-__attribute__((always_inline)) inline bool
-plain_number(const char* t, const char* end, const char* readable, double* out, const char** stop) {
-    bool negative = false;
-    if (t < end && (*t == '-' || *t == '+')) negative = *t++ == '-';
-    uint64_t m = 0;
-    int digits = 0;
-    int64_t whole = 0, fraction = 0;
-    if (!digit_run(t, end, readable, m, digits, &whole)) return false;
-    if (t < end && *t == '.') {
-        ++t;
-        if (!digit_run(t, end, readable, m, digits, &fraction)) return false;
-    }
-    if (whole + fraction == 0) return false;
-    int64_t exponent = -fraction;
-    if (t < end && (*t == 'e' || *t == 'E')) {
-        ++t;
-        bool minus = false;
-        if (t < end && (*t == '-' || *t == '+')) minus = *t++ == '-';
-        if (!(t < end && c_digit(static_cast<unsigned char>(*t)))) return false;
-        int64_t e = 0;
-        for (; t < end && c_digit(static_cast<unsigned char>(*t)); ++t)
-            if (e < 100000) e = e * 10 + (*t - '0');
-        exponent += minus ? -e : e;
-    }
-    *stop = t;
-    if (m == 0) {
-        *out = negative ? -0.0 : 0.0;
-        return true;
-    }
-    if (m > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-    const double v =
-        exponent < 0 ? double(m) / EXACT_POWERS[-exponent] : double(m) * EXACT_POWERS[exponent];
-    *out = negative ? -v : v;
-    return true;
 }
 
 locale_t c_locale() {
@@ -902,7 +806,8 @@ uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) 
 }
 
 // A number as the C library's strtod in the "C" locale converts it: the
-// plain decimal forms through from_chars (the same correctly rounded
+// short plain decimals exactly by plain_decimal, the other decimal forms
+// through from_chars (the same correctly rounded
 // double, several times faster), the rest (hexadecimal forms, values out of
 // range) through strtod_l. False when the text is not a number.
 bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x) {
@@ -934,7 +839,9 @@ bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x
     const char* begin = text + start;
     const char* end = text + length;
     const char* stop;
-    const auto r = std::from_chars(begin, end, *x);
+    const auto r = plain_decimal::parse(begin, end, end, x, &stop)
+                       ? std::from_chars_result{stop, std::errc()}
+                       : std::from_chars(begin, end, *x);
     if (r.ec == std::errc() && (r.ptr == end || (*r.ptr != 'x' && *r.ptr != 'X'))) {
         stop = r.ptr;
     } else {
@@ -1033,7 +940,7 @@ bool Loader::parse_record(bool header) {
         double number;
         const char* stop;
         if (numeric && to_cells && (q >= len || s[q] != quote) &&
-            plain_number(s + q, s + len, readable, &number, &stop) &&
+            plain_decimal::parse(s + q, s + len, readable, &number, &stop) &&
             (stop == s + len || *stop == sep)) {
             // The common case: a plain number straight into the matrix.
             if (cell_count == cell_capacity) {
