@@ -189,7 +189,15 @@ bool XLSReader::readSheet(const ImportHeaderColumnInfo& columns, int sheetIndex,
         setHeader(SymbolUtil::stringListView("hdrdata", names));
     }
 
-    if (!m_sheetCache.contains(sheetIndex)) {
+    if (m_sheetCache.contains(sheetIndex)) {
+        for (const QPair<int, int>& cell : m_sheetErrors.value(sheetIndex))
+            emit errorCellFound(cell.first, cell.second);
+    } else {
+        QList<QPair<int, int>> errors;
+        const QMetaObject::Connection collect = connect(
+            this, &XLSReader::errorCellFound, this,
+            [&errors](int row, int col) { errors.append(qMakePair(row, col)); },
+            Qt::DirectConnection);
         DynamicStringArray texts{};
         const int64_t wanted = int64_t(columns.columnCount()) * rows;
         if (dynamic_sa_init_n(&texts, uint64_t(std::max<int64_t>(wanted, 1))) != 0) return false;
@@ -203,6 +211,8 @@ bool XLSReader::readSheet(const ImportHeaderColumnInfo& columns, int sheetIndex,
             }
             if (r % 10 == 0) emit stepProgressChanged(double(r) / rows);
         }
+        disconnect(collect);
+        m_sheetErrors.insert(sheetIndex, errors);
         // No engine string array is built from no text: the builder
         // divides by the row count. The sheet then has no string data.
         if (texts.count == 0 || rows < 1) {

@@ -46,4 +46,7 @@ class XLSReader : public AbstractImportReader {
   private:
     void* m_book = nullptr;
     QHash<int, std::shared_ptr<ValueDescriptor>> m_sheetCache;
+    // The error cells of each cached sheet, reported again by every read
+    // that the cache serves.
+    QHash<int, QList<QPair<int, int>>> m_sheetErrors;
 };
