@@ -112,7 +112,7 @@ QVariant AbstractFileModel::data(const QModelIndex& index, int role) const {
 
 QVariant AbstractFileModel::cellData(int row, int column, int role) const {
     if (!m_textView) return QString();
-    const QVariant v = m_textView->cellValue(row, column, Compact, 15);
+    const QVariant v = m_textView->cellValue(row, column, Compact, 15, cellPlaneOffset());
     const int type = columnType(column);
     if (type == DateColumn) {
         if (role != Qt::EditRole) return v;

@@ -156,6 +156,9 @@ class AbstractFileModel : public AbstractSymbolModel {
     // nothing could be read.
     virtual AbstractImportReader* loadData() = 0;
 
+    // The elements before the plane shown, for models of N-dimensional
+    // arrays.
+    virtual qint64 cellPlaneOffset() const { return 0; }
     // The display texts of a column from the start row on, at most 200.
     std::vector<std::string> sampleColumnTexts(int column) const;
     void replaceHeaderView(SymbolView* view);
