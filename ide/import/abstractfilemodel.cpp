@@ -11,6 +11,8 @@
 
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QVector>
@@ -392,9 +394,13 @@ bool AbstractFileModel::process(ProcessFlags flags) {
     if (m_running.exchange(true)) return false;
     beginResetModel();
     QFuture<bool> run = QtConcurrent::run([this, flags] { return processFile(flags); });
-    while (!run.isFinished())
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    // Every event but user input is handled while the worker runs; the loop
+    // sleeps between events instead of polling.
+    QEventLoop loop;
+    QFutureWatcher<bool> watcher;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(run);
+    if (!run.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     endResetModel();
     const bool result = run.result();
     m_running = false;

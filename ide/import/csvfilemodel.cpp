@@ -82,7 +82,12 @@ ImportHeaderColumnInfo CSVFileModel::loadPreviewRows() {
 
 AbstractImportReader* CSVFileModel::loadData() {
     if (m_columnInfo.isEmpty()) return nullptr;
-    m_reader->read(m_columnInfo, m_dialect, 0, 0);
+    // Category and date columns are read as texts as well: the loader skips
+    // fields of no listed kind, and the texts' columns would no longer be
+    // the file's.
+    ImportHeaderColumnInfo columns = m_columnInfo;
+    columns.replaceColumnTypes({CategoryColumn, DateColumn}, StringColumn);
+    m_reader->read(columns, m_dialect, 0, 0);
     if (const SymbolView* messages = m_reader->errorMessages()) {
         const SymbolView* codes = m_reader->errorCodes();
         QString text;

@@ -55,8 +55,11 @@ AbstractImportReader* ReadStatFileModel::loadData() {
         m_columnInfo.setColumnType(column, CategoryColumn);
         m_columnMappings.insert(column, m_reader->columnMapping(column));
     }
+    // Every column as text, dates too: a date column read as numbers would
+    // land in the numeric block, and the texts' columns would no longer be
+    // the file's.
     ImportHeaderColumnInfo copy = m_columnInfo;
-    copy.replaceColumnType(NumberColumn, StringColumn);
+    copy.replaceColumnTypes({NumberColumn, DateColumn}, StringColumn);
     m_reader->readData(copy, 0, 0, true);
     if (!m_reader->matrixData() && !m_reader->stringArrayData()) return nullptr;
     reportMessages();

@@ -112,6 +112,14 @@ class CSVFileModelTest : public QObject {
         // A date cell reads as its POSIX seconds for editing.
         QCOMPARE(model.data(model.index(1, 3), Qt::EditRole).toDouble(), 1704067200.0);
         QCOMPARE(model.data(model.index(1, 3)).toString(), QStringLiteral("2024-01-01"));
+        // A new header row reads the file again with the types found: the
+        // category and date columns are still there, in their places.
+        model.setHeaderRow(0);
+        model.setHeaderRow(-1);
+        QCOMPARE(model.columnCount(), 5);
+        QCOMPARE(model.data(model.index(1, 3)).toString(), QStringLiteral("2024-01-01"));
+        QCOMPARE(model.data(model.index(1, 4)).toString(), QStringLiteral("0"));
+        model.setHeaderRow(0);
         // A later run keeps the user's rows.
         model.setEndRow(50);
         QVERIFY(model.loadPreview());
