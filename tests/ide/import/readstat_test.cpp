@@ -179,6 +179,37 @@ class ReadStatReaderTest : public QObject {
         QVERIFY(!reader.matrixData());
     }
 
+    // A SAS file takes its value labels from the catalogue beside it: the
+    // labelled column is found and its labels read; without the catalogue
+    // the column has none.
+    void sasCatalogue() {
+        const QString dir = scratch() + "/sas";
+        QDir().mkpath(dir);
+        QProcess writer;
+        writer.start(QStringLiteral(WRITE_SAS_CATALOG), {dir});
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitCode(), 0);
+        ReadStatReader reader(dir + "/grades.sas7bdat");
+        QCOMPARE(reader.catalogFile(), QFile::encodeName(dir + "/grades.sas7bcat"));
+        QVERIFY(reader.readMetadata());
+        QCOMPARE(column(reader.lookupIndexes()), (QList<double>{0}));
+        const ColumnMapping mapping = reader.columnMapping(0);
+        QCOMPARE(mapping.entries().size(), 2);
+        QCOMPARE(mapping.entries().at(0).label(), QStringLiteral("low"));
+        QCOMPARE(mapping.entries().at(1).label(), QStringLiteral("high"));
+        QCOMPARE(mapping.entries().at(1).key(), 2);
+        ImportHeaderColumnInfo columns(0);
+        QVERIFY(reader.readData(columns, 0, 0, true));
+        QCOMPARE(texts(reader.header()), (QList<QStringList>{{"grade", "name"}}));
+        QCOMPARE(column(reader.matrixData()), (QList<double>{1, 2, 1}));
+        QCOMPARE(texts(reader.stringArrayData()), (QList<QStringList>{{"ann"}, {"bob"}, {"cy"}}));
+        QFile::remove(dir + "/grades.sas7bcat");
+        ReadStatReader bare(dir + "/grades.sas7bdat");
+        QVERIFY(bare.catalogFile().isEmpty());
+        QVERIFY(bare.readMetadata());
+        QVERIFY(!bare.lookupIndexes());
+    }
+
     // The catalogue is the file's folder, its name up to the first dot and
     // ".sas7bcat", looked for beside files of every format.
     void catalogue() {
