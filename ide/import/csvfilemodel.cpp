@@ -3,6 +3,7 @@
 
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
+#include "import/importsupport.h"
 #include "import/csvfilemodel.h"
 #include "import/csvreader.h"
 
@@ -11,14 +12,6 @@
 #include <cstring>
 
 namespace {
-
-double numberAt(const SymbolView* view, qint64 row, qint64 column) {
-    quint64 bits = 0;
-    view->elementBits(row, column, 0, &bits);
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
 
 // A character as the text between the double quotes of a control line.
 QString quoted(char c) {
@@ -92,7 +85,7 @@ AbstractImportReader* CSVFileModel::loadData() {
         const SymbolView* codes = m_reader->errorCodes();
         QString text;
         for (qint64 r = 0; r < messages->rows; ++r) {
-            const int code = codes && r < codes->rows ? int(numberAt(codes, r, 0)) : 0;
+            const int code = codes && r < codes->rows ? int(viewNumber(codes, r, 0)) : 0;
             // The loader's first report row names the input (code 0): it is
             // no error.
             if (code == 0) continue;
@@ -101,8 +94,8 @@ AbstractImportReader* CSVFileModel::loadData() {
                         .arg(messages->cellValue(r, 0, General, 15).toString(),
                              messages->cellValue(r, 1, General, 15).toString());
             if (codes && r < codes->rows) {
-                const int row = int(numberAt(codes, r, 3)) - 1;
-                const int column = int(numberAt(codes, r, 4)) - 1;
+                const int row = int(viewNumber(codes, r, 3)) - 1;
+                const int column = int(viewNumber(codes, r, 4)) - 1;
                 if (row > 0 && column > 0) m_errorCells.append(qMakePair(row, column));
             }
         }

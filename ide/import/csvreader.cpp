@@ -7,6 +7,7 @@
 #include "data/symbolview.h"
 #include "engine/bridgeutils.h"
 #include "import/csvreader.h"
+#include "import/importsupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -95,20 +96,8 @@ CSVReader::~CSVReader() {
 CSVReader::LoaderFunction CSVReader::loaderFunction() {
     const QString name = QStringLiteral("lib") + QStringLiteral("orvik");
     const QString path = QDir::cleanPath(engineHomeDirectory() + QDir::separator() + name);
-    // The library stays loaded for the rest of the process: the object is
-    // never destroyed and never unloads it.
-    static QLibrary* library = nullptr;
-    static QString loadedPath;
-    if (!library || loadedPath != path) {
-        auto* candidate = new QLibrary(path);
-        if (!candidate->load()) {
-            delete candidate;
-            return nullptr;
-        }
-        library = candidate;
-        loadedPath = path;
-    }
-    return reinterpret_cast<LoaderFunction>(library->resolve("dlcsvload"));
+    QLibrary* library = engineHomeLibrary(path);
+    return library ? reinterpret_cast<LoaderFunction>(library->resolve("dlcsvload")) : nullptr;
 }
 
 bool CSVReader::read(const ImportHeaderColumnInfo& columns, const CSVDialect& dialect, int first,

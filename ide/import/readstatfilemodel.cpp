@@ -2,22 +2,9 @@
 #include "import_sniff.h"
 
 #include "data/symbolview.h"
+#include "import/importsupport.h"
 #include "import/readstatfilemodel.h"
 #include "import/readstatreader.h"
-
-#include <cstring>
-
-namespace {
-
-int integerAt(const SymbolView* view, qint64 row) {
-    quint64 bits = 0;
-    view->elementBits(row, 0, 0, &bits);
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    return int(x);
-}
-
-} // namespace
 
 ReadStatFileModel::ReadStatFileModel(const QString& filePath, QObject* parent)
     : AbstractFileModel(filePath, parent), m_reader(new ReadStatReader(filePath)) {
@@ -46,12 +33,12 @@ AbstractImportReader* ReadStatFileModel::loadData() {
     const SymbolView* types = m_reader->matrixData();
     if (!types) return nullptr;
     for (qint64 i = 0; i < types->rows; ++i)
-        m_columnInfo.setColumnType(int(i), integerAt(types, i));
+        m_columnInfo.setColumnType(int(i), int(viewNumber(types, i)));
     // The layer numbers its labelled columns from 0, as the reader's
     // mappings do.
     const SymbolView* labelled = m_reader->lookupIndexes();
     for (qint64 i = 0; labelled && i < labelled->rows; ++i) {
-        const int column = integerAt(labelled, i);
+        const int column = int(viewNumber(labelled, i));
         m_columnInfo.setColumnType(column, CategoryColumn);
         m_columnMappings.insert(column, m_reader->columnMapping(column));
     }

@@ -6,6 +6,7 @@
 #include "common/idehelpers.h"
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
+#include "import/importsupport.h"
 #include "import/readstatreader.h"
 
 #include <QtCore/QDir>
@@ -32,14 +33,6 @@ SymbolView* ownedView(const char* name, void* block, int64_t rows, int64_t cols,
         return nullptr;
     }
     return SymbolUtil::rawSymbolView(name, block, rows, cols, type);
-}
-
-double numberAt(const SymbolView* view, qint64 row) {
-    quint64 bits = 0;
-    view->elementBits(row, 0, 0, &bits);
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
 }
 
 std::vector<double> columnNumbers(const std::vector<int32_t>& columns) {
@@ -93,7 +86,7 @@ bool ReadStatReader::readMetadata() {
     // The layer numbers the labelled columns from 0, and its lookups take
     // the same numbers: they are used as they are.
     for (qint64 i = 0; m_lookupIndexes && i < m_lookupIndexes->rows; ++i) {
-        const int column = int(numberAt(m_lookupIndexes, i));
+        const int column = int(viewNumber(m_lookupIndexes, i));
         double* values = nullptr;
         void* labels = nullptr;
         int32_t valueCount = 0, labelCount = 0;
@@ -104,7 +97,7 @@ bool ReadStatReader::readMetadata() {
         QList<ColumnMappingEntry> entries;
         entries.reserve(valueCount);
         for (int32_t k = 0; k < valueCount; ++k) {
-            const double value = numberAt(levels.get(), k);
+            const double value = viewNumber(levels.get(), k);
             entries.append(ColumnMappingEntry(value, int(std::floor(value + 0.5)),
                                               texts->cellValue(k, 0, General, 15).toString()));
         }

@@ -6,13 +6,16 @@
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "engine/bridgeutils.h"
+#include "import/importsupport.h"
 #include "import/xlsreader.h"
 #include "preferences/preferencesdata.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QLibrary>
+#include <QtCore/QMutex>
 
 #include <cstdlib>
 
@@ -49,21 +52,17 @@ template <typename F> void resolve(QLibrary& library, F& entry, const char* name
     entry = reinterpret_cast<F>(library.resolve(name));
 }
 
-// The library, loaded on every call when it is not loaded yet and never
-// unloaded; null when it cannot be loaded.
+// The library's entries, resolved once for the library loaded; null when
+// it cannot be loaded or lacks an entry.
 const Workbook* workbook() {
     const QString path = QDir::cleanPath(QStringLiteral("%1/libxl").arg(engineHomeDirectory()));
-    static QLibrary* library = nullptr;
-    static Workbook entries;
-    static QString loadedPath;
-    if (!library || loadedPath != path) {
-        auto* candidate = new QLibrary(path);
-        if (!candidate->load()) {
-            delete candidate;
-            return nullptr;
-        }
-        library = candidate;
-        loadedPath = path;
+    QLibrary* library = engineHomeLibrary(path);
+    if (!library) return nullptr;
+    static QMutex mutex;
+    static QHash<QLibrary*, Workbook> resolved;
+    QMutexLocker lock(&mutex);
+    auto it = resolved.find(library);
+    if (it == resolved.end()) {
         Workbook w;
         resolve(*library, w.createBook, "xlCreateBookA");
         resolve(*library, w.createXMLBook, "xlCreateXMLBookA");
@@ -80,9 +79,9 @@ const Workbook* workbook() {
         resolve(*library, w.readStr, "xlSheetReadStrA");
         resolve(*library, w.readBool, "xlSheetReadBoolA");
         resolve(*library, w.sheetName, "xlSheetNameA");
-        entries = w;
+        it = resolved.insert(library, w);
     }
-    return entries.complete() ? &entries : nullptr;
+    return it->complete() ? &*it : nullptr;
 }
 
 QString decode(const char* text) {

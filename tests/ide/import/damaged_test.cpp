@@ -21,21 +21,13 @@
 #include "import/csvreader.h"
 #include "import/readstatreader.h"
 #include "import/xlsreader.h"
+#include "import_fixture.h"
 #include "qttest.h"
 
 namespace {
 
 QString scratch() {
-    static const QString dir = [] {
-        const QString d = QStringLiteral(ORVIK_TEST_BINARY_DIR "/damaged.%1").arg(getpid());
-        QDir(d).removeRecursively();
-        QDir().mkpath(d + "/home");
-        QFile::link(QStringLiteral(ORVIK_PROCEDURES_LIBRARY), d + "/home/liborvik.so");
-        QFile::link(QStringLiteral(ORVIK_WORKBOOK_LIBRARY), d + "/home/libxl.so");
-        set_home_dir(QFile::encodeName(d + "/home/").constData());
-        return d;
-    }();
-    return dir;
+    return importfixture::scratch("damaged");
 }
 
 // Copies of the bytes: cut at a tenth, a half and nine tenths, and with one

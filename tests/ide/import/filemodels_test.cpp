@@ -21,21 +21,13 @@
 #include "import/csvfilemodel.h"
 #include "import/readstatfilemodel.h"
 #include "import/xlsfilemodel.h"
+#include "import_fixture.h"
 #include "qttest.h"
 
 namespace {
 
 QString scratch() {
-    static const QString dir = [] {
-        const QString d = QStringLiteral(ORVIK_TEST_BINARY_DIR "/filemodels.%1").arg(getpid());
-        QDir(d).removeRecursively();
-        QDir().mkpath(d + "/home");
-        QFile::link(QStringLiteral(ORVIK_PROCEDURES_LIBRARY), d + "/home/liborvik.so");
-        QFile::link(QStringLiteral(ORVIK_WORKBOOK_LIBRARY), d + "/home/libxl.so");
-        set_home_dir(QFile::encodeName(d + "/home/").constData());
-        return d;
-    }();
-    return dir;
+    return importfixture::scratch("filemodels");
 }
 
 QString write(const QString& name, const QByteArray& text) {

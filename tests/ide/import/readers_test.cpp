@@ -20,24 +20,13 @@
 #include "import/abstractimportreader.h"
 #include "import/csvreader.h"
 #include "import/xlsreader.h"
+#include "import_fixture.h"
 #include "qttest.h"
 
 namespace {
 
 QString scratch() {
-    static const QString dir = [] {
-        const QString d = QStringLiteral(ORVIK_TEST_BINARY_DIR "/readers.%1").arg(getpid());
-        QDir(d).removeRecursively();
-        QDir().mkpath(d + "/home");
-        QFile::link(QStringLiteral(ORVIK_PROCEDURES_LIBRARY), d + "/home/liborvik.so");
-        QFile::link(QStringLiteral(ORVIK_WORKBOOK_LIBRARY), d + "/home/libxl.so");
-        return d;
-    }();
-    return dir;
-}
-
-void useHome(const QString& home) {
-    set_home_dir(QFile::encodeName(home + "/").constData());
+    return importfixture::scratch("readers");
 }
 
 QString write(const QString& name, const QByteArray& text) {
@@ -180,7 +169,7 @@ class CSVReaderTest : public QObject {
 
   private slots:
     void initTestCase() {
-        useHome(scratch() + "/home");
+        importfixture::useHome(scratch() + "/home");
         QVERIFY(CSVReader::isLoaderAvailable());
         // Two lines before the table, a names line, then five records.
         m_file = write("table.csv", "# made by hand\n"
@@ -348,14 +337,14 @@ class CSVReaderTest : public QObject {
     // read answers false with nothing held.
     void noLoader() {
         QDir().mkpath(scratch() + "/bare");
-        useHome(scratch() + "/bare");
+        importfixture::useHome(scratch() + "/bare");
         QVERIFY(!CSVReader::isLoaderAvailable());
         CSVReader reader(m_file);
         ImportHeaderColumnInfo columns(0);
         QVERIFY(!reader.read(columns, dialect(',', 3), 0, 0));
         QVERIFY(!reader.stringArrayData());
         QVERIFY(!reader.errorCodes());
-        useHome(scratch() + "/home");
+        importfixture::useHome(scratch() + "/home");
         QVERIFY(CSVReader::isLoaderAvailable());
     }
 };
@@ -367,7 +356,7 @@ class XLSReaderTest : public QObject {
 
   private slots:
     void initTestCase() {
-        useHome(scratch() + "/home");
+        importfixture::useHome(scratch() + "/home");
         m_dir = scratch() + "/books";
         QDir().mkpath(m_dir);
         QProcess make;
