@@ -31,11 +31,7 @@ QString scratch() {
 }
 
 QString write(const QString& name, const QByteArray& text) {
-    const QString path = scratch() + "/" + name;
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
-    return path;
+    return importfixture::write(scratch(), name, text);
 }
 
 // 200 records: an id, a group of 10 values, a tag of 60, a day, a score.

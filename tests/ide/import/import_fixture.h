@@ -30,4 +30,12 @@ inline QString scratch(const char* name) {
     return dir;
 }
 
+// Writes a file of the scratch folder and returns its path.
+inline QString write(const QString& folder, const QString& name, const QByteArray& text) {
+    const QString path = folder + "/" + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    return path;
+}
+
 } // namespace importfixture

@@ -30,11 +30,7 @@ QString scratch() {
 }
 
 QString write(const QString& name, const QByteArray& text) {
-    const QString path = scratch() + "/" + name;
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
-    return path;
+    return importfixture::write(scratch(), name, text);
 }
 
 // The texts of a string view, row by row.
