@@ -135,6 +135,11 @@ ImportHeaderColumnInfo guess_column_types(const SniffRows& rows, const std::stri
 ImportHeaderColumnInfo sniff_column_types(const SniffRows& rows, const std::string& missing,
                                           double tolerance);
 bool is_category_column(const std::vector<std::string>& cells, const std::string& missing);
+// The texts other than the missing text hold 1 to 50 distinct values, and
+// the distinct count is at most a fifth of the number of texts.
+inline bool looksCategorical(const std::vector<std::string>& texts, const std::string& missing) {
+    return is_category_column(texts, missing);
+}
 
 // The flat record of one sniff for the engine; all zero for bad input.
 struct ColumnSniffResult {

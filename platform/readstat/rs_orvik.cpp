@@ -6,6 +6,7 @@
 #include "rs_orvik.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -260,6 +261,89 @@ int rs_orvik_string_data(void* workspace, const char* path, const char* encoding
         if (*texts) {
             *rows = int32_t(r.rows_read);
             *columns = int32_t(r.selected);
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        rs::Result r;
+        r.messages.assign(1, "out of memory");
+        return fail(r, messages, message_count);
+    }
+}
+
+int rs_orvik_data_ex(void* workspace, const char* path, const char* second_path,
+                     const char* encoding, void** messages, int32_t* message_count,
+                     double** numbers, int32_t* number_rows, int32_t* number_columns, void** texts,
+                     int32_t* text_rows, int32_t* text_columns, int32_t names_wanted, void** names,
+                     int32_t* name_count, const double* row_range, const double* string_columns,
+                     int32_t string_count, const double* numeric_columns, int32_t numeric_count,
+                     rs_orvik_progress_fn progress, void* context) {
+    clear_messages(messages, message_count);
+    *numbers = nullptr;
+    *number_rows = *number_columns = 0;
+    *texts = nullptr;
+    *text_rows = *text_columns = 0;
+    if (names) *names = nullptr;
+    if (name_count) *name_count = 0;
+    try {
+        const char* catalog = second_path ? second_path : "";
+        rs::Request request;
+        request.cells = true;
+        request.mixed = true;
+        // {a, b} with b excluded, as the layer's {first, last} with last
+        // included; b not above a reads to the end.
+        if (row_range) {
+            const double a = row_range[0] < 1 ? 1 : std::trunc(row_range[0]);
+            const double b = std::trunc(row_range[1]);
+            request.first_row = a;
+            request.last_row = b > a ? b - 1 : 0;
+        }
+        auto from_one = [](const double* list, int32_t n, std::vector<double>& out) {
+            for (int32_t i = 0; list && i < n; ++i) out.push_back(list[i] - 1);
+        };
+        from_one(numeric_columns, numeric_count, request.selection);
+        from_one(string_columns, string_count, request.text_selection);
+        if (request.selection.empty() && request.text_selection.empty()) {
+            // Every column by its own kind: a first pass learns the kinds.
+            rs::Request look;
+            rs::Result columns;
+            if (rs::read_file(path, catalog, encoding, look, columns))
+                return fail(columns, messages, message_count);
+            for (size_t i = 0; i < columns.columns.size(); ++i)
+                (columns.columns[i].type == rs::TYPE_STRING ? request.text_selection
+                                                            : request.selection)
+                    .push_back(double(i));
+        }
+        const rs_orvik_missing_text_fn callback = g_missing_text.load();
+        const char* missing = callback ? callback(workspace) : nullptr;
+        request.missing_text = missing ? missing : ".";
+        if (progress) request.progress = [=](double share) { return progress(share, context); };
+        rs::Result r;
+        if (rs::read_file(path, catalog, encoding, request, r))
+            return fail(r, messages, message_count);
+        if (!fits_count(size_t(r.rows_read)) || !fits_count(size_t(r.selected)) ||
+            !fits_count(size_t(r.text_selected))) {
+            r.messages.assign(1, "the selection has more than 2147483647 rows or columns");
+            return fail(r, messages, message_count);
+        }
+        if (r.selected > 0 && r.rows_read > 0) {
+            *numbers = number_block(r.numbers);
+            if (*numbers) {
+                *number_rows = int32_t(r.rows_read);
+                *number_columns = int32_t(r.selected);
+            }
+        }
+        if (r.text_selected > 0 && r.rows_read > 0) {
+            *texts = text_list(r.texts);
+            if (*texts) {
+                *text_rows = int32_t(r.rows_read);
+                *text_columns = int32_t(r.text_selected);
+            }
+        }
+        if (names_wanted && names && name_count) {
+            std::vector<std::string> n;
+            for (const rs::Column& col : r.columns) n.push_back(col.name);
+            *names = text_list(n);
+            if (*names) *name_count = int32_t(n.size());
         }
         return 0;
     } catch (const std::bad_alloc&) {

@@ -58,4 +58,23 @@ int rs_orvik_data_only(const char* path, const char* encoding, void** messages,
 int rs_orvik_string_data(void* workspace, const char* path, const char* encoding, void** messages,
                          int32_t* message_count, void** texts, int32_t* rows, int32_t* columns,
                          const double* row_range, const double* selection, int32_t selection_count);
+
+// Progress of a read: the share of the rows read and the caller's context; a
+// non-zero answer stops the read.
+using rs_orvik_progress_fn = int (*)(double progress, void* context);
+// Numbers and texts of one file in one pass, for the IDE's import: the
+// columns listed in numeric_columns as numbers (dates as POSIX seconds) and
+// those in string_columns as texts with the workspace's missing-value text,
+// each list holding column numbers from 1; with both lists empty the number
+// and date columns are read as numbers and the string columns as texts. The
+// rows {a, b} count from 1, a included, b excluded, and b not above a reads
+// to the end. With names non-zero the names of all columns are returned. The
+// catalog (second_path, may be null) gives a SAS file its value labels.
+int rs_orvik_data_ex(void* workspace, const char* path, const char* second_path,
+                     const char* encoding, void** messages, int32_t* message_count,
+                     double** numbers, int32_t* number_rows, int32_t* number_columns, void** texts,
+                     int32_t* text_rows, int32_t* text_columns, int32_t names_wanted, void** names,
+                     int32_t* name_count, const double* row_range, const double* string_columns,
+                     int32_t string_count, const double* numeric_columns, int32_t numeric_count,
+                     rs_orvik_progress_fn progress, void* context);
 }

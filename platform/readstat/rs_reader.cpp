@@ -115,8 +115,10 @@ struct Pass {
     Family family;
     const Request* request;
     Result* result;
-    std::vector<std::vector<int>> slots_of; // column number -> its positions in a row
+    std::vector<std::vector<int>> slots_of;      // column number -> its positions in a row
+    std::vector<std::vector<int>> text_slots_of; // the same for the texts of a mixed pass
     bool selection_checked = false;
+    bool stopped = false;     // the progress function asked to stop
     bool refused = false;     // the pass stopped the parse itself, with its own message
     int64_t first_index = -1; // the library's index of the first row read
 };
@@ -127,14 +129,18 @@ void add_message(Result& r, const char* text) {
     if (!m.empty()) r.messages.push_back(m);
 }
 
-// The selection checked against the column count, and the row slots made.
-bool prepare_selection(Pass& p, int64_t columns) {
-    p.selection_checked = true;
-    const std::vector<double>& sel = p.request->selection;
-    p.slots_of.assign(size_t(columns > 0 ? columns : 0), {});
+// One list of column numbers checked against the column count, and its row
+// slots made; an empty list selects every column unless none_when_empty.
+bool prepare_list(Pass& p, const std::vector<double>& sel, int64_t columns, bool none_when_empty,
+                  std::vector<std::vector<int>>& slots, int64_t* selected) {
+    slots.assign(size_t(columns > 0 ? columns : 0), {});
     if (sel.empty()) {
-        for (int64_t i = 0; i < columns; ++i) p.slots_of[size_t(i)].push_back(int(i));
-        p.result->selected = columns;
+        if (none_when_empty) {
+            *selected = 0;
+            return true;
+        }
+        for (int64_t i = 0; i < columns; ++i) slots[size_t(i)].push_back(int(i));
+        *selected = columns;
         return true;
     }
     for (size_t k = 0; k < sel.size(); ++k) {
@@ -146,10 +152,21 @@ bool prepare_selection(Pass& p, int64_t columns) {
             add_message(*p.result, text);
             return false;
         }
-        p.slots_of[size_t(c)].push_back(int(k));
+        slots[size_t(c)].push_back(int(k));
     }
-    p.result->selected = int64_t(sel.size());
+    *selected = int64_t(sel.size());
     return true;
+}
+
+// The selections checked against the column count, and the row slots made.
+bool prepare_selection(Pass& p, int64_t columns) {
+    p.selection_checked = true;
+    const Request& q = *p.request;
+    if (!prepare_list(p, q.selection, columns, q.mixed, p.slots_of, &p.result->selected))
+        return false;
+    if (!q.mixed) return true;
+    return prepare_list(p, q.text_selection, columns, true, p.text_slots_of,
+                        &p.result->text_selected);
 }
 
 int on_metadata(readstat_metadata_t* metadata, void* ctx) {
@@ -186,43 +203,67 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
     return READSTAT_HANDLER_OK;
 }
 
+// A cell as text: a string as it stands, the missing text, a date's text or
+// a number's shortest text.
+std::string cell_text(const Pass& p, const Column* column, readstat_value_t value, bool text,
+                      bool missing) {
+    if (text) {
+        const char* s = readstat_string_value(value);
+        return s ? s : "";
+    }
+    if (missing) return p.request->missing_text;
+    if (column && column->date != DateKind::None)
+        return date_text(posix_seconds(column->date, readstat_double_value(value)),
+                         column->datetime);
+    return number_text(readstat_double_value(value));
+}
+
+double cell_number(const Column* column, readstat_value_t value, bool text, bool missing) {
+    if (text || missing) return missing_value();
+    const double x = readstat_double_value(value);
+    return column && column->date != DateKind::None ? posix_seconds(column->date, x) : x;
+}
+
 int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t value, void* ctx) {
     Pass& p = *static_cast<Pass*>(ctx);
     Result& r = *p.result;
     if (p.first_index < 0) p.first_index = obs_index;
     const int64_t row = int64_t(obs_index) - p.first_index;
-    if (row + 1 > r.rows_read) r.rows_read = row + 1;
+    if (row + 1 > r.rows_read) {
+        r.rows_read = row + 1;
+        if (p.request->progress && row % 1000 == 0) {
+            const double share = r.rows > 0 ? double(row) / double(r.rows) : 0;
+            if (p.request->progress(share) != 0) {
+                p.stopped = true;
+                return READSTAT_HANDLER_ABORT;
+            }
+        }
+    }
     if (!p.request->cells) return READSTAT_HANDLER_OK;
     const int index = readstat_variable_get_index(variable);
     if (index < 0 || size_t(index) >= p.slots_of.size()) return READSTAT_HANDLER_OK;
     const Column* column = size_t(index) < r.columns.size() ? &r.columns[size_t(index)] : nullptr;
     const bool missing = readstat_value_is_missing(value, variable) != 0;
     const bool text = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+    const bool mixed = p.request->mixed;
+    const bool as_text = p.request->as_text && !mixed;
     const size_t row_cells = size_t((row + 1) * r.selected);
     for (const int slot : p.slots_of[size_t(index)]) {
         const size_t at = size_t(row * r.selected + slot);
-        if (p.request->as_text) {
+        if (as_text) {
             if (r.texts.size() < row_cells) r.texts.resize(row_cells, p.request->missing_text);
-            if (text) {
-                const char* s = readstat_string_value(value);
-                r.texts[at] = s ? s : "";
-            } else if (missing) {
-                r.texts[at] = p.request->missing_text;
-            } else if (column && column->date != DateKind::None) {
-                r.texts[at] = date_text(posix_seconds(column->date, readstat_double_value(value)),
-                                        column->datetime);
-            } else {
-                r.texts[at] = number_text(readstat_double_value(value));
-            }
+            r.texts[at] = cell_text(p, column, value, text, missing);
         } else {
             if (r.numbers.size() < row_cells) r.numbers.resize(row_cells, missing_value());
-            if (text || missing) {
-                r.numbers[at] = missing_value();
-            } else {
-                const double x = readstat_double_value(value);
-                r.numbers[at] =
-                    column && column->date != DateKind::None ? posix_seconds(column->date, x) : x;
-            }
+            r.numbers[at] = cell_number(column, value, text, missing);
+        }
+    }
+    if (mixed && size_t(index) < p.text_slots_of.size()) {
+        const size_t text_cells = size_t((row + 1) * r.text_selected);
+        for (const int slot : p.text_slots_of[size_t(index)]) {
+            if (r.texts.size() < text_cells) r.texts.resize(text_cells, p.request->missing_text);
+            r.texts[size_t(row * r.text_selected + slot)] =
+                cell_text(p, column, value, text, missing);
         }
     }
     return READSTAT_HANDLER_OK;
@@ -307,7 +348,7 @@ int read_file(const char* path, const char* second_path, const char* encoding,
                                 .c_str());
         return 1;
     }
-    Pass pass{format.family, &request, &result, {}, false, false, -1};
+    Pass pass{format.family, &request, &result, {}, {}, false, false, false, -1};
     // The row range as the library's offset and limit.
     long offset = 0, limit = 0;
     bool no_rows = false;
@@ -347,7 +388,10 @@ int read_file(const char* path, const char* second_path, const char* encoding,
     const bool values = request.cells ? !no_rows : request.count_rows;
     const readstat_error_t e = run(format.parse, path, encoding, pass, values, offset, limit);
     if (e != READSTAT_OK) {
-        if (!pass.refused) add_message(result, readstat_error_message(e));
+        if (pass.stopped)
+            add_message(result, "the read was stopped");
+        else if (!pass.refused)
+            add_message(result, readstat_error_message(e));
         return 1;
     }
     if (request.cells && !pass.selection_checked &&
@@ -363,10 +407,15 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         }
     } else {
         const size_t cells = size_t(result.rows_read * result.selected);
-        if (request.as_text)
-            result.texts.resize(cells, request.missing_text);
-        else
+        if (request.mixed) {
             result.numbers.resize(cells, missing_value());
+            result.texts.resize(size_t(result.rows_read * result.text_selected),
+                                request.missing_text);
+        } else if (request.as_text) {
+            result.texts.resize(cells, request.missing_text);
+        } else {
+            result.numbers.resize(cells, missing_value());
+        }
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ struct Request {
     double last_row = 0;
     std::vector<double> selection; // column numbers from 0; empty: every column
     const char* missing_text = ".";
+    // Numbers and texts in one pass: the selection read as numbers and
+    // text_selection as texts, where an empty list selects no column.
+    bool mixed = false;
+    std::vector<double> text_selection;
+    // Called with the share of the rows read when a row starts (at the
+    // first row and every 1000th); a non-zero answer stops the read.
+    std::function<int(double)> progress;
 };
 
 struct Result {
@@ -54,6 +62,9 @@ struct Result {
     int64_t selected = 0;
     std::vector<double> numbers;
     std::vector<std::string> texts;
+    // The columns read as texts in a mixed pass; texts is then
+    // rows_read x text_selected.
+    int64_t text_selected = 0;
 };
 
 // Reads path (and, for SAS data, the catalog at second_path when it is not

@@ -258,3 +258,160 @@ TEST(RsReader, DatesOfEachEpoch) {
 }
 
 } // namespace
+
+namespace {
+
+// One call of the import's read: its outputs, freed at the end.
+struct ImportRead {
+    void* messages = nullptr;
+    int32_t message_count = 0;
+    double* numbers = nullptr;
+    int32_t number_rows = -1, number_cols = -1;
+    void* texts = nullptr;
+    int32_t text_rows = -1, text_cols = -1;
+    void* names = nullptr;
+    int32_t name_count = -1;
+    int status = -1;
+
+    ImportRead(const std::string& file, std::vector<double> range, std::vector<double> strings,
+               std::vector<double> numeric, bool want_names = false,
+               rs_orvik_progress_fn progress = nullptr, void* context = nullptr) {
+        status = rs_orvik_data_ex(nullptr, file.c_str(), nullptr, "UTF-8", &messages,
+                                  &message_count, &numbers, &number_rows, &number_cols, &texts,
+                                  &text_rows, &text_cols, want_names ? 1 : 0, &names, &name_count,
+                                  range.data(), strings.data(), int32_t(strings.size()),
+                                  numeric.data(), int32_t(numeric.size()), progress, context);
+    }
+    ~ImportRead() {
+        std::free(messages);
+        std::free(numbers);
+        std::free(texts);
+        std::free(names);
+    }
+    std::vector<std::string> textList() const { return texts_of(texts, text_rows * text_cols); }
+};
+
+// POSIX seconds of the people's birth days.
+constexpr double kBorn[4] = {-315619200, 0, 946598400, 1582934400};
+
+} // namespace
+
+// With no column listed, every number and date column is read as numbers
+// and every string column as texts, in one pass over the whole file.
+TEST(RsOrvikDataEx, EveryColumnByItsKind) {
+    for (const char* name : {"people.dta", "people.sav"}) {
+        ImportRead r(fixture(name), {1, 1}, {}, {}, true);
+        ASSERT_EQ(r.status, 0) << name;
+        ASSERT_EQ(r.number_rows, 4);
+        ASSERT_EQ(r.number_cols, 4);
+        const double rows[4][4] = {{1, 1.5, 1, kBorn[0]},
+                                   {2, 0, 2, kBorn[1]},
+                                   {3, -2.25, 1, kBorn[2]},
+                                   {4, 1000000, 3, kBorn[3]}};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                if (i == 1 && j == 1)
+                    EXPECT_TRUE(is_missing(r.numbers[4 * i + j])) << name;
+                else
+                    EXPECT_EQ(r.numbers[4 * i + j], rows[i][j]) << name << " " << i << " " << j;
+            }
+        ASSERT_EQ(r.text_rows, 4);
+        ASSERT_EQ(r.text_cols, 1);
+        EXPECT_EQ(r.textList(), (std::vector<std::string>{"Ann", "Bob", "Cy", "Di"}));
+        ASSERT_EQ(r.name_count, 5);
+        EXPECT_EQ(texts_of(r.names, 5),
+                  (std::vector<std::string>{"id", "name", "score", "group", "born"}));
+    }
+}
+
+// Listed columns (from 1) in their order, numbers and texts apart; rows
+// {a, b} from 1 with b excluded; b not above a to the end.
+TEST(RsOrvikDataEx, SelectionsAndRanges) {
+    struct Case {
+        std::vector<double> range;
+        int32_t rows;
+        std::vector<std::string> texts; // name, then group as text
+        std::vector<double> scores;     // NaN for the missing value
+    };
+    const double m = std::nan("");
+    const std::vector<Case> cases = {
+        {{2, 4}, 2, {"Bob", "2", "Cy", "1"}, {m, -2.25}},
+        {{1, 1}, 4, {"Ann", "1", "Bob", "2", "Cy", "1", "Di", "3"}, {1.5, m, -2.25, 1000000}},
+        {{3, 2}, 2, {"Cy", "1", "Di", "3"}, {-2.25, 1000000}},
+        {{0, 2}, 1, {"Ann", "1"}, {1.5}},
+    };
+    for (const Case& c : cases) {
+        ImportRead r(fixture("people.dta"), c.range, {2, 4}, {3});
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.number_rows, c.rows) << c.range[0] << " " << c.range[1];
+        ASSERT_EQ(r.number_cols, 1);
+        ASSERT_EQ(r.text_cols, 2);
+        EXPECT_EQ(r.textList(), c.texts);
+        for (int32_t i = 0; i < c.rows; ++i) {
+            if (std::isnan(c.scores[size_t(i)]))
+                EXPECT_TRUE(is_missing(r.numbers[i]));
+            else
+                EXPECT_EQ(r.numbers[i], c.scores[size_t(i)]);
+        }
+        EXPECT_EQ(r.names, nullptr);
+    }
+    // Only texts: no numeric block.
+    ImportRead texts(fixture("people.sav"), {1, 1}, {1}, {});
+    ASSERT_EQ(texts.status, 0);
+    EXPECT_EQ(texts.numbers, nullptr);
+    EXPECT_EQ(texts.number_rows, 0);
+    EXPECT_EQ(texts.textList(), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+// Texts carry the workspace's missing-value text.
+TEST(RsOrvikDataEx, MissingText) {
+    rs_orvik_set_missing_text([](void*) { return "<none>"; });
+    ImportRead r(fixture("people.dta"), {1, 1}, {3}, {});
+    rs_orvik_set_missing_text(nullptr);
+    ASSERT_EQ(r.status, 0);
+    // Numbers as their shortest exact texts: 1e+06 is shorter than 1000000.
+    EXPECT_EQ(r.textList(), (std::vector<std::string>{"1.5", "<none>", "-2.25", "1e+06"}));
+}
+
+// The progress function hears the start of the read; a non-zero answer
+// stops it with a message and nothing else.
+TEST(RsOrvikDataEx, ProgressAndStopping) {
+    struct Seen {
+        std::vector<double> shares;
+        int answer = 0;
+    } seen;
+    auto progress = [](double share, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        s->shares.push_back(share);
+        return s->answer;
+    };
+    {
+        ImportRead r(fixture("people.sav"), {1, 1}, {}, {}, false, progress, &seen);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(seen.shares, (std::vector<double>{0}));
+    }
+    seen.shares.clear();
+    seen.answer = 1;
+    ImportRead stopped(fixture("people.sav"), {1, 1}, {}, {}, true, progress, &seen);
+    EXPECT_NE(stopped.status, 0);
+    EXPECT_EQ(seen.shares.size(), 1u);
+    EXPECT_EQ(stopped.numbers, nullptr);
+    EXPECT_EQ(stopped.texts, nullptr);
+    EXPECT_EQ(stopped.names, nullptr);
+    ASSERT_EQ(stopped.message_count, 1);
+    EXPECT_EQ(texts_of(stopped.messages, 1), (std::vector<std::string>{"the read was stopped"}));
+}
+
+// A column outside the file, and a file of no known kind, fail with their
+// messages.
+TEST(RsOrvikDataEx, Failures) {
+    ImportRead outside(fixture("people.dta"), {1, 1}, {}, {6});
+    EXPECT_NE(outside.status, 0);
+    ASSERT_EQ(outside.message_count, 1);
+    EXPECT_EQ(texts_of(outside.messages, 1),
+              (std::vector<std::string>{"column 5 is not a column of the file (0 to 4)"}));
+    ImportRead unknown(fixture("read.ov"), {1, 1}, {}, {});
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_EQ(unknown.numbers, nullptr);
+    EXPECT_GE(unknown.message_count, 1);
+}

@@ -1,0 +1,151 @@
+// The engine's headers come first: they use a word that Qt defines as a macro.
+#include "enorvik.h"
+#include "enorvik_args.h"
+#include "hooks.h"
+
+#include "data/privateworkspace.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFuture>
+#include <QtCore/QFutureWatcher>
+
+#include "data/symbolutil.h"
+#include "data/symbolview.h"
+#include "engine/bridgeutils.h"
+#include "engine/expressionevaluator.h"
+#include "preferences/preferencesdata.h"
+
+namespace {
+
+// The evaluator that receives the engine's error reports on this thread.
+thread_local ExpressionEvaluator* reportTarget = nullptr;
+
+void reportError(const char* text) {
+    if (reportTarget) reportTarget->appendErrorText(text);
+}
+
+void reportFormattedError(const formatted_error* record) {
+    if (reportTarget) reportTarget->appendFormattedError(record);
+}
+
+// While it lives, this thread's engine errors go to the evaluator; the
+// thread's own hooks and target are back when it goes.
+class ReportScope {
+  public:
+    explicit ReportScope(ExpressionEvaluator* evaluator)
+        : savedHooks(get_thread_hooks()), savedTarget(reportTarget) {
+        reportTarget = evaluator;
+        set_error_hook(reportError);
+        set_fmt_error_hook(reportFormattedError);
+    }
+    ~ReportScope() {
+        install_thread_hooks(savedHooks);
+        reportTarget = savedTarget;
+    }
+    ReportScope(const ReportScope&) = delete;
+    ReportScope& operator=(const ReportScope&) = delete;
+
+  private:
+    HostHookSet savedHooks;
+    ExpressionEvaluator* savedTarget;
+};
+
+void clearReports(ExpressionEvaluator* evaluator) {
+    evaluator->message.clear();
+    evaluator->errors.clear();
+}
+
+ArgList_s* executeExpression(ExpressionEvaluator* evaluator, ProgramHandle_struct* program) {
+    clearReports(evaluator);
+    ReportScope scope(evaluator);
+    return ORVIK_ExecuteExpression(program);
+}
+
+// The expression run the GUI thread is waiting for; a call made from the
+// events processed meanwhile waits for it to end before it starts.
+QFuture<ArgList_s*>* waitingRun = nullptr;
+
+void waitFor(const QFuture<ArgList_s*>& future) {
+    if (future.isFinished()) return;
+    QEventLoop loop;
+    QFutureWatcher<ArgList_s*> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+SymbolView* evaluateInPrivateWorkspace(ExpressionEvaluator* evaluator, const QString& expression,
+                                       const QString& setupCode,
+                                       WorkspaceHandle_struct* workspace) {
+    if (!evaluator) return nullptr;
+    if (waitingRun) waitFor(*waitingRun);
+
+    WorkspaceHandle_struct* privateWorkspace = nullptr;
+    const auto freeWorkspace = [&]() {
+        if (privateWorkspace) ORVIK_FreeWorkspace(privateWorkspace);
+    };
+    if (!workspace) {
+        privateWorkspace = ORVIK_NewWorkspace(randomAlphaNumString(16).toLatin1().constData());
+        if (!privateWorkspace) return nullptr;
+        workspace = privateWorkspace;
+    }
+
+    const PreferencesData& preferences = PreferencesData::instance();
+    if (!setupCode.isEmpty()) {
+        clearReports(evaluator);
+        ReportScope scope(evaluator);
+        const QByteArray bytes = preferences.encode(setupCode);
+        ProgramHandle_struct* setup = ORVIK_CompileString(workspace, bytes.constData(), 0, 0);
+        if (!setup) {
+            freeWorkspace();
+            return nullptr;
+        }
+        const int status = ORVIK_Execute(setup);
+        ORVIK_FreeProgram(setup);
+        if (status != 0) {
+            freeWorkspace();
+            return nullptr;
+        }
+    }
+
+    ProgramHandle_struct* program = nullptr;
+    {
+        clearReports(evaluator);
+        ReportScope scope(evaluator);
+        program =
+            ORVIK_CompileExpression(workspace, preferences.encode(expression).constData(), 0, 0);
+    }
+    if (!program) {
+        freeWorkspace();
+        return nullptr;
+    }
+
+    QFuture<ArgList_s*> future = QtConcurrent::run(executeExpression, evaluator, program);
+    QFuture<ArgList_s*>* outer = waitingRun;
+    waitingRun = &future;
+    waitFor(future);
+    waitingRun = outer;
+    ArgList_s* values = future.result();
+
+    SymbolView* view = nullptr;
+    if (values) {
+        if (values->count > 0 && values->entries) {
+            values->entries[0].owns = 0;
+            view = makeSymbolView("__unused_var__", &values->entries[0], workspace);
+        }
+        ORVIK_FreeArgList(values);
+    }
+    ORVIK_FreeProgram(program);
+    if (privateWorkspace) {
+        freeWorkspace();
+        // The dataframe metadata of the value lived in the private workspace.
+        if (view) {
+            view->metaInfo.clear();
+            view->metadataWorkspace = nullptr;
+        }
+    }
+    return view;
+}
