@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "conda_env.h"
+#include "conda_server.h"
 #include "packages/condautils.h"
 #include "packages/protectedsecret.h"
 #include "qttest.h"
@@ -26,38 +27,6 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& text) {
 QStringList words(const char* text) {
     return QString::fromUtf8(text).split(' ', Qt::SkipEmptyParts);
 }
-
-// A static file server on the loopback interface, serving a folder.
-struct HttpServer {
-    QProcess process;
-    int port = 0;
-
-    bool start(const QString& folder) {
-        process.setProgram("python3");
-        process.setArguments(
-            {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
-        process.start();
-        if (!process.waitForStarted()) return false;
-        QByteArray seen;
-        const QRegularExpression portText("port (\\d+)");
-        while (process.waitForReadyRead(10000)) {
-            seen += process.readAllStandardOutput();
-            const auto match = portText.match(QString::fromUtf8(seen));
-            if (match.hasMatch()) {
-                port = match.captured(1).toInt();
-                return true;
-            }
-        }
-        return false;
-    }
-    QString url(const QString& path) const {
-        return QString("http://127.0.0.1:%1/%2").arg(port).arg(path);
-    }
-    ~HttpServer() {
-        process.kill();
-        process.waitForFinished();
-    }
-};
 
 } // namespace
 
@@ -475,7 +444,7 @@ class CondaRunnerTest : public QObject {
                               "{\"packages\": {\"abc\": {\"summary\": \"A\"}}}");
         conda_test::writeText(site + "/array/channeldata.json", "[1, 2]");
         conda_test::writeText(site + "/html/channeldata.json", "<html><body>Oops</body></html>");
-        HttpServer server;
+        conda_test::HttpServer server;
         QVERIFY(server.start(site));
         struct Answer {
             QJsonDocument document;
