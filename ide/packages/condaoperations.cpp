@@ -20,8 +20,11 @@ QJsonDocument search() {
 }
 
 SearchResult searchPackages() {
+    return searchResultOf(search());
+}
+
+SearchResult searchResultOf(const QJsonDocument& answer) {
     SearchResult result;
-    const QJsonDocument answer = search();
     if (!answer.isObject()) return result;
     const QJsonObject object = answer.object();
     // QJsonObject's keys come in ascending order.
@@ -50,8 +53,11 @@ QJsonDocument updateAllJson(bool dryRun) {
 }
 
 QHash<QString, QString> latestVersions() {
+    return latestVersionsOf(updateAllJson(true));
+}
+
+QHash<QString, QString> latestVersionsOf(const QJsonDocument& answer) {
     QHash<QString, QString> latest;
-    const QJsonDocument answer = updateAllJson(true);
     if (answer.isNull() || answer.isEmpty()) return latest;
     const QJsonArray links = answer.object()
                                  .value(QStringLiteral("actions"))

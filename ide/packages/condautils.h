@@ -69,9 +69,12 @@ QJsonDocument listPackages();
 QJsonDocument cleanCache();
 QJsonDocument search();
 SearchResult searchPackages();
+// The reductions of searchPackages and latestVersions, of an answer at hand.
+SearchResult searchResultOf(const QJsonDocument& answer);
 QJsonDocument updateJson(const QString& package);
 QJsonDocument updateAllJson(bool dryRun);
 QHash<QString, QString> latestVersions();
+QHash<QString, QString> latestVersionsOf(const QJsonDocument& answer);
 int updatePackage(const QString& package, QWidget* parent);
 int updateAllPackages(QWidget* parent);
 int installPackage(const QString& package, QWidget* parent);

@@ -21,6 +21,11 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <re2/re2.h>
+#include <re2/set.h>
+
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,15 +37,24 @@ namespace {
 
 using Category = EnhancedErrorDialog::ErrorCategory;
 
+// The groups in the order they are tried, each with its expressions.
 struct PatternGroup {
     Category category;
     std::vector<QRegularExpression> expressions;
 };
 
-// The groups in the order they are tried; compiled on first use (a
-// function-local static, so two threads classifying at once are safe).
-const std::vector<PatternGroup>& patternGroups() {
-    static const std::vector<PatternGroup> groups = [] {
+struct Patterns {
+    std::vector<PatternGroup> groups;
+    // Every expression of every group in one set, which finds all that match
+    // in one pass over the text; each entry names its group.
+    std::unique_ptr<re2::RE2::Set> set;
+    std::vector<int> groupOf;
+};
+
+// Compiled on first use (a function-local static, so two threads
+// classifying at once are safe).
+const Patterns& patterns() {
+    static const Patterns compiled = [] {
         const std::vector<std::pair<Category, QStringList>> table = {
             {EnhancedErrorDialog::AuthenticationRequired,
              {"HTTP 401", "401 Unauthorized", "Authentication.*required"}},
@@ -68,19 +82,27 @@ const std::vector<PatternGroup>& patternGroups() {
              {"conda.*not found", "command not found.*conda", "No such file.*conda"}},
             {EnhancedErrorDialog::CondaCorrupted, {"corrupted", "InvalidArchiveError", "damaged"}},
         };
-        std::vector<PatternGroup> compiled;
-        for (const auto& [category, patterns] : table) {
+        Patterns p;
+        re2::RE2::Options options;
+        options.set_case_sensitive(false);
+        options.set_log_errors(false);
+        options.set_max_mem(64 << 20);
+        p.set = std::make_unique<re2::RE2::Set>(options, re2::RE2::UNANCHORED);
+        for (const auto& [category, expressions] : table) {
             PatternGroup group{category, {}};
-            for (const QString& pattern : patterns) {
+            for (const QString& pattern : expressions) {
                 QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
                 expression.optimize();
                 group.expressions.push_back(std::move(expression));
+                p.set->Add(pattern.toStdString(), nullptr);
+                p.groupOf.push_back(int(p.groups.size()));
             }
-            compiled.push_back(std::move(group));
+            p.groups.push_back(std::move(group));
         }
-        return compiled;
+        if (!p.set->Compile()) p.set.reset();
+        return p;
     }();
-    return groups;
+    return compiled;
 }
 
 QString orNone(const QString& text) {
@@ -96,7 +118,24 @@ QString contextText(const QVariant& value) {
 } // namespace
 
 EnhancedErrorDialog::ErrorCategory EnhancedErrorDialog::classifyError(const QString& text) {
-    for (const PatternGroup& group : patternGroups())
+    const Patterns& p = patterns();
+    // Both engines read "." as any character but a line feed and fold case
+    // the same way; the set is one pass, the expressions one pass each.
+    if (p.set) {
+        const QByteArray bytes = text.toUtf8();
+        std::vector<int> matched;
+        re2::RE2::Set::ErrorInfo error{};
+        const bool any = p.set->Match(re2::StringPiece(bytes.constData(), size_t(bytes.size())),
+                                      &matched, &error);
+        if (error.kind == re2::RE2::Set::kNoError) {
+            if (!any) return UnknownError;
+            int first = int(p.groups.size());
+            for (int index : matched) first = std::min(first, p.groupOf[size_t(index)]);
+            return p.groups[size_t(first)].category;
+        }
+    }
+    // The set ran out of memory on this text: the expressions in order.
+    for (const PatternGroup& group : p.groups)
         for (const QRegularExpression& expression : group.expressions)
             if (expression.match(text).hasMatch()) return group.category;
     return UnknownError;

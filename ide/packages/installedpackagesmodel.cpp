@@ -47,6 +47,17 @@ bool InstalledPackagesModel::hasUpdate(const QJsonObject& package) {
     return !latest.isEmpty() && latest != versionKey(package);
 }
 
+QJsonArray InstalledPackagesModel::withLatestVersions(QJsonArray packages,
+                                                      const QHash<QString, QString>& latest) {
+    for (int i = 0; i < packages.size(); ++i) {
+        QJsonObject package = packages.at(i).toObject();
+        const QString name = package.value(QStringLiteral("name")).toString();
+        package.insert(QStringLiteral("latest_version"), latest.value(name, versionKey(package)));
+        packages.replace(i, package);
+    }
+    return packages;
+}
+
 QVariant InstalledPackagesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= packages.size()) return {};
     const QJsonValue value = packages.at(index.row());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
@@ -25,6 +26,10 @@ class InstalledPackagesModel : public QAbstractTableModel {
     QVariant displayValue(int row, int column) const;
     static QString versionKey(const QJsonObject& package);
     static bool hasUpdate(const QJsonObject& package);
+    // The installed records with their "latest_version": the latest table's
+    // entry for the name, else the record's own version key.
+    static QJsonArray withLatestVersions(QJsonArray packages,
+                                         const QHash<QString, QString>& latest);
 
   private:
     QJsonArray packages;

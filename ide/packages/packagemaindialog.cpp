@@ -187,14 +187,8 @@ void PackageMainDialog::refreshPackages() {
     const QHash<QString, QString> latest = CondaUtils::latestVersions();
     const QJsonDocument document = CondaUtils::listPackages();
     appendLog(document);
-    QJsonArray packages = document.array();
-    for (int i = 0; i < packages.size(); ++i) {
-        QJsonObject package = packages.at(i).toObject();
-        const QString name = package.value(QStringLiteral("name")).toString();
-        package.insert(QStringLiteral("latest_version"),
-                       latest.value(name, InstalledPackagesModel::versionKey(package)));
-        packages.replace(i, package);
-    }
+    const QJsonArray packages =
+        InstalledPackagesModel::withLatestVersions(document.array(), latest);
     if (!packages.isEmpty()) {
         model->setPackages(packages);
         removeAction->setEnabled(false);
