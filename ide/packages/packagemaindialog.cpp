@@ -243,7 +243,8 @@ void PackageMainDialog::toggleFilterPackages(bool checked) {
 }
 
 void PackageMainDialog::appendLog(QJsonDocument document) {
-    appendPlainParagraph(log, QString::fromUtf8(document.toJson(QJsonDocument::Indented)) +
-                                  QLatin1Char('\n'));
+    // An account password in a channel address never shows.
+    const QString text = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    appendPlainParagraph(log, CondaUtils::maskPasswords(text) + QLatin1Char('\n'));
     log->ensureCursorVisible();
 }

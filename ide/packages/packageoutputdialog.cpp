@@ -1,4 +1,5 @@
 #include "packages/packageoutputdialog.h"
+#include "packages/condautils.h"
 #include "packages/textappend.h"
 
 #include <QtGui/QClipboard>
@@ -33,11 +34,12 @@ PackageOutputDialog::PackageOutputDialog(QWidget* parent) : QDialog(parent) {
 }
 
 // conda's progress lines carry escaped line feeds followed by an escape
-// character; they become plain line breaks.
+// character; they become plain line breaks. An account password in a
+// channel address never shows.
 QString PackageOutputDialog::cleaned(const QString& text) {
     QString result = text;
     result.replace(QStringLiteral("\\n\\x1b"), QStringLiteral("\n"));
-    return result;
+    return CondaUtils::maskPasswords(result);
 }
 
 QString PackageOutputDialog::outputText() const {

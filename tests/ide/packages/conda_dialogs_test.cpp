@@ -538,8 +538,16 @@ class CondaDialogsTest : public QObject {
                 "Installation aborted. Please select a directory that does not contain spaces"));
         QVERIFY(install->isEnabled());
 
-        // A script that fails.
+        // A download that fails runs nothing.
         const QString good = url->text();
+        url->setText(server.url("missing/Miniconda3-latest-Linux-x86_64.sh"));
+        directory->setText(dir);
+        install->click();
+        QTRY_VERIFY_WITH_TIMEOUT(installer.outputText().contains("Download failed: "), 10000);
+        QVERIFY(!installer.outputText().contains("Running command"));
+        QTRY_VERIFY(install->isEnabled());
+
+        // A script that fails.
         url->setText(server.url("broken/Miniconda3-latest-Linux-x86_64.sh"));
         directory->setText(dir);
         install->click();

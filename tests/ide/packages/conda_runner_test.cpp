@@ -3,8 +3,11 @@
 // dialog's run with cancel and Escape, runs that never start or pass the
 // time limit, the channels with the download account, its protected
 // storage, and the channels' index files over a loopback HTTP server.
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
 #include <QtTest/QSignalSpy>
 
 #include <signal.h>
@@ -294,6 +297,21 @@ class CondaRunnerTest : public QObject {
             QCOMPARE(::kill(call.value("pid").toInt(), 0), -1);
     }
 
+    // The real ten minutes: run by hand with ORVIK_SLOW_TESTS=1 (CI skips
+    // it; runThatPassesTheTimeLimit checks the same path with a short limit).
+    void tenMinuteLimit() {
+        if (qEnvironmentVariableIsEmpty("ORVIK_SLOW_TESTS")) QSKIP("a ten-minute run");
+        conda_test::ModalAnswerer answerer;
+        QCOMPARE(CondaUtils::runTimeLimit(), 600000);
+        stand.setScenario(QJsonObject{{"verb", "list"}, {"hang", true}});
+        QElapsedTimer clock;
+        clock.start();
+        CondaUtils::listPackages();
+        QVERIFY(clock.elapsed() >= 600000);
+        QCOMPARE(answerer.reports.size(), 1);
+        QCOMPARE(answerer.reports.first().title, QString("Operation Timed Out"));
+    }
+
     void searchIsReducedPerName() {
         conda_test::ModalAnswerer answerer;
         auto entry = [](const char* version, int build) {
@@ -398,6 +416,8 @@ class CondaRunnerTest : public QObject {
         QVERIFY(!log.contains(secret));
         QVERIFY(!log.contains(encoded));
         QCOMPARE(answerer.reports.size(), 1);
+        QCOMPARE(answerer.outputs.size(), 1);
+        QVERIFY(answerer.outputs.first().contains("HTTP 401 for https://ann:********@repo"));
         QVERIFY(!answerer.reports.first().details.contains(encoded));
         QVERIFY(!answerer.reports.first().report.contains(encoded));
         QVERIFY(answerer.reports.first().report.contains("ann:********@"));
@@ -488,6 +508,49 @@ class CondaRunnerTest : public QObject {
                  "Failed to parse " + server.url("missing") + "/channeldata.json");
         QVERIFY(answers[1]->document.isNull());
         QCOMPARE(unreachable->error, QString("Invalid URL or no data returned"));
+    }
+
+    // The index file over HTTPS from a server whose certificate a CA made
+    // here has signed; the CA is trusted by this process only.
+    void channelIndexOverTls() {
+        const QString dir = stand.root + "/tls";
+        QDir().mkpath(dir + "/site/ch");
+        conda_test::writeText(dir + "/site/ch/channeldata.json", "{\"packages\": {}}");
+        conda_test::writeText(dir + "/ext.cnf", "subjectAltName=IP:127.0.0.1\n");
+        const QList<QStringList> steps = {
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/ca.key", "-out",
+             dir + "/ca.pem", "-days", "1", "-subj", "/CN=Orvik Test CA"},
+            {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/server.key", "-out",
+             dir + "/server.csr", "-subj", "/CN=127.0.0.1"},
+            {"x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/ca.pem", "-CAkey",
+             dir + "/ca.key", "-CAcreateserial", "-out", dir + "/server.pem", "-days", "1",
+             "-extfile", dir + "/ext.cnf"}};
+        for (const QStringList& step : steps) {
+            QProcess openssl;
+            openssl.start("openssl", step);
+            QVERIFY(openssl.waitForFinished(30000));
+            QCOMPARE(openssl.exitCode(), 0);
+        }
+        conda_test::HttpServer server;
+        QVERIFY(server.start(dir + "/site", dir + "/server.pem", dir + "/server.key"));
+        auto fetch = [&] {
+            QString error = "unset";
+            bool called = false;
+            CondaUtils::fetchChannelData(server.url("ch"),
+                                         [&](const QJsonDocument&, const QString& e) {
+                                             error = e;
+                                             called = true;
+                                         });
+            if (!QTest::qWaitFor([&] { return called; }, 10000)) return QString("no answer");
+            return error;
+        };
+        // Not trusted yet: the reply fails and delivers nothing.
+        QCOMPARE(fetch(), QString("Invalid URL or no data returned"));
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setCaCertificates(configuration.caCertificates() +
+                                        QSslCertificate::fromPath(dir + "/ca.pem"));
+        QSslConfiguration::setDefaultConfiguration(configuration);
+        QCOMPARE(fetch(), QString());
     }
 };
 

@@ -12,10 +12,30 @@ struct HttpServer {
     QProcess process;
     int port = 0;
 
-    bool start(const QString& folder) {
+    bool tls = false;
+
+    // With a certificate and its key, the server speaks HTTPS.
+    bool start(const QString& folder, const QString& certificate = QString(),
+               const QString& key = QString()) {
         process.setProgram("python3");
-        process.setArguments(
-            {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
+        if (certificate.isEmpty()) {
+            process.setArguments(
+                {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
+        } else {
+            tls = true;
+            process.setArguments(
+                {"-u", "-c",
+                 "import functools, http.server, ssl, sys\n"
+                 "handler = functools.partial(http.server.SimpleHTTPRequestHandler, "
+                 "directory=sys.argv[1])\n"
+                 "server = http.server.HTTPServer(('127.0.0.1', 0), handler)\n"
+                 "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                 "context.load_cert_chain(sys.argv[2], sys.argv[3])\n"
+                 "server.socket = context.wrap_socket(server.socket, server_side=True)\n"
+                 "print('Serving HTTPS on port', server.server_address[1])\n"
+                 "server.serve_forever()\n",
+                 folder, certificate, key});
+        }
         process.start();
         if (!process.waitForStarted()) return false;
         QByteArray seen;
@@ -31,7 +51,7 @@ struct HttpServer {
         return false;
     }
     QString url(const QString& path) const {
-        return QString("http://127.0.0.1:%1/%2").arg(port).arg(path);
+        return QString("%1://127.0.0.1:%2/%3").arg(tls ? "https" : "http").arg(port).arg(path);
     }
     ~HttpServer() {
         process.kill();
