@@ -3,19 +3,22 @@
 // (shaded row, bold latest version), a search typed into it, a failing
 // remove with its output dialog during the run and the error report with
 // its technical details unfolded (the account's password masked), and the
-// repository dialog with installed packages shaded and its legend.
+// repository dialog with installed packages shaded and its legend, and the
+// conda installer when its installation has succeeded.
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 #include "canvas/ovgraphrect.h"
+#include "packages/condainstaller.h"
 #include "conda_env.h"
 #include "conda_server.h"
 #include "packages/condautils.h"
@@ -227,6 +230,51 @@ void repositoryDialog(conda_test::Stand& stand) {
                        "a channel without an index file shows no error text");
 }
 
+// The installer end to end: the script served over loopback HTTP, the
+// real Install click, the output with its one progress line when the
+// success message comes up.
+void installerDialog(conda_test::Stand& stand) {
+    const QString site = stand.root + "/installers";
+    conda_test::writeText(
+        site + "/miniconda/Miniconda3-latest-Linux-x86_64.sh",
+        QString("mkdir -p \"$3/bin\" && cp '%1' \"$3/bin/conda\" && echo \"installed into "
+                "$3\"\n")
+            .arg(conda_test::standInPath())
+            .toUtf8());
+    conda_test::HttpServer server;
+    screentest::expect(server.start(site), "the loopback server did not start");
+    QSettings().setValue(PackageAddresses::settingsKey("InstallerAddress"),
+                         server.url("").chopped(1));
+    CondaInstaller installer;
+    QSignalSpy accepted(&installer, &QDialog::accepted);
+    if (!screentest::showAndWait(&installer)) return;
+    for (QLineEdit* edit : installer.findChildren<QLineEdit*>())
+        if (edit->text().endsWith("conda")) edit->setText(stand.root + "/miniconda");
+    bool shotTaken = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || shotTaken || !box->isVisible()) return;
+        shotTaken = true;
+        QTest::qWait(100);
+        screentest::shot(&installer, "conda_installer");
+        screentest::expectText(box, "Installation succeeded");
+        screentest::expect(box->windowTitle() == "ORVIK 26.1", "the message box has another title");
+        const QString out = installer.outputText();
+        screentest::expect(out.count("Progress:") == 1 && out.contains("Progress: 100% complete"),
+                           "the output does not hold one finished progress line");
+        screentest::expect(out.contains("Success. Continuing to package manager..."),
+                           "the output lacks the success line");
+        box->accept();
+    });
+    driver.start();
+    screentest::click(&installer, centreIn(&installer, buttonNamed(&installer, "&Install")));
+    screentest::expect(QTest::qWaitFor([&] { return accepted.count() == 1; }, 30000),
+                       "the installer did not finish");
+    screentest::expect(shotTaken, "the success message was not seen");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,5 +292,6 @@ int main(int argc, char** argv) {
     PreferencesData::instance().setValue(PreferencesData::OptCondaAutoClearCache, false);
     installedDialog(stand);
     repositoryDialog(stand);
+    installerDialog(stand);
     return screentest::finish();
 }
