@@ -51,6 +51,7 @@
 #include "engine/ovprogramoutput.h"
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
+#include "packages/packagemaindialog.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpushbutton.h"
 #include "pages/ovpgmdockwidget.h"
@@ -1214,16 +1215,14 @@ void MainWindow::changePreferences() {
     if (dialog->exec() == QDialog::Accepted) applyPagePreferences();
 }
 
-// The package dialog lives in the packages' own library and registers
-// itself there; while it is not part of the IDE there is nothing to show.
+// The installed-packages dialog runs modally; once it has closed, the
+// library paths are refreshed when a package was added or removed.
 void MainWindow::showPackageManager() {
-    auto* dialog = qobject_cast<QDialog*>(registeredPage("PackageMainDialog"));
-    if (!dialog) return;
+    PackageMainDialog dialog(this);
     m_packagesChanged = false;
-    connect(dialog, SIGNAL(packageAdded(QString)), this, SLOT(markPackagesChanged()));
-    connect(dialog, SIGNAL(packageRemoved(QString)), this, SLOT(markPackagesChanged()));
-    dialog->exec();
-    disconnect(dialog, nullptr, this, SLOT(markPackagesChanged()));
+    connect(&dialog, &PackageMainDialog::packageAdded, this, &MainWindow::markPackagesChanged);
+    connect(&dialog, &PackageMainDialog::packageRemoved, this, &MainWindow::markPackagesChanged);
+    dialog.exec();
     if (!m_packagesChanged) return;
     OVLibUtil::instance()->refreshLibraries();
     if (QObject* editor = registeredPage("EditorWindow"))

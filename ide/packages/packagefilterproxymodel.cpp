@@ -1,0 +1,6 @@
+#include "packages/packagefilterproxymodel.h"
+
+PackageFilterProxyModel::PackageFilterProxyModel() {
+    setFilterKeyColumn(0);
+    setFilterCaseSensitivity(Qt::CaseInsensitive);
+}
