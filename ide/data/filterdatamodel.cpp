@@ -73,12 +73,13 @@ FilterDataModel::FilterDataModel(SymbolFilterModel* variableModel, QObject* pare
     });
 }
 
-int FilterDataModel::rowCount(const QModelIndex&) const {
-    return rows.size();
+// A table: items have no children, so a valid parent has no rows.
+int FilterDataModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows.size();
 }
 
-int FilterDataModel::columnCount(const QModelIndex&) const {
-    return 5;
+int FilterDataModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 5;
 }
 
 int FilterDataModel::variableCount() const {

@@ -1,6 +1,8 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
 #include "enorvik.h"
 #include "enorvik_args.h"
+#include "engine_global.h"
+#include "error_text.h"
 #include "hooks.h"
 
 #include "data/privateworkspace.h"
@@ -56,6 +58,20 @@ void clearReports(ExpressionEvaluator* evaluator) {
     evaluator->errors.clear();
 }
 
+// An entry that failed without saying which error (an over-long text, a
+// workspace that could not be made) leaves the thread's error number: the
+// evaluator gets its text as the engine writes it.
+void reportSilentFailure(ExpressionEvaluator* evaluator) {
+    const int number = get_thread_error();
+    if (number == 0) return;
+    const QString code = QStringLiteral("G%1").arg(number, 4, 10, QLatin1Char('0'));
+    if (evaluator->message.contains(code)) return;
+    if (!evaluator->message.isEmpty() && !evaluator->message.endsWith(QLatin1Char('\n')))
+        evaluator->message += QLatin1Char('\n');
+    evaluator->message +=
+        QStringLiteral("error %1 : %2\n").arg(code, QString::fromUtf8(error_text(number)));
+}
+
 ArgList_s* executeExpression(ExpressionEvaluator* evaluator, ProgramHandle_struct* program) {
     clearReports(evaluator);
     ReportScope scope(evaluator);
@@ -64,7 +80,7 @@ ArgList_s* executeExpression(ExpressionEvaluator* evaluator, ProgramHandle_struc
 
 // The expression run the GUI thread is waiting for; a call made from the
 // events processed meanwhile waits for it to end before it starts.
-QFuture<ArgList_s*>* waitingRun = nullptr;
+thread_local QFuture<ArgList_s*>* waitingRun = nullptr;
 
 void waitFor(const QFuture<ArgList_s*>& future) {
     if (future.isFinished()) return;
@@ -88,8 +104,13 @@ SymbolView* evaluateInPrivateWorkspace(ExpressionEvaluator* evaluator, const QSt
         if (privateWorkspace) ORVIK_FreeWorkspace(privateWorkspace);
     };
     if (!workspace) {
+        clearReports(evaluator);
+        set_thread_error(0);
         privateWorkspace = ORVIK_NewWorkspace(randomAlphaNumString(16).toLatin1().constData());
-        if (!privateWorkspace) return nullptr;
+        if (!privateWorkspace) {
+            reportSilentFailure(evaluator);
+            return nullptr;
+        }
         workspace = privateWorkspace;
     }
 
@@ -115,8 +136,10 @@ SymbolView* evaluateInPrivateWorkspace(ExpressionEvaluator* evaluator, const QSt
     {
         clearReports(evaluator);
         ReportScope scope(evaluator);
+        set_thread_error(0);
         program =
             ORVIK_CompileExpression(workspace, preferences.encode(expression).constData(), 0, 0);
+        if (!program) reportSilentFailure(evaluator);
     }
     if (!program) {
         freeWorkspace();

@@ -28,12 +28,19 @@ SymbolFilterModel::SymbolFilterModel(AbstractSymbolModel* sourceModel, QObject* 
             });
 }
 
-int SymbolFilterModel::rowCount(const QModelIndex&) const {
-    return source->columnCount();
+QModelIndex SymbolFilterModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column == MetadataColumn && !parent.isValid() && row >= 0 && row < rowCount())
+        return createIndex(row, column);
+    return QAbstractTableModel::index(row, column, parent);
 }
 
-int SymbolFilterModel::columnCount(const QModelIndex&) const {
-    return 3;
+// A table: items have no children, so a valid parent has no rows.
+int SymbolFilterModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : source->columnCount();
+}
+
+int SymbolFilterModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant SymbolFilterModel::data(const QModelIndex& index, int role) const {

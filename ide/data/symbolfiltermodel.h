@@ -32,6 +32,10 @@ class SymbolFilterModel : public QAbstractTableModel {
 
     AbstractSymbolModel* sourceModel() const { return source; }
 
+    // Also gives the metadata column's index, which lies beyond the
+    // column count.
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

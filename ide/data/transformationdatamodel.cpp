@@ -9,8 +9,9 @@
 TransformationDataModel::TransformationDataModel(QAbstractItemModel* columns, QObject* parent)
     : QAbstractListModel(parent), columnModel(columns) {}
 
-int TransformationDataModel::rowCount(const QModelIndex&) const {
-    return transformations.size();
+// A list: items have no children, so a valid parent has no rows.
+int TransformationDataModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : transformations.size();
 }
 
 QVariant TransformationDataModel::data(const QModelIndex& index, int role) const {
@@ -31,6 +32,7 @@ void TransformationDataModel::addTransformation(const DataTransformation& transf
     beginInsertRows(QModelIndex(), n, n);
     transformations.append(transformation);
     endInsertRows();
+    announceTexts();
     if (!bulkAdding) emit transformationsModified();
 }
 
@@ -39,6 +41,7 @@ void TransformationDataModel::updateTransformation(int row,
     if (row < 0 || row >= transformations.size()) return;
     transformations[row] = transformation;
     emit dataChanged(index(row, 0), index(row, 0), {});
+    announceTexts();
     emit transformationsModified();
 }
 
@@ -47,6 +50,7 @@ void TransformationDataModel::removeTransformation(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     transformations.removeAt(row);
     endRemoveRows();
+    announceTexts();
     emit transformationsModified();
 }
 
@@ -56,7 +60,16 @@ void TransformationDataModel::moveTransformation(int from, int to) {
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), from < to ? to + 1 : to);
     transformations.move(from, to);
     endMoveRows();
+    announceTexts();
     emit transformationsModified();
+}
+
+void TransformationDataModel::announceTexts() {
+    // A row's text depends on its neighbours (a merged statement grows,
+    // shrinks or splits): every row may show another text now.
+    if (!transformations.isEmpty())
+        emit dataChanged(index(0, 0), index(transformations.size() - 1, 0),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 void TransformationDataModel::clear() {

@@ -52,6 +52,7 @@ class TransformationDataModel : public QAbstractListModel {
     void transformationsModified();
 
   private:
+    void announceTexts();
     QString symbolName() const;
     QString columnName(int column) const;
     TransformationStep stepOf(const DataTransformation& transformation) const;

@@ -6,6 +6,7 @@
 #include "engine_library_fixture.h"
 
 #include <QtCore/QDateTime>
+#include <QtTest/QAbstractItemModelTester>
 
 #include <cmath>
 #include <functional>
@@ -374,6 +375,8 @@ class FilterCodeTest : public QObject {
 
     void addingAndRemoving() {
         Models m;
+        QAbstractItemModelTester tester(&m.filters,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy modified(&m.filters, &FilterDataModel::filterModified);
         QCOMPARE(m.filters.rowCount(), 1);
         // "=" without a value is incomplete; "Is Missing" needs none.

@@ -172,6 +172,7 @@ class PrivateWorkspaceTest : public QObject {
         QString expression = QStringLiteral("1") + QString(81870, QLatin1Char(' '));
         auto view = libfixture::evaluate(expression, QString(), &evaluator);
         QVERIFY(!view);
+        QVERIFY2(evaluator.message.contains(QLatin1String("G0006")), qPrintable(evaluator.message));
         QCOMPARE(freed, created);
         // Just below the limit still runs.
         auto fits = libfixture::evaluate(QStringLiteral("1") + QString(81000, QLatin1Char(' ')),
