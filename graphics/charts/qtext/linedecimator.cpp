@@ -31,6 +31,8 @@ LineDecimator::LineDecimator(QChart* chart, QXYSeries* series, const QVector<QPo
     : QObject(series), m_chart(chart), m_series(series), m_points(points) {
     setObjectName(QStringLiteral("orvikLineDecimator"));
     if (chart) connect(chart, &QChart::plotAreaChanged, this, &LineDecimator::update);
+    // A wider pen is thinned to finer columns.
+    connect(series, &QXYSeries::penChanged, this, &LineDecimator::update);
 }
 
 void LineDecimator::setPoints(QChart* chart, QXYSeries* series, const QVector<QPointF>& points) {
