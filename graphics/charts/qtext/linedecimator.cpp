@@ -96,8 +96,10 @@ void LineDecimator::update() {
     QAbstractAxis* x = nullptr;
     for (QAbstractAxis* axis : m_series->attachedAxes())
         if (axis->orientation() == Qt::Horizontal) x = axis;
-    if (x && qobject_cast<QLogValueAxis*>(x)) {
-        // Columns of a logarithmic axis are not even in x: no thinning.
+    if ((x && qobject_cast<QLogValueAxis*>(x)) ||
+        (m_chart && m_chart->chartType() == QChart::ChartTypePolar)) {
+        // Columns of a logarithmic axis are not even in x, and a polar
+        // chart has none: no thinning.
         columns = -1;
     } else if (x && m_chart && area.width() >= 1) {
         if (auto* v = qobject_cast<QValueAxis*>(x)) {

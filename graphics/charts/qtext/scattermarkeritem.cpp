@@ -95,7 +95,8 @@ void ScatterMarkerItem::updateGeometry() const {
     const qreal half = m_series->markerSize() / 2.0;
     m_corners.reserve(m_points.size());
     m_indices.reserve(m_points.size());
-    bool linear = true;
+    // Logarithmic axes and polar charts map each point through the chart.
+    bool linear = m_chart->chartType() != QChart::ChartTypePolar;
     for (QAbstractAxis* axis : axes)
         if (qobject_cast<QLogValueAxis*>(axis)) linear = false;
     // The domain's corners: points map linearly between them by the

@@ -1,8 +1,9 @@
 // The scatter marker layer against Qt Charts' own markers: the same chart
 // drawn once by the layer and once by a plain scatter series of marker
 // items with the same brush, size and points on the same axes, aliased and
-// antialiased, before and after a zoom; points on the axis bounds and
-// outside them; hovering markers through mouse moves on the view.
+// antialiased, before and after a zoom, on a logarithmic axis; points on the
+// axis bounds and outside them; hovering markers through mouse moves on the
+// view.
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <QtTest/QSignalSpy>
@@ -40,6 +41,27 @@ int differing(const QImage& a, const QImage& b, int tolerance) {
     return count;
 }
 
+// The chart drawn through Qt Charts' marker items instead of the layer: a
+// plain scatter series with the same brush, size and points on the same
+// axes.
+QImage plainMarkers(ChartView& v, QScatterSeries* series) {
+    auto* plain = new QScatterSeries;
+    plain->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    plain->setPen(QPen(Qt::NoPen));
+    plain->setBrush(series->brush());
+    plain->setMarkerSize(series->markerSize());
+    plain->replace(ScatterExt::points(series));
+    v.chart->addSeries(plain);
+    for (QAbstractAxis* axis : series->attachedAxes()) plain->attachAxis(axis);
+    ScatterMarkerItem* layer = ScatterExt::markerLayer(v.chart, series);
+    layer->setVisible(false);
+    const QImage image = v.grab();
+    layer->setVisible(true);
+    v.chart->removeSeries(plain);
+    delete plain;
+    return image;
+}
+
 // A scatter of a circle symbol with an outline, its last point on the
 // upper bounds of both axes (shown, cut at the plot area) and one below
 // the y range (not shown).
@@ -62,24 +84,7 @@ struct Scatter {
         series = scatterOf(v.chart);
     }
 
-    // The same picture through Qt Charts' marker items.
-    QImage reference() {
-        auto* plain = new QScatterSeries;
-        plain->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-        plain->setPen(QPen(Qt::NoPen));
-        plain->setBrush(series->brush());
-        plain->setMarkerSize(series->markerSize());
-        plain->replace(ScatterExt::points(series));
-        v.chart->addSeries(plain);
-        for (QAbstractAxis* axis : series->attachedAxes()) plain->attachAxis(axis);
-        ScatterMarkerItem* layer = ScatterExt::markerLayer(v.chart, series);
-        layer->setVisible(false);
-        const QImage image = v.grab();
-        layer->setVisible(true);
-        v.chart->removeSeries(plain);
-        delete plain;
-        return image;
-    }
+    QImage reference() { return plainMarkers(v, series); }
 
     ChartView v;
     GraphRecord g;
@@ -128,6 +133,31 @@ class ScatterMarkerTest : public QObject {
         // Something was drawn: the picture is not the chart without markers.
         s.series->setVisible(false);
         QVERIFY(differing(s.v.grab(), reference, 40) > 100);
+    }
+
+    // On a logarithmic axis each point is mapped through the chart.
+    void logarithmicAxis() {
+        ChartView v;
+        GraphRecord g(2);
+        g.xy(0, GRAPH_LOG_Y, {1, 5}, {1, 1000});
+        qwtCurve& c = g.xy(1, GRAPH_SCATTER, {1.5, 2, 3, 4.5}, {2, 30, 400, 0.5});
+        c.lineSymbol = 1;
+        c.symbolSize = 9;
+        c.fillPattern = 1;
+        c.fillOpacity = 100;
+        std::strcpy(c.fillColor, "#00a040");
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        QScatterSeries* series = scatterOf(v.chart);
+        QVERIFY(series);
+        bool logarithmic = false;
+        for (QAbstractAxis* axis : series->attachedAxes())
+            logarithmic = logarithmic || axis->type() == QAbstractAxis::AxisTypeLogValue;
+        QVERIFY(logarithmic);
+        const QImage layer = v.grab();
+        QCOMPARE(differing(layer, plainMarkers(v, series), 0), 0);
+        const QColor at(layer.pixel(v.chart->mapToPosition(QPointF(3, 400), series).toPoint()));
+        QCOMPARE(at.rgb(), QColor("#00a040").rgb());
     }
 
     void followsNewPoints() {
