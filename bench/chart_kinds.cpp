@@ -2,14 +2,14 @@
 // box plots in groups and of a contour grid made into a chart (loadGraph) and
 // rendered into a 1280 x 960 PNG (QChartView::grab), timed from the record to
 // the written file; for the scatter also a wheel-notch zoom and a pan, each
-// with its repaint. Reads the data from the benchmark's binary files
-// (little-endian doubles) so that the peers draw the same values.
+// with its repaint, in a plain view and antialiased as a chart window draws. Reads the data from
+// the benchmark's binary files (little-endian doubles) so that the peers draw the same values.
 //
 //   bench_chart_kinds scatter DATA POINTS OUT.png REPEAT
 //   bench_chart_kinds box DATA GROUPS VALUES OUT.png REPEAT
 //   bench_chart_kinds contour DATA SIDE OUT.png REPEAT
 // prints "seconds S" (the best of REPEAT renderings) and, for the scatter,
-// "zoom S" and "pan S".
+// "zoom S", "pan S", "zoom_aa S" and "pan_aa S".
 #include <QtCharts/QChartView>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -174,7 +174,20 @@ int main(int argc, char** argv) {
         chart->scroll(-40, 0);
         view->grab();
     });
-    std::printf("zoom %.4f\npan %.4f\n", zoom, pan);
+    // The same with the render hints of a chart window on the canvas.
+    view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+    view->grab();
+    const double smoothZoom = best(repeat, [&] {
+        chart->zoom(1.2);
+        view->grab();
+    });
+    const double smoothPan = best(repeat, [&] {
+        chart->scroll(-40, 0);
+        view->grab();
+    });
+    std::printf("zoom %.4f\npan %.4f\nzoom_aa %.4f\npan_aa %.4f\n", zoom, pan, smoothZoom,
+                smoothPan);
     delete view;
     return 0;
 }

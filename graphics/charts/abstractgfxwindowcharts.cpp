@@ -21,6 +21,7 @@
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsmanager.h"
 #include "charts/qtext/legendext.h"
+#include "charts/qtext/linedecimator.h"
 #include "preferences/graphpreferencesdata.h"
 
 using namespace QtCharts;
@@ -262,7 +263,14 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     // The chart view takes the new size now, not at the next layout pass.
     if (layout()) layout()->activate();
     painter->save();
+    // Long lines are thinned to the device's pixels for the rendering, then
+    // to the screen's again.
+    const QTransform device = painter->deviceTransform();
+    const double scale = std::hypot(device.m11(), device.m12()) * target.width() /
+                         std::max(1, m_view->viewport()->width());
+    LineDecimator::setDevice(qchart(), scale, device.map(target.topLeft()).x());
     m_view->render(painter, target, QRect(), Qt::KeepAspectRatio);
+    LineDecimator::setDevice(qchart(), m_view->devicePixelRatioF(), 0.0);
     OVProxyWidget* item = proxyItem();
     const QGraphicsScene* canvas = item ? item->scene() : nullptr;
 

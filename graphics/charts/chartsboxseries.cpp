@@ -15,6 +15,7 @@
 #include "charts/chartsseriesmanager.h"
 #include "charts/jitter.h"
 #include "charts/qtext/boxext.h"
+#include "charts/qtext/scatterext.h"
 #include "preferences/graphpreferencesdata.h"
 
 using namespace QtCharts;
@@ -148,7 +149,7 @@ void ChartsBoxSeries::process() {
     points.reserve(values.size());
     const bool spread = series->boxWidth() * c->jitterRange > 0;
     for (double v : values) points.append(QPointF(spread ? jitter.offset(h) : 0.0, v));
-    outliers->replace(points);
+    ScatterExt::replace(outliers, points);
     BoxExt::setOutlierSeries(box, outliers);
     BoxExt::layoutOutliers(chart()->chart());
 }

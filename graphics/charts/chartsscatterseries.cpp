@@ -80,6 +80,6 @@ void ChartsScatterSeries::process() {
         if (j > 0) px += jitter.offset(j);
         points.append(QPointF(px, y));
     }
-    series->replace(points);
+    ScatterExt::replace(series, points);
     setSeries(series);
 }

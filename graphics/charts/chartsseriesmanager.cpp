@@ -9,6 +9,7 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 
 #include <QtCore/QMap>
 
@@ -31,6 +32,7 @@
 #include "charts/chartsspanningbarseries.h"
 #include "charts/chartsxyseries.h"
 #include "charts/qtext/barsetext.h"
+#include "charts/qtext/scatterext.h"
 #include "charts/rangecalculator.h"
 
 using namespace QtCharts;
@@ -120,6 +122,8 @@ void ChartsSeriesManager::addChartsSeries() {
     auto* wrapper = qobject_cast<AbstractChartsSeries*>(sender());
     if (!wrapper || !wrapper->series()) return;
     m_manager->chart()->addSeries(wrapper->series());
+    if (auto* scatter = qobject_cast<QScatterSeries*>(wrapper->series()))
+        ScatterExt::markerLayer(m_manager->chart(), scatter);
     if (wrapper->seriesType() == AbstractChartsSeries::ScatterSeries ||
         wrapper->seriesType() == AbstractChartsSeries::XYSeries)
         if (auto* xy = qobject_cast<QXYSeries*>(wrapper->series()))

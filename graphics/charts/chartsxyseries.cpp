@@ -10,6 +10,7 @@
 #include "charts/abstractchartsaxis.h"
 #include "charts/chartsmanager.h"
 #include "charts/chartsseriesmanager.h"
+#include "charts/qtext/linedecimator.h"
 #include "charts/qtext/seriesext.h"
 #include "preferences/graphpreferencesdata.h"
 
@@ -125,7 +126,12 @@ void ChartsXYSeries::createCurve(int start, int count) {
             errors.append(QPointF(lower, upper));
         }
     }
-    line->replace(points);
+    // Error bars stand at every point; other lines are thinned to what
+    // their pixels show.
+    if (c->graphType == GRAPH_ERROR_BAR)
+        line->replace(points);
+    else
+        LineDecimator::setPoints(chart()->chart(), line, points);
     // The series joins the chart in setSeries; its error bars are drawn
     // over it from then on.
     setSeries(line);

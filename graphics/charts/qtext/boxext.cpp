@@ -2,6 +2,8 @@
 
 #include <QtCore/QPointer>
 
+#include "charts/qtext/scatterext.h"
+
 using namespace QtCharts;
 
 namespace {
@@ -34,7 +36,7 @@ double BoxExt::boxGroupSpacing(const QBoxPlotSeries* series) {
 
 void BoxExt::setOutlierSeries(QBoxSet* set, QScatterSeries* outliers) {
     set->setProperty(OUTLIERS, QVariant::fromValue(QPointer<QObject>(outliers)));
-    if (outliers) outliers->setProperty(OFFSETS, QVariant::fromValue(outliers->pointsVector()));
+    if (outliers) outliers->setProperty(OFFSETS, QVariant::fromValue(ScatterExt::points(outliers)));
 }
 
 QScatterSeries* BoxExt::outlierSeries(const QBoxSet* set) {
@@ -62,7 +64,7 @@ void BoxExt::layoutOutliers(QChart* chart) {
             const double centre = boxCentre(chart, series, i);
             QVector<QPointF> points = outlierOffsets(outliers);
             for (QPointF& p : points) p.setX(centre + p.x() * width);
-            outliers->replace(points);
+            ScatterExt::replace(outliers, points);
         }
     }
 }

@@ -37,9 +37,10 @@ QStringList categories(QChart* chart) {
     return {};
 }
 
-QList<double> xs(const QXYSeries* s) {
+// A scatter series' points are kept for its marker layer.
+QList<double> xs(const QScatterSeries* s) {
     QList<double> r;
-    for (const QPointF& p : s->pointsVector()) r.append(p.x());
+    for (const QPointF& p : ScatterExt::points(s)) r.append(p.x());
     return r;
 }
 
@@ -210,7 +211,7 @@ class BoxSeriesTest : public QObject {
         QCOMPARE(scatter != nullptr, !outliers.isEmpty());
         if (!scatter) return;
         QList<double> drawn;
-        for (const QPointF& p : scatter->pointsVector()) {
+        for (const QPointF& p : ScatterExt::points(scatter)) {
             drawn.append(p.y());
             // No jitter: every outlier at the box's centre, category 0.
             QCOMPARE(p.x(), 0.0);
@@ -243,9 +244,10 @@ class BoxSeriesTest : public QObject {
         // The outlier is spread by h = 0.6 x 0.5 x 0.5 with the box's group.
         const QList<double> offsets = referenceOffsets(-2, 1, 0.15);
         QCOMPARE(offsets.size(), 1);
-        QCOMPARE(scatter->count(), 1);
-        QVERIFY(qAbs(scatter->at(0).x() - offsets.first()) < 1e-15);
-        QCOMPARE(scatter->at(0).y(), 50.0);
+        const QVector<QPointF> points = ScatterExt::points(scatter);
+        QCOMPARE(points.size(), 1);
+        QVERIFY(qAbs(points.at(0).x() - offsets.first()) < 1e-15);
+        QCOMPARE(points.at(0).y(), 50.0);
     }
 
     void curvesOfOneGroupShareASeries() {

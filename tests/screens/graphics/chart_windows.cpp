@@ -2,7 +2,8 @@
 // by real mouse events on the X server: a line graph with its legend in an
 // item of its own beside the plot, zoomed by a wheel notch, panned by a
 // drag, reset, and a hovered point showing its callout; a bar chart and a
-// box plot drawn; and the line graph exported to PDF (turned into PNG by
+// box plot drawn; a scatter's markers and the callout of a hovered one; and
+// the line graph exported to PDF (turned into PNG by
 // pdftoppm) with its legend moved inside the page and a rectangle pinned to
 // data points.
 #include <QtCharts/QChartView>
@@ -320,6 +321,48 @@ void barAndBoxWindows() {
     screentest::expect(dark(QPointF(0.1, 1)), "no lower whisker at 1");
 }
 
+// A scatter window: its markers drawn at their points, and a hovered marker
+// showing its point's values; leaving it hides the callout.
+void scatterWindow() {
+    GraphicsContainer c;
+    c.resize(700, 500);
+    Record r(1);
+    qwtCurve& s = r.curve(0, GRAPH_SCATTER, {1, 2, 3, 4, 5}, {1, 4, 2, 5, 3}, "#d02020", "dots");
+    s.lineSymbol = 1;
+    s.symbolSize = 10;
+    s.symbolThick = 0;
+    auto* w = dynamic_cast<GfxWindowCharts<OVChart>*>(c.addGraph(&r.graph));
+    screentest::expect(w != nullptr, "a scatter graph made no chart window");
+    if (!w || !screentest::showAndWait(&c)) return;
+    QTest::qWait(100);
+    const QImage shown = screentest::shot(&c, "chart_window_scatter");
+    QAbstractSeries* series = w->qchart()->series().first();
+    for (const QPointF& p : {QPointF(2, 4), QPointF(3, 2), QPointF(4, 5)})
+        screentest::expectPixel(shown, chartPoint(c, w, p, series), QColor("#d02020"), 40);
+    screentest::expect(countNear(shown,
+                                 QRect(chartPoint(c, w, QPointF(2.5, 3), series), QSize(3, 3)),
+                                 QColor("#d02020"), 40) == 0,
+                       "a marker stands between the points");
+
+    // In the canvas' zoom and pan mode the mouse reaches the chart: two
+    // pixels beside the centre of (2, 4) it is still on that marker.
+    const QPoint point = chartPoint(c, w, QPointF(2, 4), series) + QPoint(2, 0);
+    c.view()->graphicsScene()->setMode(OVGraphicsScene::ZoomPanMode);
+    for (const QPoint& at : {point + QPoint(30, 30), point + QPoint(10, 10), point})
+        xdotool({"mousemove", "--window", QString::number(c.winId()), QString::number(at.x()),
+                 QString::number(at.y())});
+    Callout* callout = w->item()->callout();
+    screentest::expect(QTest::qWaitFor([&] { return callout->isVisible(); }, 3000),
+                       "hovering a scatter marker shows no callout");
+    screentest::expect(callout->text() == QStringLiteral("X: 2 \nY: 4 "),
+                       "the scatter callout says " + callout->text());
+    const QPoint away = chartPoint(c, w, QPointF(2.5, 3), series);
+    xdotool({"mousemove", "--window", QString::number(c.winId()), QString::number(away.x()),
+             QString::number(away.y())});
+    screentest::expect(QTest::qWaitFor([&] { return !callout->isVisible(); }, 3000),
+                       "leaving the marker does not hide the callout");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -327,5 +370,6 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     lineWindow(dir);
     barAndBoxWindows();
+    scatterWindow();
     return screentest::finish();
 }
