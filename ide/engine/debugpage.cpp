@@ -287,7 +287,10 @@ void DebugPage::setDebugEvent(DebugEvent event) {
 }
 
 void DebugPage::debugFile(QString filename) {
-    if (isDebugging()) return;
+    // One program at a time runs in the workspace: not beside a session or
+    // a command of the bridge.
+    CommandAction* bridge = CommandAction::instance();
+    if (isDebugging() || bridge->state() != CommandAction::ModeIdle) return;
     MainWindow* main = findRegisteredObject<MainWindow>();
     if (main) main->setRunActionsEnabled(false);
     toggleDebugActions(false, true);
@@ -295,7 +298,6 @@ void DebugPage::debugFile(QString filename) {
     m_pendingBreakpoints.clear();
     m_host->saveFilesBeforeRun();
     if (Core::ModeManager::instance()) activatePageMode();
-    CommandAction* bridge = CommandAction::instance();
     bridge->setState(CommandAction::ModeRunning);
     if (main) main->clearOrvikPageErrorList();
     const QString path = bridge->findSourceFile(filename);

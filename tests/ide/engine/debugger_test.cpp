@@ -496,6 +496,32 @@ class DebuggerTest : public QObject {
         QCOMPARE(bridge->state(), CommandAction::ModeIdle);
     }
 
+    void anErrorInAProcedureAbortsTheRun() {
+        makePage();
+        const QString path = program("fails.ov", "proc (1) = bad(x);\n"
+                                                 "    retp(ones(1, 2) * ones(1, 2));\n"
+                                                 "endp;\n"
+                                                 "a = 1;\n"
+                                                 "b = bad(a);\n"
+                                                 "c = 3;\n");
+        page->debugFile(path);
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(ide_session_current_line(session()), 4);
+        page->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
+        // Lines 4, 5 and 2 were begun; the error ends the run in the third.
+        QCOMPARE(host->statuses.last(), QStringLiteral("Program abort during line of execution 3"));
+        // The failing line was shown before the session ended.
+        QVERIFY(host->statuses.contains(QStringLiteral("In <%1> on line 2").arg(path)));
+        QCOMPARE(globalValue("a"), 1.0);
+        QCOMPARE(globalValue("c"), -1e300);
+        // A session while the bridge runs a command is refused.
+        bridge->setState(CommandAction::ModeRunning);
+        page->debugFile(path);
+        QCOMPARE(host->saves, 1);
+        bridge->setState(CommandAction::ModeIdle);
+    }
+
     void failedStartsEndWithABox() {
         makePage();
         struct Case {
