@@ -40,11 +40,10 @@ void DebugEventThread::debugFile(QString filename) {
     ProgramHandle_struct* program = nullptr;
     bool started = false;
     try {
+        // A command is posted only to a paused session, so none is pending
+        // here but the stop of a page that goes away while the session
+        // starts: it is kept, and ends the session at its first stop.
         prepare();
-        {
-            QMutexLocker lock(&eventMutex);
-            pendingEvent = DebugEventNone;
-        }
         state = 1;
         statusText.clear();
         program = CommandAction::instance()->compileRunFile(filename);

@@ -137,10 +137,12 @@ DebugPage::~DebugPage() {
     // end never waits for this thread.
     m_eventThread->disconnect();
     const bool running = m_mode == DebugStateBusy;
-    // A running command stops at the engine's interrupt; a paused session
-    // (or one still starting) ends at the stop event.
+    // A running command stops at the engine's interrupt (and a wait for
+    // input at the thread's interruption); a paused session, or one still
+    // starting, ends at the stop event, which nothing reads without one.
     if (running) raise_global_interrupt();
-    if (m_mode != DebugStateNone) m_eventThread->postDebugEvent(DebugEventStop);
+    m_debugThread->requestInterruption();
+    m_eventThread->postDebugEvent(DebugEventStop);
     m_debugThread->quit();
     m_debugThread->wait();
     if (running) clear_interrupt_flags();

@@ -18,6 +18,7 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -149,11 +150,19 @@ class DebuggerTest : public QObject {
         return nullptr;
     }
 
-    void makePage() {
+    // The text of the front tab of the tabified docks.
+    QString frontTab() {
+        for (QTabBar* bar : host->inner.findChildren<QTabBar*>())
+            if (bar->isVisible() && bar->count() > 1 && bar->currentIndex() >= 0)
+                return bar->tabText(bar->currentIndex());
+        return QString();
+    }
+
+    void makePage(bool registered = true) {
         host = new TestHost;
         page = new DebugPage(&host->inner, host);
         host->page = page;
-        registerObject(page);
+        if (registered) registerObject(page);
         host->inner.show();
     }
 
@@ -699,17 +708,42 @@ class DebuggerTest : public QObject {
         QCOMPARE(after.beginReadArray("26/x64/breakpoints"), 0);
     }
 
-    void destroyingThePageWhilePausedEndsTheSession() {
-        makePage();
-        page->debugFile(program("ends.ov", kProgram));
-        QVERIFY(waitFor(DebugStatePaused));
-        QCOMPARE(afterCommand(&DebugPage::debugStepIn), 12);
-        QCOMPARE(session()->debugger_active, 1);
-        // The thread is stopped and joined: no engine run is left behind.
-        delete page;
-        page = nullptr;
-        QCOMPARE(session()->debugger_active, 0);
-        QVERIFY(!ide_session_callstack_snapshot(session()));
+    // The page's end stops and joins its thread whatever the session does:
+    // paused, running a command that would never end, or still starting.
+    void destroyingThePageEndsTheSession() {
+        const QString steps = program("ends.ov", kProgram);
+        const QString spin = program("spin.ov", "j = 0;\ndo while 1;\n    j = j + 1;\nendo;\n");
+        struct Case {
+            const char* what;
+            QString file;
+            std::function<bool()> reach;
+        };
+        const QList<Case> cases{
+            {"paused", steps,
+             [&] {
+                 return waitFor(DebugStatePaused) && afterCommand(&DebugPage::debugStepIn) == 12;
+             }},
+            {"running", spin,
+             [&] {
+                 if (!waitFor(DebugStatePaused)) return false;
+                 page->debugGo();
+                 return page->mode() == DebugStateBusy;
+             }},
+            {"starting", steps, [] { return true; }},
+        };
+        for (const Case& c : cases) {
+            // Not registered: the registry would keep the deleted page.
+            makePage(false);
+            page->debugFile(c.file);
+            QVERIFY2(c.reach(), c.what);
+            delete page;
+            page = nullptr;
+            delete host;
+            host = nullptr;
+            QVERIFY2(session()->debugger_active == 0, c.what);
+            QVERIFY2(!ide_session_callstack_snapshot(session()), c.what);
+            bridge->executeDone(false);
+        }
     }
 
     void pageIdsAndDocks() {
@@ -728,9 +762,43 @@ class DebuggerTest : public QObject {
         // The first showing: Call Stack and Local/Watch in front.
         page->showDebugDocks(true);
         QVERIFY(page->callStackDock()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return frontTab() == "Local/Watch Variables"; }, 5000));
+        // The user brings Breakpoints to the front: so it is again after
+        // the Debug mode was left and entered.
+        page->breakpointDock()->raise();
+        QVERIFY(QTest::qWaitFor([&] { return frontTab() == "Breakpoints"; }, 5000));
         page->showDebugDocks(false);
         QVERIFY(!page->callStackDock()->isVisible());
         QVERIFY(!page->breakpointDock()->isVisible());
+        page->showDebugDocks(true);
+        QVERIFY(page->localWatchDock()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return frontTab() == "Breakpoints"; }, 5000));
+    }
+
+    void breakpointRowsLeadToTheirLines() {
+        makePage();
+        const QString path = program("marks.ov", "a = 1;\nb = 2;\nc = 3;\nd = 4;\ne = 5;\n");
+        host->open(path);
+        QVERIFY(page->toggleBreakpoint(host->activeDocument(), 3));
+        // Blank lines and documents without a path take none.
+        const QString blank = program("blank.ov", "a = 1;\n\nb = 2;\n");
+        host->open(blank);
+        QVERIFY(!page->toggleBreakpoint(host->activeDocument(), 1));
+        QVERIFY(!page->toggleBreakpoint(nullptr, 1));
+        QCOMPARE(page->breakpoints().model()->rowCount(), 1);
+        // A double click on the row opens the file at the line.
+        delete host->findDocument(path);
+        QVERIFY(QMetaObject::invokeMethod(
+            page, "jumpToBreakpoint",
+            Q_ARG(QModelIndex, page->breakpoints().model()->index(0, 0))));
+        QVERIFY(host->findDocument(path));
+        QCOMPARE(host->activeDocument()->currentLine(), 3);
+        // The breakpoints follow a file that gets a new name.
+        const QString renamed = dir + "/renamed.ov";
+        QVERIFY(QFile::rename(path, renamed));
+        page->renameBreakpointFile(path, renamed);
+        QCOMPARE(page->breakpoints().item(0).file, renamed);
+        QCOMPARE(page->breakpoints().item(0).line, 3);
     }
 };
 
