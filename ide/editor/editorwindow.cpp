@@ -619,3 +619,7 @@ void EditorWindow::connectPages() {
     EditorDebugger* dbg = debugger();
     setActionEnabled(ActionClearBreakpoints, dbg && dbg->breakpointCount() > 0);
 }
+
+// The meta-object code in this object file: a test that stands in for the
+// editor page with a class of the same name then links without it.
+#include "moc_editorwindow.cpp"

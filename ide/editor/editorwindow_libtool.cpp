@@ -35,12 +35,15 @@ QString slashed(QString path) {
 } // namespace
 
 QString EditorWindow::abbreviatePath(const QString& directory) {
-    QDir dir(QFileInfo(directory).absoluteFilePath());
-    const QString native = QDir::toNativeSeparators(dir.absolutePath());
+    const QString absolute = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+    QString rest = absolute;
     QString result;
     for (int taken = 0; taken < 2; ++taken) {
-        result = QDir::separator() + dir.dirName() + result;
-        if (!dir.cdUp() || dir.dirName().isEmpty() || dir.isRoot()) return native;
+        const QFileInfo part(rest);
+        result = QDir::separator() + part.fileName() + result;
+        rest = part.path();
+        // The root has no name: near it the whole path is shown.
+        if (QFileInfo(rest).fileName().isEmpty()) return QDir::toNativeSeparators(absolute);
     }
     return QStringLiteral("...") + result;
 }

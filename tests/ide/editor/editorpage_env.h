@@ -107,6 +107,9 @@ class Environment {
     std::unique_ptr<MainWindow> window;
     EditorWindow* page = nullptr;
     FakeDebugger* debugger = nullptr;
+    // The engine's configuration; %1 is the scratch folder.
+    QString config = QStringLiteral(
+        "src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\norvik_lib = off\n");
 
     // `presets` writes settings the page finds when it restores its session.
     void start(const QString& name,
@@ -119,11 +122,7 @@ class Environment {
         QDir().mkpath(dir + "/work");
         writeFile(home + "/liborvik.so", "not a library\n");
         chmod(QFile::encodeName(home + "/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg",
-                  QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\n"
-                                 "user_lib = off\norvik_lib = off\n")
-                      .arg(dir)
-                      .toUtf8());
+        writeFile(dir + "/cfg/orvik.cfg", config.arg(dir).toUtf8());
         qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
         qputenv("ORVIKHOME26", QFile::encodeName(home));
         qputenv("TMPDIR", QFile::encodeName(dir));
