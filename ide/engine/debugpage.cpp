@@ -22,7 +22,8 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
-#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
@@ -31,6 +32,7 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
+#include "engine/debugeditorhost.h"
 #include "engine/debugpagehost.h"
 #include "engine/watchvarslist.h"
 #include "framework/modemanager.h"
@@ -40,12 +42,6 @@
 #include "shell/mainwindow.h"
 
 namespace {
-
-// The editor's markers of the current line: 6 the arrow, 7 the line's
-// background; 192 is the set of both.
-constexpr int kArrowMarker = 6;
-constexpr int kLineMarker = 7;
-constexpr int kCurrentLineMarkers = (1 << kArrowMarker) | (1 << kLineMarker);
 
 // Icons of the icon table.
 constexpr int kWatchIcon = 10;
@@ -80,6 +76,11 @@ QTreeWidgetItem* symbolItem(const QString& name, const QStringList& texts) {
 }
 
 } // namespace
+
+DebugPage::DebugPage(QMainWindow* parent, EditorWindow* editor)
+    : DebugPage(parent, new DebugEditorHost(editor)) {
+    m_ownedHost.reset(m_host);
+}
 
 DebugPage::DebugPage(QMainWindow* parent, DebugPageHost* host)
     : QObject(parent), m_mainWindow(parent), m_host(host),
@@ -321,13 +322,8 @@ void DebugPage::onDebugFinish(QString statusTxt) {
             if (SourceWindow* window = m_host->findDocument(file))
                 m_host->closeSourceWindow(window);
     }
-    for (SourceWindow* window : m_host->allSourceWindows()) {
-        SourceDocument* document = window->primaryDocument();
-        if (!document) continue;
-        document->markerDeleteAll(kArrowMarker);
-        document->markerDeleteAll(kLineMarker);
-        document->SendScintilla(QsciScintillaBase::SCI_SETCARETLINEBACKALPHA, 256);
-    }
+    for (SourceWindow* window : m_host->allSourceWindows())
+        if (SourceDocument* document = window->primaryDocument()) document->clearDebugLine();
     m_currentDocument = nullptr;
     if (preference(PreferencesData::DbgRevertMode) && Core::ModeManager::instance())
         Core::ModeManager::activateMode(Core::Id("Edit"));
@@ -382,8 +378,8 @@ bool DebugPage::displayDebugPosition() {
 
 bool DebugPage::showDebugLine(const QString& file, int line) {
     if (m_currentDocument) {
-        m_currentDocument->markerDeleteAll(kArrowMarker);
-        m_currentDocument->markerDeleteAll(kLineMarker);
+        m_currentDocument->markerDeleteAll(SourceDocument::DebugArrowMarker);
+        m_currentDocument->markerDeleteAll(SourceDocument::DebugLineMarker);
     }
     const bool keep = m_currentDocument && m_currentDocument == m_host->activeDocument() &&
                       m_currentDocument->filePath().toString() == file;
@@ -395,10 +391,7 @@ bool DebugPage::showDebugLine(const QString& file, int line) {
         m_currentDocument = m_host->findSourceDocument(file);
     }
     if (!m_currentDocument) return false;
-    m_currentDocument->SendScintilla(QsciScintillaBase::SCI_SETCARETLINEBACKALPHA, 80);
-    m_currentDocument->SendScintilla(QsciScintillaBase::SCI_MARKERADDSET, line - 1,
-                                     kCurrentLineMarkers);
-    m_currentDocument->SendScintilla(QsciScintillaBase::SCI_MARKERSETALPHA, kLineMarker, 256);
+    m_currentDocument->markDebugLine(line - 1);
     setViewLine(line);
     return true;
 }
@@ -447,6 +440,32 @@ void DebugPage::handleMarginBreakpoint(SourceDocument* file, int margin, int lin
 void DebugPage::handleMarginBreakpoint(SourceDocument* file, int margin, int line) {
     Q_UNUSED(margin);
     if (file) toggleBreakpoint(file, line);
+}
+
+void DebugPage::syncBreakpointsFromDocument(SourceDocument* document) {
+    if (!document) return;
+    const QString file = document->filePath().toString();
+    const QList<Breakpoint> before = m_breakpoints.marks(file);
+    m_breakpoints.syncFromDocument(document);
+    if (!isDebugging()) return;
+    // Lines that moved under edits: the engine follows the marks.
+    const QList<Breakpoint> after = m_breakpoints.marks(file);
+    const auto holds = [](const QList<Breakpoint>& marks, const Breakpoint& mark) {
+        return std::any_of(marks.begin(), marks.end(),
+                           [&](const Breakpoint& m) { return m.sameMark(mark); });
+    };
+    for (const Breakpoint& mark : before)
+        if (!holds(after, mark)) breakpointChanged(mark, false);
+    for (const Breakpoint& mark : after)
+        if (!holds(before, mark)) breakpointChanged(mark, true);
+}
+
+int DebugPage::breakpointCount() const {
+    return m_breakpoints.model()->rowCount();
+}
+
+void DebugPage::forgetDocument(SourceDocument* document) {
+    if (m_currentDocument == document) m_currentDocument = nullptr;
 }
 
 void DebugPage::updateClearAction() {

@@ -15,8 +15,11 @@
 
 #include <utility>
 
+#include <memory>
+
 #include "data/localsymbolprovider.h"
 #include "editor/bookmark.h"
+#include "editor/editordebugger.h"
 #include "editor/marginmanager.h"
 #include "engine/callstacklist.h"
 #include "engine/debugeventthread.h"
@@ -30,17 +33,24 @@ class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 class DebugPageHost;
+class EditorWindow;
 class OVDockWidget;
 class SourceDocument;
 class SymbolView;
 class WatchVarsList;
 
-class DebugPage : public QObject, public IOrvikPage, public LocalSymbolProvider {
+class DebugPage : public QObject,
+                  public IOrvikPage,
+                  public EditorDebugger,
+                  public LocalSymbolProvider {
     Q_OBJECT
     Q_INTERFACES(LocalSymbolProvider)
 
   public:
+    // The host is not owned; it outlives the page.
     DebugPage(QMainWindow* parent, DebugPageHost* host);
+    // The page of the editor page, on its inner window.
+    DebugPage(QMainWindow* parent, EditorWindow* editor);
     ~DebugPage() override;
 
     Core::Id pageId() const override;
@@ -51,9 +61,17 @@ class DebugPage : public QObject, public IOrvikPage, public LocalSymbolProvider 
     int setBreakpoint(const Breakpoint& breakpoint);
     int clearBreakpoint(const Breakpoint& breakpoint);
     bool showDebugLine(const QString& file, int line);
-    void showDebugDocks(bool show);
-    void placeBreakpointMarkers(SourceDocument* document);
-    void renameBreakpointFile(const QString& oldFile, const QString& newName);
+
+    // What the editor page asks of its debugger.
+    void showDebugDocks(bool show) override;
+    void placeBreakpointMarkers(SourceDocument* document) override;
+    void renameBreakpointFile(const QString& oldFile, const QString& newName) override;
+    void handleMarginBreakpoint(SourceDocument* file, int margin, int line) override;
+    void syncBreakpointsFromDocument(SourceDocument* document) override;
+    int breakpointCount() const override;
+    SourceDocument* currentDocument() const override { return m_currentDocument; }
+    void forgetDocument(SourceDocument* document) override;
+
     // The value of a name in the current frame of the paused program, or
     // null (the workspace lookup applies); the caller owns the view.
     SymbolView* frameSymbolView(const QString& name);
@@ -112,7 +130,6 @@ class DebugPage : public QObject, public IOrvikPage, public LocalSymbolProvider 
     void toggleDebugActions(bool enabled);
     void handleMarginBreakpoint(SourceDocument* file, int margin, int line,
                                 Qt::KeyboardModifiers modifiers);
-    void handleMarginBreakpoint(SourceDocument* file, int margin, int line);
     void addNewBreakpointItem();
     void deleteSelectedBreakpointItems();
     void jumpToBreakpoint(QModelIndex index);
@@ -136,6 +153,7 @@ class DebugPage : public QObject, public IOrvikPage, public LocalSymbolProvider 
     bool engineReadable() const;
     void updateClearAction();
 
+    std::unique_ptr<DebugPageHost> m_ownedHost;
     QThread* m_debugThread = nullptr;
     DebugState m_mode = DebugStateNone;
     QStringList m_openedFiles;

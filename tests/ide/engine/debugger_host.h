@@ -53,9 +53,8 @@ class TestHost : public DebugPageHost {
             // The editor page hands margin clicks to the debugger.
             QObject::connect(document, &SourceDocument::breakpointRequested, page,
                              [this, document](int margin, int line) {
-                                 QMetaObject::invokeMethod(page, "handleMarginBreakpoint",
-                                                           Q_ARG(SourceDocument*, document),
-                                                           Q_ARG(int, margin), Q_ARG(int, line));
+                                 page->handleMarginBreakpoint(document, margin, line);
+                                 page->placeBreakpointMarkers(document);
                              });
         }
     }

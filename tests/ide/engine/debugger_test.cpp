@@ -284,6 +284,17 @@ class DebuggerTest : public QObject {
         QVERIFY(host->statuses.last().startsWith("Program done after "));
         // The file was open already: it stays open.
         QVERIFY(host->findDocument(path));
+        // A current file that has gone: the status says so, the session
+        // goes on.
+        const QString gone = program("gone.ov", "a = 1;\nb = 2;\nc = 3;\n");
+        page->debugFile(gone);
+        QVERIFY(waitFor(DebugStatePaused));
+        QVERIFY(QFile::remove(gone));
+        QCOMPARE(afterCommand(&DebugPage::debugStepIn), 2);
+        QCOMPARE(host->statuses.last(),
+                 QStringLiteral("Unable to open '%1' for debugging").arg(gone));
+        page->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
         // Without a session, run to cursor does nothing.
         page->runToCursor();
         QCOMPARE(page->mode(), DebugStateNone);
@@ -348,6 +359,17 @@ class DebuggerTest : public QObject {
         page->debugGo();
         QVERIFY(waitFor(DebugStatePaused));
         QCOMPARE(ide_session_current_line(session()), 17);
+
+        // The engine refuses a file that is not part of the program: the
+        // refusal is only logged, the margin and the dock keep the mark.
+        const QString other = program("other.ov", "z = 1;\n");
+        host->open(other);
+        const int before = ide_session_breakpoint_count(session());
+        QVERIFY(page->toggleBreakpoint(host->activeDocument(), 0));
+        QCOMPARE(ide_session_breakpoint_count(session()), before);
+        QVERIFY(host->activeDocument()->markersAtLine(0) & 2u);
+        QVERIFY(page->breakpoints().contains(Breakpoint(other, 0)));
+        host->open(path);
 
         // Clear all: the engine, the dock and the action.
         page->clearAllBreakpoints();
