@@ -1,5 +1,6 @@
-// The debugger as a person sees it, on a real X server: a breakpoint set by
-// a click in the margin, then F8, F9 and F10 step through two procedures;
+// The debugger as a person sees it, in the IDE's main window on a real X
+// server: a breakpoint set by a click in the editor's margin, Debug, then
+// F8, F9 and F10 step through two procedures in the Debug mode;
 // the current line carries the arrow and its background, the breakpoint its
 // image, and the Call Stack dock lists the innermost call first.
 #include <QtCore/QDir>
@@ -9,18 +10,22 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
-#include "../../ide/engine/debugger_host.h"
 #include "common/idehelpers.h"
+#include "editor/editmode.h"
+#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "engine/commandaction.h"
+#include "engine/debugmode.h"
 #include "engine/debugpage.h"
 #include "engine/ovprogramoutput.h"
+#include "framework/modemanager.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
 #include "preferences/preferencesdata.h"
 #include "screentest.h"
+#include "shell/mainwindow.h"
 
 #undef slots
 #include "uidebug/ide_session.h"
@@ -92,10 +97,8 @@ int main(int argc, char** argv) {
     prefs.setValue(P::SrcColorCurrentLine, kCaretColour.name());
     prefs.setValue(P::DbgCloseTempSourceFiles, false);
     CommandAction* bridge = CommandAction::instance();
-    bridge->setConsole(new OVProgramOutput);
-    if (bridge->initialize() != 0) return 1;
-    bridge->startingUp = false;
 
+    QDir::setCurrent(work);
     const QString path = work + "/steps.ov";
     screentest::writeFile(path, "proc (1) = inner(x);\n" // 1
                                 "    local y;\n"         // 2
@@ -111,34 +114,30 @@ int main(int argc, char** argv) {
                                 "h = outer(g);\n"        // 12
                                 "k = h + 1;\n");         // 13
 
-    TestHost host;
-    DebugPage page(&host.inner, &host);
-    host.page = &page;
-    // The editor page registers the debugger; the symbol lookups find it there.
-    registerObject(&page);
-    // The step keys as the page actions carry them.
-    const struct {
-        int id;
-        const char* key;
-        void (DebugPage::*slot)();
-    } steps[] = {{OrvikPage::ActionStepIn, "F8", &DebugPage::debugStepIn},
-                 {OrvikPage::ActionStepOver, "F9", &DebugPage::debugStepOver},
-                 {OrvikPage::ActionStepOut, "F10", &DebugPage::debugStepOut}};
-    for (const auto& step : steps) {
-        auto* action = new QAction(&host.inner);
-        action->setShortcut(QKeySequence(QString::fromLatin1(step.key)));
-        action->setEnabled(false);
-        host.inner.addAction(action);
-        QObject::connect(action, &QAction::triggered, &page, step.slot);
-        host.actionObjects[step.id] = action;
-    }
-    host.open(path);
-    SourceDocument* doc = host.activeDocument();
+    // The program's pages: the editor page with its debugger and the Edit
+    // and Debug modes.
+    EditorWindow::setDebugPageMaker([](EditorWindow* page, QMainWindow* inner) {
+        return static_cast<QObject*>(new DebugPage(inner, page));
+    });
+    MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
+        EditorWindow::createAndRegister(w);
+        modes->addMode(new EditMode(modes));
+        modes->addMode(new DebugMode(modes));
+    });
+    MainWindow main(QStringList{"orvik"});
+    main.initializeIde();
+    EditorWindow* editor = findRegisteredObject<EditorWindow>();
+    auto* found = editor ? qobject_cast<DebugPage*>(editor->debuggerPage()) : nullptr;
+    if (!found) return 1;
+    DebugPage& page = *found;
+    main.resize(1400, 900);
+    if (!screentest::showAndWait(&main)) return 1;
+    if (!QTest::qWaitFor([&] { return editor->sessionRestored(); }, 10000)) return 1;
+    editor->open(path);
+    SourceDocument* doc = editor->findSourceDocument(path);
+    if (!doc) return 1;
     doc->setEditorFont(PreferencesData::defaultEditorFont(12));
-    page.showDebugDocks(true);
-    host.inner.resize(1200, 800);
-    if (!screentest::showAndWait(&host.inner)) return 1;
-    QWidget* window = &host.inner;
+    QWidget* window = &main;
 
     // A real click in margin 1 on line 4 sets its breakpoint.
     screentest::click(window, marginRect(window, doc, 3).center());
@@ -147,8 +146,11 @@ int main(int argc, char** argv) {
     screentest::expect(set && page.breakpoints().item(0).line == 3,
                        "the margin click sets the breakpoint of line 4");
 
-    page.debugFile(path);
-    screentest::expect(waitForLine(page, 11), "paused at the first statement");
+    // The editor page's Debug command on the active file. (Its key, Ctrl+D,
+    // is taken by the editor component's duplicate-line key while an editor
+    // has the focus.)
+    editor->debugActiveFile();
+    screentest::expect(waitForLine(page, 11), "Debug pauses at the first statement");
     // F9 over the assignment, F8 into outer and into inner.
     screentest::keys(window, "F9");
     screentest::expect(waitForLine(page, 12), "F9 steps over to line 12");
