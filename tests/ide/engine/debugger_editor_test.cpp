@@ -29,6 +29,7 @@
 #include "engine/commandaction.h"
 #include "engine/debugmode.h"
 #include "engine/debugpage.h"
+#include "framework/imode.h"
 #include "framework/modemanager.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
@@ -115,6 +116,14 @@ class DebuggerEditorTest : public QObject {
 
     void stepsWithThePageActionsInTheDebugMode() {
         QCOMPARE(registeredObjectNamed("DebugPage"), static_cast<QObject*>(debugger));
+        Core::IMode* mode = Core::ModeManager::modeForId(Core::Id("Debug"));
+        QVERIFY(mode);
+        QCOMPARE(mode->objectName(), QStringLiteral("DebugMode"));
+        QCOMPARE(mode->displayName(), QStringLiteral("Debug"));
+        QCOMPARE(mode->priority(), 80);
+        QVERIFY(mode->context().contains(Core::Id("Core.NavigationPane")));
+        QVERIFY(mode->context().contains(Core::Id("Core.DebugMode")));
+        QVERIFY(!mode->icon().isNull());
         QCOMPARE(debugger->callStackDock()->parentWidget(),
                  static_cast<QWidget*>(editor->innerWindow()));
         const QString path = dir + "/steps.ov";
