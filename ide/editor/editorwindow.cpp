@@ -14,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "common/idehelpers.h"
+#include "editor/documentstate.h"
 #include "editor/editordebugger.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcenav.h"
@@ -97,6 +98,9 @@ EditorWindow* EditorWindow::createAndRegister(MainWindow* window) {
 
 EditorWindow::EditorWindow(MainWindow* parent)
     : TabbedPage(parent), bookmarks(SourceDocument::BookmarkMarker) {
+    // The session's entries are stored through their stream operators,
+    // which must be known before the first read or write.
+    registerDocumentState();
     setupUi();
     connect(this, &TabbedPage::childTabChanged, this, &EditorWindow::handleChildTabChanged);
     connect(this, &OrvikPage::requestLineMarker, this, &EditorWindow::addLineMarker);
@@ -467,11 +471,11 @@ bool EditorWindow::maybeSaveAll() {
 
 bool EditorWindow::closeAllDocuments() {
     if (!maybeSaveAll()) return false;
-    // Every document was saved or given up: closing asks no more.
-    for (SourceWindow* window : allSourceWindows()) {
+    // Every document was saved or given up, so nothing asks again. The
+    // tabs stay until the program ends: the session stored when the
+    // application quits lists them.
+    for (SourceWindow* window : allSourceWindows())
         for (SourceDocument* view : window->views()) view->setModified(false);
-    }
-    closeAllWindows();
     return true;
 }
 
@@ -591,7 +595,11 @@ void EditorWindow::changeTabTitleText(const QString& text) {
     QString tip = CommandAction::instance()->findSourceFile(path);
     if (tip.isEmpty()) tip = path;
     window->setWindowTitle(text);
-    setTabText(window, text);
+    // The document names itself with the modified marker; a file that was
+    // just read is not modified, and no later signal would take it away.
+    QString title = text;
+    if (title.endsWith(QLatin1Char('*')) && !document->isModified()) title.chop(1);
+    setTabText(window, title);
     const auto [group, index] = findTabGroup(window);
     if (group) group->setTabToolTip(index, tip);
 }

@@ -95,8 +95,8 @@ class EditorWindow : public TabbedPage {
     Q_INVOKABLE QString activeDocumentPath() const;
     Q_INVOKABLE bool hasActiveDocument() const;
     Q_INVOKABLE void openAtLine(const QString& file, int line);
-    // Asks for every modified document, then closes all tabs; false when
-    // the user cancelled.
+    // Before the main window closes: asks for every modified document;
+    // false when the user cancelled. The tabs stay for the session.
     Q_INVOKABLE bool closeAllDocuments();
     QObject* debuggerPage() const { return debugPage; }
     EditorDebugger* debugger() const;

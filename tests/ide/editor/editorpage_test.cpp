@@ -83,6 +83,8 @@ class EditorPageTest : public QObject {
         const QString a = env.file("a.oss", "a = 1;\n");
         const QString b = env.file("b.oss", "b = 2;\n");
         SourceWindow* first = env.page->open(a, true);
+        // A file just read is not modified: its tab has no marker.
+        QCOMPARE(env.page->tabText(first), QStringLiteral("a.oss"));
         env.page->open(b, true);
         first->primaryDocument()->insertAt("// edited\n", 0, 0);
         QSignalSpy opened(env.page, &EditorWindow::openingFile);
