@@ -13,6 +13,7 @@
 #include <QtCore/QSettings>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTreeWidget>
 
 #include <sys/stat.h>
@@ -196,6 +197,32 @@ class DebuggerEditorTest : public QObject {
         // Leaving the Debug mode hides the docks.
         Core::ModeManager::activateMode(Core::Id("Edit"));
         QVERIFY(QTest::qWaitFor([&] { return !debugger->callStackDock()->isVisible(); }, 5000));
+    }
+
+    // Stop Program while a command runs: the engine's interrupt ends it;
+    // with DbgRevertMode the Edit mode comes back.
+    void stopWhileRunningRevertsToTheEditMode() {
+        PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
+        const QString path = dir + "/spin.ov";
+        writeFile(path, "j = 0;\ndo while 1;\n    j = j + 1;\nendo;\n");
+        editor->open(path);
+        editor->debugActiveFile();
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(Core::ModeManager::currentMode(), Core::Id("Debug"));
+        editor->pageAction(OrvikPage::ActionDebugContinue)->trigger();
+        QCOMPARE(debugger->mode(), DebugStateBusy);
+        QVERIFY(!editor->pageAction(OrvikPage::ActionDebugContinue)->isEnabled());
+        window->stopProgram();
+        QVERIFY(waitFor(DebugStateNone));
+        const QString status = editor->innerWindow()->statusBar()->currentMessage();
+        QVERIFY2(status.startsWith("User interrupt during line of execution "), qPrintable(status));
+        QCOMPARE(Core::ModeManager::currentMode(), Core::Id("Edit"));
+        QCOMPARE(CommandAction::instance()->state(), CommandAction::ModeIdle);
+        // The page debugs again.
+        editor->debugActiveFile();
+        QVERIFY(waitFor(DebugStatePaused));
+        window->stopProgram();
+        QVERIFY(waitFor(DebugStateNone));
     }
 };
 
