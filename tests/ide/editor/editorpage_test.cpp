@@ -11,6 +11,7 @@
 
 #include "editorpage_env.h"
 #include "framework/utils/widgets.h"
+#include "editor/editormanagerplaceholder.h"
 #include "pages/opmainwindow.h"
 #include "profiler/profilerwidget.h"
 
@@ -294,6 +295,32 @@ class EditorPageTest : public QObject {
         QVERIFY(!texts.contains("&Copy file path"));
     }
 
+    // After a split the commands and the find drawer act on the view that
+    // had the focus last.
+    void splitViewTakesTheCommands() {
+        const QString a = env.file("split.oss", "alpha = 1;\nbeta = 2;\nalpha = 3;\n");
+        SourceWindow* window = env.page->open(a, true);
+        QMetaObject::invokeMethod(env.page, "splitBufferHorizontal", Qt::DirectConnection);
+        QVERIFY(window->isSplit());
+        SourceDocument* second = window->views().at(1);
+        QVERIFY(second != window->primaryDocument());
+        emit second->receivingFocus();
+        QCOMPARE(env.page->activeDocument(false), second);
+        QCOMPARE(window->editor(), second);
+        second->setCursorPosition(1, 0);
+        window->showFind();
+        QVERIFY(window->performDynamicSearch(QStringLiteral("alpha")));
+        int line = -1, index = -1;
+        second->getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+        window->primaryDocument()->getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        QMetaObject::invokeMethod(env.page, "removeBufferSplit", Qt::DirectConnection);
+        emit window->primaryDocument()->receivingFocus();
+        QCOMPARE(window->editor(), window->primaryDocument());
+        QCOMPARE(env.page->activeDocument(false), window->primaryDocument());
+    }
+
     void debugPresentation() {
         QVERIFY(env.debugger);
         env.page->setDebugMode(true);
@@ -324,6 +351,33 @@ class EditorPageTest : public QObject {
         env.debugger->current = document;
         env.page->closeActiveWindow();
         QVERIFY(env.debugger->current.isNull());
+    }
+
+    // The page lives in the placeholder shown last; a placeholder that goes
+    // away leaves the page alive and without parent.
+    void placeholdersPassThePageOn() {
+        auto* mode = qobject_cast<EditMode*>(Core::ModeManager::modeForId(Core::Id("Edit")));
+        QVERIFY(mode);
+        Core::ModeManager::activateMode(Core::Id("Edit"));
+        QTRY_COMPARE(env.page->parentWidget(), mode->placeHolder());
+        auto* other = new EditorManagerPlaceHolder;
+        other->show();
+        QCOMPARE(env.page->parentWidget(), other);
+        delete other;
+        QCOMPARE(env.page->parentWidget(), nullptr);
+        QVERIFY(findRegisteredObject<EditorWindow>() == env.page);
+        mode->placeHolder()->hide();
+        mode->placeHolder()->show();
+        QCOMPARE(env.page->parentWidget(), mode->placeHolder());
+    }
+
+    void onlyTheEditModeEndsTheDebugPresentation() {
+        Core::ModeManager::activateMode(Core::Id("Edit"));
+        env.page->setDebugMode(true);
+        Core::ModeManager::activateMode(Core::Id("Command"));
+        QVERIFY(env.page->debugModeOn());
+        Core::ModeManager::activateMode(Core::Id("Edit"));
+        QVERIFY(!env.page->debugModeOn());
     }
 
     void closeEventFollowsActiveWindow() {
