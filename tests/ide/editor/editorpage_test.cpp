@@ -14,6 +14,7 @@
 #include "editor/editormanagerplaceholder.h"
 #include "pages/opmainwindow.h"
 #include "profiler/profilerwidget.h"
+#include "errors.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 
@@ -183,6 +184,25 @@ class EditorPageTest : public QObject {
         QVERIFY(!env.consoleText().contains("from the editor"));
         QVERIFY(env.consoleText().contains("run " + a));
         QCOMPARE(readFile(a), QByteArray("print \"from disk\";\n"));
+    }
+
+    // A file whose name holds the statement's syntax goes to the engine as
+    // one quoted name: the engine refuses the name (G0013), and the part
+    // after the ";" never runs as a statement of its own.
+    void runQuotesANameWithSyntax() {
+        const QString a = env.file("one;print 99.oss", "print \"quoted name ran\";\n");
+        env.page->open(a, true);
+        QStringList errors;
+        const auto connection = connect(
+            CommandAction::instance(), &CommandAction::updateAllErrors,
+            [&errors](formatted_error* record) { errors << QString::number(record->number); });
+        env.page->runActiveFile();
+        QVERIFY(env.waitIdle());
+        disconnect(connection);
+        QVERIFY(env.consoleText().contains("run \"" + a + "\""));
+        QVERIFY2(errors.contains("13"), qPrintable(errors.join(' ')));
+        QVERIFY(!env.consoleText().contains("\n99"));
+        QVERIFY(!env.consoleText().contains("quoted name ran"));
     }
 
     // With save-on-run 1 the bridge has the page save the active document
