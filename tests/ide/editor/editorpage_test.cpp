@@ -7,7 +7,10 @@
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTreeView>
 
 #include "editorpage_env.h"
 #include "framework/utils/widgets.h"
@@ -19,6 +22,16 @@
 static const bool environmentReady = editor_test::prepareEnvironment();
 
 using namespace editorpage_test;
+
+namespace {
+
+QStringList treeLabels(const QAbstractItemModel& model) {
+    QStringList labels;
+    for (int r = 0; r < model.rowCount(); ++r) labels << model.index(r, 0).data().toString();
+    return labels;
+}
+
+} // namespace
 
 class EditorPageTest : public QObject {
     Q_OBJECT
@@ -292,6 +305,42 @@ class EditorPageTest : public QObject {
         env.page->activeDocument(true)->getCursorPosition(&line, &index);
         QCOMPARE(line, 0);
         QCOMPARE(index, 0);
+    }
+
+    // Ctrl+Shift+R profiles the active file with the collector of the
+    // engine's home folder, in the Profiler dock.
+    void profilingRunsTheCollector() {
+        QFile::remove(env.dir + "/home/profrun");
+        QVERIFY(QFile::link(QStringLiteral(PROFRUN), env.dir + "/home/profrun"));
+        const QString a =
+            env.file("profiled.oss", "proc (1) = inner(x);\n  retp(x + 1);\nendp;\ns = 0;\n"
+                                     "for i(1, 300, 1);\n  s = inner(s);\nendfor;\nprint s;\n");
+        env.page->open(a, true);
+        ProfilerWidget* profiler = env.page->profilerView();
+        QSignalSpy finished(profiler, &ProfilerWidget::profilingFinished);
+        QSignalSpy failed(profiler, &ProfilerWidget::profilingError);
+        env.page->profileActiveFile();
+        QVERIFY(env.page->innerWindow()->findChild<QDockWidget*>("profilerDock")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!profiler->isRunning(), 30000);
+        QTRY_COMPARE(finished.count() + failed.count(), 1);
+        QVERIFY2(failed.isEmpty(),
+                 failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+        QVERIFY(profiler->output()->toPlainText().contains("300"));
+        QCOMPARE(treeLabels(*profiler->callTree()->model()), QStringList{"inner"});
+    }
+
+    void profilerRunMenuEndsWithTheCurrentFile() {
+        QMenu menu;
+        emit env.page->profilerView()->runMenuAboutToShow(&menu);
+        for (QAction* action : menu.actions())
+            QVERIFY(action->text() != QStringLiteral("Profile Current File"));
+        const QString a = env.file("current.oss", "c = 1;\n");
+        env.page->open(a, true);
+        QMenu withFile;
+        emit env.page->profilerView()->runMenuAboutToShow(&withFile);
+        QVERIFY(!withFile.actions().isEmpty());
+        QCOMPARE(withFile.actions().last()->text(), QStringLiteral("Profile Current File"));
+        QCOMPARE(withFile.actions().last()->data().toString(), a);
     }
 
     void tabMenuEntriesNeedAPath() {
