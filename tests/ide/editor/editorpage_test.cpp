@@ -132,6 +132,51 @@ class EditorPageTest : public QObject {
         QCOMPARE(env.page->findDocument(env.dir + "/work/missing.oss"), nullptr);
     }
 
+    // A renamed file keeps its window, bookmarks and breakpoints; a deleted
+    // one stays open.
+    void renamedAndDeletedFiles() {
+        const QString a = env.file("before.oss", "a = 1;\nb = 2;\n");
+        const QString b = env.dir + "/work/after.oss";
+        QFile::remove(b);
+        SourceWindow* window = env.page->open(a, true);
+        QVERIFY(env.page->bookmarkManager().toggleMark(window->primaryDocument(), 1));
+        QVERIFY(QFile::rename(a, b));
+        QMetaObject::invokeMethod(env.page, "handleFileRenamed", Qt::DirectConnection,
+                                  Q_ARG(QString, a), Q_ARG(QString, b));
+        QCOMPARE(env.page->findDocument(b), window);
+        QCOMPARE(window->primaryDocument()->filePath().toString(), b);
+        QVERIFY(env.page->bookmarkManager().contains(Bookmark(b, 1)));
+        QVERIFY(!env.page->bookmarkManager().contains(Bookmark(a, 1)));
+        QVERIFY(window->primaryDocument()->markersAtLine(1) &
+                (1 << SourceDocument::BookmarkMarker));
+        QVERIFY(env.debugger->renames.contains(a + "|" + b));
+        // Nothing shows the old name any more.
+        QMetaObject::invokeMethod(env.page, "handleFileRenamed", Qt::DirectConnection,
+                                  Q_ARG(QString, a), Q_ARG(QString, b + ".x"));
+        QCOMPARE(window->primaryDocument()->filePath().toString(), b);
+
+        QVERIFY(QFile::remove(b));
+        QMetaObject::invokeMethod(env.page, "handleFileDeleted", Qt::DirectConnection,
+                                  Q_ARG(QString, b));
+        QCOMPARE(env.page->findDocument(b), window);
+        QCOMPARE(window->primaryDocument()->text(), QStringLiteral("a = 1;\nb = 2;\n"));
+    }
+
+    // Reading a file's text again from disk keeps its bookmarks: the read
+    // drops the markers, and they are not taken back as the marks.
+    void reloadFromDiskKeepsBookmarks() {
+        const QString a = env.file("reloaded.oss", "a = 1;\nb = 2;\nc = 3;\n");
+        SourceWindow* window = env.page->open(a, true);
+        QVERIFY(env.page->bookmarkManager().toggleMark(window->primaryDocument(), 2));
+        writeFile(a, "a = 10;\nb = 20;\nc = 30;\nd = 40;\n");
+        QMetaObject::invokeMethod(env.page, "refreshOpenFile", Qt::DirectConnection,
+                                  Q_ARG(QString, a));
+        QVERIFY(window->primaryDocument()->text().startsWith("a = 10;"));
+        QVERIFY(env.page->bookmarkManager().contains(Bookmark(a, 2)));
+        QVERIFY(window->primaryDocument()->markersAtLine(2) &
+                (1 << SourceDocument::BookmarkMarker));
+    }
+
     void closingLastTabResetsLabels() {
         const QString a = env.file("close.oss", "proc f();\nendp;\n");
         env.page->open(a, true);
