@@ -311,6 +311,7 @@ SourceWindow* EditorWindow::createDocument() {
             qOverload<>(&EditorWindow::setActiveWidget));
     window->setEditorFont(editorFont);
     window->setFunctionBrowserSorting(sortFunctionBrowser);
+    watchFileReads(window);
     for (SourceDocument* view : window->views()) {
         applyDocumentSettings(view);
         connect(view, &SourceDocument::customLexerAdded, this,
@@ -411,6 +412,7 @@ SourceWindow* EditorWindow::open(const QStringList& fList, bool focusChange) {
         }
         SourceWindow* window = createDocument();
         if (!window->primaryDocument()->loadFile(path)) {
+            readingDocuments.remove(window->primaryDocument());
             closeSpecificWindow(window);
             continue;
         }
@@ -518,7 +520,7 @@ void EditorWindow::handleFileRenamed(const QString& oldFile, const QString& newF
     if (!window) return;
     SourceDocument* document = window->primaryDocument();
     const QString oldPath = document->filePath().toString();
-    document->loadFile(newFile);
+    if (!document->loadFile(newFile)) readingDocuments.remove(document);
     const QString resolved = CommandAction::instance()->findSourceFile(newFile);
     if (!resolved.isEmpty()) bookmarks.renameFile(oldPath, resolved);
     if (EditorDebugger* dbg = debugger()) dbg->renameBreakpointFile(oldPath, newFile);

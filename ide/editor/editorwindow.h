@@ -20,6 +20,7 @@
 #include <QtCore/QMultiHash>
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtGui/QFont>
 
@@ -229,6 +230,8 @@ class EditorWindow : public TabbedPage {
     void setupProfiler();
     void createDebugPage();
     void applyDocumentSettings(SourceDocument* view);
+    void watchFileReads(SourceWindow* window);
+    void endFileRead(SourceWindow* window);
     bool isPageInUse() const;
     QString openDialogDirectory() const;
     void visitHistoryEntry(bool back);
@@ -270,6 +273,9 @@ class EditorWindow : public TabbedPage {
     QString lastDirectory;
     bool debugMode = false;
     QPointer<QObject> debugPage;
+    // Documents whose text a file read is replacing: their markers are gone
+    // until the read ends, and must not be read back as the marks.
+    QSet<const SourceDocument*> readingDocuments;
     QWidget* restoreNotice = nullptr;
     bool restored = false;
     SearchAccess* searchAccess = nullptr;

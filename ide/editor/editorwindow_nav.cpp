@@ -184,9 +184,32 @@ void EditorWindow::handleDocMarginModClicked(int, int line) {
     if (bookmarks.toggleMark(document, line)) displayBookmarks(document->sourceWindow());
 }
 
+void EditorWindow::watchFileReads(SourceWindow* window) {
+    SourceDocument* document = window->primaryDocument();
+    const auto begin = [this, document] { readingDocuments.insert(document); };
+    connect(document, &SourceDocument::aboutToOpen, this, begin);
+    connect(document, &SourceDocument::aboutToReload, this, begin);
+    connect(document, &SourceDocument::openFinishedSuccessfully, this,
+            [this, window] { endFileRead(window); });
+    connect(document, &SourceDocument::reloadFinished, this,
+            [this, window] { endFileRead(window); });
+    connect(document, &QObject::destroyed, this,
+            [this, document] { readingDocuments.remove(document); });
+}
+
+// The read text has no markers: the marks are placed on it again.
+void EditorWindow::endFileRead(SourceWindow* window) {
+    if (!readingDocuments.remove(window->primaryDocument())) return;
+    displayBookmarks(window);
+    displayBreakpoints(window);
+}
+
 void EditorWindow::updateDocumentMarkers() {
     SourceDocument* view = activeDocument(false);
     if (!view || view->filePath().toString().isEmpty()) return;
+    if (readingDocuments.contains(view->sourceWindow() ? view->sourceWindow()->primaryDocument()
+                                                       : view))
+        return;
     bookmarks.syncFromDocument(view);
     if (EditorDebugger* dbg = debugger()) dbg->syncBreakpointsFromDocument(view);
 }

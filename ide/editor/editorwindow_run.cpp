@@ -45,8 +45,11 @@ void EditorWindow::runActiveFile() {
         return;
     }
     if (!saveBeforeRun(document->filePath().toString())) return;
+    // "run " and the path as the document holds it; a path that holds the
+    // statement's own syntax (";", a quote, ...) is quoted, so that a file's
+    // name can never add statements of its own.
     CommandAction::instance()->executeCommand(
-        QStringLiteral("run ") + document->filePath().toString(), false, false);
+        MainWindow::runCommandText(document->filePath().toString()), false, false);
 }
 
 void EditorWindow::debugActiveFile() {

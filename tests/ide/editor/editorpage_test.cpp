@@ -7,17 +7,31 @@
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTreeView>
 
 #include "editorpage_env.h"
 #include "framework/utils/widgets.h"
 #include "editor/editormanagerplaceholder.h"
 #include "pages/opmainwindow.h"
 #include "profiler/profilerwidget.h"
+#include "errors.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 
 using namespace editorpage_test;
+
+namespace {
+
+QStringList treeLabels(const QAbstractItemModel& model) {
+    QStringList labels;
+    for (int r = 0; r < model.rowCount(); ++r) labels << model.index(r, 0).data().toString();
+    return labels;
+}
+
+} // namespace
 
 class EditorPageTest : public QObject {
     Q_OBJECT
@@ -118,6 +132,51 @@ class EditorPageTest : public QObject {
         QCOMPARE(env.page->findDocument(env.dir + "/work/missing.oss"), nullptr);
     }
 
+    // A renamed file keeps its window, bookmarks and breakpoints; a deleted
+    // one stays open.
+    void renamedAndDeletedFiles() {
+        const QString a = env.file("before.oss", "a = 1;\nb = 2;\n");
+        const QString b = env.dir + "/work/after.oss";
+        QFile::remove(b);
+        SourceWindow* window = env.page->open(a, true);
+        QVERIFY(env.page->bookmarkManager().toggleMark(window->primaryDocument(), 1));
+        QVERIFY(QFile::rename(a, b));
+        QMetaObject::invokeMethod(env.page, "handleFileRenamed", Qt::DirectConnection,
+                                  Q_ARG(QString, a), Q_ARG(QString, b));
+        QCOMPARE(env.page->findDocument(b), window);
+        QCOMPARE(window->primaryDocument()->filePath().toString(), b);
+        QVERIFY(env.page->bookmarkManager().contains(Bookmark(b, 1)));
+        QVERIFY(!env.page->bookmarkManager().contains(Bookmark(a, 1)));
+        QVERIFY(window->primaryDocument()->markersAtLine(1) &
+                (1 << SourceDocument::BookmarkMarker));
+        QVERIFY(env.debugger->renames.contains(a + "|" + b));
+        // Nothing shows the old name any more.
+        QMetaObject::invokeMethod(env.page, "handleFileRenamed", Qt::DirectConnection,
+                                  Q_ARG(QString, a), Q_ARG(QString, b + ".x"));
+        QCOMPARE(window->primaryDocument()->filePath().toString(), b);
+
+        QVERIFY(QFile::remove(b));
+        QMetaObject::invokeMethod(env.page, "handleFileDeleted", Qt::DirectConnection,
+                                  Q_ARG(QString, b));
+        QCOMPARE(env.page->findDocument(b), window);
+        QCOMPARE(window->primaryDocument()->text(), QStringLiteral("a = 1;\nb = 2;\n"));
+    }
+
+    // Reading a file's text again from disk keeps its bookmarks: the read
+    // drops the markers, and they are not taken back as the marks.
+    void reloadFromDiskKeepsBookmarks() {
+        const QString a = env.file("reloaded.oss", "a = 1;\nb = 2;\nc = 3;\n");
+        SourceWindow* window = env.page->open(a, true);
+        QVERIFY(env.page->bookmarkManager().toggleMark(window->primaryDocument(), 2));
+        writeFile(a, "a = 10;\nb = 20;\nc = 30;\nd = 40;\n");
+        QMetaObject::invokeMethod(env.page, "refreshOpenFile", Qt::DirectConnection,
+                                  Q_ARG(QString, a));
+        QVERIFY(window->primaryDocument()->text().startsWith("a = 10;"));
+        QVERIFY(env.page->bookmarkManager().contains(Bookmark(a, 2)));
+        QVERIFY(window->primaryDocument()->markersAtLine(2) &
+                (1 << SourceDocument::BookmarkMarker));
+    }
+
     void closingLastTabResetsLabels() {
         const QString a = env.file("close.oss", "proc f();\nendp;\n");
         env.page->open(a, true);
@@ -183,6 +242,25 @@ class EditorPageTest : public QObject {
         QVERIFY(!env.consoleText().contains("from the editor"));
         QVERIFY(env.consoleText().contains("run " + a));
         QCOMPARE(readFile(a), QByteArray("print \"from disk\";\n"));
+    }
+
+    // A file whose name holds the statement's syntax goes to the engine as
+    // one quoted name: the engine refuses the name (G0013), and the part
+    // after the ";" never runs as a statement of its own.
+    void runQuotesANameWithSyntax() {
+        const QString a = env.file("one;print 99.oss", "print \"quoted name ran\";\n");
+        env.page->open(a, true);
+        QStringList errors;
+        const auto connection = connect(
+            CommandAction::instance(), &CommandAction::updateAllErrors,
+            [&errors](formatted_error* record) { errors << QString::number(record->number); });
+        env.page->runActiveFile();
+        QVERIFY(env.waitIdle());
+        disconnect(connection);
+        QVERIFY(env.consoleText().contains("run \"" + a + "\""));
+        QVERIFY2(errors.contains("13"), qPrintable(errors.join(' ')));
+        QVERIFY(!env.consoleText().contains("\n99"));
+        QVERIFY(!env.consoleText().contains("quoted name ran"));
     }
 
     // With save-on-run 1 the bridge has the page save the active document
@@ -272,6 +350,42 @@ class EditorPageTest : public QObject {
         env.page->activeDocument(true)->getCursorPosition(&line, &index);
         QCOMPARE(line, 0);
         QCOMPARE(index, 0);
+    }
+
+    // Ctrl+Shift+R profiles the active file with the collector of the
+    // engine's home folder, in the Profiler dock.
+    void profilingRunsTheCollector() {
+        QFile::remove(env.dir + "/home/profrun");
+        QVERIFY(QFile::link(QStringLiteral(PROFRUN), env.dir + "/home/profrun"));
+        const QString a =
+            env.file("profiled.oss", "proc (1) = inner(x);\n  retp(x + 1);\nendp;\ns = 0;\n"
+                                     "for i(1, 300, 1);\n  s = inner(s);\nendfor;\nprint s;\n");
+        env.page->open(a, true);
+        ProfilerWidget* profiler = env.page->profilerView();
+        QSignalSpy finished(profiler, &ProfilerWidget::profilingFinished);
+        QSignalSpy failed(profiler, &ProfilerWidget::profilingError);
+        env.page->profileActiveFile();
+        QVERIFY(env.page->innerWindow()->findChild<QDockWidget*>("profilerDock")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!profiler->isRunning(), 30000);
+        QTRY_COMPARE(finished.count() + failed.count(), 1);
+        QVERIFY2(failed.isEmpty(),
+                 failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+        QVERIFY(profiler->output()->toPlainText().contains("300"));
+        QCOMPARE(treeLabels(*profiler->callTree()->model()), QStringList{"inner"});
+    }
+
+    void profilerRunMenuEndsWithTheCurrentFile() {
+        QMenu menu;
+        emit env.page->profilerView()->runMenuAboutToShow(&menu);
+        for (QAction* action : menu.actions())
+            QVERIFY(action->text() != QStringLiteral("Profile Current File"));
+        const QString a = env.file("current.oss", "c = 1;\n");
+        env.page->open(a, true);
+        QMenu withFile;
+        emit env.page->profilerView()->runMenuAboutToShow(&withFile);
+        QVERIFY(!withFile.actions().isEmpty());
+        QCOMPARE(withFile.actions().last()->text(), QStringLiteral("Profile Current File"));
+        QCOMPARE(withFile.actions().last()->data().toString(), a);
     }
 
     void tabMenuEntriesNeedAPath() {

@@ -29,20 +29,26 @@ done
 screen_start ide "$ORVIK_BIN_DIR/orvik" --edit first.oss second.oss
 ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
-# Source text (dark) in the tab area, right of the docks, once the page
-# shows the files.
+# The share of dark pixels (below half brightness) in a rectangle of a
+# picture: source text and console output are dark on white; the empty
+# page's grey text is not.
+dark_share() {
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -colorspace gray -threshold 50% \
+        -negate -format '%[fx:mean]' info:
+}
+expect_dark() {
+    local share
+    share=$(dark_share "$@")
+    awk -v s="$share" -v f="$6" -v g="$7" 'BEGIN { exit !(s >= f && s <= g) }' ||
+        screen_fail "$(basename "$1"): $share of ${4}x${5}+${2}+${3} is dark, expected $6 to $7"
+}
+# Source text in the editor's view, right of the docks and below the tabs.
 text_shown() {
     import -window "$1" "$ORVIK_SCREEN_WORK/probe.png"
-    local share
-    share=$(convert "$ORVIK_SCREEN_WORK/probe.png" -crop 500x60+400+120 +repage -alpha off \
-        -fuzz 45% -fill black +opaque "#000000" -fill white -opaque "#000000" -format '%[fx:mean]' info:)
-    awk -v s="$share" 'BEGIN { exit !(s >= 0.004) }'
+    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 680 160 500 60)" 'BEGIN { exit !(s >= 0.02) }'
 }
 screen_poll 20 text_shown "$window" || screen_fail "the editor page shows no source text"
 screen_shot "$window" editorpage_two_files
-# The editor page is in front: source text (dark) in the tab area, right
-# of the docks.
-screen_expect_region "$ORVIK_SCREENS_DIR/editorpage_two_files.png" 400 120 500 60 "#000000" 45 0.004
 
 # The caret is in the active document, second.oss: a new first line typed,
 # then saved with Ctrl+S.
@@ -56,6 +62,10 @@ screen_poll 20 test -s second.txt || screen_fail "Ctrl+R did not run second.oss"
 grep -q "second ran" second.txt || screen_fail "second.txt holds: $(cat second.txt)"
 [[ -e first.txt ]] && screen_fail "Ctrl+R ran first.oss too"
 screen_shot "$window" editorpage_ran
+# The console in the page's Command Window dock prints the program's
+# lines below the run command (dark text where it was blank before).
+expect_dark "$ORVIK_SCREENS_DIR/editorpage_saved.png" 730 505 400 55 0 0.002
+expect_dark "$ORVIK_SCREENS_DIR/editorpage_ran.png" 730 505 400 55 0.02 0.3
 
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 30
@@ -74,7 +84,6 @@ window=$(screen_wait_window "ORVIK 26.1")
 grep -q "NavId=Edit" "$settings" || screen_fail "the mode in the settings: $(grep NavId "$settings" || true)"
 screen_poll 20 text_shown "$window" || screen_fail "the restarted IDE shows no source text"
 screen_shot "$window" editorpage_restored
-screen_expect_region "$ORVIK_SCREENS_DIR/editorpage_restored.png" 400 120 500 60 "#000000" 45 0.004
 screen_key "$window" ctrl+r
 screen_poll 20 test -s second.txt || screen_fail "after the restart Ctrl+R ran nothing"
 grep -q "second ran" second.txt || screen_fail "second.txt holds: $(cat second.txt)"
