@@ -456,6 +456,20 @@ void SourceDocument::clearRunMessages() {
     d->runMessages.clear();
 }
 
+void SourceDocument::markDebugLine(int line) {
+    SendScintilla(SCI_SETCARETLINEBACKALPHA, 80L);
+    SendScintilla(SCI_MARKERADDSET, static_cast<unsigned long>(line),
+                  static_cast<long>((1 << DebugArrowMarker) | (1 << DebugLineMarker)));
+    SendScintilla(SCI_MARKERSETALPHA, static_cast<unsigned long>(DebugLineMarker),
+                  static_cast<long>(SC_ALPHA_NOALPHA));
+}
+
+void SourceDocument::clearDebugLine() {
+    markerDeleteAll(DebugArrowMarker);
+    markerDeleteAll(DebugLineMarker);
+    SendScintilla(SCI_SETCARETLINEBACKALPHA, static_cast<long>(SC_ALPHA_NOALPHA));
+}
+
 void SourceDocument::addRunMessage(const MarkerMessage& message) {
     QList<MarkerMessage>& list = d->runMessages[message.line];
     if (list.contains(message)) return;

@@ -36,6 +36,8 @@ class SourceDocument : public AbstractQsciScintilla {
         BookmarkMarker = 3,
         RunErrorMarker = 4,
         RunWarningMarker = 5,
+        DebugArrowMarker = 6,
+        DebugLineMarker = 7,
         AnalysisWarningMarker = 8,
         AnalysisErrorMarker = 9
     };
@@ -78,6 +80,11 @@ class SourceDocument : public AbstractQsciScintilla {
     QString lastErrorString() const;
 
     void clearRunMessages();
+    // The paused program's current line (zero-based): the debug arrow in the
+    // margin and the whole line in the debug colour over a faded caret line;
+    // clearDebugLine takes both away and makes the caret line opaque again.
+    void markDebugLine(int line);
+    void clearDebugLine();
     void addRunMessage(const MarkerMessage& message);
     QList<MarkerMessage> runMessages(int line) const;
     QList<MarkerMessage> analysisMessages(int line) const;

@@ -150,7 +150,11 @@ void SourceWindow::setEditorFont(const QFont& font) {
 }
 
 void SourceWindow::updateActiveDoc() {
-    if (auto* view = qobject_cast<SourceDocument*>(sender())) m_activeDocument = view;
+    auto* view = qobject_cast<SourceDocument*>(sender());
+    if (!view) return;
+    m_activeDocument = view;
+    // The find drawer searches where the user works.
+    setSearchEditor(view);
 }
 
 // The parse cycle.

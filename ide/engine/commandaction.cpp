@@ -265,6 +265,10 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
             }
         }
     }
+    // The editor page saves what its save-on-run preference asks for.
+    if (QObject* editor = registeredObjectNamed("EditorWindow");
+        editor && command.startsWith(QLatin1String("run "), Qt::CaseInsensitive))
+        QMetaObject::invokeMethod(editor, "saveFilesBeforeRun", Qt::DirectConnection);
     if (!testFlags(FlagStartupFile) && !command.isEmpty() &&
         (m_history.isEmpty() || m_history.last() != command))
         m_history.append(command);

@@ -76,6 +76,15 @@ OVFindWindow::OVFindWindow(AbstractQsciScintilla* editor, bool findOnly, QWidget
     connect(m_replaceAllButton, &QPushButton::clicked, this, &OVFindWindow::replaceAllAction);
 }
 
+void OVFindWindow::setSearchEditor(AbstractQsciScintilla* editor) {
+    if (!editor || editor == m_editor) return;
+    disconnect(m_editor, &AbstractQsciScintilla::SCN_UPDATEUI, this,
+               &OVFindWindow::handleDocumentUpdate);
+    m_editor = editor;
+    connect(m_editor, &AbstractQsciScintilla::SCN_UPDATEUI, this,
+            &OVFindWindow::handleDocumentUpdate);
+}
+
 void OVFindWindow::buildDrawer() {
     m_drawer = new QWidget(this);
     m_drawer->setObjectName(QStringLiteral("findDrawer"));

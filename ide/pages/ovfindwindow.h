@@ -49,6 +49,9 @@ class OVFindWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Derived windows may put widgets beside the editor.
     QSplitter* editorSplitter() const { return m_editorSplitter; }
+    // A window that shows its text in a second view too searches in the
+    // view that had the focus last.
+    void setSearchEditor(AbstractQsciScintilla* editor);
 
   private:
     void buildDrawer();

@@ -31,6 +31,9 @@ class TabbedPage : public OrvikPage {
     QSplitter* splitter() const { return m_splitter; }
     QWidget* activeWidget() const { return m_activeWidget; }
     QMenu* tabMenu() const { return m_tabMenu; }
+    // The group and tab on which the last tab context menu was opened.
+    OVTabWidget* contextGroup() const { return m_contextGroup; }
+    int contextTab() const { return m_contextTab; }
 
     virtual bool canCloseWidget(QWidget*) { return true; }
     virtual QList<QAction*> extraTabMenuActions() { return {}; }

@@ -12,6 +12,8 @@
 
 #include "canvas/screenprobe.h"
 #include "crashdump.h"
+#include "editor/editmode.h"
+#include "editor/editorwindow.h"
 #include "framework/modemanager.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
@@ -90,9 +92,11 @@ int main(int argc, char** argv) {
         QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("reporter"))
             .toStdString());
 
-    // The graphics and help pages, with their modes; each mode takes its
-    // page from the object registry.
+    // The editor, graphics and help pages, with their modes; each mode takes
+    // its page from the object registry.
     MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
+        EditorWindow::createAndRegister(w);
+        modes->addMode(new EditMode(modes));
         w->addGraphicsPage(GfxPage::createAndRegister(w));
         modes->addMode(new GraphicsMode(modes));
         w->insertPage(Core::Id("Help"), new HelpPage(w));

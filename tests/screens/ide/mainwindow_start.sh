@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The IDE as a person starts it, with a scratch home: the window "ORVIK 26.1"
 # at three quarters of the 1600x1000 screen, the mode selector's dark band
-# at its left edge, the tool bars, the console's banner in its first lines;
-# the Command mode chosen by a click and by Ctrl+1; a second orvik opens a
+# at its left edge, the tool bars, the Edit mode in front (no mode stored)
+# with the console's banner in its Command Window dock; the Command mode
+# chosen by a click and by Ctrl+1; a second orvik opens a
 # second full window; Ctrl+Q ends each normally.
 source "$ORVIK_SCREEN_LIB"
 
@@ -19,22 +20,22 @@ screen_expect_size "$window" 1200 750
 screen_shot "$window" mainwindow_start
 png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
 
-# The mode selector: a band down the left edge, below its three mode tabs
-# (Command, Graphics, Help), shaded around the theme's panel colour
+# The mode selector: a band down the left edge, below its four mode tabs
+# (Command, Edit, Graphics, Help), shaded around the theme's panel colour
 # (#404244) at its middle and darker at the window's edge; the Help tab's
 # icon is a white square.
-screen_expect_region "$png" 74 530 12 150 "#404244" 3 0.95
-screen_expect_region "$png" 2 530 6 150 "#292B2C" 3 0.95
-screen_expect_region "$png" 62 428 30 28 "#FFFFFF" 2 0.3
+screen_expect_region "$png" 74 660 12 70 "#404244" 3 0.95
+screen_expect_region "$png" 2 660 6 70 "#292B2C" 3 0.95
+screen_expect_region "$png" 62 552 30 28 "#FFFFFF" 2 0.3
 # The menu bar on top: its titles in dark text on the light bar.
 screen_expect_region "$png" 0 0 400 40 "#000000" 40 0.01
-# The console's first lines, below the tool bars and the dock's title,
+# The console's first lines, in the editor page's Command Window dock,
 # carry the banner: dark text on its white paper.
-screen_expect_region "$png" 220 140 900 90 "#FFFFFF" 2 0.5
-screen_expect_region "$png" 220 140 900 90 "#000000" 45 0.01
+screen_expect_region "$png" 470 565 680 80 "#FFFFFF" 2 0.5
+screen_expect_region "$png" 470 565 680 80 "#000000" 45 0.01
 
-# The Command mode's tab, clicked, and Ctrl+1 keep the Command mode: the
-# console's page stays in front.
+# The Command mode's tab, clicked, and Ctrl+1 bring the Command mode: the
+# console's page comes to the front.
 screen_click "$window" 30 200
 screen_key "$window" ctrl+1
 screen_shot "$window" mainwindow_command_mode

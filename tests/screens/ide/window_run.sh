@@ -29,9 +29,9 @@ window=$(screen_wait_window "ORVIK 26.1")
 screen_poll 20 test -s marker.txt || screen_fail "prog.oss wrote no marker file"
 grep -q "marker written" marker.txt || screen_fail "the marker file holds: $(cat marker.txt)"
 screen_shot "$window" window_run_console
-# The program's output below the banner: dark text in the console's
-# fourth to seventh lines.
-screen_expect_region "$ORVIK_SCREENS_DIR/window_run_console.png" 220 230 600 100 "#000000" 45 0.005
+# The program's output: dark text in the console, which sits in the
+# Command Window dock of the editor page (the mode a first start shows).
+screen_expect_region "$ORVIK_SCREENS_DIR/window_run_console.png" 470 565 680 80 "#000000" 45 0.005
 
 # The File menu, opened with a click on its title, shows its entries in a
 # light pop-up below the bar.
@@ -41,13 +41,13 @@ screen_expect_region "$ORVIK_SCREENS_DIR/window_file_menu.png" 10 50 150 200 "#0
 screen_key "$window" Escape
 # Back in the console (a menu bar that keeps the focus would share the
 # Quit keys with the page's own shortcut).
-screen_click "$window" 600 500
+screen_click "$window" 800 610
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 20
 [[ $SCREEN_STATUS == 0 ]] || screen_fail "orvik ended with status $SCREEN_STATUS after Ctrl+Q"
 grep -q "RunFileList=$work/prog.oss" "$settings" ||
     screen_fail "the run list in the settings: $(grep RunFileList "$settings")"
-grep -q "NavId=Command" "$settings" || screen_fail "the mode in the settings: $(grep NavId "$settings")"
+grep -q "NavId=Edit" "$settings" || screen_fail "the mode in the settings: $(grep NavId "$settings")"
 
 # Batch mode: the IDE ends by itself once the program has run; -l appends
 # the engine's system log to the given file.

@@ -1,0 +1,36 @@
+#include "editor/editmode.h"
+
+#include "common/idehelpers.h"
+#include "editor/editormanagerplaceholder.h"
+#include "editor/editorwindow.h"
+#include "editor/sourcedocument.h"
+#include "framework/icore.h"
+#include "framework/modemanager.h"
+
+EditMode::EditMode(QObject* parent) : Core::IMode(parent) {
+    setObjectName(QStringLiteral("EditMode"));
+    setDisplayName(tr("Edit"));
+    setIcon(QIcon(QStringLiteral(":/images/mode_edit.png")));
+    setPriority(90);
+    setId(Core::Id("Edit"));
+    Core::Context context(Core::Id("Core.EditMode"));
+    context.add(Core::Id("Core.NavigationPane"));
+    setContext(context);
+    if (Core::ModeManager* modes = Core::ModeManager::instance())
+        connect(modes, &Core::ModeManager::currentModeChanged, this, &EditMode::handleModeChanged);
+
+    m_placeHolder = new EditorManagerPlaceHolder;
+    auto* editorContext = new Core::IContext(this);
+    editorContext->setContext(Core::Context(Core::Id("Core.EditorManager")));
+    editorContext->setWidget(m_placeHolder);
+    Core::ICore::addContextObject(editorContext);
+    setWidget(m_placeHolder);
+}
+
+void EditMode::handleModeChanged(Core::Id id) {
+    if (id != this->id()) return;
+    EditorWindow* page = findRegisteredObject<EditorWindow>();
+    if (!page) return;
+    page->setDebugMode(false);
+    if (SourceDocument* view = page->activeDocument(false)) view->setFocus();
+}

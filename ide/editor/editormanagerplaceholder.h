@@ -1,0 +1,17 @@
+// The widget of the Edit and the Debug modes: an empty box that takes the
+// one editor page into itself whenever it is shown, and lets it go, alive
+// and without parent, when it is destroyed.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+class EditorManagerPlaceHolder : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit EditorManagerPlaceHolder(QWidget* parent = nullptr);
+    ~EditorManagerPlaceHolder() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+};

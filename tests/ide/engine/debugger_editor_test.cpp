@@ -1,0 +1,230 @@
+// The debugger page inside the real editor page and main window: made by the
+// editor page's debugger maker, found in the registry, its docks in the
+// editor page's inner window shown by the Debug mode; a session started by
+// the editor page's Debug command, stepped by the page actions' keys,
+// breakpoints toggled through the editor's margin, stopped by the main
+// window's Stop Program.
+#undef slots
+#include "uidebug/ide_session.h"
+#define slots Q_SLOTS
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "../editor/editor_env.h"
+#include "common/idehelpers.h"
+#include "editor/editmode.h"
+#include "editor/editorwindow.h"
+#include "editor/sourcedocument.h"
+#include "editor/sourcewindow.h"
+#include "engine/commandaction.h"
+#include "engine/debugmode.h"
+#include "engine/debugpage.h"
+#include "framework/imode.h"
+#include "framework/modemanager.h"
+#include "pages/opmainwindow.h"
+#include "pages/ovdockwidget.h"
+#include "preferences/preferencesdata.h"
+#include "qttest.h"
+#include "shell/mainwindow.h"
+
+static const bool environmentReady = editor_test::prepareEnvironment();
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+} // namespace
+
+class DebuggerEditorTest : public QObject {
+    Q_OBJECT
+
+    QString dir;
+    std::unique_ptr<MainWindow> window;
+    EditorWindow* editor = nullptr;
+    DebugPage* debugger = nullptr;
+
+    IdeSession_struct* session() const { return CommandAction::instance()->ideSession(); }
+
+    bool waitFor(DebugState state) {
+        return QTest::qWaitFor([&] { return debugger->mode() == state; }, 20000);
+    }
+
+    int line() const { return ide_session_current_line(session()); }
+
+  private slots:
+    // Each test function runs in a process of its own, with its own engine.
+    void init() {
+        QVERIFY(environmentReady);
+        editor_test::installTheme();
+        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/debugger-editor.%1").arg(getpid());
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir + "/home"));
+        QVERIFY(QDir().mkpath(dir + "/cfg"));
+        writeFile(dir + "/home/liborvik.so", "not a library\n");
+        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
+        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
+                                                         "%1\nuser_lib = off\norvik_lib = off\n")
+                                              .arg(dir)
+                                              .toUtf8());
+        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
+        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
+        qputenv("TMPDIR", QFile::encodeName(dir));
+        QDir::setCurrent(dir);
+        // What the program does: the debugger maker, then the pages with
+        // their modes.
+        EditorWindow::setDebugPageMaker([](EditorWindow* page, QMainWindow* inner) {
+            return static_cast<QObject*>(new DebugPage(inner, page));
+        });
+        MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
+            EditorWindow::createAndRegister(w);
+            modes->addMode(new EditMode(modes));
+            modes->addMode(new DebugMode(modes));
+        });
+        window = std::make_unique<MainWindow>(QStringList{"orvik"});
+        window->initializeIde();
+        editor = findRegisteredObject<EditorWindow>();
+        QVERIFY(editor);
+        debugger = qobject_cast<DebugPage*>(editor->debuggerPage());
+        QVERIFY(debugger);
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitFor([this] { return editor->sessionRestored(); }, 10000));
+        PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, false);
+    }
+
+    void cleanup() {
+        if (editor)
+            for (SourceWindow* w : editor->allSourceWindows())
+                for (SourceDocument* v : w->views()) v->setModified(false);
+        CommandAction::instance()->shutdown();
+        window.reset();
+    }
+
+    void stepsWithThePageActionsInTheDebugMode() {
+        QCOMPARE(registeredObjectNamed("DebugPage"), static_cast<QObject*>(debugger));
+        Core::IMode* mode = Core::ModeManager::modeForId(Core::Id("Debug"));
+        QVERIFY(mode);
+        QCOMPARE(mode->objectName(), QStringLiteral("DebugMode"));
+        QCOMPARE(mode->displayName(), QStringLiteral("Debug"));
+        QCOMPARE(mode->priority(), 80);
+        QVERIFY(mode->context().contains(Core::Id("Core.NavigationPane")));
+        QVERIFY(mode->context().contains(Core::Id("Core.DebugMode")));
+        QVERIFY(!mode->icon().isNull());
+        QCOMPARE(debugger->callStackDock()->parentWidget(),
+                 static_cast<QWidget*>(editor->innerWindow()));
+        const QString path = dir + "/steps.ov";
+        writeFile(path, "proc (1) = twice(x);\n" // 1
+                        "    local y;\n"         // 2
+                        "    y = x * 2;\n"       // 3
+                        "    retp(y);\n"         // 4
+                        "endp;\n"                // 5
+                        "a = 1;\n"               // 6
+                        "b = twice(a);\n"        // 7
+                        "c = b + 1;\n"           // 8
+                        "d = c;\n");             // 9
+        editor->open(path);
+        SourceDocument* document = editor->findSourceDocument(path);
+        QVERIFY(document);
+        // A click in the margin of zero-based line 7 before the session.
+        emit document->marginClicked(1, 7, Qt::NoModifier);
+        QCOMPARE(debugger->breakpointCount(), 1);
+        QVERIFY(document->markersAtLine(7) & (1u << SourceDocument::BreakpointMarker));
+        QVERIFY(editor->pageAction(OrvikPage::ActionClearBreakpoints)->isEnabled());
+
+        // The editor page's Debug command (Ctrl+D) on the active file.
+        editor->debugActiveFile();
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(line(), 6);
+        // The Debug mode shows the editor page with the debugger's docks
+        // and the debugger's page actions.
+        QCOMPARE(Core::ModeManager::currentMode(), Core::Id("Debug"));
+        QVERIFY(editor->debugModeOn());
+        QVERIFY(QTest::qWaitFor([&] { return debugger->callStackDock()->isVisible(); }, 5000));
+        QCOMPARE(editor->pageActionIds(), debugger->pageActionIds());
+        QVERIFY(debugger->isDebugging());
+        QVERIFY(editor->pageAction(OrvikPage::ActionStepIn)->isEnabled());
+        QCOMPARE(debugger->currentDocument(), document);
+        QCOMPARE((document->markersAtLine(5) & 192u), 192u);
+
+        // The keys of the Debug menu: F9 over line 6, F8 into twice.
+        QTest::keyClick(document, Qt::Key_F9);
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(line(), 7);
+        QTest::keyClick(document, Qt::Key_F8);
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(line(), 3);
+        QCOMPARE(debugger->callStackTree()->topLevelItem(0)->text(1),
+                 QStringLiteral("(1) = twice(x)"));
+        QCOMPARE(debugger->localsTree()->topLevelItem(0)->text(1), QStringLiteral("1"));
+        QTest::keyClick(document, Qt::Key_F10);
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(line(), 7);
+        // A margin click while paused reaches the engine at once; Continue
+        // stops there, then on the first breakpoint's line.
+        emit document->marginClicked(1, 8, Qt::NoModifier);
+        int32_t cycles = 0, counter = 0;
+        QVERIFY(ide_session_breakpoint_find(session(), path.toLocal8Bit().constData(), 9, &cycles,
+                                            &counter) >= 1);
+        editor->pageAction(OrvikPage::ActionDebugContinue)->trigger();
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(line(), 8);
+        editor->pageAction(OrvikPage::ActionDebugContinue)->trigger();
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(line(), 9);
+
+        // Stop Program ends the paused session.
+        window->stopProgram();
+        QVERIFY(waitFor(DebugStateNone));
+        QVERIFY(!debugger->isDebugging());
+        QCOMPARE((document->markersAtLine(8) & 192u), 0u);
+        QVERIFY(!editor->pageAction(OrvikPage::ActionStepIn)->isEnabled());
+        QCOMPARE(CommandAction::instance()->state(), CommandAction::ModeIdle);
+        // Leaving the Debug mode hides the docks.
+        Core::ModeManager::activateMode(Core::Id("Edit"));
+        QVERIFY(QTest::qWaitFor([&] { return !debugger->callStackDock()->isVisible(); }, 5000));
+    }
+
+    // Stop Program while a command runs: the engine's interrupt ends it;
+    // with DbgRevertMode the Edit mode comes back.
+    void stopWhileRunningRevertsToTheEditMode() {
+        PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
+        const QString path = dir + "/spin.ov";
+        writeFile(path, "j = 0;\ndo while 1;\n    j = j + 1;\nendo;\n");
+        editor->open(path);
+        editor->debugActiveFile();
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(Core::ModeManager::currentMode(), Core::Id("Debug"));
+        editor->pageAction(OrvikPage::ActionDebugContinue)->trigger();
+        QCOMPARE(debugger->mode(), DebugStateBusy);
+        QVERIFY(!editor->pageAction(OrvikPage::ActionDebugContinue)->isEnabled());
+        window->stopProgram();
+        QVERIFY(waitFor(DebugStateNone));
+        const QString status = editor->innerWindow()->statusBar()->currentMessage();
+        QVERIFY2(status.startsWith("User interrupt during line of execution "), qPrintable(status));
+        QCOMPARE(Core::ModeManager::currentMode(), Core::Id("Edit"));
+        QCOMPARE(CommandAction::instance()->state(), CommandAction::ModeIdle);
+        // The page debugs again.
+        editor->debugActiveFile();
+        QVERIFY(waitFor(DebugStatePaused));
+        window->stopProgram();
+        QVERIFY(waitFor(DebugStateNone));
+    }
+};
+
+ORVIK_QT_TEST(DebuggerEditorTest)
+#include "debugger_editor_test.moc"
