@@ -298,6 +298,13 @@ bool OrvikPage::genericRedo() {
 // Printing an editor goes through the main window's print routine, which
 // comes with its printing commands; until then nothing is printed, and
 // nothing is reported as handled.
+// The data page is looked up when the action runs: it may be made after
+// the page's actions.
+void OrvikPage::examineVariableAction() {
+    if (QObject* data = registeredObjectNamed("MatrixEditor"))
+        QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, QString()), Q_ARG(bool, true));
+}
+
 bool OrvikPage::genericPrint() {
     return false;
 }
