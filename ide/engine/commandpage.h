@@ -105,6 +105,10 @@ class CommandPage : public OrvikPage {
     bool handleLineKey(QKeyEvent* event);
     void setupHistory();
     void loadHistory(const QStringList& stored);
+    // Makes the entry and puts it into its group of `groups`, appending a
+    // new group there when none takes it.
+    QTreeWidgetItem* placeHistoryEntry(QList<QTreeWidgetItem*>* groups, const QString& command,
+                                       qint64 time, qint64 process);
     QDateTime historyNow() const;
     void finishHistoryRebuild();
     void searchHistoryInConsole(bool up);

@@ -57,6 +57,26 @@ QString dateTimeText(qint64 time) {
     return QDateTime::fromSecsSinceEpoch(time).toString();
 }
 
+// An entry: its tool tip, with the date in local time, is made when it is
+// asked for, since loading thousands of entries would spend most of its
+// time formatting dates nobody looks at.
+class HistoryEntryItem : public QTreeWidgetItem {
+  public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    QVariant data(int column, int role) const override {
+        if (role != Qt::ToolTipRole || column != 0) return QTreeWidgetItem::data(column, role);
+        const QString command =
+            QTreeWidgetItem::data(0, CommandPage::HistoryCommandRole).toString();
+        const qint64 time = QTreeWidgetItem::data(0, CommandPage::HistoryTimeRole)
+                                .toString()
+                                .section(QLatin1Char('|'), 0, 0)
+                                .toLongLong();
+        return QString(QStringLiteral("<pre>") + dateTimeText(time) + QStringLiteral("\n\n") +
+                       command + QStringLiteral("</pre>"));
+    }
+};
+
 QTreeWidgetItem* makeGroup(const QString& text, qint64 number) {
     auto* group = new QTreeWidgetItem(QStringList(text));
     group->setData(0, CommandPage::HistoryTimeRole, number);
@@ -128,30 +148,31 @@ QDateTime CommandPage::historyNow() const {
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
-QTreeWidgetItem* CommandPage::addHistoryEntry(const QString& command, qint64 time, qint64 process,
-                                              bool select) {
+QTreeWidgetItem* CommandPage::placeHistoryEntry(QList<QTreeWidgetItem*>* groups,
+                                                const QString& command, qint64 time,
+                                                qint64 process) {
     if (process == -1) process = QCoreApplication::applicationPid();
-    const QStringList lines = command.split(QRegularExpression(QStringLiteral("\\R")));
-    QString text = lines.first();
-    if (lines.size() > 1) text += QStringLiteral("... [continued]");
-    auto* entry = new QTreeWidgetItem(QStringList(text));
+    static const QRegularExpression lineBreak(QStringLiteral("\\R"));
+    const QRegularExpressionMatch firstBreak = lineBreak.match(command);
+    QString text = command;
+    if (firstBreak.hasMatch())
+        text = command.left(firstBreak.capturedStart()) + QStringLiteral("... [continued]");
+    auto* entry = new HistoryEntryItem(QStringList(text));
     entry->setFirstColumnSpanned(true);
-    entry->setToolTip(0, QStringLiteral("<pre>") + dateTimeText(time) + QStringLiteral("\n\n") +
-                             command + QStringLiteral("</pre>"));
     entry->setData(0, HistoryTimeRole, QStringLiteral("%1|%2").arg(time).arg(process));
     entry->setData(0, HistoryCommandRole, command);
 
     QTreeWidgetItem* group = nullptr;
-    const int groups = m_historyTree->topLevelItemCount();
+    const int count = int(groups->size());
     if (m_historyViewMode == 0) {
-        for (int g = groups - 1; g >= 0 && !group; --g) {
-            QTreeWidgetItem* candidate = m_historyTree->topLevelItem(g);
+        for (int g = count - 1; g >= 0 && !group; --g) {
+            QTreeWidgetItem* candidate = groups->at(g);
             if (candidate->data(0, HistoryTimeRole).toLongLong() < time) group = candidate;
         }
-        if (!group && groups > 0) group = m_historyTree->topLevelItem(0); // "Archived"
+        if (!group && count > 0) group = groups->at(0); // "Archived"
     } else {
-        for (int g = groups - 1; g >= 0; --g) {
-            QTreeWidgetItem* candidate = m_historyTree->topLevelItem(g);
+        for (int g = count - 1; g >= 0; --g) {
+            QTreeWidgetItem* candidate = groups->at(g);
             const qint64 number = candidate->data(0, HistoryTimeRole).toLongLong();
             if (number == process) {
                 group = candidate;
@@ -162,9 +183,20 @@ QTreeWidgetItem* CommandPage::addHistoryEntry(const QString& command, qint64 tim
     }
     if (!group) {
         group = makeGroup(dateTimeText(time), process);
-        m_historyTree->addTopLevelItem(group);
+        groups->append(group);
     }
     group->addChild(entry);
+    return entry;
+}
+
+QTreeWidgetItem* CommandPage::addHistoryEntry(const QString& command, qint64 time, qint64 process,
+                                              bool select) {
+    QList<QTreeWidgetItem*> groups;
+    for (int g = 0; g < m_historyTree->topLevelItemCount(); ++g)
+        groups << m_historyTree->topLevelItem(g);
+    const int before = int(groups.size());
+    QTreeWidgetItem* entry = placeHistoryEntry(&groups, command, time, process);
+    if (groups.size() > before) m_historyTree->addTopLevelItem(groups.last());
 
     if (select) {
         m_historyTree->clearSelection();
@@ -202,12 +234,16 @@ void CommandPage::rebuildHistoryTree() {
         m_historyTree->addTopLevelItem(makeGroup(tr("Last Week"), seconds - kLastWeekAge));
         m_historyTree->addTopLevelItem(makeGroup(tr("Today"), midnight));
     }
+    // The entries go into groups outside the tree, which then takes them
+    // in one step: thousands of rows without a model signal each.
+    QList<QTreeWidgetItem*> groups = m_historyTree->invisibleRootItem()->takeChildren();
     QTreeWidgetItem* last = nullptr;
     for (const QString& text : entries) {
         StoredEntry entry;
         if (text.isEmpty() || !splitStoredEntry(text, &entry)) continue;
-        last = addHistoryEntry(entry.command, entry.time, entry.process, false);
+        last = placeHistoryEntry(&groups, entry.command, entry.time, entry.process);
     }
+    m_historyTree->addTopLevelItems(groups);
     if (last) m_historyTree->setCurrentItem(last);
     finishHistoryRebuild();
 }
@@ -220,14 +256,16 @@ void CommandPage::finishHistoryRebuild() {
 
 void CommandPage::loadHistory(const QStringList& stored) {
     const qint64 oldTime = historyNow().toSecsSinceEpoch() - kOldEntryAge;
+    QList<QTreeWidgetItem*> groups = m_historyTree->invisibleRootItem()->takeChildren();
     QTreeWidgetItem* last = nullptr;
     for (int i = std::max(0, int(stored.size()) - kStoredEntriesLoaded); i < stored.size(); ++i) {
         const QString& text = stored.at(i);
         if (text.isEmpty()) continue;
         StoredEntry entry;
         if (!splitStoredEntry(text, &entry)) entry = StoredEntry{text, oldTime, 0};
-        last = addHistoryEntry(entry.command, entry.time, entry.process, false);
+        last = placeHistoryEntry(&groups, entry.command, entry.time, entry.process);
     }
+    m_historyTree->addTopLevelItems(groups);
     if (last) m_historyTree->setCurrentItem(last);
     m_historyTree->scrollToBottom();
     rebuildHistoryList();
