@@ -18,6 +18,7 @@
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/icons/icon.h"
+#include "framework/utils/theme/theme.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 
@@ -49,7 +50,7 @@ bool isLetterOrDigit(QChar c) {
 } // namespace
 
 AbstractQsciScintilla::AbstractQsciScintilla(QWidget* parent)
-    : QsciScintilla(parent), d(new AbstractQsciScintillaPrivate) {
+    : QsciScintillaExt(parent), d(new AbstractQsciScintillaPrivate) {
     setupEditor();
     connect(this, &AbstractQsciScintilla::keywordsUpdated, this,
             &AbstractQsciScintilla::setupKeywords);
@@ -65,7 +66,7 @@ AbstractQsciScintilla::AbstractQsciScintilla(QWidget* parent)
 }
 
 AbstractQsciScintilla::AbstractQsciScintilla(AbstractQsciScintilla* primary, QWidget* parent)
-    : QsciScintilla(parent), d(primary->d) {
+    : QsciScintillaExt(parent), d(primary->d) {
     d->ref.ref();
     setupEditor();
 }
@@ -93,8 +94,11 @@ void AbstractQsciScintilla::setupEditor() {
                       static_cast<long>(INDIC_STRAIGHTBOX));
     setIndicatorColour(FindRangeIndicator, QColor(QStringLiteral("#ff0000")));
     setIndicatorColour(FindMatchIndicator, QColor(QStringLiteral("#000000")));
-    for (int image = 1; image <= 7; ++image)
-        registerImage(image, codeModelIcon(kImageIconTypes[image - 1]).pixmap(16, 16));
+    // The images are drawn in the theme's colours; without a theme (a
+    // console made by a program of its own) the list shows names alone.
+    if (Utils::applicationTheme())
+        for (int image = 1; image <= 7; ++image)
+            registerImage(image, codeModelIcon(kImageIconTypes[image - 1]).pixmap(16, 16));
     markerDefine(IconFactory::icon(75).pixmap(16, 16).toImage(), 2);
     markerDefine(IconFactory::icon(79).pixmap(16, 16).toImage(), 6);
     markerDefine(Background, 7);
@@ -191,24 +195,23 @@ void AbstractQsciScintilla::showAutocomplete(bool textChanged) {
     const int source =
         autocompletionSourceFor(P::instance().value(P::SrcAutocompleteSource, 0).toInt());
     if (source == AcsNone) return;
-    // The threshold check of an automatic list: enough of a word typed.
-    if (caret - wordStart < autoCompletionThreshold()) return;
-    const AutoCompletionUseSingle single = autoCompletionUseSingle();
-    setAutoCompletionUseSingle(AcusNever);
-    switch (source) {
-    case AcsAll:
-        autoCompleteFromAll();
-        break;
-    case AcsDocument:
-        autoCompleteFromDocument();
-        break;
-    case AcsAPIs:
-        autoCompleteFromAPIs();
-        break;
-    default:
-        break;
+    // Lists opened by themselves never insert a single candidate.
+    startAutoCompletion(static_cast<AutoCompletionSource>(source), true, false);
+}
+
+void AbstractQsciScintilla::handleCharAdded(int charAdded) {
+    if (autocompleteManual()) {
+        QsciScintillaExt::handleCharAdded(charAdded);
+        return;
     }
-    setAutoCompletionUseSingle(single);
+    const int source =
+        autocompletionSourceFor(P::instance().value(P::SrcAutocompleteSource, 0).toInt());
+    const int threshold = autoCompletionThreshold();
+    setLayerAutoCompletionSource(static_cast<AutoCompletionSource>(source));
+    setAutoCompletionThreshold(0);
+    QsciScintillaExt::handleCharAdded(charAdded);
+    setLayerAutoCompletionSource(AcsNone);
+    setAutoCompletionThreshold(threshold);
 }
 
 void AbstractQsciScintilla::updateApis(QStringList& entries) {

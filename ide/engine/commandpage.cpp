@@ -55,6 +55,7 @@ CommandPage::CommandPage(MainWindow* parent) : OrvikPage(parent) {
     connect(m_console, &QsciScintilla::cursorPositionChanged, this,
             &CommandPage::setCursorPositionLabel);
     m_console->installEventFilter(this);
+    m_console->applyPreferences();
 
     m_mainArea = new QMainWindow;
     m_mainArea->setObjectName(QStringLiteral("pgmMainArea"));
