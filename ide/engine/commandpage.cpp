@@ -18,6 +18,7 @@
 #include "engine/ovprogramoutput.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
+#include "preferences/preferencesdata.h"
 
 namespace {
 
@@ -368,6 +369,17 @@ bool CommandPage::handleCommandKey(QKeyEvent* event) {
         // Control pages the console as the plain key would.
         if (mods & Qt::ControlModifier) event->setModifiers(Qt::NoModifier);
         return false;
+    case Qt::Key_Space:
+        if (mods & Qt::ControlModifier) {
+            m_console->callTip();
+            const int source = PreferencesData::instance()
+                                   .value(PreferencesData::SrcAutocompleteSource, 0)
+                                   .toInt();
+            if (source < 1 || source > 3) return false;
+            m_console->autoCompleteFromAPIs();
+            return true;
+        }
+        break;
     case Qt::Key_U:
         if (mods & Qt::ControlModifier) {
             m_console->clearInputLine();
