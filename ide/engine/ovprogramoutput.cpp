@@ -371,8 +371,7 @@ void OVProgramOutput::updateApis() {
         if (QMetaObject::invokeMethod(data, "symbolNames", Q_RETURN_ARG(QStringList, names)))
             entries += names;
     }
-    if (auto* libraries = findRegisteredObject<OVLibUtil>())
-        entries += libraries->librarySymbolNames();
+    entries += OVLibUtil::instance()->librarySymbolNames();
     AbstractQsciScintilla::updateApis(entries);
 }
 
