@@ -305,8 +305,15 @@ void OrvikPage::examineVariableAction() {
         QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, QString()), Q_ARG(bool, true));
 }
 
+// A text view in focus (an editor or the console) is printed by the main
+// window, the page's own or the registered one.
 bool OrvikPage::genericPrint() {
-    return false;
+    auto* view = qobject_cast<QsciScintilla*>(QApplication::focusWidget());
+    if (!view) return false;
+    MainWindow* window = m_mainWindow ? m_mainWindow : findRegisteredObject<MainWindow>();
+    if (!window) return false;
+    window->printTextView(view);
+    return true;
 }
 
 void OrvikPage::clearErrorView() {
