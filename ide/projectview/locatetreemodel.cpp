@@ -3,10 +3,31 @@
 #include <QtCore/QDir>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "common/idehelpers.h"
 #include "projectview/projectfileicons.h"
+
+namespace {
+
+// Code-unit order of two texts from a position on, four units compared at
+// a time until they differ: the sorted paths share long runs.
+bool lessFrom(std::u16string_view a, std::u16string_view b, size_t from) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = from;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) break;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i];
+    return a.size() < b.size();
+}
+
+} // namespace
 
 LocateTreeModel::LocateTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -78,7 +99,7 @@ void LocateTreeModel::rebuild() {
             if (a.head[w] != b.head[w]) return a.head[w] < b.head[w];
         if (a.rest.size() <= kInline || b.rest.size() <= kInline)
             return a.rest.size() < b.rest.size();
-        return a.rest.substr(kInline) < b.rest.substr(kInline);
+        return lessFrom(a.rest, b.rest, kInline);
     };
     // A merge sort: equal keys keep the order of the feeds, so that "the
     // first" is the first fed, and the walk's runs of entries already in
