@@ -355,6 +355,45 @@ class HistoryTest : public QObject {
         QVERIFY(page->historyList().isEmpty());
     }
 
+    // The slots reached by name: Copy puts the selected entries into the
+    // input (the groups left out), which becomes the saved input; the
+    // searches find the first selected command in the console; Send to
+    // File without an editor page changes nothing.
+    void copyAndSearchByName() {
+        QTreeWidget* tree = page->historyTree();
+        QTreeWidgetItem* a = page->addHistoryEntry("a = 1;", now() - 60, 3, false);
+        QTreeWidgetItem* b = page->addHistoryEntry("b = 2", now() - 50, 3, true);
+        tree->clearSelection();
+        a->parent()->setSelected(true);
+        a->setSelected(true);
+        b->setSelected(true);
+        QTest::keyClicks(console, QStringLiteral("x"));
+        QVERIFY(QMetaObject::invokeMethod(page, "historyListCopy"));
+        QCOMPARE(input(), QStringLiteral("xa = 1;; \nb = 2\n"));
+        QCOMPARE(page->savedInput(), QStringLiteral("a = 1;; \nb = 2\n"));
+        QCOMPARE(page->historyIndex(), 2);
+
+        console->clearInputLine();
+        console->append(QStringLiteral("first b = 2 here\nlast line\n"));
+        console->gotoEnd();
+        tree->clearSelection();
+        b->setSelected(true);
+        QVERIFY(QMetaObject::invokeMethod(page, "historyListSearchUp"));
+        int line = 0, index = 0, endLine = 0, endIndex = 0;
+        console->getSelection(&line, &index, &endLine, &endIndex);
+        QCOMPARE(console->selectedText(), QStringLiteral("b = 2"));
+        QCOMPARE(console->text(line).left(16), QStringLiteral("first b = 2 here"));
+        // Without a selection the searches do nothing.
+        tree->clearSelection();
+        QVERIFY(QMetaObject::invokeMethod(page, "historyListSearchDown"));
+
+        const QString before = console->text();
+        b->setSelected(true);
+        page->sendSelectedToNewFile();
+        QCOMPARE(console->text(), before);
+        QCOMPARE(page->historyList(), (QStringList{"a = 1;", "b = 2"}));
+    }
+
     // A double-click on an entry runs it (echoed, recorded); on a group
     // nothing happens.
     void doubleClickRunsAnEntry() {
