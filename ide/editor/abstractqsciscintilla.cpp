@@ -3,17 +3,22 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QShortcut>
 #include <Qsci/qsciapis.h>
 
 #include <algorithm>
 
 #include "canvas/iconfactory.h"
+#include "common/idehelpers.h"
 #include "editor/abstractqsciscintilla_p.h"
 #include "editor/builtinapilist.h"
+#include "editor/sourcedocument.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/icons/icon.h"
+#include "framework/utils/theme/theme.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 
@@ -45,7 +50,7 @@ bool isLetterOrDigit(QChar c) {
 } // namespace
 
 AbstractQsciScintilla::AbstractQsciScintilla(QWidget* parent)
-    : QsciScintilla(parent), d(new AbstractQsciScintillaPrivate) {
+    : QsciScintillaExt(parent), d(new AbstractQsciScintillaPrivate) {
     setupEditor();
     connect(this, &AbstractQsciScintilla::keywordsUpdated, this,
             &AbstractQsciScintilla::setupKeywords);
@@ -61,7 +66,7 @@ AbstractQsciScintilla::AbstractQsciScintilla(QWidget* parent)
 }
 
 AbstractQsciScintilla::AbstractQsciScintilla(AbstractQsciScintilla* primary, QWidget* parent)
-    : QsciScintilla(parent), d(primary->d) {
+    : QsciScintillaExt(parent), d(primary->d) {
     d->ref.ref();
     setupEditor();
 }
@@ -89,8 +94,11 @@ void AbstractQsciScintilla::setupEditor() {
                       static_cast<long>(INDIC_STRAIGHTBOX));
     setIndicatorColour(FindRangeIndicator, QColor(QStringLiteral("#ff0000")));
     setIndicatorColour(FindMatchIndicator, QColor(QStringLiteral("#000000")));
-    for (int image = 1; image <= 7; ++image)
-        registerImage(image, codeModelIcon(kImageIconTypes[image - 1]).pixmap(16, 16));
+    // The images are drawn in the theme's colours; without a theme (a
+    // console made by a program of its own) the list shows names alone.
+    if (Utils::applicationTheme())
+        for (int image = 1; image <= 7; ++image)
+            registerImage(image, codeModelIcon(kImageIconTypes[image - 1]).pixmap(16, 16));
     markerDefine(IconFactory::icon(75).pixmap(16, 16).toImage(), 2);
     markerDefine(IconFactory::icon(79).pixmap(16, 16).toImage(), 6);
     markerDefine(Background, 7);
@@ -102,6 +110,10 @@ void AbstractQsciScintilla::setupEditor() {
     auto* run = new QShortcut(QKeySequence(tr("F4")), this, nullptr, nullptr,
                               Qt::WidgetWithChildrenShortcut);
     connect(run, &QShortcut::activated, this, &AbstractQsciScintilla::runSelectedText);
+    auto* open = new QShortcut(QKeySequence(tr("Ctrl+E")), this, nullptr, nullptr,
+                               Qt::WidgetWithChildrenShortcut);
+    connect(open, &QShortcut::activated, this,
+            [this] { CommandAction::instance()->openSymbolAtCursor(this); });
 }
 
 // The indicators' colour alone: their boxes keep the component's
@@ -183,24 +195,23 @@ void AbstractQsciScintilla::showAutocomplete(bool textChanged) {
     const int source =
         autocompletionSourceFor(P::instance().value(P::SrcAutocompleteSource, 0).toInt());
     if (source == AcsNone) return;
-    // The threshold check of an automatic list: enough of a word typed.
-    if (caret - wordStart < autoCompletionThreshold()) return;
-    const AutoCompletionUseSingle single = autoCompletionUseSingle();
-    setAutoCompletionUseSingle(AcusNever);
-    switch (source) {
-    case AcsAll:
-        autoCompleteFromAll();
-        break;
-    case AcsDocument:
-        autoCompleteFromDocument();
-        break;
-    case AcsAPIs:
-        autoCompleteFromAPIs();
-        break;
-    default:
-        break;
+    // Lists opened by themselves never insert a single candidate.
+    startAutoCompletion(static_cast<AutoCompletionSource>(source), true, false);
+}
+
+void AbstractQsciScintilla::handleCharAdded(int charAdded) {
+    if (autocompleteManual()) {
+        QsciScintillaExt::handleCharAdded(charAdded);
+        return;
     }
-    setAutoCompletionUseSingle(single);
+    const int source =
+        autocompletionSourceFor(P::instance().value(P::SrcAutocompleteSource, 0).toInt());
+    const int threshold = autoCompletionThreshold();
+    setLayerAutoCompletionSource(static_cast<AutoCompletionSource>(source));
+    setAutoCompletionThreshold(0);
+    QsciScintillaExt::handleCharAdded(charAdded);
+    setLayerAutoCompletionSource(AcsNone);
+    setAutoCompletionThreshold(threshold);
 }
 
 void AbstractQsciScintilla::updateApis(QStringList& entries) {
@@ -543,4 +554,53 @@ void AbstractQsciScintilla::replace(const QString& replaceStr) {
         // longer replacement does not push the last matches out of reach.
         if (m_search.status == SearchState::Finding) m_search.endPos = length();
     }
+}
+
+// The bridge's operations that read editors: the bridge's library stands
+// without the editor's, so they are defined here.
+
+void CommandAction::openSymbolAtCursor(AbstractQsciScintilla* editor) {
+    if (!editor) return;
+    QString word = editor->wordAtCursor(true);
+    // An indexed name opens the whole variable.
+    const int bracket = word.indexOf(QLatin1Char('['));
+    if (bracket > 0) word.truncate(bracket);
+    if (word.isEmpty()) return;
+    if (word.size() >= 2) {
+        bool intrinsic = false;
+        if (QObject* help = registeredObjectNamed("HelpPage")) {
+            QUrl url;
+            // The help page answers through the meta-object when it offers
+            // its lookup there; otherwise the language's built-in list
+            // tells the intrinsics, which are what the help documents.
+            if (QMetaObject::invokeMethod(help, "urlForIdentifier", Q_RETURN_ARG(QUrl, url),
+                                          Q_ARG(QString, word.toLower())))
+                intrinsic = url.isValid();
+            else
+                intrinsic = BuiltinApiList::isBuiltin(word);
+        } else {
+            intrinsic = BuiltinApiList::isBuiltin(word);
+        }
+        if (intrinsic) {
+            QMessageBox::warning(nullptr, QStringLiteral("ORVIK %1.%2").arg(26).arg(1),
+                                 tr("Cannot watch an intrinsic."), QMessageBox::Ok);
+            return;
+        }
+    }
+    // Without the data page there is nothing to show the variable in.
+    if (QObject* data = registeredObjectNamed("MatrixEditor"))
+        QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, word), Q_ARG(bool, true));
+}
+
+bool CommandAction::openDocumentText(const QString& fileName, QByteArray* out) {
+    QObject* editorPage = registeredObjectNamed("EditorWindow");
+    if (!editorPage || !out) return false;
+    SourceDocument* document = nullptr;
+    if (!QMetaObject::invokeMethod(editorPage, "findSourceDocument",
+                                   Q_RETURN_ARG(SourceDocument*, document),
+                                   Q_ARG(QString, fileName)) ||
+        !document)
+        return false;
+    *out = P::instance().encode(static_cast<QsciScintilla*>(document)->text());
+    return true;
 }

@@ -9,11 +9,11 @@
 // component keeps private.
 #pragma once
 
-#include <Qsci/qsciscintilla.h>
+#include "qsci/qsciscintillaext.h"
 
 class AbstractQsciScintillaPrivate;
 
-class AbstractQsciScintilla : public QsciScintilla {
+class AbstractQsciScintilla : public QsciScintillaExt {
     Q_OBJECT
 
   public:
@@ -96,6 +96,10 @@ class AbstractQsciScintilla : public QsciScintilla {
     void userModification(int type);
 
   public slots:
+    // While lists open by themselves, a typed character opens one at once
+    // only for the lexer's start characters; ordinary words wait for
+    // showAutocomplete after the pause in typing, with the threshold.
+    void handleCharAdded(int charAdded) override;
     void clearSelection();
     void updateParser(bool textChanged = false);
     virtual void runSelectedText();

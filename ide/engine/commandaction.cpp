@@ -33,6 +33,7 @@
 
 #include "common/idehelpers.h"
 #include "engine/bridgeutils.h"
+#include "engine/commandpage.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 
@@ -272,6 +273,13 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
     if (!testFlags(FlagStartupFile) && !command.isEmpty() &&
         (m_history.isEmpty() || m_history.last() != command))
         m_history.append(command);
+    if (auto* page = findRegisteredObject<CommandPage>()) {
+        const QStringList history = page->historyList();
+        if (!testFlags(FlagStartupFile) && !command.isEmpty() &&
+            (history.isEmpty() || history.last() != command))
+            page->addHistoryEntry(command, QDateTime::currentSecsSinceEpoch(), -1, true);
+        page->resetHistoryNavigation();
+    }
     m_inputReply.clear();
 
     if (m_console) {

@@ -14,6 +14,7 @@
 
 #include "engine/executecallbackinterface.h"
 
+class AbstractQsciScintilla;
 class QEventLoop;
 class QLocalServer;
 class QLocalSocket;
@@ -106,6 +107,13 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void playSound(int kind);
     void raiseConsole();
     void startOutputTimer(int milliseconds);
+    // Ctrl+E of the editors: the data page shows the variable at the caret
+    // (an intrinsic's name is refused with a box). The text of the editor
+    // document that shows the file, when one does; false otherwise. Both
+    // live beside the editor base (editor/abstractqsciscintilla.cpp),
+    // whose library this header does not name.
+    void openSymbolAtCursor(AbstractQsciScintilla* editor);
+    bool openDocumentText(const QString& fileName, QByteArray* out);
 
     // The link to the vector-graphics viewer: the local server every viewer
     // started from here connects back to, and the show request of the old

@@ -18,6 +18,7 @@
 #include "engine/ovprogramoutput.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
+#include "preferences/preferencesdata.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ CommandPage::CommandPage(MainWindow* parent) : OrvikPage(parent) {
     connect(m_console, &QsciScintilla::cursorPositionChanged, this,
             &CommandPage::setCursorPositionLabel);
     m_console->installEventFilter(this);
+    m_console->applyPreferences();
 
     m_mainArea = new QMainWindow;
     m_mainArea->setObjectName(QStringLiteral("pgmMainArea"));
@@ -70,6 +72,7 @@ CommandPage::CommandPage(MainWindow* parent) : OrvikPage(parent) {
             &CommandPage::showPGMContextMenu);
     innerWindow()->setTabPosition(Qt::BottomDockWidgetArea, QTabWidget::North);
 
+    setupHistory();
     readCustomSettings();
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &CommandPage::writeCustomSettings);
@@ -77,6 +80,7 @@ CommandPage::CommandPage(MainWindow* parent) : OrvikPage(parent) {
 
 CommandPage::~CommandPage() {
     delete m_consoleMenu;
+    delete m_historyMenu;
 }
 
 QVector<int> CommandPage::pageActionIds() const {
@@ -106,6 +110,7 @@ void CommandPage::writeCustomSettings() {
     if (CommandAction::instance()->settingsReset) return;
     QSettings settings;
     settings.setValue(settingsKey(QStringLiteral("PgmState")), m_mainArea->saveState());
+    settings.setValue(settingsKey(QStringLiteral("CmdHistoryList")), historyEntries());
     settings.sync();
 }
 
@@ -113,6 +118,7 @@ void CommandPage::readCustomSettings() {
     QSettings settings;
     const QByteArray state = settings.value(settingsKey(QStringLiteral("PgmState"))).toByteArray();
     if (!state.isEmpty()) m_mainArea->restoreState(state);
+    loadHistory(settings.value(settingsKey(QStringLiteral("CmdHistoryList"))).toStringList());
 }
 
 void CommandPage::setCursorPositionLabel(int line, int index) {
@@ -345,6 +351,35 @@ bool CommandPage::handleCommandKey(QKeyEvent* event) {
         return false;
     case Qt::Key_Left:
         return line == inputLine && index == 0;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (mods & Qt::ShiftModifier) return false;
+        if (code == Qt::Key_Up && m_historyIndex == m_commandHistory.size())
+            m_savedInput = m_console->inputText(false);
+        recallHistory(code == Qt::Key_Up);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (mods == Qt::NoModifier || (mods & Qt::KeypadModifier)) {
+            if (code == Qt::Key_PageUp && m_historyIndex == m_commandHistory.size())
+                m_savedInput = m_console->inputText(false);
+            recallHistoryByPrefix(code == Qt::Key_PageUp);
+            return true;
+        }
+        // Control pages the console as the plain key would.
+        if (mods & Qt::ControlModifier) event->setModifiers(Qt::NoModifier);
+        return false;
+    case Qt::Key_Space:
+        if (mods & Qt::ControlModifier) {
+            m_console->callTip();
+            const int source = PreferencesData::instance()
+                                   .value(PreferencesData::SrcAutocompleteSource, 0)
+                                   .toInt();
+            if (source < 1 || source > 3) return false;
+            m_console->autoCompleteFromAPIs();
+            return true;
+        }
+        break;
     case Qt::Key_U:
         if (mods & Qt::ControlModifier) {
             m_console->clearInputLine();

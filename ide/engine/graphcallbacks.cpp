@@ -10,6 +10,7 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/graphcallbacks.h"
+#include "engine/screencallbacks.h"
 #include "preferences/preferencesdata.h"
 
 namespace {
@@ -125,11 +126,14 @@ void CommandAction::processCloseAllGraphs() {
         QMetaObject::invokeMethod(page, "closeAllWindows", Qt::DirectConnection);
 }
 
-// The page reads its widgets on the GUI thread whoever asks.
+// The page reads its widgets on the GUI thread whoever asks: the engine
+// thread waits for the answer.
 int CommandAction::similarGraphCount(qwtGraph* graph) {
     int count = 0;
     if (QObject* page = graphicsPage())
-        QMetaObject::invokeMethod(page, "similarGraphCount", Qt::DirectConnection,
+        QMetaObject::invokeMethod(page, "similarGraphCount",
+                                  onGuiThread(page) ? Qt::DirectConnection
+                                                    : Qt::BlockingQueuedConnection,
                                   Q_RETURN_ARG(int, count), Q_ARG(qwtGraph*, graph));
     return count;
 }
@@ -149,7 +153,10 @@ void CommandAction::installGraphHost() {
     table.open_window = gui_requestNewGraphTab;
     table.close_all = gui_requestCloseAllGraphs;
     table.show_old_graphic = gui_showOldGraphic;
+    table.dos_win_open = [](const char*, const double*) { return gui_dosWinOpen(); };
+    table.dos_win_close_all = gui_dosWinCloseAll;
     graph_host_install(&table);
+    installScreenCallbacks();
 }
 
 extern "C" {

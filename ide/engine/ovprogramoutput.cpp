@@ -7,6 +7,12 @@
 
 #include <algorithm>
 
+#include "common/idehelpers.h"
+#include "engine/commandaction.h"
+#include "preferences/preferencesdata.h"
+#include "projectview/ovlibutil.h"
+#include "qsci/qscilexerorvik.h"
+
 namespace {
 
 // The prompt arrow drawn in margin 1.
@@ -35,15 +41,20 @@ constexpr int kMaxColumns = 4096;
 
 } // namespace
 
-OVProgramOutput::OVProgramOutput(QWidget* parent) : QsciScintilla(parent) {
-    setUtf8(true);
-    // A character console: one fixed-pitch font, so that columns line up.
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent) {
+    // A character console: one fixed-pitch font in every style of the
+    // language's lexer, so that columns line up.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font.pointSize() <= 0) font.setPointSize(10);
+    auto* lex = new QsciLexerORVIK(this);
+    lex->setDefaultFont(font);
+    lex->setFont(font, -1);
+    setLexer(lex);
     setFont(font);
-    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, font.family().toUtf8().constData());
-    SendScintilla(SCI_STYLESETSIZE, STYLE_DEFAULT, font.pointSize() > 0 ? font.pointSize() : 10);
-    SendScintilla(SCI_STYLECLEARALL);
-    setEolMode(EolUnix);
+    QStringList none;
+    AbstractQsciScintilla::updateApis(none);
+    setParseSizeLimit(0);
+    connect(this, &AbstractQsciScintilla::readyToUpdate, this, &OVProgramOutput::showAutocomplete);
     setFolding(NoFoldStyle, 2);
     setAcceptDrops(false);
     setMarginType(PromptMargin, SymbolMargin);
@@ -51,10 +62,6 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : QsciScintilla(parent) {
     setMarginWidth(0, 0);
     setMarginMarkerMask(PromptMargin, 1 << PromptMarker);
     markerDefine(promptPixmap(), PromptMarker);
-}
-
-bool OVProgramOutput::undoCollection() const {
-    return SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
 }
 
 int OVProgramOutput::visibleLength(int line) const {
@@ -90,11 +97,6 @@ void OVProgramOutput::setEndStyled() {
         SendScintilla(SCI_SETSTYLING, 1, 0L);
     }
     if (undoCollection()) SendScintilla(SCI_EMPTYUNDOBUFFER);
-}
-
-void OVProgramOutput::resetUndoHistory(bool collect) {
-    SendScintilla(SCI_SETUNDOCOLLECTION, collect);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 
 void OVProgramOutput::writeText(const QString& output) {
@@ -348,4 +350,41 @@ void OVProgramOutput::clearInputLine() {
     if (length() == 0) redrawMarkers();
     SendScintilla(SCI_CALLTIPCANCEL);
     getCursorPosition(&m_outputLine, &m_outputIndex);
+}
+
+int OVProgramOutput::autocompletionSourceFor(int source) {
+    return source == AcsNone ? AcsNone : AcsAPIs;
+}
+
+bool OVProgramOutput::autocompleteManual() {
+    const QVariant manual =
+        PreferencesData::instance().value(PreferencesData::CmdAutocompleteManual);
+    if (manual.canConvert<bool>() && manual.toBool()) return true;
+    return CommandAction::instance()->state() != CommandAction::ModeIdle;
+}
+
+void OVProgramOutput::updateApis() {
+    QStringList entries;
+    // Either may not exist yet: the list then holds what the others give.
+    if (QObject* data = registeredObjectNamed("MatrixEditor")) {
+        QStringList names;
+        if (QMetaObject::invokeMethod(data, "symbolNames", Q_RETURN_ARG(QStringList, names)))
+            entries += names;
+    }
+    entries += OVLibUtil::instance()->librarySymbolNames();
+    AbstractQsciScintilla::updateApis(entries);
+}
+
+void OVProgramOutput::applyPreferences() {
+    AbstractQsciScintilla::applyPreferences();
+    if (QsciLexer* lex = lexer()) setMarginsBackgroundColor(lex->paper(0));
+    using P = PreferencesData;
+    const auto integer = [](P::PreferenceProperty key) {
+        // Values that are no integers count as 0.
+        bool ok = false;
+        const int n = P::instance().value(key, P::defaultValue(key)).toInt(&ok);
+        return ok ? n : 0;
+    };
+    m_bufferSize = integer(P::CmdBufferSize);
+    setAutoCompletionThreshold(integer(P::CmdAutocompleteThreshold));
 }

@@ -7,9 +7,12 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include <Qsci/qsciscintilla.h>
+#include "editor/abstractqsciscintilla.h"
 
-class OVProgramOutput : public QsciScintilla {
+// Built on the editors' base: the language's colours, call tips and the
+// completion list, which offers the built-in names, the workspace's symbols
+// and the active libraries' symbols.
+class OVProgramOutput : public AbstractQsciScintilla {
     Q_OBJECT
 
   public:
@@ -49,8 +52,20 @@ class OVProgramOutput : public QsciScintilla {
     // Gives the last character the default style and, while undo is
     // collected, empties the undo buffer: program output is never undone.
     void setEndStyled();
-    void resetUndoHistory(bool collect);
-    bool undoCollection() const;
+
+    // The completion list: the data page's symbol names, then the library
+    // tool's symbols, with the built-in list. The data page and the library
+    // tool call it when their lists change.
+    using AbstractQsciScintilla::updateApis;
+    void updateApis();
+    // Completion only from the list (never from the console's own text),
+    // and lists open by themselves only while idle unless the preference
+    // asks for them on request only.
+    int autocompletionSourceFor(int source) override;
+    bool autocompleteManual() override;
+    // The editors' colours, the margins in the text's background, the
+    // buffer size and the completion threshold from the preferences.
+    void applyPreferences();
 
   public slots:
     void clear() override;

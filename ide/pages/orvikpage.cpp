@@ -298,8 +298,22 @@ bool OrvikPage::genericRedo() {
 // Printing an editor goes through the main window's print routine, which
 // comes with its printing commands; until then nothing is printed, and
 // nothing is reported as handled.
+// The data page is looked up when the action runs: it may be made after
+// the page's actions.
+void OrvikPage::examineVariableAction() {
+    if (QObject* data = registeredObjectNamed("MatrixEditor"))
+        QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, QString()), Q_ARG(bool, true));
+}
+
+// A text view in focus (an editor or the console) is printed by the main
+// window, the page's own or the registered one.
 bool OrvikPage::genericPrint() {
-    return false;
+    auto* view = qobject_cast<QsciScintilla*>(QApplication::focusWidget());
+    if (!view) return false;
+    MainWindow* window = m_mainWindow ? m_mainWindow : findRegisteredObject<MainWindow>();
+    if (!window) return false;
+    window->printTextView(view);
+    return true;
 }
 
 void OrvikPage::clearErrorView() {

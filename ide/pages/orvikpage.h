@@ -218,6 +218,8 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     virtual bool genericUndo();
     virtual bool genericRedo();
     virtual void setPageFont(const QFont& font);
+    // Asks the data page which variable to show; nothing without one.
+    void examineVariableAction();
 
   protected slots:
     void readSettings();

@@ -214,11 +214,7 @@ void OrvikPage::setupPageAction(int id, QAction* action) {
                     tr("Examine Variable") + keyHint(QKeySequence(QStringLiteral("Ctrl+E"))),
                     QStringLiteral("View a variable"), QKeySequence());
         action->setIcon(IconFactory::icon(10));
-        if (QObject* data = registeredObjectNamed("MatrixEditor"))
-            connect(action, &QAction::triggered, data, [data] {
-                QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, QString()),
-                                          Q_ARG(bool, true));
-            });
+        connect(action, &QAction::triggered, this, &OrvikPage::examineVariableAction);
         return;
     }
     default:

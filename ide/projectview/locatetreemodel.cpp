@@ -3,9 +3,31 @@
 #include <QtCore/QDir>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "common/idehelpers.h"
 #include "projectview/projectfileicons.h"
+
+namespace {
+
+// Code-unit order of two texts from a position on, four units compared at
+// a time until they differ: the sorted paths share long runs.
+bool lessFrom(std::u16string_view a, std::u16string_view b, size_t from) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = from;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) break;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i];
+    return a.size() < b.size();
+}
+
+} // namespace
 
 LocateTreeModel::LocateTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -35,19 +57,61 @@ void LocateTreeModel::rebuild() {
         all.insert(all.end(), feed->begin(), feed->end());
     // Sorted ignoring case through case-folded keys, folded once per entry
     // rather than in every comparison; the order is that of a
-    // case-insensitive comparison.
-    std::vector<std::pair<QString, int>> keys;
-    keys.reserve(all.size());
-    for (size_t i = 0; i < all.size(); ++i) keys.emplace_back(all[i].toCaseFolded(), int(i));
-    std::sort(keys.begin(), keys.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // case-insensitive comparison. The keys share long leading parts (the
+    // scanned folders): comparisons start after the part common to all.
+    std::vector<QString> folded;
+    folded.reserve(all.size());
+    for (const QString& text : all) folded.push_back(text.toCaseFolded());
+    qsizetype common = folded.empty() ? 0 : folded.front().size();
+    for (const QString& key : folded) {
+        const auto mismatch = std::mismatch(
+            key.constBegin(), key.constBegin() + std::min(common, qsizetype(key.size())),
+            folded.front().constBegin());
+        common = mismatch.first - key.constBegin();
+    }
+    // Each key carries its first 16 characters packed into integers (four
+    // to one, most significant first, zero after the end, and paths hold no
+    // zero character), so that most comparisons read only the key itself.
+    constexpr size_t kInline = 16;
+    struct Key {
+        quint64 head[kInline / 4];
+        std::u16string_view rest;
+        int index;
+    };
+    std::vector<Key> keys(folded.size());
+    for (size_t i = 0; i < folded.size(); ++i) {
+        Key& key = keys[i];
+        key.rest =
+            std::u16string_view(reinterpret_cast<const char16_t*>(folded[i].constData()) + common,
+                                size_t(folded[i].size() - common));
+        key.index = int(i);
+        for (size_t w = 0; w < kInline / 4; ++w) {
+            quint64 word = 0;
+            for (size_t c = 0; c < 4; ++c) {
+                const size_t at = w * 4 + c;
+                word = (word << 16) | (at < key.rest.size() ? quint64(key.rest[at]) : 0);
+            }
+            key.head[w] = word;
+        }
+    }
+    const auto less = [](const Key& a, const Key& b) {
+        for (size_t w = 0; w < kInline / 4; ++w)
+            if (a.head[w] != b.head[w]) return a.head[w] < b.head[w];
+        if (a.rest.size() <= kInline || b.rest.size() <= kInline)
+            return a.rest.size() < b.rest.size();
+        return lessFrom(a.rest, b.rest, kInline);
+    };
+    // A merge sort: equal keys keep the order of the feeds, so that "the
+    // first" is the first fed, and the walk's runs of entries already in
+    // order give it no worst case.
+    std::stable_sort(keys.begin(), keys.end(), less);
     // Exact duplicates share a folded key: each run of equal keys keeps
     // the first of each text.
     m_entries.reserve(all.size());
     size_t run = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0 && keys[i].first != keys[i - 1].first) run = m_entries.size();
-        QString& text = all[size_t(keys[i].second)];
+        if (i > 0 && keys[i].rest != keys[i - 1].rest) run = m_entries.size();
+        QString& text = all[size_t(keys[i].index)];
         if (std::find(m_entries.begin() + long(run), m_entries.end(), text) != m_entries.end())
             continue;
         m_entries.push_back(std::move(text));

@@ -27,6 +27,7 @@
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
+#include "engine/commandpage.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "preferences/preferencesdata.h"
@@ -165,6 +166,10 @@ bool OVLibUtil::refreshLibraryCache(bool force) {
         struct_def_list_record_free(snapshot);
     }
     m_cacheStamp = stamp;
+    // A forced rebuild also renews the console's completion list, which
+    // holds the library symbols.
+    if (force)
+        if (auto* page = findRegisteredObject<CommandPage>()) page->console()->updateApis();
     return true;
 }
 

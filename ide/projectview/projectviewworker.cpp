@@ -7,6 +7,8 @@
 #include <QtCore/QTimer>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -100,11 +102,20 @@ void ProjectViewWorker::collectFiles(const QStringList& roots, int cap) {
             isRoot ? QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) : path;
         if (base.isEmpty()) return;
         const QByteArray encoded = QFile::encodeName(base);
+        // One lookup of the path: the folder is opened, then asked for its
+        // identity, and read through the same descriptor.
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
         struct stat st {};
-        if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        if (!entered.insert({st.st_dev, st.st_ino}).second) continue;
-        DIR* dir = ::opendir(encoded.constData());
-        if (!dir) continue;
+        if (::fstat(fd, &st) != 0 || !entered.insert({st.st_dev, st.st_ino}).second) {
+            ::close(fd);
+            continue;
+        }
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
         // After a root the separator is already there: "/etc", not "//etc".
         const QString prefix = base.endsWith(separator) ? base : base + separator;
         folders.clear();
@@ -117,8 +128,7 @@ void ProjectViewWorker::collectFiles(const QStringList& roots, int cap) {
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
                 // Links are followed, as the listing of a folder does.
                 struct stat target {};
-                const QByteArray full = encoded + '/' + name;
-                if (::stat(full.constData(), &target) != 0) continue;
+                if (::fstatat(fd, name, &target, 0) != 0) continue;
                 isDir = S_ISDIR(target.st_mode);
                 isFile = S_ISREG(target.st_mode);
             }

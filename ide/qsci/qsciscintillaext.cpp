@@ -1,0 +1,79 @@
+#include "qsci/qsciscintillaext.h"
+
+#include <Qsci/qscilexer.h>
+
+QsciScintillaExt::QsciScintillaExt(QWidget* parent) : QsciScintilla(parent) {
+    QsciScintilla::setAutoCompletionSource(AcsNone);
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &QsciScintillaExt::handleCharAdded);
+}
+
+// A start character ends one of the lexer's word separators ("." or "->"
+// in a language with members) at the caret.
+bool QsciScintillaExt::isStartCharacter(int charAdded) const {
+    const QsciLexer* lex = lexer();
+    if (!lex) return false;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    for (const QString& separator : lex->autoCompletionWordSeparators()) {
+        const QByteArray bytes = separator.toUtf8();
+        if (bytes.isEmpty() || static_cast<unsigned char>(bytes.back()) != charAdded) continue;
+        const long start = caret - bytes.size();
+        if (start < 0) continue;
+        QByteArray before(bytes.size(), '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            before[i] = char(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(start + i)));
+        if (before == bytes) return true;
+    }
+    return false;
+}
+
+bool QsciScintillaExt::isWordCharacterAt(int charAdded) const {
+    if (charAdded <= 0) return false;
+    if (charAdded < 0x80) return isWordCharacter(char(charAdded));
+    return charAdded <= 0xFFFF && QChar(charAdded).isLetterOrNumber();
+}
+
+void QsciScintillaExt::handleCharAdded(int charAdded) {
+    if (m_source == AcsNone) return;
+    // A selection means the character replaced text: no list.
+    if (SendScintilla(SCI_GETSELECTIONSTART) != SendScintilla(SCI_GETSELECTIONEND)) return;
+    const bool single = autoCompletionUseSingle() == AcusAlways;
+    if (isListActive()) {
+        if (isStartCharacter(charAdded)) {
+            cancelList();
+            startAutoCompletion(m_source, false, single);
+        }
+        return;
+    }
+    if (isCallTipActive()) return;
+    if (isStartCharacter(charAdded))
+        startAutoCompletion(m_source, false, single);
+    else if (autoCompletionThreshold() >= 1 && isWordCharacterAt(charAdded))
+        startAutoCompletion(m_source, true, single);
+}
+
+void QsciScintillaExt::startAutoCompletion(AutoCompletionSource source, bool checkThreshold,
+                                           bool chooseSingle) {
+    if (source == AcsNone) return;
+    if (checkThreshold) {
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        const long wordStart =
+            SendScintilla(SCI_WORDSTARTPOSITION, static_cast<unsigned long>(caret), 1L);
+        if (caret - wordStart < autoCompletionThreshold()) return;
+    }
+    const AutoCompletionUseSingle single = autoCompletionUseSingle();
+    setAutoCompletionUseSingle(chooseSingle ? AcusAlways : AcusNever);
+    switch (source) {
+    case AcsAll:
+        autoCompleteFromAll();
+        break;
+    case AcsDocument:
+        autoCompleteFromDocument();
+        break;
+    case AcsAPIs:
+        autoCompleteFromAPIs();
+        break;
+    default:
+        break;
+    }
+    setAutoCompletionUseSingle(single);
+}

@@ -1,0 +1,167 @@
+// The console's completion with the real engine and command page: after a
+// pause in typing, a list from the console's list (built-in names, the data
+// page's symbols) opens for a word as long as the threshold, only while idle
+// and not when the preference wants lists on request; Ctrl+Space opens one
+// on request.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/idehelpers.h"
+#include "engine/commandaction.h"
+#include "engine/commandpage.h"
+#include "engine/ovprogramoutput.h"
+#include "preferences/preferencesdata.h"
+#include "qttest.h"
+
+using P = PreferencesData;
+
+// A stand-in for the data page: registered under its class name, it lists
+// the workspace's symbols.
+class MatrixEditor : public QObject {
+    Q_OBJECT
+  public:
+    Q_INVOKABLE QStringList symbolNames() const {
+        return {QStringLiteral("summer_rain"), QStringLiteral("total")};
+    }
+};
+
+class ConsoleCompletionTest : public QObject {
+    Q_OBJECT
+
+    CommandAction* bridge = nullptr;
+    CommandPage* page = nullptr;
+    OVProgramOutput* console = nullptr;
+    QString dir;
+
+    static void writeFile(const QString& path, const QByteArray& text) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    // The entries of the open completion list; empty when none is open.
+    QStringList listAfter(const QString& typed) {
+        QSignalSpy cycle(console, SIGNAL(readyToUpdate(bool)));
+        QTest::keyClicks(console, typed);
+        if (!cycle.wait(2000)) return {QStringLiteral("no parse cycle")};
+        return openList();
+    }
+
+    QStringList openList() {
+        QStringList entries;
+        if (!console->isListActive()) return entries;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QList<QListWidget*> lists = w->findChildren<QListWidget*>();
+            if (auto* self = qobject_cast<QListWidget*>(w)) lists << self;
+            for (QListWidget* list : lists)
+                if (list->isVisible())
+                    for (int i = 0; i < list->count(); ++i)
+                        entries << list->item(i)->text().trimmed();
+        }
+        console->cancelList();
+        entries.removeDuplicates();
+        return entries;
+    }
+
+  private slots:
+    void initTestCase() {
+        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/completion.%1").arg(getpid());
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir + "/home"));
+        QVERIFY(QDir().mkpath(dir + "/cfg"));
+        writeFile(dir + "/home/liborvik.so", "not a library\n");
+        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
+        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
+                                                         "%1\nuser_lib = off\norvik_lib = off\n")
+                                              .arg(dir)
+                                              .toUtf8());
+        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
+        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
+        qputenv("TMPDIR", QFile::encodeName(dir));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
+        QCoreApplication::setOrganizationName(QStringLiteral("OrvikTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("orvik"));
+        P::instance().setValue(P::CmdAutocompleteManual, false);
+        P::instance().setValue(P::CmdAutocompleteThreshold, 3);
+        P::instance().setValue(P::SrcAutocompleteSource, int(QsciScintilla::AcsDocument));
+        bridge = CommandAction::instance();
+        page = new CommandPage;
+        console = page->console();
+        bridge->setConsole(console);
+        QCOMPARE(bridge->initialize(), 0);
+        bridge->startingUp = false;
+        console->addPromptMarker(-1);
+        page->resize(800, 500);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        console->setFocus();
+    }
+
+    void cleanupTestCase() {
+        bridge->shutdown();
+        delete page;
+    }
+
+    // Any source but none completes from the list, never from the console's
+    // own text; the data page's symbols join the built-in names.
+    void aTypedWordOpensTheList() {
+        static MatrixEditor data;
+        registerObject(&data);
+        console->updateApis();
+        // "sumxyz" in the console's text is not offered: the list is the
+        // source even though the preference names the document.
+        console->append(QStringLiteral("sumxyz = 1;\n"));
+        console->gotoEnd();
+        const QStringList entries = listAfter(QStringLiteral("sum"));
+        QVERIFY2(entries.contains(QStringLiteral("sumc")), qPrintable(entries.join(' ')));
+        QVERIFY2(entries.contains(QStringLiteral("summer_rain")), qPrintable(entries.join(" ")));
+        QVERIFY(!entries.contains(QStringLiteral("sumxyz")));
+        QVERIFY(!entries.contains(QStringLiteral("total")));
+        console->clearInputLine();
+        // Shorter than the threshold of 3: nothing.
+        QCOMPARE(listAfter(QStringLiteral("to")), QStringList());
+        QVERIFY(listAfter(QStringLiteral("t")).contains(QStringLiteral("total")));
+        console->clearInputLine();
+    }
+
+    // Lists on request only: by the preference, or while not idle.
+    void noListUnlessIdleAndAutomatic() {
+        P::instance().setValue(P::CmdAutocompleteManual, true);
+        QCOMPARE(listAfter(QStringLiteral("sum")), QStringList());
+        console->clearInputLine();
+        P::instance().setValue(P::CmdAutocompleteManual, false);
+        P::instance().setValue(P::SrcAutocompleteSource, 0);
+        QCOMPARE(listAfter(QStringLiteral("sum")), QStringList());
+        console->clearInputLine();
+        P::instance().setValue(P::SrcAutocompleteSource, int(QsciScintilla::AcsAll));
+        QVERIFY(console->autocompletionSourceFor(QsciScintilla::AcsAll) == QsciScintilla::AcsAPIs);
+        bridge->setState(CommandAction::ModeWaitLine);
+        QVERIFY(console->autocompleteManual());
+        bridge->setState(CommandAction::ModeIdle);
+        QVERIFY(!console->autocompleteManual());
+    }
+
+    // Ctrl+Space opens the list at once, also for a word under the threshold.
+    void ctrlSpaceOpensTheList() {
+        P::instance().setValue(P::SrcAutocompleteSource, int(QsciScintilla::AcsAll));
+        QTest::keyClicks(console, QStringLiteral("cum"));
+        QTest::keyClick(console, Qt::Key_Space, Qt::ControlModifier);
+        const QStringList entries = openList();
+        QVERIFY2(entries.contains(QStringLiteral("cumsumc")), qPrintable(entries.join(' ')));
+        QVERIFY(!console->text().contains(QStringLiteral("cum ")));
+        console->clearInputLine();
+        // Without a source the key opens nothing.
+        P::instance().setValue(P::SrcAutocompleteSource, 0);
+        QTest::keyClicks(console, QStringLiteral("cum"));
+        QTest::keyClick(console, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(!console->isListActive());
+    }
+};
+
+ORVIK_QT_TEST(ConsoleCompletionTest)
+#include "consolecompletion_test.moc"
