@@ -8,6 +8,8 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTreeView>
@@ -175,6 +177,34 @@ class EditorPageTest : public QObject {
         QVERIFY(env.page->bookmarkManager().contains(Bookmark(a, 2)));
         QVERIFY(window->primaryDocument()->markersAtLine(2) &
                 (1 << SourceDocument::BookmarkMarker));
+    }
+
+    // A cancelled save prompt keeps the tab and stops asking the others.
+    void cancelledPromptKeepsTheTab() {
+        const QString a = env.file("keep.oss", "k = 1;\n");
+        const QString b = env.file("other2.oss", "o = 1;\n");
+        env.page->open(a, true)->primaryDocument()->setText("k = 2;\n");
+        env.page->open(b, true)->primaryDocument()->setText("o = 2;\n");
+        const auto cancel = [](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->button(QMessageBox::Cancel)->click();
+        };
+        {
+            DialogDriver driver(cancel);
+            QVERIFY(!env.page->maybeSaveAll());
+            QCOMPARE(driver.seen, 1);
+        }
+        {
+            DialogDriver driver(cancel);
+            env.page->closeActiveWindow();
+            QCOMPARE(driver.seen, 1);
+        }
+        QCOMPARE(env.tabCount(), 2);
+        QCOMPARE(readFile(a), QByteArray("k = 1;\n"));
+        // The main window's close stops there too.
+        DialogDriver driver(cancel);
+        QVERIFY(!env.page->closeAllDocuments());
+        QCOMPARE(env.tabCount(), 2);
     }
 
     void closingLastTabResetsLabels() {
