@@ -12,6 +12,8 @@
 
 #include "canvas/screenprobe.h"
 #include "crashdump.h"
+#include "engine/debugmode.h"
+#include "engine/debugpage.h"
 #include "editor/editmode.h"
 #include "editor/editorwindow.h"
 #include "framework/modemanager.h"
@@ -92,11 +94,15 @@ int main(int argc, char** argv) {
         QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("reporter"))
             .toStdString());
 
-    // The editor, graphics and help pages, with their modes; each mode takes
-    // its page from the object registry.
+    // The editor (with its debugger page), graphics and help pages, with
+    // their modes; each mode takes its page from the object registry.
+    EditorWindow::setDebugPageMaker([](EditorWindow* editor, QMainWindow* inner) {
+        return static_cast<QObject*>(new DebugPage(inner, editor));
+    });
     MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
         EditorWindow::createAndRegister(w);
         modes->addMode(new EditMode(modes));
+        modes->addMode(new DebugMode(modes));
         w->addGraphicsPage(GfxPage::createAndRegister(w));
         modes->addMode(new GraphicsMode(modes));
         w->insertPage(Core::Id("Help"), new HelpPage(w));

@@ -127,8 +127,13 @@ screen_expect_pixel() {
 # of the colour.
 screen_expect_region() {
     local png=$1 x=$2 y=$3 w=$4 h=$5 colour=$6 fuzz=${7:-2} fraction=${8:-1} share
+    # The matching pixels are first painted a marker colour of their own, so
+    # that the count holds for a black or white target as for any other.
+    local marker="#FE01FD"
+    [[ "${colour^^}" == "$marker" ]] && marker="#01FE02"
     share=$(convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off -fuzz "${fuzz}%" \
-        -fill black +opaque "$colour" -fill white -opaque "$colour" -format '%[fx:mean]' info:)
+        -fill "$marker" -opaque "$colour" -fuzz 0 -fill black +opaque "$marker" \
+        -fill white -opaque "$marker" -format '%[fx:mean]' info:)
     awk -v s="$share" -v f="$fraction" 'BEGIN { exit !(s + 1e-9 >= f) }' ||
         screen_fail "$(basename "$png"): only $share of ${w}x${h}+${x}+${y} is $colour"
 }

@@ -32,6 +32,13 @@ expect PASS screen_expect_region "$w/picture.png" 0 0 50 50 "#336699" 0 1
 expect FAIL screen_expect_region "$w/picture.png" 0 0 51 50 "#336699" 0 1
 expect PASS screen_expect_region "$w/picture.png" 50 0 50 50 "#FFFFFF" 0 0.999
 expect FAIL screen_expect_region "$w/picture.png" 50 0 50 50 "#FFFFFF" 0 1
+# A black (or white) target counts only its own pixels: a white picture holds
+# no black, and a black picture no white.
+convert -size 100x50 xc:black "$w/black.png"
+expect FAIL screen_expect_region "$w/white.png" 0 0 100 50 "#000000" 40 0.01
+expect PASS screen_expect_region "$w/black.png" 0 0 100 50 "#000000" 0 1
+expect FAIL screen_expect_region "$w/black.png" 0 0 100 50 "#FFFFFF" 40 0.01
+expect FAIL screen_expect_region "$w/picture.png" 0 0 50 50 "#000000" 10 0.01
 expect PASS screen_expect_like "$w/picture.png" "$w/picture.png" 0 0
 # 2500 blue pixels and the red one differ from white.
 expect PASS screen_expect_like "$w/picture.png" "$w/white.png" 5 2501
