@@ -7,6 +7,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QShortcut>
 #include <Qsci/qsciapis.h>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 #include <algorithm>
 
@@ -86,6 +88,15 @@ AbstractQsciScintilla::~AbstractQsciScintilla() {
 
 void AbstractQsciScintilla::setupEditor() {
     setUtf8(true);
+    // The editor page's Debug (Ctrl+D) and block comment (Ctrl+/) keys are
+    // window shortcuts; the component's own bindings of those keys (duplicate
+    // the selection, move by word parts) would take them first.
+    for (const int key : {int(Qt::CTRL) | int(Qt::Key_D), int(Qt::CTRL) | int(Qt::Key_Slash)}) {
+        if (QsciCommand* command = standardCommands()->boundTo(key)) {
+            if (command->key() == key) command->setKey(0);
+            if (command->alternateKey() == key) command->setAlternateKey(0);
+        }
+    }
     setBraceMatching(SloppyBraceMatch);
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);

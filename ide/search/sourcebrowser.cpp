@@ -352,7 +352,7 @@ void SourceBrowser::showBrowser(bool useActiveWord) {
         }
     }
     for (QObject* object : registeredObjects()) {
-        if (qstrcmp(object->metaObject()->className(), "EditorPage") != 0) continue;
+        if (qstrcmp(object->metaObject()->className(), "EditorWindow") != 0) continue;
         if (auto* page = dynamic_cast<IOrvikPage*>(object)) page->activatePageMode();
     }
     QWidget* host = browser.m_window->parentWidget() ? browser.m_window->parentWidget()

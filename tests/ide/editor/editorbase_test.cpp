@@ -1,6 +1,8 @@
 // The editor base: identifiers at the caret, line moves, the stored
 // position, the completion list and its keyword set, and the workers.
 #include <QtCore/QSemaphore>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QShortcut>
 #include <QtCore/QThreadPool>
 #include <Qsci/qsciapis.h>
 
@@ -152,6 +154,33 @@ class EditorBaseTest : public QObject {
         QCOMPARE(editor.currentLine(), 49);
         QCOMPARE(editor.firstVisibleLine(), 49 - editor.linesOnScreen() / 2);
         QVERIFY(editor.lastVisibleLine() >= 49);
+    }
+
+    // Ctrl+D and Ctrl+/ in an editor reach the window's shortcuts (the
+    // editor page's Debug and block comment), not the component's own
+    // bindings of those keys: the text stays as it was.
+    void windowShortcutsWinOverTheComponent() {
+        QWidget window;
+        auto* editor = new AbstractQsciScintilla(&window);
+        editor->setText(QStringLiteral("alpha beta"));
+        int debug = 0, comment = 0;
+        auto* d = new QShortcut(QKeySequence(QStringLiteral("Ctrl+D")), &window);
+        auto* c = new QShortcut(QKeySequence(QStringLiteral("Ctrl+/")), &window);
+        connect(d, &QShortcut::activated, this, [&] { ++debug; });
+        connect(c, &QShortcut::activated, this, [&] { ++comment; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        editor->setFocus();
+        editor->setCursorPosition(0, 3);
+        QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(debug, 1);
+        QCOMPARE(comment, 1);
+        QCOMPARE(editor->text(), QStringLiteral("alpha beta"));
+        int line = -1, index = -1;
+        editor->getCursorPosition(&line, &index);
+        QCOMPARE(index, 3);
     }
 
     void clearSelectionKeepsTheCaret() {
