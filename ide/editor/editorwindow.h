@@ -76,8 +76,9 @@ class EditorWindow : public TabbedPage {
 
     QList<SourceWindow*> allSourceWindows() const;
     SourceWindow* findDocument(const QString& path) const;
-    SourceDocument* findSourceDocument(const QString& path) const;
-    SourceDocument* activeDocument(bool primary) const;
+    // Invokable: the bridge and the command page reach them by name.
+    Q_INVOKABLE SourceDocument* findSourceDocument(const QString& path) const;
+    Q_INVOKABLE SourceDocument* activeDocument(bool primary) const;
     QStringList openFilePaths() const;
     bool maybeSaveAll();
     void saveAllDocuments();

@@ -31,7 +31,7 @@ class HelpPage : public OrvikPage {
     // file says the copy is current.
     static void prepareHelpFolder(const QString& folder, const QString& shippedFolder);
 
-    QUrl urlForIdentifier(const QString& identifier) const;
+    Q_INVOKABLE QUrl urlForIdentifier(const QString& identifier) const;
     // Called by the pages' help keys through the meta-object.
     Q_INVOKABLE void showIntrinsicHelp(const QString& name);
     Q_INVOKABLE void showIntrinsicTooltipAtCursor(QsciScintilla* editor);

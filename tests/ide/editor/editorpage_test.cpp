@@ -75,6 +75,19 @@ class EditorPageTest : public QObject {
         QCOMPARE(page->currentModeId(), Core::Id("Edit"));
     }
 
+    // The bridge reads an open document's text through the page by name,
+    // edits included, and finds nothing for a file that is not open.
+    void documentTextThroughTheBridge() {
+        const QString a = env.file("shown.oss", "x = 1;\n");
+        SourceWindow* window = env.page->open(a, true);
+        QVERIFY(window);
+        window->primaryDocument()->insertAt("y = 2;\n", 0, 0);
+        QByteArray text;
+        QVERIFY(CommandAction::instance()->openDocumentText(a, &text));
+        QCOMPARE(text, QByteArray("y = 2;\nx = 1;\n"));
+        QVERIFY(!CommandAction::instance()->openDocumentText(env.dir + "/work/closed.oss", &text));
+    }
+
     void badNamesOpenNothing() {
         const QString missing = env.dir + "/work/missing.oss";
         QDir().mkpath(env.dir + "/work/folder");
