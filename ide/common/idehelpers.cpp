@@ -52,9 +52,10 @@ QString tildeHomePath(const QString& path) {
 
 namespace {
 
+// Never destroyed: objects may leave it while the program's statics go.
 std::map<const char*, QObject*>& registry() {
-    static std::map<const char*, QObject*> objects;
-    return objects;
+    static auto* objects = new std::map<const char*, QObject*>;
+    return *objects;
 }
 
 WorkspaceHandle_struct* theMainWorkspace = nullptr;
@@ -63,7 +64,15 @@ WorkspaceHandle_struct* theMainWorkspace = nullptr;
 
 void registerObject(QObject* object) {
     if (!object) return;
-    registry().emplace(object->metaObject()->className(), object);
+    const char* key = object->metaObject()->className();
+    if (!registry().emplace(key, object).second) return;
+    // An object leaves the registry when it is destroyed, so that no lookup
+    // hands out a dangling pointer and a new object of its class can take
+    // its place.
+    QObject::connect(object, &QObject::destroyed, [key, object] {
+        const auto found = registry().find(key);
+        if (found != registry().end() && found->second == object) registry().erase(found);
+    });
 }
 
 QObject* registeredObjectNamed(const char* className) {

@@ -28,8 +28,8 @@ QString nativeDirPath(const QString& path);
 QString tildeHomePath(const QString& path);
 
 // The registry holds at most one object per class, keyed by the exact class
-// (the most derived one): the first registration of a class wins. It owns
-// nothing; registered objects live until the program ends.
+// (the most derived one): the first registration of a class wins while that
+// object lives. It owns nothing; an object leaves it when destroyed.
 void registerObject(QObject* object);
 std::vector<QObject*> registeredObjects();
 

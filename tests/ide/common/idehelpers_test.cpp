@@ -37,6 +37,22 @@ class IdeHelpersTest : public QObject {
         QCOMPARE(registeredObjects(), std::vector<QObject*>{first});
     }
 
+    // A destroyed object leaves the registry: no lookup returns it, and a
+    // new object of its class is registered in its place.
+    void destroyedObjectsLeave() {
+        auto* gone = new Base;
+        registerObject(gone);
+        QCOMPARE(findRegisteredObject<Base>(), gone);
+        delete gone;
+        QCOMPARE(findRegisteredObject<Base>(), static_cast<Base*>(nullptr));
+        QVERIFY(!registeredObjectNamed("Base"));
+        QVERIFY(registeredObjects().empty());
+        Base next;
+        registerObject(&next);
+        QCOMPARE(findRegisteredObject<Base>(), &next);
+        QCOMPARE(registeredObjectNamed("Base"), static_cast<QObject*>(&next));
+    }
+
     void keysAreExactClasses() {
         Derived derivedObject;
         Derived* derived = &derivedObject;
