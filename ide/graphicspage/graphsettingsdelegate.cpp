@@ -1,5 +1,6 @@
 #include "graphicspage/graphsettingsdelegate.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
 #include "graphicspage/settingroles.h"
@@ -21,4 +22,20 @@ void GraphSettingsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
 QSize GraphSettingsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     return QSize(130, index.data(SettingSeparatorRole).toBool() ? 5 : 24);
+}
+
+bool GraphSettingsDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
