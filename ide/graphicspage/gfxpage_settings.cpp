@@ -453,19 +453,23 @@ void GfxPage::startGraphSettingsEdit(QTreeWidgetItem* item, int column) {
         selectSettingsFont();
         return;
     }
-    if (!(item->flags() & Qt::ItemIsEditable) || !m_currentTree) return;
+    // The row's own tree: the other one may have been rebuilt since.
+    QTreeWidget* tree = item->treeWidget();
+    if (!(item->flags() & Qt::ItemIsEditable) || !tree) return;
     m_editedItem = item;
     m_editedPreviousText = item->text(1);
-    m_currentTree->openPersistentEditor(item, 1);
+    tree->openPersistentEditor(item, 1);
     // The keys that follow go into the editor.
-    if (auto* edit = qobject_cast<QLineEdit*>(m_currentTree->itemWidget(item, 1))) {
+    if (auto* edit = qobject_cast<QLineEdit*>(tree->itemWidget(item, 1))) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
     }
 }
 
-void GfxPage::checkGraphSettingsEdit(QTreeWidgetItem*, QTreeWidgetItem*) {
-    if (m_editedItem) finishGraphSettingsEdit();
+void GfxPage::checkGraphSettingsEdit(QTreeWidgetItem* current, QTreeWidgetItem*) {
+    // The view makes the editor's own cell current when it takes the
+    // focus: the same row, which ends nothing.
+    if (m_editedItem && current != m_editedItem) finishGraphSettingsEdit();
 }
 
 void GfxPage::finishGraphSettingsEdit() {

@@ -373,7 +373,10 @@ class GfxPageSettingsTest : public QObject {
         Curves r(XY, 2);
         GfxWindow* window = showGraph(r.graph);
         QVERIFY(window);
+        // Keys reach a tree the user sees.
+        env.page->activatePageMode();
         env.page->settingsDock()->show();
+        QTRY_VERIFY(graphTree()->isVisible());
         QTreeWidgetItem* caption = row(graphTree(), GfxWindow::TitleCaption);
         graphTree()->setFocus();
         graphTree()->setCurrentItem(caption);
@@ -382,6 +385,8 @@ class GfxPageSettingsTest : public QObject {
         QTest::keyClick(graphTree(), Qt::Key_Space);
         QVERIFY(!graphTree()->itemWidget(caption, 1));
 
+        // (Space may have toggled the row's selection.)
+        graphTree()->setCurrentItem(caption);
         QTest::keyClick(graphTree(), Qt::Key_5);
         auto* edit = qobject_cast<QLineEdit*>(graphTree()->itemWidget(caption, 1));
         QVERIFY(edit);
