@@ -133,8 +133,14 @@ int GfxPage::addGraph(qwtGraph* graph) {
     if (!isAcceptedGraphType(graph->curves[0].graphType)) return -1;
     notifyNewGraph();
     auto* container = qobject_cast<GraphicsContainer*>(activeWidget());
-    if (graph->newGraphTab != 0 || !container) container = newGraphContainer();
-    container->addGraph(graph);
+    const bool newTab = graph->newGraphTab != 0 || !container;
+    if (newTab) container = newGraphContainer();
+    // No window for the graph (a surface needs OpenGL): a tab opened for it
+    // would stay empty, and the program is told the graph was not shown.
+    if (!container->addGraph(graph)) {
+        if (newTab) closeSpecificWindow(container);
+        return -1;
+    }
     if (!pgmDock()->isHidden())
         if (QWidget* console = consoleWidget()) console->setFocus(Qt::OtherFocusReason);
     return 0;

@@ -49,7 +49,8 @@ class GfxPage : public TabbedPage {
 
     // Graph intake from the engine bridge (GUI thread). addGraph and
     // addCurves: 0 shown, 1 a record without curves, -1 a graph type the
-    // page does not take. addGraphAnnotation: 0 added, 1 not.
+    // page does not take or a graph no window could be made for (its new
+    // tab is closed again). addGraphAnnotation: 0 added, 1 not.
     Q_INVOKABLE int addGraph(qwtGraph* graph);
     Q_INVOKABLE int addCurves(qwtGraph* graph);
     Q_INVOKABLE int addGraphAnnotation(plotAnnotation* annotation);
