@@ -133,7 +133,11 @@ int GfxPage::addGraph(qwtGraph* graph) {
     if (!isAcceptedGraphType(graph->curves[0].graphType)) return -1;
     notifyNewGraph();
     auto* container = qobject_cast<GraphicsContainer*>(activeWidget());
-    const bool newTab = graph->newGraphTab != 0 || !container;
+    // A surface fills its container alone and would take the place of
+    // every graph there: it gets a tab of its own.
+    const bool surface = graph->curves[0].graphType == GRAPH_SURFACE;
+    const bool newTab =
+        graph->newGraphTab != 0 || !container || (surface && !container->isEmpty());
     if (newTab) container = newGraphContainer();
     // No window for the graph (a surface needs OpenGL): a tab opened for it
     // would stay empty, and the program is told the graph was not shown.
