@@ -152,8 +152,7 @@ class GfxPage : public TabbedPage {
     void finishGraphSettingsEdit();
     void cancelGraphSettingsEdit();
     void setSettingRowEnabled(int field, bool enabled);
-    // Makes the tree current and shows it in the dock; false for a tree
-    // that shows nothing.
+    // Makes the tree current, its tab the shown one, and empties it.
     void beginSettingsTree(bool sceneTree);
     void populateSettingsTree(const GfxWindow* win);
     void populateViewSettings(const OVGraphicsView* view);

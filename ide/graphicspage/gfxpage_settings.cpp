@@ -179,7 +179,10 @@ void GfxPage::attachComboEditor(QTreeWidgetItem* row, const QStringList& options
         return;
     }
     auto* combo = new QComboBox;
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Sized to its entries when first shown: the entries never change, and
+    // the policy that follows every change makes the combo's popup at once,
+    // a third of the time a graph's rows take to build.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     combo->addItems(options);
     combo->setFixedHeight(23);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this,
