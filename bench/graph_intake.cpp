@@ -2,7 +2,9 @@
 // a real main window with its Graphics page on an X server. A graph record
 // goes through GfxPage::addGraph into a new tab, which is painted and whose
 // settings rows are built ("drawn"); the active graph is then exported by
-// exportActiveGraph as a 1920 x 1080 PNG ("png"). And the page's interactive
+// exportActiveGraph as a 1920 x 1080 PNG ("png"). The same line also comes
+// from the plot statement of a program run in the IDE's engine
+// ("xy_program_drawn": from the command to the painted tab). And the page's interactive
 // timings: the rows of a five-curve XY graph built and loaded, one row
 // change applied and repainted, a tab switch with its rows rebuilt.
 //
@@ -37,6 +39,7 @@
 #include "pages/ovtabwidget.h"
 #include "preferences/preferencesdata.h"
 #include "shell/mainwindow.h"
+#include "uidebug/ide_session.h"
 
 namespace {
 
@@ -52,9 +55,11 @@ void prepareEngine(const QString& work) {
     QDir().mkpath(work + "/cfg");
     writeFile(work + "/home/liborvik.so", "not a library\n");
     chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
+    // The plot procedures are in the standard library beside the programs.
     writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n")
-                  .arg(work)
+              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
+                             "lib_path = %2/lib\nautoload = on\n")
+                  .arg(work, QCoreApplication::applicationDirPath())
                   .toUtf8());
     qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
     qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
@@ -182,6 +187,10 @@ int main(int argc, char** argv) {
     {
         auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
         window->initializeIde();
+        IdeEngineOptions options{};
+        options.orvik_lib = 1;
+        options.autoload = 1;
+        ide_session_apply_options(bridge->ideSession(), &options);
         GfxPage* page = GfxPage::createAndRegister(window.get());
         Core::ModeManager::instance()->addMode(new GraphicsMode(Core::ModeManager::instance()));
         // Notification as a user's IDE has it: the page comes forward.
@@ -227,6 +236,29 @@ int main(int argc, char** argv) {
         };
         Graph xy = lineGraph(1, 1000000);
         road(xy, "xy");
+        // The same line from a program's plot statement.
+        double program = 1e30;
+        for (int i = 0; i <= repeat; ++i) {
+            closeTabs(page);
+            bridge->clearRunFlags();
+            const double d = seconds([&] {
+                bridge->executeCommand(
+                    QStringLiteral("x = seqa(0, 1e-3, 1000000); "
+                                   "plotXY(x, sin(x * 0.1) + 0.1 * sin(x * 50));"),
+                    false, true);
+                QElapsedTimer limit;
+                limit.start();
+                while (bridge->state() != CommandAction::ModeIdle && limit.elapsed() < 60000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                paintActive(page);
+            });
+            if (bridge->testFlags(CommandAction::FlagErrorPosted) || !activeContainer(page)) {
+                std::fprintf(stderr, "graph_intake: the plot statement made no graph\n");
+                status = 1;
+            }
+            if (i > 0) program = std::min(program, d);
+        }
+        std::printf("xy_program_drawn %.6f\n", program);
         Graph surface = surfaceGraph(500);
         road(surface, "surface");
 

@@ -136,8 +136,7 @@ int GfxPage::addGraph(qwtGraph* graph) {
     // A surface fills its container alone and would take the place of
     // every graph there: it gets a tab of its own.
     const bool surface = graph->curves[0].graphType == GRAPH_SURFACE;
-    const bool newTab =
-        graph->newGraphTab != 0 || !container || (surface && !container->isEmpty());
+    const bool newTab = graph->newGraphTab != 0 || !container || (surface && !container->isEmpty());
     if (newTab) container = newGraphContainer();
     // No window for the graph (a surface needs OpenGL): a tab opened for it
     // would stay empty, and the program is told the graph was not shown.

@@ -47,7 +47,7 @@ QStringList cameraPresetNames() {
 }
 
 // One row of a group and what its editor is.
-struct RowSpec {
+struct RowDef {
     const char* label;
     int field;
     EditorKind kind;
@@ -72,8 +72,8 @@ class SettingsGroupBuilder {
         pending.push_back({row, kind, std::move(options)});
         return row;
     }
-    void addSpec(const RowSpec& spec, QStringList options = {}) {
-        add(GfxPage::tr(spec.label), spec.field, spec.kind, spec.separator, std::move(options));
+    void addRow(const RowDef& row, QStringList options = {}) {
+        add(GfxPage::tr(row.label), row.field, row.kind, row.separator, std::move(options));
     }
     void slider(QTreeWidgetItem* row, int divisor) { sliders.push_back({row, divisor}); }
 
@@ -134,41 +134,41 @@ void GfxPage::buildSettingsTree(const GfxWindow* win) {
         return groups.back();
     };
 
-    newGroup(tr("General"), 0).addSpec({"Background", Field::GeneralBGColor, Color});
+    newGroup(tr("General"), 0).addRow({"Background", Field::GeneralBGColor, Color});
 
     if (!surface) {
         SettingsGroupBuilder& g = newGroup(tr("Legend"), 0);
-        g.addSpec({"Enabled", Field::LegendEnabled, Check});
-        g.addSpec({"Font", Field::LegendFont, Font});
-        g.addSpec({"Text Color", Field::LegendColor, Color});
-        g.addSpec({"Back Color", Field::LegendBGColor, Color});
-        g.addSpec({"Border Color", Field::LegendBorderColor, Color, true});
-        g.addSpec({"Border Style", Field::LegendBorderStyle, Combo}, GPD::XY_STYLES);
-        g.addSpec({"Border Width", Field::LegendBorderWidth, Text});
+        g.addRow({"Enabled", Field::LegendEnabled, Check});
+        g.addRow({"Font", Field::LegendFont, Font});
+        g.addRow({"Text Color", Field::LegendColor, Color});
+        g.addRow({"Back Color", Field::LegendBGColor, Color});
+        g.addRow({"Border Color", Field::LegendBorderColor, Color, true});
+        g.addRow({"Border Style", Field::LegendBorderStyle, Combo}, GPD::XY_STYLES);
+        g.addRow({"Border Width", Field::LegendBorderWidth, Text});
         g.slider(g.add(tr("Opacity"), Field::LegendOpacity, Slider), 1);
-        g.addSpec({"Orientation", Field::LegendOrientation, Combo},
-                  {tr("Horizontal"), tr("Vertical")});
-        g.addSpec({"Interpreter", Field::LegendInterpreter, Combo}, GPD::TEXT_INTERPRETERS);
-        g.addSpec({"Title Caption", Field::LegendTitleCaption, Text, true});
-        g.addSpec({"Title Font", Field::LegendTitleFont, Font});
-        g.addSpec({"Title Color", Field::LegendTitleColor, Color});
-        g.addSpec({"Title Interpreter", Field::LegendTitleInterpreter, Combo},
-                  GPD::TEXT_INTERPRETERS);
+        g.addRow({"Orientation", Field::LegendOrientation, Combo},
+                 {tr("Horizontal"), tr("Vertical")});
+        g.addRow({"Interpreter", Field::LegendInterpreter, Combo}, GPD::TEXT_INTERPRETERS);
+        g.addRow({"Title Caption", Field::LegendTitleCaption, Text, true});
+        g.addRow({"Title Font", Field::LegendTitleFont, Font});
+        g.addRow({"Title Color", Field::LegendTitleColor, Color});
+        g.addRow({"Title Interpreter", Field::LegendTitleInterpreter, Combo},
+                 GPD::TEXT_INTERPRETERS);
     }
     {
         SettingsGroupBuilder& g = newGroup(tr("Title"), 0);
-        g.addSpec({"Caption", Field::TitleCaption, Text});
-        g.addSpec({"Font", Field::TitleFont, Font});
-        g.addSpec({"Color", Field::TitleColor, Color});
+        g.addRow({"Caption", Field::TitleCaption, Text});
+        g.addRow({"Font", Field::TitleFont, Font});
+        g.addRow({"Color", Field::TitleColor, Color});
         if (!surface)
-            g.addSpec({"Interpreter", Field::TitleInterpreter, Combo}, GPD::TEXT_INTERPRETERS);
+            g.addRow({"Interpreter", Field::TitleInterpreter, Combo}, GPD::TEXT_INTERPRETERS);
     }
     if (surface) {
         SettingsGroupBuilder& g = newGroup(tr("Axes"), 0);
-        g.addSpec({"Label Font", Field::ZAxisLabelFont, Font});
-        g.addSpec({"Label Color", Field::ZAxisLabelColor, Color});
-        g.addSpec({"Grid Enabled", Field::ZAxisGridLineStyle, Check, true});
-        g.addSpec({"Grid Color", Field::ZAxisGridLineColor, Color});
+        g.addRow({"Label Font", Field::ZAxisLabelFont, Font});
+        g.addRow({"Label Color", Field::ZAxisLabelColor, Color});
+        g.addRow({"Grid Enabled", Field::ZAxisGridLineStyle, Check, true});
+        g.addRow({"Grid Color", Field::ZAxisGridLineColor, Color});
     }
 
     // Axis groups X(0), Y(0), X(1), Y(1); polar and surface graphs show
@@ -226,26 +226,26 @@ void GfxPage::buildSettingsTree(const GfxWindow* win) {
     }
     if (surface) {
         SettingsGroupBuilder& g = newGroup(tr("Z-Axis"), 0);
-        g.addSpec({"Label", Field::ZAxisLabel, Text});
-        g.addSpec({"Range Min", Field::ZAxisRangeMin, Text, true});
-        g.addSpec({"Range Max", Field::ZAxisRangeMax, Text});
+        g.addRow({"Label", Field::ZAxisLabel, Text});
+        g.addRow({"Range Min", Field::ZAxisRangeMin, Text, true});
+        g.addRow({"Range Max", Field::ZAxisRangeMax, Text});
     }
 
     QTreeWidgetItem* colorsRow = nullptr;
     if (T == 3 || surface) {
         SettingsGroupBuilder& g = newGroup(tr("Levels"), 0);
         if (surface) {
-            g.addSpec({"Show Wireframe", Field::SurfaceWireframeShow, Check});
+            g.addRow({"Show Wireframe", Field::SurfaceWireframeShow, Check});
             g.slider(g.add(tr("Lighting"), Field::SurfaceLighting, Slider), 10);
-            g.addSpec({"Camera Angle", Field::SurfaceCameraAngle, Combo}, cameraPresetNames());
+            g.addRow({"Camera Angle", Field::SurfaceCameraAngle, Combo}, cameraPresetNames());
             g.slider(g.add(tr("Zoom Level"), Field::SurfaceZoomLevel, Slider), 1);
         } else {
-            g.addSpec({"Show Labels", Field::ContourLabelsShow, Check, true});
-            g.addSpec({"Label Font", Field::ContourLabelsFont, Font});
-            g.addSpec({"Label Format", Field::ContourLabelsFormat, Text});
-            g.addSpec({"Label Precision", Field::ContourLabelsPrecision, Text});
-            g.addSpec({"Line Width", Field::CurveLineWidth, Text, true});
-            g.addSpec({"Count", Field::ZLevelCount, Text});
+            g.addRow({"Show Labels", Field::ContourLabelsShow, Check, true});
+            g.addRow({"Label Font", Field::ContourLabelsFont, Font});
+            g.addRow({"Label Format", Field::ContourLabelsFormat, Text});
+            g.addRow({"Label Precision", Field::ContourLabelsPrecision, Text});
+            g.addRow({"Line Width", Field::CurveLineWidth, Text, true});
+            g.addRow({"Count", Field::ZLevelCount, Text});
         }
         colorsRow = createSettingRow(tr("Colors"), Field::ZLevelColors, 0);
         colorsRow->setFlags(colorsRow->flags() & ~Qt::ItemIsEditable);

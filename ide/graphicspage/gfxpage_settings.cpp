@@ -451,12 +451,13 @@ void GfxPage::textItemEditingFinished() {
 
 void GfxPage::startGraphSettingsEdit(QTreeWidgetItem* item, int column) {
     if (!item || column == 0 || !(item->flags() & Qt::ItemIsEnabled)) return;
+    // The tree edited in is the current one, whichever was built last.
+    if (auto* tree = qobject_cast<GraphSettingsWidget*>(item->treeWidget())) m_currentTree = tree;
     const int field = item->data(0, SettingFieldRole).toInt();
     if (m_rowKinds.values(FontRow).contains(field)) {
         selectSettingsFont();
         return;
     }
-    // The row's own tree: the other one may have been rebuilt since.
     QTreeWidget* tree = item->treeWidget();
     if (!(item->flags() & Qt::ItemIsEditable) || !tree) return;
     m_editedItem = item;

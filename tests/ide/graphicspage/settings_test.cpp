@@ -4,6 +4,7 @@
 // back from the real window; text edits by keys and refused texts; the
 // settings tab switches; the canvas rows' enable rules; a text box's content.
 #include <QtGui/QOpenGLContext>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QLabel>
@@ -270,6 +271,32 @@ class GfxPageSettingsTest : public QObject {
         // Nothing to show gives the placeholder.
         env.page->showGraphSettings(nullptr);
         QCOMPARE(env.page->settingsDock()->widget(), env.page->settingsPlaceholder());
+    }
+
+    // Separator rows are 5 pixels high in their label cell, other cells 24;
+    // the tree says when the pointer enters and leaves it.
+    void rowLookAndPointer() {
+        Curves r(XY, 1);
+        QVERIFY(showGraph(r.graph));
+        QTreeWidgetItem* legend = graphTree()->topLevelItem(1);
+        QTreeWidgetItem* separator = legend->child(4);
+        QVERIFY(separator->data(0, Qt::UserRole + 4).toBool());
+        QVERIFY(!(separator->flags() & Qt::ItemIsSelectable));
+        QAbstractItemDelegate* delegate = graphTree()->itemDelegate();
+        QAbstractItemModel* model = graphTree()->model();
+        const QModelIndex legendIndex = model->index(1, 0);
+        const QStyleOptionViewItem option;
+        QCOMPARE(delegate->sizeHint(option, model->index(4, 0, legendIndex)), QSize(130, 5));
+        QCOMPARE(delegate->sizeHint(option, model->index(4, 1, legendIndex)), QSize(130, 24));
+        QCOMPARE(delegate->sizeHint(option, model->index(0, 0, legendIndex)), QSize(130, 24));
+
+        QSignalSpy entered(env.page->graphSettingsTree(), &GraphSettingsWidget::settingsEntered);
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QCoreApplication::sendEvent(graphTree(), &enter);
+        QCoreApplication::sendEvent(graphTree(), &leave);
+        QCOMPARE(entered.size(), 2);
+        QCOMPARE(entered[0][0].toBool(), true);
+        QCOMPARE(entered[1][0].toBool(), false);
     }
 
     // The record's legend texts name the curve groups.
