@@ -69,6 +69,12 @@ bool isNumberField(int field) {
     }
 }
 
+// A record's font without a family name stays the default font; Qt would
+// say so on the console for every such row.
+void readFont(QFont& font, const QString& text) {
+    if (!text.section(QLatin1Char(','), 0, 0).isEmpty()) font.fromString(text);
+}
+
 QWidget* editorContainer(QWidget* editor, int margin) {
     auto* box = new QWidget;
     box->setFixedHeight(24);
@@ -248,7 +254,7 @@ void GfxPage::setSettingValue(int field, const QVariant& value, const int* index
     }
     case FontRow: {
         QFont font;
-        font.fromString(value.toString());
+        readFont(font, value.toString());
         row->setText(1, QStringLiteral("%1 %2").arg(font.family()).arg(font.pointSize()));
         row->setData(1, SettingFontRole, value.toString());
         row->setToolTip(1, row->text(1));
@@ -421,7 +427,7 @@ void GfxPage::selectSettingsFont() {
     if (selected.isEmpty()) return;
     QTreeWidgetItem* row = selected.first();
     QFont initial;
-    initial.fromString(row->data(1, SettingFontRole).toString());
+    readFont(initial, row->data(1, SettingFontRole).toString());
     bool accepted = false;
     const QFont font = QFontDialog::getFont(&accepted, initial, nullptr, QString());
     if (!accepted) return;

@@ -131,7 +131,8 @@ class GfxPageSettingsTest : public QObject {
                 } else if (kind == "font") {
                     QVERIFY2(r->data(1, Qt::UserRole + 2) == want.toString(), qPrintable(what));
                     QFont f;
-                    f.fromString(want.toString());
+                    // A font without family shows as the default font.
+                    if (!want.toString().startsWith(',')) f.fromString(want.toString());
                     QCOMPARE(r->text(1),
                              QStringLiteral("%1 %2").arg(f.family()).arg(f.pointSize()));
                 } else if (kind == "color") {
