@@ -27,20 +27,6 @@
 #include "pages/ovtabwidget.h"
 #include "preferences/preferencesdata.h"
 
-namespace {
-QTreeWidget* newSettingsTree(GfxPage* page) {
-    auto* tree = new QTreeWidget;
-    tree->setColumnCount(2);
-    tree->setHeaderLabels({GfxPage::tr("Field"), GfxPage::tr("Value")});
-    tree->header()->setStretchLastSection(false);
-    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    tree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->installEventFilter(page);
-    return tree;
-}
-} // namespace
-
 GfxPage::GfxPage(MainWindow* parent) : TabbedPage(parent) {
     qRegisterMetaType<qwtGraph*>("qwtGraph*");
     qRegisterMetaType<plotAnnotation*>("plotAnnotation*");
@@ -73,12 +59,13 @@ GfxPage::GfxPage(MainWindow* parent) : TabbedPage(parent) {
     m_settingsDock->setObjectName(QStringLiteral("graphSettings"));
     m_settingsDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     m_settingsTabs = new QTabWidget;
-    m_graphTree = newSettingsTree(this);
-    m_sceneTree = newSettingsTree(this);
+    m_graphTree = newSettingsTree();
+    m_sceneTree = newSettingsTree();
     m_settingsTabs->addTab(m_graphTree, tr("Graph Elements"));
     m_settingsTabs->addTab(m_sceneTree, tr("Canvas"));
     m_settingsTabs->setTabPosition(QTabWidget::South);
     m_settingsTabs->setDocumentMode(true);
+    connect(m_settingsTabs, &QTabWidget::currentChanged, this, &GfxPage::onSettingsTabChanged);
     m_currentTree = m_graphTree;
     m_settingsDock->setWidget(m_settingsTabs);
     m_settingsDock->hide();
@@ -146,8 +133,17 @@ int GfxPage::addGraph(qwtGraph* graph) {
     if (!isAcceptedGraphType(graph->curves[0].graphType)) return -1;
     notifyNewGraph();
     auto* container = qobject_cast<GraphicsContainer*>(activeWidget());
-    if (graph->newGraphTab != 0 || !container) container = newGraphContainer();
-    container->addGraph(graph);
+    // A surface fills its container alone and would take the place of
+    // every graph there: it gets a tab of its own.
+    const bool surface = graph->curves[0].graphType == GRAPH_SURFACE;
+    const bool newTab = graph->newGraphTab != 0 || !container || (surface && !container->isEmpty());
+    if (newTab) container = newGraphContainer();
+    // No window for the graph (a surface needs OpenGL): a tab opened for it
+    // would stay empty, and the program is told the graph was not shown.
+    if (!container->addGraph(graph)) {
+        if (newTab) closeSpecificWindow(container);
+        return -1;
+    }
     if (!pgmDock()->isHidden())
         if (QWidget* console = consoleWidget()) console->setFocus(Qt::OtherFocusReason);
     return 0;
@@ -237,6 +233,8 @@ GraphicsContainer* GfxPage::newGraphContainer() {
     connect(container, &GraphicsContainer::sceneChanged, this,
             &GfxPage::updateGraphicsContainerScene);
     connect(container, &GraphicsContainer::graphAdded, this, &GfxPage::handleGraphAdded);
+    connect(container, &GraphicsContainer::sceneSizeUpdated, this,
+            &GfxPage::handleSceneSizeUpdated);
     QPointer<QWidget> focus = QApplication::focusWidget();
     addTab(container);
     if (focus) focus->setFocus(Qt::OtherFocusReason);
@@ -308,9 +306,10 @@ void GfxPage::handleGraphAdded() {
     if (!container->isVisible()) container->show();
     setActiveWidget(container);
     if (container->is3D()) {
-        showGraphSettings(nullptr, true);
+        buildSettingsTree(static_cast<const GfxWindow*>(container->surface()));
+        m_settingsDock->show();
     } else {
-        showSceneSettings(container->view() ? container->view()->graphicsScene() : nullptr);
+        buildSettingsTree(static_cast<const OVGraphicsView*>(container->view()));
     }
     if (pgmDock()->isHidden()) container->setFocus(Qt::OtherFocusReason);
 }
@@ -324,37 +323,11 @@ void GfxPage::checkGraphSettingsOnTabChange(OVTabWidget* group, int index) {
     }
     if (!container->is3D()) {
         OVGraphicsScene* scene = container->view()->graphicsScene();
-        showSceneSettings(scene);
+        buildSettingsTree(static_cast<const OVGraphicsView*>(container->view()));
         setMode(OVGraphicsScene::ReviseLayoutMode);
         scene->clearSelection();
     } else {
-        clearGraphSettings();
+        buildSettingsTree(static_cast<const GfxWindow*>(container->surface()));
     }
     updateInsertActions(container);
-}
-
-// The settings rows themselves are not built yet: the dock shows its
-// placeholder and what follows only decides when the dock shows.
-void GfxPage::showSceneSettingsForced(bool force) {
-    if (force) {
-        m_settingsDock->show();
-        m_settingsDock->raise();
-    }
-}
-
-void GfxPage::showSceneSettings(OVGraphicsScene*, bool force) {
-    showSceneSettingsForced(force);
-}
-
-void GfxPage::showGraphSettings(OVProxyWidget*, bool force) {
-    showSceneSettingsForced(force);
-}
-
-void GfxPage::clearGraphSettings() {
-    m_graphTree->clear();
-    m_sceneTree->clear();
-    if (m_settingsDock->widget() != m_placeholder) {
-        m_settingsDock->widget()->setParent(nullptr);
-        m_settingsDock->setWidget(m_placeholder);
-    }
 }

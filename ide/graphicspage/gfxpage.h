@@ -5,15 +5,22 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QMultiMap>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 #include "canvas/ovgraphicsscene.h"
+#include "graphicspage/graphsettingswidget.h"
 #include "pages/tabbedpage.h"
 #include "properties/graphicspropertymanager.h"
 
+class GfxWindow;
 class GraphicsContainer;
 class OVDockWidget;
+class OVGraphShape;
+class OVGraphTextItem;
+class OVGraphicsView;
 class OVProxyWidget;
 class OVTabWidget;
 class QActionGroup;
@@ -21,6 +28,7 @@ class QGraphicsTextItem;
 class QLabel;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 struct plotAnnotation;
 struct qwtGraph;
 
@@ -41,7 +49,8 @@ class GfxPage : public TabbedPage {
 
     // Graph intake from the engine bridge (GUI thread). addGraph and
     // addCurves: 0 shown, 1 a record without curves, -1 a graph type the
-    // page does not take. addGraphAnnotation: 0 added, 1 not.
+    // page does not take or a graph no window could be made for (its new
+    // tab is closed again). addGraphAnnotation: 0 added, 1 not.
     Q_INVOKABLE int addGraph(qwtGraph* graph);
     Q_INVOKABLE int addCurves(qwtGraph* graph);
     Q_INVOKABLE int addGraphAnnotation(plotAnnotation* annotation);
@@ -68,8 +77,8 @@ class GfxPage : public TabbedPage {
     int shapeType() const { return m_shapeType; }
     OVDockWidget* settingsDock() const { return m_settingsDock; }
     QTabWidget* settingsTabs() const { return m_settingsTabs; }
-    QTreeWidget* graphSettingsTree() const { return m_graphTree; }
-    QTreeWidget* sceneSettingsTree() const { return m_sceneTree; }
+    GraphSettingsWidget* graphSettingsTree() const { return m_graphTree; }
+    GraphSettingsWidget* sceneSettingsTree() const { return m_sceneTree; }
     QLabel* emptyPageLabel() const { return m_emptyLabel; }
     QLabel* settingsPlaceholder() const { return m_placeholder; }
     // The page's title for its message boxes.
@@ -100,7 +109,57 @@ class GfxPage : public TabbedPage {
     void updateGraphicsContainerScene(OVGraphicsScene* scene);
     void handleGraphAdded();
 
+  private slots:
+    void buildSettingsTree(const GfxWindow* win);
+    void buildSettingsTree(const OVGraphicsView* view);
+    void buildSettingsTree(const OVGraphShape* shape);
+    void buildSettingsTree(const OVGraphTextItem* textItem);
+    void startGraphSettingsEdit(QTreeWidgetItem* item, int column);
+    void checkGraphSettingsEdit(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void applyComboSettingChange(int index);
+    void applyBoolSettingsChange(bool enabled);
+    void applySliderSettingChange();
+    void selectSettingsColor();
+    void selectSettingsFont();
+    void selectContourColors();
+    void restoreGraphSettings();
+    void handleSceneSizeUpdated();
+    void textItemEditingFinished();
+    void onSettingsTabChanged(int index);
+
+  protected:
+    friend class SettingsGroupBuilder;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Rows and their editors.
+    QTreeWidgetItem* createGroupRow(const QString& label);
+    QTreeWidgetItem* createSettingRow(const QString& label, int field, const int& index);
+    QTreeWidgetItem* createFontRow(const QString& label, int field, const int& index);
+    QTreeWidgetItem* createSeparatorRow();
+    void attachColorEditor(QTreeWidgetItem* row);
+    void attachSliderEditor(QTreeWidgetItem* row, int minimum, int maximum, int divisor);
+    void attachCheckEditor(QTreeWidgetItem* row);
+    void attachComboEditor(QTreeWidgetItem* row, const QStringList& options);
+    QWidget* settingEditor(QTreeWidgetItem* row) const;
+    QTreeWidgetItem* settingItemForEditor(QWidget* editor = nullptr) const;
+    QTreeWidgetItem* findSettingItem(int field, const int* index) const;
+    int rowKind(int field) const;
+    void setSettingValue(int field, const QVariant& value, const int* index);
+    bool validateSettingText(int field, const QString& text) const;
+    GfxWindow* activeGfxWindow() const;
+    void applyGraphSetting(int field, const QVariant& value, const int* index);
+    void finishGraphSettingsEdit();
+    void cancelGraphSettingsEdit();
+    void setSettingRowEnabled(int field, bool enabled);
+    // Makes the tree current, its tab the shown one, and empties it.
+    void beginSettingsTree(bool sceneTree);
+    void populateSettingsTree(const GfxWindow* win);
+    void populateViewSettings(const OVGraphicsView* view);
+    void populateShapeSettings(const OVGraphShape* shape);
+    void populateTextItemSettings(const OVGraphTextItem* textItem);
+    GraphSettingsWidget* newSettingsTree();
+
     QWidget* consoleWidget() const;
     bool isDebuggingWithEditorDocked() const;
     void showMessage(bool critical, const QString& text, QWidget* parent = nullptr);
@@ -115,8 +174,16 @@ class GfxPage : public TabbedPage {
     QLabel* m_emptyLabel = nullptr;
     OVDockWidget* m_settingsDock = nullptr;
     QTabWidget* m_settingsTabs = nullptr;
-    QTreeWidget* m_graphTree = nullptr;
-    QTreeWidget* m_sceneTree = nullptr;
-    QTreeWidget* m_currentTree = nullptr;
+    GraphSettingsWidget* m_graphTree = nullptr;
+    GraphSettingsWidget* m_sceneTree = nullptr;
+    GraphSettingsWidget* m_currentTree = nullptr;
     QLabel* m_placeholder = nullptr;
+    // Row kind -> the fields of that kind.
+    QMultiMap<int, int> m_rowKinds;
+    QPointer<OVProxyWidget> m_settingsOwner;
+    QPointer<OVGraphicsView> m_settingsView;
+    QTreeWidgetItem* m_editedItem = nullptr;
+    QString m_editedPreviousText;
+    QPointer<GraphicsContainer> m_lastGraphTabContainer;
+    QPointer<GraphicsContainer> m_lastCanvasTabContainer;
 };

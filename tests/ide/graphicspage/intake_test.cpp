@@ -186,12 +186,31 @@ class GfxPageIntakeTest : public QObject {
         QCOMPARE(env.tabCount(), 1);
     }
 
+    // Without OpenGL a surface makes no window: its new tab goes again, the
+    // active graph stays, and the program hears of the failure.
+    void noWindowNoTab() {
+        if (QOpenGLContext().create()) QSKIP("a surface window can be made here");
+        Record surface(Surface);
+        QCOMPARE(env.page->addGraph(&surface.graph), -1);
+        QCOMPARE(env.tabCount(), 0);
+        Record r(XY);
+        QCOMPARE(env.page->addGraph(&r.graph), 0);
+        GraphicsContainer* shown = env.container(0, 0);
+        surface.graph.newGraphTab = 1;
+        QCOMPARE(env.page->addGraph(&surface.graph), -1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(env.tabCount(), 1);
+        QCOMPARE(env.page->activeWidget(), shown);
+        env.closeAll();
+    }
+
     void annotations() {
         Shapes two(2);
         QCOMPARE(env.page->addGraphAnnotation(&two.annotation), 1); // no graph
         Record surface(Surface);
-        QCOMPARE(env.page->addGraph(&surface.graph), 0);
-        QCOMPARE(env.page->addGraphAnnotation(&two.annotation), 1); // 3-D
+        const bool gl = QOpenGLContext().create();
+        QCOMPARE(env.page->addGraph(&surface.graph), gl ? 0 : -1);
+        QCOMPARE(env.page->addGraphAnnotation(&two.annotation), 1); // 3-D or none
         env.page->newGraphContainer();
         QCOMPARE(env.page->addGraphAnnotation(&two.annotation), 1); // empty
 
