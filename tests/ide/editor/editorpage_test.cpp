@@ -88,6 +88,30 @@ class EditorPageTest : public QObject {
         QVERIFY(!CommandAction::instance()->openDocumentText(env.dir + "/work/closed.oss", &text));
     }
 
+    // A split window's views share one document: an edit typed in one view
+    // is undone and redone by the page's generic operations from the other.
+    void splitWindowUndo() {
+        const QString a = env.file("split.oss", "x = 1;\n");
+        SourceWindow* window = env.page->open(a, true);
+        QVERIFY(window);
+        window->split(Qt::Vertical);
+        QVERIFY(window->isSplit());
+        const QList<SourceDocument*> views = window->views();
+        QCOMPARE(views.size(), 2);
+        views.at(1)->setFocus();
+        views.at(1)->setCursorPosition(0, 0);
+        QTest::keyClicks(views.at(1), "y");
+        QCOMPARE(views.at(0)->text(), QStringLiteral("yx = 1;\n"));
+        views.at(0)->setFocus();
+        QApplication::setActiveWindow(views.at(0)->window());
+        QTRY_VERIFY(views.at(0)->hasFocus() || QApplication::focusWidget() == views.at(0));
+        QVERIFY(env.page->genericUndo());
+        QCOMPARE(views.at(0)->text(), QStringLiteral("x = 1;\n"));
+        QCOMPARE(views.at(1)->text(), QStringLiteral("x = 1;\n"));
+        QVERIFY(env.page->genericRedo());
+        QCOMPARE(views.at(1)->text(), QStringLiteral("yx = 1;\n"));
+    }
+
     void badNamesOpenNothing() {
         const QString missing = env.dir + "/work/missing.oss";
         QDir().mkpath(env.dir + "/work/folder");
