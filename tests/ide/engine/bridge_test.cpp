@@ -31,14 +31,11 @@
 #include "errors.h"
 #define slots Q_SLOTS
 #include "qttest.h"
+#include "scratch_engine.h"
+
+using engine_test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 // Answers the next modal box by closing it, and keeps its text.
 void closeNextBox(QString* text) {
@@ -92,18 +89,7 @@ class BridgeTest : public QObject {
         dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/%1.%2")
                   .arg(QTest::currentTestFunction())
                   .arg(getpid());
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         bridge = CommandAction::instance();
         console = new OVProgramOutput;
         console->resize(800, 600);

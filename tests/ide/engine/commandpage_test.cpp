@@ -22,6 +22,7 @@
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "qttest.h"
+#include "scratch_engine.h"
 
 class CommandPageTest : public QObject {
     Q_OBJECT
@@ -30,12 +31,6 @@ class CommandPageTest : public QObject {
     CommandPage* page = nullptr;
     OVProgramOutput* console = nullptr;
     QString dir;
-
-    void writeFile(const QString& path, const QByteArray& text) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
 
     // Runs the action once the bridge waits in the mode: the wait runs its
     // own event loop, in which the typed keys arrive.
@@ -61,18 +56,7 @@ class CommandPageTest : public QObject {
   private slots:
     void initTestCase() {
         dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/page.%1").arg(getpid());
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir + "/settings");
         QCoreApplication::setOrganizationName(QStringLiteral("OrvikTest"));

@@ -17,6 +17,7 @@
 #include "engine/ovprogramoutput.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
+#include "scratch_engine.h"
 
 using P = PreferencesData;
 
@@ -37,12 +38,6 @@ class ConsoleCompletionTest : public QObject {
     CommandPage* page = nullptr;
     OVProgramOutput* console = nullptr;
     QString dir;
-
-    static void writeFile(const QString& path, const QByteArray& text) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
 
     // The entries of the open completion list; empty when none is open.
     QStringList listAfter(const QString& typed) {
@@ -71,18 +66,7 @@ class ConsoleCompletionTest : public QObject {
   private slots:
     void initTestCase() {
         dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/completion.%1").arg(getpid());
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
         QCoreApplication::setOrganizationName(QStringLiteral("OrvikTest"));
         QCoreApplication::setApplicationName(QStringLiteral("orvik"));

@@ -36,18 +36,14 @@
 #include "pages/ovdockwidget.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
+#include "scratch_engine.h"
+
+using engine_test::writeFile;
 #include "shell/mainwindow.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 class DebuggerEditorTest : public QObject {
     Q_OBJECT
@@ -71,18 +67,7 @@ class DebuggerEditorTest : public QObject {
         QVERIFY(environmentReady);
         editor_test::installTheme();
         dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/debugger-editor.%1").arg(getpid());
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         QDir::setCurrent(dir);
         // What the program does: the debugger maker, then the pages with
         // their modes.

@@ -42,6 +42,9 @@
 #include "common/idehelpers.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
+#include "scratch_engine.h"
+
+using engine_test::writeFile;
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 
@@ -65,12 +68,6 @@ const char* const kProgram = "proc (1) = inner(x);\n"  // 1
                              "    k = k + outer(i);\n" // 15
                              "endfor;\n"               // 16
                              "done = 1;\n";            // 17
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 // Answers the next modal dialog once it is up.
 void answerNextDialog(std::function<void(QWidget*)> answer) {
@@ -172,18 +169,7 @@ class DebuggerTest : public QObject {
         QVERIFY(environmentReady);
         editor_test::installTheme();
         dir = QDir::cleanPath(QStringLiteral(ORVIK_TEST_BINARY_DIR "/debugger.%1").arg(getpid()));
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         bridge = CommandAction::instance();
         bridge->setConsole(new OVProgramOutput);
         QCOMPARE(bridge->initialize(), 0);

@@ -20,15 +20,10 @@
 #include "enorvik_args.h"
 #include "hooks.h"
 #include "qttest.h"
+#include "scratch_engine.h"
 #include "value.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 void ownErrorHook(const char*) {}
 
@@ -53,18 +48,7 @@ class EvaluatorTest : public QObject {
   private slots:
     void initTestCase() {
         const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/evaluator.%1").arg(getpid());
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         QCOMPARE(CommandAction::instance()->initialize(), 0);
         // A private workspace, as the callers make one.
         workspace = ORVIK_NewWorkspace("evaluatorprivate");

@@ -26,14 +26,9 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "qttest.h"
+#include "scratch_engine.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 // A fixed "now": Wednesday 2026-06-17, 15:00 local time.
 QDateTime fixedNow() {
@@ -79,18 +74,7 @@ class HistoryTest : public QObject {
     void initTestCase() {
         if (qEnvironmentVariableIsSet("ORVIK_HISTORY_CHILD")) return;
         dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/history.%1").arg(getpid());
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir + "/settings");
         QCoreApplication::setOrganizationName(QStringLiteral("OrvikTest"));

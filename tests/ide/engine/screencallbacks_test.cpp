@@ -12,6 +12,7 @@
 #include "engine/ovprogramoutput.h"
 #include "engine/screencallbacks.h"
 #include "qttest.h"
+#include "scratch_engine.h"
 
 class ScreenCallbacksTest : public QObject {
     Q_OBJECT
@@ -19,12 +20,6 @@ class ScreenCallbacksTest : public QObject {
     CommandAction* bridge = nullptr;
     OVProgramOutput* console = nullptr;
     QString dir;
-
-    static void writeFile(const QString& path, const QByteArray& text) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
 
     void run(const QString& command) {
         bridge->executeCommand(command, false, false);
@@ -34,18 +29,7 @@ class ScreenCallbacksTest : public QObject {
   private slots:
     void initTestCase() {
         dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/screen.%1").arg(getpid());
-        QDir(dir).removeRecursively();
-        QVERIFY(QDir().mkpath(dir + "/home"));
-        QVERIFY(QDir().mkpath(dir + "/cfg"));
-        writeFile(dir + "/home/liborvik.so", "not a library\n");
-        chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-        writeFile(dir + "/cfg/orvik.cfg", QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = "
-                                                         "%1\nuser_lib = off\norvik_lib = off\n")
-                                              .arg(dir)
-                                              .toUtf8());
-        qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-        qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-        qputenv("TMPDIR", QFile::encodeName(dir));
+        QVERIFY(engine_test::prepareScratchEngine(dir));
         bridge = CommandAction::instance();
         console = new OVProgramOutput;
         console->resize(800, 600);
