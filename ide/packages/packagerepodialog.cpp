@@ -168,10 +168,10 @@ void PackageRepoDialog::installSelectedPackage() {
     if (!current.isValid()) return;
     const QModelIndex source = searchProxy->mapToSource(current);
     const QString name = model->displayValue(source.row(), 0).toString().toLower();
-    QString specification = name;
+    QString packageVersion = name;
     if (versionCheck->isChecked() && versionCombo->currentIndex() < versionCombo->count() - 1)
-        specification = name + QLatin1Char('=') + versionCombo->currentText();
-    if (CondaUtils::installPackage(specification, this) == 0) emit packageInstalled(name);
+        packageVersion = name + QLatin1Char('=') + versionCombo->currentText();
+    if (CondaUtils::installPackage(packageVersion, this) == 0) emit packageInstalled(name);
 }
 
 void PackageRepoDialog::manageRepositories() {
