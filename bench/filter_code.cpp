@@ -38,17 +38,6 @@ void ORVIK_FreeArgList(ArgList_s*);
 
 namespace {
 
-double timed(const std::function<void()>& task) {
-    QElapsedTimer timer;
-    timer.start();
-    int runs = 0;
-    do {
-        task();
-        ++runs;
-    } while (timer.nsecsElapsed() < 500000000LL);
-    return double(timer.nsecsElapsed()) / 1e6 / runs;
-}
-
 void line(const char* name, double ms, double goal) {
     std::printf("filter_code_%-10s time %10.4f ms   goal < %g ms   %s\n", name, ms, goal,
                 ms < goal ? "met" : "MISSED");
@@ -106,7 +95,7 @@ int main(int argc, char** argv) {
         filters.addFilter();
     }
     int expressions = 0;
-    line("filters", timed([&] {
+    line("filters", meanMilliseconds([&] {
              expressions = 0;
              for (int v = 0; v < 40; ++v)
                  expressions +=
@@ -129,7 +118,7 @@ int main(int argc, char** argv) {
         list.addTransformation(t);
     }
     int shown = 0;
-    line("statements", timed([&] {
+    line("statements", meanMilliseconds([&] {
              shown = 0;
              for (int r = 0; r < list.rowCount(); ++r)
                  shown += list.data(list.index(r), Qt::DisplayRole).toString().isEmpty() ? 0 : 1;
@@ -139,18 +128,7 @@ int main(int argc, char** argv) {
 
     // The engine: a private workspace prepared with a 10^6-row column.
     const QString work = QDir::tempPath() + QStringLiteral("/filter_code.%1").arg(getpid());
-    QDir().mkpath(work + "/home");
-    QDir().mkpath(work + "/cfg");
-    writeFile(work + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
-    writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "orvik_lib = off\n")
-                  .arg(work)
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work));
+    prepareScratchEngine(work);
     CommandAction::instance()->initialize();
     WorkspaceHandle_struct* workspace = ORVIK_NewWorkspace("filter_code");
     ExpressionEvaluator evaluator;
@@ -163,7 +141,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     qint64 rows = 0;
-    const double evaluate = timed([&] {
+    const double evaluate = meanMilliseconds([&] {
         std::unique_ptr<SymbolView> mask(evaluateInPrivateWorkspace(
             &evaluator, QStringLiteral("(X .> 5 .and X .< 9)"), QString(), workspace));
         rows = mask ? mask->rows : 0;
@@ -172,7 +150,7 @@ int main(int argc, char** argv) {
     if (rows != 1000000) status = 1;
     // The engine's own part: the same expression compiled and run on the
     // calling thread, without pool thread, hooks or view.
-    const double direct = timed([&] {
+    const double direct = meanMilliseconds([&] {
         ProgramHandle_struct* program =
             ORVIK_CompileExpression(workspace, "(X .> 5 .and X .< 9)", 0, 0);
         ORVIK_FreeArgList(ORVIK_ExecuteExpression(program));

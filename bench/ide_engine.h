@@ -4,8 +4,14 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QString>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "common/idehelpers.h"
 
@@ -30,4 +36,35 @@ inline bool run(const QByteArray& code) {
     const int status = ORVIK_Execute(program);
     ORVIK_FreeProgram(program);
     return status == 0;
+}
+
+// A scratch home and configuration in work for the engine the bridge
+// starts: a stand-in run-time library (the engine only checks that it is
+// there), every path in work, then the given configuration lines.
+inline void prepareScratchEngine(const QString& work,
+                                 const QString& configLines = QStringLiteral("user_lib = off\n"
+                                                                             "orvik_lib = off\n")) {
+    QDir().mkpath(work + "/home");
+    QDir().mkpath(work + "/cfg");
+    writeFile(work + "/home/liborvik.so", "not a library\n");
+    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
+    writeFile(
+        work + "/cfg/orvik.cfg",
+        (QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\n").arg(work) + configLines)
+            .toUtf8());
+    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
+    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
+    qputenv("TMPDIR", QFile::encodeName(work));
+}
+
+// Mean milliseconds of the task, repeated for at least half a second.
+inline double meanMilliseconds(const std::function<void()>& task) {
+    QElapsedTimer timer;
+    timer.start();
+    int runs = 0;
+    do {
+        task();
+        ++runs;
+    } while (timer.nsecsElapsed() < 500000000LL);
+    return double(timer.nsecsElapsed()) / 1e6 / runs;
 }

@@ -28,18 +28,6 @@
 
 namespace {
 
-// Mean milliseconds of the task, repeated for at least half a second.
-double timed(const std::function<void()>& task) {
-    QElapsedTimer timer;
-    timer.start();
-    int runs = 0;
-    do {
-        task();
-        ++runs;
-    } while (timer.nsecsElapsed() < 500000000LL);
-    return double(timer.nsecsElapsed()) / 1e6 / runs;
-}
-
 void line(const char* name, double ms, double goal) {
     std::printf("ide_symbols_%-8s time %10.4f ms   goal < %g ms   %s\n", name, ms, goal,
                 ms < goal ? "met" : "MISSED");
@@ -50,18 +38,8 @@ void line(const char* name, double ms, double goal) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString work = QDir::tempPath() + QStringLiteral("/ide_symbols.%1").arg(getpid());
-    QDir().mkpath(work + "/home");
-    QDir().mkpath(work + "/cfg");
-    writeFile(work + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
-    writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "orvik_lib = off\nmaxglobals = 20000\n")
-                  .arg(work)
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work));
+    prepareScratchEngine(work,
+                         QStringLiteral("user_lib = off\norvik_lib = off\nmaxglobals = 20000\n"));
     CommandAction* bridge = CommandAction::instance();
     bridge->initialize();
     int status = 0;
@@ -106,16 +84,16 @@ int main(int argc, char** argv) {
     const long long grown = (long long)mallinfo2().uordblks - (long long)before;
     if (held->rows * held->cols != 100000000LL) status = 1;
     held.reset();
-    line("view", timed([] { delete SymbolUtil::globalSymbolView("big"); }), 1.0);
+    line("view", meanMilliseconds([] { delete SymbolUtil::globalSymbolView("big"); }), 1.0);
     std::printf("ide_symbols_viewmem  new memory %lld bytes   goal < 1048576 bytes   %s\n", grown,
                 grown < 1048576 ? "met" : "MISSED");
 
     std::unique_ptr<SymbolView> wide(SymbolUtil::globalSymbolView("wide"));
-    line("tooltip", timed([&] { (void)wide->toolTipHtml(); }), 5.0);
+    line("tooltip", meanMilliseconds([&] { (void)wide->toolTipHtml(); }), 5.0);
 
     SymbolTreeWidget tree;
     int rows = 0;
-    line("tree", timed([&] {
+    line("tree", meanMilliseconds([&] {
              tree.populateSymbolTree();
              rows = tree.topLevelItem(0)->childCount() + tree.topLevelItem(1)->childCount() +
                     tree.topLevelItem(2)->childCount();
@@ -125,7 +103,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ide_symbols: the tree holds %d rows\n", rows);
         status = 1;
     }
-    line("sparse", timed([] { delete SymbolUtil::globalSymbolView("spbig"); }), 200.0);
+    line("sparse", meanMilliseconds([] { delete SymbolUtil::globalSymbolView("spbig"); }), 200.0);
     bridge->shutdown();
     QDir(work).removeRecursively();
     return status;

@@ -105,18 +105,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QString work = QDir::tempPath() + QStringLiteral("/table_latency.%1").arg(getpid());
-    QDir().mkpath(work + "/home");
-    QDir().mkpath(work + "/cfg");
-    writeFile(work + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(work + "/home/liborvik.so").constData(), 0755);
-    writeFile(work + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "orvik_lib = off\n")
-                  .arg(work)
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(work));
+    prepareScratchEngine(work);
     CommandAction* bridge = CommandAction::instance();
     bridge->initialize();
     PreferencesData::instance().setValue(PreferencesData::MtxFormat, 3);

@@ -1,4 +1,5 @@
 #include "data/symboltreefilter.h"
+#include "common/treefilter.h"
 #include "common/idehelpers.h"
 #include "data/symboltreewidget.h"
 
@@ -29,26 +30,9 @@ void SymbolTreeFilter::clearFilter() {
 }
 
 void SymbolTreeFilter::applyFilter(const QString& text) {
-    if (!m_tree) return;
-    const QString t = text.trimmed();
-    m_tree->setUpdatesEnabled(false);
-    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = m_tree->topLevelItem(g);
-        if (group->childCount() == 0) {
-            group->setHidden(true);
-            continue;
-        }
-        bool anyShown = false;
-        for (int i = 0; i < group->childCount(); ++i) {
-            QTreeWidgetItem* child = group->child(i);
-            const bool shown = t.isEmpty() || child->text(0).contains(t, Qt::CaseInsensitive);
-            child->setHidden(!shown);
-            anyShown = anyShown || shown;
-        }
-        group->setHidden(!anyShown);
-        if (anyShown && !t.isEmpty()) group->setExpanded(true);
-    }
-    m_tree->setUpdatesEnabled(true);
+    filterTreeGroups(m_tree, text, [](const QTreeWidgetItem* item, const QString& t) {
+        return item->text(0).contains(t, Qt::CaseInsensitive);
+    });
 }
 
 void SymbolTreeFilter::keyPressEvent(QKeyEvent* event) {
@@ -58,20 +42,13 @@ void SymbolTreeFilter::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !text().isEmpty() &&
-        m_tree) {
-        for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = m_tree->topLevelItem(g);
-            if (group->isHidden()) continue;
-            for (int i = 0; i < group->childCount(); ++i) {
-                QTreeWidgetItem* child = group->child(i);
-                if (child->isHidden()) continue;
-                m_tree->setCurrentItem(child);
-                m_tree->setFocus(Qt::OtherFocusReason);
-                clearFilter();
-                event->accept();
-                return;
-            }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !text().isEmpty()) {
+        if (QTreeWidgetItem* entry = firstShownTreeEntry(m_tree)) {
+            m_tree->setCurrentItem(entry);
+            m_tree->setFocus(Qt::OtherFocusReason);
+            clearFilter();
+            event->accept();
+            return;
         }
     }
     QLineEdit::keyPressEvent(event);

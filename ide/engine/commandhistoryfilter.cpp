@@ -1,4 +1,5 @@
 #include "engine/commandhistoryfilter.h"
+#include "common/treefilter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QKeySequence>
@@ -40,27 +41,7 @@ bool CommandHistoryFilter::matches(const QTreeWidgetItem* item, const QString& t
 }
 
 void CommandHistoryFilter::applyFilter(const QString& text) {
-    if (!m_tree) return;
-    const QString t = text.trimmed();
-    // One repaint for the whole pass over thousands of rows.
-    m_tree->setUpdatesEnabled(false);
-    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = m_tree->topLevelItem(g);
-        if (group->childCount() == 0) {
-            group->setHidden(true);
-            continue;
-        }
-        bool any = false;
-        for (int e = 0; e < group->childCount(); ++e) {
-            QTreeWidgetItem* entry = group->child(e);
-            const bool shown = t.isEmpty() || matches(entry, t);
-            entry->setHidden(!shown);
-            any = any || shown;
-        }
-        group->setHidden(!any);
-        if (any && !t.isEmpty()) group->setExpanded(true);
-    }
-    m_tree->setUpdatesEnabled(true);
+    filterTreeGroups(m_tree, text, &CommandHistoryFilter::matches);
 }
 
 void CommandHistoryFilter::keyPressEvent(QKeyEvent* event) {
@@ -70,21 +51,13 @@ void CommandHistoryFilter::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !text().isEmpty() &&
-        m_tree) {
-        for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = m_tree->topLevelItem(g);
-            if (group->isHidden()) continue;
-            for (int e = 0; e < group->childCount(); ++e) {
-                QTreeWidgetItem* entry = group->child(e);
-                if (entry->isHidden()) continue;
-                m_tree->setCurrentItem(entry);
-                m_tree->setFocus(Qt::OtherFocusReason);
-                clearFilter();
-                event->accept();
-                return;
-            }
-            break; // only the first shown group counts
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !text().isEmpty()) {
+        if (QTreeWidgetItem* entry = firstShownTreeEntry(m_tree)) {
+            m_tree->setCurrentItem(entry);
+            m_tree->setFocus(Qt::OtherFocusReason);
+            clearFilter();
+            event->accept();
+            return;
         }
     }
     QLineEdit::keyPressEvent(event);
