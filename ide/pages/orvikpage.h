@@ -18,13 +18,13 @@
 #include <QtWidgets/QToolBar>
 
 #include "pages/iorvikpage.h"
+#include "pages/opmainwindow.h"
 
 class OVFindWindow;
 
 class QSignalMapper;
 class ErrorView;
 class MainWindow;
-class OPMainWindow;
 class OVDockWidget;
 class OVPGMDockWidget;
 class OVPushButton;
@@ -242,7 +242,8 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     OVPGMDockWidget* m_pgmDock = nullptr;
     MainWindow* m_mainWindow = nullptr;
     bool m_undocked = false;
-    OPMainWindow* m_innerWindow = nullptr;
+    // Guarded: a caller may replace the page's central widget, which deletes it.
+    QPointer<OPMainWindow> m_innerWindow;
     QMultiMap<int, QPointer<QMenu>> m_menus;
     QMultiHash<int, QPointer<QAction>> m_actions;
     QPointer<QToolBar> m_pageToolBar;

@@ -49,7 +49,7 @@ class PrintTest : public QObject {
         auto* editor = new AbstractQsciScintilla(&page);
         auto* line = new QLineEdit(&page);
         editor->setText(QStringLiteral("x = 1;\ny = 2;\n"));
-        page.setCentralWidget(editor);
+        page.innerWindow()->setCentralWidget(editor);
         line->move(0, 0);
         page.show();
         QApplication::setActiveWindow(&page);
