@@ -11,13 +11,13 @@ find_package(QScintilla REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
-# The window programs and their tests are built in the plain build; the
-# sanitizer builds build the graphics library (the terminal programs link it)
-# and skip the widgets.
+# The window programs and their tests are built in the plain build unless
+# switched off (an engine-only tree builds faster); the sanitizer builds
+# build the graphics library (the terminal programs link it) and skip the
+# widgets.
+option(ORVIK_GUI_PROGRAMS "Build the window programs and their tests" ON)
 if(ORVIK_SANITIZE OR ORVIK_TSAN OR ORVIK_FUZZ)
   set(ORVIK_GUI_PROGRAMS OFF)
-else()
-  set(ORVIK_GUI_PROGRAMS ON)
 endif()
 
 # The Qt headers most GUI sources read, precompiled once per target.
