@@ -182,6 +182,7 @@ bool AbstractQsciScintilla::undoCollection() {
 
 void AbstractQsciScintilla::emptyUndoBuffer() {
     SendScintilla(SCI_EMPTYUNDOBUFFER, 0UL, 0L);
+    checkUndoRedo();
 }
 
 void AbstractQsciScintilla::resetUndoHistory(bool collect) {
@@ -325,6 +326,12 @@ void AbstractQsciScintilla::clearSelection() {
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(caret));
     m_storedPosition = caret;
     lineIndexFromPosition(static_cast<int>(caret), &m_storedLine, &m_storedIndex);
+}
+
+void AbstractQsciScintilla::setStoredPosition(int line, int index) {
+    m_storedLine = line;
+    m_storedIndex = index;
+    m_storedPosition = positionFromLineIndex(line, index);
 }
 
 void AbstractQsciScintilla::gotoLine(int line) {

@@ -104,6 +104,10 @@ class AbstractQsciScintilla : public QsciScintillaExt {
     void updateParser(bool textChanged = false);
     virtual void runSelectedText();
 
+  protected:
+    // The stored position (a console's output position) at a line and index.
+    void setStoredPosition(int line, int index);
+
   protected slots:
     void showAutocomplete(bool textChanged = false);
     void cancelAutocomplete();

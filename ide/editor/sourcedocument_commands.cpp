@@ -3,6 +3,7 @@
 // search) and its key, focus and tooltip handling.
 #include "editor/sourcedocument.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
@@ -181,13 +182,16 @@ int SourceDocument::positionAfterStatement(int end) const {
     return std::max(0, len - 1);
 }
 
-// Statements typed here carry no source directory: the engine's workspace
-// record belongs to the engine thread, and writing it from here would race
-// with a compile that is running, or leave a queued command to run under
-// whatever directory the field holds by then.
+// The statement runs with this file's directory as its working directory
+// (relative includes, __FILE_DIR): the directory travels with the command to
+// the engine thread, which alone touches the engine, and a queued command
+// keeps the directory it was sent with.
 void SourceDocument::runSelectedText() {
+    // An untitled document has no file yet, and so no directory.
+    const QString path = isUntitled() ? QString() : fileName();
+    const QString dir = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
     if (hasSelectedText()) {
-        AbstractQsciScintilla::runSelectedText();
+        CommandAction::instance()->executeCommand(selectedText().trimmed(), false, false, dir);
         return;
     }
     int start = 0;
@@ -196,7 +200,7 @@ void SourceDocument::runSelectedText() {
     const QByteArray bytes = text(start, end).toUtf8();
     const QString statement = QString::fromUtf8(bytes).simplified();
     if (!statement.isEmpty() && statement != QLatin1String(";"))
-        CommandAction::instance()->executeCommand(statement, false, false);
+        CommandAction::instance()->executeCommand(statement, false, false, dir);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(positionAfterStatement(end)));
 }
 

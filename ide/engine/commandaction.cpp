@@ -236,10 +236,11 @@ void CommandAction::setInputReply(const QString& reply) {
     if (m_waitLoop && !reply.isEmpty()) m_waitLoop->quit();
 }
 
-void CommandAction::executeCommand(QString command, bool skipPrefixCommands, bool fromConsole) {
+void CommandAction::executeCommand(QString command, bool skipPrefixCommands, bool fromConsole,
+                                   const QString& sourceDir) {
     command = command.trimmed();
     if (m_state != ModeIdle) {
-        m_commandQueue.append(command);
+        m_commandQueue.append({command, sourceDir});
         return;
     }
     bool execute = true;
@@ -309,15 +310,22 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         executeDone(false);
         return;
     }
-    emit executeOrvikCmd(command);
+    emit executeOrvikCmd(command, sourceDir);
 }
 
 bool CommandAction::runQueuedCommand() {
     if (m_console) m_console->addPromptMarker(-1);
     if (m_commandQueue.isEmpty()) return false;
     clearRunFlags();
-    executeCommand(m_commandQueue.takeFirst(), false, false);
+    const QueuedCommand next = m_commandQueue.takeFirst();
+    executeCommand(next.text, false, false, next.sourceDir);
     return true;
+}
+
+QStringList CommandAction::commandQueue() const {
+    QStringList texts;
+    for (const QueuedCommand& queued : m_commandQueue) texts.append(queued.text);
+    return texts;
 }
 
 // The IDE's main window, found in the object registry: the active window

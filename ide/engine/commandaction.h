@@ -59,11 +59,17 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     OrvikMode state() const { return m_state; }
     void setState(int mode);
 
-    void executeCommand(QString command, bool skipPrefixCommands, bool fromConsole);
+    // A command run from an editor carries its file's directory, which the
+    // engine thread's compile takes for the working directory of the text;
+    // commands typed in the console carry none.
+    void executeCommand(QString command, bool skipPrefixCommands, bool fromConsole,
+                        const QString& sourceDir = QString());
     bool runQueuedCommand();
-    QStringList commandQueue() const { return m_commandQueue; }
+    QStringList commandQueue() const;
     // Appends a command for runQueuedCommand to start.
-    void enqueueCommand(const QString& command) { m_commandQueue.append(command); }
+    void enqueueCommand(const QString& command, const QString& sourceDir = QString()) {
+        m_commandQueue.append({command, sourceDir});
+    }
 
     void setFlags(int mask);
     void clearFlags(int mask);
@@ -143,7 +149,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
   signals:
     void updateAllErrors(formatted_error* record);
     void clearAllErrors();
-    void executeOrvikCmd(QString command);
+    void executeOrvikCmd(QString command, QString sourceDir);
     void foundExistingRunFile(QString path);
     void workingDirChanged(QString directory);
     void modeChanged(CommandAction::OrvikMode mode);
@@ -205,7 +211,11 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     ExecuteThread* m_executeThread = nullptr;
     QTimer* m_outputTimer = nullptr;
     QString m_translationTempFile;
-    QStringList m_commandQueue;
+    struct QueuedCommand {
+        QString text;
+        QString sourceDir;
+    };
+    QList<QueuedCommand> m_commandQueue;
     QPointer<OVProgramOutput> m_console;
     bool m_flushing = false;
     QString m_errorText;

@@ -6,6 +6,7 @@
 #include "engine/orvikthread.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QMetaType>
 #include <QtCore/QMutexLocker>
 
@@ -192,7 +193,7 @@ int OrvikThread::requestLine(char* buffer, int size) {
 
 ExecuteThread::ExecuteThread(QObject* parent) : OrvikThread(parent) {}
 
-void ExecuteThread::execute(QString cmdStr) {
+void ExecuteThread::execute(QString cmdStr, QString sourceDir) {
     try {
         prepare();
         const QByteArray bytes = engineEncode(cmdStr);
@@ -200,8 +201,11 @@ void ExecuteThread::execute(QString cmdStr) {
         ProgramGuard program{nullptr};
         if (cmdStr.startsWith(QLatin1String("run "), Qt::CaseInsensitive) && !cmdStr.contains(';'))
             program.program = bridge->compileRunFile(cmdStr.mid(4));
-        else
+        else if (sourceDir.isEmpty())
             program.program = ORVIK_CompileString(mainWorkspace(), bytes.constData(), 0, 0);
+        else
+            program.program = ORVIK_CompileStringWithPath(mainWorkspace(), bytes.constData(), 0, 0,
+                                                          QFile::encodeName(sourceDir).constData());
         if (program.program) {
             bridge->setFlags(CommandAction::FlagProgramStarted);
             if (ORVIK_Execute(program.program) == 0)

@@ -86,7 +86,9 @@ class ExecuteThread : public OrvikThread {
     explicit ExecuteThread(QObject* parent = nullptr);
 
   public slots:
-    void execute(QString cmdStr);
+    // A non-empty sourceDir stands in for the working directory of a text
+    // compiled here (relative includes, __FILE_DIR).
+    void execute(QString cmdStr, QString sourceDir = QString());
 };
 
 // The hooks of an engine thread of the IDE.

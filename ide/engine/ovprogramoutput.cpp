@@ -54,7 +54,20 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent
     QStringList none;
     AbstractQsciScintilla::updateApis(none);
     setParseSizeLimit(0);
+    connect(this, &QsciScintilla::cursorPositionChanged, this,
+            &OVProgramOutput::setCurrentLineNumber);
     connect(this, &AbstractQsciScintilla::readyToUpdate, this, &OVProgramOutput::showAutocomplete);
+    connect(this, &QsciScintillaExt::SCN_SHORTCUTEXECUTED, this, &OVProgramOutput::handleShortcut);
+    connect(this, &QsciScintillaExt::redoAvailable, this, &OVProgramOutput::redrawMarkers);
+    connect(this, &QsciScintillaExt::undoAvailable, this, &OVProgramOutput::redrawMarkers);
+    // Queued: the component announces a modification before it moves the
+    // caret behind it, and the slot restyles, which the component forbids
+    // while it reports a change.
+    connect(this, &AbstractQsciScintilla::userModification, this, &OVProgramOutput::handleUserMod,
+            Qt::QueuedConnection);
+    connect(this, &AbstractQsciScintilla::keywordsUpdated, this, &OVProgramOutput::setEndStyled);
+    connect(CommandAction::instance(), &CommandAction::modeChanged, this,
+            &OVProgramOutput::handleModeChanged);
     setFolding(NoFoldStyle, 2);
     setAcceptDrops(false);
     setMarginType(PromptMargin, SymbolMargin);
@@ -82,27 +95,47 @@ void OVProgramOutput::padLine(int line, int length) {
 
 void OVProgramOutput::setCursorPosition(int line, int index) {
     QsciScintilla::setCursorPosition(line, index);
-    getCursorPosition(&m_outputLine, &m_outputIndex);
+    int l = 0, i = 0;
+    getCursorPosition(&l, &i);
+    setStoredPosition(l, i);
+}
+
+void OVProgramOutput::storeCursorPosition() {
+    getCursorPosition(&m_caretLine, &m_caretIndex);
+}
+
+void OVProgramOutput::setCurrentLineNumber(int row, int col) {
+    m_caretLine = row;
+    m_caretIndex = col;
+}
+
+void OVProgramOutput::handleModeChanged(CommandAction::OrvikMode mode) {
+    m_mode = mode;
 }
 
 void OVProgramOutput::gotoEnd() {
     const int last = std::max(0, lines() - 1);
     setCursorPosition(last, visibleLength(last));
+    storeCursorPosition();
 }
 
-void OVProgramOutput::setEndStyled() {
+void OVProgramOutput::restyleEnd() {
     const int end = length();
     if (end > 0) {
         SendScintilla(SCI_STARTSTYLING, end - 1);
         SendScintilla(SCI_SETSTYLING, 1, 0L);
     }
-    if (undoCollection()) SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+void OVProgramOutput::setEndStyled() {
+    restyleEnd();
+    if (undoCollection()) emptyUndoBuffer();
 }
 
 void OVProgramOutput::writeText(const QString& output) {
     if (output.isEmpty()) return;
     const int lastLine = std::max(0, lines() - 1);
-    int line = m_outputLine, index = m_outputIndex;
+    int line = outputLine(), index = outputIndex();
     if (line > lastLine || (line == lastLine && index > visibleLength(lastLine))) {
         line = lastLine;
         index = visibleLength(lastLine);
@@ -204,7 +237,7 @@ bool OVProgramOutput::restyleAfterSequence(const QString& sequence) {
     case 'D': {
         if (params.isEmpty()) return false;
         const int n = std::min(intOf(params[0]), m_bufferSize);
-        int line = m_outputLine, index = m_outputIndex;
+        int line = outputLine(), index = outputIndex();
         if (letter == 'A') line = std::max(first, line - n);
         if (letter == 'B') {
             line += std::max(0, n);
@@ -239,12 +272,14 @@ bool OVProgramOutput::restyleAfterSequence(const QString& sequence) {
         clear();
         return true;
     case 'S':
-        m_savedLine = m_outputLine;
-        m_savedIndex = m_outputIndex;
+        m_savedOutputPosition = storedPosition();
         return true;
-    case 'U':
-        setCursorPosition(m_savedLine, m_savedIndex);
+    case 'U': {
+        int line = 0, index = 0;
+        lineIndexFromPosition(static_cast<int>(m_savedOutputPosition), &line, &index);
+        setCursorPosition(line, index);
         return true;
+    }
     case 'Z': {
         int line = 0, index = 0;
         getCursorPosition(&line, &index);
@@ -279,7 +314,17 @@ void OVProgramOutput::redrawMarkers() {
 void OVProgramOutput::clear() {
     m_promptLines.clear();
     QsciScintilla::clear();
-    m_outputLine = m_outputIndex = 0;
+    setStoredPosition(0, 0);
+}
+
+void OVProgramOutput::paste() {
+    QsciScintilla::paste();
+    redrawMarkers();
+}
+
+void OVProgramOutput::handleShortcut(int key, int modifiers) {
+    // 86 is the V key; 2 the Control flag of the widget's key bindings.
+    if (key == 86 && (modifiers & 2)) redrawMarkers();
 }
 
 void OVProgramOutput::reset() {
@@ -289,7 +334,9 @@ void OVProgramOutput::reset() {
 
 void OVProgramOutput::echoCommand(const QString& command) {
     gotoEnd();
+    const int from = static_cast<int>(currentPosition());
     append(command + QLatin1Char('\n'));
+    recolor(from, -1);
     gotoEnd();
     redrawMarkers();
 }
@@ -305,12 +352,60 @@ QString OVProgramOutput::inputText(bool toCaret) {
     setSelection(m_inputLine, 0, endLine, endIndex);
     const QString out = selectedText();
     QsciScintilla::setCursorPosition(line, index);
+    SendScintilla(SCI_CALLTIPCANCEL);
+    cancelList();
     return out;
 }
 
 void OVProgramOutput::setInputStart() {
     getCursorPosition(&m_inputLine, &m_inputIndex);
-    setEndStyled();
+    m_lastValidLine = m_inputLine;
+    m_lastValidIndex = m_inputIndex;
+    restyleEnd();
+}
+
+bool OVProgramOutput::isCaretOutsideInput() {
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    const bool waiting = m_mode & (CommandAction::ModeWaitKey | CommandAction::ModeWaitLine);
+    if (!waiting && line < m_inputLine) return true;
+    if (!waiting && line > m_inputLine) return false;
+    if (waiting && line != m_inputLine) return true;
+    return index < m_inputIndex;
+}
+
+void OVProgramOutput::rememberCaret() {
+    getCursorPosition(&m_lastValidLine, &m_lastValidIndex);
+}
+
+void OVProgramOutput::restoreCaret() {
+    // The remembered line may have gone with a trim or a clear.
+    m_lastValidLine = std::clamp(m_lastValidLine, 0, std::max(0, lines() - 1));
+    m_lastValidIndex = std::clamp(m_lastValidIndex, 0, visibleLength(m_lastValidLine));
+    m_caretLine = m_lastValidLine;
+    m_caretIndex = m_lastValidIndex;
+    QsciScintilla::setCursorPosition(m_lastValidLine, m_lastValidIndex);
+}
+
+void OVProgramOutput::mouseReleaseEvent(QMouseEvent* event) {
+    const int firstBefore = firstVisibleLine();
+    AbstractQsciScintilla::mouseReleaseEvent(event);
+    if (hasSelectedText()) return;
+    if (!isCaretOutsideInput()) {
+        rememberCaret();
+        return;
+    }
+    restoreCaret();
+    // Putting the caret back may have scrolled to the input line: the lines
+    // the user clicked among stay in view.
+    ensureLineVisible(firstBefore + 4);
+}
+
+void OVProgramOutput::handleUserMod(int) {
+    if (m_mode & CommandAction::ModeRunning) return;
+    storeCursorPosition();
+    if (!hasSelectedText() && !isCaretOutsideInput()) rememberCaret();
+    if (m_mode & (CommandAction::ModeWaitKey | CommandAction::ModeWaitLine)) restyleEnd();
 }
 
 void OVProgramOutput::showInputCaret() {
@@ -321,7 +416,7 @@ void OVProgramOutput::showInputCaret() {
 }
 
 void OVProgramOutput::hideInputCaret() {
-    setCaretForegroundColor(palette().color(QPalette::Text));
+    applyPreferences();
     setCaretWidth(1);
 }
 
@@ -340,7 +435,7 @@ void OVProgramOutput::trimToBufferSize(bool finished) {
         if (p - drop >= 0) moved.insert(p - drop);
     m_promptLines = moved;
     gotoEnd();
-    setEndStyled();
+    restyleEnd();
 }
 
 void OVProgramOutput::clearInputLine() {
@@ -349,7 +444,9 @@ void OVProgramOutput::clearInputLine() {
     removeSelectedText();
     if (length() == 0) redrawMarkers();
     SendScintilla(SCI_CALLTIPCANCEL);
-    getCursorPosition(&m_outputLine, &m_outputIndex);
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    setStoredPosition(line, index);
 }
 
 int OVProgramOutput::autocompletionSourceFor(int source) {
@@ -360,7 +457,7 @@ bool OVProgramOutput::autocompleteManual() {
     const QVariant manual =
         PreferencesData::instance().value(PreferencesData::CmdAutocompleteManual);
     if (manual.canConvert<bool>() && manual.toBool()) return true;
-    return CommandAction::instance()->state() != CommandAction::ModeIdle;
+    return m_mode != CommandAction::ModeIdle;
 }
 
 void OVProgramOutput::updateApis() {

@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include "editor/abstractqsciscintilla.h"
+#include "engine/commandaction.h"
 
 // Built on the editors' base: the language's colours, call tips and the
 // completion list, which offers the built-in names, the workspace's symbols
@@ -29,6 +30,14 @@ class OVProgramOutput : public AbstractQsciScintilla {
     void echoCommand(const QString& text);
     QString inputText(bool toCaret);
     void setInputStart();
+    // True when the caret lies before the input region (while waiting for
+    // input: anywhere off the input line, or before its start).
+    bool isCaretOutsideInput();
+    // Puts the caret back to the last position it had inside the input
+    // region; the output position stays.
+    void restoreCaret();
+    void rememberCaret();
+    void storeCursorPosition();
     // Removes the input region from the start of its line.
     void clearInputLine();
     int inputStartLine() const { return m_inputLine; }
@@ -40,18 +49,15 @@ class OVProgramOutput : public AbstractQsciScintilla {
     int bufferSize() const { return m_bufferSize; }
     QSet<int> promptLines() const { return m_promptLines; }
 
-    // Output position: where writeText writes next.
-    int outputLine() const { return m_outputLine; }
-    int outputIndex() const { return m_outputIndex; }
+    // Output position: where writeText writes next (kept by the base, which
+    // also moves it when it clears a selection).
+    int outputLine() const { return storedLine(); }
+    int outputIndex() const { return storedIndex(); }
     bool overwriteMode() const { return m_overwriteMode; }
     void setOverwriteMode(bool on) { m_overwriteMode = on; }
 
     // Every caret move of the console also moves the output position.
     void setCursorPosition(int line, int index) override;
-    void gotoEnd();
-    // Gives the last character the default style and, while undo is
-    // collected, empties the undo buffer: program output is never undone.
-    void setEndStyled();
 
     // The completion list: the data page's symbol names, then the library
     // tool's symbols, with the built-in list. The data page and the library
@@ -63,28 +69,55 @@ class OVProgramOutput : public AbstractQsciScintilla {
     // asks for them on request only.
     int autocompletionSourceFor(int source) override;
     bool autocompleteManual() override;
-    // The editors' colours, the margins in the text's background, the
-    // buffer size and the completion threshold from the preferences.
-    void applyPreferences();
+    // The editors' colours (the caret's among them), the margins in the
+    // text's background, the buffer size and the completion threshold from
+    // the preferences.
+    virtual void applyPreferences();
 
   public slots:
-    void clear() override;
     void redrawMarkers();
     void reset();
+    // Pastes as the widget does; the prompt markers are then drawn again.
+    void paste() override;
+    void gotoEnd();
+    // Gives the last character the default style and, while undo is
+    // collected, empties the undo buffer: program output is never undone.
+    void setEndStyled();
+
+  public:
+    void clear() override;
+
+  protected:
+    // A click that leaves the caret in earlier output puts it back into
+    // the input region, keeping the view where it was.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  protected slots:
+    // After one of the widget's key bindings ran: Ctrl+V may have moved the
+    // prompt markers with the pasted lines.
+    void handleShortcut(int key, int modifiers);
+
+  private slots:
+    void setCurrentLineNumber(int row, int col);
+    void handleModeChanged(CommandAction::OrvikMode mode);
+    void handleUserMod(int type);
 
   private:
     int visibleLength(int line) const;
     void padLine(int line, int length);
     void appendLines(int count);
     bool restyleAfterSequence(const QString& sequence);
+    void restyleEnd();
 
+    CommandAction::OrvikMode m_mode = CommandAction::ModeIdle;
+    int m_caretLine = 0;
+    int m_caretIndex = 0;
     bool m_overwriteMode = false;
     int m_inputLine = 0;
     int m_inputIndex = 0;
-    int m_outputLine = 0;
-    int m_outputIndex = 0;
-    int m_savedLine = 0;
-    int m_savedIndex = 0;
+    int m_lastValidLine = 0;
+    int m_lastValidIndex = 0;
     int m_bufferSize = DefaultBufferSize;
     QSet<int> m_promptLines;
+    qint64 m_savedOutputPosition = 0;
 };

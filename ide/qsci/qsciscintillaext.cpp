@@ -1,10 +1,29 @@
 #include "qsci/qsciscintillaext.h"
 
+#include <QtGui/QKeyEvent>
+
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 
 QsciScintillaExt::QsciScintillaExt(QWidget* parent) : QsciScintilla(parent) {
     QsciScintilla::setAutoCompletionSource(AcsNone);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &QsciScintillaExt::handleCharAdded);
+    // After the modification, outside the component's own notification, in
+    // which a receiver could not change the document.
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &QsciScintillaExt::checkUndoRedo);
+}
+
+void QsciScintillaExt::checkUndoRedo() {
+    const bool canUndo = isUndoAvailable();
+    const bool canRedo = isRedoAvailable();
+    if (canUndo != m_canUndo) {
+        m_canUndo = canUndo;
+        emit undoAvailable(canUndo);
+    }
+    if (canRedo != m_canRedo) {
+        m_canRedo = canRedo;
+        emit redoAvailable(canRedo);
+    }
 }
 
 // A start character ends one of the lexer's word separators ("." or "->"
@@ -76,4 +95,24 @@ void QsciScintillaExt::startAutoCompletion(AutoCompletionSource source, bool che
         break;
     }
     setAutoCompletionUseSingle(single);
+}
+
+void QsciScintillaExt::keyPressEvent(QKeyEvent* event) {
+    // The component's bindings are kept as the Qt key with Qt's modifier
+    // flags; its key map, and so the signal, has its own codes and flags.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    int qtKey = event->key();
+    if (mods & Qt::ShiftModifier) qtKey |= Qt::SHIFT;
+    if (mods & Qt::ControlModifier) qtKey |= Qt::CTRL;
+    if (mods & Qt::AltModifier) qtKey |= Qt::ALT;
+    if (mods & Qt::MetaModifier) qtKey |= Qt::META;
+    const bool bound = standardCommands()->boundTo(qtKey) != nullptr;
+    int sciMods = 0;
+    if (mods & Qt::ShiftModifier) sciMods |= SCMOD_SHIFT;
+    if (mods & Qt::ControlModifier) sciMods |= SCMOD_CTRL;
+    if (mods & Qt::AltModifier) sciMods |= SCMOD_ALT;
+    if (mods & Qt::MetaModifier) sciMods |= SCMOD_META;
+    const int sciKey = bound ? commandKey(event->key(), sciMods) : 0;
+    QsciScintilla::keyPressEvent(event);
+    if (bound && sciKey) emit SCN_SHORTCUTEXECUTED(sciKey, sciMods);
 }

@@ -306,9 +306,14 @@ void update_file_dir_define(cpd* cp, uint32_t file_id) {
     set_file_dir(cp, quoted_dir(dir));
 }
 
-// The string pass's __FILE_DIR: the current directory, quoted.
+// The string pass's __FILE_DIR: the source directory when the compile has
+// one, else the current directory, quoted.
 void set_working_dir_define(cpd* cp) {
     if (!cp->defines) return;
+    if (cp->source_dir && cp->source_dir[0]) {
+        set_file_dir(cp, quoted_dir(cp->source_dir));
+        return;
+    }
     char cwd[1024];
     if (!getcwd(cwd, sizeof(cwd))) return;
     set_file_dir(cp, quoted_dir(cwd));
@@ -428,13 +433,15 @@ int source_marker_directive(cpd* cp, const char* s, char** pos) {
 int includedir_directive(cpd* cp, const char* s, uint32_t file_id) {
     if (!starts_with_nocase(s, "#includedir")) return 0;
     if (cp->skip || !cp->ws) return 1;
-    // The base: the directory of the file being read, else the current
-    // directory.
+    // The base: the directory of the file being read, else the compile's
+    // source directory, else the current directory.
     char base[KPATH_BUFFER] = "";
     char name[1024] = "";
     if (file_id && source_file_name(cp->ws->source_files, int(file_id), name) == 0 && name[0]) {
         std::string dir = directory_of(name);
         std::snprintf(base, sizeof(base), "%s", dir.c_str());
+    } else if (cp->source_dir && cp->source_dir[0]) {
+        std::snprintf(base, sizeof(base), "%s", cp->source_dir);
     } else {
         get_current_dir(base, sizeof(base));
     }

@@ -212,7 +212,18 @@ FILE* open_text_file(const char* path) {
 // Opens name as given, else by its base name in each directory of the
 // source path (relative names only); name becomes the path opened.
 FILE* open_on_source_path(const cpd* cp, std::string* name) {
-    FILE* f = open_text_file(name->c_str());
+    FILE* f = nullptr;
+    if (!name->empty() && (*name)[0] != '/' && cp->source_dir && cp->source_dir[0]) {
+        // A relative name is taken from the source directory, not from the
+        // working directory.
+        std::string in_dir = cp->source_dir;
+        if (in_dir.back() != '/') in_dir += '/';
+        in_dir += *name;
+        f = open_text_file(in_dir.c_str());
+        if (f) *name = in_dir;
+    } else {
+        f = open_text_file(name->c_str());
+    }
     const char* list = source_path_of(cp);
     if (f || (*name)[0] == '/' || !list) return f;
     size_t slash = name->rfind('/');
@@ -758,8 +769,12 @@ int compile_program(ProgramHandle_struct* ph, int mode, const char* text, const 
     // The program information keeps this compiler's record under an opaque name.
     cpd* cp = reinterpret_cast<cpd*>(info->cpd);
     cp->ws = info->workspace->info;
-    return compile_program(cp, mode, text, file_name, no_new_globals, no_global_assign,
-                           interrupted);
+    // The program record owns the directory only while this compile runs.
+    cp->source_dir = info->source_dir;
+    const int r =
+        compile_program(cp, mode, text, file_name, no_new_globals, no_global_assign, interrupted);
+    cp->source_dir = nullptr;
+    return r;
 }
 
 namespace {

@@ -236,6 +236,10 @@ struct cpd {
     uint32_t last_tline;
     uint32_t include_depth;
     uint32_t file_dir_id;
+    // While a compile with a source directory runs: that directory, which
+    // stands in for the working directory (relative includes, __FILE_DIR of
+    // a text, the base of #includedir); null or empty otherwise.
+    const char* source_dir;
     uint32_t option_bits;
 
     // Expression compiler state shared by nested compilations.

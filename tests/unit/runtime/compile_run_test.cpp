@@ -3,6 +3,8 @@
 // the errors of a failed compile and of a failed run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +125,44 @@ TEST_F(CompileRun, ARunTimeErrorEndsTheRunAsFailed) {
         EXPECT_EQ(t_messages, (std::vector<std::pair<int, std::string>>{{k.number, k.text}}));
         EXPECT_EQ(t_err, "error G00" + std::to_string(k.number) + " : " + k.text + "\n");
     }
+}
+
+// A text compiled with a source directory takes relative names from it, not
+// from the working directory: includes, __FILE_DIR and the base of
+// #includedir. Without one the same include is not found.
+TEST_F(CompileRun, ATextWithASourceDirectoryResolvesRelativeNamesThere) {
+    namespace fs = std::filesystem;
+    const fs::path dir = rt::own("srcdir");
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "inc.ov") << "incval = 42;\n";
+    std::ofstream(dir / "sub" / "deep.ov") << "deepval = 7;\n";
+    ASSERT_NE(fs::current_path(), dir);
+    const std::string source = dir.string();
+
+    const struct {
+        const char* program;
+        std::string output;
+    } cases[] = {
+        {"#include inc.ov; print incval;", "       42.000000 \n"},
+        {"print __FILE_DIR;", source + "/\n"},
+        {"#includedir sub; #include deep.ov; print deepval;", "       7.0000000 \n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.program);
+        clear();
+        ProgramHandle_struct* ph =
+            ORVIK_CompileStringWithPath(wh_, k.program, 0, 0, source.c_str());
+        ASSERT_NE(ph, nullptr) << t_err;
+        EXPECT_EQ(ORVIK_Execute(ph), 0) << t_err;
+        ORVIK_FreeProgram(ph);
+        EXPECT_EQ(t_out, k.output);
+    }
+
+    clear();
+    EXPECT_EQ(ORVIK_CompileString(wh_, "#include inc.ov; print incval;", 0, 0), nullptr);
+    ASSERT_FALSE(t_messages.empty());
+    EXPECT_EQ(t_messages.front().first, ERR_FILE_NOT_FOUND);
+    fs::remove_all(dir);
 }
 
 } // namespace

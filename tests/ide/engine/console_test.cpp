@@ -1,0 +1,257 @@
+// The console's input region under real mouse and key events: a click into
+// earlier output puts the caret back into the input region without moving
+// the view, Ctrl+V draws the prompt markers again where the prompts are,
+// and the user's own edits are remembered only inside the input region.
+#include <QtGui/QClipboard>
+#include <QtWidgets/QApplication>
+
+#include <memory>
+
+#include "engine/commandaction.h"
+#include "engine/ovprogramoutput.h"
+#include "qttest.h"
+
+namespace {
+
+struct Caret {
+    int line = 0;
+    int index = 0;
+    bool operator==(const Caret& o) const { return line == o.line && index == o.index; }
+};
+
+Caret caretOf(OVProgramOutput& console) {
+    Caret c;
+    console.getCursorPosition(&c.line, &c.index);
+    return c;
+}
+
+char* toString(const Caret& c) {
+    return QTest::toString(QStringLiteral("(%1, %2)").arg(c.line).arg(c.index));
+}
+
+// A point inside the character at line and index of the console's text.
+QPoint pointAt(OVProgramOutput& console, int line, int index) {
+    const long pos = console.positionFromLineIndex(line, index);
+    const int x = int(console.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos));
+    const int y = int(console.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
+    const int h = int(console.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL, 0L));
+    return {x + 2, y + h / 2};
+}
+
+bool promptMarked(OVProgramOutput& console, int line) {
+    return console.markersAtLine(line) & (1u << OVProgramOutput::PromptMarker);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Caret)
+
+class ConsoleTest : public QObject {
+    Q_OBJECT
+
+    CommandAction* bridge = nullptr;
+
+    // A shown console with `outputLines` lines of output, a prompt after
+    // them and "abc" typed at the prompt.
+    std::unique_ptr<OVProgramOutput> consoleWithInput(int outputLines) {
+        auto console = std::make_unique<OVProgramOutput>();
+        console->resize(500, 300);
+        console->show();
+        if (!QTest::qWaitForWindowExposed(console.get())) return nullptr;
+        QString output;
+        for (int i = 0; i < outputLines; ++i) output += QStringLiteral("output line %1\n").arg(i);
+        console->writeText(output);
+        console->addPromptMarker(-1);
+        typeKeys(*console, QStringLiteral("abc"));
+        return console;
+    }
+
+    // The console takes note of the user's edits once the widget is done
+    // with them.
+    static void typeKeys(OVProgramOutput& console, const QString& keys) {
+        QTest::keyClicks(&console, keys);
+        QCoreApplication::processEvents();
+    }
+
+    void click(OVProgramOutput& console, int line, int index,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mouseClick(console.viewport(), Qt::LeftButton, modifiers,
+                          pointAt(console, line, index));
+    }
+
+  private slots:
+    void initTestCase() { bridge = CommandAction::instance(); }
+
+    void cleanup() { bridge->setState(CommandAction::ModeIdle); }
+
+    // The prompt on screen: the caret goes back behind the typed text and
+    // the view stays as it was.
+    void aClickInEarlierOutputPutsTheCaretBack() {
+        auto console = consoleWithInput(5);
+        QVERIFY(console);
+        QCOMPARE(caretOf(*console), (Caret{5, 3}));
+        const int first = console->firstVisibleLine();
+        click(*console, 2, 4);
+        QCOMPARE(caretOf(*console), (Caret{5, 3}));
+        QCOMPARE(console->firstVisibleLine(), first);
+        QCOMPARE(console->text(5), QStringLiteral("abc"));
+
+        // A click inside the input region is where the caret stays, and
+        // where it comes back to after the next click into the output.
+        click(*console, 5, 1);
+        QCOMPARE(caretOf(*console), (Caret{5, 1}));
+        click(*console, 0, 0);
+        QCOMPARE(caretOf(*console), (Caret{5, 1}));
+    }
+
+    // Scrolled back far from the prompt, a click keeps the lines the user
+    // reads in view instead of jumping to the prompt at the end.
+    void aClickFarAboveThePromptKeepsTheView() {
+        auto console = consoleWithInput(300);
+        QVERIFY(console);
+        console->setFirstVisibleLine(40);
+        QCOMPARE(console->firstVisibleLine(), 40);
+        click(*console, 42, 3);
+        QCOMPARE(caretOf(*console), (Caret{300, 3}));
+        const int first = console->firstVisibleLine();
+        const int last = first + console->linesOnScreen() - 1;
+        QVERIFY2(first <= 44 && 44 <= last, qPrintable(QString::number(first)));
+        QVERIFY(last < 300);
+    }
+
+    // With Shift the click selects: the selection stays as made.
+    void aClickThatSelectsLeavesTheCaret() {
+        auto console = consoleWithInput(5);
+        QVERIFY(console);
+        click(*console, 2, 4, Qt::ShiftModifier);
+        QVERIFY(console->hasSelectedText());
+        QCOMPARE(caretOf(*console), (Caret{2, 4}));
+    }
+
+    // While a line is awaited the input region is the rest of the prompt's
+    // line: a click on an earlier line, or on the prompt text before the
+    // input, puts the caret back behind what was typed.
+    void aClickWhileALineIsAwaited() {
+        auto console = consoleWithInput(5);
+        QVERIFY(console);
+        console->gotoEnd();
+        console->writeText(QStringLiteral("\nName? "));
+        bridge->setState(CommandAction::ModeWaitLine);
+        console->setInputStart();
+        QCOMPARE(caretOf(*console), (Caret{6, 6}));
+        typeKeys(*console, QStringLiteral("bo"));
+        for (const Caret& target : {Caret{2, 1}, Caret{6, 2}, Caret{5, 1}}) {
+            click(*console, target.line, target.index);
+            QCOMPARE(caretOf(*console), (Caret{6, 8}));
+        }
+    }
+
+    // Ctrl+V runs the widget's own paste binding, which moves the prompt
+    // marker down with the pasted lines; the console draws it again on the
+    // prompt's line. Undo was available before the paste and stays so, so
+    // that no change of undo availability redraws the markers instead.
+    void ctrlVRedrawsThePromptMarkers() {
+        auto console = consoleWithInput(1);
+        QVERIFY(console);
+        console->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QVERIFY(console->isUndoAvailable());
+        QSignalSpy undo(console.get(), &QsciScintillaExt::undoAvailable);
+        QSignalSpy redo(console.get(), &QsciScintillaExt::redoAvailable);
+        QCOMPARE(console->promptLines(), QSet<int>{1});
+        QVERIFY(promptMarked(*console, 1));
+        QApplication::clipboard()->setText(QStringLiteral("p\nq\n"));
+        console->QsciScintilla::setCursorPosition(1, 0);
+        QSignalSpy shortcuts(console.get(), &QsciScintillaExt::SCN_SHORTCUTEXECUTED);
+        QTest::keyClick(console.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(console->text(), QStringLiteral("output line 0\np\nq\nabc"));
+        QCOMPARE(shortcuts.count(), 1);
+        QCOMPARE(shortcuts.first(), (QVariantList{86, 2}));
+        QVERIFY(promptMarked(*console, 1));
+        QVERIFY(!promptMarked(*console, 3));
+        QCOMPARE(undo.count() + redo.count(), 0);
+
+        // A typed character is no key binding of the widget.
+        QTest::keyClick(console.get(), Qt::Key_X);
+        QCOMPARE(shortcuts.count(), 1);
+    }
+
+    // Undo becoming available (the first edit after the history was
+    // emptied) draws the markers again: a marker off the prompt lines goes.
+    void undoAvailabilityRedrawsTheMarkers() {
+        auto console = consoleWithInput(2);
+        QVERIFY(console);
+        console->resetUndoHistory(true);
+        console->viewport()->repaint();
+        QCoreApplication::processEvents();
+        console->markerAdd(0, OVProgramOutput::PromptMarker);
+        QSignalSpy undo(console.get(), &QsciScintillaExt::undoAvailable);
+        QTest::keyClick(console.get(), Qt::Key_D);
+        console->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(undo.count(), 1);
+        QVERIFY(!promptMarked(*console, 0));
+        QVERIFY(promptMarked(*console, 2));
+    }
+
+    // The user's edits: one inside the input region is remembered, one in
+    // earlier output is not, none while a program runs; while waiting the
+    // last character gets the default style again.
+    void userModifications_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<Caret>("restored");
+        QTest::addColumn<int>("lastStyle");
+        QTest::newRow("idle, in the input")
+            << int(CommandAction::ModeIdle) << 1 << 1 << Caret{1, 2} << 5;
+        QTest::newRow("idle, in earlier output")
+            << int(CommandAction::ModeIdle) << 0 << 2 << Caret{1, 3} << 5;
+        QTest::newRow("running") << int(CommandAction::ModeRunning) << 1 << 1 << Caret{1, 3} << 5;
+        QTest::newRow("waiting for a line, in the input")
+            << int(CommandAction::ModeWaitLine) << 1 << 1 << Caret{1, 2} << 0;
+        QTest::newRow("waiting for a key, off the input line")
+            << int(CommandAction::ModeWaitKey) << 0 << 2 << Caret{1, 3} << 0;
+    }
+
+    void userModifications() {
+        QFETCH(int, mode);
+        QFETCH(int, line);
+        QFETCH(int, index);
+        QFETCH(Caret, restored);
+        QFETCH(int, lastStyle);
+        // Not shown: no painting restyles the text behind the test's back.
+        OVProgramOutput console;
+        console.writeText(QStringLiteral("out\n"));
+        console.addPromptMarker(-1);
+        typeKeys(console, QStringLiteral("abc"));
+        QCOMPARE(caretOf(console), (Caret{1, 3}));
+        bridge->setState(mode);
+        console.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, console.length() - 1);
+        console.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, 1UL, 5L);
+
+        console.QsciScintilla::setCursorPosition(line, index);
+        typeKeys(console, QStringLiteral("z"));
+        const long last = console.length() - 1;
+        QCOMPARE(int(console.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, last)), lastStyle);
+        console.QsciScintilla::setCursorPosition(0, 0);
+        console.restoreCaret();
+        QCOMPARE(caretOf(console), restored);
+    }
+
+    // The remembered caret may lie on a line that a clear removed: it comes
+    // back within the text.
+    void aRestoredCaretStaysInTheText() {
+        OVProgramOutput console;
+        console.writeText(QStringLiteral("one\ntwo\n"));
+        console.addPromptMarker(-1);
+        typeKeys(console, QStringLiteral("long input"));
+        console.clear();
+        console.restoreCaret();
+        QCOMPARE(caretOf(console), (Caret{0, 0}));
+    }
+};
+
+ORVIK_QT_TEST(ConsoleTest)
+
+#include "console_test.moc"
