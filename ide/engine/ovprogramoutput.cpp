@@ -1,9 +1,6 @@
 #include "engine/ovprogramoutput.h"
 
-#include <QtGui/QColor>
 #include <QtGui/QFontDatabase>
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 
 #include <algorithm>
 
@@ -15,29 +12,12 @@
 
 namespace {
 
-// The prompt arrow drawn in margin 1.
-QPixmap promptPixmap() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x20, 0x60, 0xc0));
-    const QPointF arrow[] = {{3, 2}, {13, 8}, {3, 14}};
-    painter.drawPolygon(arrow, 3);
-    return pixmap;
-}
-
 // Sequence parameters: integers, anything else counting as 0.
 int intOf(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     return ok ? v : 0;
 }
-
-// Screen addresses far beyond any real console are cut to this many lines
-// or columns, so that one sequence cannot append millions of lines.
-constexpr int kMaxColumns = 4096;
 
 } // namespace
 
@@ -74,7 +54,6 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent
     setMarginWidth(PromptMargin, 16 + 10);
     setMarginWidth(0, 0);
     setMarginMarkerMask(PromptMargin, 1 << PromptMarker);
-    markerDefine(promptPixmap(), PromptMarker);
 }
 
 int OVProgramOutput::visibleLength(int line) const {
@@ -174,8 +153,9 @@ void OVProgramOutput::locate(int row, int column) {
     const int first = firstVisibleLine();
     int target = std::max(first, first + row - 1);
     // A row or column far past the screen is cut to the buffer's size.
-    target = std::min(target, first + std::max(1, m_bufferSize) - 1);
-    column = std::min(column, kMaxColumns);
+    const int limit = std::max(1, m_bufferSize);
+    target = std::min(target, first + limit - 1);
+    column = std::min(column, limit);
     if (target > lines() - 1) appendLines(target - (lines() - 1));
     if (column - 1 > visibleLength(target)) padLine(target, column - 1);
     setCursorPosition(target, std::max(0, column - 1));
@@ -186,7 +166,7 @@ void OVProgramOutput::scrollRegion(const QStringList& p) {
     const int top = intOf(p[0]), left = intOf(p[1]), bottom = intOf(p[2]), right = intOf(p[3]);
     const int n = intOf(p[4]);
     const int h = bottom - top + 1, w = right - left + 1;
-    if (h < 1 || w < 1 || w > kMaxColumns || h > m_bufferSize) return;
+    if (h < 1 || w < 1 || w > m_bufferSize || h > m_bufferSize) return;
     const int m = n == 0 ? h : std::min(h, std::abs(n));
     const int k = h - m;
     const int first = firstVisibleLine();
@@ -245,7 +225,7 @@ bool OVProgramOutput::restyleAfterSequence(const QString& sequence) {
             padLine(line, index);
         }
         if (letter == 'C') {
-            index = std::min(index + std::max(0, n), kMaxColumns);
+            index = std::min(index + std::max(0, n), std::max(1, m_bufferSize));
             padLine(line, index);
         }
         if (letter == 'D') index = std::max(0, index - n);
@@ -272,14 +252,12 @@ bool OVProgramOutput::restyleAfterSequence(const QString& sequence) {
         clear();
         return true;
     case 'S':
-        m_savedOutputPosition = storedPosition();
+        m_savedLine = outputLine();
+        m_savedIndex = outputIndex();
         return true;
-    case 'U': {
-        int line = 0, index = 0;
-        lineIndexFromPosition(static_cast<int>(m_savedOutputPosition), &line, &index);
-        setCursorPosition(line, index);
+    case 'U':
+        setCursorPosition(m_savedLine, m_savedIndex);
         return true;
-    }
     case 'Z': {
         int line = 0, index = 0;
         getCursorPosition(&line, &index);

@@ -119,5 +119,8 @@ class OVProgramOutput : public AbstractQsciScintilla {
     int m_lastValidIndex = 0;
     int m_bufferSize = DefaultBufferSize;
     QSet<int> m_promptLines;
-    qint64 m_savedOutputPosition = 0;
+    // The saved output position as a line and index: a document position
+    // would move with the text that cursor addressing inserts above it.
+    int m_savedLine = 0;
+    int m_savedIndex = 0;
 };

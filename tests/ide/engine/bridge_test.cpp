@@ -384,12 +384,23 @@ class BridgeTest : public QObject {
                                              << "xab";
         QTest::newRow("H beyond the text") << e + "J" + e + "3;2H" + "x"
                                            << "\n\n x";
+        // One sequence cannot append more than the console keeps.
+        QTest::newRow("H beyond the buffer")
+            << e + "J" + e + "99999999;1H" + "x"
+            << QString(OVProgramOutput::DefaultBufferSize - 1, '\n') + "x";
+        QTest::newRow("H right of the buffer")
+            << e + "J" + "ab" + e + "1;99999999H" + "x"
+            << "ab" + QString(OVProgramOutput::DefaultBufferSize - 3, ' ') + "x";
         QTest::newRow("H with one parameter") << e + "J" + "ab" + e + "5H" + "x"
                                               << "abx";
         QTest::newRow("H malformed") << e + "J" + "ab" + e + "1;.H" + "x"
                                      << "abx";
         QTest::newRow("S and U") << e + "J" + "ab" + e + "S" + "\ncd" + e + "U" + "x"
                                  << "abx\ncd";
+        // Text drawn above the saved place does not move it.
+        QTest::newRow("S, text above, U")
+            << e + "J" + "ab\ncd" + e + "S" + e + "1;1H" + "XY" + e + "U" + "z"
+            << "XYab\ncdz";
         QTest::newRow("unknown letter") << e + "J" + "ab" + e + "5q" + "x"
                                         << "abx";
         QTest::newRow("ESC without [") << e + "J" + "a\x1bQb"

@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
+#include "canvas/iconfactory.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
@@ -23,6 +24,18 @@ QPoint pointOf(CommandPage& page, OVProgramOutput* console, int line, int index)
     const int x = int(console->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos));
     const int y = int(console->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos));
     return console->viewport()->mapTo(&page, QPoint(x, y));
+}
+
+// The colour of the prompt arrow: the darkest opaque pixel of its image.
+QColor promptColour() {
+    const QImage icon = IconFactory::icon(75).pixmap(16, 16).toImage();
+    QColor darkest(Qt::white);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (const QColor c = icon.pixelColor(x, y);
+                c.alpha() > 200 && c.lightness() < darkest.lightness())
+                darkest = c;
+    return darkest;
 }
 
 bool waitForState(int mode) {
@@ -91,7 +104,7 @@ int main(int argc, char** argv) {
                 const QPoint start = pointOf(page, console, line, 0);
                 const QPoint margin = console->mapTo(&page, QPoint(0, 0));
                 screentest::expectRegion(image, QRect(margin.x() + 3, start.y() + 2, 10, 8),
-                                         QColor(0x20, 0x60, 0xc0), 60, 0.2);
+                                         promptColour(), 60, 0.1);
             }
             screentest::expect(console->text().contains(QStringLiteral("  1        1\n")) &&
                                    console->text().contains(QStringLiteral("  4       16\n")),
