@@ -38,6 +38,24 @@ QColor promptColour() {
     return darkest;
 }
 
+// Counts the mouse releases that reach the console's view, with the line
+// the caret was on before the console handled the release.
+class ReleaseCounter : public QObject {
+  public:
+    explicit ReleaseCounter(OVProgramOutput* console) : console(console) {}
+    OVProgramOutput* console;
+    int releases = 0;
+    int pressedLine = -1;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            ++releases;
+            int index = 0;
+            console->getCursorPosition(&pressedLine, &index);
+        }
+        return false;
+    }
+};
+
 bool waitForState(int mode) {
     return QTest::qWaitFor([mode] { return CommandAction::instance()->state() == mode; }, 20000);
 }
@@ -123,6 +141,34 @@ int main(int argc, char** argv) {
                            "the answer is not in the console: " + console->text());
         screentest::expectText(&page, page.positionLabel()->text());
         screentest::shot(&page, "command_page_answered");
+
+        // A click into earlier output puts the caret back at the prompt, and
+        // the view stays where it was.
+        int promptLine = 0, promptIndex = 0;
+        console->getCursorPosition(&promptLine, &promptIndex);
+        const int firstBefore = console->firstVisibleLine();
+        ReleaseCounter counter(console);
+        console->viewport()->installEventFilter(&counter);
+        const int height = console->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL);
+        screentest::click(&page, pointOf(page, console, 0, 4) + QPoint(2, height / 2));
+        screentest::expect(QTest::qWaitFor([&counter] { return counter.releases > 0; }, 5000),
+                           "the click did not reach the console");
+        QCoreApplication::processEvents();
+        screentest::expect(counter.pressedLine == 0, "the click did not reach the first line");
+        int line = -1, index = -1;
+        console->getCursorPosition(&line, &index);
+        screentest::expect(
+            line == promptLine && index == promptIndex,
+            QStringLiteral("the caret stayed in earlier output: %1, %2").arg(line).arg(index));
+        screentest::expect(console->firstVisibleLine() == firstBefore, "the view moved");
+        const QImage clicked = screentest::shot(&page, "command_page_clicked");
+        // The caret, in the configured colour (the component's is BGR), at
+        // the prompt.
+        const long bgr = console->SendScintilla(QsciScintilla::SCI_GETCARETFORE);
+        const QColor caretColour(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+        const QPoint caretAt = pointOf(page, console, promptLine, promptIndex);
+        screentest::expectRegion(clicked, QRect(caretAt.x(), caretAt.y() + 2, 1, height - 4),
+                                 caretColour, 80, 0.8);
         bridge->setConsole(nullptr);
     }
     bridge->shutdown();
