@@ -153,12 +153,9 @@ void CommandPage::showPGMContextMenu(const QPoint& point) {
 
 void CommandPage::pgmPaste() {
     const QString text = QGuiApplication::clipboard()->text();
+    m_console->restoreCaret();
     int line = 0, index = 0;
     m_console->getCursorPosition(&line, &index);
-    if (line < m_console->inputStartLine()) {
-        line = m_console->inputStartLine();
-        index = m_console->inputStartIndex();
-    }
     m_console->insertAt(text, line, index);
     const QStringList parts = text.split(QRegularExpression(QStringLiteral("\\R")));
     if (parts.size() > 1)
@@ -258,6 +255,7 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || watched != m_console) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (m_console->isListActive()) return false;
+    m_console->storeCursorPosition();
     const int code = key->key();
     switch (state) {
     case CommandAction::ModeIdle: {
@@ -265,8 +263,7 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event) {
         m_console->getCursorPosition(&line, &index);
         if (line < m_console->inputStartLine() && !m_console->hasSelectedText() &&
             code != Qt::Key_PageUp && code != Qt::Key_PageDown && !isModifierKey(code)) {
-            m_console->setCursorPosition(m_console->lines() - 1,
-                                         m_console->text(m_console->lines() - 1).size());
+            m_console->restoreCaret();
             QCoreApplication::processEvents();
             return handleCommandKey(key);
         }
@@ -292,6 +289,7 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event) {
             if (translated > 0 && translated <= 0xFFFF)
                 bridge->setInputReply(QString(QChar(static_cast<ushort>(translated))));
         }
+        m_console->restoreCaret();
         return true;
     case CommandAction::ModeWaitLine:
         return handleLineKey(key);
@@ -307,10 +305,17 @@ bool CommandPage::handleLineKey(QKeyEvent* event) {
     const int inputLine = m_console->inputStartLine();
     const int inputIndex = m_console->inputStartIndex();
     if (line != inputLine || index < inputIndex) {
-        m_console->QsciScintilla::setCursorPosition(inputLine, inputIndex);
+        m_console->restoreCaret();
         return code == Qt::Key_Backspace;
     }
-    if (code == Qt::Key_Backspace) return index == inputIndex;
+    if (code == Qt::Key_Backspace) {
+        if (index == inputIndex) {
+            m_console->restoreCaret();
+            return true;
+        }
+        m_console->rememberCaret();
+        return false;
+    }
     if (code == Qt::Key_Return || code == Qt::Key_Enter) {
         const QByteArray bytes = m_console->text(inputLine).toUtf8();
         QString reply = QString::fromUtf8(bytes.mid(inputIndex, index - inputIndex));
@@ -345,12 +350,16 @@ bool CommandPage::handleCommandKey(QKeyEvent* event) {
     case Qt::Key_Backspace:
         if (selLine < 0) return line == inputLine && index == 0;
         if (selectionAbove) {
-            m_console->setCursorPosition(inputLine, m_console->inputStartIndex());
+            m_console->restoreCaret();
             return true;
         }
         return false;
     case Qt::Key_Left:
-        return line == inputLine && index == 0;
+        if (line == inputLine && index == 0) {
+            m_console->rememberCaret();
+            return true;
+        }
+        return false;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (mods & Qt::ShiftModifier) return false;
@@ -392,9 +401,7 @@ bool CommandPage::handleCommandKey(QKeyEvent* event) {
     default:
         break;
     }
-    if (selectionAbove && code != Qt::Key_Shift && code != Qt::Key_Control) {
-        const int last = m_console->lines() - 1;
-        m_console->setCursorPosition(last, m_console->text(last).toUtf8().size());
-    }
+    if (selectionAbove && code != Qt::Key_Shift && code != Qt::Key_Control)
+        m_console->restoreCaret();
     return false;
 }

@@ -45,7 +45,12 @@ class CommandPageTest : public QObject {
         timer->start(10);
     }
 
-    void type(const QString& text) { QTest::keyClicks(console, text); }
+    // The console remembers its caret after each edit through a queued
+    // call: the events are let through as the running IDE would.
+    void type(const QString& text) {
+        QTest::keyClicks(console, text);
+        QCoreApplication::processEvents();
+    }
 
     void typeCommand(const QString& text) {
         type(text);
@@ -226,24 +231,29 @@ class CommandPageTest : public QObject {
         QCOMPARE(line, inputLine);
         QCOMPARE(index, 0);
         QCOMPARE(console->text(inputLine), QStringLiteral("abc"));
-        // Typing with the caret in earlier output goes into the input.
+        // Typing with the caret in earlier output goes into the input, at
+        // the last caret remembered there (Left at the input start).
         console->QsciScintilla::setCursorPosition(0, 3);
         type(QStringLiteral("d"));
         QCOMPARE(console->text(0), QStringLiteral("earlier output\n"));
-        QCOMPARE(console->text(inputLine), QStringLiteral("abcd"));
+        QCOMPARE(console->text(inputLine), QStringLiteral("dabc"));
+        console->getCursorPosition(&line, &index);
+        QCOMPARE(line, inputLine);
+        QCOMPARE(index, 1);
         // Ctrl+C on earlier output copies it; another key drops the
-        // selection and acts in the input region.
+        // selection and acts in the input region, where the last edit
+        // left the caret.
         console->setSelection(0, 0, 0, 7);
         QTest::keyClick(console, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
         console->setSelection(0, 0, 0, 7);
         type(QStringLiteral("e"));
         QCOMPARE(console->text(0), QStringLiteral("earlier output\n"));
-        QCOMPARE(console->text(inputLine), QStringLiteral("abcde"));
+        QCOMPARE(console->text(inputLine), QStringLiteral("deabc"));
         // Escape with a call tip only closes it; then Escape clears the input.
         console->SendScintilla(QsciScintilla::SCI_CALLTIPSHOW, 0UL, "tip");
         QTest::keyClick(console, Qt::Key_Escape);
-        QCOMPARE(console->text(inputLine), QStringLiteral("abcde"));
+        QCOMPARE(console->text(inputLine), QStringLiteral("deabc"));
         QTest::keyClick(console, Qt::Key_Escape);
         QCOMPARE(console->text(inputLine), QString());
         console->getCursorPosition(&line, &index);
