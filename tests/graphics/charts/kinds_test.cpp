@@ -503,6 +503,13 @@ class KindsDrawingTest : public QObject {
             QVERIFY(near(image, at(category - 0.15, 30), QColor("#d03030"), 60));
             QVERIFY(near(image, at(category + 0.15, 30), QColor("#3030d0"), 60));
         }
+        // Hidden and shown again (a legend click): Qt Charts shows its own
+        // box items with the series, and the layer hides them again.
+        box->setVisible(false);
+        box->setVisible(true);
+        const QImage again = v.grab();
+        QVERIFY(near(again, at(-0.2, 4), QColor("#d03030")));
+        QVERIFY(near(again, at(-0.3, 4), Qt::white, 10));
     }
 
     void scatterSymbolsAtTheirPoints() {
