@@ -13,7 +13,19 @@
  *   ide_latency TITLE stream-keys TEXT COUNT
  *       types TEXT and Return, then measures COUNT keys as "keys" does while
  *       the output streams (no quiet wait), then waits for the last repaint.
+ *   ide_latency TITLE burst KEY COUNT [TEXT]
+ *       COUNT times: learns the repaints the idle window makes by itself
+ *       (a blinking caret) for 1.2 s, types TEXT if given, presses KEY (a
+ *       keysym name, "ctrl+" or "shift+" before it for a modifier) and
+ *       takes the time from KEY to the last repaint of the burst that
+ *       follows: the last one, other than the idle window's own, that is
+ *       followed by 250 ms without one (a caret blinks again only 500 ms
+ *       after it moved). Prints every time and the median. The keyboard
+ *       focus stays where the caller put it (a dialog of the window, say).
  *
+ * TITLE is a shell pattern (fnmatch): a window whose title names its file
+ * is found by "*Kate" and the like; "id:" and a number names the window
+ * itself.
  * Output lines are "name value" pairs that the script reads. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +33,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <fnmatch.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,7 +57,7 @@ static int title_matches(Window w, const char* title) {
     char* name = NULL;
     int found = 0;
     if (XFetchName(dpy, w, &name) && name) {
-        found = strcmp(name, title) == 0;
+        found = fnmatch(title, name, 0) == 0;
         XFree(name);
     }
     return found;
@@ -128,12 +141,12 @@ static KeySym keysym_of(char c) {
     static const struct {
         char c;
         const char* name;
-    } names[] = {{' ', "space"},       {'(', "parenleft"},   {')', "parenright"},
-                 {',', "comma"},       {';', "semicolon"},   {'"', "quotedbl"},
-                 {'%', "percent"},     {'*', "asterisk"},    {'.', "period"},
-                 {'=', "equal"},       {':', "colon"},       {'\\', "backslash"},
-                 {'$', "dollar"},      {'+', "plus"},        {'-', "minus"},
-                 {'\'', "apostrophe"}, {'[', "bracketleft"}, {']', "bracketright"}};
+    } names[] = {
+        {' ', "space"},       {'(', "parenleft"},    {')', "parenright"}, {',', "comma"},
+        {';', "semicolon"},   {'"', "quotedbl"},     {'%', "percent"},    {'*', "asterisk"},
+        {'.', "period"},      {'=', "equal"},        {':', "colon"},      {'\\', "backslash"},
+        {'$', "dollar"},      {'+', "plus"},         {'-', "minus"},      {'\'', "apostrophe"},
+        {'[', "bracketleft"}, {']', "bracketright"}, {'/', "slash"},      {'_', "underscore"}};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
         if (names[i].c == c) return XStringToKeysym(names[i].name);
     char s[2] = {c, 0};
@@ -164,6 +177,77 @@ static void type_text(const char* text) {
     }
 }
 
+/* The repaints an idle window makes by itself, by drawable and rectangle. */
+enum { MAX_IDLE = 64 };
+static struct {
+    Drawable drawable;
+    XRectangle area;
+} idle_areas[MAX_IDLE];
+static int idle_count;
+
+static int is_idle_area(const XDamageNotifyEvent* d) {
+    for (int i = 0; i < idle_count; ++i)
+        if (idle_areas[i].drawable == d->drawable && idle_areas[i].area.x == d->area.x &&
+            idle_areas[i].area.y == d->area.y && idle_areas[i].area.width == d->area.width &&
+            idle_areas[i].area.height == d->area.height)
+            return 1;
+    return 0;
+}
+
+/* Waits up to timeout_ms for a repaint that is not one of the idle window's
+ * own; learning, every repaint seen is added to them instead. Returns the
+ * time of the repaint or -1. */
+static double next_burst_damage(double timeout_ms, int learning) {
+    const double end = now_ms() + timeout_ms;
+    const int fd = ConnectionNumber(dpy);
+    for (;;) {
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            if (e.type != damage_base + XDamageNotify) continue;
+            const XDamageNotifyEvent* d = (XDamageNotifyEvent*)&e;
+            const double at = now_ms();
+            if (learning) {
+                if (!is_idle_area(d) && idle_count < MAX_IDLE) {
+                    idle_areas[idle_count].drawable = d->drawable;
+                    idle_areas[idle_count++].area = d->area;
+                }
+                continue;
+            }
+            if (is_idle_area(d)) continue;
+            if (trace)
+                fprintf(stderr, "burst damage %.1f %dx%d+%d+%d\n", at, d->area.width,
+                        d->area.height, d->area.x, d->area.y);
+            return at;
+        }
+        const double left = end - now_ms();
+        if (left <= 0) return -1;
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        struct timeval tv = {(time_t)(left / 1e3), (suseconds_t)((long)(left * 1e3) % 1000000)};
+        select(fd + 1, &set, NULL, NULL, &tv);
+    }
+}
+
+static void press_spec(const char* spec) {
+    KeySym modifier = NoSymbol;
+    if (strncmp(spec, "ctrl+", 5) == 0) modifier = XK_Control_L, spec += 5;
+    if (strncmp(spec, "shift+", 6) == 0) modifier = XK_Shift_L, spec += 6;
+    const KeySym sym = XStringToKeysym(spec);
+    if (sym == NoSymbol) {
+        fprintf(stderr, "ide_latency: unknown key %s\n", spec);
+        exit(2);
+    }
+    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(dpy, modifier);
+    if (mod) XTestFakeKeyEvent(dpy, mod, True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
+    XFlush(dpy);
+}
+
 static int cmp(const void* a, const void* b) {
     const double x = *(const double*)a, y = *(const double*)b;
     return x < y ? -1 : x > y;
@@ -191,10 +275,48 @@ static void measure_keys(int count, int wait_quiet) {
     free(lat);
 }
 
+static double median_of(double* values, int n) {
+    qsort(values, (size_t)n, sizeof(double), cmp);
+    return values[n / 2];
+}
+
+static void measure_bursts(const char* key, int count, const char* text) {
+    double* lat = calloc((size_t)count, sizeof(double));
+    int got = 0;
+    for (int i = 0; i < count; ++i) {
+        /* Quiet first: nothing but the idle window's own repaints for
+         * 300 ms (at most 5 s), then 1.2 s of learning them. */
+        idle_count = 0;
+        const double give_up = now_ms() + 5000;
+        while (now_ms() < give_up && next_burst_damage(300, 0) >= 0) {
+        }
+        next_burst_damage(1200, 1);
+        if (text) {
+            type_text(text);
+            /* The typed keys' own repaints are over before KEY. */
+            while (next_burst_damage(300, 0) >= 0) {
+            }
+        }
+        const double t0 = now_ms();
+        press_spec(key);
+        if (trace) fprintf(stderr, "key %.1f\n", t0);
+        double end = -1, at;
+        /* The first repaint may be long in coming (a file loaded first). */
+        while ((at = next_burst_damage(end < 0 ? 30000 : 250, 0)) >= 0 && at - t0 < 30000) end = at;
+        printf("burst_ms %.1f\n", end < 0 ? -1.0 : end - t0);
+        fflush(stdout);
+        if (end >= 0) lat[got++] = end - t0;
+    }
+    if (got) printf("burst_median_ms %.1f\n", median_of(lat, got));
+    printf("bursts_without_repaint %d\n", count - got);
+    free(lat);
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr,
-                "usage: ide_latency TITLE stream TEXT | keys COUNT | stream-keys TEXT COUNT\n");
+                "usage: ide_latency TITLE stream TEXT | keys COUNT | stream-keys TEXT COUNT | "
+                "burst KEY COUNT [TEXT]\n");
         return 2;
     }
     trace = getenv("IDE_LATENCY_TRACE") != NULL;
@@ -210,6 +332,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Window win = 0;
+    if (strncmp(argv[1], "id:", 3) == 0) win = (Window)strtoul(argv[1] + 3, NULL, 0);
     for (int i = 0; i < 600 && !win; ++i) {
         win = find_window(DefaultRootWindow(dpy), argv[1]);
         if (!win) {
@@ -221,13 +344,17 @@ int main(int argc, char** argv) {
         fprintf(stderr, "ide_latency: no window titled \"%s\"\n", argv[1]);
         return 1;
     }
-    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+    /* A burst's key goes where the caller put the focus (a dialog, say). */
+    if (strcmp(argv[2], "burst") != 0) XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
     watch_tree(win);
     XSync(dpy, False);
     settle(500, 20000);
 
     if (strcmp(argv[2], "keys") == 0) {
         measure_keys(atoi(argv[3]), 1);
+    } else if (strcmp(argv[2], "burst") == 0) {
+        if (argc < 5) return 2;
+        measure_bursts(argv[3], atoi(argv[4]), argc > 5 ? argv[5] : NULL);
     } else if (strcmp(argv[2], "stream") == 0 || strcmp(argv[2], "stream-keys") == 0) {
         const int keys = strcmp(argv[2], "stream-keys") == 0;
         if (keys && argc < 5) return 2;

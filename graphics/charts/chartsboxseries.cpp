@@ -111,8 +111,15 @@ void ChartsBoxSeries::process() {
         setSeries(series);
     else
         updateLegendMarkerVisibility();
-    if (n < 2) return;
+    QChart* qchart = chart()->chart();
+    BoxExt::useLayer(qchart, series);
+    if (n >= 2) addOutliers(series, box, values);
+    // A new series moves the boxes of the others: their outliers go along.
+    BoxExt::layoutOutliers(qchart);
+}
 
+void ChartsBoxSeries::addOutliers(QBoxPlotSeries* series, QBoxSet* box, QVector<double> values) {
+    const qwtCurve* c = curve();
     const double lo = box->at(QBoxSet::LowerExtreme);
     const double hi = box->at(QBoxSet::UpperExtreme);
     box->setValue(QBoxSet::LowerExtreme,
@@ -142,7 +149,8 @@ void ChartsBoxSeries::process() {
     outlierCurve.yData = nullptr;
     setColourField(outlierCurve.lineColor, pen.color());
     setColourField(outlierCurve.fillColor, brush.color());
-    auto* outliers = qobject_cast<QScatterSeries*>(manager->addSeries(&outlierCurve));
+    auto* outliers =
+        qobject_cast<QScatterSeries*>(chart()->seriesManager()->addSeries(&outlierCurve));
     if (!outliers) return;
 
     QVector<QPointF> points;
@@ -151,5 +159,4 @@ void ChartsBoxSeries::process() {
     for (double v : values) points.append(QPointF(spread ? jitter.offset(h) : 0.0, v));
     ScatterExt::replace(outliers, points);
     BoxExt::setOutlierSeries(box, outliers);
-    BoxExt::layoutOutliers(chart()->chart());
 }

@@ -4,6 +4,8 @@
 // outlier scatter series.
 #pragma once
 
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
 #include <QtCore/QVector>
 
 #include "charts/abstractchartsseries.h"
@@ -17,4 +19,11 @@ class ChartsBoxSeries : public AbstractChartsSeries {
 
     // The median of the sorted values at [begin, end); end - begin >= 1.
     static double findMedian(QVector<double> values, int begin, int end);
+
+  private:
+    // Moves the whiskers in to the extreme kept values inside the fences
+    // and hands the values beyond them, sorted `values`, to an outlier
+    // series.
+    void addOutliers(QtCharts::QBoxPlotSeries* series, QtCharts::QBoxSet* box,
+                     QVector<double> values);
 };

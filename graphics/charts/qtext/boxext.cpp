@@ -2,6 +2,10 @@
 
 #include <QtCore/QPointer>
 
+#include <cmath>
+#include <cstring>
+
+#include "charts/qtext/boxoverlayitem.h"
 #include "charts/qtext/scatterext.h"
 
 using namespace QtCharts;
@@ -18,11 +22,29 @@ QList<QBoxPlotSeries*> boxSeries(const QChart* chart) {
     return result;
 }
 
-// The width of one series' column in a category: the box series of a chart
-// share each category in equal columns.
-double columnWidth(const QChart* chart) {
-    const int count = int(boxSeries(chart).size());
-    return count > 0 ? 1.0 / count : 1.0;
+// Widths and spacings from graph files may be anything: a negative or
+// non-finite one takes no room.
+double extent(double value) {
+    return std::isfinite(value) && value > 0 ? value : 0.0;
+}
+
+// Qt 5's boxWidth() is not const.
+double width(const QBoxPlotSeries* series) {
+    return extent(const_cast<QBoxPlotSeries*>(series)->boxWidth());
+}
+
+double gap(const QBoxPlotSeries* left, const QBoxPlotSeries* right) {
+    return (extent(BoxExt::boxGroupSpacing(left)) + extent(BoxExt::boxGroupSpacing(right))) / 2;
+}
+
+// The width of one category's boxes and gaps before any shrinking.
+double naturalSpan(const QList<QBoxPlotSeries*>& all) {
+    double span = 0;
+    for (int g = 0; g < all.size(); ++g) {
+        span += width(all.at(g));
+        if (g > 0) span += gap(all.at(g - 1), all.at(g));
+    }
+    return span;
 }
 } // namespace
 
@@ -47,15 +69,33 @@ QVector<QPointF> BoxExt::outlierOffsets(const QScatterSeries* outliers) {
     return outliers->property(OFFSETS).value<QVector<QPointF>>();
 }
 
+double BoxExt::groupScale(const QChart* chart) {
+    const double span = naturalSpan(boxSeries(chart));
+    return span > 1.0 ? 1.0 / span : 1.0;
+}
+
 double BoxExt::boxCentre(const QChart* chart, const QBoxPlotSeries* series, int index) {
     const QList<QBoxPlotSeries*> all = boxSeries(chart);
-    const int column = std::max(0, int(all.indexOf(const_cast<QBoxPlotSeries*>(series))));
-    const double width = columnWidth(chart);
-    return index - 0.5 + width * (column + 0.5);
+    const double scale = groupScale(chart);
+    // From the left edge of the category's boxes to this series' centre.
+    double from = 0;
+    for (int g = 0; g < all.size(); ++g) {
+        if (g > 0) from += gap(all.at(g - 1), all.at(g));
+        if (all.at(g) == series) {
+            from += width(series) / 2;
+            break;
+        }
+        from += width(all.at(g));
+    }
+    return index + (from - naturalSpan(all) / 2) * scale;
+}
+
+double BoxExt::drawnBoxWidth(const QChart* chart, const QBoxPlotSeries* series) {
+    return width(series) * groupScale(chart);
 }
 
 void BoxExt::layoutOutliers(QChart* chart) {
-    const double width = columnWidth(chart);
+    const double scale = groupScale(chart);
     for (QBoxPlotSeries* series : boxSeries(chart)) {
         const QList<QBoxSet*> sets = series->boxSets();
         for (int i = 0; i < sets.size(); ++i) {
@@ -63,8 +103,41 @@ void BoxExt::layoutOutliers(QChart* chart) {
             if (!outliers) continue;
             const double centre = boxCentre(chart, series, i);
             QVector<QPointF> points = outlierOffsets(outliers);
-            for (QPointF& p : points) p.setX(centre + p.x() * width);
+            for (QPointF& p : points) p.setX(centre + p.x() * scale);
             ScatterExt::replace(outliers, points);
         }
+    }
+}
+
+BoxOverlayItem* BoxExt::layer(const QChart* chart, const QBoxPlotSeries* series) {
+    for (QGraphicsItem* child : chart->childItems()) {
+        auto* item = dynamic_cast<BoxOverlayItem*>(child);
+        if (item && item->series() == series) return item;
+    }
+    return nullptr;
+}
+
+void BoxExt::useLayer(QChart* chart, QBoxPlotSeries* series) {
+    hideQtBoxes(chart);
+    if (BoxOverlayItem* item = layer(chart, series)) {
+        item->refresh();
+        return;
+    }
+    new BoxOverlayItem(chart, series);
+}
+
+void BoxExt::hideQtBoxes(QChart* chart) {
+    // Qt Charts keeps its chart items private; the box plot's item is known
+    // by its class name. Every box series of our charts is drawn by the
+    // layer, so all of them go.
+    QList<QGraphicsItem*> pending = chart->childItems();
+    while (!pending.isEmpty()) {
+        QGraphicsItem* item = pending.takeLast();
+        QGraphicsObject* object = item->toGraphicsObject();
+        if (object &&
+            std::strcmp(object->metaObject()->className(), "QtCharts::BoxPlotChartItem") == 0)
+            object->setVisible(false);
+        else
+            pending += item->childItems();
     }
 }

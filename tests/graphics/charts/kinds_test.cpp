@@ -281,6 +281,78 @@ class BoxSeriesTest : public QObject {
         QCOMPARE(seriesOf<QScatterSeries>(&chart).size(), 1);
     }
 
+    // Box series share a category side by side: the gap between two
+    // neighbours is the mean of their spacings, and boxes with gaps wider
+    // than a category shrink by one factor. Widths, spacings and the
+    // expected centres (category 0) are in category widths.
+    void groupPlaces_data() {
+        QTest::addColumn<QList<double>>("widths");
+        QTest::addColumn<QList<double>>("spacings");
+        QTest::addColumn<QList<double>>("centres");
+        QTest::addColumn<QList<double>>("drawn");
+        QTest::newRow("one group ignores its spacing")
+            << QList<double>{0.5} << QList<double>{0.8} << QList<double>{0} << QList<double>{0.5};
+        QTest::newRow("two equal groups") << QList<double>{0.2, 0.2} << QList<double>{0.1, 0.1}
+                                          << QList<double>{-0.15, 0.15} << QList<double>{0.2, 0.2};
+        QTest::newRow("mean of two spacings")
+            << QList<double>{0.4, 0.2} << QList<double>{0.2, 0} << QList<double>{-0.15, 0.25}
+            << QList<double>{0.4, 0.2};
+        QTest::newRow("too wide: halved")
+            << QList<double>{0.5, 0.5, 0.5} << QList<double>{0.25, 0.25, 0.25}
+            << QList<double>{-0.375, 0, 0.375} << QList<double>{0.25, 0.25, 0.25};
+        QTest::newRow("bad spacings take no room")
+            << QList<double>{0.4, 0.4} << QList<double>{-1, NaN} << QList<double>{-0.2, 0.2}
+            << QList<double>{0.4, 0.4};
+    }
+    void groupPlaces() {
+        QFETCH(QList<double>, widths);
+        QFETCH(QList<double>, spacings);
+        QFETCH(QList<double>, centres);
+        QFETCH(QList<double>, drawn);
+        TestChart chart;
+        GraphRecord g(2 * widths.size());
+        // Two boxes a group, in categories 0 and 1; group ids 10 apart, so
+        // that no outlier series (id + 1) meets another group.
+        for (int k = 0; k < widths.size(); ++k)
+            for (int box = 0; box < 2; ++box) {
+                qwtCurve& c = g.xy(2 * k + box, GRAPH_BOX, {}, {1, 2, 3});
+                c.groupId = int16_t(10 * (k + 1));
+                c.barWidth = widths.at(k);
+                c.boxGroupSpacing = spacings.at(k);
+            }
+        chart.loadGraph(g.graph());
+        const QList<QBoxPlotSeries*> all = seriesOf<QBoxPlotSeries>(&chart);
+        QCOMPARE(all.size(), widths.size());
+        for (int k = 0; k < all.size(); ++k) {
+            QVERIFY(qAbs(BoxExt::boxCentre(&chart, all.at(k), 0) - centres.at(k)) < 1e-12);
+            QVERIFY(qAbs(BoxExt::boxCentre(&chart, all.at(k), 1) - 1 - centres.at(k)) < 1e-12);
+            QVERIFY(qAbs(BoxExt::drawnBoxWidth(&chart, all.at(k)) - drawn.at(k)) < 1e-12);
+        }
+    }
+
+    // A group that joins later moves the earlier boxes, and their outliers
+    // go with them, also when the new group has no outliers of its own.
+    void outliersFollowTheirBoxWhenGroupsJoin() {
+        TestChart chart;
+        GraphRecord g(2);
+        qwtCurve& first = g.xy(0, GRAPH_BOX, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 50});
+        first.groupId = 10;
+        first.barWidth = 0.2;
+        first.boxGroupSpacing = 0.1;
+        qwtCurve& second = g.xy(1, GRAPH_BOX, {}, {1, 2, 3});
+        second.groupId = 20;
+        second.barWidth = 0.2;
+        second.boxGroupSpacing = 0.1;
+        chart.loadGraph(g.graph());
+        auto* scatter = qobject_cast<QScatterSeries*>(
+            chart.seriesManager()->series(11, ChartsSeriesManager::GroupIdKey));
+        QVERIFY(scatter);
+        const QVector<QPointF> points = ScatterExt::points(scatter);
+        QCOMPARE(points.size(), 1);
+        QVERIFY(qAbs(points.at(0).x() + 0.15) < 1e-12);
+        QCOMPARE(points.at(0).y(), 50.0);
+    }
+
     void ownColoursPerBox() {
         TestChart chart;
         GraphRecord g;
@@ -389,6 +461,55 @@ class KindsDrawingTest : public QObject {
         QScatterSeries* outliers = seriesOf<QScatterSeries>(v.chart).first();
         const QPointF o = v.chart->mapToPosition(QPointF(0, 50), outliers);
         QVERIFY(near(image, o, QColor("#30c030"), 60) || darkNear(image, o));
+    }
+
+    // Two groups with spacing: each box is drawn where the spacing puts it,
+    // and nothing where Qt Charts would have put it (the left half of the
+    // category for the first series).
+    void groupedBoxesAtTheirPlaces() {
+        ChartView v;
+        GraphRecord g(4);
+        const char* fills[] = {"#d03030", "#3030d0"};
+        for (int k = 0; k < 2; ++k)
+            for (int box = 0; box < 2; ++box) {
+                qwtCurve& c = g.xy(2 * k + box, GRAPH_BOX, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 30});
+                c.groupId = int16_t(10 * (k + 1));
+                c.barWidth = 0.2;
+                c.boxGroupSpacing = 0.1;
+                c.fillPattern = 1;
+                c.fillOpacity = 100;
+                c.lineSymbol = 1;
+                c.symbolSize = 5;
+                std::strcpy(c.lineColor, "#000000");
+                std::strcpy(c.fillColor, fills[k]);
+            }
+        v.chart->loadGraph(g.graph());
+        v.layout();
+        const QImage image = v.grab();
+        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_box_groups.png"));
+        QBoxPlotSeries* box = seriesOf<QBoxPlotSeries>(v.chart).first();
+        auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), box); };
+        for (int category = 0; category < 2; ++category) {
+            // Boxes from -0.25 to -0.05 and from 0.05 to 0.25 around the
+            // category; the quartiles are 3 and 8.
+            QVERIFY(near(image, at(category - 0.2, 4), QColor("#d03030")));
+            QVERIFY(near(image, at(category + 0.2, 4), QColor("#3030d0")));
+            QVERIFY(near(image, at(category, 4), Qt::white, 10));
+            QVERIFY(near(image, at(category - 0.3, 4), Qt::white, 10));
+            QVERIFY(near(image, at(category + 0.3, 4), Qt::white, 10));
+            QVERIFY(darkNear(image, at(category - 0.15, 5.5)));
+            QVERIFY(darkNear(image, at(category + 0.15, 9)));
+            // The outliers at 30 stand over their boxes' centres.
+            QVERIFY(near(image, at(category - 0.15, 30), QColor("#d03030"), 60));
+            QVERIFY(near(image, at(category + 0.15, 30), QColor("#3030d0"), 60));
+        }
+        // Hidden and shown again (a legend click): Qt Charts shows its own
+        // box items with the series, and the layer hides them again.
+        box->setVisible(false);
+        box->setVisible(true);
+        const QImage again = v.grab();
+        QVERIFY(near(again, at(-0.2, 4), QColor("#d03030")));
+        QVERIFY(near(again, at(-0.3, 4), Qt::white, 10));
     }
 
     void scatterSymbolsAtTheirPoints() {

@@ -1,11 +1,11 @@
 // Chart windows on a graph canvas, as the graph functions make them, driven
 // by real mouse events on the X server: a line graph with its legend in an
 // item of its own beside the plot, zoomed by a wheel notch, panned by a
-// drag, reset, and a hovered point showing its callout; a bar chart and a
-// box plot drawn; a scatter's markers and the callout of a hovered one; and
-// the line graph exported to PDF (turned into PNG by
-// pdftoppm) with its legend moved inside the page and a rectangle pinned to
-// data points.
+// drag, reset, and a hovered point showing its callout; a bar chart, a box
+// plot and two spaced groups of boxes drawn; a scatter's markers and the
+// callout of a hovered one; and the line graph exported to PDF (turned into
+// PNG by pdftoppm) with its legend moved inside the page and a rectangle
+// pinned to data points.
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
@@ -321,6 +321,81 @@ void barAndBoxWindows() {
     screentest::expect(dark(QPointF(0.1, 1)), "no lower whisker at 1");
 }
 
+// Two groups of boxes with spacing and outliers in two categories: each box
+// and its outlier where the spacing puts them, the gaps empty, and after a
+// wheel notch the boxes still at their mapped places.
+void groupedBoxWindow() {
+    GraphicsContainer c;
+    c.resize(700, 500);
+    Record r(4);
+    const char* fills[] = {"#d03030", "#3030d0"};
+    for (int k = 0; k < 2; ++k)
+        for (int box = 0; box < 2; ++box) {
+            qwtCurve& b = r.curve(2 * k + box, GRAPH_BOX, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 20},
+                                  fills[k], k == 0 ? "west" : "east");
+            std::strcpy(b.lineColor, "#000000");
+            b.groupId = int16_t(10 * (k + 1));
+            b.barWidth = 0.2;
+            b.boxGroupSpacing = 0.1;
+            b.lineSymbol = 1;
+            b.symbolSize = 7;
+        }
+    auto* w = dynamic_cast<GfxWindowCharts<OVChart>*>(c.addGraph(&r.graph));
+    screentest::expect(w != nullptr, "a grouped box plot made no chart window");
+    if (!w || !screentest::showAndWait(&c)) return;
+    QTest::qWait(100);
+    QAbstractSeries* series = w->qchart()->series().first();
+    auto fill = [&](const QImage& shown, QPointF at) {
+        const QPoint p = chartPoint(c, w, at, series);
+        QColor wanted;
+        int best = 1 << 30;
+        for (const char* name : {"#d03030", "#3030d0", "#ffffff"}) {
+            const QColor f(name), got(shown.pixel(p));
+            const int d = std::abs(got.red() - f.red()) + std::abs(got.green() - f.green()) +
+                          std::abs(got.blue() - f.blue());
+            if (d < best) best = d, wanted = f;
+        }
+        return best < 60 ? wanted.name() : QStringLiteral("other");
+    };
+    auto expectFill = [&](const QImage& shown, QPointF at, const char* wanted, const char* what) {
+        const QString got = fill(shown, at);
+        screentest::expect(got == QLatin1String(wanted),
+                           QStringLiteral("%1: %2 instead of %3").arg(what, got, wanted));
+    };
+    const QImage shown = screentest::shot(&c, "chart_window_box_groups");
+    // Boxes from -0.25 to -0.05 and from 0.05 to 0.25 around each category,
+    // quartiles 3 and 8; the outliers at 20 over the boxes' centres.
+    for (int category = 0; category < 2; ++category) {
+        expectFill(shown, QPointF(category - 0.2, 4), "#d03030", "west box");
+        expectFill(shown, QPointF(category + 0.2, 4), "#3030d0", "east box");
+        expectFill(shown, QPointF(category, 4), "#ffffff", "gap between the groups");
+        expectFill(shown, QPointF(category - 0.3, 4), "#ffffff", "left of the west box");
+        expectFill(shown, QPointF(category + 0.3, 4), "#ffffff", "right of the east box");
+        const QPoint west = chartPoint(c, w, QPointF(category - 0.15, 20), series);
+        const QPoint east = chartPoint(c, w, QPointF(category + 0.15, 20), series);
+        screentest::expect(
+            countNear(shown, QRect(west - QPoint(2, 2), QSize(5, 5)), QColor("#d03030"), 60) > 4,
+            "no west outlier over its box");
+        screentest::expect(
+            countNear(shown, QRect(east - QPoint(2, 2), QSize(5, 5)), QColor("#3030d0"), 60) > 4,
+            "no east outlier over its box");
+    }
+
+    auto* y = qobject_cast<QValueAxis*>(w->qchart()->axes(Qt::Vertical).first());
+    screentest::expect(y != nullptr, "the box plot has no value axis");
+    if (!y) return;
+    const double span = y->max() - y->min();
+    c.view()->graphicsScene()->setMode(OVGraphicsScene::ZoomPanMode);
+    screentest::click(&c, chartPoint(c, w, QPointF(0.5, 5), series), 4);
+    screentest::expect(QTest::qWaitFor([&] { return y->max() - y->min() < span * 0.9; }),
+                       "a wheel notch did not zoom the box plot");
+    QTest::qWait(100);
+    const QImage zoomed = screentest::shot(&c, "chart_window_box_groups_zoomed");
+    expectFill(zoomed, QPointF(0.8, 5), "#d03030", "zoomed west box");
+    expectFill(zoomed, QPointF(1.2, 5), "#3030d0", "zoomed east box");
+    expectFill(zoomed, QPointF(1.0, 5), "#ffffff", "zoomed gap");
+}
+
 // A scatter window: its markers drawn at their points, and a hovered marker
 // showing its point's values; leaving it hides the callout.
 void scatterWindow() {
@@ -370,6 +445,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     lineWindow(dir);
     barAndBoxWindows();
+    groupedBoxWindow();
     scatterWindow();
     return screentest::finish();
 }
