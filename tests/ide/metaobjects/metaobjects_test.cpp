@@ -269,9 +269,20 @@ QStringList differences(const Table& t, const QMetaObject* mo) {
     if (!t.super.isEmpty() && super != t.super) diff(QStringLiteral("superclass"), t.super, super);
     if (t.methodsListed) {
         const int own = mo->methodCount() - mo->methodOffset();
-        if (own != t.methods.size())
+        if (own != t.methods.size()) {
             diff(QStringLiteral("number of own methods"), QString::number(t.methods.size()),
                  QString::number(own));
+            QStringList listed;
+            for (const MethodRow& r : t.methods)
+                listed << QString::fromLatin1(r.name + '(' + r.types.join(',') + ')');
+            for (int i = 0; i < own; ++i) {
+                const QByteArray sig = mo->method(mo->methodOffset() + i).methodSignature();
+                if (!listed.contains(QString::fromLatin1(sig)) &&
+                    !listed.contains(QString::fromLatin1(withoutOwnScope(sig, mo))))
+                    out << QStringLiteral("%1: method %2 is not in the table")
+                               .arg(t.className, QString::fromLatin1(sig));
+            }
+        }
         for (int i = 0; i < t.methods.size(); ++i) {
             const MethodRow& r = t.methods[i];
             const QString at = QStringLiteral("method %1").arg(r.index);
@@ -411,8 +422,10 @@ class MetaObjectTables : public QObject {
         const QMetaObject* mo = ideMetaObjects().value(t.className);
         QVERIFY(mo);
         const QStringList d = differences(t, mo);
-        if (differingClasses().contains(t.className))
+        if (differingClasses().contains(t.className)) {
+            for (const QString& line : d) qInfo("%s", qPrintable(line));
             QEXPECT_FAIL("", "declaration still differs from its table", Continue);
+        }
         QVERIFY2(d.isEmpty(), qPrintable(d.join(QLatin1Char('\n'))));
     }
 };
