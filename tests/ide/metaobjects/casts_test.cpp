@@ -32,6 +32,19 @@ class Tabs : public TabbedPage {
   public:
     explicit Tabs(MainWindow* window) : TabbedPage(window) {}
     Core::Id pageId() const override { return Core::Id("MetaTabs"); }
+
+    QWidget* add(const QString& title) {
+        auto* w = new QWidget;
+        addTab(w);
+        setTabText(w, title);
+        return w;
+    }
+    QStringList titles(int group) const {
+        QStringList out;
+        for (int i = 0; i < tabGroups().at(group)->count(); ++i)
+            out << tabGroups().at(group)->tabText(i);
+        return out;
+    }
 };
 
 // Counts what reaches it; lives in a thread of its own.
@@ -220,6 +233,36 @@ class MetaObjectCasts : public QObject {
         QCOMPARE(over.count(), 1);
         thread.quit();
         thread.wait();
+    }
+
+    // Closing the active window goes through its group; without one nothing
+    // happens. The short form of tabMoveGroup moves to the next group.
+    void activeWindowClosesAndShortFormMovesOn() {
+        Tabs page(m_window.get());
+        page.disconnect();
+        QSignalSpy closed(&page, SIGNAL(tabClosed(QWidget*)));
+        page.closeActiveWindow();
+        QCOMPARE(closed.count(), 0);
+
+        page.add(QStringLiteral("a"));
+        QWidget* b = page.add(QStringLiteral("b"));
+        page.setActiveWidget(b);
+        page.closeActiveWindow();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(closed[0][0].value<QWidget*>(), b);
+        QCOMPARE(page.titles(0), QStringList{"a"});
+
+        page.add(QStringLiteral("c"));
+        page.showTabContextMenu(page.tabGroups().first(), 1, QPoint());
+        page.tabCreateVerticalGroup();
+        QCOMPARE(page.tabGroups().size(), 2);
+        page.showTabContextMenu(page.tabGroups().first(), 0, QPoint());
+        QVERIFY(QMetaObject::invokeMethod(&page, "tabMoveGroup"));
+        QCOMPARE(page.tabGroups().size(), 1);
+        QCOMPARE(page.titles(0), (QStringList{"c", "a"}));
+        // Names and argument types the class lacks are refused.
+        QVERIFY(!QMetaObject::invokeMethod(&page, "tabMoveGroup", Q_ARG(QString, "next")));
+        QVERIFY(!QMetaObject::invokeMethod(&page, "noSuchSlot"));
     }
 
     void ownersDeleteWhatTheyOwn() {
