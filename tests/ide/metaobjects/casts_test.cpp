@@ -1,12 +1,16 @@
 // Casts by class and interface name on real IDE objects, queued delivery of
 // signals whose arguments are object pointers or registered value types
 // across a real thread, and the owners that delete what they own.
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
+#include <QtWidgets/QUndoStack>
 
 #include <memory>
 
 #include "data/arraytraverse.h"
+#include "data/orviktableview.h"
 #include "data/modeldimensioninterface.h"
 #include "data/orviktablemodel.h"
 #include "engine/debugmode.h"
@@ -25,6 +29,7 @@
 #include "search/searchrequest.h"
 #include "search/sourcesearchthread.h"
 #include "shell/mainwindow.h"
+#include "shell/qtlocalpeer.h"
 
 namespace {
 
@@ -70,6 +75,15 @@ QStringList castProblems(QObject* object, const QList<QByteArray>& names) {
                        QStringLiteral(" succeeds");
     return out;
 }
+
+class CountedCommand : public QUndoCommand {
+  public:
+    explicit CountedCommand(int* deleted) : m_deleted(deleted) {}
+    ~CountedCommand() override { ++*m_deleted; }
+
+  private:
+    int* m_deleted;
+};
 
 class CountedAnimation : public Animation {
   public:
@@ -263,6 +277,40 @@ class MetaObjectCasts : public QObject {
         // Names and argument types the class lacks are refused.
         QVERIFY(!QMetaObject::invokeMethod(&page, "tabMoveGroup", Q_ARG(QString, "next")));
         QVERIFY(!QMetaObject::invokeMethod(&page, "noSuchSlot"));
+    }
+
+    // The peer that serves a name takes its lock file with it; a path it
+    // could never open stays where it is.
+    void localPeerRemovesOnlyTheLockFileItHeld() {
+        const QString id = QStringLiteral("META-%1").arg(QCoreApplication::applicationPid());
+        QString path;
+        {
+            SharedTools::QtLocalPeer peer(nullptr, id);
+            QVERIFY(!peer.ownedByOtherProcess());
+            path = peer.lockFileName();
+            QVERIFY(QFileInfo::exists(path));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+
+        QVERIFY(QDir().mkpath(path));
+        {
+            SharedTools::QtLocalPeer peer(nullptr, id);
+            QCOMPARE(peer.lockFileName(), path);
+        }
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir().rmdir(path));
+    }
+
+    void tableViewTakesItsUndoHistoryWithIt() {
+        OrvikTableModel model(nullptr);
+        int deleted = 0;
+        {
+            OrvikTableView view(&model, &model);
+            view.undoStack()->push(new CountedCommand(&deleted));
+            view.undoStack()->push(new CountedCommand(&deleted));
+            QCOMPARE(deleted, 0);
+        }
+        QCOMPARE(deleted, 2);
     }
 
     void ownersDeleteWhatTheyOwn() {
