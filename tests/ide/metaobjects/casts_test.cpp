@@ -15,6 +15,7 @@
 #include "data/orviktablemodel.h"
 #include "engine/debugmode.h"
 #include "framework/actionmanager/actioncontainer_p.h"
+#include "editor/abstractqsciscintilla.h"
 #include "framework/animation.h"
 #include "framework/fancytab.h"
 #include "framework/fancytabbar.h"
@@ -277,6 +278,17 @@ class MetaObjectCasts : public QObject {
         // Names and argument types the class lacks are refused.
         QVERIFY(!QMetaObject::invokeMethod(&page, "tabMoveGroup", Q_ARG(QString, "next")));
         QVERIFY(!QMetaObject::invokeMethod(&page, "noSuchSlot"));
+    }
+
+    // A cloned signal entry emits the full signal with its default.
+    void shortSignalFormCarriesTheDefault() {
+        AbstractQsciScintilla editor;
+        QSignalSpy ready(&editor, SIGNAL(readyToUpdate(bool)));
+        QVERIFY(QMetaObject::invokeMethod(&editor, "readyToUpdate"));
+        QVERIFY(QMetaObject::invokeMethod(&editor, "readyToUpdate", Q_ARG(bool, true)));
+        QCOMPARE(ready.count(), 2);
+        QCOMPARE(ready[0][0].toBool(), false);
+        QCOMPARE(ready[1][0].toBool(), true);
     }
 
     // The peer that serves a name takes its lock file with it; a path it
