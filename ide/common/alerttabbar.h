@@ -20,7 +20,7 @@ class AlertTabBar : public QTabBar {
     void startedAlert(int index);
     void finishedAlert(int index);
 
-  public slots:
+  private slots:
     void removeAlert(int index);
 
   protected:

@@ -25,7 +25,7 @@ class DoubleSlider : public QSlider {
     void doubleValueChanged(double value);
 
   private slots:
-    void notifyValueChanged(int position);
+    void notifyValueChanged(int value);
 
   private:
     int m_divisor = 1;

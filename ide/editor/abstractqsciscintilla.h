@@ -99,7 +99,7 @@ class AbstractQsciScintilla : public QsciScintillaExt {
     // While lists open by themselves, a typed character opens one at once
     // only for the lexer's start characters; ordinary words wait for
     // showAutocomplete after the pause in typing, with the threshold.
-    void handleCharAdded(int charAdded) override;
+    void handleCharAdded(int charadded) override;
     void clearSelection();
     void updateParser(bool textChanged = false);
     virtual void runSelectedText();

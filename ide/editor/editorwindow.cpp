@@ -162,7 +162,7 @@ void EditorWindow::setupUi() {
     browserDock->setWidget(sourceBrowser->window());
     browserDock->hide();
     connect(sourceBrowser, &SourceBrowser::statusChanged, this,
-            qOverload<const QString&>(&EditorWindow::updateStatus));
+            [this](const QString& msg) { updateStatus(msg); });
     connect(sourceBrowser, &SourceBrowser::statusLabelOneChanged, this,
             &EditorWindow::updateStatusLabelOne);
     connect(sourceBrowser, &SourceBrowser::statusLabelTwoChanged, this,
@@ -179,7 +179,7 @@ void EditorWindow::setupUi() {
     if (projectView->locateFilter()) projectLayout->addWidget(projectView->locateFilter());
     projectDock->setWidget(projectHolder);
     connect(projectView, &ProjectView::requestFileOpen, this,
-            qOverload<const QString&>(&EditorWindow::open));
+            [this](const QString& file) { open(file); });
     connect(projectView, &ProjectView::fileRenamed, this, &EditorWindow::handleFileRenamed);
     connect(projectView, &ProjectView::fileDeleted, this, &EditorWindow::handleFileDeleted);
     connect(projectView, &ProjectView::directoriesChanged, this,
@@ -374,18 +374,6 @@ SourceWindow* EditorWindow::open(const QString& fName, bool focusChange) {
     return open(fName.isEmpty() ? QStringList() : QStringList{fName}, focusChange);
 }
 
-SourceWindow* EditorWindow::open(const QString& fName) {
-    return open(fName, true);
-}
-
-SourceWindow* EditorWindow::open() {
-    return open(QString());
-}
-
-SourceWindow* EditorWindow::open(const QStringList& fList) {
-    return open(fList, true);
-}
-
 SourceWindow* EditorWindow::open(const QStringList& fList, bool focusChange) {
     QStringList names = fList;
     if (names.isEmpty()) {
@@ -435,10 +423,6 @@ void EditorWindow::newFile(const QString& filePath) {
     setActiveDocumentFocus(window);
     window->show();
     activatePageMode();
-}
-
-void EditorWindow::newFile() {
-    newFile(QString());
 }
 
 // Saving.

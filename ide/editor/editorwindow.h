@@ -29,6 +29,7 @@
 #include "editor/bookmark.h"
 #include "editor/marginmanager.h"
 #include "editor/markermessage.h"
+#include "pages/ovtabwidget.h"
 #include "pages/tabbedpage.h"
 #include "search/searcheditoraccess.h"
 
@@ -41,7 +42,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class EditorDebugger;
 class OVLibUtil;
-class OVTabWidget;
 class ProfilerWidget;
 class ProjectView;
 class SourceBrowser;
@@ -125,19 +125,14 @@ class EditorWindow : public TabbedPage {
     void openingFile(QString path);
 
   public slots:
-    SourceWindow* open(const QString& fName, bool focusChange);
-    SourceWindow* open(const QString& fName);
-    SourceWindow* open();
-    SourceWindow* open(const QStringList& fList, bool focusChange);
-    SourceWindow* open(const QStringList& fList);
-    void openFolder(const QString& folder);
-    void openFolder();
+    // An empty name asks for files with the open dialog.
+    SourceWindow* open(const QString& fName = QString(), bool focusChange = true);
+    SourceWindow* open(const QStringList& fList, bool focusChange = true);
+    void openFolder(const QString& folder = QString());
     void showSourceBrowser();
     void setCursorPositionLabel(int line, int index);
-    void populateSourceTree(bool forceRefresh);
-    void populateSourceTree();
-    void updateSpecificLibrary(const QString& lib, bool forceUpdate);
-    void updateSpecificLibrary(const QString& lib);
+    void populateSourceTree(bool forceRefresh = false);
+    void updateSpecificLibrary(const QString& lib, bool forceUpdate = false);
     void removeSpecificLibrary(const QString& lib);
     SourceDocument* setActiveFile(const QString& filename);
     void runActiveFile();
@@ -163,8 +158,7 @@ class EditorWindow : public TabbedPage {
     void documentModified(bool modified);
     void handleDocMarginClicked(int margin, int line);
     void handleDocMarginModClicked(int margin, int line);
-    void newFile(const QString& filePath);
-    void newFile();
+    void newFile(const QString& filePath = QString());
     void saveAs();
     void undo();
     void redo();
@@ -173,8 +167,7 @@ class EditorWindow : public TabbedPage {
     SourceWindow* createDocument();
     void setActiveDocumentFocus(QWidget* widget);
     void appendCursorPosition(SourceWindow* win, int firstVisibleLine, int row, int col);
-    void openOrvikSourceFile(QTreeWidgetItem* item, int column);
-    void openOrvikSourceFile(QTreeWidgetItem* item);
+    void openOrvikSourceFile(QTreeWidgetItem* item, int i = 0);
     void gotoLineActiveDocument();
     void readCustomSettings();
     void updateDocumentMarkers();
@@ -187,8 +180,7 @@ class EditorWindow : public TabbedPage {
     void cycleActiveDocBookmarks();
     void changeSymItemExpanded(QTreeWidgetItem* item);
     void changeSymItemCollapsed(QTreeWidgetItem* item);
-    void updateStatus(const QString& msg, int timeout);
-    void updateStatus(const QString& msg);
+    void updateStatus(const QString& msg, int timeout = 0);
     void updateStatusLabelOne(const QString& text);
     void updateStatusLabelTwo(const QString& text);
     void updateStatusLabelThree(const QString& name);
@@ -206,8 +198,8 @@ class EditorWindow : public TabbedPage {
     void splitBufferHorizontal();
     void splitBufferVertical();
     void removeBufferSplit();
-    void displayBookmarks(SourceWindow* win);
-    void displayBreakpoints(SourceWindow* win);
+    void displayBookmarks(SourceWindow* srcDock);
+    void displayBreakpoints(SourceWindow* srcDock);
     void addLineMarker(const QString& file, const QString& msg, int line, int type);
     void markupFile(SourceWindow* win);
     void reapplyDocumentSettings();

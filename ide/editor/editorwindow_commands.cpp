@@ -49,10 +49,6 @@ void EditorWindow::updateStatus(const QString& msg, int timeout) {
     statusBar->showMessage(msg, timeout);
 }
 
-void EditorWindow::updateStatus(const QString& msg) {
-    updateStatus(msg, 0);
-}
-
 void EditorWindow::updateTextCodecLabel(SourceWindow* win) {
     // A window taken out of its group while it closes is active no more.
     if (win != activeWidget() || !win || !win->primaryDocument() || !findTabGroup(win).first)
@@ -132,10 +128,6 @@ void EditorWindow::openFolder(const QString& folder) {
     activatePageMode();
     projectDock->show();
     projectDock->raise();
-}
-
-void EditorWindow::openFolder() {
-    openFolder(QString());
 }
 
 void EditorWindow::handleProjectViewChanged() {

@@ -78,12 +78,10 @@ void EditorWindow::setupLibraryTool() {
     libraryTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(libraryTree, &QTreeWidget::itemExpanded, this, &EditorWindow::changeSymItemExpanded);
     connect(libraryTree, &QTreeWidget::itemCollapsed, this, &EditorWindow::changeSymItemCollapsed);
-    connect(libraryTree, &QTreeWidget::itemDoubleClicked, this,
-            qOverload<QTreeWidgetItem*, int>(&EditorWindow::openOrvikSourceFile));
+    connect(libraryTree, &QTreeWidget::itemDoubleClicked, this, &EditorWindow::openOrvikSourceFile);
     connect(libraryTree, &QWidget::customContextMenuRequested, this,
             &EditorWindow::showLibToolContextMenu);
-    connect(libUtil, &OVLibUtil::requestLibraryRefresh, this,
-            qOverload<const QString&, bool>(&EditorWindow::updateSpecificLibrary));
+    connect(libUtil, &OVLibUtil::requestLibraryRefresh, this, &EditorWindow::updateSpecificLibrary);
     connect(libUtil, &OVLibUtil::requestLibraryRemoval, this, &EditorWindow::removeSpecificLibrary);
     connect(libUtil, &OVLibUtil::requestFileRefresh, this, &EditorWindow::refreshOpenFile);
     connect(libUtil, &OVLibUtil::libraryPathsUpdated, this, &EditorWindow::updateLibraryPaths);
@@ -128,10 +126,6 @@ int EditorWindow::libraryItemRow(const QString& lib) const {
     return -1;
 }
 
-void EditorWindow::populateSourceTree() {
-    populateSourceTree(false);
-}
-
 void EditorWindow::populateSourceTree(bool forceRefresh) {
     if (!libUtil->refreshLibraryCache(forceRefresh)) return;
     for (int row = libraryTree->topLevelItemCount() - 1; row >= kFirstLibraryRow; --row) {
@@ -143,10 +137,6 @@ void EditorWindow::populateSourceTree(bool forceRefresh) {
     for (const QString& lib : libUtil->libraryFiles()) updateSpecificLibrary(lib, false);
     libraryTree->setSortingEnabled(true);
     libraryTree->setUpdatesEnabled(true);
-}
-
-void EditorWindow::updateSpecificLibrary(const QString& lib) {
-    updateSpecificLibrary(lib, false);
 }
 
 void EditorWindow::updateSpecificLibrary(const QString& lib, bool forceUpdate) {
@@ -226,10 +216,6 @@ void EditorWindow::changeSymItemCollapsed(QTreeWidgetItem* item) {
 }
 
 void EditorWindow::openOrvikSourceFile(QTreeWidgetItem* item, int) {
-    openOrvikSourceFile(item);
-}
-
-void EditorWindow::openOrvikSourceFile(QTreeWidgetItem* item) {
     if (!item) return;
     const QString name = item->data(0, Qt::UserRole).toString();
     if (name.isEmpty()) return;

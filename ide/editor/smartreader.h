@@ -14,6 +14,8 @@
 struct ScanResult;
 
 class SmartReader : public QObject {
+    Q_OBJECT
+
   public:
     explicit SmartReader(QObject* parent = nullptr) : QObject(parent) {}
 

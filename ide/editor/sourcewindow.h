@@ -62,9 +62,9 @@ class SourceWindow : public OVFindWindow {
     void updateFunctionDisplay();
     void updateActiveDoc();
     void selectEncoding();
-    void jumpToFunction(QAction* action);
 
   private slots:
+    void jumpToFunction(QAction* action);
     void updateSourceNav();
     void updateDocument(bool textChanged);
     void updateFunctionList(const QStringList& funcs);

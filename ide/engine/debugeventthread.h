@@ -57,8 +57,7 @@ class DebugEventThread : public OrvikThread {
     void reloadSymbolWatch();
     void reloadStackFrame();
     void showStatusText(QString text);
-    void enableDebugActions(bool enabled, bool ignoreStop);
-    void enableDebugActions(bool enabled);
+    void enableDebugActions(bool enabled, bool ignoreStop = false);
 
   public slots:
     // Runs the whole session of the file; returns when the program is over.

@@ -7,9 +7,9 @@
 
 class EditorManagerPlaceHolder;
 
+// No meta-object of its own: at run time it is a Core::IMode, and code
+// finds it through that class.
 class DebugMode : public Core::IMode {
-    Q_OBJECT
-
   public:
     explicit DebugMode(QObject* parent = nullptr);
 

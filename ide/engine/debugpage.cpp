@@ -104,7 +104,7 @@ DebugPage::DebugPage(QMainWindow* parent, DebugPageHost* host)
     connect(m_eventThread, &DebugEventThread::newMode, this, &DebugPage::setMode, blocking);
     connect(m_eventThread, &OrvikThread::programFinished, this, &DebugPage::onDebugFinish,
             blocking);
-    connect(m_eventThread, qOverload<bool, bool>(&DebugEventThread::enableDebugActions), this,
+    connect(m_eventThread, &DebugEventThread::enableDebugActions, this,
             qOverload<bool, bool>(&DebugPage::toggleDebugActions), blocking);
     connect(m_eventThread, &DebugEventThread::showStatusText, this,
             qOverload<QString>(&DebugPage::showStatusText), blocking);

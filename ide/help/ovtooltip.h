@@ -10,6 +10,8 @@ class HelpViewer;
 class QHelpEngine;
 
 class OVToolTip : public QMainWindow {
+    Q_OBJECT
+
   public:
     // The one window, made on first use.
     static OVToolTip& instance();

@@ -26,8 +26,10 @@ class CSVFileModel : public AbstractFileModel {
     CSVDialect dialect() const { return m_dialect; }
 
   public slots:
-    void readDialect();
     QString generateControlCode(QString structName) override;
+
+  private slots:
+    void readDialect();
 
   signals:
     void dialectChanged(CSVDialect dialect);

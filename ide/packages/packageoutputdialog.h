@@ -25,6 +25,8 @@ class PackageOutputDialog : public QDialog {
     void append(const QString& text);
     void appendBold(const QString& text);
     void clear();
+
+  private slots:
     void closeDialog();
 
   private:

@@ -29,9 +29,8 @@ class ErrorView : public QTextBrowser {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private slots:
+  private:
     void handleAnchor(const QUrl& url);
 
-  private:
     double m_basePointSize;
 };

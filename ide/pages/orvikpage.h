@@ -125,7 +125,6 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
         ActionAbout = 86,
         ActionCheckForUpdates = 88,
     };
-    Q_ENUM(OrvikAction)
 
     enum PageMenu {
         MenuSourceWindow = 1,
@@ -138,7 +137,6 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
         MenuLine = 8,
         MenuView = 9,
     };
-    Q_ENUM(PageMenu)
 
     explicit OrvikPage(MainWindow* parent);
     ~OrvikPage() override;
@@ -218,6 +216,8 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     virtual bool genericUndo();
     virtual bool genericRedo();
     virtual void setPageFont(const QFont& font);
+
+  public:
     // Asks the data page which variable to show; nothing without one.
     void examineVariableAction();
 

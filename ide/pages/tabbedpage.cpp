@@ -189,7 +189,8 @@ void TabbedPage::closeSpecificWindow(QWidget* widget) {
 }
 
 void TabbedPage::closeActiveWindow() {
-    closeSpecificWindow(m_activeWidget);
+    const auto [group, index] = findTabGroup(m_activeWidget);
+    if (group) tabRemoveTab(group, index);
 }
 
 void TabbedPage::closeAllWindows() {
@@ -275,9 +276,8 @@ void TabbedPage::showTabContextMenu(OVTabWidget* group, int index, const QPoint&
         m_tabMenu->addSeparator();
     }
     if (several)
-        m_tabMenu->addAction(IconFactory::icon(CloseGroupIconId),
-                             tr("Close Group Except Current"), this,
-                             &TabbedPage::tabCloseGroupExceptActive);
+        m_tabMenu->addAction(IconFactory::icon(CloseGroupIconId), tr("Close Group Except Current"),
+                             this, &TabbedPage::tabCloseGroupExceptActive);
     const QList<QAction*> extra = extraTabMenuActions();
     for (QAction* action : extra) {
         action->setParent(m_tabMenu);

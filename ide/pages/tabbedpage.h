@@ -66,7 +66,7 @@ class TabbedPage : public OrvikPage {
     virtual void closeAllWindows();
     void cycleActiveDocStack();
     void reverseCycleActiveDocStack();
-    virtual void setActiveWidget(QWidget* widget);
+    virtual void setActiveWidget(QWidget* w);
 
   protected:
     void updateEmptyPageWidget(bool preferEmptyWidget);

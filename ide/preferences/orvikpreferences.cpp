@@ -479,8 +479,7 @@ void OrvikPreferences::createAdvancedPage() {
     conda->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     auto* browse = new QPushButton(QStringLiteral("&Browse"));
     browse->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    connect(browse, &QPushButton::clicked, this,
-            static_cast<void (OrvikPreferences::*)()>(&OrvikPreferences::setOptCondaHome));
+    connect(browse, &QPushButton::clicked, this, [this] { setOptCondaHome(); });
     QWidget* condaRow = createHBoxWidget({conda, browse});
     condaRow->layout()->setContentsMargins(0, 0, 0, 0);
 
@@ -685,10 +684,6 @@ void OrvikPreferences::chooseFont() {
 
 // ---- path pickers ----
 
-void OrvikPreferences::setCmdOrvikHome() {
-    setCmdOrvikHome(QString());
-}
-
 void OrvikPreferences::setCmdOrvikHome(const QString& ovHome) {
     auto* edit = static_cast<QLineEdit*>(m_editors.value(P::CmdOrvikHome));
     if (!ovHome.isEmpty()) {
@@ -707,10 +702,6 @@ void OrvikPreferences::setCmdOrvikHome(const QString& ovHome) {
     QMessageBox::critical(this, messageTitle(),
                           QStringLiteral("File doesn't exist or is not named orvik.cfg"),
                           QMessageBox::Ok);
-}
-
-void OrvikPreferences::setOptCondaHome() {
-    setOptCondaHome(QString());
 }
 
 void OrvikPreferences::setOptCondaHome(const QString& condaHome) {

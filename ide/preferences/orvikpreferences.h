@@ -96,33 +96,32 @@ class OrvikPreferences : public QDialog {
   public slots:
     void accept() override;
     void restoreDefaultValues();
-    void setCmdOrvikHome(const QString& ovHome);
-    void setCmdOrvikHome();
-    void setOptCondaHome(const QString& condaHome);
-    void setOptCondaHome();
+    // An empty path asks for a directory with a dialog.
+    void setCmdOrvikHome(const QString& ovHome = QString());
+    void setOptCondaHome(const QString& condaHome = QString());
 
   private slots:
+    void updateGfxLegendOptions(bool enabled);
+    void updateGraphLayout(GraphicsUtil::Category category);
     void changePage(QListWidgetItem* current, QListWidgetItem* previous);
+    void changeGfxPage(QListWidgetItem* current, QListWidgetItem* previous);
     void applyPreferences();
     void chooseColor();
     void chooseFont();
     void curveTabChanged(int index);
-    void buttonClicked(QAbstractButton* button);
+    void updateGfxContourExample();
+    void addColorLevel();
+    void deleteColorLevel();
+    void editColorLevel();
+    void moveLevelColorUp();
+    void moveLevelColorDown();
     void setGfxActiveProfile(int index);
     void gfxNewProfile();
     void gfxDeleteProfile();
     void gfxCopyProfile();
-    void updateGraphLayout(GraphicsUtil::Category category);
-    void changeGfxPage(QListWidgetItem* current, QListWidgetItem* previous);
-    void updateGfxLegendOptions(bool enabled);
-    void updateGfxContourExample();
-    void addColorLevel();
-    void editColorLevel();
-    void deleteColorLevel();
-    void moveLevelColorUp();
-    void moveLevelColorDown();
 
   private:
+    void buttonClicked(QAbstractButton* button);
     enum class Kind { Text, Number, Check, DataList, Encoding, Color };
 
     void createCommandPage();

@@ -220,10 +220,6 @@ bool ProjectView::openFolder(const QString& folder) {
     return added;
 }
 
-bool ProjectView::openFolder() {
-    return openFolder(QString());
-}
-
 bool ProjectView::removePath(const QString& path) {
     const QPersistentModelIndex previous = currentIndex();
     FileTreeItem* target = findItem(path, nullptr, false, false);
@@ -468,10 +464,6 @@ void ProjectView::refreshSelected(bool update) {
         updateLocateProjectPaths();
 }
 
-void ProjectView::refreshSelected() {
-    refreshSelected(true);
-}
-
 void ProjectView::removeSelectedDir() {
     const QModelIndex index = currentIndex();
     if (!index.isValid()) return;
@@ -546,7 +538,7 @@ void ProjectView::showContextMenu(const QPoint& pos) {
     for (QModelIndex p = current.parent(); !hidden && p.isValid(); p = p.parent())
         hidden = !isExpanded(p);
     if (hidden) {
-        add(tr("&Add Folder"), 76, qOverload<>(&ProjectView::openFolder));
+        add(tr("&Add Folder"), 76, [this] { openFolder(); });
     } else {
         const QString path = currentPath();
         const QFileInfo info(path);
@@ -580,7 +572,7 @@ void ProjectView::showContextMenu(const QPoint& pos) {
                 add(tr("&Close Folder\tDel"), 0, &ProjectView::removeSelectedDir);
                 menu->addSeparator();
             }
-            add(tr("R&efresh"), 44, qOverload<>(&ProjectView::refreshSelected));
+            add(tr("R&efresh"), 44, [this] { refreshSelected(); });
             add(tr("&Find in Folder"), 102, &ProjectView::findInSelected);
             add(tr("&Set to Working Directory"), 0, &ProjectView::setWorkingDirectoryToSelected);
         }
@@ -594,7 +586,7 @@ void ProjectView::showContextMenu(const QPoint& pos) {
         filter->setChecked(m_filterSourceFiles);
         filter->setIconVisibleInMenu(true);
         menu->addSeparator();
-        add(tr("&Add Folder"), 76, qOverload<>(&ProjectView::openFolder));
+        add(tr("&Add Folder"), 76, [this] { openFolder(); });
     }
     menu->exec(viewport()->mapToGlobal(pos));
     menu->deleteLater();

@@ -64,11 +64,11 @@ class ProjectView : public QTreeView {
     bool addPath(const QStringList& paths);
     bool removePath(const QString& path);
     bool selectItem(const QString& path);
-    bool openFolder(const QString& folder);
-    bool openFolder();
-    void cleanup();
+    // An empty folder asks for one with a dialog.
+    bool openFolder(const QString& folder = QString());
 
   private slots:
+    void cleanup();
     void handleFilterAction(QString file, ProjectViewFilter::CompleteAction action);
     void updateLocateProjectPaths();
     void showContextMenu(const QPoint& pos);
@@ -86,8 +86,7 @@ class ProjectView : public QTreeView {
     void deleteSelected();
     void renameSelected();
     void setWorkingDirectoryToSelected();
-    void refreshSelected(bool update);
-    void refreshSelected();
+    void refreshSelected(bool update = true);
     void queueWatcherDirectory(const QString& path);
     void processQueuedWatcherDirectories();
     void handleItemRefreshed(FileTreeItem* item);

@@ -12,8 +12,9 @@ class ProjectViewFilter : public QLineEdit {
     Q_OBJECT
 
   public:
+    // Registered as a meta-type by name for queued delivery, not as a
+    // meta-object enum.
     enum CompleteAction : int { OpenAction = 0, PlotAction = 1, ImportAction = 2, RunAction = 3 };
-    Q_ENUM(CompleteAction)
 
     ProjectViewFilter();
     ~ProjectViewFilter() override;

@@ -239,13 +239,13 @@ class MainWindow : public QMainWindow {
     void checkForUpdates();
     void exitOrvik();
     void delayedPageRestoreState();
-    void markPackagesChanged();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
+    void markPackagesChanged();
     static const std::vector<PageMaker>& pageMakers();
     void createWorkingDirectoryWidgets();
     // The editor page, the data page, the debugger page and the graphics

@@ -37,7 +37,6 @@ class QtSingleApplication : public QApplication {
 
     bool event(QEvent* event) override;
 
-  public slots:
     void raiseWindowToActivate();
 
   signals:

@@ -48,7 +48,8 @@ class AlertTabBarTest : public QObject {
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 2);
         QVERIFY(bar.isBlinking()); // tab 1 still blinks
-        bar.removeAlert(0);        // no alert there: nothing happens
+        QMetaObject::invokeMethod(&bar, "removeAlert",
+                                  Q_ARG(int, 0)); // no alert there: nothing happens
         QCOMPARE(finished.count(), 1);
         bar.setCurrentIndex(1);
         QCOMPARE(finished.count(), 2);

@@ -121,7 +121,8 @@ class SourceWindowTest : public QObject {
         QVERIFY(window.sortAction()->isChecked());
         // A jump announces the name it went to.
         QSignalSpy proc(&window, &SourceWindow::updateCurrentProc);
-        window.jumpToFunction(window.functionActions().at(1));
+        QMetaObject::invokeMethod(&window, "jumpToFunction",
+                                  Q_ARG(QAction*, window.functionActions().at(1)));
         QCOMPARE(doc->currentLine(), 3);
         QCOMPARE(proc.last().first().toString(), QString("alpha"));
     }

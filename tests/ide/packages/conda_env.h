@@ -178,7 +178,7 @@ class ModalAnswerer : public QObject {
         } else if (auto* output = qobject_cast<PackageOutputDialog*>(modal)) {
             if (output->state() == 1) {
                 outputs << output->outputText();
-                output->closeDialog();
+                QMetaObject::invokeMethod(output, "closeDialog");
             } else if (whileRunning) {
                 whileRunning(output);
             }

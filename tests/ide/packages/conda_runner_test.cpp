@@ -225,7 +225,7 @@ class CondaRunnerTest : public QObject {
         answerer.whileRunning = [&](PackageOutputDialog* dialog) {
             if (!cancelled && dialog->outputText().contains("STDERR: progress: Downloading big")) {
                 cancelled = true;
-                dialog->closeDialog();
+                QMetaObject::invokeMethod(dialog, "closeDialog");
             }
         };
         QVERIFY(CondaUtils::installPackage("big", nullptr) != 0);

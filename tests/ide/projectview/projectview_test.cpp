@@ -222,7 +222,7 @@ class ProjectViewTest : public QObject {
         QVERIFY(!view->isExpanded(indexOf(*view, dir + "/q")));
         QVERIFY(!view->syncWithEditor());
         QVERIFY(view->filterSourceFiles());
-        view->cleanup();
+        QMetaObject::invokeMethod(view.get(), "cleanup");
         QSettings settings;
         QCOMPARE(settings.value("26/x64/Projects/Directories").toStringList(),
                  (QStringList{p(), dir + "/q"}));
