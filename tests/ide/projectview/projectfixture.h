@@ -45,12 +45,14 @@ inline QString scratch(const char* name) {
 }
 
 // Answers the next modal box with the button (or closes it), keeping its
-// text and title.
+// text and title. A box over the view is disabled with it while a scan
+// runs, and a click then does nothing: it is answered once enabled, as a
+// person would wait for it.
 inline void answerNextBox(QString* text, QMessageBox::StandardButton answer = QMessageBox::NoButton,
                           QString* title = nullptr) {
     QTimer::singleShot(20, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return answerNextBox(text, answer, title);
+        if (!box || !box->isEnabled()) return answerNextBox(text, answer, title);
         *text = box->text();
         if (title) *title = box->windowTitle();
         if (answer != QMessageBox::NoButton)
@@ -66,7 +68,7 @@ inline void answerBoxes(QStringList* texts, QList<QMessageBox::StandardButton> a
     if (answers.isEmpty()) return;
     QTimer::singleShot(20, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return answerBoxes(texts, answers);
+        if (!box || !box->isEnabled()) return answerBoxes(texts, answers);
         *texts << box->text();
         QList<QMessageBox::StandardButton> rest = answers;
         const QMessageBox::StandardButton answer = rest.takeFirst();

@@ -33,7 +33,7 @@ void setPreference(PreferencesData::PreferenceProperty key, const QVariant& valu
 void answerRename(const QString& name, QString* boxText) {
     QTimer::singleShot(20, [=] {
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return answerRename(name, boxText);
+        if (!dialog || !dialog->isEnabled()) return answerRename(name, boxText);
         dialog->setTextValue(name);
         answerNextBox(boxText);
         dialog->accept();
