@@ -10,6 +10,9 @@
 SymbolFilterDataFilter::SymbolFilterDataFilter(SymbolFilterModel* columns, QWidget* parent)
     : QWidget(parent), symbolFilterModel(columns) {
     filterModel = new FilterDataModel(columns, this);
+    // A panel over a loaded symbol starts with its entry row: the model
+    // makes one only when the columns are reset.
+    filterModel->refreshHeaders();
     connect(filterModel, &FilterDataModel::filterModified, this,
             [this](int column) { emit filtersModified(column); });
     filterView = new FilterDataView(this);

@@ -137,6 +137,11 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* symbolModel, QObject
     if (model)
         connect(conditions, &FilterDataModel::columnSelectionCleared, columns->sourceModel(),
                 &AbstractSymbolModel::clearHighlight);
+    // A column model made over a model that is already loaded has no
+    // enabled flags until the next reset: every column starts switched on,
+    // and the preview shows the columns that are.
+    QMetaObject::invokeMethod(columns, "initEnabledState", Qt::DirectConnection);
+    onColumnEnabledChanged();
 }
 
 SymbolFilterEngine::~SymbolFilterEngine() {
