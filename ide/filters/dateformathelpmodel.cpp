@@ -71,7 +71,8 @@ DateFormatHelpModel::DateFormatHelpModel(QObject* parent)
     add("%%", "The \u2018%\u2019 sign.", 2048);
 }
 
-QModelIndex DateFormatHelpModel::index(int row, int column, const QModelIndex&) const {
+QModelIndex DateFormatHelpModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent)) return QModelIndex();
     return createIndex(row, column);
 }
 
@@ -79,8 +80,8 @@ QModelIndex DateFormatHelpModel::parent(const QModelIndex&) const {
     return QModelIndex();
 }
 
-int DateFormatHelpModel::rowCount(const QModelIndex&) const {
-    return entries.size();
+int DateFormatHelpModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : entries.size();
 }
 
 int DateFormatHelpModel::columnCount(const QModelIndex&) const {

@@ -12,8 +12,9 @@ DateFormatModel::DateFormatModel(QObject* parent)
         formats.append(QString::fromStdString(pattern.second));
 }
 
-QModelIndex DateFormatModel::index(int row, int column, const QModelIndex&) const {
-    // A flat list: callers ask only for rows and columns it has.
+QModelIndex DateFormatModel::index(int row, int column, const QModelIndex& parent) const {
+    // A flat list: its items have no children, and no index lies outside it.
+    if (!hasIndex(row, column, parent)) return QModelIndex();
     return createIndex(row, column);
 }
 
@@ -21,8 +22,8 @@ QModelIndex DateFormatModel::parent(const QModelIndex&) const {
     return QModelIndex();
 }
 
-int DateFormatModel::rowCount(const QModelIndex&) const {
-    return formats.size();
+int DateFormatModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : formats.size();
 }
 
 int DateFormatModel::columnCount(const QModelIndex&) const {
