@@ -10,6 +10,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 #include "data/datatransformation.h"
 #include "data/transformationoperations.h"
@@ -125,6 +126,35 @@ class FilterEngineTest : public QObject {
         QVERIFY(!p.proxy()->isColumnTransformed(Pos));
         QVERIFY(p.engine.dataFilter()->pendingNotice()->isHidden());
         QVERIFY(!p.engine.dataFilter()->view()->isHidden());
+    }
+
+    // The window that holds the panels may go before the engine, or after it.
+    void panelsAndEngineEndInEitherOrder() {
+        {
+            Pane p;
+            auto* window = new QWidget;
+            auto* layout = new QVBoxLayout(window);
+            layout->addWidget(p.engine.symbolFilter());
+            layout->addWidget(p.engine.dataFilter());
+            layout->addWidget(p.engine.transformations());
+            delete window;
+            QVERIFY(!p.engine.dataFilter());
+            p.engine.reset();
+            QVERIFY(p.engine.rowFilterMask(Pos).isEmpty());
+            p.engine.previewTransformations();
+        }
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        {
+            Pane p;
+            layout->addWidget(p.engine.dataFilter());
+            layout->addWidget(p.engine.transformations());
+        }
+        auto* rows = window.findChild<SymbolFilterDataFilter*>();
+        auto* steps = window.findChild<SymbolTransformations*>();
+        QVERIFY(rows && steps);
+        emit rows->filtersModified(0);
+        emit steps->transformationsModified();
     }
 
     // Masks of conditions on every column type: the flags equal a filter
