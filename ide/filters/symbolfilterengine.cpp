@@ -18,6 +18,7 @@
 #include "data/privateworkspace.h"
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfiltersortfilterproxymodel.h"
+#include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "data/transformationdatamodel.h"
 #include "data/transformationstep.h"
@@ -235,8 +236,10 @@ QVector<bool> SymbolFilterEngine::rowFilterMask(int column) {
     if (type == StringColumn || type == CategoryColumn)
         setup = model->columnMapping(column).labelCode(QStringLiteral("X"), QString());
     else if (type == DateColumn)
+        // The format is the user's text: it stands in the code as a literal.
         setup = QStringLiteral("%1 = setcoldateformats(move(%1), \"%2\");")
-                    .arg(QStringLiteral("X"), model->columnDateFormat(column));
+                    .arg(QStringLiteral("X"),
+                         SymbolUtil::escapeString(model->columnDateFormat(column)));
     ExpressionEvaluator evaluator;
     std::unique_ptr<SymbolView> value(
         evaluateInPrivateWorkspace(&evaluator, expression, setup, workspace));

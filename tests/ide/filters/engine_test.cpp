@@ -82,18 +82,31 @@ class FilterEngineTest : public QObject {
         QVERIFY(!p.model.isColumnTransformed(Pos));
     }
 
-    // A condition the engine cannot evaluate counts as none.
+    // A condition the engine refuses (an expression longer than it
+    // compiles) counts as none; the other columns keep their masks.
     void failingConditionUnmarksTheColumn() {
         Pane p;
         QVERIFY(p.addCondition(Pos, 4, QStringLiteral("2")));
         QVERIFY(p.model.isColumnFiltered(Pos));
-        // A date column whose format the engine refuses makes the setup fail.
-        p.model.setColumnDateFormat(When, QStringLiteral("%Y\"); error"));
-        QVERIFY(p.addCondition(When, 4, QDateTime::fromSecsSinceEpoch(1650000000, Qt::UTC)));
-        QVERIFY(!p.model.isColumnFiltered(When));
-        QVERIFY(!p.proxy()->rowFilterColumns().contains(When));
-        QVERIFY(p.engine.rowFilterMask(When).isEmpty());
+        QVERIFY(p.addCondition(Txt, 10, QString(90000, QLatin1Char('a'))));
+        QVERIFY(!p.model.isColumnFiltered(Txt));
+        QVERIFY(!p.proxy()->rowFilterColumns().contains(Txt));
+        QVERIFY(p.engine.rowFilterMask(Txt).isEmpty());
         QVERIFY(p.model.isColumnFiltered(Pos));
+        QCOMPARE(p.proxy()->rowFilterColumns(), QList<int>{Pos});
+    }
+
+    // A date format is the user's text: quotes and backslashes in it stay
+    // inside the literal and the filter still runs.
+    void dateFormatsStayLiterals() {
+        Pane p;
+        p.model.setColumnDateFormat(When, QStringLiteral("%Y\"); x = (\\"));
+        QVERIFY(p.addCondition(When, 4, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        const Rows r;
+        QVector<bool> expected;
+        for (double v : r.when) expected << (v > 1700000000);
+        QCOMPARE(p.engine.rowFilterMask(When), expected);
+        QVERIFY(p.model.isColumnFiltered(When));
     }
 
     void uncheckingHidesAColumn() {
