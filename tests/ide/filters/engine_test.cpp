@@ -121,6 +121,25 @@ class FilterEngineTest : public QObject {
         QCOMPARE(p.proxy()->headerData(Num, Qt::Horizontal).toString(), QStringLiteral("when"));
     }
 
+    // The panels' switches reach the preview proxy.
+    void switchesReachThePreview() {
+        Pane p;
+        QVERIFY(p.addCondition(Pos, 4, QStringLiteral("5"))); // rows 2 and 4
+        SymbolFilterDataFilter* f = p.engine.dataFilter();
+        f->hideFilteredBox()->setChecked(true);
+        QCOMPARE(p.proxy()->rowCount(), 2);
+        f->livePreviewBox()->setChecked(false);
+        QVERIFY(!p.proxy()->livePreview());
+        QCOMPARE(p.proxy()->rowCount(), 6);
+        f->livePreviewBox()->setChecked(true);
+        QCOMPARE(p.proxy()->rowCount(), 2);
+        p.engine.reset();
+        p.steps()->addTransformation(step(Pos, TransformationOperations::AbsoluteValue));
+        QVERIFY(p.proxy()->isColumnTransformed(Pos));
+        p.engine.transformations()->livePreviewBox()->setChecked(false);
+        QVERIFY(!p.proxy()->isColumnTransformed(Pos));
+    }
+
     void resetLeavesNothingBehind() {
         Pane p;
         QVERIFY(p.addCondition(Pos, 4, QStringLiteral("2")));
