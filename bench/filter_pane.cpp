@@ -98,75 +98,78 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "filter_pane: the dataframes were not made\n");
         return 1;
     }
-    OrvikTableModel model(SymbolUtil::globalSymbolView(QStringLiteral("big")));
-    model.setSymbolName(QStringLiteral("big"));
+    // Everything that reads the engine's values goes before the engine stops.
+    {
+        OrvikTableModel model(SymbolUtil::globalSymbolView(QStringLiteral("big")));
+        model.setSymbolName(QStringLiteral("big"));
 
-    const MedianTime open = medianTime([&] {
+        const MedianTime open = medianTime([&] {
+            Window window(&model);
+            window.widget.show();
+            window.widget.repaint();
+            QCoreApplication::processEvents();
+        });
+
         Window window(&model);
         window.widget.show();
-        window.widget.repaint();
-        QCoreApplication::processEvents();
-    });
+        if (!QTest::qWaitForWindowExposed(&window.widget)) return 1;
+        SymbolFilterEngine& engine = window.engine;
+        FilterDataModel* conditions = engine.dataFilter()->model();
+        bool updated = false;
+        QObject::connect(engine.proxyModel(), &SymbolFilterSortFilterProxyModel::filterUpdated,
+                         [&updated] { updated = true; });
+        int step = 0;
+        const MedianTime commit = timedPart(
+            [&] {
+                engine.reset();
+                conditions->setData(conditions->index(0, FilterDataModel::VariableColumn), 0);
+                conditions->setData(conditions->index(0, FilterDataModel::OperationColumn), 4);
+                engine.dataFilter()->view()->grab();
+                auto* value =
+                    qobject_cast<FilterDataValueWidget*>(engine.dataFilter()->view()->indexWidget(
+                        conditions->index(0, FilterDataModel::ValueColumn)));
+                if (value) value->lineEdit()->setText(QString::number(0.5 + 0.01 * (step++ % 10)));
+                updated = false;
+            },
+            [&] {
+                auto* value =
+                    qobject_cast<FilterDataValueWidget*>(engine.dataFilter()->view()->indexWidget(
+                        conditions->index(0, FilterDataModel::ValueColumn)));
+                if (value) QTest::keyClick(value->lineEdit(), Qt::Key_Return);
+                while (!updated) QCoreApplication::processEvents();
+            });
+        engine.reset();
 
-    Window window(&model);
-    window.widget.show();
-    if (!QTest::qWaitForWindowExposed(&window.widget)) return 1;
-    SymbolFilterEngine& engine = window.engine;
-    FilterDataModel* conditions = engine.dataFilter()->model();
-    bool updated = false;
-    QObject::connect(engine.proxyModel(), &SymbolFilterSortFilterProxyModel::filterUpdated,
-                     [&updated] { updated = true; });
-    int step = 0;
-    const MedianTime commit = timedPart(
-        [&] {
-            engine.reset();
-            conditions->setData(conditions->index(0, FilterDataModel::VariableColumn), 0);
-            conditions->setData(conditions->index(0, FilterDataModel::OperationColumn), 4);
-            engine.dataFilter()->view()->grab();
-            auto* value =
-                qobject_cast<FilterDataValueWidget*>(engine.dataFilter()->view()->indexWidget(
-                    conditions->index(0, FilterDataModel::ValueColumn)));
-            if (value) value->lineEdit()->setText(QString::number(0.5 + 0.01 * (step++ % 10)));
-            updated = false;
-        },
-        [&] {
-            auto* value =
-                qobject_cast<FilterDataValueWidget*>(engine.dataFilter()->view()->indexWidget(
-                    conditions->index(0, FilterDataModel::ValueColumn)));
-            if (value) QTest::keyClick(value->lineEdit(), Qt::Key_Return);
-            while (!updated) QCoreApplication::processEvents();
+        TransformationDataModel* steps = engine.transformations()->model();
+        const MedianTime transform = timedPart([&] { steps->clear(); },
+                                               [&] {
+                                                   DataTransformation ln(1, 0);
+                                                   steps->addTransformation(ln);
+                                                   QCoreApplication::processEvents();
+                                               });
+        const bool previewed =
+            engine.proxyModel()->isColumnTransformed(1) || !engine.transformations()->isCleared();
+        steps->clear();
+
+        OrvikTableModel wideModel(SymbolUtil::globalSymbolView(QStringLiteral("wide")));
+        SymbolFilterEngine wideEngine(&wideModel);
+        SymbolFilter* list = wideEngine.symbolFilter();
+        list->resize(400, 700);
+        list->show();
+        if (!QTest::qWaitForWindowExposed(list)) return 1;
+        int key = 0;
+        const MedianTime typing = medianTime([&] {
+            list->searchBox()->setText((key++ % 2) ? QStringLiteral("w1") : QStringLiteral("w12"));
+            list->repaint();
         });
-    engine.reset();
 
-    TransformationDataModel* steps = engine.transformations()->model();
-    const MedianTime transform = timedPart([&] { steps->clear(); },
-                                           [&] {
-                                               DataTransformation ln(1, 0);
-                                               steps->addTransformation(ln);
-                                               QCoreApplication::processEvents();
-                                           });
-    const bool previewed =
-        engine.proxyModel()->isColumnTransformed(1) || !engine.transformations()->isCleared();
-    steps->clear();
-
-    OrvikTableModel wideModel(SymbolUtil::globalSymbolView(QStringLiteral("wide")));
-    SymbolFilterEngine wideEngine(&wideModel);
-    SymbolFilter* list = wideEngine.symbolFilter();
-    list->resize(400, 700);
-    list->show();
-    if (!QTest::qWaitForWindowExposed(list)) return 1;
-    int key = 0;
-    const MedianTime typing = medianTime([&] {
-        list->searchBox()->setText((key++ % 2) ? QStringLiteral("w1") : QStringLiteral("w12"));
-        list->repaint();
-    });
-
-    std::printf("dataframe 1000000 x 10; column list of 5000 columns (preview %s)\n",
-                previewed ? "shown" : "missing");
-    report("commit condition (Return)", commit.seconds, 0.150, commit.runs);
-    report("add ln transformation", transform.seconds, 0.150, transform.runs);
-    report("search keystroke (5000)", typing.seconds, 0.016, typing.runs);
-    report("open pane", open.seconds, 0.100, open.runs);
+        std::printf("dataframe 1000000 x 10; column list of 5000 columns (preview %s)\n",
+                    previewed ? "shown" : "missing");
+        report("commit condition (Return)", commit.seconds, 0.150, commit.runs);
+        report("add ln transformation", transform.seconds, 0.150, transform.runs);
+        report("search keystroke (5000)", typing.seconds, 0.016, typing.runs);
+        report("open pane", open.seconds, 0.100, open.runs);
+    }
     CommandAction::instance()->shutdown();
     return 0;
 }
