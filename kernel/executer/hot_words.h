@@ -34,7 +34,7 @@ inline void read_srcfile_marker(ExecContext* ctx, const char*& pc) {
 // The global symbol record at offset, or null when the offset names no
 // record of the table (one unsigned test also refuses negative offsets).
 static_assert(sizeof(GlobalSymbolRecord) == 64);
-inline GlobalSymbolRecord* record_at(WorkspaceInfo* ws, uint64_t offset) {
+[[gnu::always_inline]] inline GlobalSymbolRecord* record_at(WorkspaceInfo* ws, uint64_t offset) {
     GlobalSymbolTable* g = ws->globals;
     if (!g || (offset & 63) || offset >= uint64_t(g->count) * sizeof(GlobalSymbolRecord))
         return nullptr;
