@@ -83,6 +83,7 @@ class Translator {
         out->code.assign(b_ + begin_, b_ + end_);
         build(out);
         resolve(out);
+        out->args = std::move(args_);
         return out;
     }
 
@@ -225,6 +226,7 @@ class Translator {
         const CodeItem& it = items_[i];
         const uint32_t w = it.word;
         uint16_t rel;
+        if (size_t used = decode_return(i, e)) return used;
         switch (w) {
         case SCAL:
         case INTSCAL: {
@@ -409,6 +411,7 @@ class Translator {
             break;
         case PROC:
         case FUN:
+            if (size_t used = decode_call(i, e)) return used;
             e->op = E_FRAME;
             e->a.u = u64_at(b_, operand_slot(i));
             return 1;
@@ -431,6 +434,112 @@ class Translator {
         }
         e->op = E_GENERIC;
         return 1;
+    }
+
+    // The argument that items j... push, when it is one an entry can make:
+    // a constant, or a scalar variable or the loop variable, alone or with
+    // a constant by an operator. The items it covers, or 0.
+    size_t decode_argument(size_t i, size_t j, ArgPush* a) const {
+        if (j > i && !foldable(i, j - i)) return 0;
+        const uint32_t w = word_of(j);
+        *a = ArgPush{};
+        if (is_constant(w)) {
+            a->kind = ARG_CONSTANT;
+            a->k = constant_of(j);
+            return 1;
+        }
+        uint64_t source;
+        if (w == MAT || w == LMAT) {
+            source = u64_at(b_, operand_slot(j));
+            a->kind = w == MAT ? ARG_GLOBAL : ARG_LOCAL;
+        } else if (w == ITERVAL) {
+            source = u32_at(b_, items_[j].at + 4);
+            a->kind = ARG_ITERVAL;
+        } else {
+            return 0;
+        }
+        if (source > UINT32_MAX) return 0;
+        a->source = uint32_t(source);
+        if (foldable(i, j + 1 - i) && is_constant(word_of(j + 1)) && foldable(i, j + 2 - i)) {
+            const uint32_t n = word_of(j + 2);
+            const ArgOp op = n == PLUS      ? ARG_PLUS
+                             : n == MINUS   ? ARG_MINUS
+                             : n == DOTMULT ? ARG_DOTMULT
+                             : n == MULT    ? ARG_MULT
+                                            : ARG_AS_IS;
+            if (op != ARG_AS_IS) {
+                a->op = op;
+                a->k = constant_of(j + 1);
+                return 3;
+            }
+        }
+        return 1;
+    }
+
+    // A call's frame (item i, PROC or FUN), the pushes of arguments that
+    // decode_argument reads and the call word (CALLPROC or CALLUDF), as one
+    // entry: the items it covers, or 0.
+    size_t decode_call(size_t i, Entry* e) {
+        const uint32_t call = word_of(i) == PROC ? CALLPROC : CALLUDF;
+        const uint64_t record = u64_at(b_, operand_slot(i));
+        const size_t first = args_.size();
+        size_t j = i + 1;
+        for (;;) {
+            if (!foldable(i, j - i)) break;
+            if (word_of(j) == call) {
+                e->op = E_CALL_ARGS;
+                e->a.u = record;
+                e->aux = uint16_t(args_.size() - first);
+                e->b.u = first;
+                e->source = next_site_.fetch_add(1, std::memory_order_relaxed);
+                return j + 1 - i;
+            }
+            ArgPush a;
+            const size_t used =
+                args_.size() - first < MAX_ENTRY_ARGS ? decode_argument(i, j, &a) : 0;
+            if (!used) break;
+            args_.push_back(a);
+            j += used;
+        }
+        args_.resize(first);
+        return 0;
+    }
+
+    // A return of one result that an entry makes (item i on, up to the
+    // PROCRET or FRET): the items it covers, or 0.
+    size_t decode_return(size_t i, Entry* e) {
+        auto is_return = [&](size_t j) {
+            return foldable(i, j - i) && (word_of(j) == PROCRET || word_of(j) == FRET);
+        };
+        auto form_of = [](uint32_t w, uint16_t plus) -> int {
+            return w == PLUS ? plus : w == MINUS ? plus + 1 : w == DOTMULT ? plus + 2 : -1;
+        };
+        if (const int form = form_of(word_of(i), RET_PLUS); form >= 0) {
+            if (!is_return(i + 1)) return 0;
+            e->op = E_RETURN_WITH;
+            e->aux = uint16_t(form);
+            return 2;
+        }
+        ArgPush one, two;
+        const size_t first = decode_argument(i, i, &one);
+        if (!first) return 0;
+        if (is_return(i + first)) {
+            e->op = E_RETURN_WITH;
+            e->aux = RET_ARG;
+            e->b.u = args_.size();
+            args_.push_back(one);
+            return first + 1;
+        }
+        const size_t second = decode_argument(i, i + first, &two);
+        if (!second || !foldable(i, first + second) || !is_return(i + first + second + 1)) return 0;
+        const int form = form_of(word_of(i + first + second), RET_ARGS_PLUS);
+        if (form < 0) return 0;
+        e->op = E_RETURN_WITH;
+        e->aux = uint16_t(form);
+        e->b.u = args_.size();
+        args_.push_back(one);
+        args_.push_back(two);
+        return first + second + 2;
     }
 
     // A compare's entry takes the IF, or the WHILE or UNTIL with its exit
@@ -477,10 +586,14 @@ class Translator {
         Entry next{};
         next.target = next.alt = -1;
         next.word = e->word; // the merged entry's, which branch_at counts from
+        const size_t args = args_.size();
         size_t used = decode(i + 1, &next);
         used += fold_branch(i + 1 + used, &next);
         const int k = then_index(next.op);
-        if (k < 0) return 0;
+        if (k < 0) {
+            args_.resize(args);
+            return 0;
+        }
         const Op push = Op((e->op == E_GLOBAL ? E_GLOBAL_THEN : E_LOCAL_THEN) + k);
         const uint32_t source = uint32_t(e->a.u);
         next.has_line = e->has_line;
@@ -532,6 +645,10 @@ class Translator {
     size_t begin_, end_;
     std::vector<CodeItem> items_;
     std::vector<bool> target_;
+    std::vector<ArgPush> args_;
+    // The call entries' site numbers, unique across blocks so that each
+    // call site has its own slot in a thread's site table.
+    static inline std::atomic<uint32_t> next_site_{0};
 };
 
 // ---- The cache.

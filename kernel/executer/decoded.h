@@ -72,6 +72,17 @@ enum Op : uint8_t {
     E_COMPARE_BRANCH,
     E_COMPARE_K_BRANCH,
     E_MOD_K_EQ_K_BRANCH,
+    // A call's frame (record offset a), the pushes of its aux arguments
+    // (Block::args from index b, each a scalar made from a constant, a
+    // variable or the loop variable) and the call, in one: the call site's
+    // checks of the record (slot source of a thread's site table) are kept
+    // while the record is the same.
+    E_CALL_ARGS,
+    // A procedure's return of one result, made by the entry: aux RET_ARG the
+    // argument Block::args[b] pushed, RET_ARGS_PLUS ... the two from b on
+    // pushed and combined by the operator, RET_PLUS ... the operator on the
+    // two scalars on the stack.
+    E_RETURN_WITH,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -110,6 +121,33 @@ inline int then_index(Op kind) {
 
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
+
+// The argument of a call entry: a constant (k), a scalar global (record
+// offset source), a scalar local (slot source) or the loop variable of level
+// source, the variables' value then combined with the constant k by op.
+enum ArgKind : uint8_t { ARG_CONSTANT, ARG_GLOBAL, ARG_LOCAL, ARG_ITERVAL };
+enum ArgOp : uint8_t { ARG_AS_IS, ARG_PLUS, ARG_MINUS, ARG_DOTMULT, ARG_MULT };
+struct ArgPush {
+    ArgKind kind;
+    ArgOp op;
+    uint32_t source;
+    double k;
+};
+
+// The forms of E_RETURN_WITH: its result from one argument, from two by an
+// operator, or from the stack by an operator.
+enum ReturnForm : uint16_t {
+    RET_ARG,
+    RET_ARGS_PLUS,
+    RET_ARGS_MINUS,
+    RET_ARGS_DOTMULT,
+    RET_PLUS,
+    RET_MINUS,
+    RET_DOTMULT
+};
+
+// The most arguments a call entry pushes itself.
+constexpr uint16_t MAX_ENTRY_ARGS = 16;
 
 // The markers folded into an entry.
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
@@ -154,7 +192,8 @@ struct Block {
     size_t begin, end; // the code region
     std::vector<Entry> entries;
     std::vector<int32_t> starts;
-    std::vector<char> code; // a copy of the region, to recognise the block
+    std::vector<ArgPush> args; // the call entries' arguments
+    std::vector<char> code;    // a copy of the region, to recognise the block
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

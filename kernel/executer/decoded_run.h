@@ -152,6 +152,93 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, uint64_t offset, u
     return true;
 }
 
+// Makes the argument or result p of an entry in slot, as the words that push
+// it would: false when its variable holds no plain scalar or it needs what
+// the words' own handlers do (slot may then hold anything; nothing else has
+// changed).
+[[gnu::always_inline]] inline bool make_argument(WorkspaceInfo* ws, const ExecContext* ctx,
+                                                 const ValueDescriptor* stack,
+                                                 const ValueDescriptor* locals, const ArgPush& p,
+                                                 ValueDescriptor* slot) {
+    // Tests in the order of the kinds' frequency: a predicted branch each,
+    // where a table jump costs more than the push itself.
+    const ValueDescriptor* value;
+    if (p.kind == ARG_LOCAL) {
+        if (type_code(value = locals + p.source) != SCALAR) return false;
+        hot::put_scalar(slot, value);
+        if (value_owns_data(slot)) return false;
+    } else if (p.kind == ARG_GLOBAL) {
+        if (!(value = hot::global_value(ws, p.source)) || type_code(value) != SCALAR) return false;
+        hot::put_scalar(slot, value);
+        if (value_owns_data(slot)) return false;
+    } else if (p.kind == ARG_ITERVAL) {
+        slot->type = tw::SCALAR_WORD;
+        slot->inl.d = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                          ? ctx->for_table[p.source].counter
+                          : -1.0;
+    } else {
+        slot->type = tw::SCALAR_WORD;
+        slot->inl.d = p.k;
+        return true;
+    }
+    if (p.op == ARG_AS_IS) return true;
+    if (p.op == ARG_PLUS) {
+        slot->inl.d += p.k;
+    } else if (p.op == ARG_MINUS) {
+        slot->inl.d -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        slot->inl.d *= p.k;
+    } else {
+        // The product keeps its left operand above the unwinding floor.
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        slot->inl.d *= p.k;
+    }
+    return true;
+}
+
+// The call entries' own sites: a thread's table by the entry's site number,
+// each slot guarded by the entry that filled it as well as by the record.
+// fits: the entry's arguments (their count, and scalars for any declared
+// types) are accepted by the procedure.
+struct EntrySite : CallSite {
+    const Entry* entry = nullptr;
+    bool fits = false;
+};
+constexpr size_t ENTRY_SITES = 256;
+inline thread_local EntrySite entry_sites[ENTRY_SITES];
+
+// The renewal of call entry e's site for the record at offset, as a
+// CallSite is renewed and then also when the slot was another entry's: false
+// when the fast call cannot run the record's procedure with the entry's
+// arguments. Out of line: the common call finds its site current.
+[[gnu::noinline]] inline bool renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
+                                               uint64_t offset, uint64_t now) {
+    c.entry = nullptr;
+    if (!call_site_current(c, ws, offset, now)) return false;
+    const int n = e->aux;
+    const hot::CallTarget& t = c.target;
+    c.fits = n == t.args || (t.extra_ok && n > t.args);
+    if (c.fits && t.typed) {
+        const ProcTableEntry* table = procedure_local_table(t.block);
+        for (int i = 0; i < t.args; ++i)
+            if (table[i].type_declared && table[i].kind != SCALAR) c.fits = false;
+    }
+    c.entry = e;
+    return c.fits;
+}
+
+// Whether call entry e may take the fast call of the record at offset: its
+// site holds the record, the block and the type word that it checked, as of
+// the cache's generation now, or is renewed.
+[[gnu::always_inline]] inline bool
+entry_site_current(EntrySite& c, const Entry* e, WorkspaceInfo* ws, uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = hot::record_at(ws, offset);
+    if (rec && c.entry == e && rec == c.target.record && c.generation == now &&
+        rec->value.data == c.target.block && rec->value.type == c.target.word)
+        return c.fits;
+    return renew_entry_site(c, e, ws, offset, now);
+}
+
 // The block in which the runner handed a word to the executer loop, as of
 // the cache's generation: while the loop stays in that block and no code has
 // changed, the run resumes there without the cache's lookup.
@@ -197,6 +284,7 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     ReturnPlace returns[RETURN_SLOTS];
     int returns_depth = 0;
     CallSite* const sites = call_sites;
+    EntrySite* const entry_table = entry_sites;
     CallSite* site;
     // The push-then entry whose push has run: leaving at its word takes the
     // pushed value off again, so that the word is left unrun.
@@ -251,6 +339,8 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                                            &&compare_branch,
                                            &&compare_k_branch,
                                            &&mod_k_eq_k_branch,
+                                           &&call_args,
+                                           &&ret_with,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
                                            ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
@@ -281,6 +371,32 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (!e) goto leave_at_pc;                                                                  \
         base = d->entries.data();                                                                  \
         ORVIK_DISPATCH();                                                                          \
+    } while (0)
+// A procedure's return with the results above the stack top sp: to a call
+// of this run by its result count from the call, and on at the entry after
+// it; else by the record's count and the block's lookup. When it cannot
+// run here, nothing has changed and the run goes on at label fail.
+#define ORVIK_RETURN(fail)                                                                         \
+    do {                                                                                           \
+        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
+            const ReturnPlace& back = returns[returns_depth - 1];                                  \
+            if (back.generation == generation_now()) {                                             \
+                if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results)) <  \
+                    0)                                                                             \
+                    goto fail;                                                                     \
+                --returns_depth;                                                                   \
+                d = back.block;                                                                    \
+                e = back.call + 1;                                                                 \
+                base = d->entries.data();                                                          \
+                sp = stack + next_top;                                                             \
+                floor = stack + ctx->frame->top;                                                   \
+                locals = stack + ctx->frame->base;                                                 \
+                ORVIK_DISPATCH();                                                                  \
+            }                                                                                      \
+        }                                                                                          \
+        if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto fail; \
+        if (returns_depth > 0) --returns_depth;                                                    \
+        ORVIK_SWITCH_BLOCK();                                                                      \
     } while (0)
 // A loop jump polls the interrupt flag; the executer loop then stops the run
 // at the jump's destination.
@@ -594,27 +710,91 @@ call : {
     site->first = e;
     ORVIK_DISPATCH();
 }
-ret:
-    // A return to a call of this run: its result count from the call, and
-    // on at the entry after it.
-    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
-        const ReturnPlace& back = returns[returns_depth - 1];
-        if (back.generation == generation_now()) {
-            if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results)) < 0)
-                goto cold;
-            --returns_depth;
-            d = back.block;
-            e = back.call + 1;
-            base = d->entries.data();
-            sp = stack + next_top;
-            floor = stack + ctx->frame->top;
-            locals = stack + ctx->frame->base;
-            ORVIK_DISPATCH();
-        }
+call_args : {
+    // The frame, the argument pushes and the call in one: every condition
+    // of the words is tested before anything changes that the words' own
+    // handlers would see, so that a call this cannot take goes to the frame
+    // word's handler unrun. The arguments are written above the stack top
+    // first; they are scalars that own nothing, so that no argument needs an
+    // ownership mark.
+    const int n = e->aux;
+    if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor ||
+        sp + n >= full)
+        goto cold;
+    ValueDescriptor* arg = sp;
+    for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
+        if (!make_argument(ws, ctx, stack, locals, *p, ++arg)) goto cold;
+    const uint64_t now = generation_now();
+    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    if (!entry_site_current(c, e, ws, e->a.u, now) ||
+        (c.target.locals && int64_t(arg - stack) + c.target.locals >= ws->local_slot_limit))
+        goto cold;
+    CallFrame* f = &ctx->frames[++ctx->frame_index];
+    f->base = int(sp - stack);
+    f->record = int64_t(e->a.u);
+    pc = e->next;
+    next_top = hot::enter_target<true>(ws, ctx, stack, pc, int(arg - stack), f, c.target);
+    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, c.results};
+    ++returns_depth;
+    sp = stack + next_top;
+    floor = stack + ctx->frame->top;
+    locals = stack + ctx->frame->base;
+    if (c.first) {
+        d = c.callee;
+        e = c.first;
+        base = d->entries.data();
+        ORVIK_DISPATCH();
     }
-    if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
-    if (returns_depth > 0) --returns_depth;
-    ORVIK_SWITCH_BLOCK();
+    d = block_for(ctx, main_base, main_length);
+    e = d ? d->entry_at(pc) : nullptr;
+    if (!e) goto leave_at_pc;
+    base = d->entries.data();
+    c.callee = d;
+    c.first = e;
+    ORVIK_DISPATCH();
+}
+ret:
+    ORVIK_RETURN(cold);
+ret_with:
+    // The result's pushes (or the operator on the two on the stack) and the
+    // return in one. A pushed result is taken off again when the return
+    // cannot run here; an operator's result is put back as it was.
+    pushed = nullptr;
+    switch (e->aux) {
+    case RET_ARG:
+        if (sp < floor || sp >= full ||
+            !make_argument(ws, ctx, stack, locals, d->args[e->b.u], sp + 1))
+            goto cold;
+        ++sp;
+        pushed = e;
+        break;
+    case RET_ARGS_PLUS:
+    case RET_ARGS_MINUS:
+    case RET_ARGS_DOTMULT:
+        if (sp < floor || sp + 1 >= full ||
+            !make_argument(ws, ctx, stack, locals, d->args[e->b.u], sp + 1) ||
+            !make_argument(ws, ctx, stack, locals, d->args[e->b.u + 1], sp + 2))
+            goto cold;
+        ++sp;
+        sp->inl.d = e->aux == RET_ARGS_PLUS    ? sp->inl.d + sp[1].inl.d
+                    : e->aux == RET_ARGS_MINUS ? sp->inl.d - sp[1].inl.d
+                                               : sp->inl.d * sp[1].inl.d;
+        pushed = e;
+        break;
+    default:
+        if (!scalar_pair(sp, floor)) goto cold;
+        saved = sp[-1].inl.d;
+        sp[-1].inl.d = e->aux == RET_PLUS    ? saved + sp->inl.d
+                       : e->aux == RET_MINUS ? saved - sp->inl.d
+                                             : saved * sp->inl.d;
+        --sp;
+        ORVIK_RETURN(ret_undo);
+    }
+    ORVIK_RETURN(cold);
+ret_undo:
+    sp->inl.d = saved;
+    ++sp;
+    goto cold;
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
     // and the store of a scalar into its scalar variable, in one: the
@@ -730,6 +910,7 @@ iterval_k : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_RETURN
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH

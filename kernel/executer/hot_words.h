@@ -34,7 +34,7 @@ inline void read_srcfile_marker(ExecContext* ctx, const char*& pc) {
 // The global symbol record at offset, or null when the offset names no
 // record of the table (one unsigned test also refuses negative offsets).
 static_assert(sizeof(GlobalSymbolRecord) == 64);
-inline GlobalSymbolRecord* record_at(WorkspaceInfo* ws, uint64_t offset) {
+[[gnu::always_inline]] inline GlobalSymbolRecord* record_at(WorkspaceInfo* ws, uint64_t offset) {
     GlobalSymbolTable* g = ws->globals;
     if (!g || (offset & 63) || offset >= uint64_t(g->count) * sizeof(GlobalSymbolRecord))
         return nullptr;
@@ -198,6 +198,9 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
 // The call of the checked target t from the frame f (the running frame
 // index's, set up with its arguments pushed): what op_callproc does in that
 // case. Returns the new stack top, with pc at the callee's first word.
+// PlainArguments: the caller pushed every argument itself as a value that
+// owns nothing (a scalar), so that no argument needs its ownership mark.
+template <bool PlainArguments = false>
 [[gnu::always_inline]] inline int enter_target(WorkspaceInfo* ws, ExecContext* ctx,
                                                ValueDescriptor* stack, const char*& pc, int top,
                                                CallFrame* f, const CallTarget& t) {
@@ -213,10 +216,12 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied. Scalars and
     // borrowed values, the usual arguments, need nothing.
-    bool owning = false;
-    for (const ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg)
-        owning |= value_owns_data(arg);
-    if (owning) hand_arguments_down(ws, stack + base + 1, stack + top, d);
+    if constexpr (!PlainArguments) {
+        bool owning = false;
+        for (const ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg)
+            owning |= value_owns_data(arg);
+        if (owning) hand_arguments_down(ws, stack + base + 1, stack + top, d);
+    }
     if (t.locals) {
         ValueDescriptor* first_local = &stack[base + t.args + 1];
         if (top - base > t.args)
@@ -265,7 +270,8 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
 // True when a return from call depth d with the results top+1 ... sp of
 // frame f hands nothing over: every result is a scalar (scalars are inline
 // and carry no metadata) and no argument or local holds data of depth d.
-inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int sp, int d) {
+[[gnu::always_inline]] inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f,
+                                                int sp, int d) {
     const uint32_t mark = frame_mark(d);
     const ValueDescriptor* v = stack + f->base + 1;
     for (const ValueDescriptor* end = stack + f->top; v <= end; ++v)
@@ -298,7 +304,11 @@ inline bool plain_return(const ValueDescriptor* stack, const CallFrame* f, int s
         for (int i = base + 1; i <= top; ++i)
             if ((stack[i].type & tw::NOT_OWNED) == tw::BORROWED) return -1;
     } else if (plain_return(stack, f, top, d)) {
-        for (int j = 0; j < r; ++j) move_scalar_slot(&stack[base + 1 + j], &stack[f->top + 1 + j]);
+        if (r == 1)
+            move_scalar_slot(&stack[base + 1], &stack[f->top + 1]);
+        else
+            for (int j = 0; j < r; ++j)
+                move_scalar_slot(&stack[base + 1 + j], &stack[f->top + 1 + j]);
     } else {
         return -1;
     }

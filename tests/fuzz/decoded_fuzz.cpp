@@ -39,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (jump && (e.target < 0 || size_t(e.target) >= b->entries.size() || e.alt < 0 ||
                          size_t(e.alt) >= b->entries.size()))
                 std::abort();
+            // The arguments that call and return entries make lie in the
+            // block's list.
+            size_t args = 0;
+            if (e.op == decoded::E_CALL_ARGS)
+                args = e.aux;
+            else if (e.op == decoded::E_RETURN_WITH)
+                args = e.aux == decoded::RET_ARG ? 1 : e.aux < decoded::RET_PLUS ? 2 : 0;
+            if (args && (e.b.u > b->args.size() || b->args.size() - e.b.u < args)) std::abort();
         }
         for (size_t w = 0; w < b->starts.size(); ++w)
             if (b->starts[w] >= 0 &&

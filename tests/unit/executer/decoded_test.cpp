@@ -53,6 +53,12 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_GE(e.alt, 0);
             EXPECT_LT(size_t(e.alt), b.entries.size());
         }
+        if (e.op == decoded::E_CALL_ARGS) {
+            EXPECT_LE(e.b.u + e.aux, b.args.size());
+        }
+        if (e.op == decoded::E_RETURN_WITH && e.aux < decoded::RET_PLUS) {
+            EXPECT_LE(e.b.u + (e.aux == decoded::RET_ARG ? 1 : 2), b.args.size());
+        }
     }
     for (size_t w = 0; w < b.starts.size(); ++w)
         if (b.starts[w] >= 0) {
@@ -256,6 +262,74 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     EXPECT_EQ(b->entry_at(at + endif_line), back);
     EXPECT_EQ(&b->entries[size_t(mod->target)], back);
     EXPECT_EQ(&b->entries[size_t(back->target)], b->entry_at(at + head));
+}
+
+// A call's frame, its scalar argument pushes and the call are one entry
+// with its arguments in the block's list; a push the entry cannot make
+// keeps the words apart. A return of one result made by one or two pushes
+// and an operator, or by an operator on the stack, is one entry.
+TEST(DecodedForm, CallsAndReturnsAsOneEntry) {
+    Code code;
+    code.line(1).operand(MAT + OP_TARGET, 64);
+    const size_t call = code.size();
+    code.operand(PROC, 128).operand(MAT, 64).u32(ITERVAL).u32(1);
+    code.operand(LMAT, 2).real(1.5).u32(MINUS).integer(7).u32(CALLPROC);
+    const size_t after = code.size();
+    code.u32(T_FILE).u32(3).u32(9).u32(ASSIGN);
+    const size_t general = code.size();
+    code.operand(PROC, 192).operand(LMAT, 1).operand(LMAT, 2).u32(PLUS).u32(CALLPROC);
+    const size_t two = code.size();
+    code.operand(LMAT, 1).operand(MAT, 64).u32(MINUS).u32(PROCRET);
+    const size_t one = code.size();
+    code.operand(LMAT, 3).u32(PROCRET);
+    const size_t stacked = code.size();
+    code.u32(DOTMULT).u32(FRET).u32(AUTOSTOP);
+    auto b = translate(code);
+    ASSERT_TRUE(b);
+    expect_well_formed(*b, code.data(), code.size());
+    const char* at = code.data();
+    const decoded::Entry* c = b->entry_at(at + call);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->op, decoded::E_CALL_ARGS);
+    EXPECT_EQ(c->a.u, 128u);
+    EXPECT_EQ(c->next, at + after);
+    ASSERT_EQ(c->aux, 4);
+    const decoded::ArgPush* args = &b->args[c->b.u];
+    EXPECT_EQ(args[0].kind, decoded::ARG_GLOBAL);
+    EXPECT_EQ(args[0].source, 64u);
+    EXPECT_EQ(args[0].op, decoded::ARG_AS_IS);
+    EXPECT_EQ(args[1].kind, decoded::ARG_ITERVAL);
+    EXPECT_EQ(args[1].source, 1u);
+    EXPECT_EQ(args[2].kind, decoded::ARG_LOCAL);
+    EXPECT_EQ(args[2].op, decoded::ARG_MINUS);
+    EXPECT_EQ(args[2].k, 1.5);
+    EXPECT_EQ(args[3].kind, decoded::ARG_CONSTANT);
+    EXPECT_EQ(args[3].k, 7.0);
+    // The return of the call resumes at the entry after it, which makes
+    // the caller's file and line current.
+    EXPECT_EQ(c + 1, b->entry_at(at + after));
+    EXPECT_EQ(c[1].op, decoded::E_ASSIGN);
+    EXPECT_EQ(c[1].has_line, decoded::MARK_LINE | decoded::MARK_FILE);
+    EXPECT_EQ(c[1].line, 9u);
+    EXPECT_EQ(c[1].file, 3u);
+    const decoded::Entry* g = b->entry_at(at + general);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->op, decoded::E_FRAME);
+    const decoded::Entry* r2 = b->entry_at(at + two);
+    ASSERT_NE(r2, nullptr);
+    EXPECT_EQ(r2->op, decoded::E_RETURN_WITH);
+    EXPECT_EQ(r2->aux, decoded::RET_ARGS_MINUS);
+    EXPECT_EQ(b->args[r2->b.u].kind, decoded::ARG_LOCAL);
+    EXPECT_EQ(b->args[r2->b.u + 1].kind, decoded::ARG_GLOBAL);
+    const decoded::Entry* r1 = b->entry_at(at + one);
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(r1->op, decoded::E_RETURN_WITH);
+    EXPECT_EQ(r1->aux, decoded::RET_ARG);
+    EXPECT_EQ(b->args[r1->b.u].source, 3u);
+    const decoded::Entry* rs = b->entry_at(at + stacked);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->op, decoded::E_RETURN_WITH);
+    EXPECT_EQ(rs->aux, decoded::RET_DOTMULT);
 }
 
 // Code that cannot be read item by item is left untranslated, and a jump
