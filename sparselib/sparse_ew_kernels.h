@@ -324,23 +324,19 @@ bool merge_rows_direct(G g, Sink<RealField>& sink, sparseMatrix* T, const sparse
     const double *pv = p->values, *qv = q->values;
     const uint64_t *pc = p->columns, *qc = q->columns;
     uint64_t a = 0, b = 0, k = 0, steps = 0;
+    // Without branches on the order of the two rows' columns, which random
+    // columns would mispredict half the time: the row whose column comes
+    // first (both at a common column) gives its value and advances.
     for (; a < na && b < nb; ++steps) {
         const uint64_t ca = pc[a], cb = qc[b];
-        double r;
-        uint64_t j;
-        if (ca < cb) {
-            r = g(pv[a++], 0.0);
-            j = ca;
-        } else if (cb < ca) {
-            r = g(0.0, qv[b++]);
-            j = cb;
-        } else {
-            r = g(pv[a++], qv[b++]);
-            j = ca;
-        }
+        const bool take_a = ca <= cb, take_b = cb <= ca;
+        const double x = take_a ? pv[a] : 0.0, y = take_b ? qv[b] : 0.0;
+        const double r = g(x, y);
         ov[k] = r;
-        oc[k] = j;
+        oc[k] = take_a ? ca : cb;
         k += r != 0.0;
+        a += take_a;
+        b += take_b;
     }
     for (; a < na; ++a, ++steps) {
         const double r = g(pv[a], 0.0);
