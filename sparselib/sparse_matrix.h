@@ -60,8 +60,9 @@ inline void sparse_rows_ahead(const sparseRowTable* t, uint64_t i, bool write) {
         const auto* v = reinterpret_cast<const char*>(r->values);
         const auto* c = reinterpret_cast<const char*>(r->columns);
         if (write) {
-            __builtin_prefetch(v - 16, 1);
-            __builtin_prefetch(c - 16, 1);
+            // A row without entries may have no arrays.
+            if (v) __builtin_prefetch(v - 16, 1);
+            if (c) __builtin_prefetch(c - 16, 1);
             return;
         }
         const uint64_t bytes = r->count * 8;
