@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sparse_ew.h"
+#include "sparse_ops.h"
 #include "sparse_products.h"
 
 namespace sparse_ew {
@@ -226,6 +227,134 @@ bool merge_rows(Walk<F>& w, const typename F::Row* p, const typename F::Row* q, 
     return true;
 }
 
+// ---- Results written straight into the row lists ----
+//
+// A real sparse result that is a general matrix, new or open, with a row
+// list per result row takes its results row by row without a checked store
+// per entry: the same results in the same order, a zero result not stored,
+// a column beyond the row an index error, as the stores would have them.
+
+template <class F> sparseMatrix* direct_target(const Walk<F>& w) {
+    if constexpr (!std::is_same_v<F, RealField>) {
+        return nullptr;
+    } else {
+        if (w.sink.mode != EW_SPARSE) return nullptr;
+        auto* T = static_cast<sparseMatrix*>(w.sink.out);
+        if (!T || !T->table || T->table->rows != w.m || sparse_is_complex(T) ||
+            sparse_is_structured(T) ||
+            (T->state != SPARSE_STATE_NEW && T->state != SPARSE_STATE_OPEN))
+            return nullptr;
+        return T;
+    }
+}
+
+// Room in out for need more entries; false (the sink's status set) when the
+// row cannot grow.
+inline bool direct_room(sparseRowReal* out, uint64_t need, Sink<RealField>& sink) {
+    if (out->count + need <= out->capacity ||
+        sparse_row_resize_real(out, out->length, out->count + need) == SPARSE_OK)
+        return true;
+    sink.status = SPARSE_ERR_MEMORY;
+    return false;
+}
+
+// The k results written past out's count become its entries, and the
+// table's; a new target opens with its first entry, as a store opens it.
+inline void direct_close(sparseMatrix* T, sparseRowReal* out, uint64_t k) {
+    out->count += k;
+    T->table->count += k;
+    if (k && T->state == SPARSE_STATE_NEW) sparse_open_real(T);
+}
+
+// Whether a row's last (largest) column lies inside the result's rows; a row
+// that does not takes the checked stores, which tell an index error from a
+// zero result there.
+inline bool columns_inside(const sparseRowReal* r, uint64_t length) {
+    return r->count == 0 || r->columns[r->count - 1] < length;
+}
+
+// a + b and a * b computed with a as the instruction's first operand, whose
+// NaN the result keeps when both are NaN (two missing values of different
+// codes), as the compiled operation functions compute them: an inlined sum
+// or product could otherwise have its operands exchanged by the compiler.
+inline double ordered_add(double a, double b) {
+    asm("addsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+inline double ordered_mul(double a, double b) {
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
+// Calls body with the operation as an inline function of (first operand's
+// element, second's) in the operation's order, for the operations whose
+// function is known (the sum, difference, product and the comparison of
+// sparse_ops.cpp, the same arithmetic); any other through its pointer.
+template <class Body> int with_operation(EwRealFn f, bool swap, Body body) {
+    if (f == sp_op_add) {
+        if (swap) return body([](double x, double y) { return ordered_add(y, x); });
+        return body([](double x, double y) { return ordered_add(x, y); });
+    }
+    if (f == sp_op_sub) {
+        if (swap) return body([](double x, double y) { return y - x; });
+        return body([](double x, double y) { return x - y; });
+    }
+    if (f == sp_op_mul) {
+        if (swap) return body([](double x, double y) { return ordered_mul(y, x); });
+        return body([](double x, double y) { return ordered_mul(x, y); });
+    }
+    if (f == sp_op_gt) {
+        if (swap) return body([](double x, double y) { return y > x ? 1.0 : 0.0; });
+        return body([](double x, double y) { return x > y ? 1.0 : 0.0; });
+    }
+    if (swap) return body([f](double x, double y) { return f(y, x); });
+    return body([f](double x, double y) { return f(x, y); });
+}
+
+// The merge of merge_rows into row i of a direct target, both rows' columns
+// inside it. Every result is written; only a nonzero one advances the row.
+template <class G>
+bool merge_rows_direct(G g, Sink<RealField>& sink, sparseMatrix* T, const sparseRowReal* p,
+                       const sparseRowReal* q, uint64_t i) {
+    sparseRowReal* out = real_row(T->table, i);
+    const uint64_t na = p->count, nb = q->count;
+    if (!direct_room(out, na + nb, sink)) return false;
+    double* ov = out->values + out->count;
+    uint64_t* oc = out->columns + out->count;
+    const double *pv = p->values, *qv = q->values;
+    const uint64_t *pc = p->columns, *qc = q->columns;
+    uint64_t a = 0, b = 0, k = 0, steps = 0;
+    // Without branches on the order of the two rows' columns, which random
+    // columns would mispredict half the time: the row whose column comes
+    // first (both at a common column) gives its value and advances.
+    for (; a < na && b < nb; ++steps) {
+        const uint64_t ca = pc[a], cb = qc[b];
+        const bool take_a = ca <= cb, take_b = cb <= ca;
+        const double x = take_a ? pv[a] : 0.0, y = take_b ? qv[b] : 0.0;
+        const double r = g(x, y);
+        ov[k] = r;
+        oc[k] = take_a ? ca : cb;
+        k += r != 0.0;
+        a += take_a;
+        b += take_b;
+    }
+    for (; a < na; ++a, ++steps) {
+        const double r = g(pv[a], 0.0);
+        ov[k] = r;
+        oc[k] = pc[a];
+        k += r != 0.0;
+    }
+    for (; b < nb; ++b, ++steps) {
+        const double r = g(0.0, qv[b]);
+        ov[k] = r;
+        oc[k] = qc[b];
+        k += r != 0.0;
+    }
+    sink.visits += steps;
+    direct_close(T, out, k);
+    return true;
+}
+
 // ---- The ten kernels ----
 
 template <class F> int scalar_scalar(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
@@ -418,6 +547,25 @@ template <class F> void reserve_rows_like(const sparseMatrix* S, Walk<F>& w) {
 template <class F> int full_full(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w) {
     if (!w.sink.sparse_target_general()) return SPARSE_ERR_STRUCTURE_MIX;
     reserve_full_rows(P, Q, w);
+    if constexpr (std::is_same_v<F, RealField>) {
+        if (sparseMatrix* T = direct_target(w);
+            T && P->table->rows >= w.m && Q->table->rows >= w.m) {
+            return with_operation(w.f, w.swap, [&](auto g) {
+                for (uint64_t i = 0; i < w.m; ++i) {
+                    sparse_rows_ahead(P->table, i, false);
+                    sparse_rows_ahead(Q->table, i, false);
+                    sparse_rows_ahead(T->table, i, true);
+                    const sparseRowReal *p = real_row(P->table, i), *q = real_row(Q->table, i);
+                    const uint64_t length = real_row(T->table, i)->length;
+                    const bool ok = columns_inside(p, length) && columns_inside(q, length)
+                                        ? merge_rows_direct(g, w.sink, T, p, q, i)
+                                        : merge_rows(w, p, q, i);
+                    if (!ok) break;
+                }
+                return w.sink.status;
+            });
+        }
+    }
     if (is_empty(P))
         entries_of(w, Q, false);
     else if (is_empty(Q))
@@ -512,6 +660,10 @@ template <class F> struct DenseWalk {
     // a sparse result's rows first grow to hold those of S.
     int stored_entries() {
         reserve_rows_like(S, w);
+        if constexpr (std::is_same_v<F, RealField>) {
+            if (sparseMatrix* T = direct_target(w); T && S->table->rows <= w.m)
+                return stored_entries_direct(T);
+        }
         for (uint64_t i = 0; i < S->table->rows; ++i) {
             const typename F::Row* row = F::row(S->table, i);
             for (uint64_t e = 0; e < row->count; ++e) {
@@ -520,6 +672,41 @@ template <class F> struct DenseWalk {
             }
         }
         return w.sink.status;
+    }
+
+    // stored_entries into a direct target: each row's results written, a
+    // nonzero one kept; a row with a column beyond the result's row takes
+    // the checked stores.
+    int stored_entries_direct(sparseMatrix* T) {
+        return with_operation(w.f, w.swap, [&](auto g) {
+            for (uint64_t i = 0; i < S->table->rows; ++i) {
+                sparse_rows_ahead(S->table, i, false);
+                sparse_rows_ahead(T->table, i, true);
+                const sparseRowReal* row = real_row(S->table, i);
+                sparseRowReal* out = real_row(T->table, i);
+                const uint64_t n = row->count;
+                if (!columns_inside(row, out->length)) {
+                    for (uint64_t e = 0; e < n; ++e)
+                        if (!w.put(i, row->columns[e], row->values[e], d_at(i, row->columns[e])))
+                            return w.sink.status;
+                    continue;
+                }
+                if (!direct_room(out, n, w.sink)) return w.sink.status;
+                double* ov = out->values + out->count;
+                uint64_t* oc = out->columns + out->count;
+                uint64_t k = 0;
+                for (uint64_t e = 0; e < n; ++e) {
+                    const uint64_t j = row->columns[e];
+                    const double r = g(row->values[e], d_at(i, j));
+                    ov[k] = r;
+                    oc[k] = j;
+                    k += r != 0.0;
+                }
+                w.sink.visits += n;
+                direct_close(T, out, k);
+            }
+            return w.sink.status;
+        });
     }
 
     // Into a sparse result, a dense scalar whose result at an unstored

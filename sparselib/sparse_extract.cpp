@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -505,6 +506,7 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
         return nullptr;
     }
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_rows_ahead(t, i, false);
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e)
             if (r->columns[e] < t->cols && !(drop_zeros && r->values[e] == 0.0))
@@ -520,8 +522,10 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
     // whose random writes cost far less than appends to rows scattered over
     // the heap, and then copied into each new row in turn. Both keep each
     // new row in the order of the old rows, as appends in that order would.
-    std::vector<uint64_t> start, flat_rows;
-    std::vector<double> flat_values;
+    // The flat arrays are written whole before they are read: no fill.
+    std::vector<uint64_t> start;
+    std::unique_ptr<uint64_t[]> flat_rows;
+    std::unique_ptr<double[]> flat_values;
     try {
         start.resize(t->cols + 1);
         uint64_t total = 0;
@@ -530,8 +534,8 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
             total += sizes[j];
         }
         start[t->cols] = total;
-        flat_rows.resize(total);
-        flat_values.resize(total);
+        flat_rows.reset(new uint64_t[total]);
+        flat_values.reset(new double[total]);
     } catch (const std::bad_alloc&) {
         for (uint64_t i = 0; i < t->rows; ++i) {
             const sparseRowReal* r = real_row(t, i);
@@ -544,6 +548,7 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
     std::vector<uint64_t>& next = sizes; // reused: the next free place of each new row
     for (uint64_t j = 0; j < t->cols; ++j) next[j] = start[j];
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_rows_ahead(t, i, false);
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e) {
             const uint64_t j = r->columns[e];
@@ -553,11 +558,12 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
         }
     }
     for (uint64_t j = 0; j < t->cols; ++j) {
+        sparse_rows_ahead(T, j, true);
         sparseRowReal* row = real_row(T, j);
         const uint64_t n = start[j + 1] - start[j];
         if (!n) continue;
-        std::memcpy(row->columns, flat_rows.data() + start[j], n * sizeof(uint64_t));
-        std::memcpy(row->values, flat_values.data() + start[j], n * sizeof(double));
+        std::memcpy(row->columns, flat_rows.get() + start[j], n * sizeof(uint64_t));
+        std::memcpy(row->values, flat_values.get() + start[j], n * sizeof(double));
         row->count = n;
     }
     T->count = start[t->cols];
@@ -575,7 +581,9 @@ int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
     if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
     if (A->state != SPARSE_STATE_VALID || !A->table || sparse_is_structured(A) || A->diag)
         return SPARSE_ERR_NOT_GENERAL;
-    sparseMatrix* T = sparse_begin_real(A->cols, A->rows);
+    // The record is made with a table of no rows, which the transposed table
+    // replaces, rather than with a row list per row that would be freed unused.
+    sparseMatrix* T = sparse_begin_real(0, A->rows);
     if (!T) return SPARSE_ERR_MEMORY;
     sparseRowTable* table = transpose_table(A->table, true);
     if (!table) {
@@ -584,6 +592,8 @@ int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
     }
     sparse_row_table_free_real(T->table);
     T->table = table;
+    T->rows = A->cols;
+    T->diag_length = std::min(T->rows, T->cols);
     T->state = SPARSE_STATE_OPEN;
     *out = T;
     return SPARSE_OK;

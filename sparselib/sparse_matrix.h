@@ -47,6 +47,32 @@ inline sparseRowComplex* complex_row(const sparseRowTable* t, uint64_t i) {
     return static_cast<sparseRowComplex*>(t->row_lists[i]);
 }
 
+// A row list's record lies anywhere in the heap, and its arrays elsewhere
+// again: a pass over the rows of a real table asks at row i for the record
+// of a row a few ahead and for the arrays of a nearer one (their first four
+// cache lines; for writing, from the heap's word before them, which a free
+// reads), so that neither waits on memory when the pass reaches it.
+inline void sparse_rows_ahead(const sparseRowTable* t, uint64_t i, bool write) {
+    constexpr uint64_t RECORDS_AHEAD = 16, ARRAYS_AHEAD = 8, LINES = 4;
+    if (i + RECORDS_AHEAD < t->rows) __builtin_prefetch(t->row_lists[i + RECORDS_AHEAD]);
+    if (i + ARRAYS_AHEAD < t->rows) {
+        const sparseRowReal* r = real_row(t, i + ARRAYS_AHEAD);
+        const auto* v = reinterpret_cast<const char*>(r->values);
+        const auto* c = reinterpret_cast<const char*>(r->columns);
+        if (write) {
+            // A row without entries may have no arrays.
+            if (v) __builtin_prefetch(v - 16, 1);
+            if (c) __builtin_prefetch(c - 16, 1);
+            return;
+        }
+        const uint64_t bytes = r->count * 8;
+        for (uint64_t k = 0; k < LINES && k * 64 < bytes; ++k) {
+            __builtin_prefetch(v + k * 64);
+            __builtin_prefetch(c + k * 64);
+        }
+    }
+}
+
 enum sparseState : uint32_t {
     SPARSE_STATE_NEW = 1,
     SPARSE_STATE_OPEN = 2,

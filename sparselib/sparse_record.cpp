@@ -186,7 +186,10 @@ sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols) {
 
 void sparse_row_table_free_real(sparseRowTable* t) {
     if (!t) return;
-    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) free_row_real(real_row(t, i));
+    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
+        sparse_rows_ahead(t, i, true);
+        free_row_real(real_row(t, i));
+    }
     free(t->row_lists);
     free(t);
 }

@@ -211,6 +211,7 @@ void sparse_row_sort_complex(sparseRowComplex* r) {
 void sparse_table_sort_real(sparseRowTable* t) {
     uint64_t total = 0;
     for (uint64_t i = 0; i < t->rows; ++i) {
+        sparse_rows_ahead(t, i, false);
         sparseRowReal* r = real_row(t, i);
         sparse_row_sort_real(r);
         total += r->count;

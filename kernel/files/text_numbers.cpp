@@ -2,6 +2,11 @@
 // and handles numbers, lone dots and short words between white space; on
 // anything else (a comma or a '+' included) it gives up and the general
 // reader scans the whole mapped text with the compiler's number scanner.
+// A file that is nothing but plain numbers between white space and commas
+// reads as the general reader would read it, so the fast reader reads such a
+// file itself (and gives the general reader's result shape): it goes on past
+// a comma while every token so far was one that the general reader takes the
+// same way, and gives up at the first that is not.
 #include "files/text_numbers.h"
 
 #include <fcntl.h>
@@ -126,10 +131,13 @@ class Column {
 // exact product or quotient of plain_decimal, the other decimal forms
 // from_chars, which gives the same correctly rounded double several times
 // faster than strtod; what neither takes the same way (hexadecimal numbers,
-// infinities and NaNs, values out of range) goes to strtod.
-double convert_number(char* p, char* end, char** stop) {
+// infinities and NaNs, values out of range) goes to strtod. *plain tells
+// whether the value came the way the general reader takes a number (the first
+// two, a finite value).
+double convert_number(char* p, char* end, char** stop, bool* plain) {
     double x;
     const char* s;
+    *plain = true;
     if (plain_decimal::parse(p, end, end, &x, &s) && *s != 'x' && *s != 'X') {
         *stop = const_cast<char*>(s);
         return x;
@@ -137,21 +145,45 @@ double convert_number(char* p, char* end, char** stop) {
     const auto r = std::from_chars(p, end, x);
     if (r.ec == std::errc() && *r.ptr != 'x' && *r.ptr != 'X') {
         *stop = const_cast<char*>(r.ptr);
+        *plain = std::isfinite(x);
         return x;
     }
+    *plain = false;
     return std::strtod(p, stop);
 }
 
 // 0 with the values, or 1 (cannot open, a read error, or a character the fast
-// reader does not handle).
-int fast_read(WorkspaceInfo* ws, const char* path, Column* values) {
+// reader does not handle). With commas set, a comma separates like white
+// space as long as every token read is a plain number that a separator or
+// the end ends (*comma_seen then tells that one was met); a token of any
+// other kind in a file with a comma gives up, so that the general reader
+// reads that file.
+int fast_read(WorkspaceInfo* ws, const char* path, Column* values, bool commas, bool* comma_seen) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 1;
     BlockReader r(fd);
     const char miss = ws->missing_value_text[0] ? ws->missing_value_text[0] : '.';
+    // Every token so far read as the general reader reads it.
+    bool plain = true;
+    bool comma = false;
+    // A token that the general reader may read otherwise: false when the file
+    // has a comma, so that reading stops.
+    auto not_plain = [&] {
+        plain = false;
+        return !comma;
+    };
     int result = r.refill() ? 0 : 1;
     while (result == 0) {
-        while (is_white(*r.pos)) ++r.pos;
+        for (;;) {
+            if (is_white(*r.pos)) {
+                ++r.pos;
+            } else if (*r.pos == ',' && commas && plain) {
+                comma = true;
+                ++r.pos;
+            } else {
+                break;
+            }
+        }
         if (r.pos == r.end()) {
             if (!r.more()) break;
             if (!r.refill()) result = 1;
@@ -163,7 +195,7 @@ int fast_read(WorkspaceInfo* ws, const char* path, Column* values) {
             if ((c == '.' || c == miss) &&
                 (next == '\0' || next == '\t' || next == '\n' || next == '\r' || next == ' ' ||
                  next == ',' || next == 'I' || next == '}')) {
-                if (!values->push(from_bits(MISSING_DOT_BITS))) result = 1;
+                if (!not_plain() || !values->push(from_bits(MISSING_DOT_BITS))) result = 1;
                 ++r.pos;
                 continue;
             }
@@ -172,21 +204,31 @@ int fast_read(WorkspaceInfo* ws, const char* path, Column* values) {
                 break;
             }
             char* stop;
-            double x = convert_number(r.pos, r.end(), &stop);
+            bool exact;
+            double x = convert_number(r.pos, r.end(), &stop, &exact);
             if (stop == r.end() && r.more()) {
                 if (!r.refill()) {
                     result = 1;
                     break;
                 }
-                x = convert_number(r.pos, r.end(), &stop);
+                x = convert_number(r.pos, r.end(), &stop, &exact);
             }
             if (stop == r.pos) {
+                if (!not_plain()) result = 1;
                 ++r.pos;
                 continue;
             }
-            if (!values->push(x)) result = 1;
+            const bool separated = stop == r.end() ? !r.more() : is_white(*stop) || *stop == ',';
+            if ((!exact || !separated) && !not_plain())
+                result = 1;
+            else if (!values->push(x))
+                result = 1;
             r.pos = stop;
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            if (!not_plain()) {
+                result = 1;
+                break;
+            }
             if (c == miss && (next == ' ' || next == ',' || next == '\t' || next == '\n' ||
                               next == '\r' || next == '\0')) {
                 if (!values->push(from_bits(MISSING_DOT_BITS))) result = 1;
@@ -215,6 +257,7 @@ int fast_read(WorkspaceInfo* ws, const char* path, Column* values) {
         }
     }
     close(fd);
+    if (comma_seen) *comma_seen = comma;
     return result;
 }
 
@@ -278,19 +321,35 @@ bool is_default_missing(double x) {
 
 } // namespace
 
-int ascii_read_numbers(WorkspaceInfo* ws, ValueDescriptor* out, const char* path) {
+namespace {
+
+// The fast reader with or without commas: 0 with the result in *out (one
+// value of a file with a comma is a scalar, as the general reader makes it),
+// or 1 with *out untouched.
+int fast_numbers(WorkspaceInfo* ws, ValueDescriptor* out, const char* path, bool commas) {
     try {
         Column values(BLOCK);
-        if (fast_read(ws, path, &values)) return 1;
+        bool comma = false;
+        if (fast_read(ws, path, &values, commas, &comma)) return 1;
         if (values.size() == 0) return value_set_empty(out) ? 1 : 0;
+        if (comma && values.size() == 1) {
+            value_set_scalar(out, values.data()[0]);
+            return 0;
+        }
         return column_of(out, &values, nullptr) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         return 1;
     }
 }
 
+} // namespace
+
+int ascii_read_numbers(WorkspaceInfo* ws, ValueDescriptor* out, const char* path) {
+    return fast_numbers(ws, out, path, false);
+}
+
 int read_text_numbers(WorkspaceInfo* ws, const char* path, ValueDescriptor* out) {
-    if (ascii_read_numbers(ws, out, path) != 0) {
+    if (fast_numbers(ws, out, path, true) != 0) {
         mappedFile f{};
         std::snprintf(f.path, sizeof f.path, "%s", path);
         const char* text = map_text_file(&f);

@@ -9,7 +9,6 @@
 // buffers (records, string entries, texts, matrix cells); the results are
 // formed inside those buffers by one reallocation each.
 #include <locale.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -133,17 +132,6 @@ locale_t c_locale() {
 uint64_t grown(uint64_t capacity, int factor, uint64_t extra) {
     const double g = double(capacity) * factor / 10.0 + double(extra);
     return g >= 1.8e19 ? UINT64_MAX : uint64_t(g);
-}
-
-// Large buffers in huge pages where the system offers them on request: a
-// million-line file touches tens of megabytes once, and a fault per 4 KB
-// page costs as much as the parsing.
-void prefer_huge_pages(void* p, uint64_t bytes) {
-    constexpr uintptr_t HUGE = uintptr_t{1} << 21;
-    if (bytes < 2 * HUGE) return;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + HUGE - 1) & ~(HUGE - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void* resize(void* p, uint64_t count, uint64_t elem) {
@@ -447,7 +435,6 @@ template <class T> struct Growth {
     bool set_capacity(uint64_t cap) {
         T* d = static_cast<T*>(resize(data, cap, sizeof(T)));
         if (!d) return false;
-        prefer_huge_pages(d, cap * sizeof(T));
         data = d;
         capacity = cap;
         return true;

@@ -205,6 +205,20 @@ def text_fixtures():
         "page_less.txt": comment + b" " * (4095 - len(comment)),
         # The number 12345.678 starts 6 bytes before the end of the first 64 KiB block.
         "boundary.txt": b" " * 65530 + b"12345.678 1\n",
+        # Commas: plain numbers between white space and commas (read without
+        # the general reader), then files whose other tokens the general
+        # reader reads its own way, before or after the first comma.
+        "commas_plain.txt": b"1, 2\t,3\n4,,5\r\n-0.5e1,.25\n,1234567890123456789012\n",
+        "commas_boundary.txt": b" " * 65530 + b"12345.678,1",
+        "comma_complex.txt": b"1,2i\n",
+        "complex_comma.txt": b"2i 3,4\n",
+        "comma_comment.txt": b"1,2 /* 3 */ 4 @ 5 @,6\n",
+        "comma_dot.txt": b"1,.,3\n",
+        "comma_hex.txt": b"1,0x10,3",
+        "comma_word.txt": b"1,abc,3\n",
+        "comma_huge.txt": b"1e999,2\n",
+        # 40000 plain numbers, more than a block, then a complex one.
+        "comma_late_complex.txt": b"1," * 40000 + b"2i\n",
     }
 
 
