@@ -64,6 +64,8 @@ class FilterDataModel : public QAbstractTableModel {
     void setItemSelection(const QItemSelection& selection,
                           QItemSelectionModel::SelectionFlags command);
     void columnSelected(int variableIndex);
+    // The filter pane's column highlight goes when no variable is chosen.
+    void columnSelectionCleared();
 
   private:
     bool blocked() const { return variables->signalsBlocked(); }

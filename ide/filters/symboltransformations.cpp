@@ -1,0 +1,138 @@
+#include "filters/symboltransformations.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include "data/symbolfiltermodel.h"
+#include "data/transformationdatamodel.h"
+#include "editor/abstractqsciscintilla.h"
+#include "filters/transformationformwidget.h"
+#include "preferences/preferencesdata.h"
+#include "qsci/qscilexerorvik.h"
+
+SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget* parent)
+    : QWidget(parent), symbolFilterModel(columns) {
+    transformationModel = new TransformationDataModel(columns, this);
+
+    configure = new QGroupBox(QStringLiteral("Configure Transformation:"));
+    formWidget = new TransformationFormWidget(columns, transformationModel, this);
+    auto* configureLayout = new QVBoxLayout(configure);
+    configureLayout->addWidget(formWidget);
+
+    pending = new QGroupBox(QStringLiteral("Pending Transformations:"));
+    preview = new AbstractQsciScintilla;
+    auto* lexer = new QsciLexerORVIK(preview);
+    preview->setLexer(lexer);
+    preview->setReadOnly(true);
+    preview->setFolding(QsciScintilla::NoFoldStyle, 2);
+    preview->setEditorFont(PreferencesData::defaultEditorFont(10));
+    preview->applyPreferences();
+    preview->setMarginsBackgroundColor(lexer->paper(0));
+    QStringList noEntries;
+    preview->updateApis(noEntries);
+    auto* pendingLayout = new QVBoxLayout(pending);
+    pendingLayout->addWidget(preview);
+
+    livePreview = new QCheckBox(QStringLiteral("Live Preview"));
+    livePreview->setChecked(true);
+    livePreview->show();
+
+    warningLabel = new QLabel;
+    warningLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: red; font-weight: bold; padding: 5px; }"));
+    warningLabel->hide();
+
+    notice = new QLabel(QStringLiteral("Apply or reset pending filters before transforming."));
+    notice->setStyleSheet(
+        QStringLiteral("QLabel { color: #666; font-style: italic; padding: 20px; }"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->hide();
+
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(configure);
+    layout->addWidget(pending);
+    layout->addWidget(warningLabel);
+    layout->addWidget(notice);
+    layout->addWidget(livePreview);
+    setLayout(layout);
+
+    connect(formWidget, &TransformationFormWidget::transformationReady, this,
+            &SymbolTransformations::onTransformationReady);
+    connect(formWidget, &TransformationFormWidget::beginBulkAdd, transformationModel,
+            &TransformationDataModel::beginBulkAdd);
+    connect(formWidget, &TransformationFormWidget::endBulkAdd, transformationModel,
+            &TransformationDataModel::endBulkAdd);
+    AbstractSymbolModel* symbols = columns ? columns->sourceModel() : nullptr;
+    if (symbols) {
+        connect(formWidget, &TransformationFormWidget::columnTypesSelected, symbols,
+                &AbstractSymbolModel::setHighlightedColumnTypes);
+        connect(formWidget, &TransformationFormWidget::specificColumnSelected, symbols,
+                [symbols](int column) { symbols->setHighlightedColumns({column}); });
+        connect(formWidget, &TransformationFormWidget::columnSelectionCleared, symbols,
+                &AbstractSymbolModel::clearHighlight);
+    }
+    connect(transformationModel, &TransformationDataModel::transformationsModified, this,
+            &SymbolTransformations::transformationsModified);
+    connect(transformationModel, &QAbstractItemModel::modelReset, this,
+            &SymbolTransformations::transformationsModified);
+    connect(transformationModel, &TransformationDataModel::transformationsModified, this,
+            &SymbolTransformations::updateCodePreview);
+    connect(transformationModel, &QAbstractItemModel::modelReset, this,
+            &SymbolTransformations::updateCodePreview);
+    connect(livePreview, &QCheckBox::toggled, this, &SymbolTransformations::onLivePreviewToggled);
+}
+
+bool SymbolTransformations::isCleared() const {
+    return transformationModel->rowCount(QModelIndex()) == 0;
+}
+
+void SymbolTransformations::clear(bool clearForm) {
+    transformationModel->clear();
+    if (clearForm) formWidget->resetForm();
+}
+
+void SymbolTransformations::onComplexWarning(const QString& message) {
+    if (message.isEmpty()) {
+        warningLabel->hide();
+        return;
+    }
+    warningLabel->setText(message);
+    warningLabel->show();
+}
+
+void SymbolTransformations::setFiltersPending(bool filtersPending) {
+    configure->setVisible(!filtersPending);
+    pending->setVisible(!filtersPending);
+    notice->setVisible(filtersPending);
+    livePreview->setEnabled(!filtersPending);
+}
+
+void SymbolTransformations::onTransformationReady(const DataTransformation& transform,
+                                                  int editIndex) {
+    if (editIndex < 0)
+        transformationModel->addTransformation(transform);
+    else
+        transformationModel->updateTransformation(editIndex, transform);
+}
+
+void SymbolTransformations::onLivePreviewToggled(bool checked) {
+    emit livePreviewModified(checked);
+}
+
+void SymbolTransformations::updateCodePreview() {
+    QStringList statements;
+    for (int row = 0; row < transformationModel->rowCount(QModelIndex()); ++row) {
+        const QString text =
+            transformationModel->data(transformationModel->index(row, 0), Qt::DisplayRole)
+                .toString();
+        if (!text.isEmpty()) statements.append(text + QLatin1Char(';'));
+    }
+    preview->setText(statements.join(QLatin1Char('\n')));
+}
+
+void SymbolTransformations::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    formWidget->refreshSourceColumns();
+}

@@ -1,0 +1,15 @@
+#include "filters/viewsupport.h"
+
+#include <QtWidgets/QAbstractItemView>
+
+#include "common/centeredboxproxystyle.h"
+#include "filters/editorstyle.h"
+#include "packages/qtooltipper.h"
+
+void setCenteredBoxStyle(QAbstractItemView* view) {
+    setOwnedStyle(view, new CenteredBoxProxyStyle);
+}
+
+void installToolTipFilter(QAbstractItemView* view) {
+    view->viewport()->installEventFilter(new QToolTipper(view));
+}
