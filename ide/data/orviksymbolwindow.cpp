@@ -10,7 +10,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -20,7 +19,6 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -38,6 +36,13 @@
 #include "data/transformationstep.h"
 #include "engine/commandaction.h"
 #include "filters/applymenubutton.h"
+#include "filters/symbolfilter.h"
+#include "filters/symbolfilterdatafilter.h"
+#include "filters/symbolfilterengine.h"
+#include "filters/symbolfilterview.h"
+#include "filters/symboltransformations.h"
+#include "filters/transformationformwidget.h"
+#include "import/columntypestyledelegate.h"
 #include "filters/numericsettingsdialog.h"
 #include "canvas/iconfactory.h"
 #include "pages/ovdockwidget.h"
@@ -103,11 +108,23 @@ OrvikSymbolWindow::OrvikSymbolWindow(SymbolView* view, QWidget* parent) : QMainW
     if (view) m_symbolName = view->name;
 
     m_model = new OrvikTableModel(nullptr, this);
-    m_columnModel = new SymbolFilterModel(m_model, this);
-    m_proxy = new SymbolFilterSortFilterProxyModel(m_model, this);
-    m_filterModel = new FilterDataModel(m_columnModel, this);
-    m_transformations = new TransformationDataModel(m_columnModel, this);
-    m_proxy->setTransformations(m_transformations);
+    m_filterEngine = new SymbolFilterEngine(m_model, this);
+    m_columnModel = m_filterEngine->filterModel();
+    m_proxy = m_filterEngine->proxyModel();
+    m_filterModel = m_filterEngine->dataFilter()->model();
+    m_transformations = m_filterEngine->transformations()->model();
+    // The window converts a picked type itself (after its dialog), so the
+    // type editor only reports the choice.
+    SymbolFilterView* columnView = m_filterEngine->symbolFilter()->filterView();
+    columnView->typeDelegate()->setNotifyOnly(true);
+    connect(columnView, &SymbolFilterView::changedType, this,
+            &OrvikSymbolWindow::onUserChangedType);
+    connect(columnView, &SymbolFilterView::ensureFieldVisible, this, [this](int column) {
+        const int row = qMax(0, m_tableView->rowAt(0));
+        const QModelIndex index = m_tableView->model()->index(row, column);
+        m_tableView->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        m_tableView->setCurrentIndex(index);
+    });
     m_model->setSymbol(view);
 
     m_tableView = new OrvikTableView(m_model, m_proxy, this);
@@ -242,10 +259,9 @@ void OrvikSymbolWindow::buildWidgets() {
 void OrvikSymbolWindow::buildManagePanel() {
     m_managePanel = new QWidget;
     m_manageTabs = new QTabWidget;
-    m_columnView = new QTableView;
-    m_columnView->setModel(m_columnModel);
-    m_columnView->horizontalHeader()->setStretchLastSection(true);
-    m_manageTabs->addTab(m_columnView, QStringLiteral("&Variables"));
+    m_manageTabs->addTab(m_filterEngine->symbolFilter(), QStringLiteral("&Variables"));
+    m_manageTabs->addTab(m_filterEngine->dataFilter(), QStringLiteral("&Filter"));
+    m_manageTabs->addTab(m_filterEngine->transformations(), QStringLiteral("&Transform"));
 
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Reset | QDialogButtonBox::Close);
     m_buttonBox->button(QDialogButtonBox::Reset)->setEnabled(false);
@@ -286,10 +302,12 @@ void OrvikSymbolWindow::buildManagePanel() {
             &OrvikSymbolWindow::onSymbolFilterStateChanged);
     connect(m_proxy, &SymbolFilterSortFilterProxyModel::filterUpdated, this,
             &OrvikSymbolWindow::onSymbolFilterStateChanged);
-    connect(m_transformations, &TransformationDataModel::transformationsModified, this,
+    connect(m_filterEngine->symbolFilter()->filterView(), &SymbolFilterView::metadataChanged, this,
             &OrvikSymbolWindow::onSymbolFilterStateChanged);
-    connect(m_filterModel, &FilterDataModel::filterModified, this,
-            &OrvikSymbolWindow::onSymbolFilterStateChanged);
+    connect(m_filterEngine->transformations(), &SymbolTransformations::transformationsModified,
+            this, &OrvikSymbolWindow::onSymbolFilterStateChanged);
+    connect(m_tableView, &OrvikTableView::singleColumnSelected,
+            m_filterEngine->transformations()->form(), &TransformationFormWidget::setSourceColumn);
     connect(m_tableView, &OrvikTableView::singleColumnSelected, m_filterModel,
             &FilterDataModel::setInputVariable);
 }
@@ -686,11 +704,7 @@ void OrvikSymbolWindow::onSymbolFilterStateChanged() {
 }
 
 void OrvikSymbolWindow::resetManagePanel() {
-    m_filterModel->clear();
-    m_transformations->clear();
-    for (int column : m_proxy->rowFilterColumns()) m_model->setColumnFiltered(column, false);
-    m_proxy->clearRowFilters();
-    m_columnModel->revertChanges();
+    m_filterEngine->reset();
     // The column model keeps its check boxes over a revert while the column
     // count stays: a reset that left a column unchecked would still count as
     // pending, and after an apply that kept the count it would drop another

@@ -25,9 +25,9 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
-class QTableView;
 class QToolButton;
 class QTreeWidgetItem;
+class SymbolFilterEngine;
 class SymbolFilterModel;
 class SymbolFilterSortFilterProxyModel;
 class SymbolTreeWidget;
@@ -66,7 +66,7 @@ class OrvikSymbolWindow : public QMainWindow {
     SymbolFilterSortFilterProxyModel* proxyModel() const { return m_proxy; }
     FilterDataModel* filterModel() const { return m_filterModel; }
     TransformationDataModel* transformationModel() const { return m_transformations; }
-    QTableView* columnView() const { return m_columnView; }
+    SymbolFilterEngine* filterEngine() const { return m_filterEngine; }
     SymbolTreeWidget* structTree() const { return m_structTree; }
     OVDockWidget* navigateDock() const { return m_navigateDock; }
     QPushButton* manageButton() const { return m_manageButton; }
@@ -136,7 +136,7 @@ class OrvikSymbolWindow : public QMainWindow {
     SymbolFilterSortFilterProxyModel* m_proxy = nullptr;
     FilterDataModel* m_filterModel = nullptr;
     TransformationDataModel* m_transformations = nullptr;
-    QTableView* m_columnView = nullptr;
+    SymbolFilterEngine* m_filterEngine = nullptr;
     SymbolTreeWidget* m_structTree = nullptr;
     QLabel* m_typeLabel = nullptr;
     QLabel* m_dimensionsLabel = nullptr;
