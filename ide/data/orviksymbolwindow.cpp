@@ -1,3 +1,6 @@
+// The engine's header first: engine headers use a word Qt defines as a macro.
+#include "import_sniff.h"
+
 #include "data/orviksymbolwindow.h"
 
 #include <QtCore/QAbstractProxyModel>
@@ -36,6 +39,8 @@
 #include "data/transformationstep.h"
 #include "engine/commandaction.h"
 #include "filters/applymenubutton.h"
+#include "filters/categorysettingsdialog.h"
+#include "filters/dateformatdialog.h"
 #include "filters/symbolfilter.h"
 #include "filters/symbolfilterdatafilter.h"
 #include "filters/symbolfilterengine.h"
@@ -117,6 +122,7 @@ OrvikSymbolWindow::OrvikSymbolWindow(SymbolView* view, QWidget* parent) : QMainW
     // type editor only reports the choice.
     SymbolFilterView* columnView = m_filterEngine->symbolFilter()->filterView();
     columnView->typeDelegate()->setNotifyOnly(true);
+    columnView->setPropertiesEditor(&OrvikSymbolWindow::editColumnProperties);
     connect(columnView, &SymbolFilterView::changedType, this,
             &OrvikSymbolWindow::onUserChangedType);
     connect(columnView, &SymbolFilterView::ensureFieldVisible, this, [this](int column) {
@@ -805,5 +811,52 @@ void OrvikSymbolWindow::onUserChangedType(const QModelIndex& index, int newType)
             code += columnTypeCode(newType, column, QString());
         }
     }
+    if (newType == DateColumn) {
+        std::vector<std::string> values;
+        const int rows = qMin(m_model->rowCount(), 100);
+        for (int r = 0; r < rows; ++r)
+            values.push_back(
+                m_model->index(r, column).data(Qt::DisplayRole).toString().toStdString());
+        const QString guessed = QString::fromStdString(guess_date_formats(values, 0.0));
+        DateFormatDialog dialog(guessed, this);
+        dialog.setDisplayMode();
+        dialog.setReservedNames(reserved);
+        dialog.columnOptionsWidget()->show();
+        dialog.buttonBox()->setStandardButtons(QDialogButtonBox::Apply | QDialogButtonBox::Cancel);
+        dialog.buttonBox()
+            ->button(QDialogButtonBox::Apply)
+            ->setText(QStringLiteral("&Apply Conversion"));
+        if (dialog.exec() != QDialog::Accepted) return;
+        QString converted = QStringLiteral("asdate(") + R;
+        if (!dialog.format().isEmpty()) converted += QStringLiteral(", ") + quoted(dialog.format());
+        converted += QLatin1Char(')');
+        if (dialog.createNewColumn()) {
+            code += QStringLiteral("%1 = %1~%2;\n").arg(S, converted);
+            code += QStringLiteral("%1 = dfname(move(%1), %2, %3);\n")
+                        .arg(S, quoted(dialog.newColumnName()))
+                        .arg(m_model->columnCount() + 1);
+        } else {
+            code += QStringLiteral("%1 = %2;\n").arg(R, converted);
+        }
+    }
     if (!code.trimmed().isEmpty()) runCode(code);
+}
+
+bool OrvikSymbolWindow::editColumnProperties(QWidget* parent, AbstractSymbolModel* model,
+                                             int column, int type) {
+    if (type == DateColumn) {
+        DateFormatDialog dialog(model->columnDateFormat(column), parent);
+        if (model->hasSymbolData()) dialog.setDisplayMode();
+        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.format() == model->columnDateFormat(column)) return false;
+        model->setColumnDateFormat(column, dialog.format());
+        return true;
+    }
+    if (type == StringColumn || type == CategoryColumn) {
+        CategorySettingsDialog dialog(model, column, parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        model->setColumnMapping(column, dialog.columnMapping());
+        return true;
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QMainWindow>
 
+class AbstractSymbolModel;
 class ApplyMenuButton;
 class FilterDataModel;
 class OrvikTableModel;
@@ -83,6 +84,12 @@ class OrvikSymbolWindow : public QMainWindow {
     QLabel* dimensionsLabel() const { return m_dimensionsLabel; }
     int manageChoice() const { return m_manageChoice; }
     bool isStruct() const { return m_isStruct; }
+
+    // The "&Properties" of the column list: the date format dialog for a
+    // date column, the category mapping dialog for a string or category
+    // column; true when the column's metadata changed.
+    static bool editColumnProperties(QWidget* parent, AbstractSymbolModel* model, int column,
+                                     int type);
 
   signals:
     void captionChanged(const QString& caption);

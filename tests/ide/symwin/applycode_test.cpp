@@ -5,6 +5,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -17,6 +18,7 @@
 #include "data/symbolfiltermodel.h"
 #include "data/transformationdatamodel.h"
 #include "filters/applymenubutton.h"
+#include "filters/dateformatdialog.h"
 #include "filters/numericsettingsdialog.h"
 #include "qttest.h"
 #include "symwin_fixture.h"
@@ -37,7 +39,7 @@ const char* const fixtureCode =
 const QStringList fixtureNames{"price", "qty", "name", "grp", "when"};
 
 // Answers the next modal dialog or message box once it is up.
-template <typename F> void whenModal(F answer) {
+template <typename F> QTimer* whenModal(F answer) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -47,6 +49,7 @@ template <typename F> void whenModal(F answer) {
         answer(modal);
     });
     timer->start(10);
+    return timer;
 }
 
 DataTransformation transformation(int column, int operation, const QMap<QString, QVariant>& p = {},
@@ -439,7 +442,7 @@ class ApplyCodeTest : public QObject {
 
     void typeChangeToSameOrUnknownTypeDoesNothing() {
         bool asked = false;
-        whenModal([&](QWidget* modal) {
+        QTimer* watch = whenModal([&](QWidget* modal) {
             asked = true;
             modal->close();
         });
@@ -448,8 +451,8 @@ class ApplyCodeTest : public QObject {
             QVERIFY(QMetaObject::invokeMethod(window.get(), "onUserChangedType",
                                               Q_ARG(QModelIndex, index), Q_ARG(int, type)));
         QTest::qWait(50);
+        delete watch;
         QVERIFY(!asked);
-        QApplication::processEvents();
     }
 
     // A symbol that is gone at reload leaves an empty table and nothing
@@ -461,6 +464,56 @@ class ApplyCodeTest : public QObject {
         QCOMPARE(model()->rowCount(), 0);
         QVERIFY(window->generateApplyCode(QString()).isEmpty());
         QVERIFY(!window->isWindowModified());
+    }
+
+    // A text column becomes a date column through the date dialog, seeded
+    // with the format guessed from the first 100 values only: the other 150
+    // rows are in another format that would win over the whole column.
+    void dateConversion_data() {
+        QTest::addColumn<bool>("newColumn");
+        QTest::newRow("overwrite") << false;
+        QTest::newRow("new column") << true;
+    }
+    void dateConversion() {
+        QFETCH(bool, newColumn);
+        QVERIFY(symwin::run("iso = \"2024-01-\" $+ ftocv(seqa(10, 0, 100), 2, 0);"
+                            "us = \"01/15/\" $+ ftocv(seqa(2000, 0, 150), 4, 0);"
+                            "dd = asdf(seqa(1, 1, 250), \"id\") ~ setcoltypes(asdf(iso $| us, "
+                            "\"txt\"), \"string\", "
+                            "\"txt\");"));
+        OrvikSymbolWindow frame(SymbolUtil::symbolView("dd"));
+        QCOMPARE(frame.model()->rowCount(), 250);
+        QString guessed, title, display;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<DateFormatDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            guessed = dialog->format();
+            title = dialog->windowTitle();
+            display = dialog->formatRowLabel()->text();
+            if (newColumn) {
+                dialog->createChoice()->setChecked(true);
+                dialog->newColumnNameEdit()->setText("day");
+            }
+            QTest::mouseClick(dialog->buttonBox()->button(QDialogButtonBox::Apply), Qt::LeftButton);
+        });
+        const QModelIndex index = frame.columnModel()->index(1, SymbolFilterModel::TypeColumn);
+        QVERIFY(QMetaObject::invokeMethod(&frame, "onUserChangedType", Q_ARG(QModelIndex, index),
+                                          Q_ARG(int, 3)));
+        QCOMPARE(title, QStringLiteral("Specify Date Format"));
+        QCOMPARE(display, QStringLiteral("Date Display:"));
+        QCOMPARE(guessed, QStringLiteral("%Y-%m-%d"));
+        QVERIFY(symwin::idle());
+        const int dateColumn = newColumn ? 2 : 1;
+        QCOMPARE(symwin::columnNames("dd"),
+                 newColumn ? (QStringList{"id", "txt", "day"}) : (QStringList{"id", "txt"}));
+        QCOMPARE(symwin::columnTypes("dd").at(dateColumn), 3);
+        // 2024-01-10 00:00 UTC; the first of the other rows does not match
+        // the format.
+        const QList<double> days = symwin::numbers("dd", dateColumn);
+        QCOMPARE(days.at(0), 1704844800.0);
     }
 };
 

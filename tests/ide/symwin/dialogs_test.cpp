@@ -7,7 +7,19 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QSortFilterProxyModel>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "data/dateformat.h"
+#include "filters/categorysettingsdialog.h"
 #include "filters/categorysettingsmodel.h"
+#include "filters/categorysettingsview.h"
+#include "filters/dateformatdialog.h"
+#include "filters/dateformathelpmodel.h"
+#include "filters/dateformathelpview.h"
+#include "filters/dateformatview.h"
 #include "filters/numericsettingsdialog.h"
 #include "filters/reservednamevalidator.h"
 #include "qttest.h"
@@ -243,6 +255,169 @@ class DialogsTest : public QObject {
         model.setMapping(CategoryDefinitions(two));
         QCOMPARE(reset.count(), 1);
         QCOMPARE(keysOf(model), (QList<int>{3, 7}));
+    }
+
+    void dateDialogLayout() {
+        DateFormatDialog empty{QString()};
+        QCOMPARE(empty.windowTitle(), QStringLiteral("Specify Date Format"));
+        QCOMPARE(empty.size(), QSize(600, 400));
+        QVERIFY(empty.format().isEmpty());
+        QCOMPARE(empty.formatBox()->lineEdit()->placeholderText(), QStringLiteral("Select format"));
+        QVERIFY(empty.sampleLabel()->text().isEmpty());
+        QCOMPARE(empty.formatRowLabel()->text(), QStringLiteral("Date Format:"));
+        QCOMPARE(empty.sampleRowLabel()->text(), QStringLiteral("Sample Date:"));
+        QCOMPARE(empty.filterBox()->count(), 16);
+        QCOMPARE(empty.filterBox()->currentText(), QStringLiteral("All"));
+        QCOMPARE(empty.filterBox()->itemData(7).toInt(), 1984);
+        QCOMPARE(empty.filterBox()->itemText(14), QStringLiteral("    Full Time"));
+        QVERIFY(empty.columnOptionsWidget()->isHidden());
+
+        DateFormatDialog dated(QStringLiteral("%Y-%m-%d"));
+        const QDateTime sample = dated.presetView()->dateTime();
+        QCOMPARE(dated.format(), QStringLiteral("%Y-%m-%d"));
+        QCOMPARE(dated.sampleLabel()->text(), sample.toUTC().toString("yyyy-MM-dd"));
+        dated.setDisplayMode();
+        QCOMPARE(dated.formatRowLabel()->text(), QStringLiteral("Date Display:"));
+        QCOMPARE(dated.sampleRowLabel()->text(), QStringLiteral("Sample Display:"));
+        // The fixed sample beside "Sample Display Date:" never follows the
+        // chosen format.
+        const QString fixed = formatDateTime(sample, QStringLiteral("%B %d, %Y at %T %p"));
+        QList<QLabel*> labels = dated.findChildren<QLabel*>();
+        const bool found = std::any_of(labels.begin(), labels.end(),
+                                       [&](QLabel* l) { return l->text() == fixed; });
+        QVERIFY(found);
+        dated.formatBox()->setEditText(QStringLiteral("%H"));
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [&](QLabel* l) { return l->text() == fixed; }));
+    }
+
+    void dateDialogSpecifierFilter_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("Full Time")
+            << 14 << 512 << QStringList{"%R", "%T"} << QStringList{"%H", "%c", "%d"};
+        QTest::newRow("Time") << 7 << 1984 << QStringList{"%H", "%M", "%p", "%R", "%T", "%L"}
+                              << QStringList{"%c", "%s", "%d", "%Y"};
+    }
+    void dateDialogSpecifierFilter() {
+        QFETCH(int, item);
+        QFETCH(int, mask);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        DateFormatDialog dialog{QString()};
+        dialog.filterBox()->setCurrentIndex(item);
+        emit dialog.filterBox()->activated(item);
+        const QAbstractItemModel* shown = dialog.specifierView()->model();
+        QStringList specifiers;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            specifiers << shown->index(r, 0).data().toString();
+            const int category = shown->index(r, 0).data(DateFormatCategoryRole).toInt();
+            QCOMPARE(category & ~mask, 0);
+        }
+        for (const QString& s : present) QVERIFY2(specifiers.contains(s), qPrintable(s));
+        for (const QString& s : absent) QVERIFY2(!specifiers.contains(s), qPrintable(s));
+    }
+
+    void dateDialogInsertsAndPresets() {
+        DateFormatDialog dialog(QStringLiteral("%Y-"));
+        QLineEdit* edit = dialog.formatBox()->lineEdit();
+        const QAbstractItemModel* specifiers = dialog.specifierView()->model();
+        int monthRow = -1;
+        for (int r = 0; r < specifiers->rowCount(); ++r)
+            if (specifiers->index(r, 0).data().toString() == "%m") monthRow = r;
+        QVERIFY(monthRow >= 0);
+        edit->setCursorPosition(3);
+        emit dialog.specifierView()->activated(specifiers->index(monthRow, 1));
+        QCOMPARE(dialog.format(), QStringLiteral("%Y-%m"));
+        // A selection is replaced.
+        edit->setSelection(0, 2);
+        emit dialog.specifierView()->activated(specifiers->index(monthRow, 0));
+        QCOMPARE(dialog.format(), QStringLiteral("%m-%m"));
+        // A preset replaces the whole text.
+        const QAbstractItemModel* presets = dialog.presetView()->model();
+        QVERIFY(presets->rowCount() > 0);
+        emit dialog.presetView()->activated(presets->index(0, 0));
+        QCOMPARE(dialog.format(), presets->index(0, 0).data().toString());
+        QCOMPARE(dialog.sampleLabel()->text(),
+                 formatDateTime(dialog.presetView()->dateTime(), dialog.format()));
+    }
+
+    void categoryDialogOnMapping() {
+        CategorySettingsDialog dialog(fiveCategories());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Modify Column Mapping"));
+        QCOMPARE(dialog.count()->text(), QStringLiteral("5"));
+        QCOMPARE(dialog.filter()->placeholderText(), QStringLiteral("Type to filter labels"));
+        QVERIFY(!dialog.sync()->isHidden());
+        // The filter narrows the rows, the count keeps all categories.
+        dialog.filter()->setText(QStringLiteral("b"));
+        QCOMPARE(dialog.proxy()->rowCount(), 1);
+        QCOMPARE(dialog.count()->text(), QStringLiteral("5"));
+        dialog.filter()->clear();
+        QCOMPARE(dialog.proxy()->rowCount(), 5);
+        // Without a symbol model the sync does nothing.
+        dialog.syncWithData();
+        QCOMPARE(dialog.columnMapping().entries().size(), 5);
+    }
+
+    void categoryDialogMoves_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList same{"A", "B", "C", "D", "E"};
+        QTest::newRow("rows 1 and 3 up: the block 1-2 moves")
+            << QList<int>{1, 3} << 1 << QStringList{"B", "C", "A", "D", "E"};
+        QTest::newRow("row 3 to the top")
+            << QList<int>{3} << 0 << QStringList{"D", "A", "B", "C", "E"};
+        QTest::newRow("row 1 down") << QList<int>{1} << 2 << QStringList{"A", "C", "B", "D", "E"};
+        QTest::newRow("rows 0-1 to the bottom")
+            << QList<int>{0, 1} << 3 << QStringList{"C", "D", "E", "A", "B"};
+        QTest::newRow("first row up: nothing") << QList<int>{0} << 1 << same;
+        QTest::newRow("last row down: nothing") << QList<int>{4} << 2 << same;
+        QTest::newRow("last row to the bottom: nothing") << QList<int>{4} << 3 << same;
+        QTest::newRow("no selection: nothing") << QList<int>{} << 0 << same;
+    }
+    void categoryDialogMoves() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, operation);
+        QFETCH(QStringList, labels);
+        CategorySettingsDialog dialog(fiveCategories());
+        for (int row : selected)
+            dialog.view()->selectionModel()->select(dialog.proxy()->index(row, 0),
+                                                    QItemSelectionModel::Select |
+                                                        QItemSelectionModel::Rows);
+        switch (operation) {
+        case 0:
+            dialog.moveToTop();
+            break;
+        case 1:
+            dialog.moveUp();
+            break;
+        case 2:
+            dialog.moveDown();
+            break;
+        default:
+            dialog.moveToBottom();
+            break;
+        }
+        const CategoryDefinitions mapping = dialog.columnMapping();
+        QStringList got;
+        for (int r = 0; r < 5; ++r) {
+            got << mapping.entries().at(r).label();
+            QCOMPARE(mapping.entries().at(r).effectiveKey(), r);
+        }
+        QCOMPARE(got, labels);
+    }
+
+    void syncMessages() {
+        QCOMPARE(CategorySettingsDialog::syncMessage(1, 0),
+                 QStringLiteral("1 unused key(s) removed."));
+        QCOMPARE(CategorySettingsDialog::syncMessage(0, 2),
+                 QStringLiteral("2 new key(s) found and added."));
+        QCOMPARE(CategorySettingsDialog::syncMessage(2, 1),
+                 QStringLiteral("2 unused key(s) removed.\n1 new key(s) found and added."));
+        QVERIFY(CategorySettingsDialog::syncMessage(0, 0).isEmpty());
     }
 };
 
