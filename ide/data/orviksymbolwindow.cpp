@@ -352,8 +352,7 @@ void OrvikSymbolWindow::loadStructTree() {
         m_structTree->addStructChildren(m_symbolName, top);
         top->setExpanded(true);
         bool reselected = false;
-        if (isFloating() && !remembered.isEmpty())
-            reselected = m_structTree->selectItemByName(remembered);
+        if (isFloating() && !remembered.isEmpty()) reselected = selectTreeItem(remembered);
         if (!reselected)
             if (QTreeWidgetItem* first = m_structTree->firstSymbolItem(top)) openSymbol(first);
         m_structTree->resizeColumnToContents(0);
@@ -379,13 +378,25 @@ void OrvikSymbolWindow::openSymbolByName(const QString& name) {
     QTreeWidgetItem* found = m_structTree->findItemByName(name);
     if (!structure || !isFloating()) {
         if (m_structTree->topLevelItemCount() > 0 && found && found != m_structTree->currentItem())
-            m_structTree->selectItemByName(name);
+            selectTreeItem(name);
     } else if (found) {
         if (QTreeWidgetItem* first = m_structTree->firstSymbolItem(found))
             if (m_structTree->selectItemByName(SymbolTreeWidget::itemName(first)))
                 openSymbol(first);
     }
     updateSymbolInfo();
+}
+
+bool OrvikSymbolWindow::selectTreeItem(const QString& name) {
+    // The tree's own selection adds to what is selected: the row of the
+    // shown symbol is to be the only one, or the next click in the tree
+    // would leave two rows selected and open nothing.
+    if (!m_structTree->findItemByName(name)) return false;
+    {
+        const QSignalBlocker blocker(m_structTree);
+        m_structTree->clearSelection();
+    }
+    return m_structTree->selectItemByName(name);
 }
 
 void OrvikSymbolWindow::openSymbol(QTreeWidgetItem* item) {
@@ -433,8 +444,7 @@ void OrvikSymbolWindow::toggleFloating() {
     if (m_structTree->topLevelItemCount() == 0) return;
     if (isFloating()) {
         m_navigateDock->show();
-        if (m_structTree->selectedItems().isEmpty())
-            m_structTree->selectItemByName(m_model->symbolName());
+        if (m_structTree->selectedItems().isEmpty()) selectTreeItem(m_model->symbolName());
     } else {
         m_navigateDock->hide();
     }

@@ -129,6 +129,8 @@ class OrvikSymbolWindow : public QMainWindow {
     void buildManagePanel();
     void createNavigator();
     void loadStructTree();
+    // Selects the tree row of the name alone, without signals.
+    bool selectTreeItem(const QString& name);
     bool canManage() const;
     // The column's name as the dataframe itself holds it (before pending
     // renames); the model's name for a column without metadata.
