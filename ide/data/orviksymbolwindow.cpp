@@ -571,6 +571,15 @@ void OrvikSymbolWindow::onManageToggled(bool checked) {
         const QSignalBlocker blocker(m_manageButton);
         m_manageButton->setChecked(false);
     }
+    if (checked && !m_panelSized) {
+        // The first opening gives the table and the panel the 3 : 2 share
+        // of the width that the stretch factors keep from then on.
+        m_panelSized = true;
+        const int width = m_splitter->width() - m_splitter->handleWidth();
+        m_managePanel->setVisible(true);
+        m_splitter->setSizes({width * 3 / 5, width - width * 3 / 5});
+        return;
+    }
     m_managePanel->setVisible(checked);
 }
 

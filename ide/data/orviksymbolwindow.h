@@ -167,4 +167,5 @@ class OrvikSymbolWindow : public QMainWindow {
     QMenu* m_applyMenu = nullptr;
     int m_manageChoice = 0;
     bool m_complexHandled = false;
+    bool m_panelSized = false;
 };
