@@ -2,6 +2,7 @@
 // selectors of N-dimensional arrays, the Format menu, the manage button's
 // rules (complex symbols, the data page's wish against the user's choice),
 // titles, the navigator of a nested structure and a missing symbol.
+#include <QtCore/QMetaMethod>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QSplitter>
 
 #include "data/orviksymbolwindow.h"
+#include "filters/applymenubutton.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
 #include "data/symboltreewidget.h"
@@ -303,6 +305,50 @@ class WindowTest : public QObject {
         window->close();
         QCOMPARE(closing.count(), 1);
         QTRY_VERIFY(!guard);
+    }
+
+    // The data page and the bridge reach the window's signals and slots by
+    // index and name: their order is part of the interface.
+    void metaObjectTable() {
+        const QMetaObject& meta = OrvikSymbolWindow::staticMetaObject;
+        QStringList methods;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod m = meta.method(i);
+            const char* access = m.access() == QMetaMethod::Public ? "public" : "private";
+            methods << QStringLiteral("%1 %2 %3")
+                           .arg(m.methodType() == QMetaMethod::Signal ? "signal" : "slot", access,
+                                QString::fromLatin1(m.methodSignature()));
+        }
+        QCOMPARE(methods, (QStringList{"signal public captionChanged(QString)",
+                                       "signal public receivingFocus(QWidget*)",
+                                       "signal public windowClosing()",
+                                       "signal public reparented()",
+                                       "signal public symbolModified(bool)",
+                                       "slot public setStatusLabel(QString)",
+                                       "slot public updateActiveSymbol()",
+                                       "slot public setModelDisabled(bool)",
+                                       "slot public setManageVisible(bool)",
+                                       "slot private formatCellsDec(QAction*)",
+                                       "slot private formatCellsSci(QAction*)",
+                                       "slot private formatCellsCompact(QAction*)",
+                                       "slot private formatCellsChar()",
+                                       "slot private updateDimensions()",
+                                       "slot private updateSymbolInfo()",
+                                       "slot private showCurrentSymbol()",
+                                       "slot private openSymbol(QTreeWidgetItem*)",
+                                       "slot private handleDimensionsChanged()",
+                                       "slot private toggleFloating()",
+                                       "slot private showStructContextMenu(QPoint)",
+                                       "slot private onUserChangedType(QModelIndex,int)",
+                                       "slot private onManageToggled(bool)",
+                                       "slot private onSymbolFilterStateChanged()"}));
+        QCOMPARE(QString::fromLatin1(meta.method(meta.methodOffset() + 4).parameterNames().at(0)),
+                 QStringLiteral("modified"));
+        const QMetaObject& button = ApplyMenuButton::staticMetaObject;
+        QCOMPARE(button.methodCount() - button.methodOffset(), 1);
+        QCOMPARE(QString::fromLatin1(button.method(button.methodOffset()).methodSignature()),
+                 QStringLiteral("showCustomMenu()"));
+        QCOMPARE(button.method(button.methodOffset()).access(), QMetaMethod::Public);
     }
 };
 
