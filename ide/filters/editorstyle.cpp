@@ -1,5 +1,7 @@
 #include "filters/editorstyle.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QWidget>
@@ -11,5 +13,12 @@ void setOwnedStyle(QWidget* widget, QStyle* style) {
 }
 
 void setFusionStyle(QWidget* widget) {
-    setOwnedStyle(widget, QStyleFactory::create(QStringLiteral("Fusion")));
+    // One style for every cell editor: the tables open editors by the
+    // dozen as they scroll, and a style of its own for each is slow to make.
+    static QPointer<QStyle> fusion;
+    if (!fusion) {
+        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        if (fusion) fusion->setParent(QCoreApplication::instance());
+    }
+    if (widget && fusion) widget->setStyle(fusion);
 }

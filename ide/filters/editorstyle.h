@@ -1,6 +1,6 @@
 // The styles of the filter pane's cell editors. A widget does not own the
-// style it is given, so each style here becomes the widget's child and goes
-// with it.
+// style it is given: a style of one widget becomes its child, and the
+// editors share one "Fusion" style that lives as long as the application.
 #pragma once
 
 class QStyle;

@@ -18,6 +18,7 @@
 #include "data/privateworkspace.h"
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfiltersortfilterproxymodel.h"
+#include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "data/transformationdatamodel.h"
 #include "data/transformationstep.h"
@@ -116,8 +117,10 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* symbolModel, QObject
             &SymbolFilterEngine::onColumnEnabledChanged);
     connect(filterPanel, &SymbolFilterDataFilter::filtersModified, this,
             &SymbolFilterEngine::updateFilterStatus);
-    connect(filterPanel, &SymbolFilterDataFilter::filtersModified,
-            [this] { transformPanel->setFiltersPending(!filterPanel->isCleared()); });
+    directConnections << connect(filterPanel, &SymbolFilterDataFilter::filtersModified, [this] {
+        if (transformPanel && filterPanel)
+            transformPanel->setFiltersPending(!filterPanel->isCleared());
+    });
     connect(filterPanel, &SymbolFilterDataFilter::livePreviewModified, proxy,
             &SymbolFilterSortFilterProxyModel::setLivePreview);
     connect(filterPanel, &SymbolFilterDataFilter::hideFilteredModified, proxy,
@@ -126,12 +129,15 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* symbolModel, QObject
             &SymbolFilterSortFilterProxyModel::setTransformationPreview);
     connect(transformPanel, &SymbolTransformations::transformationsModified, this,
             &SymbolFilterEngine::onTransformationsModified);
-    connect(transformPanel, &SymbolTransformations::transformationsModified,
-            [this] { filterPanel->setTransformsPending(!transformPanel->isCleared()); });
+    directConnections << connect(
+        transformPanel, &SymbolTransformations::transformationsModified, [this] {
+            if (filterPanel && transformPanel)
+                filterPanel->setTransformsPending(!transformPanel->isCleared());
+        });
     connect(this, &SymbolFilterEngine::complexWarning, transformPanel,
             &SymbolTransformations::onComplexWarning);
     FilterDataModel* conditions = filterPanel->model();
-    connect(conditions, &FilterDataModel::columnSelected, [this](int column) {
+    directConnections << connect(conditions, &FilterDataModel::columnSelected, [this](int column) {
         if (model) model->setHighlightedColumns({column});
     });
     if (model)
@@ -145,11 +151,14 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* symbolModel, QObject
 }
 
 SymbolFilterEngine::~SymbolFilterEngine() {
+    // Panels that outlive the engine no longer reach it.
+    for (const QMetaObject::Connection& connection : qAsConst(directConnections))
+        disconnect(connection);
     proxy->deleteLater();
     // A panel that no window took into its layout is still the engine's.
     for (QWidget* panel : {static_cast<QWidget*>(columnPanel), static_cast<QWidget*>(filterPanel),
                            static_cast<QWidget*>(transformPanel)})
-        if (!panel->parent()) delete panel;
+        if (panel && !panel->parent()) delete panel;
 }
 
 QString SymbolFilterEngine::complexWarningText() {
@@ -157,6 +166,7 @@ QString SymbolFilterEngine::complexWarningText() {
 }
 
 void SymbolFilterEngine::reset() {
+    if (!filterPanel || !transformPanel) return;
     filterPanel->clear();
     transformPanel->clear(false);
     if (model)
@@ -207,7 +217,7 @@ bool SymbolFilterEngine::storeColumnCopy(WorkspaceHandle_struct* workspace,
 }
 
 QVector<bool> SymbolFilterEngine::rowFilterMask(int column) {
-    if (!model || column < 0 || column >= model->columnCount()) return {};
+    if (!model || !filterPanel || column < 0 || column >= model->columnCount()) return {};
     const QList<FilterCondition> conditions = filterPanel->model()->filters(column);
     if (conditions.isEmpty()) {
         proxy->removeRowFilter(column);
@@ -226,8 +236,10 @@ QVector<bool> SymbolFilterEngine::rowFilterMask(int column) {
     if (type == StringColumn || type == CategoryColumn)
         setup = model->columnMapping(column).labelCode(QStringLiteral("X"), QString());
     else if (type == DateColumn)
+        // The format is the user's text: it stands in the code as a literal.
         setup = QStringLiteral("%1 = setcoldateformats(move(%1), \"%2\");")
-                    .arg(QStringLiteral("X"), model->columnDateFormat(column));
+                    .arg(QStringLiteral("X"),
+                         SymbolUtil::escapeString(model->columnDateFormat(column)));
     ExpressionEvaluator evaluator;
     std::unique_ptr<SymbolView> value(
         evaluateInPrivateWorkspace(&evaluator, expression, setup, workspace));
@@ -342,10 +354,9 @@ void SymbolFilterEngine::updateFilterStatus(int column) {
     }
     const QVector<bool> mask = rowFilterMask(column);
     model->setColumnFiltered(column, !mask.isEmpty());
-    if (!mask.isEmpty())
-        proxy->setRowFilter(column, mask);
-    else
-        proxy->removeRowFilter(column);
+    // A mask is already in the proxy: handing it over again would re-filter
+    // every row once more. A failed evaluation leaves the old one there.
+    if (mask.isEmpty()) proxy->removeRowFilter(column);
 }
 
 void SymbolFilterEngine::onColumnEnabledChanged() {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QList>
 #include <QtCore/QVector>
 
 class AbstractSymbolModel;
@@ -66,7 +68,11 @@ class SymbolFilterEngine : public QObject {
     AbstractSymbolModel* model;
     SymbolFilterModel* columns;
     SymbolFilterSortFilterProxyModel* proxy;
-    SymbolFilter* columnPanel;
-    SymbolFilterDataFilter* filterPanel;
-    SymbolTransformations* transformPanel;
+    // The panels belong to the window whose layouts take them, which may go
+    // first; the engine deletes those that no window took.
+    QPointer<SymbolFilter> columnPanel;
+    QPointer<SymbolFilterDataFilter> filterPanel;
+    QPointer<SymbolTransformations> transformPanel;
+    // The connections to functions, which have no receiver to end them.
+    QList<QMetaObject::Connection> directConnections;
 };

@@ -44,8 +44,14 @@ SymbolFilterView::SymbolFilterView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setStretchLastSection(false);
     setCenteredBoxStyle(this);
     installToolTipFilter(this);
-    setStyleSheet(QStringLiteral("QHeaderView::section:checked {    background-color: rgb(66, "
-                                 "133, 244);    color: white;    font-weight: bold;}"));
+    // The sheet styles the headers only: set on the table, it would make
+    // every cell editor (two a row, made anew as the list scrolls or
+    // narrows) go through the style sheet's polish.
+    const QString sheet =
+        QStringLiteral("QHeaderView::section:checked {    background-color: "
+                       "rgb(66, 133, 244);    color: white;    font-weight: bold;}");
+    horizontalHeader()->setStyleSheet(sheet);
+    verticalHeader()->setStyleSheet(sheet);
 }
 
 SymbolFilterView::~SymbolFilterView() {

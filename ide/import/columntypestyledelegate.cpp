@@ -1,5 +1,7 @@
 #include "import/columntypestyledelegate.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyleFactory>
@@ -22,12 +24,14 @@ QWidget* ColumnTypeStyleDelegate::createEditor(QWidget* parent, const QStyleOpti
     auto* combo = new QComboBox(parent);
     combo->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     combo->setFrame(false);
-    // The combo box does not own its style: it becomes the box's child.
-    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (fusion) {
-        fusion->setParent(combo);
-        combo->setStyle(fusion);
+    // One style for every type box, kept by the application: a list of many
+    // columns opens boxes by the dozen as it scrolls.
+    static QPointer<QStyle> fusion;
+    if (!fusion) {
+        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        if (fusion) fusion->setParent(QCoreApplication::instance());
     }
+    if (fusion) combo->setStyle(fusion);
     for (auto it = ColumnTypeNames.cbegin(); it != ColumnTypeNames.cend(); ++it)
         combo->addItem(it.value(), int(it.key()));
     connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,

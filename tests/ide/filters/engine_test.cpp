@@ -10,6 +10,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 #include "data/datatransformation.h"
 #include "data/transformationoperations.h"
@@ -81,18 +82,31 @@ class FilterEngineTest : public QObject {
         QVERIFY(!p.model.isColumnTransformed(Pos));
     }
 
-    // A condition the engine cannot evaluate counts as none.
+    // A condition the engine refuses (an expression longer than it
+    // compiles) counts as none; the other columns keep their masks.
     void failingConditionUnmarksTheColumn() {
         Pane p;
         QVERIFY(p.addCondition(Pos, 4, QStringLiteral("2")));
         QVERIFY(p.model.isColumnFiltered(Pos));
-        // A date column whose format the engine refuses makes the setup fail.
-        p.model.setColumnDateFormat(When, QStringLiteral("%Y\"); error"));
-        QVERIFY(p.addCondition(When, 4, QDateTime::fromSecsSinceEpoch(1650000000, Qt::UTC)));
-        QVERIFY(!p.model.isColumnFiltered(When));
-        QVERIFY(!p.proxy()->rowFilterColumns().contains(When));
-        QVERIFY(p.engine.rowFilterMask(When).isEmpty());
+        QVERIFY(p.addCondition(Txt, 10, QString(90000, QLatin1Char('a'))));
+        QVERIFY(!p.model.isColumnFiltered(Txt));
+        QVERIFY(!p.proxy()->rowFilterColumns().contains(Txt));
+        QVERIFY(p.engine.rowFilterMask(Txt).isEmpty());
         QVERIFY(p.model.isColumnFiltered(Pos));
+        QCOMPARE(p.proxy()->rowFilterColumns(), QList<int>{Pos});
+    }
+
+    // A date format is the user's text: quotes and backslashes in it stay
+    // inside the literal and the filter still runs.
+    void dateFormatsStayLiterals() {
+        Pane p;
+        p.model.setColumnDateFormat(When, QStringLiteral("%Y\"); x = (\\"));
+        QVERIFY(p.addCondition(When, 4, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        const Rows r;
+        QVector<bool> expected;
+        for (double v : r.when) expected << (v > 1700000000);
+        QCOMPARE(p.engine.rowFilterMask(When), expected);
+        QVERIFY(p.model.isColumnFiltered(When));
     }
 
     void uncheckingHidesAColumn() {
@@ -105,6 +119,25 @@ class FilterEngineTest : public QObject {
             Qt::CheckStateRole));
         QCOMPARE(p.proxy()->columnCount(), before - 1);
         QCOMPARE(p.proxy()->headerData(Num, Qt::Horizontal).toString(), QStringLiteral("when"));
+    }
+
+    // The panels' switches reach the preview proxy.
+    void switchesReachThePreview() {
+        Pane p;
+        QVERIFY(p.addCondition(Pos, 4, QStringLiteral("5"))); // rows 2 and 4
+        SymbolFilterDataFilter* f = p.engine.dataFilter();
+        f->hideFilteredBox()->setChecked(true);
+        QCOMPARE(p.proxy()->rowCount(), 2);
+        f->livePreviewBox()->setChecked(false);
+        QVERIFY(!p.proxy()->livePreview());
+        QCOMPARE(p.proxy()->rowCount(), 6);
+        f->livePreviewBox()->setChecked(true);
+        QCOMPARE(p.proxy()->rowCount(), 2);
+        p.engine.reset();
+        p.steps()->addTransformation(step(Pos, TransformationOperations::AbsoluteValue));
+        QVERIFY(p.proxy()->isColumnTransformed(Pos));
+        p.engine.transformations()->livePreviewBox()->setChecked(false);
+        QVERIFY(!p.proxy()->isColumnTransformed(Pos));
     }
 
     void resetLeavesNothingBehind() {
@@ -125,6 +158,35 @@ class FilterEngineTest : public QObject {
         QVERIFY(!p.proxy()->isColumnTransformed(Pos));
         QVERIFY(p.engine.dataFilter()->pendingNotice()->isHidden());
         QVERIFY(!p.engine.dataFilter()->view()->isHidden());
+    }
+
+    // The window that holds the panels may go before the engine, or after it.
+    void panelsAndEngineEndInEitherOrder() {
+        {
+            Pane p;
+            auto* window = new QWidget;
+            auto* layout = new QVBoxLayout(window);
+            layout->addWidget(p.engine.symbolFilter());
+            layout->addWidget(p.engine.dataFilter());
+            layout->addWidget(p.engine.transformations());
+            delete window;
+            QVERIFY(!p.engine.dataFilter());
+            p.engine.reset();
+            QVERIFY(p.engine.rowFilterMask(Pos).isEmpty());
+            p.engine.previewTransformations();
+        }
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        {
+            Pane p;
+            layout->addWidget(p.engine.dataFilter());
+            layout->addWidget(p.engine.transformations());
+        }
+        auto* rows = window.findChild<SymbolFilterDataFilter*>();
+        auto* steps = window.findChild<SymbolTransformations*>();
+        QVERIFY(rows && steps);
+        emit rows->filtersModified(0);
+        emit steps->transformationsModified();
     }
 
     // Masks of conditions on every column type: the flags equal a filter
