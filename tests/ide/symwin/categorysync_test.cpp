@@ -43,8 +43,9 @@ class CategorySyncTest : public QObject {
                                   << QStringList{"k0", "k1", "k2", "k3", "2.5"};
         // A missing value is no category: it is neither kept as a key nor
         // added as a fraction.
-        QTest::newRow("missing value ignored")
-            << "0 | miss(0, 0) | 1" << "0 | 1" << "" << QList<int>{0, 1} << QStringList{"k0", "k1"};
+        QTest::newRow("missing value ignored") << "0 | miss(0, 0) | 1"
+                                               << "0 | 1"
+                                               << "" << QList<int>{0, 1} << QStringList{"k0", "k1"};
         QTest::newRow("nothing changed, no box")
             << "1 | 0"
             << "0 | 1"
