@@ -282,6 +282,29 @@ class WindowTest : public QObject {
         QCOMPARE(window->model()->index(0, 0).data(Qt::EditRole).toDouble(), 8.0);
     }
 
+    // Floating, a structure's window shows its navigator; opening an element
+    // of the structure opens its first plain member.
+    void floatingStructure() {
+        auto window = open("nn");
+        QSignalSpy reparented(window.get(), &OrvikSymbolWindow::reparented);
+        window->setWindowFlags(window->windowFlags() | Qt::Tool);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "toggleFloating"));
+        QCOMPARE(reparented.count(), 1);
+        QVERIFY(!window->navigateDock()->isHidden());
+        window->openSymbolByName("nn[2,2]");
+        QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[2,2].x"));
+        QCOMPARE(window->model()->index(0, 0).data(Qt::EditRole).toDouble(), 7.0);
+        // Reloaded while floating, the selected member stays open.
+        window->openSymbolByName("nn[1,2].in.w");
+        window->reload();
+        QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[1,2].in.w"));
+        QCOMPARE(window->structTree()->selectedItems().size(), 1);
+        // Docked again, the navigator hides.
+        window->setWindowFlags(window->windowFlags() & ~Qt::Tool);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "toggleFloating"));
+        QVERIFY(window->navigateDock()->isHidden());
+    }
+
     void missingSymbol() {
         auto window = open("m");
         BoxWatch boxes;
