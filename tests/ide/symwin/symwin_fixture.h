@@ -1,0 +1,120 @@
+// The engine the symbol window tests meet: the IDE bridge started once per
+// process with the standard library (the generated code calls its
+// procedures and constants), code run in the main workspace as a typed
+// command is, and helpers that read a dataframe back.
+#pragma once
+
+#undef slots
+#include "enorvik.h"
+#include "uidebug/ide_session.h"
+#define slots Q_SLOTS
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QString>
+#include <QtTest/QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "data/columnmeta.h"
+#include "data/orviktablemodel.h"
+#include "data/symbolutil.h"
+#include "data/symbolview.h"
+#include "engine/commandaction.h"
+
+namespace symwin {
+
+inline void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+// Starts the bridge once; true when the engine is up with its library.
+inline bool ready() {
+    static int state = 0;
+    if (state != 0) return state > 0;
+    state = -1;
+    const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/engine.%1").arg(getpid());
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir + "/home");
+    QDir().mkpath(dir + "/cfg");
+    // The engine only checks that its procedure library is there.
+    writeFile(dir + "/home/liborvik.so", "not a library\n");
+    chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
+    writeFile(dir + "/cfg/orvik.cfg",
+              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
+                             "lib_path = %2\nautoload = on\nautodelete = off\n")
+                  .arg(dir, QCoreApplication::applicationDirPath() + "/lib")
+                  .toUtf8());
+    qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
+    qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
+    qputenv("TMPDIR", QFile::encodeName(dir));
+    CommandAction* bridge = CommandAction::instance();
+    if (bridge->initialize() != 0) return false;
+    qAddPostRoutine([] { CommandAction::instance()->shutdown(); });
+    IdeEngineOptions options{};
+    options.orvik_lib = 1;
+    options.autoload = 1;
+    ide_session_apply_options(bridge->ideSession(), &options);
+    state = 1;
+    return true;
+}
+
+// Waits until the bridge has run what it was given.
+inline bool idle() {
+    CommandAction* bridge = CommandAction::instance();
+    QTest::qWait(0);
+    for (int i = 0; i < 2000; ++i) {
+        if (bridge->state() == CommandAction::ModeIdle && bridge->commandQueue().isEmpty())
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+// Runs code as a typed command and waits for its end; true when it ran
+// without an error.
+inline bool run(const QString& code) {
+    CommandAction* bridge = CommandAction::instance();
+    bridge->clearFlags(CommandAction::FlagErrorPosted);
+    bridge->executeCommand(code, true, false);
+    return idle() && !bridge->testFlags(CommandAction::FlagErrorPosted);
+}
+
+inline std::unique_ptr<SymbolView> view(const QString& name) {
+    return std::unique_ptr<SymbolView>(SymbolUtil::symbolView(name));
+}
+
+inline QStringList columnNames(const QString& name) {
+    return view(name)->metaInfo.columnNames();
+}
+
+inline QList<int> columnTypes(const QString& name) {
+    auto v = view(name);
+    QList<int> types;
+    for (qint64 c = 0; c < v->metaInfo.columnCount(); ++c) types << v->metaInfo.column(c).type();
+    return types;
+}
+
+// The column's cells as the engine holds them (numbers, keys, dates).
+inline QList<double> numbers(const QString& name, int column) {
+    auto v = view(name);
+    QList<double> out;
+    if (!v->real) return out;
+    for (qint64 r = 0; r < v->rows; ++r) out << v->real[r * v->cols + column];
+    return out;
+}
+
+// The column's cells as the table of a symbol window shows them.
+inline QStringList texts(const QString& name, int column) {
+    OrvikTableModel model(SymbolUtil::symbolView(name));
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r) out << model.index(r, column).data().toString();
+    return out;
+}
+
+} // namespace symwin
