@@ -150,6 +150,40 @@ QString squeeze(const QString& text) {
     return text.simplified();
 }
 
+// Answers the dialog's prompts in order ("=text" types and accepts,
+// "cancel" cancels) and the message boxes between them (accepted, their
+// texts kept).
+class Answerer : public QObject {
+  public:
+    explicit Answerer(QStringList answers) : answers(std::move(answers)) {
+        connect(&timer, &QTimer::timeout, this, &Answerer::answer);
+        timer.start(10);
+    }
+    QStringList boxes;
+    int prompts = 0;
+
+  private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->accept();
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            ++prompts;
+            const QString next = answers.isEmpty() ? QStringLiteral("cancel") : answers.takeFirst();
+            if (next == QLatin1String("cancel")) {
+                input->reject();
+            } else {
+                input->setTextValue(next.mid(1));
+                input->accept();
+            }
+        }
+    }
+    QStringList answers;
+    QTimer timer;
+};
+
 } // namespace
 
 class ImportCodeTest : public QObject {
@@ -603,7 +637,121 @@ class ImportFileTypesTest : public QObject {
     }
 };
 
+// The separator and quote boxes of the delimited-text dialog.
+class CSVOptionsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // A bar found in the file is shown as "Other", stored, with no prompt.
+    void barFoundAsOther() {
+        Answerer answers({});
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        CSVDialect found = static_cast<CSVFileModel*>(dialog->fileModel())->dialect();
+        found.delimiter = '|';
+        QVERIFY(QMetaObject::invokeMethod(dialog.get(), "dialectFound", Q_ARG(CSVDialect, found)));
+        auto* separator = child<QComboBox>(dialog.get(), "separatorCombo");
+        QCOMPARE(separator->currentText(), QStringLiteral("Other"));
+        QCOMPARE(CSVFileImportDialog::separatorCharacters.value(4), QChar('|'));
+        QCOMPARE(answers.prompts, 0);
+    }
+
+    // A found dialect is shown without calling the model back.
+    void foundDialectShownOnly() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        auto* model = static_cast<CSVFileModel*>(dialog->fileModel());
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        CSVDialect found = model->dialect();
+        found.delimiter = ';';
+        found.quoteChar = '\'';
+        QVERIFY(QMetaObject::invokeMethod(dialog.get(), "dialectFound", Q_ARG(CSVDialect, found)));
+        QCOMPARE(child<QComboBox>(dialog.get(), "separatorCombo")->currentText(),
+                 QStringLiteral("Semi-colon"));
+        QCOMPARE(child<QComboBox>(dialog.get(), "quoteCombo")->currentText(),
+                 QStringLiteral("Single quote (')"));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(model->dialect().delimiter, ',');
+    }
+
+    // "Other" cancelled: the previous separator again, nothing else changed.
+    void otherCancelled() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        auto* model = static_cast<CSVFileModel*>(dialog->fileModel());
+        auto* pane = child<AbstractQsciScintilla>(dialog.get(), "messagePane");
+        const QString code = pane->text();
+        Answerer answers({"cancel"});
+        auto* separator = child<QComboBox>(dialog.get(), "separatorCombo");
+        separator->setCurrentIndex(4);
+        QCOMPARE(answers.prompts, 1);
+        QCOMPARE(separator->currentText(), QStringLiteral("Comma"));
+        QCOMPARE(model->dialect().delimiter, ',');
+        QCOMPARE(pane->text(), code);
+    }
+
+    // Bad custom separators are refused with their messages and asked for
+    // again; the check uses the quote being chosen, so an apostrophe
+    // separator cannot pass with the apostrophe newly chosen as quote.
+    void customSeparatorChecked() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        auto* model = static_cast<CSVFileModel*>(dialog->fileModel());
+        auto* separator = child<QComboBox>(dialog.get(), "separatorCombo");
+        auto* quote = child<QComboBox>(dialog.get(), "quoteCombo");
+        {
+            Answerer answers({"=ab", "=", "=|"});
+            separator->setCurrentIndex(4);
+            QCOMPARE(answers.prompts, 3);
+            QCOMPARE(answers.boxes,
+                     (QStringList{"Delimiter must not be empty or longer than 1 character",
+                                  "Delimiter must not be empty or longer than 1 character"}));
+            QCOMPARE(model->dialect().delimiter, '|');
+        }
+        {
+            Answerer answers({"='", "=|"});
+            quote->setCurrentIndex(1);
+            QCOMPARE(answers.prompts, 2);
+            QCOMPARE(answers.boxes,
+                     QStringList{"Delimiter can't be the same as the quote separator"});
+            QCOMPARE(model->dialect().delimiter, '|');
+            QCOMPARE(model->dialect().quoteChar, '\'');
+        }
+        // The custom separator stays for the next dialog of the process.
+        QCOMPARE(CSVFileImportDialog::separatorCharacters.value(4), QChar('|'));
+    }
+};
+
+// The statistics-file dialog end to end: the code of a column left out,
+// run, and the values read back.
+class OtherDialogsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void statisticsFiles_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"people.dta", "people.sav", "people.sas7bdat"})
+            QTest::newRow(name) << QStringLiteral(ORVIK_TEST_SOURCE_DIR "/../../lang/statfiles/") +
+                                       name;
+    }
+
+    // people: id 1..4, name Ann Bob Cy Di, score 1.5 (missing) -2.25 1e6,
+    // group low mid low high, born.
+    void statisticsFiles() {
+        QFETCH(QString, file);
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(file));
+        QCOMPARE(QString::fromLatin1(dialog->metaObject()->className()),
+                 QStringLiteral("ReadStatFileImportDialog"));
+        QCOMPARE(dialog->fileModel()->columnCount(), 5);
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "p");
+        switchOff(dialog.get(), 4);
+        const QString code = dialog->importCode(true, nullptr);
+        QCOMPARE(code, lines({"p = loadd(\"" + file + "\", \". - born\");"}));
+        QCOMPARE(squeeze(run(code, "print getcolnames(p)';\nprint sumc(asmatrix(p[., \"id\"]));\n"
+                                   "print asmatrix(p[., \"score\"])';\n")),
+                 QStringLiteral("id name score group 10.000000 1.5000000 . -2.2500000 1000000.0"));
+    }
+};
+
 ORVIK_QT_TEST(ImportCodeTest)
 ORVIK_QT_TEST(ImportFileTypesTest)
+ORVIK_QT_TEST(CSVOptionsTest)
+ORVIK_QT_TEST(OtherDialogsTest)
 
 #include "importdialog_test.moc"
