@@ -1,6 +1,7 @@
 #include "import/abstractfileimportdialog.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QIntValidator>
@@ -26,6 +27,11 @@
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfiltersortfilterproxymodel.h"
 #include "editor/abstractqsciscintilla.h"
+#include "import/csvfileimportdialog.h"
+#include "import/importfiletypes.h"
+#include "import/orvikdatafileimportdialog.h"
+#include "import/readstatfileimportdialog.h"
+#include "import/xlsfileimportdialog.h"
 #include "engine/commandaction.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
@@ -610,4 +616,18 @@ QString AbstractFileImportDialog::controlValueText(const QString& value) const {
 void AbstractFileImportDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
     QDialog::keyPressEvent(event);
+}
+
+AbstractFileImportDialog* AbstractFileImportDialog::create(const ImportFileTypes&,
+                                                           const QString& file) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    auto lists = [&suffix](const QMap<QString, QStringList>& map) {
+        for (const QStringList& exts : map)
+            if (exts.contains(suffix)) return true;
+        return false;
+    };
+    if (lists(XLSFileImportDialog::fileTypes())) return new XLSFileImportDialog(file);
+    if (lists(ORVIKDataFileImportDialog::fileTypes())) return new ORVIKDataFileImportDialog(file);
+    if (lists(ReadStatFileImportDialog::fileTypes())) return new ReadStatFileImportDialog(file);
+    return new CSVFileImportDialog(file);
 }

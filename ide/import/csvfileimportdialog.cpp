@@ -39,11 +39,6 @@ CSVFileImportDialog::CSVFileImportDialog(const QString& filePath, QWidget* paren
     setupUi();
 }
 
-QMap<QString, QStringList> CSVFileImportDialog::fileTypes() {
-    return {{QStringLiteral("CSV Document"),
-             {QStringLiteral("csv"), QStringLiteral("tsv"), QStringLiteral("txt")}}};
-}
-
 QList<FormWidget> CSVFileImportDialog::customOptions() {
     separatorCombo = new QComboBox;
     separatorCombo->setObjectName(QStringLiteral("separatorCombo"));

@@ -5,7 +5,29 @@
 #include "import/readstatfileimportdialog.h"
 #include "import/xlsfileimportdialog.h"
 
-#include <QtCore/QFileInfo>
+// The maps of the four dialogs live here, with the catalogue, so that the
+// catalogue's users link no dialog.
+QMap<QString, QStringList> XLSFileImportDialog::fileTypes() {
+    return {{QStringLiteral("Microsoft Excel Document"),
+             {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("xlsm")}}};
+}
+
+QMap<QString, QStringList> CSVFileImportDialog::fileTypes() {
+    return {{QStringLiteral("CSV Document"),
+             {QStringLiteral("csv"), QStringLiteral("tsv"), QStringLiteral("txt")}}};
+}
+
+QMap<QString, QStringList> ORVIKDataFileImportDialog::fileTypes() {
+    return {{QStringLiteral("ORVIK Dataset"),
+             {QStringLiteral("fmt"), QStringLiteral("fst"), QStringLiteral("dat"),
+              QStringLiteral("odat")}}};
+}
+
+QMap<QString, QStringList> ReadStatFileImportDialog::fileTypes() {
+    return {{QStringLiteral("SAS Dataset"), {QStringLiteral("sas7bdat")}},
+            {QStringLiteral("Stata Dataset"), {QStringLiteral("dta")}},
+            {QStringLiteral("SPSS Dataset"), {QStringLiteral("por"), QStringLiteral("sav")}}};
+}
 
 ImportFileTypes& ImportFileTypes::instance() {
     static ImportFileTypes catalogue;
@@ -38,18 +60,4 @@ QString ImportFileTypes::fileDialogFilter() {
     }
     return QStringLiteral("All Importable Files (") + groups.join(QLatin1Char(' ')) +
            QStringLiteral(");;All Files (*.*);;") + entries.join(QStringLiteral(";;"));
-}
-
-AbstractFileImportDialog* AbstractFileImportDialog::create(const ImportFileTypes&,
-                                                           const QString& file) {
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    auto lists = [&suffix](const QMap<QString, QStringList>& map) {
-        for (const QStringList& exts : map)
-            if (exts.contains(suffix)) return true;
-        return false;
-    };
-    if (lists(XLSFileImportDialog::fileTypes())) return new XLSFileImportDialog(file);
-    if (lists(ORVIKDataFileImportDialog::fileTypes())) return new ORVIKDataFileImportDialog(file);
-    if (lists(ReadStatFileImportDialog::fileTypes())) return new ReadStatFileImportDialog(file);
-    return new CSVFileImportDialog(file);
 }

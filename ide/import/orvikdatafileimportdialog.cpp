@@ -20,12 +20,6 @@ ORVIKDataFileImportDialog::ORVIKDataFileImportDialog(const QString& filePath, QW
             &ORVIKDataFileImportDialog::checkModelType);
 }
 
-QMap<QString, QStringList> ORVIKDataFileImportDialog::fileTypes() {
-    return {{QStringLiteral("ORVIK Dataset"),
-             {QStringLiteral("fmt"), QStringLiteral("fst"), QStringLiteral("dat"),
-              QStringLiteral("odat")}}};
-}
-
 QList<QWidget*> ORVIKDataFileImportDialog::createViewWidgets() {
     planeCombo = new QComboBox;
     planeCombo->setObjectName(QStringLiteral("planeCombo"));

@@ -6,9 +6,3 @@ ReadStatFileImportDialog::ReadStatFileImportDialog(const QString& filePath, QWid
     : AbstractFileImportDialog(new ReadStatFileModel(filePath), parent) {
     setupUi();
 }
-
-QMap<QString, QStringList> ReadStatFileImportDialog::fileTypes() {
-    return {{QStringLiteral("SAS Dataset"), {QStringLiteral("sas7bdat")}},
-            {QStringLiteral("Stata Dataset"), {QStringLiteral("dta")}},
-            {QStringLiteral("SPSS Dataset"), {QStringLiteral("por"), QStringLiteral("sav")}}};
-}

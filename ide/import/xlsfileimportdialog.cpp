@@ -15,11 +15,6 @@ XLSFileImportDialog::XLSFileImportDialog(const QString& filePath, QWidget* paren
             &XLSFileImportDialog::updateXlsSettings);
 }
 
-QMap<QString, QStringList> XLSFileImportDialog::fileTypes() {
-    return {{QStringLiteral("Microsoft Excel Document"),
-             {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("xlsm")}}};
-}
-
 QList<FormWidget> XLSFileImportDialog::customOptions() {
     sheetCombo = new QComboBox;
     sheetCombo->setObjectName(QStringLiteral("sheetCombo"));
