@@ -35,9 +35,14 @@ QPoint centreIn(QWidget* window, QWidget* w, const QRect& r) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString work = screentest::prepareScratchEngine(QStringLiteral("user_lib = off\n"));
-    QDir(work + "/home").remove("liborvik.so");
-    QFile::link(QStringLiteral(ORVIK_PROCEDURES_LIBRARY), work + "/home/liborvik.so");
-    set_home_dir(QFile::encodeName(work + "/home/").constData());
+    // The reader's home of its own, with the built run-time library: the
+    // scratch home's stand-in library is rewritten on every run, and must
+    // never be a link to the built one.
+    const QString home = work + "/importhome";
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    QFile::link(QStringLiteral(ORVIK_PROCEDURES_LIBRARY), home + "/liborvik.so");
+    set_home_dir(QFile::encodeName(home + "/").constData());
 
     QByteArray text = "id,region,day,score\n";
     const char* const regions[] = {"North", "South", "East", "West"};
