@@ -259,7 +259,8 @@ void AbstractFileImportDialog::setupUi() {
     auto* range = new QHBoxLayout;
     range->setAlignment(Qt::AlignLeft);
     range->addWidget(rowStartEdit);
-    range->addWidget(new QLabel(QStringLiteral("to")));
+    // Parented, so that it goes with the dialog when the range is not placed.
+    range->addWidget(new QLabel(QStringLiteral("to"), this));
     range->addWidget(rowEndEdit);
     if (types & RowRangeOption) {
         selectionForm->addRow(QStringLiteral("Row Range"), range);

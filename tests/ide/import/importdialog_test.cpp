@@ -456,6 +456,31 @@ class ImportCodeTest : public QObject {
         QCOMPARE(third->fileModel()->startRow(), 1);
     }
 
+    // "String Array" switches off the options a string array has not;
+    // "Keep Metadata" only regenerates the code, and the model's flags
+    // follow at the next change of "Import As".
+    void importTypeSwitch() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        AbstractFileModel* model = dialog->fileModel();
+        auto* as = child<QComboBox>(dialog.get(), "importAsCombo");
+        auto* keep = child<QCheckBox>(dialog.get(), "keepMetadataCheck");
+        const QList<QWidget*> options{keep, child<QCheckBox>(dialog.get(), "stringsAsFactorsCheck"),
+                                      child<QLineEdit>(dialog.get(), "numericMissingsEdit"),
+                                      child<QLineEdit>(dialog.get(), "stringMissingsEdit")};
+        QCOMPARE(model->importFlags(), 3);
+        QTest::mouseClick(keep, Qt::LeftButton, {}, QPoint(5, keep->height() / 2));
+        QVERIFY(dialog->importCode(true, nullptr).contains("= asmatrix("));
+        QCOMPARE(model->importFlags(), 3);
+        as->setCurrentIndex(1);
+        QCOMPARE(model->importFlags(), 4);
+        for (QWidget* w : options) QVERIFY(!w->isEnabled());
+        QVERIFY(!dialog->importCode(true, nullptr).contains("asmatrix"));
+        as->setCurrentIndex(0);
+        for (QWidget* w : options) QVERIFY(w->isEnabled());
+        // Metadata off: no factors flag.
+        QCOMPARE(model->importFlags(), 1);
+    }
+
     // Numeric missing values: only the entries that read as numbers reach
     // the code, as they reach the preview.
     void numericMissingsNumbersOnly() {
