@@ -3,7 +3,7 @@
 #include <array>
 
 #include "preferences/preferencesdata.h"
-#include "projectview/importfiletypes.h"
+#include "import/importfiletypes.h"
 
 ProjectFileIcons::IconId ProjectFileIcons::idForFileName(const QString& name) {
     const int dot = name.lastIndexOf(QLatin1Char('.'));

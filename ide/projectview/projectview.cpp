@@ -21,6 +21,7 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
+#include "import/importfiletypes.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/filetreemodel.h"
 #include "projectview/locatetreemodel.h"
@@ -321,16 +322,24 @@ void ProjectView::refreshAll() {
     updateLocateProjectPaths();
 }
 
+QStringList ProjectView::filterExtensions(const QString& preference) {
+    if (preference ==
+        PreferencesData::defaultValue(PreferencesData::SrcProjectViewFilters).toString())
+        return PreferencesData::sourceFileExtensions + ImportFileTypes::extensions() +
+               QStringList{QStringLiteral("plot"), QStringLiteral("ocg")};
+    QStringList extensions;
+    for (const QString& part : preference.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString ext = part.trimmed();
+        if (!ext.isEmpty()) extensions << ext;
+    }
+    return extensions;
+}
+
 void ProjectView::applyNameFilters() {
     m_nameFilters.clear();
-    const QStringList parts = PreferencesData::instance()
-                                  .value(PreferencesData::SrcProjectViewFilters)
-                                  .toString()
-                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        const QString ext = part.trimmed();
-        if (!ext.isEmpty()) m_nameFilters << QStringLiteral("*.%1").arg(ext);
-    }
+    const QStringList extensions = filterExtensions(
+        PreferencesData::instance().value(PreferencesData::SrcProjectViewFilters).toString());
+    for (const QString& ext : extensions) m_nameFilters << QStringLiteral("*.%1").arg(ext);
     m_model->setNameFilters(m_filterSourceFiles ? m_nameFilters : QStringList());
     refreshAll();
 }

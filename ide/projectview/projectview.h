@@ -37,6 +37,10 @@ class ProjectView : public QTreeView {
     bool syncWithEditor() const { return m_syncWithEditor; }
     bool filterSourceFiles() const { return m_filterSourceFiles; }
     QStringList nameFilters() const { return m_nameFilters; }
+    // The extensions of the file filter for the preference's text: the
+    // store's default, which predates the import catalogue, gets the
+    // catalogue's extensions after the source extensions.
+    static QStringList filterExtensions(const QString& preference);
     FileTreeModel* fileTreeModel() const { return m_model; }
     LocateTreeModel* locateTreeModel() const { return m_locateModel; }
     QStringList watchedDirectories() const;

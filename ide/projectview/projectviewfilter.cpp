@@ -5,7 +5,7 @@
 #include <QtWidgets/QAbstractItemView>
 
 #include "common/idehelpers.h"
-#include "projectview/importfiletypes.h"
+#include "import/importfiletypes.h"
 #include "projectview/locatetreemodel.h"
 #include "projectview/projectviewcompleter.h"
 

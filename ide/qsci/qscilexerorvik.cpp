@@ -162,7 +162,9 @@ void QsciLexerORVIK::styleText(int start, int end) {
     while (i < length) {
         const char c = text[i];
         int runStart = i;
-        if (state == Comment || state == CommentAt) {
+        // A line break inside a comment is styled below, like any other:
+        // the comment goes on in the next line's state.
+        if ((state == Comment || state == CommentAt) && c != '\n') {
             const char closer = state == Comment ? '*' : '@';
             while (i < length && text[i] != '\n') {
                 if (state == Comment && text[i] == '*' && i + 1 < length && text[i + 1] == '/') {
