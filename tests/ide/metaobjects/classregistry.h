@@ -13,6 +13,7 @@ void addMetaObjects_common(QHash<QString, const QMetaObject*>& all);
 void addMetaObjects_data(QHash<QString, const QMetaObject*>& all);
 void addMetaObjects_editor(QHash<QString, const QMetaObject*>& all);
 void addMetaObjects_engine(QHash<QString, const QMetaObject*>& all);
+void addMetaObjects_filters(QHash<QString, const QMetaObject*>& all);
 void addMetaObjects_framework(QHash<QString, const QMetaObject*>& all);
 void addMetaObjects_graphicspage(QHash<QString, const QMetaObject*>& all);
 void addMetaObjects_help(QHash<QString, const QMetaObject*>& all);
@@ -32,6 +33,7 @@ inline const QHash<QString, const QMetaObject*>& ideMetaObjects() {
         addMetaObjects_data(all);
         addMetaObjects_editor(all);
         addMetaObjects_engine(all);
+        addMetaObjects_filters(all);
         addMetaObjects_framework(all);
         addMetaObjects_graphicspage(all);
         addMetaObjects_help(all);

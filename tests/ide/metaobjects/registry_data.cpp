@@ -15,6 +15,7 @@
 #include "data/symbolutil.h"
 #include "data/transformationdatamodel.h"
 #include "data/transformationlistdelegate.h"
+#include "data/orviksymbolwindow.h"
 
 void addMetaObjects_data(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("AbstractSymbolModel"), &AbstractSymbolModel::staticMetaObject);
@@ -34,4 +35,5 @@ void addMetaObjects_data(QHash<QString, const QMetaObject*>& all) {
                &TransformationDataModel::staticMetaObject);
     all.insert(QStringLiteral("TransformationListDelegate"),
                &TransformationListDelegate::staticMetaObject);
+    all.insert(QStringLiteral("OrvikSymbolWindow"), &OrvikSymbolWindow::staticMetaObject);
 }

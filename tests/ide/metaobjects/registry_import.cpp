@@ -11,6 +11,13 @@
 #include "import/readstatreader.h"
 #include "import/xlsfilemodel.h"
 #include "import/xlsreader.h"
+#include "import/columntypestyledelegate.h"
+#include "import/abstractfileimportdialog.h"
+#include "import/filesymbolview.h"
+#include "import/csvfileimportdialog.h"
+#include "import/orvikdatafileimportdialog.h"
+#include "import/readstatfileimportdialog.h"
+#include "import/xlsfileimportdialog.h"
 
 void addMetaObjects_import(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("AbstractFileModel"), &AbstractFileModel::staticMetaObject);
@@ -23,4 +30,15 @@ void addMetaObjects_import(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("ReadStatReader"), &ReadStatReader::staticMetaObject);
     all.insert(QStringLiteral("XLSFileModel"), &XLSFileModel::staticMetaObject);
     all.insert(QStringLiteral("XLSReader"), &XLSReader::staticMetaObject);
+    all.insert(QStringLiteral("ColumnTypeStyleDelegate"),
+               &ColumnTypeStyleDelegate::staticMetaObject);
+    all.insert(QStringLiteral("AbstractFileImportDialog"),
+               &AbstractFileImportDialog::staticMetaObject);
+    all.insert(QStringLiteral("FileSymbolView"), &FileSymbolView::staticMetaObject);
+    all.insert(QStringLiteral("CSVFileImportDialog"), &CSVFileImportDialog::staticMetaObject);
+    all.insert(QStringLiteral("ORVIKDataFileImportDialog"),
+               &ORVIKDataFileImportDialog::staticMetaObject);
+    all.insert(QStringLiteral("ReadStatFileImportDialog"),
+               &ReadStatFileImportDialog::staticMetaObject);
+    all.insert(QStringLiteral("XLSFileImportDialog"), &XLSFileImportDialog::staticMetaObject);
 }
