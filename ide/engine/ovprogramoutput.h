@@ -10,6 +10,10 @@
 #include "editor/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 
+// The engine bridge's execution state, under the name the console's slot
+// carries in its meta-object.
+using OrvikMode = CommandAction::OrvikMode;
+
 // Built on the editors' base: the language's colours, call tips and the
 // completion list, which offers the built-in names, the workspace's symbols
 // and the active libraries' symbols.
@@ -99,7 +103,7 @@ class OVProgramOutput : public AbstractQsciScintilla {
 
   private slots:
     void setCurrentLineNumber(int row, int col);
-    void handleModeChanged(CommandAction::OrvikMode mode);
+    void handleModeChanged(OrvikMode mode);
     void handleUserMod(int type);
 
   private:
