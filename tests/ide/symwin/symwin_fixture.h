@@ -15,8 +15,6 @@
 #include <QtCore/QString>
 #include <QtTest/QtTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -25,44 +23,12 @@
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "engine/commandaction.h"
+#include "../data/engine_library_fixture.h"
 
 namespace symwin {
 
-inline void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-}
-
-// Starts the bridge once; true when the engine is up with its library.
-inline bool ready() {
-    static int state = 0;
-    if (state != 0) return state > 0;
-    state = -1;
-    const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/engine.%1").arg(getpid());
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir + "/home");
-    QDir().mkpath(dir + "/cfg");
-    // The engine only checks that its procedure library is there.
-    writeFile(dir + "/home/liborvik.so", "not a library\n");
-    chmod(QFile::encodeName(dir + "/home/liborvik.so").constData(), 0755);
-    writeFile(dir + "/cfg/orvik.cfg",
-              QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\nuser_lib = off\n"
-                             "lib_path = %2\nautoload = on\nautodelete = off\n")
-                  .arg(dir, QCoreApplication::applicationDirPath() + "/lib")
-                  .toUtf8());
-    qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
-    qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
-    qputenv("TMPDIR", QFile::encodeName(dir));
-    CommandAction* bridge = CommandAction::instance();
-    if (bridge->initialize() != 0) return false;
-    qAddPostRoutine([] { CommandAction::instance()->shutdown(); });
-    IdeEngineOptions options{};
-    options.orvik_lib = 1;
-    options.autoload = 1;
-    ide_session_apply_options(bridge->ideSession(), &options);
-    state = 1;
-    return true;
-}
+// The bridge started once per process with the standard library.
+using libfixture::ready;
 
 // Waits until the bridge has run what it was given.
 inline bool idle() {
