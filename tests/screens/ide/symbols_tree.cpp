@@ -16,28 +16,12 @@
 #include "data/symboltreewidget.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "main_workspace.h"
 #include "screentest.h"
-
-// The embedding interface, declared here: its header reads engine headers
-// that clash with Qt's macros.
-struct WorkspaceHandle_struct;
-struct ProgramHandle_struct;
-extern "C" {
-ProgramHandle_struct* ORVIK_CompileString(WorkspaceHandle_struct* wh, const char* text,
-                                          int readOnly, int flags);
-int ORVIK_Execute(ProgramHandle_struct* ph);
-void ORVIK_FreeProgram(ProgramHandle_struct* ph);
-}
 
 namespace {
 
-bool run(const char* code) {
-    ProgramHandle_struct* program = ORVIK_CompileString(mainWorkspace(), code, 0, 0);
-    if (!program) return false;
-    const int status = ORVIK_Execute(program);
-    ORVIK_FreeProgram(program);
-    return status == 0;
-}
+using main_workspace::run;
 
 QWidget* toolTipWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
