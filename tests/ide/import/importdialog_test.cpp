@@ -474,6 +474,40 @@ class ImportCodeTest : public QObject {
                  "sales = loadd(\"" + salesFile() + "\", \". + str(price)\");\n");
     }
 
+    // A workbook from make_books.py: the code of the first sheet and of the
+    // third, chosen in the sheet box, loads what the books hold.
+    void workbookImport() {
+        const QString dir = scratch() + "/books";
+        QDir().mkpath(dir);
+        QProcess make;
+        make.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(ORVIK_TEST_SOURCE_DIR "/make_books.py"), dir});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+        const QString path = dir + "/books.xlsx";
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(path));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "b");
+        const QString data = dialog->importCode(true, nullptr);
+        QCOMPARE(data, "b = loadd(\"" + path + "\");\n");
+        // Sheet "Data": x, label, when and flag in three rows.
+        QCOMPARE(squeeze(run(data, "print rows(b) cols(b);\nprint getcolnames(b)';\n"
+                                   "print asmatrix(b[., \"x\"])';\n"
+                                   "print (\"\" $+ b[., \"label\"])';\n"
+                                   "print dtYear(b[., \"when\"])';\n")),
+                 QStringLiteral("3.0000000 4.0000000 x label when flag 0.10000000 0.33333333 "
+                                "-2.5000000e+10 one two three 2024.0000 1999.0000 2024.0000"));
+
+        auto* sheets = child<QComboBox>(dialog.get(), "sheetCombo");
+        sheets->setCurrentIndex(2);
+        for (int i = 0; i < 500 && !dialog->importCode(true, nullptr).contains("sheet"); ++i)
+            QTest::qWait(10);
+        const QString longSheet = dialog->importCode(true, nullptr);
+        QVERIFY2(longSheet.contains("_ctl.xls.sheet = 3;\n"), qPrintable(longSheet));
+        // Sheet "Long": 0 to 24 in one column.
+        QCOMPARE(squeeze(run(longSheet, "print rows(b) cols(b);\nprint sumc(asmatrix(b));\n")),
+                 QStringLiteral("25.000000 1.0000000 300.00000"));
+    }
+
     // The four validation texts, each with an empty result.
     void validation() {
         std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
