@@ -21,13 +21,21 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTableView>
 
 #include "data/filterdatamodel.h"
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfiltersortfilterproxymodel.h"
 #include "editor/abstractqsciscintilla.h"
+#include "filters/categorysettingsdialog.h"
+#include "filters/dateformatdialog.h"
+#include "filters/symbolfilter.h"
+#include "filters/symbolfilterdatafilter.h"
+#include "filters/symbolfilterengine.h"
+#include "filters/symboltransformations.h"
+#include "filters/symbolfilterview.h"
+#include "import/columntypestyledelegate.h"
 #include "import/csvfileimportdialog.h"
+#include "import/filesymbolview.h"
 #include "import/importfiletypes.h"
 #include "import/orvikdatafileimportdialog.h"
 #include "import/readstatfileimportdialog.h"
@@ -74,6 +82,14 @@ AbstractFileImportDialog::~AbstractFileImportDialog() {
         disconnect(model, nullptr, this, nullptr);
         model->deleteLater();
     }
+}
+
+SymbolFilterModel* AbstractFileImportDialog::columnModel() const {
+    return filterEngine->filterModel();
+}
+
+FilterDataModel* AbstractFileImportDialog::rowFilterModel() const {
+    return filterEngine->dataFilter()->model();
 }
 
 int AbstractFileImportDialog::supportedImportTypes() const {
@@ -144,17 +160,14 @@ void AbstractFileImportDialog::setupUi() {
     stringMissingsEdit->setPlaceholderText(QStringLiteral("N/A, ."));
 
     // The column list, the row filters and the filtered preview.
-    filterModel = new SymbolFilterModel(model, this);
-    rowFilters = new FilterDataModel(filterModel, this);
-    proxyModel = new SymbolFilterSortFilterProxyModel(model, this);
-    columnListView = new QTableView(this);
+    filterEngine = new SymbolFilterEngine(model, this);
+    SymbolFilter* columnPanel = filterEngine->symbolFilter();
+    SymbolFilterDataFilter* rowFilterPanel = filterEngine->dataFilter();
+    SymbolFilterView* columnListView = columnPanel->filterView();
     columnListView->setObjectName(QStringLiteral("columnListView"));
-    columnListView->setModel(filterModel);
-    rowFilterView = new QTableView(this);
-    rowFilterView->setObjectName(QStringLiteral("rowFilterView"));
-    rowFilterView->setModel(rowFilters);
+    rowFilterPanel->setObjectName(QStringLiteral("rowFilterPanel"));
 
-    previewView = new QTableView(this);
+    previewView = new FileSymbolView(this);
     previewView->setObjectName(QStringLiteral("previewView"));
     previewView->setSortingEnabled(false);
 
@@ -273,9 +286,9 @@ void AbstractFileImportDialog::setupUi() {
     }
     optionsLayout->addWidget(selectionGroup);
 
-    tabs->addTab(columnListView, QStringLiteral("&Variables"));
+    tabs->addTab(columnPanel, QStringLiteral("&Variables"));
     tabs->addTab(options, QStringLiteral("Import &Options"));
-    tabs->addTab(rowFilterView, QStringLiteral("&Filter"));
+    tabs->addTab(rowFilterPanel, QStringLiteral("&Filter"));
 
     // 5. The preview pane.
     auto* right = new QWidget;
@@ -319,6 +332,12 @@ void AbstractFileImportDialog::setupUi() {
     QStringList noCompletions;
     messagePane->updateApis(noCompletions);
 
+    // 7. A type picked in the column list is the dialog's to apply, after
+    // its date or category dialog.
+    if (auto* typeEditor = qobject_cast<ColumnTypeStyleDelegate*>(
+            columnListView->itemDelegateForColumn(SymbolFilterModel::TypeColumn)))
+        typeEditor->setNotifyOnly(true);
+
     // 8. The symbol name.
     symbolNameEdit->setText(model->defaultSymbolName());
 
@@ -345,6 +364,17 @@ void AbstractFileImportDialog::setupUi() {
             &AbstractFileImportDialog::updateHeaderRow);
     connect(headerRowEdit, &QLineEdit::returnPressed, this,
             &AbstractFileImportDialog::updateHeaderRow);
+    connect(columnListView, &SymbolFilterView::changedType, this,
+            &AbstractFileImportDialog::onUserChangedType);
+    connect(columnListView, &SymbolFilterView::ensureFieldVisible, this, [this](int column) {
+        if (!previewView->model()) return;
+        const int row = qMax(0, previewView->rowAt(0));
+        const QModelIndex index = previewView->model()->index(row, column);
+        previewView->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        previewView->setCurrentIndex(index);
+    });
+    // A condition added or removed changes the filter statement.
+    FilterDataModel* rowFilters = rowFilterPanel->model();
     connect(rowFilters, &FilterDataModel::filterModified, this,
             &AbstractFileImportDialog::onGenerateCodeClicked);
     connect(rowFilters, &QAbstractItemModel::rowsRemoved, this,
@@ -382,13 +412,13 @@ void AbstractFileImportDialog::loadModel() {
             QMessageBox::Ok);
         return;
     }
-    previewView->setModel(proxyModel);
-    connect(filterModel, &QAbstractItemModel::dataChanged, this,
+    previewView->setModel(filterEngine->proxyModel());
+    connect(filterEngine->filterModel(), &QAbstractItemModel::dataChanged, this,
             &AbstractFileImportDialog::onGenerateCodeClicked);
-    connect(filterModel, &SymbolFilterModel::columnEnabledChanged, this,
+    connect(filterEngine->filterModel(), &SymbolFilterModel::columnEnabledChanged, this,
             &AbstractFileImportDialog::updateColRange);
     updateColRange();
-    connect(proxyModel, &SymbolFilterSortFilterProxyModel::filterUpdated, this,
+    connect(filterEngine->proxyModel(), &SymbolFilterSortFilterProxyModel::filterUpdated, this,
             &AbstractFileImportDialog::onGenerateCodeClicked);
     onGenerateCodeClicked();
 }
@@ -459,7 +489,7 @@ void AbstractFileImportDialog::updateRowRange() {
 }
 
 void AbstractFileImportDialog::updateColRange() {
-    proxyModel->setEnabledColumns(columnSelection().selected);
+    filterEngine->proxyModel()->setEnabledColumns(columnSelection().selected);
     onGenerateCodeClicked();
 }
 
@@ -528,22 +558,28 @@ void AbstractFileImportDialog::importData() {
 
 void AbstractFileImportDialog::onUserChangedType(QModelIndex index, int newType) {
     if (index.data(Qt::EditRole).toInt() == newType) return;
+    // The column list shows the column model through its search proxy.
+    SymbolFilterModel* columns = filterEngine->filterModel();
     QModelIndex source = index;
-    if (auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model()))
-        source = proxy->mapToSource(index);
+    while (source.model() != columns) {
+        auto* proxy = qobject_cast<const QAbstractProxyModel*>(source.model());
+        if (!proxy) return;
+        source = proxy->mapToSource(source);
+    }
     const int c = source.row();
     if (newType == DateColumn) {
-        // The detected format stands until the date-format dialog can be
-        // asked.
         QString format = model->columnDateFormat(c);
         if (format.isEmpty()) format = model->detectDateFormat(c);
-        model->setColumnDateFormat(c, format);
+        DateFormatDialog dialog(format, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        model->setColumnDateFormat(c, dialog.format());
     } else if (newType == StringColumn || newType == CategoryColumn) {
         model->prepareColumnMapping(c);
-        model->setColumnMapping(c, model->columnMapping(c));
+        CategorySettingsDialog dialog(model->columnMapping(c), this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        model->setColumnMapping(c, dialog.columnMapping());
     }
-    filterModel->setData(filterModel->index(c, SymbolFilterModel::TypeColumn), newType,
-                         Qt::EditRole);
+    columns->setData(columns->index(c, SymbolFilterModel::TypeColumn), newType, Qt::EditRole);
 }
 
 QStringList AbstractFileImportDialog::numericMissings() const {
@@ -571,21 +607,23 @@ void AbstractFileImportDialog::onNumericMissingsChanged() {
     for (const QString& number : numericMissings()) values.insert(number.toDouble());
     model->setNumericMissings(values);
     onGenerateCodeClicked();
+    filterEngine->refreshRowFilters();
 }
 
 void AbstractFileImportDialog::onStringMissingsChanged() {
     const QStringList texts = stringMissings();
     model->setStringMissings(QSet<QString>(texts.cbegin(), texts.cend()));
     onGenerateCodeClicked();
+    filterEngine->refreshRowFilters();
 }
 
 QList<int> AbstractFileImportDialog::enabledColumns() const {
-    return filterModel->enabledColumns(true);
+    return filterEngine->filterModel()->enabledColumns(true);
 }
 
 ColumnSelection AbstractFileImportDialog::columnSelection() const {
     ColumnSelection selection;
-    const QVector<bool> enabled = filterModel->enabledState();
+    const QVector<bool> enabled = filterEngine->filterModel()->enabledState();
     const int count = model->columnCount();
     if (enabled.size() != count) return selection;
     const int flags = model->importFlags();

@@ -22,8 +22,9 @@ class ImportFileTypes;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
+class FileSymbolView;
 class QLineEdit;
-class QTableView;
+class SymbolFilterEngine;
 class SymbolFilterModel;
 class SymbolFilterSortFilterProxyModel;
 
@@ -85,8 +86,9 @@ class AbstractFileImportDialog : public QDialog, private LoadingIndicator {
     void deleteWithDialog(QObject* object);
 
     AbstractFileModel* fileModel() const { return model; }
-    SymbolFilterModel* columnModel() const { return filterModel; }
-    FilterDataModel* rowFilterModel() const { return rowFilters; }
+    SymbolFilterEngine* symbolFilterEngine() const { return filterEngine; }
+    SymbolFilterModel* columnModel() const;
+    FilterDataModel* rowFilterModel() const;
 
   signals:
     // For the opener's symbol-tree refresh; the dialog itself never emits it.
@@ -118,7 +120,7 @@ class AbstractFileImportDialog : public QDialog, private LoadingIndicator {
     void keyPressEvent(QKeyEvent* event) override;
 
     AbstractFileModel* model;
-    QTableView* previewView = nullptr;
+    FileSymbolView* previewView = nullptr;
     QLineEdit* headerRowEdit = nullptr;
     AbstractQsciScintilla* messagePane = nullptr;
     QComboBox* importAsCombo = nullptr;
@@ -129,15 +131,9 @@ class AbstractFileImportDialog : public QDialog, private LoadingIndicator {
     QLineEdit* symbolNameEdit = nullptr;
     QLineEdit* rowStartEdit = nullptr;
     QLineEdit* rowEndEdit = nullptr;
-
-  private:
     // The column list, the row filters and the filtered preview over the
     // preview model.
-    SymbolFilterModel* filterModel = nullptr;
-    FilterDataModel* rowFilters = nullptr;
-    SymbolFilterSortFilterProxyModel* proxyModel = nullptr;
-    QTableView* columnListView = nullptr;
-    QTableView* rowFilterView = nullptr;
+    SymbolFilterEngine* filterEngine = nullptr;
 };
 
 Q_DECLARE_METATYPE(FormWidget)

@@ -204,10 +204,10 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
         }
     }
 
-    if (!rowFilters->filters().isEmpty()) {
+    if (!rowFilterModel()->filters().isEmpty()) {
         QStringList expressions;
         for (int c : sel.selected) {
-            const QList<FilterCondition> conditions = rowFilters->filters(c);
+            const QList<FilterCondition> conditions = rowFilterModel()->filters(c);
             if (conditions.isEmpty()) continue;
             const QString reference = asStrings ? QStringLiteral("%1[., %2]").arg(S).arg(c + 1)
                                                 : columnReference(S, model->columnName(c));
@@ -228,8 +228,13 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
     const QStringList numbers = numericMissings();
     if (asMatrix && numericMissingsEdit->isEnabled() && !numbers.isEmpty()) {
         code += heading(noComments, "Filter missings");
-        code +=
-            QStringLiteral("%1 = miss(move(%1), %2);\n\n").arg(S, numbers.join(QLatin1Char('|')));
+        // miss() takes values conformable with the data, so a row of values
+        // would not match a data set of other width: one call per value,
+        // nested, turns each of them into a missing value.
+        QString value = QStringLiteral("move(%1)").arg(S);
+        for (const QString& number : numbers)
+            value = QStringLiteral("miss(%1, %2)").arg(value, number);
+        code += QStringLiteral("%1 = %2;\n\n").arg(S, value);
     }
 
     if (asMatrix && keepMetadataCheck->isEnabled() && !keepMetadataCheck->isChecked()) {

@@ -409,6 +409,11 @@ bool AbstractFileModel::process(ProcessFlags flags) {
 
 bool AbstractFileModel::processFile(ProcessFlags flags) {
     const bool firstRun = m_columnInfo.isEmpty();
+    // A new scan reads every text column as text again, and a column's texts
+    // are only sampled while it has no mapping: the category columns found
+    // before are kept.
+    QSet<int> categories;
+    for (int32_t c : m_columnInfo.columnsOfType(CategoryColumn)) categories.insert(c);
     if (!skipsPreviewScan() && !(flags & SkipPreviewScan)) {
         setProcessingStep(StepReadingHeader);
         ImportHeaderColumnInfo scanned = loadPreviewRows();
@@ -456,6 +461,8 @@ bool AbstractFileModel::processFile(ProcessFlags flags) {
                 looksCategorical(sample, SymbolUtil::missingValueText().toUtf8().toStdString()))
                 m_columnInfo.setColumnType(c, CategoryColumn);
         }
+        if (categories.contains(c) && m_columnInfo.columnType(c) == StringColumn)
+            m_columnInfo.setColumnType(c, CategoryColumn);
     }
     setProcessingStep(StepBuildingHeaders);
     resetHeaders();

@@ -115,6 +115,32 @@ class CSVFileModelTest : public QObject {
         QCOMPARE(header.size(), 1);
     }
 
+    // A new scan of other rows (the start row moved after the header row,
+    // or the preview loaded again) keeps the category found on the first
+    // run, whose texts the scan reads as plain text; text and dates stay.
+    void rescanKeepsCategories() {
+        CSVFileModel model(groupsFile());
+        QVERIFY(model.initializeReader());
+        QVERIFY(model.loadPreview());
+        QCOMPARE(model.columnType(1), int(CategoryColumn));
+        const QList<int> expected{NumberColumn, CategoryColumn, StringColumn, DateColumn,
+                                  NumberColumn};
+        auto types = [&model] {
+            QList<int> list;
+            for (int c = 0; c < model.columnCount(); ++c) list << model.columnType(c);
+            return list;
+        };
+        model.setHeaderRow(1);
+        model.setStartRow(2);
+        QCOMPARE(model.startRow(), 2);
+        QCOMPARE(types(), expected);
+        model.setStartRow(5);
+        QCOMPARE(types(), expected);
+        QVERIFY(model.loadPreview());
+        QCOMPARE(types(), expected);
+        QCOMPARE(model.data(model.index(5, 1)).toString(), QStringLiteral("g4"));
+    }
+
     // Names: an empty cell X<n>, repeats numbered, a trailing "_" kept.
     void headerNames() {
         CSVFileModel model(write("names.csv", ",a,a,a_,b_,b_\n1,2,3,4,5,6\n7,8,9,10,11,12\n"));

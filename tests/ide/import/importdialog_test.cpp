@@ -18,6 +18,8 @@
 #include "data/filterdatamodel.h"
 #include "data/symbolfiltermodel.h"
 #include "editor/abstractqsciscintilla.h"
+#include "filters/categorysettingsdialog.h"
+#include "filters/dateformatdialog.h"
 #include "import/csvfileimportdialog.h"
 #include "import/importfiletypes.h"
 #include "import/orvikdatafileimportdialog.h"
@@ -99,12 +101,42 @@ void switchOff(AbstractFileImportDialog* dialog, int column) {
                              Qt::Unchecked, Qt::CheckStateRole));
 }
 
-void retype(AbstractFileImportDialog* dialog, int column, int newType) {
+// What a type change asked: the class of the dialog it opened (empty for
+// none) and, for the date-format dialog, the format it was seeded with.
+struct TypeDialog {
+    QString className;
+    QString format;
+};
+
+// A type picked for a column as the column list reports it; the date or
+// category dialog it opens is accepted, or cancelled when `accept` is false.
+TypeDialog retype(AbstractFileImportDialog* dialog, int column, int newType, bool accept = true) {
+    TypeDialog seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&seen, accept] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal) return;
+        // The two dialogs have no meta-object of their own.
+        seen.className = QLatin1String(modal->metaObject()->className());
+        if (auto* dates = dynamic_cast<DateFormatDialog*>(modal)) {
+            seen.className = QStringLiteral("DateFormatDialog");
+            seen.format = dates->format();
+        } else if (dynamic_cast<CategorySettingsDialog*>(modal)) {
+            seen.className = QStringLiteral("CategorySettingsDialog");
+        }
+        if (accept)
+            modal->accept();
+        else
+            modal->reject();
+    });
+    answer.start(10);
     SymbolFilterModel* columns = dialog->columnModel();
-    QVERIFY(QMetaObject::invokeMethod(
+    const bool invoked = QMetaObject::invokeMethod(
         dialog, "onUserChangedType",
         Q_ARG(QModelIndex, columns->index(column, SymbolFilterModel::TypeColumn)),
-        Q_ARG(int, newType)));
+        Q_ARG(int, newType));
+    if (!invoked) qWarning("onUserChangedType not invoked");
+    return seen;
 }
 
 void rename(AbstractFileImportDialog* dialog, int column, const QString& name) {
@@ -255,12 +287,7 @@ class ImportCodeTest : public QObject {
         type(child<QLineEdit>(dialog.get(), "rowEndEdit"), "100");
         rename(dialog.get(), 0, "Score");
         retype(dialog.get(), 1, CategoryColumn);
-        // The preview's new scan after the header move takes Grp for text
-        // (a category is only found on the first run): it is given back the
-        // category of the first run, as the file's type.
-        ImportHeaderColumnInfo info = model->headerInfo();
-        info.setColumnType(3, CategoryColumn);
-        model->setHeaderInfo(info);
+        // The preview's new scan after the header move keeps Grp's category.
         QCOMPARE(model->columnType(3), int(CategoryColumn));
         retype(dialog.get(), 3, StringColumn);
         type(child<QLineEdit>(dialog.get(), "numericMissingsEdit"), "-99");
@@ -416,6 +443,71 @@ class ImportCodeTest : public QObject {
         }
     }
 
+    // A type picked in the column list: the same type does nothing, a date
+    // opens the date-format dialog seeded with the column's format, a string
+    // or a category the category dialog; a cancelled dialog keeps the type.
+    void typeChoices() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(salesFile()));
+        AbstractFileModel* model = dialog->fileModel();
+        QCOMPARE(model->columnType(4), int(CategoryColumn));
+        QCOMPARE(retype(dialog.get(), 4, CategoryColumn).className, QString());
+        QCOMPARE(retype(dialog.get(), 4, DateColumn, false).className,
+                 QStringLiteral("DateFormatDialog"));
+        QCOMPARE(retype(dialog.get(), 0, CategoryColumn, false).className,
+                 QStringLiteral("CategorySettingsDialog"));
+        QCOMPARE(model->columnType(4), int(CategoryColumn));
+        QCOMPARE(model->columnType(0), int(NumberColumn));
+        QVERIFY(model->typeChangedColumns().isEmpty());
+        const QString unchanged = "sales = loadd(\"" + salesFile() + "\");\n";
+        QCOMPARE(dialog->importCode(true, nullptr), unchanged);
+
+        QCOMPARE(retype(dialog.get(), 2, StringColumn).className,
+                 QStringLiteral("CategorySettingsDialog"));
+        QCOMPARE(model->columnType(2), int(StringColumn));
+        QCOMPARE(retype(dialog.get(), 3, StringColumn).className,
+                 QStringLiteral("CategorySettingsDialog"));
+        const TypeDialog date = retype(dialog.get(), 3, DateColumn);
+        QCOMPARE(date.className, QStringLiteral("DateFormatDialog"));
+        QCOMPARE(date.format, QStringLiteral("%Y-%m-%d"));
+        QCOMPARE(model->columnType(3), int(DateColumn));
+        QCOMPARE(dialog->importCode(true, nullptr),
+                 "sales = loadd(\"" + salesFile() + "\", \". + str(price)\");\n");
+    }
+
+    // A workbook from make_books.py: the code of the first sheet and of the
+    // third, chosen in the sheet box, loads what the books hold.
+    void workbookImport() {
+        const QString dir = scratch() + "/books";
+        QDir().mkpath(dir);
+        QProcess make;
+        make.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(ORVIK_TEST_SOURCE_DIR "/make_books.py"), dir});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+        const QString path = dir + "/books.xlsx";
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(path));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "b");
+        const QString data = dialog->importCode(true, nullptr);
+        QCOMPARE(data, "b = loadd(\"" + path + "\");\n");
+        // Sheet "Data": x, label, when and flag in three rows.
+        QCOMPARE(squeeze(run(data, "print rows(b) cols(b);\nprint getcolnames(b)';\n"
+                                   "print asmatrix(b[., \"x\"])';\n"
+                                   "print (\"\" $+ b[., \"label\"])';\n"
+                                   "print dtYear(b[., \"when\"])';\n")),
+                 QStringLiteral("3.0000000 4.0000000 x label when flag 0.10000000 0.33333333 "
+                                "-2.5000000e+10 one two three 2024.0000 1999.0000 2024.0000"));
+
+        auto* sheets = child<QComboBox>(dialog.get(), "sheetCombo");
+        sheets->setCurrentIndex(2);
+        for (int i = 0; i < 500 && !dialog->importCode(true, nullptr).contains("sheet"); ++i)
+            QTest::qWait(10);
+        const QString longSheet = dialog->importCode(true, nullptr);
+        QVERIFY2(longSheet.contains("_ctl.xls.sheet = 3;\n"), qPrintable(longSheet));
+        // Sheet "Long": 0 to 24 in one column.
+        QCOMPARE(squeeze(run(longSheet, "print rows(b) cols(b);\nprint sumc(asmatrix(b));\n")),
+                 QStringLiteral("25.000000 1.0000000 300.00000"));
+    }
+
     // The four validation texts, each with an empty result.
     void validation() {
         std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
@@ -489,8 +581,20 @@ class ImportCodeTest : public QObject {
         type(child<QLineEdit>(dialog.get(), "numericMissingsEdit"), "-999, abc, 9999");
         QCOMPARE(dialog->numericMissings(), (QStringList{"-999", "9999"}));
         QCOMPARE(dialog->fileModel()->numericMissings(), (QSet<double>{-999, 9999}));
-        QVERIFY2(dialog->importCode(true, nullptr).endsWith("x = miss(move(x), -999|9999);\n\n"),
-                 qPrintable(dialog->importCode(true, nullptr)));
+        // One call per value: the values need not be conformable with the
+        // data.
+        const QString two = dialog->importCode(true, nullptr);
+        QVERIFY2(two.endsWith("x = miss(miss(move(x), -999), 9999);\n\n"), qPrintable(two));
+        QCOMPARE(squeeze(run(two, "print cols(x);\nprint sumc(ismiss(asmatrix(x)));\n")),
+                 QStringLiteral("4.0000000 0.0000000"));
+        type(child<QLineEdit>(dialog.get(), "numericMissingsEdit"), "3, 40, -5");
+        // The 3 of x1 (row 3), the 40 of x2 (row 4) and the -5 of x4 (row 5).
+        const QString three = dialog->importCode(true, nullptr);
+        QVERIFY2(three.endsWith("x = miss(miss(miss(move(x), 3), 40), -5);\n\n"),
+                 qPrintable(three));
+        QCOMPARE(squeeze(run(three, "print sumc(missrv(asmatrix(x), -12345) .== -12345)';\n"
+                                    "print getcolnames(x)';\n")),
+                 QStringLiteral("1.0000000 1.0000000 0.0000000 1.0000000 x1 x2 x3 x4"));
         type(child<QLineEdit>(dialog.get(), "numericMissingsEdit"), "abc");
         QVERIFY(!dialog->importCode(true, nullptr).contains("miss("));
         type(child<QLineEdit>(dialog.get(), "numericMissingsEdit"), "40, x");

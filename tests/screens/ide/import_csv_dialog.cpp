@@ -1,16 +1,22 @@
 // The delimited-text import dialog as a person sees it, on a real X server:
 // a file with a category column, a date column and missing values, its
-// preview coloured by type, the legend, and an option changed with real
+// preview coloured by type, the legend, the filter pane's column list with
+// a type box per column, a row filter, and an option changed with real
 // clicks and keys, after which the code pane shows the new code.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTableView>
 
+#include "data/filterdatamodel.h"
+#include "data/symbolfiltermodel.h"
 #include "editor/abstractqsciscintilla.h"
+#include "filters/symbolfilterdatafilter.h"
+#include "filters/symbolfilterview.h"
+#include "import/filesymbolview.h"
 #include "import/csvfileimportdialog.h"
 #include "import/importfiletypes.h"
 #include "screentest.h"
@@ -78,12 +84,46 @@ int main(int argc, char** argv) {
                        "the code follows the missing value: " + pane->text());
     screentest::expect(dialog->isVisible(), "Return keeps the dialog open");
 
-    auto* preview = dialog->findChild<QTableView*>(QStringLiteral("previewView"));
+    // A row filter "id > 5" in the filter pane's table.
+    screentest::expect(tabs->widget(2)->inherits("SymbolFilterDataFilter"),
+                       "the Filter tab is the filter pane's row filters");
+    FilterDataModel* filters = dialog->rowFilterModel();
+    filters->setData(filters->index(0, FilterDataModel::VariableColumn), 0);
+    filters->setData(filters->index(0, FilterDataModel::OperationColumn), 4);
+    filters->setData(filters->index(0, FilterDataModel::ValueColumn), 5);
+    filters->addFilter();
+    (void)QTest::qWaitFor([pane] { return pane->text().contains("selif("); }, 5000);
+    screentest::expect(pane->text().contains("regions = selif(regions, "),
+                       "the code filters the rows: " + pane->text());
+
+    // The column list: one type box per column, showing the found types.
+    tabs->setCurrentIndex(0);
+    auto* columns = dialog->findChild<SymbolFilterView*>(QStringLiteral("columnListView"));
+    screentest::expect(columns && columns->isVisible(), "the Variables tab shows the column list");
+    QStringList typeNames;
+    (void)QTest::qWaitFor(
+        [&] {
+            typeNames.clear();
+            for (int row = 0; row < 4; ++row) {
+                const QModelIndex cell =
+                    columns->model()->index(row, SymbolFilterModel::TypeColumn);
+                auto* box = qobject_cast<QComboBox*>(columns->indexWidget(cell));
+                typeNames << (box ? box->currentText() : QString());
+            }
+            return typeNames.join(' ') == "Numeric Category Date Numeric";
+        },
+        5000);
+    screentest::expect(typeNames.join(' ') == "Numeric Category Date Numeric",
+                       "the type boxes show the column types: " + typeNames.join(' '));
+
+    auto* preview = dialog->findChild<FileSymbolView*>(QStringLiteral("previewView"));
+    screentest::expect(preview != nullptr, "the preview is the file view");
     const QImage image = screentest::shot(dialog, "import_csv_dialog");
     const QColor base = preview->palette().color(QPalette::Base);
-    // The category column (region) and the empty score of row 1 (grey).
-    const QModelIndex category = preview->model()->index(2, 1);
-    const QModelIndex empty = preview->model()->index(1, 3);
+    // Two rows the filter keeps: the category column (region) of id 8 and
+    // the empty score of id 6 (grey).
+    const QModelIndex category = preview->model()->index(8, 1);
+    const QModelIndex empty = preview->model()->index(6, 3);
     const QRect categoryCell = preview->visualRect(category).adjusted(2, 2, -2, -2);
     const QRect emptyCell = preview->visualRect(empty).adjusted(2, 2, -2, -2);
     screentest::expectRegion(

@@ -44,7 +44,10 @@ CASES = [
     ("csvreadm_no_column", 'x = csvReadM("notes.csv", 0, 1|3);',
      ["error : ERROR: csvReadM: notes.csv has no column 3."], ENDED),
     ("workbook", 'x = loaddsa("book.xlsx");',
-     ["error : ERROR: loadd: book.xlsx: spreadsheet workbooks are not read yet."], ENDED),
+     ["error : ERROR: loadd: book.xlsx: the file is no workbook or is damaged."], ENDED),
+    ("workbook_sheet",
+     'struct LoadFileControl c; c = LoadFileControlCreate(); c.xls.sheet = 9; x = loadd("books.xls", c);',
+     ["error : ERROR: loadd: books.xls: the workbook has no sheet 9."], ENDED),
     ("name_not_string", "x = loadd(3);", ["error : ERROR: loadd: the file name must be a string."], ENDED),
     ("formula_not_string", SET + 'x = loadd("set", 1);',
      ["error : ERROR: loadd: the formula must be a string."], ENDED),
@@ -101,6 +104,7 @@ def main():
     os.makedirs(scratch)
     os.chdir(scratch)
     shutil.copy(os.path.join(STATFILES, "people.dta"), "people.dta")
+    shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "books.xls"), "books.xls")
     for name in ("notes.ov", "notes.csv", "notes.dat", "book.xlsx"):
         with open(name, "w") as f:
             f.write("a,b\n1,2\n")
