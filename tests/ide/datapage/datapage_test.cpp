@@ -378,5 +378,6 @@ class DataPageTest : public QObject {
     }
 };
 
-QTEST_MAIN(DataPageTest)
+ORVIK_QT_TEST(DataPageTest)
+
 #include "datapage_test.moc"
