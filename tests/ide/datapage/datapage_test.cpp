@@ -8,8 +8,11 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
@@ -24,6 +27,7 @@
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
 #include "data/symboltreewidget.h"
+#include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
 #include "framework/modemanager.h"
@@ -309,6 +313,70 @@ class DataPageTest : public QObject {
         win->close();
         QVERIFY(page->floatingSymbolWindows().isEmpty());
         QTRY_VERIFY(!guard);
+    }
+
+    // "&Edit Symbol" asks for the name, completing any part of it without
+    // case; an empty answer opens nothing.
+    void askForName() {
+        QStringList seen;
+        const auto answer = [&](const QString& text) {
+            QTimer::singleShot(50, [&, text] {
+                auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                seen << dialog->windowTitle() + "|" + dialog->labelText();
+                auto* line = dialog->findChild<QLineEdit*>();
+                QCompleter* completer = line ? line->completer() : nullptr;
+                if (completer) {
+                    completer->setCompletionPrefix(QStringLiteral("EIG"));
+                    QStringList found;
+                    for (int i = 0; completer->setCurrentRow(i); ++i)
+                        found << completer->currentCompletion();
+                    seen << found.join(',');
+                }
+                dialog->setTextValue(text);
+                dialog->accept();
+            });
+        };
+        QVERIFY(symwin::run(QStringLiteral("weight = 1; height = 2;")));
+        page->populateSymbolTree();
+        answer(QString());
+        page->openSymbol();
+        QVERIFY(page->symbolWindows().isEmpty());
+        answer(QStringLiteral("x"));
+        QVERIFY(QMetaObject::invokeMethod(page, "openSymbol"));
+        QCOMPARE(page->floatingSymbolWindows().size(), 1);
+        QCOMPARE(page->floatingSymbolWindows().first()->model()->symbolName(), QStringLiteral("x"));
+        QCOMPARE(seen, (QStringList{"Open Symbol|Symbol Name:", "height,weight",
+                                    "Open Symbol|Symbol Name:", "height,weight"}));
+    }
+
+    // Floating windows follow the focus into a detached page window.
+    void floatingFollowsFocus() {
+        page->openSymbol(QStringLiteral("x"));
+        OrvikSymbolWindow* win = page->floatingSymbolWindows().first();
+        QCOMPARE(win->parentWidget(), static_cast<QWidget*>(window.get()));
+        OPMainWindow detached;
+        auto* line = new QLineEdit;
+        detached.setCentralWidget(line);
+        detached.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&detached));
+        QApplication::setActiveWindow(&detached);
+        line->setFocus();
+        QTRY_COMPARE(win->parentWidget(), static_cast<QWidget*>(&detached));
+        QCOMPARE(int(win->windowFlags()), 0x0A00F00B);
+        QVERIFY(win->isVisible());
+        // A plain top-level window takes no floating window.
+        QWidget other;
+        auto* otherLine = new QLineEdit(&other);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QApplication::setActiveWindow(&other);
+        otherLine->setFocus();
+        QTest::qWait(0);
+        QCOMPARE(win->parentWidget(), static_cast<QWidget*>(&detached));
+        QApplication::setActiveWindow(window.get());
+        page->symbolTree()->setFocus();
+        QTRY_COMPARE(win->parentWidget(), static_cast<QWidget*>(window.get()));
     }
 
     // After a command the bridge refreshes the tree and every window.
