@@ -363,6 +363,10 @@ void CommandAction::executeDone(bool notification) {
         return;
     }
     emit workingDirChanged(QDir::toNativeSeparators(QDir::currentPath()));
+    // The data page lists the workspace's symbols again and reloads its
+    // open windows.
+    if (QObject* data = registeredObjectNamed("MatrixEditor"))
+        QMetaObject::invokeMethod(data, "populateSymbolTree", Qt::DirectConnection);
     emit statusMessage(tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {

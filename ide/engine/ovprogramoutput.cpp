@@ -441,11 +441,9 @@ bool OVProgramOutput::autocompleteManual() {
 void OVProgramOutput::updateApis() {
     QStringList entries;
     // Either may not exist yet: the list then holds what the others give.
-    if (QObject* data = registeredObjectNamed("MatrixEditor")) {
-        QStringList names;
-        if (QMetaObject::invokeMethod(data, "symbolNames", Q_RETURN_ARG(QStringList, names)))
-            entries += names;
-    }
+    // The data page publishes its symbols' completion entries as a property.
+    if (QObject* data = registeredObjectNamed("MatrixEditor"))
+        entries += data->property("symbolNames").toStringList();
     entries += OVLibUtil::instance()->librarySymbolNames();
     AbstractQsciScintilla::updateApis(entries);
 }

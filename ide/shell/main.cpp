@@ -12,6 +12,8 @@
 
 #include "canvas/screenprobe.h"
 #include "crashdump.h"
+#include "data/datamode.h"
+#include "data/matrixeditor.h"
 #include "engine/debugmode.h"
 #include "engine/debugpage.h"
 #include "editor/editmode.h"
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
         QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("reporter"))
             .toStdString());
 
-    // The editor (with its debugger page), graphics and help pages, with
+    // The editor (with its debugger page), data, graphics and help pages, with
     // their modes; each mode takes its page from the object registry.
     EditorWindow::setDebugPageMaker([](EditorWindow* editor, QMainWindow* inner) {
         return static_cast<QObject*>(new DebugPage(inner, editor));
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
         EditorWindow::createAndRegister(w);
         modes->addMode(new EditMode(modes));
         modes->addMode(new DebugMode(modes));
+        w->insertPage(Core::Id("Data"), new MatrixEditor(w));
+        modes->addMode(new DataMode(modes));
         w->addGraphicsPage(GfxPage::createAndRegister(w));
         modes->addMode(new GraphicsMode(modes));
         w->insertPage(Core::Id("Help"), new HelpPage(w));

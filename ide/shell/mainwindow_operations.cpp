@@ -1156,10 +1156,8 @@ void MainWindow::openFileList(const QStringList& files, bool openSourcesForEditi
             continue;
         }
         if (QObject* data = registeredPage("MatrixEditor")) {
-            QStringList extensions;
-            QMetaObject::invokeMethod(data, "importExtensions", Qt::DirectConnection,
-                                      Q_RETURN_ARG(QStringList, extensions));
-            if (extensions.contains(suffix)) {
+            // The page publishes the importable extensions as a property.
+            if (data->property("importExtensions").toStringList().contains(suffix)) {
                 QMetaObject::invokeMethod(data, "importFile", Q_ARG(QString, path));
                 continue;
             }

@@ -26,8 +26,9 @@ using P = PreferencesData;
 class MatrixEditor : public QObject {
     Q_OBJECT
   public:
-    Q_INVOKABLE QStringList symbolNames() const {
-        return {QStringLiteral("summer_rain"), QStringLiteral("total")};
+    MatrixEditor() {
+        setProperty("symbolNames",
+                    QStringList{QStringLiteral("summer_rain"), QStringLiteral("total")});
     }
 };
 

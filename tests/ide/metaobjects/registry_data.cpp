@@ -3,7 +3,9 @@
 
 #include "data/abstractsymbolmodel.h"
 #include "data/arraytraverse.h"
+#include "data/datamode.h"
 #include "data/filterdatamodel.h"
+#include "data/matrixeditor.h"
 #include "data/orviktableheaderview.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
@@ -20,7 +22,9 @@
 void addMetaObjects_data(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("AbstractSymbolModel"), &AbstractSymbolModel::staticMetaObject);
     all.insert(QStringLiteral("ArrayTraverse"), &ArrayTraverse::staticMetaObject);
+    all.insert(QStringLiteral("DataMode"), &DataMode::staticMetaObject);
     all.insert(QStringLiteral("FilterDataModel"), &FilterDataModel::staticMetaObject);
+    all.insert(QStringLiteral("MatrixEditor"), &MatrixEditor::staticMetaObject);
     all.insert(QStringLiteral("OrvikTableHeaderView"), &OrvikTableHeaderView::staticMetaObject);
     all.insert(QStringLiteral("OrvikTableModel"), &OrvikTableModel::staticMetaObject);
     all.insert(QStringLiteral("OrvikTableView"), &OrvikTableView::staticMetaObject);

@@ -20,13 +20,13 @@ screen_expect_size "$window" 1200 750
 screen_shot "$window" mainwindow_start
 png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
 
-# The mode selector: a band down the left edge, below its five mode tabs
-# (Command, Edit, Debug, Graphics, Help), shaded around the theme's panel
-# colour (#404244) at its middle and darker at the window's edge; the Help
-# tab's icon is a white disc.
-screen_expect_region "$png" 74 712 12 16 "#404244" 3 0.95
-screen_expect_region "$png" 2 712 6 16 "#292B2C" 3 0.95
-screen_expect_region "$png" 62 640 30 28 "#FFFFFF" 2 0.3
+# The mode selector: a band down the left edge, below its six mode tabs
+# (Command, Edit, Data, Debug, Graphics, Help), shaded around the theme's
+# panel colour (#404244) at its middle and darker at the window's edge; the
+# Help tab's icon is a white disc.
+screen_expect_region "$png" 74 735 12 10 "#404244" 3 0.95
+screen_expect_region "$png" 2 735 6 10 "#292B2C" 3 0.95
+screen_expect_region "$png" 62 656 30 28 "#FFFFFF" 2 0.3
 # The menu bar on top: its titles in dark text on the light bar.
 screen_expect_region "$png" 0 0 400 40 "#000000" 40 0.01
 # The console's first lines, in the editor page's Command Window dock,
