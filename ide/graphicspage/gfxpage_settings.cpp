@@ -466,6 +466,10 @@ void GfxPage::startGraphSettingsEdit(QTreeWidgetItem* item, int column) {
     }
     QTreeWidget* tree = item->treeWidget();
     if (!(item->flags() & Qt::ItemIsEditable) || !tree) return;
+    // The editor's cell becomes current first: the view moves the current
+    // cell there when the editor takes the focus, which would end the edit
+    // at once; another row's running edit ends here.
+    tree->setCurrentItem(item, 1);
     m_editedItem = item;
     m_editedPreviousText = item->text(1);
     tree->openPersistentEditor(item, 1);
@@ -476,10 +480,10 @@ void GfxPage::startGraphSettingsEdit(QTreeWidgetItem* item, int column) {
     }
 }
 
-void GfxPage::checkGraphSettingsEdit(QTreeWidgetItem* current, QTreeWidgetItem*) {
-    // The view makes the editor's own cell current when it takes the
-    // focus: the same row, which ends nothing.
-    if (m_editedItem && current != m_editedItem) finishGraphSettingsEdit();
+// Any change of the current row ends a running edit, a move within the
+// edited row too; the edit makes its own cell current before it starts.
+void GfxPage::checkGraphSettingsEdit(QTreeWidgetItem*, QTreeWidgetItem*) {
+    if (m_editedItem) finishGraphSettingsEdit();
 }
 
 void GfxPage::finishGraphSettingsEdit() {
@@ -638,12 +642,15 @@ void GfxPage::onSettingsTabChanged(int index) {
         m_lastGraphTabContainer = container;
         if (!container || container->isEmpty()) return;
         if (container->is3D()) {
-            buildSettingsTree(static_cast<const GfxWindow*>(container->surface()));
+            if (Gfx3DWindow* surface = container->surface())
+                buildSettingsTree(static_cast<const GfxWindow*>(surface));
             return;
         }
+        OVGraphicsView* view = container->view();
+        if (!view) return;
         OVProxyWidget* nearest = nullptr;
         double best = 0;
-        for (OVProxyWidget* item : container->view()->proxyItems(OVProxyWidget::GraphItem)) {
+        for (OVProxyWidget* item : view->proxyItems(OVProxyWidget::GraphItem)) {
             if (!qobject_cast<GfxWindow*>(item->widget())) continue;
             const QPointF p = item->pos();
             const double distance = std::sqrt(p.x() * p.x() + p.y() * p.y());
@@ -653,7 +660,7 @@ void GfxPage::onSettingsTabChanged(int index) {
             }
         }
         if (!nearest) return;
-        nearest->scene()->clearSelection();
+        if (QGraphicsScene* scene = nearest->scene()) scene->clearSelection();
         nearest->setSelected(true);
         showGraphSettings(nearest);
     } else if (index == 1) {

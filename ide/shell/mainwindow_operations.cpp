@@ -38,6 +38,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 
@@ -45,6 +46,7 @@
 #include <memory>
 
 #include "common/idehelpers.h"
+#include "editor/sourcewindow.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
@@ -55,6 +57,8 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovpushbutton.h"
 #include "pages/ovpgmdockwidget.h"
+#include "pages/ovtabwidget.h"
+#include "pages/tabbedpage.h"
 #include "preferences/orvikpreferences.h"
 #include "projectview/ovlibutil.h"
 #include "preferences/preferencesdata.h"
@@ -725,26 +729,99 @@ void MainWindow::updateViewMenu(QWidget* widget) {
     if (QAction* reset = page->pageAction(OrvikPage::ActionResetLayout)) menu->addAction(reset);
 }
 
+namespace {
+
+// The page actions of a Window menu that differ between the editor page
+// and the data page.
+struct WindowMenuIds {
+    int splitHorizontal;
+    int splitVertical;
+    int removeSplit;
+    int insertGroup;
+    std::initializer_list<int> navigation;
+};
+
+// The tab-group entries and the navigation entries of a Window menu. A page
+// without tab groups (not a tabbed page) offers only the navigation.
+void addTabGroupEntries(QMenu* menu, OrvikPage* page, const WindowMenuIds& ids) {
+    if (auto* tabbed = qobject_cast<TabbedPage*>(page)) {
+        const QList<OVTabWidget*> groups = tabbed->tabGroups();
+        int tabs = 0;
+        for (OVTabWidget* group : groups) tabs += group->count();
+        const bool hasTabs = tabs > 0;
+        if (groups.size() == 1 && groups.first()->count() > 1) {
+            for (int id : {ids.splitHorizontal, ids.splitVertical})
+                if (QAction* action = page->pageAction(id)) {
+                    action->setEnabled(hasTabs);
+                    menu->addAction(action);
+                }
+        } else if (groups.size() >= 2) {
+            if (QAction* action = page->pageAction(ids.insertGroup)) {
+                const bool sideBySide = tabbed->splitter()->orientation() == Qt::Horizontal;
+                action->setText(
+                    QStringLiteral("New ") +
+                    (sideBySide ? QStringLiteral("Vertical") : QStringLiteral("Horizontal")) +
+                    QStringLiteral(" Tab Group"));
+                OVTabWidget* activeGroup = tabbed->findTabGroup(tabbed->activeWidget()).first;
+                action->setEnabled(activeGroup && activeGroup->count() > 1);
+                menu->addAction(action);
+            }
+            if (QAction* action = page->pageAction(ids.removeSplit)) {
+                action->setEnabled(hasTabs);
+                menu->addAction(action);
+            }
+        }
+    }
+    menu->addSeparator();
+    for (int id : ids.navigation)
+        if (QAction* action = page->pageAction(id)) menu->addAction(action);
+}
+
+} // namespace
+
+// The page behind a Window menu: the one registered under the page's class
+// name, else the page inserted under its id. Without either the menu stays
+// empty.
 void MainWindow::updateSourceWindowMenu(QWidget* widget) {
     auto* menu = qobject_cast<QMenu*>(widget);
     if (!menu) return;
     clearAndDeleteOwnedActions(menu);
-    // The editor page's own entries come with the editor page, which asks
-    // its tab groups; the navigation entries are always there.
-    OrvikPage* page = pageForId(editId());
+    OrvikPage* page = qobject_cast<OrvikPage*>(registeredPage("EditorWindow"));
+    if (!page) page = pageForId(editId());
     if (!page) return;
-    for (int id : {39, 40, 41, 42})
-        if (QAction* action = page->pageAction(id)) menu->addAction(action);
+    if (auto* tabbed = qobject_cast<TabbedPage*>(page)) {
+        if (auto* source = qobject_cast<SourceWindow*>(tabbed->activeWidget())) {
+            const QVector<int> ids = source->isSplit()
+                                         ? QVector<int>{OrvikPage::ActionRemoveBufferSplit}
+                                         : QVector<int>{OrvikPage::ActionSplitBufferHorizontal,
+                                                        OrvikPage::ActionSplitBufferVertical};
+            for (int id : ids)
+                if (QAction* action = page->pageAction(id)) menu->addAction(action);
+            menu->addSeparator();
+        }
+    }
+    addTabGroupEntries(menu, page,
+                       {OrvikPage::ActionSplitSourcesHorizontal,
+                        OrvikPage::ActionSplitSourcesVertical,
+                        OrvikPage::ActionRemoveSourceSplit,
+                        OrvikPage::ActionInsertSourceGroup,
+                        {OrvikPage::ActionGoBack, OrvikPage::ActionGoForward,
+                         OrvikPage::ActionPreviousSource, OrvikPage::ActionNextSource}});
 }
 
 void MainWindow::updateSymbolWindowMenu(QWidget* widget) {
     auto* menu = qobject_cast<QMenu*>(widget);
     if (!menu) return;
     clearAndDeleteOwnedActions(menu);
-    OrvikPage* page = pageForId(dataId());
+    OrvikPage* page = qobject_cast<OrvikPage*>(registeredPage("MatrixEditor"));
+    if (!page) page = pageForId(dataId());
     if (!page) return;
-    for (int id : {55, 56})
-        if (QAction* action = page->pageAction(id)) menu->addAction(action);
+    addTabGroupEntries(menu, page,
+                       {OrvikPage::ActionSplitSymbolsHorizontal,
+                        OrvikPage::ActionSplitSymbolsVertical,
+                        OrvikPage::ActionRemoveSymbolSplit,
+                        OrvikPage::ActionInsertSymbolGroup,
+                        {OrvikPage::ActionPreviousSymbol, OrvikPage::ActionNextSymbol}});
 }
 
 // ---- Modes and the console -------------------------------------------------

@@ -434,6 +434,19 @@ class GfxPageSettingsTest : public QObject {
         QCOMPARE(caption->text(1), QStringLiteral("Squares"));
         QCOMPARE(QString(window->graph()->title.text), QStringLiteral("Squares"));
 
+        // A move of the current cell within the edited row applies the text
+        // too; the edit's own start, with the row current in its label
+        // column, ended nothing.
+        graphTree()->setCurrentItem(caption, 0);
+        QTest::keyClick(graphTree(), Qt::Key_Return);
+        edit = qobject_cast<QLineEdit*>(graphTree()->itemWidget(caption, 1));
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("Cubes"));
+        graphTree()->setCurrentItem(caption, 0);
+        QTRY_VERIFY(!graphTree()->itemWidget(caption, 1));
+        QCOMPARE(caption->text(1), QStringLiteral("Cubes"));
+        QCOMPARE(QString(window->graph()->title.text), QStringLiteral("Cubes"));
+
         // An edit ends when another row becomes current.
         QTreeWidgetItem* label = row(graphTree(), GfxWindow::CurveLabel, 1);
         graphTree()->setCurrentItem(label);
@@ -546,6 +559,19 @@ class GfxPageSettingsTest : public QObject {
         // The canvas tab again: no rebuild, but the selection is cleared.
         nearer->setSelected(true);
         tabs->setCurrentIndex(1);
+        QCOMPARE(sceneTree()->topLevelItem(0), canvasTop);
+        QVERIFY(!nearer->isSelected());
+
+        // A container without graph, canvas or surface in front: either
+        // tab builds nothing and selects nothing.
+        auto* empty = new GraphicsContainer;
+        env.page->addTab(empty);
+        QCOMPARE(env.page->activeWidget(), empty);
+        QVERIFY(empty->isEmpty() && !empty->view() && !empty->surface());
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+        tabs->setCurrentIndex(0);
+        QCOMPARE(graphTree()->topLevelItem(0), graphTop);
         QCOMPARE(sceneTree()->topLevelItem(0), canvasTop);
         QVERIFY(!nearer->isSelected());
     }
