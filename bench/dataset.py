@@ -1,6 +1,6 @@
 # dataset: writing and reading a file of 10^6 rows x 10 columns as 8-byte
 # doubles, 4-byte floats and 2-byte integers, in blocks of 10^4 rows and in
-# one call each way (tofile/fromfile, converted to float64 when read), three
+# one call each way (tofile/fromfile, converted to float64 when read), six
 # times over; the time of the passes of each element size (dataset_8, dataset_4,
 # dataset_2).
 import os
@@ -16,7 +16,7 @@ fd, name = tempfile.mkstemp(suffix=".dat")
 os.close(fd)
 for dtype in (np.int16, np.float32, np.float64):
     t0 = time.perf_counter()
-    for _ in range(3):
+    for _ in range(6):
         with open(name, "wb") as f:
             for i in range(0, n, b):
                 x[i:i + b].astype(dtype).tofile(f)

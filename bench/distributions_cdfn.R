@@ -1,7 +1,7 @@
 # distributions_cdfn: the normal distribution function over 10^6 doubles, the mean
-# of 120 evaluations after one that warms up.
+# of 250 evaluations after one that warms up.
 n <- 1e6
-reps <- 120
+reps <- 250
 x <- rep(-1.3, n)
 y <- pnorm(x)
 t0 <- proc.time()[["elapsed"]]

@@ -1,5 +1,5 @@
 # distributions_cdfn: the normal distribution function over 10^6 doubles (SciPy's special.ndtr), the mean
-# of 120 evaluations after one that warms up.
+# of 250 evaluations after one that warms up.
 # peer: scipy
 import time
 
@@ -7,7 +7,7 @@ import numpy as np
 import scipy.special as sc
 
 n = 10**6
-reps = 120
+reps = 250
 rng = np.random.default_rng(1)
 x = np.full(n, -1.3)
 y = sc.ndtr(x)

@@ -8,7 +8,8 @@ python=/usr/bin/python3
 lua=lua5.4
 luajit=luajit
 
-# Installs whatever peer is missing: GNU Octave, R, NumPy, Lua 5.4, LuaJIT.
+# Installs whatever peer is missing: GNU Octave, R, NumPy, SciPy, pandas,
+# Lua 5.4, LuaJIT.
 install_peers() {
   local need=() sudo=()
   command -v octave-cli >/dev/null || need+=(octave)
@@ -17,6 +18,7 @@ install_peers() {
   "$python" -c 'import numpy' 2>/dev/null || need+=(python3-numpy)
   "$python" -c 'import scipy' 2>/dev/null || need+=(python3-scipy)
   "$python" -c 'import statsmodels' 2>/dev/null || need+=(python3-statsmodels)
+  "$python" -c 'import pandas' 2>/dev/null || need+=(python3-pandas)
   command -v "$lua" >/dev/null || need+=(lua5.4)
   command -v "$luajit" >/dev/null || need+=(luajit)
   [[ ${#need[@]} -gt 0 ]] || return 0

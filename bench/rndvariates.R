@@ -1,7 +1,7 @@
 # rndvariates: 10^7 draws of each discrete and continuous variate, after one
-# small draw; one time per variate (the parameters of bench/rndvariates.ov in
-# R's terms; the Laplace and Gumbel variates by their inverse distribution
-# functions, which base R lacks).
+# small draw; one time per variate, over the draws of 10^7 that
+# bench/rndvariates.ov counts (its parameters in R's terms; the Laplace and
+# Gumbel variates by their inverse distribution functions, which base R lacks).
 x <- rgamma(100, 2.5)
 n <- 1e7
 draws <- list(
@@ -23,8 +23,13 @@ draws <- list(
   bernoulli = function() rbinom(n, 1, 0.3),
   hypergeo = function() rhyper(n, 30, 70, 20)
 )
+reps <- c(
+  gamma = 3, beta = 2, exp = 9, weibull = 3, laplace = 5, cauchy = 3, gumbel = 3, rayleigh = 8,
+  lognorm = 4, chisquare = 3, poisson4 = 2, poisson1000 = 2, binomial = 1, negbinomial = 1,
+  geo = 3, bernoulli = 10, hypergeo = 1
+)
 for (name in names(draws)) {
   t0 <- proc.time()[["elapsed"]]
-  x <- draws[[name]]()
+  for (r in seq_len(reps[[name]])) x <- draws[[name]]()
   cat(sprintf("rndvariates_%s %.6f\n", name, proc.time()[["elapsed"]] - t0))
 }
