@@ -29,6 +29,7 @@ namespace symwin {
 
 // The bridge started once per process with the standard library.
 using libfixture::ready;
+using libfixture::writeFile;
 
 // Waits until the bridge has run what it was given.
 inline bool idle() {
