@@ -8,7 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-// The category bits of a specification; the dialog's filter box names them.
+// The category bits of a format specifier; the dialog's filter box names them.
 enum DateFormatCategory {
     DateYear = 1,
     DateMonth = 2,
