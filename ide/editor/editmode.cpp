@@ -19,11 +19,7 @@ EditMode::EditMode(QObject* parent) : Core::IMode(parent) {
     if (Core::ModeManager* modes = Core::ModeManager::instance())
         connect(modes, &Core::ModeManager::currentModeChanged, this, &EditMode::handleModeChanged);
 
-    m_placeHolder = new EditorManagerPlaceHolder;
-    auto* editorContext = new Core::IContext(this);
-    editorContext->setContext(Core::Context(Core::Id("Core.EditorManager")));
-    editorContext->setWidget(m_placeHolder);
-    Core::ICore::addContextObject(editorContext);
+    m_placeHolder = newEditorPlaceHolder(this);
     setWidget(m_placeHolder);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/idehelpers.h"
 #include "editor/editorwindow.h"
+#include "framework/icore.h"
 
 EditorManagerPlaceHolder::EditorManagerPlaceHolder(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -29,4 +30,13 @@ void EditorManagerPlaceHolder::showEvent(QShowEvent* event) {
     layout()->addWidget(page);
     page->show();
     if (focus) focus->setFocus();
+}
+
+EditorManagerPlaceHolder* newEditorPlaceHolder(QObject* owner) {
+    auto* holder = new EditorManagerPlaceHolder;
+    auto* editorContext = new Core::IContext(owner);
+    editorContext->setContext(Core::Context(Core::Id("Core.EditorManager")));
+    editorContext->setWidget(holder);
+    Core::ICore::addContextObject(editorContext);
+    return holder;
 }

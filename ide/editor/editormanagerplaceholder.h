@@ -15,3 +15,9 @@ class EditorManagerPlaceHolder : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
 };
+
+class QObject;
+
+// A new place holder with the editor context the owner keeps for it, as the
+// Edit and the Debug modes make theirs.
+EditorManagerPlaceHolder* newEditorPlaceHolder(QObject* owner);
