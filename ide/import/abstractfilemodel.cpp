@@ -534,5 +534,7 @@ void AbstractFileModel::resetHeaders() {
             m_headerNames << name;
         }
     }
-    if (m_cols > 0) emit headerDataChanged(Qt::Horizontal, 0, int(m_cols) - 1);
+    // The names are made on the worker thread inside the model's reset, whose
+    // end tells the views of the new headers: a signal from here would reach
+    // the views later, queued, while a next run changes the model under them.
 }

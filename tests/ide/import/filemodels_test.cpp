@@ -2,6 +2,7 @@
 // run on its worker thread, header detection and names, type guessing
 // (numbers, texts, dates, categories), missing values, failed cells, the
 // shading rules, pending column edits and the format's control lines.
+#include <QtCore/QThread>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -113,6 +114,34 @@ class CSVFileModelTest : public QObject {
         QVERIFY(model.loadPreview());
         QCOMPARE(model.endRow(), 50);
         QCOMPARE(header.size(), 1);
+    }
+
+    // The worker that reads the file sends the views no model signal: one
+    // sent from its thread is queued and reaches a view during the next run,
+    // while the worker changes the model under it.
+    void modelSignalsFromTheModelsThread() {
+        CSVFileModel model(groupsFile());
+        QVERIFY(model.initializeReader());
+        QStringList foreign;
+        auto watch = [&](const char* name) {
+            return [&foreign, &model, name] {
+                if (QThread::currentThread() != model.thread()) foreign << QString::fromLatin1(name);
+            };
+        };
+        connect(&model, &QAbstractItemModel::headerDataChanged, this, watch("headerDataChanged"),
+                Qt::DirectConnection);
+        connect(&model, &QAbstractItemModel::dataChanged, this, watch("dataChanged"),
+                Qt::DirectConnection);
+        connect(&model, &QAbstractItemModel::layoutChanged, this, watch("layoutChanged"),
+                Qt::DirectConnection);
+        connect(&model, &QAbstractItemModel::modelReset, this, watch("modelReset"),
+                Qt::DirectConnection);
+        QVERIFY(model.loadPreview());
+        model.setHeaderRow(-1);
+        model.setHeaderRow(0);
+        QVERIFY(model.loadPreview());
+        QCOMPARE(foreign, QStringList());
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("group"));
     }
 
     // A new scan of other rows (the start row moved after the header row,
