@@ -82,11 +82,16 @@ SmartReader* SourceDocument::reader() const {
 // of waiting (the GUI thread never blocks behind a compilation).
 void SourceDocument::parseDocument(bool textChanged) {
     if (!qobject_cast<QsciLexerORVIK*>(lexer())) return;
+    const QByteArray bytes = P::instance().encode(text());
     if (engineBusy()) {
+        // The lines, with strings and comments blanked by a scan that reads
+        // no workspace, are all that the function list and the procedure at
+        // the caret need: a document first opened during a run (the debugger
+        // opens the file it stops in) has them at once, not at the run's end.
+        d->reader.read(bytes, 0, nullptr);
         updateParser(textChanged);
         return;
     }
-    const QByteArray bytes = P::instance().encode(text());
     WorkspaceHandle_struct* main = mainWorkspace();
     int busy = 0;
     ScanResult* result = scan_and_parse_nowait(nullptr, main ? main->info : nullptr, "<buffer>",

@@ -33,11 +33,15 @@ struct ModeManagerPrivate {
     bool m_modeSelectorVisible = true;
 };
 
+// Both stay null while no manager exists (before the main window makes it,
+// after it is gone, and in tools and tests without a main window); the
+// class-level functions then do nothing and answer the empty value.
 namespace {
 ModeManager* m_instance = nullptr;
 ModeManagerPrivate* d = nullptr;
 
 int indexOf(Id id) {
+    if (!d) return -1;
     for (int i = 0; i < d->m_modes.count(); ++i)
         if (d->m_modes.at(i)->id() == id) return i;
     return -1;
@@ -74,12 +78,14 @@ Internal::FancyActionBar* ModeManager::actionBar() {
 }
 
 Id ModeManager::currentMode() {
+    if (!d) return Id();
     const int currentIndex = d->m_modeStack->currentIndex();
     if (currentIndex < 0 || currentIndex >= d->m_modes.size()) return Id();
     return d->m_modes.at(currentIndex)->id();
 }
 
 IMode* ModeManager::currentModeObject() {
+    if (!d) return nullptr;
     const int currentIndex = d->m_modeStack->currentIndex();
     if (currentIndex < 0 || currentIndex >= d->m_modes.size()) return nullptr;
     return d->m_modes.at(currentIndex);
@@ -147,7 +153,7 @@ void ModeManager::addMode(QObject* obj) {
 
 void ModeManager::removeMode(QObject* obj) {
     auto* mode = qobject_cast<IMode*>(obj);
-    if (!mode) return;
+    if (!mode || !d) return;
     const int index = d->m_modes.indexOf(mode);
     if (index < 0) return;
     d->m_modes.remove(index);
@@ -187,6 +193,7 @@ void ModeManager::modeEnabledStateChanged() {
 }
 
 void ModeManager::addAction(QAction* action, int priority) {
+    if (!d) return;
     int index = 0;
     for (auto it = d->m_actions.cbegin(); it != d->m_actions.cend(); ++it)
         if (it.value() > priority) ++index;
@@ -195,6 +202,7 @@ void ModeManager::addAction(QAction* action, int priority) {
 }
 
 void ModeManager::addSelectorAction(QAction* action) {
+    if (!d) return;
     d->m_actions.insert(nullptr, INT_MAX);
     d->m_actionBar->addSelectorAction(action);
 }
@@ -234,10 +242,11 @@ void ModeManager::setModeSelectorVisible(bool visible) {
 }
 
 bool ModeManager::isModeSelectorVisible() {
-    return d->m_modeSelectorVisible;
+    return d && d->m_modeSelectorVisible;
 }
 
 void ModeManager::focusCurrentMode() {
+    if (!d) return;
     IMode* mode = currentModeObject();
     if (!mode) {
         Utils::softAssert("\"mode\" in file ZUvir/src/qtc/modemanager, line 322");
@@ -250,14 +259,14 @@ void ModeManager::focusCurrentMode() {
 }
 
 Id ModeManager::nextModeId(Id id) {
-    if (d->m_modes.isEmpty()) return Id();
+    if (!d || d->m_modes.isEmpty()) return Id();
     const int index = indexOf(id.isValid() ? id : currentMode());
     if (index < 0) return Id();
     return d->m_modes.at((index + 1) % d->m_modes.size())->id();
 }
 
 Id ModeManager::previousModeId(Id id) {
-    if (d->m_modes.isEmpty()) return Id();
+    if (!d || d->m_modes.isEmpty()) return Id();
     const int index = indexOf(id.isValid() ? id : currentMode());
     if (index < 0) return Id();
     return d->m_modes.at((index + d->m_modes.size() - 1) % d->m_modes.size())->id();

@@ -246,6 +246,33 @@ class AnalysisTest : public QObject {
         QCOMPARE(doc.markersAtLine(0), 1u << SourceDocument::AnalysisErrorMarker);
     }
 
+    // While the engine runs, a document that has no parse yet still finds
+    // its procedures: its function list and the procedure at the caret, which
+    // the status bar names while the debugger stops in a file it opened.
+    void proceduresAreFoundWhileTheEngineRuns() {
+        SourceWindow window;
+        SourceDocument* doc = window.primaryDocument();
+        doc->updateLexer();
+        CommandAction* bridge = CommandAction::instance();
+        bridge->setState(CommandAction::ModeRunning);
+        doc->setText(QString::fromUtf8(kProcedures));
+        doc->parseDocument(true);
+        const bool parsed = doc->hasParseResult();
+        doc->setCursorPosition(8, 2);
+        QSignalSpy listed(doc, &SourceDocument::functionListUpdated);
+        QSignalSpy proc(&window, &SourceWindow::updateCurrentProc);
+        window.generateFunctionList();
+        const bool done = listed.wait(5000);
+        bridge->setState(CommandAction::ModeIdle);
+        QVERIFY(!parsed);
+        QVERIFY(done);
+        QCOMPARE(listed.first().first().toStringList(),
+                 QStringList({"first|0| (a)", "second|7| (b)"}));
+        QVERIFY(!proc.isEmpty());
+        QCOMPARE(proc.last().first().toString(), QString("second"));
+        QCOMPARE(doc->procedureAtLine(6), QString());
+    }
+
     // The engine thread creates globals while the document is edited and
     // its parse cycle runs: no parse reads the workspace during the run
     // (the thread sanitizer build watches for it), and the marks come once

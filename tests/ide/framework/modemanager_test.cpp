@@ -235,6 +235,42 @@ class ModeManagerTest : public QObject {
                 << static_cast<QToolButton*>(layout->itemAt(i)->widget())->defaultAction()->text();
         QCOMPARE(order, (QStringList{"sel", "high", "mid", "low"}));
     }
+
+    // Before a manager exists and after it is gone, every class-level call
+    // does nothing and answers the empty value instead of reading freed or
+    // missing state.
+    void withoutAManager() {
+        const auto checkEmpty = [] {
+            QVERIFY(!ModeManager::instance());
+            QVERIFY(!ModeManager::currentMode().isValid());
+            QVERIFY(!ModeManager::currentModeObject());
+            QVERIFY(!ModeManager::modeForId(Id("A")));
+            QCOMPARE(ModeManager::indexOfMode(Id("A")), -1);
+            QVERIFY(!ModeManager::nextModeId(Id("A")).isValid());
+            QVERIFY(!ModeManager::previousModeId().isValid());
+            QVERIFY(!ModeManager::isModeSelectorVisible());
+            QVERIFY(!ModeManager::actionBar());
+            QAction action(QStringLiteral("a"));
+            ModeManager::addAction(&action, 5);
+            ModeManager::addSelectorAction(&action);
+            ModeManager::activateMode(Id("A"));
+            ModeManager::activateModeSilently(Id("A"));
+            ModeManager::focusCurrentMode();
+            IMode mode;
+            ModeManager::removeMode(&mode);
+        };
+        checkEmpty();
+        {
+            Modes m;
+            m.add("A", 10);
+            QCOMPARE(ModeManager::indexOfMode(Id("A")), 0);
+        }
+        checkEmpty();
+        // A new manager starts from an empty list, not from the old one's.
+        Modes m;
+        QCOMPARE(ModeManager::indexOfMode(Id("A")), -1);
+        QVERIFY(ModeManager::isModeSelectorVisible());
+    }
 };
 
 ORVIK_QT_TEST(ModeManagerTest)

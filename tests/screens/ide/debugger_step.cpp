@@ -8,6 +8,7 @@
 #include <QtCore/QTextCodec>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
@@ -158,6 +159,10 @@ int main(int argc, char** argv) {
     screentest::expect(waitForLine(page, 8), "F8 steps into outer");
     screentest::keys(window, "F8");
     screentest::expect(waitForLine(page, 3), "F8 steps into inner");
+    // The editor page's status bar names the procedure the debugger stopped in.
+    QLabel* proc = editor->procedureLabel();
+    screentest::expect(QTest::qWaitFor([&] { return proc->text() == "Proc: inner"; }, 5000),
+                       "the status bar shows Proc: inner, not " + proc->text());
 
     const QImage paused = screentest::shot(window, "debugger_paused");
     // The current line: the debugger's colour under the caret line's at
@@ -208,6 +213,8 @@ int main(int argc, char** argv) {
     screentest::expect(waitForLine(page, 4), "F9 steps over to line 4");
     screentest::keys(window, "F10");
     screentest::expect(waitForLine(page, 8), "F10 steps out to outer");
+    screentest::expect(QTest::qWaitFor([&] { return proc->text() == "Proc: outer"; }, 5000),
+                       "the status bar shows Proc: outer, not " + proc->text());
     const QImage out = screentest::shot(window, "debugger_stepped_out");
     const QRect inOuter = lineRect(window, doc, 7, x0 + 300, x0 + 500);
     screentest::expectRegion(out, inOuter.adjusted(0, 1, 0, -1), blended, 8, 0.95);
