@@ -14,6 +14,11 @@
 namespace {
 // The IDE's version number, as its requests name it.
 constexpr int kIdeVersion = 26;
+
+// A reply reaches fileDownloaded through a queued connection only with its
+// meta-type known; moc cannot register it, since the header names the class
+// without its definition.
+[[maybe_unused]] const int replyTypeId = qRegisterMetaType<QNetworkReply*>("QNetworkReply*");
 } // namespace
 
 FileDownloader::FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArray>& headers)

@@ -257,24 +257,23 @@ void SymbolTreeWidget::setExpandedBelow(QTreeWidgetItem* item, bool expanded) {
     for (int i = 0; i < item->childCount(); ++i) setExpandedBelow(item->child(i), expanded);
 }
 
-void SymbolTreeWidget::fillContextMenu(QMenu* menu) {
+void SymbolTreeWidget::fillContextMenu(QMenu* menu, const SymbolAction& edit,
+                                       const SymbolAction& remove) {
     menu->clear();
     QTreeWidgetItem* item = currentItem();
     if (!item) return;
     const QString name = itemName(item);
     if (!name.isEmpty()) {
-        if (!isStruct(itemKind(item))) {
-            QAction* edit = menu->addAction(IconFactory::icon(74), tr("&Edit"));
-            edit->setStatusTip(tr("Edit symbol"));
-            connect(edit, &QAction::triggered, this,
-                    [this, name] { emit editSymbolRequested(name); });
+        if (edit && !isStruct(itemKind(item))) {
+            QAction* action = menu->addAction(IconFactory::icon(74), tr("&Edit"));
+            action->setStatusTip(tr("Edit symbol"));
+            connect(action, &QAction::triggered, this, [edit, name] { edit(name); });
             menu->addSeparator();
         }
-        if (!isStruct(itemKind(item->parent()))) {
-            QAction* remove = menu->addAction(IconFactory::icon(54), tr("&Delete"));
-            remove->setStatusTip(tr("Delete symbol"));
-            connect(remove, &QAction::triggered, this,
-                    [this, name] { emit deleteSymbolRequested(name); });
+        if (remove && !isStruct(itemKind(item->parent()))) {
+            QAction* action = menu->addAction(IconFactory::icon(54), tr("&Delete"));
+            action->setStatusTip(tr("Delete symbol"));
+            connect(action, &QAction::triggered, this, [remove, name] { remove(name); });
             menu->addSeparator();
         }
     }

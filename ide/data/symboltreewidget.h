@@ -12,6 +12,8 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QTreeWidget>
 
+#include <functional>
+
 struct ValueDescriptor;
 struct StructMemberSlot;
 class QMenu;
@@ -56,15 +58,14 @@ class SymbolTreeWidget : public QTreeWidget {
     QStringList populateSymbolTree(SymbolTreeFilter* filter = nullptr);
 
     // The context menu of the current row: "&Edit", "&Delete", "E&xpand All"
-    // and "&Collapse All" as the row allows.
-    void fillContextMenu(QMenu* menu);
+    // and "&Collapse All" as the row allows. Edit and Delete hand the row's
+    // symbol name to the owner's functions; without them the two are left out.
+    using SymbolAction = std::function<void(const QString& name)>;
+    void fillContextMenu(QMenu* menu, const SymbolAction& edit = {},
+                         const SymbolAction& remove = {});
     // The preview of the row under a tooltip event at pos (tree coordinates
     // below the header); false when the position is off the rows.
     bool showItemToolTip(const QPoint& viewportPos, const QPoint& globalPos);
-
-  signals:
-    void editSymbolRequested(const QString& name);
-    void deleteSymbolRequested(const QString& name);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -36,6 +36,9 @@
 
 namespace {
 
+// Registered by name before the first queued delivery of filePathChanged.
+[[maybe_unused]] const int fileNameTypeId = qRegisterMetaType<Utils::FileName>("Utils::FileName");
+
 using P = PreferencesData;
 
 // Shared by every document of the process; never reset.

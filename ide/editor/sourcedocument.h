@@ -139,7 +139,7 @@ class SourceDocument : public AbstractQsciScintilla {
     void filePathChanged(Utils::FileName oldName, Utils::FileName newName);
 
   public slots:
-    void newFile(const QString& filePath = QString());
+    void newFile(const QString& filePath);
     bool loadFile(const QString& fileName);
     bool save();
     bool saveAs();

@@ -1,6 +1,10 @@
 // The editing commands of a source document (running the statement at the
 // caret, block comments, re-indenting, the context menu, help and usage
 // search) and its key, focus and tooltip handling.
+//
+// The scanner's header comes first: it uses words that Qt defines as macros.
+#include "scan.h"
+
 #include "editor/sourcedocument.h"
 
 #include <QtCore/QFileInfo>
@@ -23,6 +27,7 @@
 #include "engine/commandaction.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
+#include "search/sourcebrowser.h"
 
 namespace {
 
@@ -470,16 +475,13 @@ void SourceDocument::findInlineHelp() {
 }
 
 void SourceDocument::findUsages() {
-    QObject* browser = registeredObjectNamed("SourceBrowser");
-    if (!browser) return;
-    bool handled = false;
-    QMetaObject::invokeMethod(browser, "searchUsages", Q_RETURN_ARG(bool, handled),
-                              Q_ARG(SourceDocument*, this));
-    if (handled) return;
-    const QString term = hasSelectedText() ? selectedText() : wordAtCursor(false);
-    if (term.isEmpty()) return;
-    QMetaObject::invokeMethod(browser, "searchText", Q_ARG(QString, term),
-                              Q_ARG(QString, nativeFilePath(fileName())));
+    // The process-wide search controller lists every usage of the token at
+    // the caret in its result tree; a caret on no token lists nothing.
+    QVector<SymbolUsage> usages;
+    for (const TokenEntry* t : tokenUsages(nullptr))
+        usages.append(
+            {int(t->start_line), int(t->start_column), int(t->end_line), int(t->end_column)});
+    SourceBrowser::showUsages(this, fileName(), usages);
 }
 
 // Events.

@@ -84,6 +84,8 @@ class CommandPage : public OrvikPage {
 
   public slots:
     void setPageFont(const QFont& font) override;
+
+  private slots:
     void writeCustomSettings();
     void historyListRun(QTreeWidgetItem* item, int column);
     void historyListCopy();

@@ -49,7 +49,6 @@ class AbstractFileModel : public AbstractSymbolModel {
         StepBuildingHeaders = 7,
         StepFinished = 8,
     };
-    Q_ENUM(ProcessingStep)
 
     enum ProcessFlag { SkipPreviewScan = 1 };
     Q_DECLARE_FLAGS(ProcessFlags, ProcessFlag)
@@ -140,12 +139,12 @@ class AbstractFileModel : public AbstractSymbolModel {
     void performingStep(AbstractFileModel::ProcessingStep step, double stepProgress);
     void beginLoadPreview();
     void endLoadPreview();
+    // Declared for the dialogs; nothing emits it.
+    void preprocessing();
     void columnTypeChanged(int column);
     void loadingError(QString message);
     void headerChanged(int headerRow, int startRow);
-    void forceImportType(int flags);
-    // Declared for the dialogs; nothing emits it.
-    void preprocessing();
+    void forceImportType(ImportFlags flags);
 
   protected:
     AbstractFileModel(const QString& filePath, QObject* parent);
@@ -197,3 +196,5 @@ class AbstractFileModel : public AbstractSymbolModel {
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AbstractFileModel::ProcessFlags)
+// The loading thread reports its steps through queued signals.
+Q_DECLARE_METATYPE(AbstractFileModel::ProcessingStep)

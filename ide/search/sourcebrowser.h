@@ -79,13 +79,13 @@ class SourceBrowser : public QObject {
     void statusLabelOneChanged(QString text);
     void statusLabelTwoChanged(QString text);
 
-  public:
+  public slots:
     // Shows and raises the browser, taking the word at the focused editor's
     // cursor as the term when asked; hides the widget that hosts the window.
     static void showBrowser(bool useActiveWord = true);
     static void hideBrowser();
 
-  public slots:
+  private slots:
     void performSearch();
     void performReplace();
     void clearSearch();

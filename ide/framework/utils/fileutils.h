@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMetaType>
 #include <QtCore/QString>
 
 #include <functional>
@@ -105,3 +106,6 @@ class FileContentReader {
 };
 
 } // namespace Utils
+
+// Paths travel by value in queued signals.
+Q_DECLARE_METATYPE(Utils::FileName)

@@ -6,7 +6,9 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -206,6 +208,23 @@ class FileDownloaderTest : public QObject {
         QCOMPARE(outcome.status, 0);
         QVERIFY(outcome.body.isEmpty());
         QVERIFY(!errorText.isEmpty());
+    }
+
+    void replyDeliveredQueued() {
+        // A reply handed over by name through a queued connection, as a
+        // manager on another thread delivers it, is read and finishes.
+        LoopbackServer server("web");
+        Outcome outcome;
+        QPointer<FileDownloader> downloader = new FileDownloader(QUrl(server.url("/unused")));
+        watch(downloader, &outcome);
+        QNetworkAccessManager manager;
+        QVERIFY(connect(&manager, SIGNAL(finished(QNetworkReply*)), downloader,
+                        SLOT(fileDownloaded(QNetworkReply*)), Qt::QueuedConnection));
+        manager.get(QNetworkRequest(QUrl(server.url("/file"))));
+        QTRY_VERIFY(!downloader);
+        QCOMPARE(outcome.signalOrder, QStringList({"downloaded", "finished"}));
+        QCOMPARE(outcome.status, 200);
+        QCOMPARE(outcome.body, QByteArray("hello, file\n"));
     }
 
     void abortedSlowReply() {

@@ -218,28 +218,37 @@ class SymbolTreeTest : public QObject {
         QFETCH(QString, name);
         tree->setCurrentItem(name.isEmpty() ? tree->topLevelItem(0) : tree->findItemByName(name));
         QMenu menu;
-        tree->fillContextMenu(&menu);
+        const SymbolTreeWidget::SymbolAction none = [](const QString&) {};
+        tree->fillContextMenu(&menu, none, none);
         QTEST(actionTexts(menu), "actions");
     }
 
     void contextMenuActions() {
-        QSignalSpy edit(tree, &SymbolTreeWidget::editSymbolRequested);
+        QStringList edited, removed;
+        const auto edit = [&edited](const QString& name) { edited << name.toLower(); };
+        const auto remove = [&removed](const QString& name) { removed << name.toLower(); };
         tree->setCurrentItem(item("x"));
         QMenu menu;
-        tree->fillContextMenu(&menu);
+        tree->fillContextMenu(&menu, edit, remove);
         menu.actions().first()->trigger();
-        QCOMPARE(edit.count(), 1);
-        QCOMPARE(edit.at(0).at(0).toString().toLower(), QStringLiteral("x"));
+        QCOMPARE(edited, QStringList{"x"});
         QCOMPARE(menu.actions().first()->statusTip(), QStringLiteral("Edit symbol"));
+        menu.actions().at(2)->trigger();
+        QCOMPARE(removed, QStringList{"x"});
+        QCOMPARE(menu.actions().at(2)->statusTip(), QStringLiteral("Delete symbol"));
+
+        // Without an owner's functions the menu offers only the tree's own.
+        tree->fillContextMenu(&menu);
+        QVERIFY(menu.isEmpty());
 
         tree->setCurrentItem(item("p4"));
-        tree->fillContextMenu(&menu);
+        tree->fillContextMenu(&menu, edit, remove);
         menu.actions().at(2)->trigger();
         QVERIFY(item("p4")->child(3)->child(2)->isExpanded());
         menu.actions().at(3)->trigger();
         QVERIFY(!item("p4")->isExpanded());
         tree->setCurrentItem(nullptr);
-        tree->fillContextMenu(&menu);
+        tree->fillContextMenu(&menu, edit, remove);
         QVERIFY(menu.isEmpty());
     }
 

@@ -3,8 +3,11 @@
 // read in procedures, usages of the word at the caret, definitions, the
 // margin tooltip, the procedure that holds a line, and a parse put off
 // while the engine is busy.
+#include <QtCore/QDir>
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QTreeWidget>
 
 #include "editor/smartreader.h"
 #include "editor/sourcedocument.h"
@@ -14,6 +17,7 @@
 #include "engine_env.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
+#include "search/sourcebrowser.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 
@@ -180,6 +184,29 @@ class AnalysisTest : public QObject {
         QCOMPARE(index, 16);
         doc.setCursorPosition(0, 7); // on the return count
         QVERIFY(!doc.gotoDefinition());
+    }
+
+    void findUsagesListsThemInTheSearchBrowser() {
+        // One file item under the document's path, one match per usage of
+        // the caret's symbol with its 0-based line, column and length.
+        SourceDocument doc;
+        const QString path = QDir::tempPath() + "/usages.src";
+        doc.setFileName(path);
+        doc.updateLexer();
+        analyse(doc, kProcedures);
+        doc.setCursorPosition(2, 4); // in "used"
+        QVERIFY(QMetaObject::invokeMethod(&doc, "findUsages"));
+        auto* results = SourceBrowser::instance().window()->findChild<QTreeWidget*>("results");
+        QVERIFY(results);
+        QCOMPARE(results->topLevelItemCount(), 1);
+        QTreeWidgetItem* file = results->topLevelItem(0);
+        QCOMPARE(file->text(0), path + " (3)");
+        QStringList places;
+        for (int i = 0; i < file->childCount(); ++i) {
+            const QStringList data = file->child(i)->data(0, Qt::UserRole).toStringList();
+            places << data.value(0) + ":" + data.value(4) + "+" + data.value(5);
+        }
+        QCOMPARE(places, (QStringList{"1:16+4", "2:2+4", "4:7+4"}));
     }
 
     void theProcedureThatHoldsALine() {

@@ -133,7 +133,7 @@ class MarginsTest : public QObject {
         SourceDocument unnamed;
         unnamed.setText("a = 1;\n");
         QVERIFY(!bookmarks.toggleMark(&unnamed, 0));
-        unnamed.newFile();
+        unnamed.newFile(QString());
         unnamed.setText("a = 1;\n");
         QVERIFY(bookmarks.toggleMark(&unnamed, 0));
     }

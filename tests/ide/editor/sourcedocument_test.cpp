@@ -9,6 +9,7 @@
 #include <QtCore/QTextCodec>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -89,12 +90,35 @@ class SourceDocumentTest : public QObject {
         writeAll("untitled1.oss", "x = 1;\n");
         SourceDocument a;
         SourceDocument b;
-        a.newFile();
-        b.newFile();
+        a.newFile(QString());
+        b.newFile(QString());
         QCOMPARE(a.fileName(), QString("untitled2.oss"));
         QCOMPARE(b.fileName(), QString("untitled3.oss"));
         QVERIFY(a.isUntitled());
         QDir::setCurrent(old);
+    }
+
+    void aNewPathIsDeliveredQueued() {
+        // Views on other threads and later passes of the event loop get the
+        // old and the new path by value; a spy records them by type name.
+        SourceDocument doc;
+        doc.setFileName(m_dir.filePath("before.oss"));
+        QSignalSpy spy(&doc, SIGNAL(filePathChanged(Utils::FileName, Utils::FileName)));
+        QVERIFY(spy.isValid());
+        QObject context;
+        QStringList queued;
+        QVERIFY(connect(
+            &doc, &SourceDocument::filePathChanged, &context,
+            [&](Utils::FileName from, Utils::FileName to) {
+                queued << from.toString() << to.toString();
+            },
+            Qt::QueuedConnection));
+        doc.setFileName(m_dir.filePath("after.oss"));
+        QVERIFY(queued.isEmpty());
+        const QStringList both{m_dir.filePath("before.oss"), m_dir.filePath("after.oss")};
+        QTRY_COMPARE(queued, both);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(1).value<Utils::FileName>().toString(), both.at(1));
     }
 
     void loadAndSaveKeepTheFileFormat_data() {

@@ -283,7 +283,7 @@ class CommandPageTest : public QObject {
         auto* dock = page->mainArea()->findChild<QDockWidget*>(QStringLiteral("pgmDock"));
         QVERIFY(dock);
         page->mainArea()->addDockWidget(Qt::BottomDockWidgetArea, dock);
-        page->writeCustomSettings();
+        QVERIFY(QMetaObject::invokeMethod(page, "writeCustomSettings"));
         const QString file = QSettings().fileName();
         QVERIFY2(file.startsWith(dir), qPrintable(file));
         QVERIFY(QSettings(file, QSettings::IniFormat)
@@ -297,7 +297,7 @@ class CommandPageTest : public QObject {
         // After a settings reset nothing is written.
         QFile::remove(file);
         bridge->settingsReset = true;
-        page->writeCustomSettings();
+        QVERIFY(QMetaObject::invokeMethod(page, "writeCustomSettings"));
         bridge->settingsReset = false;
         QVERIFY(!QFile::exists(file));
     }

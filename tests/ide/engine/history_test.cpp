@@ -178,7 +178,7 @@ class HistoryTest : public QObject {
         bridge->executeCommand(QStringLiteral("y = 2;"), false, false);
         QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
         QCOMPARE(tree->topLevelItem(1)->childCount(), 3);
-        page->historyListToggleView();
+        QVERIFY(QMetaObject::invokeMethod(page, "historyListToggleView"));
         QCOMPARE(page->historyViewMode(), 0);
         QCOMPARE(tree->topLevelItemCount(), 4);
         QCOMPARE(page->historyList().size(), 5);
@@ -323,7 +323,7 @@ class HistoryTest : public QObject {
         tree->clearSelection();
         tree->topLevelItem(1)->setSelected(true);
         tree->topLevelItem(3)->child(1)->setSelected(true);
-        page->deleteSelectedHistoryItems();
+        QVERIFY(QMetaObject::invokeMethod(page, "deleteSelectedHistoryItems"));
         QCOMPARE(treeRows(tree),
                  (QStringList{"Archived: ", "Last Month: ", "Last Week: ", "Today: one, three"}));
         QCOMPARE(page->historyList(), (QStringList{"one", "three"}));
@@ -331,7 +331,7 @@ class HistoryTest : public QObject {
         tree->clearSelection();
         tree->topLevelItem(3)->child(0)->setSelected(true);
         tree->topLevelItem(3)->child(1)->setSelected(true);
-        page->copyHistoryItemsToClipboard();
+        QVERIFY(QMetaObject::invokeMethod(page, "copyHistoryItemsToClipboard"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one; \nthree\n"));
         page->historyMenu()->actions().at(2)->trigger();
         QCOMPARE(treeRows(tree),
@@ -373,7 +373,7 @@ class HistoryTest : public QObject {
 
         const QString before = console->text();
         b->setSelected(true);
-        page->sendSelectedToNewFile();
+        QVERIFY(QMetaObject::invokeMethod(page, "sendSelectedToNewFile"));
         QCOMPARE(console->text(), before);
         QCOMPARE(page->historyList(), (QStringList{"a = 1;", "b = 2"}));
     }
@@ -384,9 +384,11 @@ class HistoryTest : public QObject {
         QTreeWidgetItem* item =
             page->addHistoryEntry("print \"again\";", now() - 86400 * 2, 3, true);
         page->addHistoryEntry("z = 1;", now() - 86400 * 2, 3, true);
-        page->historyListRun(item->parent(), 0);
+        QVERIFY(QMetaObject::invokeMethod(page, "historyListRun",
+                                          Q_ARG(QTreeWidgetItem*, item->parent()), Q_ARG(int, 0)));
         QCOMPARE(bridge->state(), CommandAction::ModeIdle);
-        page->historyListRun(item, 0);
+        QVERIFY(QMetaObject::invokeMethod(page, "historyListRun", Q_ARG(QTreeWidgetItem*, item),
+                                          Q_ARG(int, 0)));
         QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
         QVERIFY(console->text().contains(QStringLiteral("print \"again\";\nagain\n")));
         QCOMPARE(page->historyList(),
@@ -477,7 +479,7 @@ class HistoryTest : public QObject {
                     int(child.historyList().size()), qPrintable(entries(0)), qPrintable(entries(1)),
                     qPrintable(pipe), qPrintable(twoLines));
         std::fflush(stdout);
-        child.writeCustomSettings();
+        QVERIFY(QMetaObject::invokeMethod(&child, "writeCustomSettings"));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
@@ -24,6 +25,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "editor/abstractqsciscintilla.h"
 #include "qttest.h"
 #include "search/searcheditoraccess.h"
 #include "search/sourcebrowser.h"
@@ -45,10 +47,26 @@ SourceBrowser& browser() {
     return SourceBrowser::instance();
 }
 
+// Runs one of the browser's private slots by name, as its widgets' and its
+// worker's connections reach it.
+void call(const char* slot) {
+    if (!QMetaObject::invokeMethod(&browser(), slot)) qFatal("no slot %s", slot);
+}
+
+void call(const char* slot, QTreeWidgetItem* item) {
+    if (!QMetaObject::invokeMethod(&browser(), slot, Q_ARG(QTreeWidgetItem*, item)))
+        qFatal("no slot %s", slot);
+}
+
 template <class T> T* child(const char* name) {
     T* widget = browser().window()->findChild<T*>(QLatin1String(name));
     if (!widget) qFatal("no widget %s", name);
     return widget;
+}
+
+// The Search, Advanced and Replace tabs.
+QTabWidget* tabs() {
+    return browser().window()->findChild<QTabWidget*>();
 }
 
 QTreeWidget* results() {
@@ -67,7 +85,7 @@ bool searchFromWidgets(const QString& term, const QString& directory) {
     QSignalSpy status(&browser(), &SourceBrowser::statusChanged);
     child<QComboBox>("searchBox")->setCurrentText(term);
     child<QComboBox>("directoryBox")->setCurrentText(directory);
-    browser().performSearch();
+    call("performSearch");
     return QTest::qWaitFor(
         [&] {
             return !status.isEmpty() && status.last().value(0).toString().startsWith("Search for");
@@ -117,7 +135,7 @@ ReplaceRun replaceWith(const QString& replacement, QList<QMessageBox::StandardBu
     child<QLineEdit>("replaceField")->setText(replacement);
     QSignalSpy status(&browser(), &SourceBrowser::statusChanged);
     MessageBoxAnswers answerer(std::move(answers));
-    browser().performReplace();
+    call("performReplace");
     ReplaceRun run;
     run.boxes = answerer.texts;
     for (const QList<QVariant>& s : status) run.status += s.value(0).toString() + "|";
@@ -247,7 +265,7 @@ class SearchBrowserTest : public QObject {
         QCOMPARE(patterns->count(), 10);
 
         // The history reaches the settings when the window goes.
-        browser().writeSettings();
+        call("writeSettings");
         QSettings settings;
         QCOMPARE(settings.value("26/x64/SourceBrowser/SearchTerms").toStringList(),
                  boxTexts(terms));
@@ -281,7 +299,7 @@ class SearchBrowserTest : public QObject {
 
         // Ninety seconds give minutes with three decimals.
         browser().setSearchStartTime(QDateTime::currentMSecsSinceEpoch() / 1000.0 - 90);
-        browser().searchFinished();
+        call("searchFinished");
         QCOMPARE(status.last().value(0).toString(),
                  QString("Search for 'x' found 50 matches in 1.500m"));
 
@@ -289,20 +307,20 @@ class SearchBrowserTest : public QObject {
         // match item's changes only that match.
         QTreeWidgetItem* item = fileItemFor(file("s/f03.src"));
         item->setCheckState(0, Qt::Unchecked);
-        browser().updateCheckState(item);
+        call("updateCheckState", item);
         QCOMPARE(item->child(0)->checkState(0), Qt::Unchecked);
         QCOMPARE(item->child(1)->checkState(0), Qt::Unchecked);
         item->child(1)->setCheckState(0, Qt::Checked);
-        browser().updateCheckState(item->child(1));
+        call("updateCheckState", item->child(1));
         QCOMPARE(item->child(0)->checkState(0), Qt::Unchecked);
-        browser().checkAllResults();
+        call("checkAllResults");
         QCOMPARE(item->child(0)->checkState(0), Qt::Checked);
-        browser().uncheckAllResults();
+        call("uncheckAllResults");
         QCOMPARE(fileItemFor(file("s/f24.src"))->child(1)->checkState(0), Qt::Unchecked);
 
         // Clear empties the tree and disables the replace button.
         QVERIFY(child<QPushButton>("replaceButton")->isEnabled());
-        browser().clearSearch();
+        call("clearSearch");
         QCOMPARE(results()->topLevelItemCount(), 0);
         QVERIFY(!child<QPushButton>("replaceButton")->isEnabled());
 
@@ -329,7 +347,7 @@ class SearchBrowserTest : public QObject {
         FakeEditor access;
         access.documents.insert(file("a (1)/f.src"), &editor);
         browser().setEditorAccess(&access);
-        browser().openMatch(fileItem->child(0));
+        call("openMatch", fileItem->child(0));
         QCOMPARE(access.gotoLine, 2);
         QCOMPARE(editor.selectedText(), QString("me"));
 
@@ -341,6 +359,43 @@ class SearchBrowserTest : public QObject {
         browser().setEditorAccess(nullptr);
         QTest::keyClick(child<QLineEdit>("replaceField"), Qt::Key_Escape);
         QVERIFY(!browser().window()->isVisible());
+    }
+
+    void showAndHideByName() {
+        // The project view's folder search and the find drawer reach these
+        // by name; the short form takes the focused editor's selection, or
+        // the word at its cursor, as the term, on the Search tab.
+        AbstractQsciScintilla editor;
+        editor.setText("alpha beta.gamma\n");
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        editor.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
+        editor.setSelection(0, 6, 0, 10);
+        tabs()->setCurrentIndex(1);
+        QVERIFY(QMetaObject::invokeMethod(&browser(), "showBrowser"));
+        QCOMPARE(child<QComboBox>("searchBox")->currentText(), QString("beta"));
+        QCOMPARE(tabs()->currentIndex(), 0);
+        QVERIFY(browser().window()->isVisible());
+
+        QVERIFY(QMetaObject::invokeMethod(&browser(), "hideBrowser"));
+        QVERIFY(!browser().window()->isVisible());
+
+        // Without the active word the term and the tab stay as they are.
+        editor.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
+        editor.setCursorPosition(0, 13);
+        tabs()->setCurrentIndex(1);
+        QVERIFY(QMetaObject::invokeMethod(&browser(), "showBrowser", Q_ARG(bool, false)));
+        QCOMPARE(child<QComboBox>("searchBox")->currentText(), QString("beta"));
+        QCOMPARE(tabs()->currentIndex(), 1);
+
+        // With it and no selection, the word at the cursor.
+        editor.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
+        QVERIFY(QMetaObject::invokeMethod(&browser(), "showBrowser", Q_ARG(bool, true)));
+        QCOMPARE(child<QComboBox>("searchBox")->currentText(), QString("gamma"));
+        SourceBrowser::hideBrowser();
     }
 
     void usageListing() {
@@ -372,7 +427,7 @@ class SearchBrowserTest : public QObject {
         QVERIFY(runRequest(wordRequest("i", file("r"))));
         // b's matches unchecked; a's second line unchecked.
         fileItemFor(b)->setCheckState(0, Qt::Unchecked);
-        browser().updateCheckState(fileItemFor(b));
+        call("updateCheckState", fileItemFor(b));
         fileItemFor(a)->child(2)->setCheckState(0, Qt::Unchecked);
 
         // No to the question changes nothing.
@@ -526,11 +581,11 @@ class SearchBrowserTest : public QObject {
         const QString a = writeBytes(file("m/a.src"), "tok\n");
         const QString b = writeBytes(file("m/b.src"), "tok\n");
         QVERIFY(runRequest(plainRequest("tok", file("m"))));
-        browser().uncheckAllResults();
+        call("uncheckAllResults");
         ReplaceRun none = replaceWith("X", {QMessageBox::Ok});
         QCOMPARE(none.boxes,
                  QStringList{"At least one file selection is required for a Replace to occur."});
-        browser().checkAllResults();
+        call("checkAllResults");
         // An unreadable file warns once; No ends early without the summary
         // and leaves the browser usable.
         QVERIFY(::chmod(QFile::encodeName(a), 0) == 0);

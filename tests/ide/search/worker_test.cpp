@@ -286,7 +286,7 @@ class SearchWorkerTest : public QObject {
         int items = 0;
         QMetaObject::Connection stopper =
             connect(tree->model(), &QAbstractItemModel::rowsInserted, [&] {
-                if (++items == 3) browser.stopSearch();
+                if (++items == 3) QMetaObject::invokeMethod(&browser, "stopSearch");
             });
         SourceBrowser::search(request("hit"));
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                        "the typed term is searched: " + terms->currentText());
     screentest::expect(results->topLevelItemCount() == 2,
                        QString("two files with matches, got %1").arg(results->topLevelItemCount()));
-    browser.expandResultItem();
+    QMetaObject::invokeMethod(&browser, "expandResultItem");
     QApplication::processEvents();
     const QImage found = screentest::shot(window, "search_browser");
     const QRect tree_area(results->mapTo(window, QPoint(0, 0)), results->size());
