@@ -28,6 +28,7 @@
 #include "projectview/ovlibutil.h"
 #include "projectview/pathprefix.h"
 #include "projectview/projectviewcompleter.h"
+#include "search/sourcebrowser.h"
 #include "projectview/projectviewworker.h"
 #include "projectview/textcolorproxymodel.h"
 #include "shell/mainwindow.h"
@@ -455,11 +456,9 @@ void ProjectView::setWorkingDirectoryToSelected() {
 void ProjectView::findInSelected() {
     const QString path = currentPath();
     if (path.isEmpty()) return;
-    // The search in files, when the IDE has one.
-    QObject* browser = idehelpers_detail::registeredObjectForKey("SourceBrowser");
-    if (!browser) return;
-    QMetaObject::invokeMethod(browser, "addDirectory", Q_ARG(QString, path));
-    QMetaObject::invokeMethod(browser, "showBrowser", Q_ARG(bool, true));
+    // The search in files searches the folder, selected in its directory box.
+    SourceBrowser::instance().addDirectory(path);
+    SourceBrowser::showBrowser(true);
 }
 
 void ProjectView::refreshSelected(bool update) {

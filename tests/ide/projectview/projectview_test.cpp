@@ -3,6 +3,9 @@
 // folders, the settings round trip, the source filter, the working-directory
 // row, the context menu and keys, deleting and renaming, the watcher keeping
 // the tree current, and the scans that feed the locate list.
+#include "search/sourcebrowser.h"
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMainWindow>
 #include <QtCore/QSettings>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QAbstractItemView>
@@ -414,6 +417,26 @@ class ProjectViewTest : public QObject {
         // A folder double-clicked opens nothing.
         doubleClick(p("/z"));
         QCOMPARE(open.count() + run.count() + graph.count() + import.count(), 2);
+        waitIdle(*view);
+    }
+
+    // "Find in Folder" makes the folder the search's directory, selected in
+    // its box, and shows the search window.
+    void findInFolder() {
+        auto view = makeView();
+        QVERIFY(view->addPath(p()));
+        view->expand(indexOf(*view, p()));
+        waitIdle(*view);
+        view->setCurrentIndex(indexOf(*view, p("/z")));
+        QStringList entries;
+        readNextMenu(&entries, "&Find in Folder");
+        QMetaObject::invokeMethod(view.get(), "showContextMenu", Q_ARG(QPoint, QPoint(2, 2)));
+        QMainWindow* window = SourceBrowser::instance().window();
+        QTRY_VERIFY(window->isVisible());
+        auto* box = window->findChild<QComboBox*>(QStringLiteral("directoryBox"));
+        QVERIFY(box);
+        QCOMPARE(box->currentData().toString(), p("/z"));
+        window->hide();
         waitIdle(*view);
     }
 
