@@ -4,8 +4,10 @@ BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
 GENERATOR = -G Ninja
-# The sanitizer builds have no window tests, and their programs run without
-# a screen whatever the caller's environment names.
+# The sanitizer builds have no window tests (the AddressSanitizer build runs
+# the IDE's teardown tests, tests/ide/teardown, on Qt's offscreen platform),
+# and their programs run without a screen whatever the caller's environment
+# names.
 NO_SCREEN = env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 LAUNCHER  = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
@@ -23,7 +25,8 @@ build: deps $(BUILD)/build.ninja
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DORVIK_SANITIZE=ON
 
-# Every test again under AddressSanitizer, LeakSanitizer and UBSan.
+# Every test again under AddressSanitizer, LeakSanitizer and UBSan, and the
+# IDE's teardown tests (LeakSanitizer reads tests/lsan.supp for them).
 build-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j$(JOBS)
 

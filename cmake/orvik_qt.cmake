@@ -14,10 +14,28 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The window programs and their tests are built in the plain build unless
 # switched off (an engine-only tree builds faster); the sanitizer builds
 # build the graphics library (the terminal programs link it) and skip the
-# widgets.
+# widgets. The AddressSanitizer build still builds the IDE's libraries, the
+# orvik program and the IDE's teardown tests (tests/ide/teardown), so that
+# closing the IDE runs under the address and leak checkers; ORVIK_IDE says
+# whether the IDE is built at all.
 option(ORVIK_GUI_PROGRAMS "Build the window programs and their tests" ON)
 if(ORVIK_SANITIZE OR ORVIK_TSAN OR ORVIK_FUZZ)
   set(ORVIK_GUI_PROGRAMS OFF)
+endif()
+if(ORVIK_GUI_PROGRAMS OR (ORVIK_SANITIZE AND NOT ORVIK_FUZZ))
+  set(ORVIK_IDE ON)
+else()
+  set(ORVIK_IDE OFF)
+endif()
+
+# What the Qt Tests' environment adds: under LeakSanitizer, the suppressions
+# of the one-time allocations of Qt and the system libraries under it. Qt is
+# built without frame pointers, so the fast unwinder stops in its first frame
+# and no suppression could tell its allocations from ours: the full unwinder
+# records whole stacks.
+set(ORVIK_QT_TEST_ENV "")
+if(ORVIK_SANITIZE)
+  set(ORVIK_QT_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0:print_suppressions=0")
 endif()
 
 # The Qt headers most GUI sources read, precompiled once per target.
@@ -67,6 +85,7 @@ function(orvik_qt_tests kind area_dir)
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DPREFIX=${kind}.${area}
+            "-DEXTRA_ENV=${ORVIK_QT_TEST_ENV}"
             -DWORKDIR=${workdir} -DOUT=${listing} -P ${ORVIK_CMAKE_DIR}/qt_test_list.cmake
     BYPRODUCTS ${listing} VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)

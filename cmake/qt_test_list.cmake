@@ -1,13 +1,18 @@
 # Run after each build of a Qt Test executable: asks it for its test
 # functions ("--list": one "Class.function" a line) and writes the CTest
-# file that registers each as PREFIX.Class.function.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${EXE} --list
+# file that registers each as PREFIX.Class.function, with EXTRA_ENV (one
+# NAME=value, if given) added to the test's environment.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${EXTRA_ENV} ${EXE} --list
   OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --list failed: ${rc}")
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
+set(env "")
+if(EXTRA_ENV)
+  set(env ";${EXTRA_ENV}")
+endif()
 foreach(line IN LISTS lines)
   if(NOT line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)$")
     continue()
@@ -16,6 +21,6 @@ foreach(line IN LISTS lines)
   string(APPEND content
     "add_test([=[${test}]=] [=[${EXE}]=] [=[${CMAKE_MATCH_1}]=] [=[${CMAKE_MATCH_2}]=])\n"
     "set_tests_properties([=[${test}]=] PROPERTIES LABELS qt TIMEOUT 60 "
-    "WORKING_DIRECTORY [=[${WORKDIR}]=] ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+    "WORKING_DIRECTORY [=[${WORKDIR}]=] ENVIRONMENT [=[QT_QPA_PLATFORM=offscreen${env}]=])\n")
 endforeach()
 file(WRITE ${OUT} "${content}")

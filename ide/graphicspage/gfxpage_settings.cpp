@@ -518,8 +518,10 @@ void GfxPage::cancelGraphSettingsEdit() {
 }
 
 bool GfxPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_graphTree || watched == m_sceneTree) {
-        auto* tree = static_cast<QTreeWidget*>(watched);
+    // A settings tree that is being destroyed sends its last events as a
+    // plain widget, which the cast turns away.
+    auto* tree = qobject_cast<QTreeWidget*>(watched);
+    if (tree && (tree == m_graphTree || tree == m_sceneTree)) {
         auto startOnSelected = [this, tree] {
             const QList<QTreeWidgetItem*> selected = tree->selectedItems();
             if (!selected.isEmpty()) startGraphSettingsEdit(selected.first(), 1);

@@ -5,6 +5,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFutureWatcher>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
@@ -38,6 +39,15 @@ CondaInstaller::CondaInstaller(QWidget* parent) : QDialog(parent) {
 }
 
 CondaInstaller::~CondaInstaller() {
+    // Destroyed during a run: the script's process is killed, and its run
+    // on the pool thread, which still uses the process object, has ended
+    // before the object goes.
+    {
+        QMutexLocker lock(&processMutex);
+        closing = true;
+        if (process && process->state() != QProcess::NotRunning) process->kill();
+    }
+    scriptRun.waitForFinished();
     QMutexLocker lock(&processMutex);
     delete process;
 }
@@ -201,16 +211,20 @@ void CondaInstaller::runInstaller(const QString& args, const QString& dir) {
         QStringLiteral("Download succeeded. Running installer '%1'").arg(nativeFilePath(script)));
     const QString command = QStringLiteral("sh \"%1\" %2").arg(script, args);
     appendOutput(QStringLiteral("Running command: %1").arg(command));
-    const QFuture<InstallerStatus> task = QtConcurrent::run(
-        QThreadPool::globalInstance(), [this, command] { return runScript(command); });
+    scriptRun = QtConcurrent::run(QThreadPool::globalInstance(),
+                                  [this, command] { return runScript(command); });
+    const QPointer<CondaInstaller> alive(this);
     {
         // Every event goes on meanwhile (Cancel and the output included).
         QFutureWatcher<InstallerStatus> watcher;
         QEventLoop loop;
         connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(task);
-        if (!task.isFinished()) loop.exec();
+        watcher.setFuture(scriptRun);
+        if (!scriptRun.isFinished()) loop.exec();
     }
+    // The dialog may have been destroyed meanwhile; its destructor ended the
+    // run and released the process.
+    if (!alive) return;
     int exitCode = -1;
     {
         QMutexLocker lock(&processMutex);
@@ -220,7 +234,7 @@ void CondaInstaller::runInstaller(const QString& args, const QString& dir) {
             process = nullptr;
         }
     }
-    const InstallerStatus status = task.result();
+    const InstallerStatus status = scriptRun.result();
     if (status == StartFailed) {
         setBusy(false, QStringLiteral("Could not start installer"));
         return;
@@ -267,7 +281,7 @@ CondaInstaller::InstallerStatus CondaInstaller::runScript(const QString& command
         [this, script] {
             const QString text = QString::fromUtf8(script->readAllStandardOutput());
             QMetaObject::invokeMethod(
-                this, [this, text] { appendOutput(text); }, Qt::BlockingQueuedConnection);
+                this, [this, text] { appendOutput(text); }, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
     connect(
@@ -276,17 +290,23 @@ CondaInstaller::InstallerStatus CondaInstaller::runScript(const QString& command
             const QString text =
                 QStringLiteral("STDERR: ") + QString::fromUtf8(script->readAllStandardError());
             QMetaObject::invokeMethod(
-                this, [this, text] { appendOutput(text); }, Qt::BlockingQueuedConnection);
+                this, [this, text] { appendOutput(text); }, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
     QStringList arguments = QProcess::splitCommand(command);
     const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
     script->start(program, arguments, QIODevice::ReadWrite);
-    if (!script->waitForStarted(30000)) return StartFailed;
-    const bool finished = script->waitForFinished(-1);
+    const bool started = script->waitForStarted(30000);
+    {
+        // A destructor that came before the start found nothing to kill.
+        QMutexLocker lock(&processMutex);
+        if (started && closing) script->kill();
+    }
+    const bool finished = started && script->waitForFinished(-1);
     // The process object goes back to the GUI thread, which deletes it.
     script->disconnect();
     script->moveToThread(QCoreApplication::instance()->thread());
+    if (!started) return StartFailed;
     return finished ? Completed : FinishFailed;
 }
 

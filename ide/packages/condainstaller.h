@@ -4,6 +4,7 @@
 // home and stores the optional download account.
 #pragma once
 
+#include <QtCore/QFuture>
 #include <QtCore/QMutex>
 #include <QtWidgets/QDialog>
 
@@ -50,6 +51,12 @@ class CondaInstaller : public QDialog {
     // Set on the pool thread, killed from the GUI thread: both under the lock.
     QProcess* process = nullptr;
     QMutex processMutex;
+    // Set by the destructor under the lock: a script that starts after it is
+    // killed at once.
+    bool closing = false;
+    // The installer script's run on the pool thread; the destructor waits
+    // for it before the process object goes.
+    QFuture<InstallerStatus> scriptRun;
     FileDownloader* downloader = nullptr;
     QLineEdit* userNameEdit = nullptr;
     QLineEdit* passwordEdit = nullptr;

@@ -34,8 +34,11 @@ TabbedPage::TabbedPage(MainWindow* parent) : OrvikPage(parent) {
 }
 
 TabbedPage::~TabbedPage() {
+    // Of the splitter and the empty page, the one not shown in the inner
+    // window has been taken out of it and has no parent.
     if (m_emptyPageWidget && innerWindow()->centralWidget() != m_emptyPageWidget)
         delete m_emptyPageWidget;
+    if (m_splitter && !m_splitter->parent()) delete m_splitter;
 }
 
 bool TabbedPage::anyTabs() const {

@@ -77,11 +77,18 @@ void SourceBrowser::shutDownWorker() {
     if (m_workerThread) {
         if (m_worker) m_worker->stopSearch();
         m_workerThread->quit();
-        m_workerThread->wait();
+        // A running search hands its matches to this thread through
+        // blocking calls: they are served until its thread has ended, or
+        // each thread would wait for the other.
+        while (!m_workerThread->wait(10))
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         delete m_worker;
         delete m_workerThread;
         m_worker = nullptr;
         m_workerThread = nullptr;
+        // What the stopped search still queued for the browser (its end
+        // above all) reads the result widgets, which may go below.
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     }
     // A window that no dock took would outlive the application object.
     if (m_window && !m_window->parent()) delete m_window;
