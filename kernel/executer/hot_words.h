@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "df_metadata.h"
 #include "executer.h"
@@ -114,6 +116,27 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
 // frame and block) at call level d and where the call stands in the caller's
 // frame; the callee's level starts without for loops. Shared by the fast and
 // the general call path, inline in both.
+// The context's call state as one block of CALL_STATE_BYTES.
+inline char* call_state(ExecContext* ctx) {
+    return reinterpret_cast<char*>(ctx) + offsetof(ExecContext, frame);
+}
+
+// The call state copied whole, in two 16-byte moves and an 8-byte one: the
+// compiler's own copy of the 40 bytes is a `rep movs`, which costs more than
+// the fields one by one.
+static_assert(CALL_STATE_BYTES == 40);
+[[gnu::always_inline]] inline void copy_call_state(void* to, const void* from) {
+    const auto* f = static_cast<const char*>(from);
+    auto* t = static_cast<char*>(to);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 16));
+    uint64_t c;
+    std::memcpy(&c, f + 32, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 16), b);
+    std::memcpy(t + 32, &c, 8);
+}
+
 [[gnu::always_inline]] inline void save_caller_level(ExecContext* ctx, int d) {
     CallLevelSave& save = ctx->levels[d];
     if (d > ctx->level_high) {
@@ -121,17 +144,23 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
         ctx->level_high = d;
         save.depth_table = nullptr;
     }
-    save.gosub_depth = ctx->gosub_depth;
-    save.for_table = ctx->for_table;
-    save.for_level = ctx->for_level;
-    ctx->for_table = save.depth_table;
+    ForLoopEntry* const table = save.depth_table;
+    copy_call_state(&save, call_state(ctx));
+    ctx->for_table = table;
     save.depth_table = nullptr;
     ctx->for_level = 0;
-    save.caller_frame = ctx->frame;
-    save.caller_block = ctx->block;
-    save.caller_procedure = ctx->procedure;
     ctx->frame->call_file = ctx->file_id;
     ctx->frame->call_line = ctx->line;
+}
+
+// The caller's call state back from its level's entry d, which keeps the
+// returning level's loop table for the next call at that depth.
+[[gnu::always_inline]] inline void restore_caller_level(ExecContext* ctx, int d) {
+    CallLevelSave& save = ctx->levels[d];
+    ForLoopEntry* const table = ctx->for_table;
+    copy_call_state(call_state(ctx), &save);
+    save.depth_table = table;
+    save.for_table = nullptr;
 }
 
 // What the call of a procedure checks of its record and its compiled block
@@ -313,15 +342,7 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
         return -1;
     }
 
-    CallLevelSave& save = ctx->levels[d];
-    ctx->gosub_depth = save.gosub_depth;
-    save.depth_table = ctx->for_table;
-    ctx->for_table = save.for_table;
-    ctx->for_level = save.for_level;
-    save.for_table = nullptr;
-    ctx->frame = save.caller_frame;
-    ctx->block = save.caller_block;
-    ctx->procedure = save.caller_procedure;
+    restore_caller_level(ctx, d);
     ctx->call_depth = d - 1;
     ctx->frame_index -= 1;
     pc = ctx->block + f->return_offset;
