@@ -339,6 +339,22 @@ class Translator {
                      : w == LMAT + OP_INDEXED            ? LOCAL_REFERENCE
                      : w == MAT + OP_INDEXED + OP_TARGET ? INDEXED_TARGET
                                                          : LOCAL_INDEXED_TARGET;
+            // x[i, j] with two loop variables (of levels that the loop table
+            // holds) as its subscripts: the reference or target, the two
+            // loop values and the element in one.
+            if (foldable(i, 1) && word_of(i + 1) == ITERVAL && foldable(i, 2) &&
+                word_of(i + 2) == ITERVAL && foldable(i, 3) && word_of(i + 3) == COMMAOP &&
+                foldable(i, 4) && word_of(i + 4) == RBRK) {
+                const uint32_t row = u32_at(b_, items_[i + 1].at + 4);
+                const uint32_t col = u32_at(b_, items_[i + 2].at + 4);
+                if (row < uint32_t(FOR_LOOP_TABLE_ENTRIES) &&
+                    col < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                    e->op = E_ELEMENT_LOOPS;
+                    e->target = int32_t(row);
+                    e->alt = int32_t(col);
+                    return 5;
+                }
+            }
             return 1;
         case ITERVAL:
             e->op = E_ITERVAL;

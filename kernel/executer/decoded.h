@@ -83,6 +83,9 @@ enum Op : uint8_t {
     // pushed and combined by the operator, RET_PLUS ... the operator on the
     // two scalars on the stack.
     E_RETURN_WITH,
+    // E_OPERAND_WORD (type word b, operand a), the loop variables of levels
+    // target and alt pushed and E_ELEMENT, in one.
+    E_ELEMENT_LOOPS,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,

@@ -43,6 +43,32 @@ static_assert(sizeof(GlobalSymbolRecord) == 64);
     return reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset);
 }
 
+// The global table's records and their extent in bytes, read once by a
+// run of entries: the records stay where they are while a program runs
+// (the table is made at its full capacity), and its count grows only by a
+// word that compiles or loads code, which runs its own handler outside such
+// a run (a record added meanwhile by another thread is found by that
+// handler).
+struct GlobalRecords {
+    char* records = nullptr;
+    uint64_t bytes = 0;
+
+    [[gnu::always_inline]] GlobalSymbolRecord* at(uint64_t offset) const {
+        if ((offset & 63) || offset >= bytes) return nullptr;
+        return reinterpret_cast<GlobalSymbolRecord*>(records + offset);
+    }
+    [[gnu::always_inline]] ValueDescriptor* value(uint64_t offset) const {
+        GlobalSymbolRecord* rec = at(offset);
+        return rec ? &rec->value : nullptr;
+    }
+};
+
+inline GlobalRecords global_records(WorkspaceInfo* ws) {
+    const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+    if (!g || !g->records) return {};
+    return {reinterpret_cast<char*>(g->records), uint64_t(g->count) * sizeof(GlobalSymbolRecord)};
+}
+
 // The value of the global whose record lies at offset, or null.
 inline ValueDescriptor* global_value(WorkspaceInfo* ws, uint64_t offset) {
     GlobalSymbolRecord* rec = record_at(ws, offset);
@@ -459,15 +485,17 @@ inline const char* iterate(ExecContext* ctx, const char* code) {
 // statement of a loop: op_assign's own first case (same conditions, same
 // result), so that it runs without a call. False with nothing done when the
 // case does not apply.
-inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
-                          const ValueDescriptor* sp) {
+// The decoded runner's form takes the global records it read at its start.
+[[gnu::always_inline]] inline bool assign_scalar(const GlobalRecords& globals,
+                                                 ValueDescriptor* stack, const FrameBounds* fb,
+                                                 const ValueDescriptor* sp) {
     const ValueDescriptor* value = sp;
     const ValueDescriptor* target = sp - 1;
     if (type_code(value) != SCALAR || sp <= stack + int64_t(fb->floor) + 1) return false;
     GlobalSymbolRecord* rec = nullptr;
     ValueDescriptor* v;
     if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
-        rec = global_record(ws, target->rows);
+        rec = globals.at(uint64_t(target->rows));
         if (!rec) return false;
         v = &rec->value;
     } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
@@ -484,6 +512,11 @@ inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const Frame
     v->cols = 1;
     if (rec) rec->kind = SCALAR;
     return true;
+}
+
+inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
+                          const ValueDescriptor* sp) {
+    return assign_scalar(global_records(ws), stack, fb, sp);
 }
 
 // The words that run_scalar_words takes, numbered densely so that its

@@ -334,6 +334,69 @@ TEST(DecodedForm, CallsAndReturnsAsOneEntry) {
 
 // Code that cannot be read item by item is left untranslated, and a jump
 // to a place that starts no entry is left to its handler.
+// x[i, j] with two loop variables as its subscripts is one entry for the
+// reference (or target), the loop values and the element; a level beyond
+// the loop table, or a landing place inside, keeps the words apart.
+TEST(DecodedForm, ElementOfTwoLoopVariables) {
+    struct Case {
+        const char* what;
+        uint32_t word;
+        uint32_t row, col;
+        bool jump_inside;
+        std::vector<decoded::Op> want;
+    };
+    const Case cases[] = {
+        {"read", MAT + OP_INDEXED, 0, 1, false, {decoded::E_ELEMENT_LOOPS, decoded::E_GENERIC}},
+        {"store target",
+         MAT + OP_INDEXED + OP_TARGET,
+         2,
+         0,
+         false,
+         {decoded::E_ELEMENT_LOOPS, decoded::E_GENERIC}},
+        {"local", LMAT + OP_INDEXED, 1, 1, false, {decoded::E_ELEMENT_LOOPS, decoded::E_GENERIC}},
+        {"level past the table",
+         MAT + OP_INDEXED,
+         0,
+         100,
+         false,
+         {decoded::E_OPERAND_WORD, decoded::E_ITERVAL, decoded::E_ITERVAL, decoded::E_ELEMENT,
+          decoded::E_GENERIC}},
+        {"jump to the second subscript",
+         MAT + OP_INDEXED,
+         0,
+         1,
+         true,
+         {decoded::E_OPERAND_WORD, decoded::E_ITERVAL, decoded::E_ITERVAL, decoded::E_ELEMENT,
+          decoded::E_GOTO, decoded::E_GENERIC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.operand(c.word, 192).u32(ITERVAL).u32(c.row);
+        const size_t second = code.size();
+        code.u32(ITERVAL).u32(c.col).u32(COMMAOP).u32(RBRK);
+        if (c.jump_inside) {
+            code.u32(GOTO).align();
+            const size_t slot = code.size();
+            code.u64(uint64_t(int64_t(second) - int64_t(slot)));
+        }
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        std::vector<decoded::Op> ops;
+        for (const decoded::Entry& e : b->entries) ops.push_back(e.op);
+        EXPECT_EQ(ops, c.want);
+        if (ops[0] == decoded::E_ELEMENT_LOOPS) {
+            const decoded::Entry& e = b->entries[0];
+            EXPECT_EQ(e.a.u, 192u);
+            EXPECT_EQ(e.target, int32_t(c.row));
+            EXPECT_EQ(e.alt, int32_t(c.col));
+            EXPECT_EQ(e.next, code.data() + code.size() - 4);
+        }
+    }
+}
+
 TEST(DecodedForm, UnreadableCodeAndStrayJumps) {
     const Code cut = Code().line(1).u32(SCAL);
     EXPECT_FALSE(translate(cut));
