@@ -586,9 +586,10 @@ class Translator {
         e->op = e->op == E_COMPARE     ? E_COMPARE_BRANCH
                 : e->op == E_COMPARE_K ? E_COMPARE_K_BRANCH
                                        : E_MOD_K_EQ_K_BRANCH;
-        if (w == UNTIL) e->aux |= BRANCH_UNTIL;
-        e->target = int32_t(to);
-        e->alt = int32_t(on);
+        // True goes to alt, false to target: an until's jump is taken on
+        // true, the other tests' on false.
+        e->target = int32_t(w == UNTIL ? on : to);
+        e->alt = int32_t(w == UNTIL ? to : on);
         e->branch_at = uint16_t(size_t(b_ + items_[j].at - e->word));
         return used;
     }

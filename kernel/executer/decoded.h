@@ -67,8 +67,8 @@ enum Op : uint8_t {
     E_CALL,         // a procedure's call
     E_RETURN,       // a procedure's return
     // COMPARE, COMPARE_K and MOD_K_EQ_K with the IF, WHILE or UNTIL that
-    // tests their result folded in (aux bit 8: until, true takes target):
-    // true goes to alt, false to target (the other way round for until).
+    // tests their result folded in: true goes to alt, false to target (for
+    // an until the translator swaps the two).
     E_COMPARE_BRANCH,
     E_COMPARE_K_BRANCH,
     E_MOD_K_EQ_K_BRANCH,
@@ -154,9 +154,6 @@ constexpr uint16_t MAX_ENTRY_ARGS = 16;
 
 // The markers folded into an entry.
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
-
-// The branch entries' aux bit: the branch is an until's.
-constexpr uint16_t BRANCH_UNTIL = 0x100;
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };

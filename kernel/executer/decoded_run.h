@@ -640,7 +640,7 @@ mod_k_eq_k : {
     // first, so that leaving at the compare leaves it unrun.
 compare_branch:
     if (sp != floor + 2 || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR) goto cold;
-    relate(ws, e->aux & 0xff, sp - 1, sp);
+    relate(ws, e->aux, sp - 1, sp);
     --sp;
     goto branch_on_result;
 compare_k_branch : {
@@ -648,14 +648,14 @@ compare_k_branch : {
     ValueDescriptor* right = sp + 1;
     right->type = tw::SCALAR_WORD;
     right->inl.d = e->a.d;
-    relate(ws, e->aux & 0xff, sp, right);
+    relate(ws, e->aux, sp, right);
     goto branch_on_result;
 }
 mod_k_eq_k_branch : {
     if (sp != floor + 1 || sp >= full || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & 0xff) != 0);
+    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
@@ -690,7 +690,7 @@ branch_on_result:
         return e->word + e->branch_at;
     }
     --sp;
-    e = base + (((sp[1].inl.d != 0) != ((e->aux & BRANCH_UNTIL) != 0)) ? e->alt : e->target);
+    e = base + (sp[1].inl.d != 0 ? e->alt : e->target);
     ORVIK_DISPATCH();
 branch_if:
     if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
