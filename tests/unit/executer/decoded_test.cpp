@@ -56,6 +56,10 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         if (e.op == decoded::E_CALL_ARGS) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
         }
+        if (e.op == decoded::E_ELEMENT_LOOPS) {
+            EXPECT_LT(uint32_t(e.target), uint32_t(FOR_LOOP_TABLE_ENTRIES));
+            EXPECT_LT(uint32_t(e.alt), uint32_t(FOR_LOOP_TABLE_ENTRIES));
+        }
         if (e.op == decoded::E_RETURN_WITH && e.aux < decoded::RET_PLUS) {
             EXPECT_LE(e.b.u + (e.aux == decoded::RET_ARG ? 1 : 2), b.args.size());
         }
