@@ -245,7 +245,7 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     ASSERT_EQ(test->op, global_then(decoded::E_COMPARE_BRANCH));
     ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
     EXPECT_EQ(test->source, 128u);
-    EXPECT_EQ(test->aux & 0xff, decoded::REL_LT);
+    EXPECT_EQ(test->aux, decoded::REL_LT);
     EXPECT_EQ(test->word + test->branch_at, at + while_at);
     EXPECT_EQ(test->next, at + body);
     EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + exit));
@@ -266,6 +266,35 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     EXPECT_EQ(b->entry_at(at + endif_line), back);
     EXPECT_EQ(&b->entries[size_t(mod->target)], back);
     EXPECT_EQ(&b->entries[size_t(back->target)], b->entry_at(at + head));
+}
+
+// An until's compare-branch leaves the loop on true: its alt is the exit,
+// its target the body, as for the other tests' true and false ways.
+TEST(DecodedForm, UntilBranchLeavesOnTrue) {
+    Code code;
+    const size_t head = code.size();
+    code.line(1).operand(MAT, 64).operand(MAT, 128).u32(LT).u32(UNTIL).u32(GOTO);
+    code.align();
+    const size_t exit_slot = code.size();
+    code.u64(0);
+    const size_t body = code.size();
+    code.line(2).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN).u32(GOTO);
+    code.align();
+    const size_t back_slot = code.size();
+    code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
+    const size_t exit = code.size();
+    code.u32(AUTOSTOP);
+    std::vector<char> bytes(code.data(), code.data() + code.size());
+    const int64_t to_exit = int64_t(exit) - int64_t(exit_slot);
+    std::memcpy(bytes.data() + exit_slot, &to_exit, 8);
+    auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
+    ASSERT_TRUE(b);
+    expect_well_formed(*b, bytes.data(), bytes.size());
+    const char* at = bytes.data();
+    const decoded::Entry* test = b->entry_at(at + head) + 1;
+    ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
+    EXPECT_EQ(&b->entries[size_t(test->alt)], b->entry_at(at + exit));
+    EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + body));
 }
 
 // A call's frame, its scalar argument pushes and the call are one entry
