@@ -339,6 +339,22 @@ class Translator {
                      : w == LMAT + OP_INDEXED            ? LOCAL_REFERENCE
                      : w == MAT + OP_INDEXED + OP_TARGET ? INDEXED_TARGET
                                                          : LOCAL_INDEXED_TARGET;
+            // x[i, j] with two loop variables (of levels that the loop table
+            // holds) as its subscripts: the reference or target, the two
+            // loop values and the element in one.
+            if (foldable(i, 1) && word_of(i + 1) == ITERVAL && foldable(i, 2) &&
+                word_of(i + 2) == ITERVAL && foldable(i, 3) && word_of(i + 3) == COMMAOP &&
+                foldable(i, 4) && word_of(i + 4) == RBRK) {
+                const uint32_t row = u32_at(b_, items_[i + 1].at + 4);
+                const uint32_t col = u32_at(b_, items_[i + 2].at + 4);
+                if (row < uint32_t(FOR_LOOP_TABLE_ENTRIES) &&
+                    col < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                    e->op = E_ELEMENT_LOOPS;
+                    e->target = int32_t(row);
+                    e->alt = int32_t(col);
+                    return 5;
+                }
+            }
             return 1;
         case ITERVAL:
             e->op = E_ITERVAL;
@@ -570,9 +586,10 @@ class Translator {
         e->op = e->op == E_COMPARE     ? E_COMPARE_BRANCH
                 : e->op == E_COMPARE_K ? E_COMPARE_K_BRANCH
                                        : E_MOD_K_EQ_K_BRANCH;
-        if (w == UNTIL) e->aux |= BRANCH_UNTIL;
-        e->target = int32_t(to);
-        e->alt = int32_t(on);
+        // True goes to alt, false to target: an until's jump is taken on
+        // true, the other tests' on false.
+        e->target = int32_t(w == UNTIL ? on : to);
+        e->alt = int32_t(w == UNTIL ? to : on);
         e->branch_at = uint16_t(size_t(b_ + items_[j].at - e->word));
         return used;
     }

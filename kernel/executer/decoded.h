@@ -67,8 +67,8 @@ enum Op : uint8_t {
     E_CALL,         // a procedure's call
     E_RETURN,       // a procedure's return
     // COMPARE, COMPARE_K and MOD_K_EQ_K with the IF, WHILE or UNTIL that
-    // tests their result folded in (aux bit 8: until, true takes target):
-    // true goes to alt, false to target (the other way round for until).
+    // tests their result folded in: true goes to alt, false to target (for
+    // an until the translator swaps the two).
     E_COMPARE_BRANCH,
     E_COMPARE_K_BRANCH,
     E_MOD_K_EQ_K_BRANCH,
@@ -83,6 +83,9 @@ enum Op : uint8_t {
     // pushed and combined by the operator, RET_PLUS ... the operator on the
     // two scalars on the stack.
     E_RETURN_WITH,
+    // E_OPERAND_WORD (type word b, operand a), the loop variables of levels
+    // target and alt pushed and E_ELEMENT, in one.
+    E_ELEMENT_LOOPS,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -151,9 +154,6 @@ constexpr uint16_t MAX_ENTRY_ARGS = 16;
 
 // The markers folded into an entry.
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
-
-// The branch entries' aux bit: the branch is an until's.
-constexpr uint16_t BRANCH_UNTIL = 0x100;
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };

@@ -15,6 +15,7 @@
 #include "executer/decoded.h"
 #include "executer/hot_words.h"
 #include "indexing.h"
+#include "indexing/index_internal.h"
 #include "interrupt.h"
 #include "ops/compare_rules.h"
 #include "ops/operators.h"
@@ -100,12 +101,13 @@ inline void store_scalar(ValueDescriptor* v, double x) {
 
 // The real matrix that an indexed reference of a global or a local names,
 // when it is no dataframe and holds its elements; else null.
-inline const ValueDescriptor* element_variable(WorkspaceInfo* ws, ValueDescriptor* stack,
-                                               const FrameBounds* fb, const ValueDescriptor* ref) {
+inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals,
+                                               ValueDescriptor* stack, const FrameBounds* fb,
+                                               const ValueDescriptor* ref) {
     if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
     const ValueDescriptor* var;
     if (type_code(ref) == MAT)
-        var = hot::global_value(ws, uint64_t(ref->rows));
+        var = globals.value(uint64_t(ref->rows));
     else if (type_code(ref) == LMAT)
         var = &stack[fb->local_base + ref->rows];
     else
@@ -114,6 +116,39 @@ inline const ValueDescriptor* element_variable(WorkspaceInfo* ws, ValueDescripto
         !var->data)
         return nullptr;
     return var;
+}
+
+// store_deferred_element inline, with the run's global records: the store of
+// the plain scalar value into the element that the deferred subscript below
+// it names, of the real matrix variable that the target below that names.
+// False, with nothing changed, when the general store must take it.
+[[gnu::always_inline]] inline bool store_element(const hot::GlobalRecords& globals,
+                                                 ValueDescriptor* stack, const FrameBounds* fb,
+                                                 int call_depth, const ValueDescriptor* value) {
+    const ValueDescriptor* index = value - 1;
+    const ValueDescriptor* target = value - 2;
+    if (value <= stack + int64_t(fb->floor) + 2 || value->type != tw::SCALAR_WORD ||
+        !is_deferred_element_index(index))
+        return false;
+    ValueDescriptor* var;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
+        GlobalSymbolRecord* rec = globals.at(uint64_t(target->rows));
+        if (!rec) return false;
+        var = &rec->value;
+    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        // A local's data may be a global's or a caller's, which the general
+        // store copies first.
+        var = &stack[fb->local_base + target->rows];
+        if (ixi::shared_for_write(var->type, call_depth)) return false;
+    } else {
+        return false;
+    }
+    if (type_code(var) != MAT || value_is_complex(var) || value_has_metadata(var) || !var->data)
+        return false;
+    const int64_t r = index->rows, c = index->cols;
+    if (r < 1 || c < 1 || r > var->rows || c > var->cols) return false;
+    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] = value->inl.d;
+    return true;
 }
 
 // The procedures that a thread's calls reached lately, by their record
@@ -138,8 +173,9 @@ inline CallSite& call_site(CallSite* sites, uint64_t offset) {
 // The site's target, renewed when the record, its block or its type word
 // are not those it holds or code has changed since: false when the fast
 // call cannot run the record's procedure.
-inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = hot::record_at(ws, offset);
+inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalRecords& globals,
+                              uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = globals.at(offset);
     if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
         rec->value.type == c.target.word)
         return true;
@@ -156,7 +192,8 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, uint64_t offset, u
 // it would: false when its variable holds no plain scalar or it needs what
 // the words' own handlers do (slot may then hold anything; nothing else has
 // changed).
-[[gnu::always_inline]] inline bool make_argument(WorkspaceInfo* ws, const ExecContext* ctx,
+[[gnu::always_inline]] inline bool make_argument(const hot::GlobalRecords& globals,
+                                                 const ExecContext* ctx,
                                                  const ValueDescriptor* stack,
                                                  const ValueDescriptor* locals, const ArgPush& p,
                                                  ValueDescriptor* slot) {
@@ -168,7 +205,7 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, uint64_t offset, u
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
     } else if (p.kind == ARG_GLOBAL) {
-        if (!(value = hot::global_value(ws, p.source)) || type_code(value) != SCALAR) return false;
+        if (!(value = globals.value(p.source)) || type_code(value) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
     } else if (p.kind == ARG_ITERVAL) {
@@ -212,9 +249,10 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // when the fast call cannot run the record's procedure with the entry's
 // arguments. Out of line: the common call finds its site current.
 [[gnu::noinline]] inline bool renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
-                                               uint64_t offset, uint64_t now) {
+                                               const hot::GlobalRecords& globals, uint64_t offset,
+                                               uint64_t now) {
     c.entry = nullptr;
-    if (!call_site_current(c, ws, offset, now)) return false;
+    if (!call_site_current(c, ws, globals, offset, now)) return false;
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
     c.fits = n == t.args || (t.extra_ok && n > t.args);
@@ -230,13 +268,15 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // Whether call entry e may take the fast call of the record at offset: its
 // site holds the record, the block and the type word that it checked, as of
 // the cache's generation now, or is renewed.
-[[gnu::always_inline]] inline bool
-entry_site_current(EntrySite& c, const Entry* e, WorkspaceInfo* ws, uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = hot::record_at(ws, offset);
+[[gnu::always_inline]] inline bool entry_site_current(EntrySite& c, const Entry* e,
+                                                      WorkspaceInfo* ws,
+                                                      const hot::GlobalRecords& globals,
+                                                      uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = globals.at(offset);
     if (rec && c.entry == e && rec == c.target.record && c.generation == now &&
         rec->value.data == c.target.block && rec->value.type == c.target.word)
         return c.fits;
-    return renew_entry_site(c, e, ws, offset, now);
+    return renew_entry_site(c, e, ws, globals, offset, now);
 }
 
 // The block in which the runner handed a word to the executer loop, as of
@@ -263,6 +303,8 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (!e) return pc;
     }
     const Entry* base = d->entries.data();
+    // No entry adds a global or moves the records: they are read once.
+    const hot::GlobalRecords globals = hot::global_records(ws);
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     // The running statement's floor and the frame's first local, renewed
@@ -341,6 +383,7 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                                            &&mod_k_eq_k_branch,
                                            &&call_args,
                                            &&ret_with,
+                                           &&element_loops,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
                                            ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
@@ -423,8 +466,7 @@ integer:
     sp->inl.d = e->a.d;
     ORVIK_NEXT();
 global:
-    if (sp >= full || !(value = hot::global_value(ws, e->a.u)) || type_code(value) != SCALAR)
-        goto cold;
+    if (sp >= full || !(value = globals.value(e->a.u)) || type_code(value) != SCALAR) goto cold;
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
 local:
@@ -444,8 +486,7 @@ local_tgt:
     sp->rows = int64_t(e->a.u);
     ORVIK_NEXT();
 global_upd:
-    if (sp + 1 >= full || !(value = hot::global_value(ws, e->a.u)) || type_code(value) != SCALAR)
-        goto cold;
+    if (sp + 1 >= full || !(value = globals.value(e->a.u)) || type_code(value) != SCALAR) goto cold;
     sp[1].type = tw::NOT_OWNED | tw::TARGET | MAT;
     sp[1].rows = int64_t(e->a.u);
     hot::put_scalar(sp + 2, value);
@@ -521,9 +562,8 @@ mult_k:
     ORVIK_NEXT();
 assign:
     if (store_interrupted(ctx)) goto cold;
-    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp)) {
-        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - stack)))
-            goto cold;
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
+        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp)) goto cold;
         --sp;
     }
     sp -= 2;
@@ -534,8 +574,8 @@ plus_assign:
     if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d += sp->inl.d;
-    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
-        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - 1 - stack))) {
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
+        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp - 1)) {
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -547,8 +587,8 @@ minus_assign:
     if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
-    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp - 1)) {
-        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - 1 - stack))) {
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
+        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp - 1)) {
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -560,8 +600,8 @@ plus_k_assign:
     if (store_interrupted(ctx) || sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
-    if (!hot::assign_scalar(ws, stack, ctx->bounds, sp)) {
-        if (!store_deferred_element(ws, stack, ctx->bounds, ctx->call_depth, int(sp - stack))) {
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
+        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp)) {
             sp->inl.d = saved;
             goto cold;
         }
@@ -600,7 +640,7 @@ mod_k_eq_k : {
     // first, so that leaving at the compare leaves it unrun.
 compare_branch:
     if (sp != floor + 2 || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR) goto cold;
-    relate(ws, e->aux & 0xff, sp - 1, sp);
+    relate(ws, e->aux, sp - 1, sp);
     --sp;
     goto branch_on_result;
 compare_k_branch : {
@@ -608,14 +648,14 @@ compare_k_branch : {
     ValueDescriptor* right = sp + 1;
     right->type = tw::SCALAR_WORD;
     right->inl.d = e->a.d;
-    relate(ws, e->aux & 0xff, sp, right);
+    relate(ws, e->aux, sp, right);
     goto branch_on_result;
 }
 mod_k_eq_k_branch : {
     if (sp != floor + 1 || sp >= full || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & 0xff) != 0);
+    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
@@ -626,7 +666,7 @@ mod_k_eq_k_branch : {
 // predicted from its own history).
 #define ORVIK_GLOBAL_THEN(kind)                                                                    \
     global_then_##kind : pushed = nullptr;                                                         \
-    if (sp >= full || !(value = hot::global_value(ws, e->source)) || type_code(value) != SCALAR)   \
+    if (sp >= full || !(value = globals.value(e->source)) || type_code(value) != SCALAR)           \
         goto cold;                                                                                 \
     hot::put_scalar(++sp, value);                                                                  \
     pushed = e;                                                                                    \
@@ -650,7 +690,7 @@ branch_on_result:
         return e->word + e->branch_at;
     }
     --sp;
-    e = base + (((sp[1].inl.d != 0) != ((e->aux & BRANCH_UNTIL) != 0)) ? e->alt : e->target);
+    e = base + (sp[1].inl.d != 0 ? e->alt : e->target);
     ORVIK_DISPATCH();
 branch_if:
     if (sp != floor + 1 || type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) goto cold;
@@ -684,7 +724,7 @@ call : {
     CallFrame* f = &ctx->frames[ctx->frame_index];
     const uint64_t now = generation_now();
     site = &call_site(sites, f->record);
-    if (!call_site_current(*site, ws, f->record, now) ||
+    if (!call_site_current(*site, ws, globals, f->record, now) ||
         !hot::arguments_fit(ws, stack, site->target, f->base, int(sp - stack)))
         goto cold;
     pc = e->next;
@@ -723,10 +763,10 @@ call_args : {
         goto cold;
     ValueDescriptor* arg = sp;
     for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
-        if (!make_argument(ws, ctx, stack, locals, *p, ++arg)) goto cold;
+        if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
     const uint64_t now = generation_now();
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
-    if (!entry_site_current(c, e, ws, e->a.u, now) ||
+    if (!entry_site_current(c, e, ws, globals, e->a.u, now) ||
         (c.target.locals && int64_t(arg - stack) + c.target.locals >= ws->local_slot_limit))
         goto cold;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
@@ -763,7 +803,7 @@ ret_with:
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp >= full ||
-            !make_argument(ws, ctx, stack, locals, d->args[e->b.u], sp + 1))
+            !make_argument(globals, ctx, stack, locals, d->args[e->b.u], sp + 1))
             goto cold;
         ++sp;
         pushed = e;
@@ -772,8 +812,8 @@ ret_with:
     case RET_ARGS_MINUS:
     case RET_ARGS_DOTMULT:
         if (sp < floor || sp + 1 >= full ||
-            !make_argument(ws, ctx, stack, locals, d->args[e->b.u], sp + 1) ||
-            !make_argument(ws, ctx, stack, locals, d->args[e->b.u + 1], sp + 2))
+            !make_argument(globals, ctx, stack, locals, d->args[e->b.u], sp + 1) ||
+            !make_argument(globals, ctx, stack, locals, d->args[e->b.u + 1], sp + 2))
             goto cold;
         ++sp;
         sp->inl.d = e->aux == RET_ARGS_PLUS    ? sp->inl.d + sp[1].inl.d
@@ -801,8 +841,7 @@ global_add_k : {
     // conditions are those of each word.
     GlobalSymbolRecord* rec;
     if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
-        sp + 2 <= floor || !(rec = hot::global_record(ws, int64_t(e->a.u))) ||
-        type_code(&rec->value) != SCALAR)
+        sp + 2 <= floor || !(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     ValueDescriptor* v = &rec->value;
     store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
@@ -818,7 +857,7 @@ global_acc : {
     GlobalSymbolRecord* rec;
     if (store_interrupted(ctx) || sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
         (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
-        !(rec = hot::global_record(ws, int64_t(e->a.u))) || type_code(&rec->value) != SCALAR)
+        !(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
                    ? ctx->for_table[e->target].counter
@@ -864,18 +903,43 @@ element : {
         // The element as a store's target: the positions wait in the
         // subscript slot for the store, which writes the element itself or
         // makes the index record then.
-        const int64_t r = index_truncate(sp[-1].inl.d), c = index_truncate(sp->inl.d);
+        const int64_t r = truncate_to_int64(sp[-1].inl.d), c = truncate_to_int64(sp->inl.d);
         if (r < 1 || c < 1) goto cold;
         set_deferred_element_index(sp - 1, r, c);
         --sp;
         ORVIK_NEXT();
     }
-    const ValueDescriptor* var = element_variable(ws, stack, ctx->bounds, ref);
+    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
     if (!var) goto cold;
-    const int64_t r = index_truncate(sp[-1].inl.d), c = index_truncate(sp->inl.d);
+    const int64_t r = truncate_to_int64(sp[-1].inl.d), c = truncate_to_int64(sp->inl.d);
     if (r < 1 || c < 1 || r > var->rows || c > var->cols) goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
     sp -= 2;
+    ORVIK_NEXT();
+}
+element_loops : {
+    // The reference or target form of the variable, the two loop values
+    // and the element, as E_OPERAND_WORD, two E_ITERVAL and E_ELEMENT run
+    // them: their conditions are tested before anything below the stack top
+    // changes.
+    if (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor)) goto cold;
+    const ForLoopEntry* loops = ctx->for_table;
+    const int64_t r = truncate_to_int64(loops ? loops[e->target].counter : -1.0);
+    const int64_t c = truncate_to_int64(loops ? loops[e->alt].counter : -1.0);
+    if (r < 1 || c < 1) goto cold;
+    ValueDescriptor* ref = sp + 1;
+    ref->type = uint32_t(e->b.u);
+    ref->rows = int64_t(e->a.u);
+    if (ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT) ||
+        ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        set_deferred_element_index(sp + 2, r, c);
+        sp += 2;
+        ORVIK_NEXT();
+    }
+    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
+    if (!var || r > var->rows || c > var->cols) goto cold;
+    store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
+    ++sp;
     ORVIK_NEXT();
 }
 operand_word:

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "df_metadata.h"
 #include "executer.h"
@@ -39,6 +41,32 @@ static_assert(sizeof(GlobalSymbolRecord) == 64);
     if (!g || (offset & 63) || offset >= uint64_t(g->count) * sizeof(GlobalSymbolRecord))
         return nullptr;
     return reinterpret_cast<GlobalSymbolRecord*>(reinterpret_cast<char*>(g->records) + offset);
+}
+
+// The global table's records and their extent in bytes, read once by a
+// run of entries: the records stay where they are while a program runs
+// (the table is made at its full capacity), and its count grows only by a
+// word that compiles or loads code, which runs its own handler outside such
+// a run (a record added meanwhile by another thread is found by that
+// handler).
+struct GlobalRecords {
+    char* records = nullptr;
+    uint64_t bytes = 0;
+
+    [[gnu::always_inline]] GlobalSymbolRecord* at(uint64_t offset) const {
+        if ((offset & 63) || offset >= bytes) return nullptr;
+        return reinterpret_cast<GlobalSymbolRecord*>(records + offset);
+    }
+    [[gnu::always_inline]] ValueDescriptor* value(uint64_t offset) const {
+        GlobalSymbolRecord* rec = at(offset);
+        return rec ? &rec->value : nullptr;
+    }
+};
+
+inline GlobalRecords global_records(WorkspaceInfo* ws) {
+    const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+    if (!g || !g->records) return {};
+    return {reinterpret_cast<char*>(g->records), uint64_t(g->count) * sizeof(GlobalSymbolRecord)};
 }
 
 // The value of the global whose record lies at offset, or null.
@@ -114,6 +142,27 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
 // frame and block) at call level d and where the call stands in the caller's
 // frame; the callee's level starts without for loops. Shared by the fast and
 // the general call path, inline in both.
+// The context's call state as one block of CALL_STATE_BYTES.
+inline char* call_state(ExecContext* ctx) {
+    return reinterpret_cast<char*>(ctx) + offsetof(ExecContext, frame);
+}
+
+// The call state copied whole, in two 16-byte moves and an 8-byte one: the
+// compiler's own copy of the 40 bytes is a `rep movs`, which costs more than
+// the fields one by one.
+static_assert(CALL_STATE_BYTES == 40);
+[[gnu::always_inline]] inline void copy_call_state(void* to, const void* from) {
+    const auto* f = static_cast<const char*>(from);
+    auto* t = static_cast<char*>(to);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 16));
+    uint64_t c;
+    std::memcpy(&c, f + 32, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 16), b);
+    std::memcpy(t + 32, &c, 8);
+}
+
 [[gnu::always_inline]] inline void save_caller_level(ExecContext* ctx, int d) {
     CallLevelSave& save = ctx->levels[d];
     if (d > ctx->level_high) {
@@ -121,17 +170,23 @@ inline void init_locals(ValueDescriptor* first, const ProcTableEntry* entries, u
         ctx->level_high = d;
         save.depth_table = nullptr;
     }
-    save.gosub_depth = ctx->gosub_depth;
-    save.for_table = ctx->for_table;
-    save.for_level = ctx->for_level;
-    ctx->for_table = save.depth_table;
+    ForLoopEntry* const table = save.depth_table;
+    copy_call_state(&save, call_state(ctx));
+    ctx->for_table = table;
     save.depth_table = nullptr;
     ctx->for_level = 0;
-    save.caller_frame = ctx->frame;
-    save.caller_block = ctx->block;
-    save.caller_procedure = ctx->procedure;
     ctx->frame->call_file = ctx->file_id;
     ctx->frame->call_line = ctx->line;
+}
+
+// The caller's call state back from its level's entry d, which keeps the
+// returning level's loop table for the next call at that depth.
+[[gnu::always_inline]] inline void restore_caller_level(ExecContext* ctx, int d) {
+    CallLevelSave& save = ctx->levels[d];
+    ForLoopEntry* const table = ctx->for_table;
+    copy_call_state(call_state(ctx), &save);
+    save.depth_table = table;
+    save.for_table = nullptr;
 }
 
 // What the call of a procedure checks of its record and its compiled block
@@ -313,15 +368,7 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
         return -1;
     }
 
-    CallLevelSave& save = ctx->levels[d];
-    ctx->gosub_depth = save.gosub_depth;
-    save.depth_table = ctx->for_table;
-    ctx->for_table = save.for_table;
-    ctx->for_level = save.for_level;
-    save.for_table = nullptr;
-    ctx->frame = save.caller_frame;
-    ctx->block = save.caller_block;
-    ctx->procedure = save.caller_procedure;
+    restore_caller_level(ctx, d);
     ctx->call_depth = d - 1;
     ctx->frame_index -= 1;
     pc = ctx->block + f->return_offset;
@@ -438,15 +485,17 @@ inline const char* iterate(ExecContext* ctx, const char* code) {
 // statement of a loop: op_assign's own first case (same conditions, same
 // result), so that it runs without a call. False with nothing done when the
 // case does not apply.
-inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
-                          const ValueDescriptor* sp) {
+// The decoded runner's form takes the global records it read at its start.
+[[gnu::always_inline]] inline bool assign_scalar(const GlobalRecords& globals,
+                                                 ValueDescriptor* stack, const FrameBounds* fb,
+                                                 const ValueDescriptor* sp) {
     const ValueDescriptor* value = sp;
     const ValueDescriptor* target = sp - 1;
     if (type_code(value) != SCALAR || sp <= stack + int64_t(fb->floor) + 1) return false;
     GlobalSymbolRecord* rec = nullptr;
     ValueDescriptor* v;
     if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
-        rec = global_record(ws, target->rows);
+        rec = globals.at(uint64_t(target->rows));
         if (!rec) return false;
         v = &rec->value;
     } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
@@ -463,6 +512,11 @@ inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const Frame
     v->cols = 1;
     if (rec) rec->kind = SCALAR;
     return true;
+}
+
+inline bool assign_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
+                          const ValueDescriptor* sp) {
+    return assign_scalar(global_records(ws), stack, fb, sp);
 }
 
 // The words that run_scalar_words takes, numbered densely so that its

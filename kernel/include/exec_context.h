@@ -45,14 +45,17 @@ struct ForLoopEntry {
 
 struct CompiledProcedure;
 
-// What a call saves for its caller, indexed by the callee's call depth.
+// What a call saves for its caller, indexed by the callee's call depth. The
+// fields up to depth_table are the context's call state (frame ...
+// gosub_depth of ExecContext_struct) in the same order, so that a call saves
+// it and its return restores it as one block (CALL_STATE_BYTES).
 struct CallLevelSave {
     CallFrame* caller_frame;
     const char* caller_block;
     const CompiledProcedure* caller_procedure;
     ForLoopEntry* for_table;
-    int32_t gosub_depth;
     int32_t for_level;
+    int32_t gosub_depth;
     // The loop table that the invocations at this depth reuse, kept here
     // while none runs (a call takes it, its return puts it back).
     ForLoopEntry* depth_table;
@@ -89,25 +92,29 @@ struct ExecContext_struct {
     int32_t run_status;
     int32_t run_depth;   // exloop calls active on this context (nested runs share it)
     int32_t frame_index; // the newest reserved frame
-    CallFrame* frame;    // the running frame
-    const char* block;   // start of the running code block (program code or procedure)
+    // The call state, which a call saves for its caller in one block and its
+    // return restores (CallLevelSave's first fields, in their order).
+    CallFrame* frame;  // the running frame
+    const char* block; // start of the running code block (program code or procedure)
     const CompiledProcedure* procedure; // the running procedure; null in the main program
+    ForLoopEntry* for_table;            // null until the invocation's first counted loop
+    int32_t for_level;
+    int32_t gosub_depth;
     uint32_t trace_flags; // `trace`: bit 0 calls, 3 screen, 4 printer, 5 output file, 6 messages
     uint32_t trace_level; // indentation of the call trace
     uint32_t output_activity; // bit 0 printer written, bit 1 output file written
-    int32_t gosub_depth;
-    int32_t saved_errno; // last stream error: errno of a failed stream call or close
+    int32_t saved_errno;      // last stream error: errno of a failed stream call or close
     uint64_t gosub_returns[GOSUB_RETURN_COUNT];
-    ForLoopEntry* for_table; // null until the invocation's first counted loop
-    int32_t for_level;
     FrameBounds frame_bounds; // what `bounds` points at while the executer runs
     CallFrame frames[CALL_FRAME_COUNT];
     CallLevelSave levels[CALL_LEVEL_COUNT];
 
-    void* program;          // the program handle being run
-    WorkspaceInfo* ws;      // the workspace of that handle
-    uint32_t line;          // current source line (T_LINE, T_FILE markers)
+    void* program;     // the program handle being run
+    WorkspaceInfo* ws; // the workspace of that handle
+    // (file and line in the order of a frame's call_file and call_line, which
+    // a call copies them to)
     uint32_t file_id;       // current source file id (T_FILE marker)
+    uint32_t line;          // current source line (T_LINE, T_FILE markers)
     uint32_t trap;          // trap setting: bit 0 turns trappable errors into missing values
     uint32_t error_counter; // run-time messages posted in this run (at most three shown)
     uint32_t src_line;      // line of the #SRCLINE marker of generated code
@@ -155,6 +162,21 @@ struct ExecContext_struct {
 };
 
 using ExecContext = ExecContext_struct;
+
+// The bytes of the call state, and the layout that lets a call copy it whole.
+constexpr size_t CALL_STATE_BYTES = offsetof(CallLevelSave, depth_table);
+static_assert(offsetof(ExecContext, gosub_depth) + sizeof(int32_t) - offsetof(ExecContext, frame) ==
+                  CALL_STATE_BYTES &&
+              offsetof(ExecContext, block) - offsetof(ExecContext, frame) ==
+                  offsetof(CallLevelSave, caller_block) &&
+              offsetof(ExecContext, procedure) - offsetof(ExecContext, frame) ==
+                  offsetof(CallLevelSave, caller_procedure) &&
+              offsetof(ExecContext, for_table) - offsetof(ExecContext, frame) ==
+                  offsetof(CallLevelSave, for_table) &&
+              offsetof(ExecContext, for_level) - offsetof(ExecContext, frame) ==
+                  offsetof(CallLevelSave, for_level) &&
+              offsetof(ExecContext, gosub_depth) - offsetof(ExecContext, frame) ==
+                  offsetof(CallLevelSave, gosub_depth));
 
 inline bool trap_enabled(const ExecContext* ctx) {
     return ctx && (ctx->trap & 1u);

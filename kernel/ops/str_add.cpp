@@ -3,6 +3,7 @@
 // 8-byte character elements (every result element is cut to 8 bytes), a
 // STRING or a string array gives texts of full length.
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -176,8 +177,12 @@ int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
     }
     const uint64_t cols = ll + rl + 1;
     const uint64_t words = words_for_bytes(cols);
-    char* text = static_cast<char*>(calloc(words ? words : 1, 8));
+    // One block of the result's size, not cleared: the two texts fill all
+    // of it but the last word, which holds the terminator and the zero
+    // padding and is cleared before them.
+    auto* text = static_cast<char*>(malloc(words * 8));
     if (!text) return raise_error(ws, stack, holder, result + 1, ERR_NO_MEMORY);
+    memset(text + (words - 1) * 8, 0, 8);
     if (ll) memcpy(text, left->data, ll);
     if (rl) memcpy(text + ll, rt, rl);
     value_release(ws, right);

@@ -39,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (jump && (e.target < 0 || size_t(e.target) >= b->entries.size() || e.alt < 0 ||
                          size_t(e.alt) >= b->entries.size()))
                 std::abort();
+            // The loop levels that an element entry reads lie in the loop
+            // table.
+            if (e.op == decoded::E_ELEMENT_LOOPS &&
+                (uint32_t(e.target) >= uint32_t(FOR_LOOP_TABLE_ENTRIES) ||
+                 uint32_t(e.alt) >= uint32_t(FOR_LOOP_TABLE_ENTRIES)))
+                std::abort();
             // The arguments that call and return entries make lie in the
             // block's list.
             size_t args = 0;

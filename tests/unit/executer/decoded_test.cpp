@@ -56,6 +56,10 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         if (e.op == decoded::E_CALL_ARGS) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
         }
+        if (e.op == decoded::E_ELEMENT_LOOPS) {
+            EXPECT_LT(uint32_t(e.target), uint32_t(FOR_LOOP_TABLE_ENTRIES));
+            EXPECT_LT(uint32_t(e.alt), uint32_t(FOR_LOOP_TABLE_ENTRIES));
+        }
         if (e.op == decoded::E_RETURN_WITH && e.aux < decoded::RET_PLUS) {
             EXPECT_LE(e.b.u + (e.aux == decoded::RET_ARG ? 1 : 2), b.args.size());
         }
@@ -241,7 +245,7 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     ASSERT_EQ(test->op, global_then(decoded::E_COMPARE_BRANCH));
     ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
     EXPECT_EQ(test->source, 128u);
-    EXPECT_EQ(test->aux & 0xff, decoded::REL_LT);
+    EXPECT_EQ(test->aux, decoded::REL_LT);
     EXPECT_EQ(test->word + test->branch_at, at + while_at);
     EXPECT_EQ(test->next, at + body);
     EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + exit));
@@ -262,6 +266,35 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     EXPECT_EQ(b->entry_at(at + endif_line), back);
     EXPECT_EQ(&b->entries[size_t(mod->target)], back);
     EXPECT_EQ(&b->entries[size_t(back->target)], b->entry_at(at + head));
+}
+
+// An until's compare-branch leaves the loop on true: its alt is the exit,
+// its target the body, as for the other tests' true and false ways.
+TEST(DecodedForm, UntilBranchLeavesOnTrue) {
+    Code code;
+    const size_t head = code.size();
+    code.line(1).operand(MAT, 64).operand(MAT, 128).u32(LT).u32(UNTIL).u32(GOTO);
+    code.align();
+    const size_t exit_slot = code.size();
+    code.u64(0);
+    const size_t body = code.size();
+    code.line(2).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN).u32(GOTO);
+    code.align();
+    const size_t back_slot = code.size();
+    code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
+    const size_t exit = code.size();
+    code.u32(AUTOSTOP);
+    std::vector<char> bytes(code.data(), code.data() + code.size());
+    const int64_t to_exit = int64_t(exit) - int64_t(exit_slot);
+    std::memcpy(bytes.data() + exit_slot, &to_exit, 8);
+    auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
+    ASSERT_TRUE(b);
+    expect_well_formed(*b, bytes.data(), bytes.size());
+    const char* at = bytes.data();
+    const decoded::Entry* test = b->entry_at(at + head) + 1;
+    ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
+    EXPECT_EQ(&b->entries[size_t(test->alt)], b->entry_at(at + exit));
+    EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + body));
 }
 
 // A call's frame, its scalar argument pushes and the call are one entry
@@ -334,6 +367,69 @@ TEST(DecodedForm, CallsAndReturnsAsOneEntry) {
 
 // Code that cannot be read item by item is left untranslated, and a jump
 // to a place that starts no entry is left to its handler.
+// x[i, j] with two loop variables as its subscripts is one entry for the
+// reference (or target), the loop values and the element; a level beyond
+// the loop table, or a landing place inside, keeps the words apart.
+TEST(DecodedForm, ElementOfTwoLoopVariables) {
+    struct Case {
+        const char* what;
+        uint32_t word;
+        uint32_t row, col;
+        bool jump_inside;
+        std::vector<decoded::Op> want;
+    };
+    const Case cases[] = {
+        {"read", MAT + OP_INDEXED, 0, 1, false, {decoded::E_ELEMENT_LOOPS, decoded::E_GENERIC}},
+        {"store target",
+         MAT + OP_INDEXED + OP_TARGET,
+         2,
+         0,
+         false,
+         {decoded::E_ELEMENT_LOOPS, decoded::E_GENERIC}},
+        {"local", LMAT + OP_INDEXED, 1, 1, false, {decoded::E_ELEMENT_LOOPS, decoded::E_GENERIC}},
+        {"level past the table",
+         MAT + OP_INDEXED,
+         0,
+         100,
+         false,
+         {decoded::E_OPERAND_WORD, decoded::E_ITERVAL, decoded::E_ITERVAL, decoded::E_ELEMENT,
+          decoded::E_GENERIC}},
+        {"jump to the second subscript",
+         MAT + OP_INDEXED,
+         0,
+         1,
+         true,
+         {decoded::E_OPERAND_WORD, decoded::E_ITERVAL, decoded::E_ITERVAL, decoded::E_ELEMENT,
+          decoded::E_GOTO, decoded::E_GENERIC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.operand(c.word, 192).u32(ITERVAL).u32(c.row);
+        const size_t second = code.size();
+        code.u32(ITERVAL).u32(c.col).u32(COMMAOP).u32(RBRK);
+        if (c.jump_inside) {
+            code.u32(GOTO).align();
+            const size_t slot = code.size();
+            code.u64(uint64_t(int64_t(second) - int64_t(slot)));
+        }
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        std::vector<decoded::Op> ops;
+        for (const decoded::Entry& e : b->entries) ops.push_back(e.op);
+        EXPECT_EQ(ops, c.want);
+        if (ops[0] == decoded::E_ELEMENT_LOOPS) {
+            const decoded::Entry& e = b->entries[0];
+            EXPECT_EQ(e.a.u, 192u);
+            EXPECT_EQ(e.target, int32_t(c.row));
+            EXPECT_EQ(e.alt, int32_t(c.col));
+            EXPECT_EQ(e.next, code.data() + code.size() - 4);
+        }
+    }
+}
+
 TEST(DecodedForm, UnreadableCodeAndStrayJumps) {
     const Code cut = Code().line(1).u32(SCAL);
     EXPECT_FALSE(translate(cut));
