@@ -494,15 +494,16 @@ namespace {
 
 // The transposed row table of t; with drop_zeros the stored zeros stay
 // behind, as they would if the entries were stored one by one.
-sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
-    sparseRowTable* T = sparse_row_table_create_real(t->cols, t->rows);
-    if (!T) return nullptr;
-    // Each new row is sized to its final count first, so the fill never grows a row.
+// *in_order, when given, tells whether every new row is as a sort and merge
+// would leave it.
+sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
+                                bool* in_order = nullptr) {
+    if (in_order) *in_order = false;
+    // Each new row is made at its final count first, so the fill never grows a row.
     std::vector<uint64_t> sizes;
     try {
         sizes.assign(t->cols, 0);
     } catch (const std::bad_alloc&) {
-        sparse_row_table_free_real(T);
         return nullptr;
     }
     for (uint64_t i = 0; i < t->rows; ++i) {
@@ -512,12 +513,8 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
             if (r->columns[e] < t->cols && !(drop_zeros && r->values[e] == 0.0))
                 ++sizes[r->columns[e]];
     }
-    for (uint64_t j = 0; j < t->cols; ++j) {
-        if (sparse_row_resize_real(real_row(T, j), t->rows, sizes[j])) {
-            sparse_row_table_free_real(T);
-            return nullptr;
-        }
-    }
+    sparseRowTable* T = sparse_row_table_create_sized_real(t->cols, t->rows, sizes.data());
+    if (!T) return nullptr;
     // The entries are first placed by a counting sort into two flat arrays,
     // whose random writes cost far less than appends to rows scattered over
     // the heap, and then copied into each new row in turn. Both keep each
@@ -557,6 +554,7 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
             flat_values[next[j]++] = r->values[e];
         }
     }
+    bool ordered = true;
     for (uint64_t j = 0; j < t->cols; ++j) {
         sparse_rows_ahead(T, j, true);
         sparseRowReal* row = real_row(T, j);
@@ -565,8 +563,10 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
         std::memcpy(row->columns, flat_rows.get() + start[j], n * sizeof(uint64_t));
         std::memcpy(row->values, flat_values.get() + start[j], n * sizeof(double));
         row->count = n;
+        ordered = ordered && sparse_row_in_order_real(row);
     }
     T->count = start[t->cols];
+    if (in_order) *in_order = ordered;
     return T;
 }
 
@@ -585,11 +585,13 @@ int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
     // replaces, rather than with a row list per row that would be freed unused.
     sparseMatrix* T = sparse_begin_real(0, A->rows);
     if (!T) return SPARSE_ERR_MEMORY;
-    sparseRowTable* table = transpose_table(A->table, true);
+    bool in_order = false;
+    sparseRowTable* table = transpose_table(A->table, true, &in_order);
     if (!table) {
         sparse_destroy(T);
         return SPARSE_ERR_MEMORY;
     }
+    if (in_order && !(T->flags & spflag::UNSORTED)) T->flags |= spflag::ROWS_IN_ORDER;
     sparse_row_table_free_real(T->table);
     T->table = table;
     T->rows = A->cols;

@@ -118,6 +118,10 @@ constexpr uint32_t UNSORTED = 0x04; // rows keep insertion order (property 282)
 constexpr uint32_t STRUCTURE_MASK = 0x38;
 constexpr uint32_t STRUCTURE_SHIFT = 3;
 constexpr uint32_t COMPLEX = 0x40;
+// Above the flags byte, during construction only: the producer of an open
+// matrix's rows found every row as the end's sort and merge would leave it,
+// so the end skips that pass (and clears the bit).
+constexpr uint32_t ROWS_IN_ORDER = 0x100;
 } // namespace spflag
 
 // Structure numbers (bits 3-5). Readers also take 1 as symmetric and 5 as hermitian.
@@ -241,8 +245,19 @@ sparseMatrix* sparse_alloc_real(uint64_t rows, uint64_t cols, uint32_t flags);
 sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags);
 // Tables and rows of zero rows or columns are allowed: a table of zero rows
 // has no row lists, and a row of length zero refuses every entry.
+//
+// A table's row-list pointers and its rows' records lie in one block that
+// the table owns, and each row's arrays in one block of their own (the
+// values, or the real then the imaginary parts, then the columns), freed
+// with the row: every table and row list is made, grown and freed by these
+// routines, and a row list made apart may take the place of a table's own.
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols);
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols);
+// The same with row i's arrays made for capacity[i] entries.
+sparseRowTable* sparse_row_table_create_sized_real(uint64_t rows, uint64_t cols,
+                                                   const uint64_t* capacity);
+sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t cols,
+                                                      const uint64_t* capacity);
 sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity);
 sparseRowComplex* sparse_row_create_complex(uint64_t length, uint64_t capacity);
 void sparse_row_table_free_real(sparseRowTable* t);
@@ -309,6 +324,9 @@ int sparse_table_shrink_complex(sparseRowTable* t);
 // when a row could not grow.
 int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra);
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
+// Whether sorting and merging r would leave it as it is: its columns strictly
+// ascending and no entry after the first zero.
+bool sparse_row_in_order_real(const sparseRowReal* r);
 void sparse_row_sort_real(sparseRowReal* r);
 void sparse_row_sort_complex(sparseRowComplex* r);
 void sparse_table_sort_real(sparseRowTable* t);

@@ -2,7 +2,9 @@
 // the mapping of library statuses to engine errors.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
+#include <vector>
 
 #include "sparse_matrix.h"
 
@@ -25,45 +27,75 @@ template <class T> T* copy_array(const T* src, uint64_t n, bool* ok) {
     return dst;
 }
 
-void free_row_real(sparseRowReal* r) {
-    if (!r) return;
+// A row's arrays are one heap block (see sparse_row_resize_real), owned
+// through its first array.
+void free_row_arrays(sparseRowReal* r) {
     free(r->values);
-    free(r->columns);
-    free(r);
 }
-
-void free_row_complex(sparseRowComplex* r) {
-    if (!r) return;
+void free_row_arrays(sparseRowComplex* r) {
     free(r->re);
-    free(r->im);
-    free(r->columns);
-    free(r);
 }
 
-template <bool Complex> sparseRowTable* table_create(uint64_t rows, uint64_t cols) {
+// A table's pointer array and the records of its rows are one block: the
+// rows' pointers, then one record per row. A record found inside that block
+// is the table's own; one that replaced it (a row list made apart and put in
+// its place) is a heap block of its own.
+template <class Row> bool table_record(const sparseRowTable* t, const Row* r) {
+    const auto first = reinterpret_cast<uintptr_t>(t->row_lists + t->rows);
+    const auto at = reinterpret_cast<uintptr_t>(r);
+    return at >= first && at < first + t->rows * sizeof(Row);
+}
+
+template <class Row> void table_free(sparseRowTable* t) {
+    if (!t) return;
+    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
+        if constexpr (std::is_same_v<Row, sparseRowReal>) sparse_rows_ahead(t, i, true);
+        auto* r = static_cast<Row*>(t->row_lists[i]);
+        if (!r) continue;
+        free_row_arrays(r);
+        if (!table_record(t, r)) free(r);
+    }
+    free(t->row_lists);
+    free(t);
+}
+
+// A table of rows empty row lists of length cols in one block; with
+// capacity, row i's arrays hold capacity[i] entries. Null when memory runs out.
+template <class Row>
+sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capacity) {
     auto* t = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
     if (!t) return nullptr;
-    t->rows = rows;
     t->cols = cols;
-    if (rows > 0) {
-        t->row_lists = static_cast<void**>(calloc(rows, sizeof(void*)));
-        if (!t->row_lists) {
-            free(t);
-            return nullptr;
-        }
+    if (rows == 0) return t;
+    if (rows > SIZE_MAX / (sizeof(void*) + sizeof(Row))) {
+        free(t);
+        return nullptr;
     }
+    t->row_lists = static_cast<void**>(malloc(rows * (sizeof(void*) + sizeof(Row))));
+    if (!t->row_lists) {
+        free(t);
+        return nullptr;
+    }
+    t->rows = rows;
+    auto* records = reinterpret_cast<Row*>(t->row_lists + rows);
     for (uint64_t i = 0; i < rows; ++i) {
-        void* r = Complex ? static_cast<void*>(sparse_row_create_complex(cols, 0))
-                          : static_cast<void*>(sparse_row_create_real(cols, 0));
-        if (!r) {
-            t->rows = i;
-            if (Complex)
-                sparse_row_table_free_complex(t);
+        records[i] = Row{};
+        records[i].length = cols;
+        t->row_lists[i] = &records[i];
+    }
+    if (capacity) {
+        for (uint64_t i = 0; i < rows; ++i) {
+            if (!capacity[i]) continue;
+            int s = 0;
+            if constexpr (std::is_same_v<Row, sparseRowReal>)
+                s = sparse_row_resize_real(&records[i], cols, capacity[i]);
             else
-                sparse_row_table_free_real(t);
-            return nullptr;
+                s = sparse_row_resize_complex(&records[i], cols, capacity[i]);
+            if (s) {
+                table_free<Row>(t);
+                return nullptr;
+            }
         }
-        t->row_lists[i] = r;
     }
     return t;
 }
@@ -92,51 +124,34 @@ void free_record_parts(sparseMatrix* A) {
     free(A);
 }
 
-template <class Row> Row* copy_row(const Row* r, bool* ok);
-
-template <> sparseRowReal* copy_row(const sparseRowReal* r, bool* ok) {
-    auto* c = static_cast<sparseRowReal*>(calloc(1, sizeof(sparseRowReal)));
-    if (!c) {
-        *ok = false;
-        return nullptr;
-    }
-    *c = *r;
-    c->values = copy_array(r->values, r->capacity, ok);
-    c->columns = copy_array(r->columns, r->capacity, ok);
-    return c;
-}
-
-template <> sparseRowComplex* copy_row(const sparseRowComplex* r, bool* ok) {
-    auto* c = static_cast<sparseRowComplex*>(calloc(1, sizeof(sparseRowComplex)));
-    if (!c) {
-        *ok = false;
-        return nullptr;
-    }
-    *c = *r;
-    c->re = copy_array(r->re, r->capacity, ok);
-    c->im = copy_array(r->im, r->capacity, ok);
-    c->columns = copy_array(r->columns, r->capacity, ok);
-    return c;
-}
-
+// A deep copy of a table over every row's whole capacity, in the table's
+// own block form; null when memory runs out.
 template <class Row> sparseRowTable* copy_table(const sparseRowTable* t) {
-    auto* c = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
-    if (!c) return nullptr;
-    *c = *t;
-    c->row_lists = nullptr;
-    bool ok = true;
-    if (t->rows > 0) {
-        c->row_lists = static_cast<void**>(calloc(t->rows, sizeof(void*)));
-        if (!c->row_lists) ok = false;
-    }
-    for (uint64_t i = 0; ok && i < t->rows; ++i)
-        c->row_lists[i] = copy_row(static_cast<const Row*>(t->row_lists[i]), &ok);
-    if (!ok) {
-        if constexpr (std::is_same_v<Row, sparseRowComplex>)
-            sparse_row_table_free_complex(c);
-        else
-            sparse_row_table_free_real(c);
+    std::vector<uint64_t> capacity;
+    try {
+        capacity.resize(t->rows);
+    } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+    for (uint64_t i = 0; i < t->rows; ++i)
+        capacity[i] = static_cast<const Row*>(t->row_lists[i])->capacity;
+    sparseRowTable* c = table_create<Row>(t->rows, t->cols, capacity.data());
+    if (!c) return nullptr;
+    c->count = t->count;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        const auto* from = static_cast<const Row*>(t->row_lists[i]);
+        auto* to = static_cast<Row*>(c->row_lists[i]);
+        to->length = from->length;
+        to->count = from->count;
+        if (!from->capacity) continue;
+        const uint64_t n = from->capacity;
+        memcpy(to->columns, from->columns, n * sizeof(uint64_t));
+        if constexpr (std::is_same_v<Row, sparseRowReal>) {
+            memcpy(to->values, from->values, n * sizeof(double));
+        } else {
+            memcpy(to->re, from->re, n * sizeof(double));
+            memcpy(to->im, from->im, n * sizeof(double));
+        }
     }
     return c;
 }
@@ -147,14 +162,9 @@ sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity) {
     auto* r = static_cast<sparseRowReal*>(calloc(1, sizeof(sparseRowReal)));
     if (!r) return nullptr;
     r->length = length;
-    if (capacity > 0) {
-        r->values = alloc_array<double>(capacity);
-        r->columns = alloc_array<uint64_t>(capacity);
-        if (!r->values || !r->columns) {
-            free_row_real(r);
-            return nullptr;
-        }
-        r->capacity = capacity;
+    if (sparse_row_resize_real(r, length, capacity) != SPARSE_OK) {
+        free(r);
+        return nullptr;
     }
     return r;
 }
@@ -163,42 +173,37 @@ sparseRowComplex* sparse_row_create_complex(uint64_t length, uint64_t capacity) 
     auto* r = static_cast<sparseRowComplex*>(calloc(1, sizeof(sparseRowComplex)));
     if (!r) return nullptr;
     r->length = length;
-    if (capacity > 0) {
-        r->re = alloc_array<double>(capacity);
-        r->im = alloc_array<double>(capacity);
-        r->columns = alloc_array<uint64_t>(capacity);
-        if (!r->re || !r->im || !r->columns) {
-            free_row_complex(r);
-            return nullptr;
-        }
-        r->capacity = capacity;
+    if (sparse_row_resize_complex(r, length, capacity) != SPARSE_OK) {
+        free(r);
+        return nullptr;
     }
     return r;
 }
 
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols) {
-    return table_create<false>(rows, cols);
+    return table_create<sparseRowReal>(rows, cols, nullptr);
 }
 
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols) {
-    return table_create<true>(rows, cols);
+    return table_create<sparseRowComplex>(rows, cols, nullptr);
+}
+
+sparseRowTable* sparse_row_table_create_sized_real(uint64_t rows, uint64_t cols,
+                                                   const uint64_t* capacity) {
+    return table_create<sparseRowReal>(rows, cols, capacity);
+}
+
+sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t cols,
+                                                      const uint64_t* capacity) {
+    return table_create<sparseRowComplex>(rows, cols, capacity);
 }
 
 void sparse_row_table_free_real(sparseRowTable* t) {
-    if (!t) return;
-    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
-        sparse_rows_ahead(t, i, true);
-        free_row_real(real_row(t, i));
-    }
-    free(t->row_lists);
-    free(t);
+    table_free<sparseRowReal>(t);
 }
 
 void sparse_row_table_free_complex(sparseRowTable* t) {
-    if (!t) return;
-    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) free_row_complex(complex_row(t, i));
-    free(t->row_lists);
-    free(t);
+    table_free<sparseRowComplex>(t);
 }
 
 sparseMatrix* sparse_alloc_real(uint64_t rows, uint64_t cols, uint32_t flags) {

@@ -9,18 +9,34 @@
 
 namespace {
 
-// Reallocates one array to n entries; false (the array unchanged) on failure.
-template <class T> bool realloc_array(T*& a, uint64_t n) {
-    if (n > SIZE_MAX / sizeof(T)) return false;
-    void* p = realloc(a, n * sizeof(T));
-    if (!p) return false;
-    a = static_cast<T*>(p);
+// A row's arrays lie in one heap block, held through its first array: the
+// values (or the real parts, then the imaginary parts), then the columns,
+// each capacity long. One allocation and one free per row instead of one per
+// array: a result of 10^5 rows made and freed in turn spent most of its time
+// in the allocator.
+//
+// Moves the row's arrays into a block of capacity entries, keeping its
+// first min(count, capacity) entries; false (the row unchanged) when the
+// block cannot be had. Parts is the number of double arrays (1 or 2).
+bool move_arrays(double*& first, double* second, uint64_t*& columns, double** second_out,
+                 uint64_t count, uint64_t capacity, int parts) {
+    constexpr uint64_t ENTRY = sizeof(double) + sizeof(uint64_t);
+    const uint64_t entry = ENTRY + (parts - 1) * sizeof(double);
+    if (capacity > SIZE_MAX / entry) return false;
+    auto* block = static_cast<double*>(malloc(capacity * entry));
+    if (!block) return false;
+    const uint64_t kept = count < capacity ? count : capacity;
+    auto* cols = reinterpret_cast<uint64_t*>(block + parts * capacity);
+    if (kept) {
+        memcpy(block, first, kept * sizeof(double));
+        if (parts == 2) memcpy(block + capacity, second, kept * sizeof(double));
+        memcpy(cols, columns, kept * sizeof(uint64_t));
+    }
+    free(first);
+    first = block;
+    if (second_out) *second_out = block + capacity;
+    columns = cols;
     return true;
-}
-
-template <class T> void drop_array(T*& a) {
-    free(a);
-    a = nullptr;
 }
 
 // The capacity a full row list grows to: half as much again, so that n
@@ -35,13 +51,14 @@ uint64_t grown_capacity(uint64_t capacity) {
 int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        drop_array(r->values);
-        drop_array(r->columns);
-    } else {
-        // A failed shrink leaves an array larger than needed, which is harmless;
-        // a failed growth leaves the row as it was.
-        bool ok = realloc_array(r->values, capacity) && realloc_array(r->columns, capacity);
-        if (!ok && capacity > r->capacity) return SPARSE_ERR_NULL;
+        free(r->values);
+        r->values = nullptr;
+        r->columns = nullptr;
+    } else if (!move_arrays(r->values, nullptr, r->columns, nullptr, r->count, capacity, 1)) {
+        // A failed shrink leaves the arrays larger than needed, which is
+        // harmless; a failed growth leaves the row as it was.
+        if (capacity > r->capacity) return SPARSE_ERR_NULL;
+        capacity = r->capacity;
     }
     r->length = length;
     r->capacity = capacity;
@@ -52,13 +69,12 @@ int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity)
 int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        drop_array(r->re);
-        drop_array(r->im);
-        drop_array(r->columns);
-    } else {
-        bool ok = realloc_array(r->re, capacity) && realloc_array(r->im, capacity) &&
-                  realloc_array(r->columns, capacity);
-        if (!ok && capacity > r->capacity) return SPARSE_ERR_NULL;
+        free(r->re);
+        r->re = r->im = nullptr;
+        r->columns = nullptr;
+    } else if (!move_arrays(r->re, r->im, r->columns, &r->im, r->count, capacity, 2)) {
+        if (capacity > r->capacity) return SPARSE_ERR_NULL;
+        capacity = r->capacity;
     }
     r->length = length;
     r->capacity = capacity;
@@ -191,11 +207,14 @@ bool in_order(uint64_t n, const uint64_t* columns) {
 
 } // namespace
 
+bool sparse_row_in_order_real(const sparseRowReal* r) {
+    return r->count < 2 ||
+           (in_order(r->count, r->columns) &&
+            std::none_of(r->values + 1, r->values + r->count, [](double v) { return v == 0.0; }));
+}
+
 void sparse_row_sort_real(sparseRowReal* r) {
-    if (r->count < 2) return;
-    if (in_order(r->count, r->columns) &&
-        std::none_of(r->values + 1, r->values + r->count, [](double v) { return v == 0.0; }))
-        return;
+    if (sparse_row_in_order_real(r)) return;
     sort_merge_real_list(&r->count, r->values, r->columns, 1);
 }
 
