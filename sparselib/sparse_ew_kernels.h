@@ -276,7 +276,14 @@ struct Order {
     bool known;
     explicit Order(sparseMatrix* target)
         : T(target), known(target->table->count == 0 && !(target->flags & spflag::UNSORTED)) {}
-    void row(const sparseRowReal* r) { known = known && sparse_row_in_order_real(r); }
+    // Every entry a direct pass keeps is nonzero: the columns alone tell.
+    void row(const sparseRowReal* r) {
+        if (!known) return;
+        const uint64_t* c = r->columns;
+        bool ascending = true;
+        for (uint64_t k = 1; k < r->count; ++k) ascending &= c[k - 1] < c[k];
+        known = ascending;
+    }
     void close(int status) {
         if (known && status == SPARSE_OK) T->flags |= spflag::ROWS_IN_ORDER;
     }

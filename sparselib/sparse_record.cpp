@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -27,24 +28,49 @@ template <class T> T* copy_array(const T* src, uint64_t n, bool* ok) {
     return dst;
 }
 
-// A row's arrays are one heap block (see sparse_row_resize_real), owned
-// through its first array.
-void free_row_arrays(sparseRowReal* r) {
-    free(r->values);
+template <class Row> constexpr int PARTS = std::is_same_v<Row, sparseRowReal> ? 1 : 2;
+
+void release(sparseRowReal* r) {
+    sparse_row_release_real(r);
 }
-void free_row_arrays(sparseRowComplex* r) {
-    free(r->re);
+void release(sparseRowComplex* r) {
+    sparse_row_release_complex(r);
+}
+int resize(sparseRowReal* r, uint64_t capacity) {
+    return sparse_row_resize_real(r, r->length, capacity);
+}
+int resize(sparseRowComplex* r, uint64_t capacity) {
+    return sparse_row_resize_complex(r, r->length, capacity);
+}
+void place(sparseRowReal* r, void* block, uint64_t capacity) {
+    sparse_row_place_real(r, block, capacity);
+}
+void place(sparseRowComplex* r, void* block, uint64_t capacity) {
+    sparse_row_place_complex(r, block, capacity);
 }
 
-// A table's pointer array and the records of its rows are one block: the
-// rows' pointers, then one record per row. A record found inside that block
-// is the table's own; one that replaced it (a row list made apart and put in
-// its place) is a heap block of its own.
+// The block of a table of rows rows: the rows' pointers, one record per
+// row, the number of the table's chunks and their pointers. A record found
+// inside it is the table's own; one that replaced it (a row list made apart
+// and put in its place) is a heap block of its own.
+template <class Row> Row* records_of(const sparseRowTable* t) {
+    return reinterpret_cast<Row*>(t->row_lists + t->rows);
+}
+template <class Row> uint64_t* chunks_of(const sparseRowTable* t) {
+    return reinterpret_cast<uint64_t*>(records_of<Row>(t) + t->rows);
+}
 template <class Row> bool table_record(const sparseRowTable* t, const Row* r) {
-    const auto first = reinterpret_cast<uintptr_t>(t->row_lists + t->rows);
+    const auto first = reinterpret_cast<uintptr_t>(records_of<Row>(t));
     const auto at = reinterpret_cast<uintptr_t>(r);
     return at >= first && at < first + t->rows * sizeof(Row);
 }
+
+// Rows' arrays are cut from chunks of this size, or smaller when the rows
+// need less; a row whose arrays alone are larger has a block of its own. A
+// result made and freed in turn then costs a few allocations instead of one
+// per row (10^5 rows spent half their time in the allocator), and chunks of
+// this size come from the heap rather than from fresh mapped pages.
+constexpr uint64_t CHUNK_BYTES = uint64_t(1) << 20;
 
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
@@ -52,52 +78,118 @@ template <class Row> void table_free(sparseRowTable* t) {
         if constexpr (std::is_same_v<Row, sparseRowReal>) sparse_rows_ahead(t, i, true);
         auto* r = static_cast<Row*>(t->row_lists[i]);
         if (!r) continue;
-        free_row_arrays(r);
+        release(r);
         if (!table_record(t, r)) free(r);
+    }
+    if (t->row_lists) {
+        const uint64_t* chunks = chunks_of<Row>(t);
+        for (uint64_t k = 0; k < chunks[0]; ++k) free(reinterpret_cast<void*>(chunks[1 + k]));
     }
     free(t->row_lists);
     free(t);
 }
 
-// A table of rows empty row lists of length cols in one block; with
-// capacity, row i's arrays hold capacity[i] entries. Null when memory runs out.
+// A table of rows empty row lists of length cols; with capacity, row i's
+// arrays hold capacity[i] entries, cut from the table's chunks in row order.
+// Null when memory runs out.
 template <class Row>
 sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capacity) {
     auto* t = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
     if (!t) return nullptr;
     t->cols = cols;
     if (rows == 0) return t;
-    if (rows > SIZE_MAX / (sizeof(void*) + sizeof(Row))) {
+    // The chunks' sizes: consecutive rows' arrays until the next would
+    // overflow the chunk.
+    std::vector<uint64_t> chunk_bytes;
+    try {
+        for (uint64_t i = 0; capacity && i < rows; ++i) {
+            const uint64_t b = sparse_row_block_bytes(capacity[i], PARTS<Row>);
+            if (b == 0 || b > CHUNK_BYTES) continue;
+            if (chunk_bytes.empty() || chunk_bytes.back() + b > CHUNK_BYTES)
+                chunk_bytes.push_back(0);
+            chunk_bytes.back() += b;
+        }
+    } catch (const std::bad_alloc&) {
         free(t);
         return nullptr;
     }
-    t->row_lists = static_cast<void**>(malloc(rows * (sizeof(void*) + sizeof(Row))));
+    const uint64_t per_row = sizeof(void*) + sizeof(Row);
+    if (rows > (SIZE_MAX - 8 * (chunk_bytes.size() + 1)) / per_row) {
+        free(t);
+        return nullptr;
+    }
+    t->row_lists = static_cast<void**>(malloc(rows * per_row + 8 * (chunk_bytes.size() + 1)));
     if (!t->row_lists) {
         free(t);
         return nullptr;
     }
     t->rows = rows;
-    auto* records = reinterpret_cast<Row*>(t->row_lists + rows);
+    Row* records = records_of<Row>(t);
     for (uint64_t i = 0; i < rows; ++i) {
         records[i] = Row{};
         records[i].length = cols;
         t->row_lists[i] = &records[i];
     }
-    if (capacity) {
-        for (uint64_t i = 0; i < rows; ++i) {
-            if (!capacity[i]) continue;
-            int s = 0;
-            if constexpr (std::is_same_v<Row, sparseRowReal>)
-                s = sparse_row_resize_real(&records[i], cols, capacity[i]);
-            else
-                s = sparse_row_resize_complex(&records[i], cols, capacity[i]);
-            if (s) {
+    uint64_t* chunks = chunks_of<Row>(t);
+    chunks[0] = 0;
+    if (!capacity) return t;
+    char* at = nullptr;
+    uint64_t left = 0;
+    for (uint64_t i = 0; i < rows; ++i) {
+        const uint64_t b = sparse_row_block_bytes(capacity[i], PARTS<Row>);
+        if (b == 0) continue;
+        if (b > CHUNK_BYTES) {
+            if (resize(&records[i], capacity[i])) {
                 table_free<Row>(t);
                 return nullptr;
             }
+            continue;
         }
+        if (b > left) {
+            const uint64_t k = chunks[0];
+            at = static_cast<char*>(malloc(chunk_bytes[k]));
+            if (!at) {
+                table_free<Row>(t);
+                return nullptr;
+            }
+            chunks[1 + k] = reinterpret_cast<uint64_t>(at);
+            chunks[0] = k + 1;
+            left = chunk_bytes[k];
+        }
+        place(&records[i], at, capacity[i]);
+        at += b;
+        left -= b;
     }
     return t;
+}
+
+// Whether every row of t is the table's own record without arrays.
+template <class Row> bool unfilled(const sparseRowTable* t) {
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        const auto* r = static_cast<const Row*>(t->row_lists[i]);
+        if (!table_record(t, r) || r->capacity || r->count) return false;
+    }
+    return true;
+}
+
+template <class Row> int table_reserve(sparseRowTable* t, const uint64_t* extra) {
+    if (t->rows && t->count == 0 && unfilled<Row>(t)) {
+        // Made again with the arrays in chunks, each row keeping its length.
+        if (sparseRowTable* c = table_create<Row>(t->rows, t->cols, extra)) {
+            for (uint64_t i = 0; i < t->rows; ++i)
+                static_cast<Row*>(c->row_lists[i])->length =
+                    static_cast<const Row*>(t->row_lists[i])->length;
+            std::swap(t->row_lists, c->row_lists);
+            table_free<Row>(c);
+            return 0;
+        }
+    }
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        auto* row = static_cast<Row*>(t->row_lists[i]);
+        const uint64_t want = row->count + extra[i];
+        if (extra[i] && want > row->capacity && resize(row, want) != SPARSE_OK) return 1;
+    }
+    return 0;
 }
 
 sparseMatrix* alloc_record(uint64_t rows, uint64_t cols, uint32_t flags, bool complex) {
@@ -196,6 +288,14 @@ sparseRowTable* sparse_row_table_create_sized_real(uint64_t rows, uint64_t cols,
 sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t cols,
                                                       const uint64_t* capacity) {
     return table_create<sparseRowComplex>(rows, cols, capacity);
+}
+
+int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
+    return table_reserve<sparseRowReal>(t, extra);
+}
+
+int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
+    return table_reserve<sparseRowComplex>(t, extra);
 }
 
 void sparse_row_table_free_real(sparseRowTable* t) {

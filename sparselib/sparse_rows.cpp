@@ -9,34 +9,68 @@
 
 namespace {
 
-// A row's arrays lie in one heap block, held through its first array: the
-// values (or the real parts, then the imaginary parts), then the columns,
-// each capacity long. One allocation and one free per row instead of one per
-// array: a result of 10^5 rows made and freed in turn spent most of its time
-// in the allocator.
-//
-// Moves the row's arrays into a block of capacity entries, keeping its
-// first min(count, capacity) entries; false (the row unchanged) when the
-// block cannot be had. Parts is the number of double arrays (1 or 2).
+// The word before a row's first array: whether the arrays are a heap block
+// of the row's own or a place in its table's chunks (sparse_matrix.h).
+constexpr uint64_t OWN_BLOCK = 0, TABLE_PLACE = 1;
+
+uint64_t* header_of(const double* first) {
+    return reinterpret_cast<uint64_t*>(const_cast<double*>(first)) - 1;
+}
+
+// Points first (and second), columns at the arrays of capacity entries that
+// start after block's header word, and tags the block.
+void place(void* block, uint64_t capacity, int parts, bool own, double*& first, double** second,
+           uint64_t*& columns) {
+    auto* words = static_cast<uint64_t*>(block);
+    words[0] = own ? OWN_BLOCK : TABLE_PLACE;
+    first = reinterpret_cast<double*>(words + 1);
+    if (second) *second = first + capacity;
+    columns = words + 1 + parts * capacity;
+}
+
+void release(double*& first) {
+    if (first && *header_of(first) == OWN_BLOCK) free(header_of(first));
+    first = nullptr;
+}
+
+// Moves the row's arrays into a block of its own of capacity entries,
+// keeping its first min(count, capacity) entries; false (the row unchanged)
+// when the block cannot be had. Parts is the number of double arrays (1 or 2).
 bool move_arrays(double*& first, double* second, uint64_t*& columns, double** second_out,
                  uint64_t count, uint64_t capacity, int parts) {
-    constexpr uint64_t ENTRY = sizeof(double) + sizeof(uint64_t);
-    const uint64_t entry = ENTRY + (parts - 1) * sizeof(double);
-    if (capacity > SIZE_MAX / entry) return false;
-    auto* block = static_cast<double*>(malloc(capacity * entry));
+    const uint64_t bytes = sparse_row_block_bytes(capacity, parts);
+    if (!bytes) return false;
+    void* block = malloc(bytes);
     if (!block) return false;
+    double *f = nullptr, *g = nullptr;
+    uint64_t* c = nullptr;
+    place(block, capacity, parts, true, f, &g, c);
     const uint64_t kept = count < capacity ? count : capacity;
-    auto* cols = reinterpret_cast<uint64_t*>(block + parts * capacity);
     if (kept) {
-        memcpy(block, first, kept * sizeof(double));
-        if (parts == 2) memcpy(block + capacity, second, kept * sizeof(double));
-        memcpy(cols, columns, kept * sizeof(uint64_t));
+        memcpy(f, first, kept * sizeof(double));
+        if (parts == 2) memcpy(g, second, kept * sizeof(double));
+        memcpy(c, columns, kept * sizeof(uint64_t));
     }
-    free(first);
-    first = block;
-    if (second_out) *second_out = block + capacity;
-    columns = cols;
+    release(first);
+    first = f;
+    if (second_out) *second_out = g;
+    columns = c;
     return true;
+}
+
+// A shrink of arrays that lie in the table's chunks stays in place: the
+// columns (and imaginary parts) move down to where the smaller capacity
+// puts them.
+void shrink_in_place(double* first, double*& second, uint64_t*& columns, uint64_t count,
+                     uint64_t capacity, int parts) {
+    const uint64_t kept = count < capacity ? count : capacity;
+    if (parts == 2) {
+        memmove(first + capacity, second, kept * sizeof(double));
+        second = first + capacity;
+    }
+    auto* c = reinterpret_cast<uint64_t*>(first + parts * capacity);
+    memmove(c, columns, kept * sizeof(uint64_t));
+    columns = c;
 }
 
 // The capacity a full row list grows to: half as much again, so that n
@@ -48,12 +82,43 @@ uint64_t grown_capacity(uint64_t capacity) {
 
 } // namespace
 
+uint64_t sparse_row_block_bytes(uint64_t capacity, int parts) {
+    const uint64_t entry = sizeof(uint64_t) + parts * sizeof(double);
+    if (capacity == 0 || capacity > (SIZE_MAX - sizeof(uint64_t)) / entry) return 0;
+    return sizeof(uint64_t) + capacity * entry;
+}
+
+void sparse_row_place_real(sparseRowReal* r, void* block, uint64_t capacity) {
+    place(block, capacity, 1, false, r->values, nullptr, r->columns);
+    r->capacity = capacity;
+}
+
+void sparse_row_place_complex(sparseRowComplex* r, void* block, uint64_t capacity) {
+    place(block, capacity, 2, false, r->re, &r->im, r->columns);
+    r->capacity = capacity;
+}
+
+void sparse_row_release_real(sparseRowReal* r) {
+    release(r->values);
+    r->columns = nullptr;
+    r->capacity = r->count = 0;
+}
+
+void sparse_row_release_complex(sparseRowComplex* r) {
+    release(r->re);
+    r->im = nullptr;
+    r->columns = nullptr;
+    r->capacity = r->count = 0;
+}
+
 int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        free(r->values);
-        r->values = nullptr;
+        release(r->values);
         r->columns = nullptr;
+    } else if (capacity < r->capacity && *header_of(r->values) == TABLE_PLACE) {
+        double* unused = nullptr;
+        shrink_in_place(r->values, unused, r->columns, r->count, capacity, 1);
     } else if (!move_arrays(r->values, nullptr, r->columns, nullptr, r->count, capacity, 1)) {
         // A failed shrink leaves the arrays larger than needed, which is
         // harmless; a failed growth leaves the row as it was.
@@ -69,9 +134,11 @@ int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity)
 int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        free(r->re);
-        r->re = r->im = nullptr;
+        release(r->re);
+        r->im = nullptr;
         r->columns = nullptr;
+    } else if (capacity < r->capacity && *header_of(r->re) == TABLE_PLACE) {
+        shrink_in_place(r->re, r->im, r->columns, r->count, capacity, 2);
     } else if (!move_arrays(r->re, r->im, r->columns, &r->im, r->count, capacity, 2)) {
         if (capacity > r->capacity) return SPARSE_ERR_NULL;
         capacity = r->capacity;
@@ -106,28 +173,6 @@ int sparse_table_shrink_complex(sparseRowTable* t) {
         if (s) status = s;
     }
     return status;
-}
-
-int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        sparseRowReal* row = real_row(t, i);
-        const uint64_t want = row->count + extra[i];
-        if (extra[i] && want > row->capacity &&
-            sparse_row_resize_real(row, row->length, want) != SPARSE_OK)
-            return 1;
-    }
-    return 0;
-}
-
-int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        sparseRowComplex* row = complex_row(t, i);
-        const uint64_t want = row->count + extra[i];
-        if (extra[i] && want > row->capacity &&
-            sparse_row_resize_complex(row, row->length, want) != SPARSE_OK)
-            return 1;
-    }
-    return 0;
 }
 
 int sparse_row_append_real(sparseRowReal* r, uint64_t col, double v) {
