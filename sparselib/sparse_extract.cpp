@@ -272,6 +272,54 @@ void reserve_target(const sparseMatrix* A, const Selection& rs, const Selection&
         sparse_table_reserve_real(B->table, per_row.data());
 }
 
+// Rows of a general real A taken whole (every column, in order) into a
+// general target without entries: each selected row's nonzero entries are
+// copied into its target row, made at its final size, as the stores of the
+// selection's visit would append them; false (nothing done) when A, B or
+// the selection is of another kind.
+bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection& cs,
+                     sparseMatrix* B) {
+    const sparseRowTable* t = A->table;
+    if (!cs.identity || sparse_is_structured(A) || A->diag || !B->table || B->diag ||
+        B->table->count != 0 || B->table->rows != rs.keys.size() || B->table->cols != cs.given ||
+        (B->flags & spflag::UNSORTED))
+        return false;
+    const uint64_t n = cs.given;
+    for (uint64_t p = 0; p < B->table->rows; ++p)
+        if (real_row(B->table, p)->length != n) return false;
+    std::vector<uint64_t> sizes(B->table->rows, 0);
+    for (size_t k = 0; k < rs.keys.size(); ++k) {
+        if (rs.keys[k] >= t->rows) continue;
+        const sparseRowReal* r = real_row(t, rs.keys[k]);
+        uint64_t c = 0;
+        for (uint64_t e = 0; e < r->count; ++e) c += r->values[e] != 0.0 && r->columns[e] < n;
+        sizes[rs.pos[k]] = c;
+    }
+    if (sparse_table_reserve_real(B->table, sizes.data())) return false;
+    uint64_t total = 0;
+    bool ordered = true;
+    for (size_t k = 0; k < rs.keys.size(); ++k) {
+        if (rs.keys[k] >= t->rows) continue;
+        const sparseRowReal* r = real_row(t, rs.keys[k]);
+        sparseRowReal* out = real_row(B->table, rs.pos[k]);
+        uint64_t m = 0;
+        for (uint64_t e = 0; e < r->count; ++e) {
+            const double v = r->values[e];
+            const uint64_t j = r->columns[e];
+            if (v == 0.0 || j >= n) continue;
+            ordered = ordered && (m == 0 || out->columns[m - 1] < j);
+            out->values[m] = v;
+            out->columns[m++] = j;
+        }
+        out->count = m;
+        total += m;
+    }
+    B->table->count = total;
+    if (total && B->state == SPARSE_STATE_NEW) sparse_open_real(B);
+    if (ordered) B->flags |= spflag::ROWS_IN_ORDER;
+    return true;
+}
+
 template <bool Complex>
 int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, const uint64_t* cols,
            uint64_t ncols, sparseMatrix* B) {
@@ -314,6 +362,7 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
                 });
         } else {
             if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            if (direct && !mirrored && copy_whole_rows(A, rs, cs, B)) return SPARSE_OK;
             reserve_target<sparseRowReal>(
                 A, rs, cs, direct, mirrored, B,
                 [](const sparseRowReal* row, size_t e) { return row->values[e] != 0.0; },
