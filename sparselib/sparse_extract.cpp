@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -555,33 +554,30 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    // Old rows in strict column order, with no zero kept, give new rows in
+    // that order too: each new row takes the old rows' indices ascending.
+    bool ordered = true;
     for (uint64_t i = 0; i < t->rows; ++i) {
         sparse_rows_ahead(t, i, false);
         const sparseRowReal* r = real_row(t, i);
-        for (uint64_t e = 0; e < r->count; ++e)
-            if (r->columns[e] < t->cols && !(drop_zeros && r->values[e] == 0.0))
-                ++sizes[r->columns[e]];
+        for (uint64_t e = 0; e < r->count; ++e) {
+            const uint64_t j = r->columns[e];
+            const bool zero = r->values[e] == 0.0;
+            ordered = ordered && (e == 0 || r->columns[e - 1] < j) && (drop_zeros || !zero);
+            if (j < t->cols && !(drop_zeros && zero)) ++sizes[j];
+        }
     }
     sparseRowTable* T = sparse_row_table_create_sized_real(t->cols, t->rows, sizes.data());
     if (!T) return nullptr;
-    // The entries are first placed by a counting sort into two flat arrays,
-    // whose random writes cost far less than appends to rows scattered over
-    // the heap, and then copied into each new row in turn. Both keep each
-    // new row in the order of the old rows, as appends in that order would.
-    // The flat arrays are written whole before they are read: no fill.
-    std::vector<uint64_t> start;
-    std::unique_ptr<uint64_t[]> flat_rows;
-    std::unique_ptr<double[]> flat_values;
+    // A counting sort straight into the new rows, whose arrays the table cut
+    // from its chunks one after the other: each entry goes to the next free
+    // place of its new row, in the order of the old rows, as appends in that
+    // order would put it.
+    std::vector<uint64_t*> columns_at;
+    std::vector<double*> values_at;
     try {
-        start.resize(t->cols + 1);
-        uint64_t total = 0;
-        for (uint64_t j = 0; j < t->cols; ++j) {
-            start[j] = total;
-            total += sizes[j];
-        }
-        start[t->cols] = total;
-        flat_rows.reset(new uint64_t[total]);
-        flat_values.reset(new double[total]);
+        columns_at.resize(t->cols);
+        values_at.resize(t->cols);
     } catch (const std::bad_alloc&) {
         for (uint64_t i = 0; i < t->rows; ++i) {
             const sparseRowReal* r = real_row(t, i);
@@ -591,30 +587,25 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
         }
         return T;
     }
-    std::vector<uint64_t>& next = sizes; // reused: the next free place of each new row
-    for (uint64_t j = 0; j < t->cols; ++j) next[j] = start[j];
+    uint64_t total = 0;
+    for (uint64_t j = 0; j < t->cols; ++j) {
+        sparseRowReal* row = real_row(T, j);
+        columns_at[j] = row->columns;
+        values_at[j] = row->values;
+        row->count = sizes[j];
+        total += sizes[j];
+    }
     for (uint64_t i = 0; i < t->rows; ++i) {
         sparse_rows_ahead(t, i, false);
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e) {
             const uint64_t j = r->columns[e];
             if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
-            flat_rows[next[j]] = i;
-            flat_values[next[j]++] = r->values[e];
+            *columns_at[j]++ = i;
+            *values_at[j]++ = r->values[e];
         }
     }
-    bool ordered = true;
-    for (uint64_t j = 0; j < t->cols; ++j) {
-        sparse_rows_ahead(T, j, true);
-        sparseRowReal* row = real_row(T, j);
-        const uint64_t n = start[j + 1] - start[j];
-        if (!n) continue;
-        std::memcpy(row->columns, flat_rows.get() + start[j], n * sizeof(uint64_t));
-        std::memcpy(row->values, flat_values.get() + start[j], n * sizeof(double));
-        row->count = n;
-        ordered = ordered && sparse_row_in_order_real(row);
-    }
-    T->count = start[t->cols];
+    T->count = total;
     if (in_order) *in_order = ordered;
     return T;
 }
