@@ -249,13 +249,14 @@ sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags)
 // Memory: a table's row-list pointers, its rows' records and the list of
 // its chunks lie in one block that the table owns. A row's arrays (the
 // values, or the real then the imaginary parts, then the columns, each
-// capacity long) follow one word that says where they live: in a heap block
-// of the row's own, freed with the row, or at a place in one of its table's
-// chunks (tables made with their rows' capacities), freed with the table; a
-// row that outgrows such a place moves to a block of its own. Every table
-// and row list is made, grown and freed by these routines; a row list made
-// apart may take the place of a table's own, once that has released its
-// arrays.
+// capacity long) are either a heap block of the row's own, freed with the
+// row, or a place in one of its table's chunks (tables made with their rows'
+// capacities), freed with the table; a place leaves one word between the
+// double arrays and the columns, so that the record alone tells the two
+// apart. A row that outgrows its place moves to a block of its own. Every
+// table and row list is made, grown and freed by these routines; a row list
+// made apart may take the place of a table's own, once that has released
+// its arrays.
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols);
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols);
 // The same with row i's arrays made for capacity[i] entries.
@@ -317,8 +318,8 @@ int sparse_row_append_many_real(sparseRowReal* r, uint64_t n, const double* valu
                                 const uint64_t* cols, uint64_t col_offset);
 int sparse_row_append_many_complex(sparseRowComplex* r, uint64_t n, const double* re,
                                    const double* im, const uint64_t* cols, uint64_t col_offset);
-// Bytes of a row's arrays of capacity entries with parts double arrays (1
-// real, 2 complex), the leading word included; 0 for no entries or too many.
+// Bytes of a place for a row's arrays of capacity entries with parts double
+// arrays (1 real, 2 complex); 0 for no entries or too many.
 uint64_t sparse_row_block_bytes(uint64_t capacity, int parts);
 // Lays r's arrays of capacity entries out in block (sparse_row_block_bytes
 // long, owned by r's table), r holding no arrays before.

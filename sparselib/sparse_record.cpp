@@ -50,7 +50,7 @@ void place(sparseRowComplex* r, void* block, uint64_t capacity) {
 }
 
 // The block of a table of rows rows: the rows' pointers, one record per
-// row, the number of the table's chunks and each chunk's address and size. A record found
+// row, the number of the table's chunks and their addresses. A record found
 // inside it is the table's own; one that replaced it (a row list made apart
 // and put in its place) is a heap block of its own.
 template <class Row> Row* records_of(const sparseRowTable* t) {
@@ -72,39 +72,18 @@ template <class Row> bool table_record(const sparseRowTable* t, const Row* r) {
 // this size come from the heap rather than from fresh mapped pages.
 constexpr uint64_t CHUNK_BYTES = uint64_t(1) << 20;
 
-// The first array of a row list.
-const double* first_array(const sparseRowReal* r) {
-    return r->values;
-}
-const double* first_array(const sparseRowComplex* r) {
-    return r->re;
-}
-
-// Frees the table: rows whose arrays lie in the chunk at hand or the next
-// one (the rows in order, as the table made them) are passed over without
-// reading their arrays; any other row releases its arrays, whose leading
-// word says whether they are its own.
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
-    const uint64_t* chunks = t->row_lists ? chunks_of<Row>(t) : nullptr;
-    const uint64_t nchunks = chunks ? chunks[0] : 0;
-    auto inside = [&](uint64_t k, uintptr_t at) {
-        return k < nchunks && at >= chunks[1 + 2 * k] && at < chunks[1 + 2 * k] + chunks[2 + 2 * k];
-    };
-    uint64_t k = 0;
     for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
         auto* r = static_cast<Row*>(t->row_lists[i]);
         if (!r) continue;
-        const auto at = reinterpret_cast<uintptr_t>(first_array(r));
-        if (at && !inside(k, at)) {
-            if (inside(k + 1, at))
-                ++k;
-            else
-                release(r);
-        }
+        release(r);
         if (!table_record(t, r)) free(r);
     }
-    for (uint64_t c = 0; c < nchunks; ++c) free(reinterpret_cast<void*>(chunks[1 + 2 * c]));
+    if (t->row_lists) {
+        const uint64_t* chunks = chunks_of<Row>(t);
+        for (uint64_t k = 0; k < chunks[0]; ++k) free(reinterpret_cast<void*>(chunks[1 + k]));
+    }
     free(t->row_lists);
     free(t);
 }
@@ -134,7 +113,7 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
         return nullptr;
     }
     const uint64_t per_row = sizeof(void*) + sizeof(Row);
-    const uint64_t chunk_words = 1 + 2 * chunk_bytes.size();
+    const uint64_t chunk_words = 1 + chunk_bytes.size();
     if (rows > (SIZE_MAX - 8 * chunk_words) / per_row) {
         free(t);
         return nullptr;
@@ -173,8 +152,7 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
                 table_free<Row>(t);
                 return nullptr;
             }
-            chunks[1 + 2 * k] = reinterpret_cast<uint64_t>(at);
-            chunks[2 + 2 * k] = chunk_bytes[k];
+            chunks[1 + k] = reinterpret_cast<uint64_t>(at);
             chunks[0] = k + 1;
             left = chunk_bytes[k];
         }

@@ -9,38 +9,43 @@
 
 namespace {
 
-// The word before a row's first array: whether the arrays are a heap block
-// of the row's own or a place in its table's chunks (sparse_matrix.h).
-constexpr uint64_t OWN_BLOCK = 0, TABLE_PLACE = 1;
+// Where a row's arrays live (sparse_matrix.h) shows in their layout: a heap
+// block of the row's own holds the columns right after the double arrays; a
+// place in the table's chunks leaves one word between them. The record
+// alone tells, without reading the arrays.
+constexpr uint64_t PLACE_GAP = 1;
 
-uint64_t* header_of(const double* first) {
-    return reinterpret_cast<uint64_t*>(const_cast<double*>(first)) - 1;
+uint64_t* columns_after(double* first, uint64_t capacity, int parts, bool own) {
+    return reinterpret_cast<uint64_t*>(first + parts * capacity + (own ? 0 : PLACE_GAP));
 }
 
-// Points first (and second), columns at the arrays of capacity entries that
-// start after block's header word, and tags the block.
+bool own_block(const double* first, const uint64_t* columns, uint64_t capacity, int parts) {
+    return reinterpret_cast<const void*>(columns) ==
+           reinterpret_cast<const void*>(first + parts * capacity);
+}
+
+// Points first (and second), columns at the arrays of capacity entries in block.
 void place(void* block, uint64_t capacity, int parts, bool own, double*& first, double** second,
            uint64_t*& columns) {
-    auto* words = static_cast<uint64_t*>(block);
-    words[0] = own ? OWN_BLOCK : TABLE_PLACE;
-    first = reinterpret_cast<double*>(words + 1);
+    first = static_cast<double*>(block);
     if (second) *second = first + capacity;
-    columns = words + 1 + parts * capacity;
+    columns = columns_after(first, capacity, parts, own);
 }
 
-void release(double*& first) {
-    if (first && *header_of(first) == OWN_BLOCK) free(header_of(first));
+void release(double*& first, uint64_t*& columns, uint64_t capacity, int parts) {
+    if (first && own_block(first, columns, capacity, parts)) free(first);
     first = nullptr;
+    columns = nullptr;
 }
 
 // Moves the row's arrays into a block of its own of capacity entries,
 // keeping its first min(count, capacity) entries; false (the row unchanged)
 // when the block cannot be had. Parts is the number of double arrays (1 or 2).
 bool move_arrays(double*& first, double* second, uint64_t*& columns, double** second_out,
-                 uint64_t count, uint64_t capacity, int parts) {
-    const uint64_t bytes = sparse_row_block_bytes(capacity, parts);
-    if (!bytes) return false;
-    void* block = malloc(bytes);
+                 uint64_t count, uint64_t old_capacity, uint64_t capacity, int parts) {
+    const uint64_t entry = sizeof(uint64_t) + parts * sizeof(double);
+    if (capacity > SIZE_MAX / entry) return false;
+    void* block = malloc(capacity * entry);
     if (!block) return false;
     double *f = nullptr, *g = nullptr;
     uint64_t* c = nullptr;
@@ -51,7 +56,7 @@ bool move_arrays(double*& first, double* second, uint64_t*& columns, double** se
         if (parts == 2) memcpy(g, second, kept * sizeof(double));
         memcpy(c, columns, kept * sizeof(uint64_t));
     }
-    release(first);
+    release(first, columns, old_capacity, parts);
     first = f;
     if (second_out) *second_out = g;
     columns = c;
@@ -68,7 +73,7 @@ void shrink_in_place(double* first, double*& second, uint64_t*& columns, uint64_
         memmove(first + capacity, second, kept * sizeof(double));
         second = first + capacity;
     }
-    auto* c = reinterpret_cast<uint64_t*>(first + parts * capacity);
+    uint64_t* c = columns_after(first, capacity, parts, false);
     memmove(c, columns, kept * sizeof(uint64_t));
     columns = c;
 }
@@ -84,8 +89,8 @@ uint64_t grown_capacity(uint64_t capacity) {
 
 uint64_t sparse_row_block_bytes(uint64_t capacity, int parts) {
     const uint64_t entry = sizeof(uint64_t) + parts * sizeof(double);
-    if (capacity == 0 || capacity > (SIZE_MAX - sizeof(uint64_t)) / entry) return 0;
-    return sizeof(uint64_t) + capacity * entry;
+    if (capacity == 0 || capacity > SIZE_MAX / entry - PLACE_GAP) return 0;
+    return (capacity + PLACE_GAP) * entry - PLACE_GAP * parts * sizeof(double);
 }
 
 void sparse_row_place_real(sparseRowReal* r, void* block, uint64_t capacity) {
@@ -99,27 +104,25 @@ void sparse_row_place_complex(sparseRowComplex* r, void* block, uint64_t capacit
 }
 
 void sparse_row_release_real(sparseRowReal* r) {
-    release(r->values);
-    r->columns = nullptr;
+    release(r->values, r->columns, r->capacity, 1);
     r->capacity = r->count = 0;
 }
 
 void sparse_row_release_complex(sparseRowComplex* r) {
-    release(r->re);
+    release(r->re, r->columns, r->capacity, 2);
     r->im = nullptr;
-    r->columns = nullptr;
     r->capacity = r->count = 0;
 }
 
 int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        release(r->values);
-        r->columns = nullptr;
-    } else if (capacity < r->capacity && *header_of(r->values) == TABLE_PLACE) {
+        release(r->values, r->columns, r->capacity, 1);
+    } else if (capacity < r->capacity && !own_block(r->values, r->columns, r->capacity, 1)) {
         double* unused = nullptr;
         shrink_in_place(r->values, unused, r->columns, r->count, capacity, 1);
-    } else if (!move_arrays(r->values, nullptr, r->columns, nullptr, r->count, capacity, 1)) {
+    } else if (!move_arrays(r->values, nullptr, r->columns, nullptr, r->count, r->capacity,
+                            capacity, 1)) {
         // A failed shrink leaves the arrays larger than needed, which is
         // harmless; a failed growth leaves the row as it was.
         if (capacity > r->capacity) return SPARSE_ERR_NULL;
@@ -134,12 +137,11 @@ int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity)
 int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        release(r->re);
+        release(r->re, r->columns, r->capacity, 2);
         r->im = nullptr;
-        r->columns = nullptr;
-    } else if (capacity < r->capacity && *header_of(r->re) == TABLE_PLACE) {
+    } else if (capacity < r->capacity && !own_block(r->re, r->columns, r->capacity, 2)) {
         shrink_in_place(r->re, r->im, r->columns, r->count, capacity, 2);
-    } else if (!move_arrays(r->re, r->im, r->columns, &r->im, r->count, capacity, 2)) {
+    } else if (!move_arrays(r->re, r->im, r->columns, &r->im, r->count, r->capacity, capacity, 2)) {
         if (capacity > r->capacity) return SPARSE_ERR_NULL;
         capacity = r->capacity;
     }

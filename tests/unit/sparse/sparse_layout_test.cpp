@@ -64,7 +64,8 @@ template <class Row> void grow_and_shrink(sparseRowTable* t, const char* what) {
     std::vector<std::vector<Entry>> model(t->rows);
     for (uint64_t i = 0; i < t->rows; ++i) {
         auto* r = static_cast<Row*>(t->row_lists[i]);
-        const uint64_t n = i * 7; // 0, 7, 14, ... entries: several growths
+        ASSERT_EQ(resize(r, 0), 0); // from empty, whatever the row held
+        const uint64_t n = i * 7;   // 0, 7, 14, ... entries: several growths
         for (uint64_t k = 0; k < n; ++k) {
             const Entry e{gen() % t->cols, double(k + 1), -double(i + 1)};
             ASSERT_EQ(append(r, e), 0);
@@ -119,9 +120,33 @@ TEST(SparseLayout, RowsGrowShrinkEmptyAndGrowAgain) {
         EXPECT_EQ(real_row(s, i)->length, 9u);
         EXPECT_EQ(real_row(s, i)->count, 0u);
     }
+    // A row in its place shrinks there, then grows out of it.
+    auto shrink_in_place = [](auto* r, const char* what) {
+        std::vector<Entry> model;
+        for (uint64_t k = 0; k < 3; ++k) {
+            const Entry e{2 * k + 1, double(k) + 0.5, -double(k)};
+            ASSERT_EQ(append(r, e), 0);
+            model.push_back(e);
+        }
+        EXPECT_EQ(r->capacity, 4u) << what;
+        ASSERT_EQ(resize(r, 2), 0);
+        model.resize(2);
+        expect_row(r, model, what);
+        for (uint64_t k = 0; k < 5; ++k) {
+            const Entry e{k, 1.0 + double(k), 2.0};
+            ASSERT_EQ(append(r, e), 0);
+            model.push_back(e);
+        }
+        expect_row(r, model, what);
+    };
+    shrink_in_place(real_row(s, 1), "real place");
     grow_and_shrink<sparseRowReal>(s, "sized");
     sparse_row_table_free_real(s);
-    sparse_row_table_free_complex(sparse_row_table_create_sized_complex(4, 9, capacity));
+    sparseRowTable* sc = sparse_row_table_create_sized_complex(4, 9, capacity);
+    ASSERT_NE(sc, nullptr);
+    shrink_in_place(complex_row(sc, 1), "complex place");
+    grow_and_shrink<sparseRowComplex>(sc, "sized complex");
+    sparse_row_table_free_complex(sc);
     sparseRowTable* none = sparse_row_table_create_real(0, 3);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->row_lists, nullptr);
