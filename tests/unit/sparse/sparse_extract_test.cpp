@@ -365,6 +365,7 @@ TEST(SparseExtract, WholeRowsCopiedAsTheGeneralSelectionStoresThem) {
             const RowView w = row_of(whole.get(), p), g = row_of(general.get(), p);
             ASSERT_EQ(w.cols, g.cols) << "row " << p;
             ASSERT_EQ(w.values.size(), g.values.size());
+            if (w.values.empty()) continue;
             EXPECT_EQ(0, std::memcmp(w.values.data(), g.values.data(), 8 * w.values.size()))
                 << "row " << p;
         }
