@@ -319,8 +319,14 @@ int sparse_row_append_many_real(sparseRowReal* r, uint64_t n, const double* valu
 int sparse_row_append_many_complex(sparseRowComplex* r, uint64_t n, const double* re,
                                    const double* im, const uint64_t* cols, uint64_t col_offset);
 // Bytes of a place for a row's arrays of capacity entries with parts double
-// arrays (1 real, 2 complex); 0 for no entries or too many.
-uint64_t sparse_row_block_bytes(uint64_t capacity, int parts);
+// arrays (1 real, 2 complex), the word between them included; 0 for no
+// entries or too many.
+constexpr uint64_t SPARSE_PLACE_GAP_WORDS = 1;
+inline uint64_t sparse_row_block_bytes(uint64_t capacity, int parts) {
+    const uint64_t entry = sizeof(uint64_t) + uint64_t(parts) * sizeof(double);
+    if (capacity == 0 || capacity > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / entry) return 0;
+    return capacity * entry + 8 * SPARSE_PLACE_GAP_WORDS;
+}
 // Lays r's arrays of capacity entries out in block (sparse_row_block_bytes
 // long, owned by r's table), r holding no arrays before.
 void sparse_row_place_real(sparseRowReal* r, void* block, uint64_t capacity);

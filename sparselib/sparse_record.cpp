@@ -1,5 +1,6 @@
 // The sparse matrix record: allocation, deep copy, destruction, properties and
 // the mapping of library statuses to engine errors.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -65,12 +66,14 @@ template <class Row> bool table_record(const sparseRowTable* t, const Row* r) {
     return at >= first && at < first + t->rows * sizeof(Row);
 }
 
-// Rows' arrays are cut from chunks of this size, or smaller when the rows
-// need less; a row whose arrays alone are larger has a block of its own. A
-// result made and freed in turn then costs a few allocations instead of one
-// per row (10^5 rows spent half their time in the allocator), and chunks of
-// this size come from the heap rather than from fresh mapped pages.
+// Rows' arrays are cut from chunks of this size or, when a table's rows need
+// more than its chunk slots hold at this size, of their share; a row whose
+// arrays alone are larger has a block of its own. A result made and freed
+// in turn then costs a few allocations instead of one per row (10^5 rows
+// spent half their time in the allocator), and chunks of this size come
+// from the heap rather than from fresh mapped pages.
 constexpr uint64_t CHUNK_BYTES = uint64_t(1) << 20;
+constexpr uint64_t CHUNK_SLOTS = 64;
 
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
@@ -88,6 +91,64 @@ template <class Row> void table_free(sparseRowTable* t) {
     free(t);
 }
 
+// Grows row i of t to hold extra[i] entries more than it holds. A row
+// without arrays takes a place in a chunk of the table, cut in row order;
+// any other grows into a block of its own. 0, or 1 when memory runs out (the
+// rows before keep what they got).
+template <class Row> int place_rows(sparseRowTable* t, const uint64_t* extra) {
+    uint64_t* chunks = chunks_of<Row>(t);
+    const uint64_t slots = CHUNK_SLOTS - chunks[0];
+    // The plan, from the counts alone: a row without arrays needs a place of
+    // its extra entries; the chunks hold consecutive places up to the size.
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < t->rows; ++i) total += sparse_row_block_bytes(extra[i], PARTS<Row>);
+    const uint64_t size = slots ? std::max(CHUNK_BYTES, (total + slots - 1) / slots) : uint64_t(0);
+    char* at = nullptr;
+    uint64_t left = 0; // bytes left in the chunk being cut
+    std::vector<uint64_t> chunk_bytes;
+    try {
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const uint64_t b = sparse_row_block_bytes(extra[i], PARTS<Row>);
+            if (b == 0 || b > size) continue;
+            if (chunk_bytes.empty() || chunk_bytes.back() + b > size) chunk_bytes.push_back(0);
+            chunk_bytes.back() += b;
+        }
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    uint64_t next = 0; // the next chunk of the plan
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        if (!extra[i]) continue;
+        auto* r = static_cast<Row*>(t->row_lists[i]);
+        const uint64_t b = sparse_row_block_bytes(extra[i], PARTS<Row>);
+        const bool planned_place = b != 0 && b <= size;
+        if (planned_place && b > left) {
+            // The plan's next chunk; once the slots are full (they are not
+            // by the plan) the rows take blocks of their own.
+            at = nullptr;
+            left = 0;
+            if (next < chunk_bytes.size() && chunks[0] < CHUNK_SLOTS) {
+                at = static_cast<char*>(malloc(chunk_bytes[next]));
+                if (!at) return 1;
+                chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(at);
+                left = chunk_bytes[next];
+            }
+            ++next;
+        }
+        if (planned_place && at && r->capacity == 0 && r->count == 0) {
+            place(r, at, extra[i]);
+        } else {
+            const uint64_t want = r->count + extra[i];
+            if (want > r->capacity && resize(r, want) != SPARSE_OK) return 1;
+        }
+        if (planned_place && at) {
+            at += b;
+            left -= b;
+        }
+    }
+    return 0;
+}
+
 // A table of rows empty row lists of length cols; with capacity, row i's
 // arrays hold capacity[i] entries, cut from the table's chunks in row order.
 // Null when memory runs out.
@@ -97,23 +158,8 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
     if (!t) return nullptr;
     t->cols = cols;
     if (rows == 0) return t;
-    // The chunks' sizes: consecutive rows' arrays until the next would
-    // overflow the chunk.
-    std::vector<uint64_t> chunk_bytes;
-    try {
-        for (uint64_t i = 0; capacity && i < rows; ++i) {
-            const uint64_t b = sparse_row_block_bytes(capacity[i], PARTS<Row>);
-            if (b == 0 || b > CHUNK_BYTES) continue;
-            if (chunk_bytes.empty() || chunk_bytes.back() + b > CHUNK_BYTES)
-                chunk_bytes.push_back(0);
-            chunk_bytes.back() += b;
-        }
-    } catch (const std::bad_alloc&) {
-        free(t);
-        return nullptr;
-    }
     const uint64_t per_row = sizeof(void*) + sizeof(Row);
-    const uint64_t chunk_words = 1 + chunk_bytes.size();
+    const uint64_t chunk_words = 1 + CHUNK_SLOTS;
     if (rows > (SIZE_MAX - 8 * chunk_words) / per_row) {
         free(t);
         return nullptr;
@@ -130,66 +176,16 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
         records[i].length = cols;
         t->row_lists[i] = &records[i];
     }
-    uint64_t* chunks = chunks_of<Row>(t);
-    chunks[0] = 0;
-    if (!capacity) return t;
-    char* at = nullptr;
-    uint64_t left = 0;
-    for (uint64_t i = 0; i < rows; ++i) {
-        const uint64_t b = sparse_row_block_bytes(capacity[i], PARTS<Row>);
-        if (b == 0) continue;
-        if (b > CHUNK_BYTES) {
-            if (resize(&records[i], capacity[i])) {
-                table_free<Row>(t);
-                return nullptr;
-            }
-            continue;
-        }
-        if (b > left) {
-            const uint64_t k = chunks[0];
-            at = static_cast<char*>(malloc(chunk_bytes[k]));
-            if (!at) {
-                table_free<Row>(t);
-                return nullptr;
-            }
-            chunks[1 + k] = reinterpret_cast<uint64_t>(at);
-            chunks[0] = k + 1;
-            left = chunk_bytes[k];
-        }
-        place(&records[i], at, capacity[i]);
-        at += b;
-        left -= b;
+    chunks_of<Row>(t)[0] = 0;
+    if (capacity && place_rows<Row>(t, capacity)) {
+        table_free<Row>(t);
+        return nullptr;
     }
     return t;
 }
 
-// Whether every row of t is the table's own record without arrays.
-template <class Row> bool unfilled(const sparseRowTable* t) {
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        const auto* r = static_cast<const Row*>(t->row_lists[i]);
-        if (!table_record(t, r) || r->capacity || r->count) return false;
-    }
-    return true;
-}
-
 template <class Row> int table_reserve(sparseRowTable* t, const uint64_t* extra) {
-    if (t->rows && t->count == 0 && unfilled<Row>(t)) {
-        // Made again with the arrays in chunks, each row keeping its length.
-        if (sparseRowTable* c = table_create<Row>(t->rows, t->cols, extra)) {
-            for (uint64_t i = 0; i < t->rows; ++i)
-                static_cast<Row*>(c->row_lists[i])->length =
-                    static_cast<const Row*>(t->row_lists[i])->length;
-            std::swap(t->row_lists, c->row_lists);
-            table_free<Row>(c);
-            return 0;
-        }
-    }
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        auto* row = static_cast<Row*>(t->row_lists[i]);
-        const uint64_t want = row->count + extra[i];
-        if (extra[i] && want > row->capacity && resize(row, want) != SPARSE_OK) return 1;
-    }
-    return 0;
+    return t->rows ? place_rows<Row>(t, extra) : 0;
 }
 
 sparseMatrix* alloc_record(uint64_t rows, uint64_t cols, uint32_t flags, bool complex) {

@@ -13,7 +13,7 @@ namespace {
 // block of the row's own holds the columns right after the double arrays; a
 // place in the table's chunks leaves one word between them. The record
 // alone tells, without reading the arrays.
-constexpr uint64_t PLACE_GAP = 1;
+constexpr uint64_t PLACE_GAP = SPARSE_PLACE_GAP_WORDS;
 
 uint64_t* columns_after(double* first, uint64_t capacity, int parts, bool own) {
     return reinterpret_cast<uint64_t*>(first + parts * capacity + (own ? 0 : PLACE_GAP));
@@ -86,12 +86,6 @@ uint64_t grown_capacity(uint64_t capacity) {
 }
 
 } // namespace
-
-uint64_t sparse_row_block_bytes(uint64_t capacity, int parts) {
-    const uint64_t entry = sizeof(uint64_t) + parts * sizeof(double);
-    if (capacity == 0 || capacity > SIZE_MAX / entry - PLACE_GAP) return 0;
-    return (capacity + PLACE_GAP) * entry - PLACE_GAP * parts * sizeof(double);
-}
 
 void sparse_row_place_real(sparseRowReal* r, void* block, uint64_t capacity) {
     place(block, capacity, 1, false, r->values, nullptr, r->columns);
