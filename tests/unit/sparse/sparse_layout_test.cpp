@@ -153,6 +153,42 @@ TEST(SparseLayout, RowsGrowShrinkEmptyAndGrowAgain) {
     sparse_row_table_free_real(none);
 }
 
+// Reserving rows of a table some of whose rows hold entries already: those
+// grow into blocks of their own and keep their entries, the others take
+// places; a second reserve grows places out of them.
+TEST(SparseLayout, ReserveOverRowsThatHoldEntries) {
+    sparseRowTable* t = sparse_row_table_create_real(5, 8);
+    ASSERT_EQ(sparse_table_append_real(t, 2, 6, 1.5), 0);
+    ASSERT_EQ(sparse_table_append_real(t, 2, 1, -2.0), 0);
+    const uint64_t extra[] = {1, 0, 3, 2, 0};
+    ASSERT_EQ(sparse_table_reserve_real(t, extra), 0);
+    for (uint64_t i = 0; i < 5; ++i) {
+        EXPECT_GE(real_row(t, i)->capacity, real_row(t, i)->count + extra[i]) << i;
+        EXPECT_EQ(real_row(t, i)->length, 8u) << i;
+    }
+    expect_row(real_row(t, 2), {{6, 1.5, 0}, {1, -2.0, 0}}, "kept");
+    std::vector<std::vector<Entry>> model(5);
+    model[2] = {{6, 1.5, 0}, {1, -2.0, 0}};
+    for (uint64_t i = 0; i < 5; ++i)
+        for (uint64_t k = 0; k < extra[i]; ++k) {
+            const Entry e{k, double(10 * i + k), 0};
+            ASSERT_EQ(sparse_table_append_real(t, i, e.col, e.re), 0);
+            model[i].push_back(e);
+        }
+    const uint64_t more[] = {4, 4, 0, 1, 2};
+    ASSERT_EQ(sparse_table_reserve_real(t, more), 0);
+    for (uint64_t i = 0; i < 5; ++i) {
+        for (uint64_t k = 0; k < more[i]; ++k) {
+            const Entry e{7 - k, -double(i), 0};
+            ASSERT_EQ(sparse_table_append_real(t, i, e.col, e.re), 0);
+            model[i].push_back(e);
+        }
+        expect_row(real_row(t, i), model[i], "reserved twice");
+    }
+    EXPECT_EQ(t->count, 2u + 6u + 11u);
+    sparse_row_table_free_real(t);
+}
+
 TEST(SparseLayout, ARowMadeApartTakesARecordsPlace) {
     sparseRowTable* t = sparse_row_table_create_real(3, 4);
     ASSERT_EQ(sparse_row_append_real(real_row(t, 1), 2, 1.5), 0);
