@@ -3,7 +3,8 @@
 # comparison of the two with a sparse result, the product of two, the
 # transpose (to CSR again), a block of 25000 rows taken by indexing, and one
 # of them times a scalar; one time per operation, the mean of its
-# repetitions after one that warms up.
+# repetitions after one that warms up (more repetitions for the short ones,
+# so that each runs for a good part of a second).
 # peer: scipy
 import time
 
@@ -31,9 +32,9 @@ tasks = [
     ("dotmult", 10, lambda: a.multiply(b)),
     ("compare", 10, lambda: a > b),
     ("product", 3, lambda: a @ b),
-    ("transpose", 10, lambda: a.T.tocsr()),
-    ("index", 2, lambda: a[rows, :]),
-    ("scale", 10, lambda: a * 2.5),
+    ("transpose", 20, lambda: a.T.tocsr()),
+    ("index", 100, lambda: a[rows, :]),
+    ("scale", 50, lambda: a * 2.5),
 ]
 for name, reps, task in tasks:
     t0 = time.perf_counter()

@@ -689,9 +689,11 @@ int sparse_insert_block_complex(sparseMatrix* A, const double* re, const double*
 
 void sparse_finish_real(sparseMatrix* A) {
     if (A->state == SPARSE_STATE_VALID) return;
+    const bool in_order = A->flags & spflag::ROWS_IN_ORDER;
+    A->flags &= ~spflag::ROWS_IN_ORDER;
     if (A->flags & spflag::UNSORTED)
         sparse_table_shrink_real(A->table);
-    else
+    else if (!in_order)
         sparse_table_sort_real(A->table);
 }
 

@@ -266,6 +266,29 @@ inline void direct_close(sparseMatrix* T, sparseRowReal* out, uint64_t k) {
     if (k && T->state == SPARSE_STATE_NEW) sparse_open_real(T);
 }
 
+// Whether every row a direct pass writes into a target without entries is
+// as the end of construction's sort and merge would leave it (rows merged
+// from rows in column order are, unless an operand's rows were not): the
+// row just written is read while it is in the cache, and a target found in
+// order is marked so that its end does not read every row again.
+struct Order {
+    sparseMatrix* T;
+    bool known;
+    explicit Order(sparseMatrix* target)
+        : T(target), known(target->table->count == 0 && !(target->flags & spflag::UNSORTED)) {}
+    // Every entry a direct pass keeps is nonzero: the columns alone tell.
+    void row(const sparseRowReal* r) {
+        if (!known) return;
+        const uint64_t* c = r->columns;
+        bool ascending = true;
+        for (uint64_t k = 1; k < r->count; ++k) ascending &= c[k - 1] < c[k];
+        known = ascending;
+    }
+    void close(int status) {
+        if (known && status == SPARSE_OK) T->flags |= spflag::ROWS_IN_ORDER;
+    }
+};
+
 // Whether a row's last (largest) column lies inside the result's rows; a row
 // that does not takes the checked stores, which tell an index error from a
 // zero result there.
@@ -551,17 +574,24 @@ template <class F> int full_full(const sparseMatrix* P, const sparseMatrix* Q, W
         if (sparseMatrix* T = direct_target(w);
             T && P->table->rows >= w.m && Q->table->rows >= w.m) {
             return with_operation(w.f, w.swap, [&](auto g) {
+                Order order(T);
                 for (uint64_t i = 0; i < w.m; ++i) {
                     sparse_rows_ahead(P->table, i, false);
                     sparse_rows_ahead(Q->table, i, false);
                     sparse_rows_ahead(T->table, i, true);
                     const sparseRowReal *p = real_row(P->table, i), *q = real_row(Q->table, i);
                     const uint64_t length = real_row(T->table, i)->length;
-                    const bool ok = columns_inside(p, length) && columns_inside(q, length)
-                                        ? merge_rows_direct(g, w.sink, T, p, q, i)
-                                        : merge_rows(w, p, q, i);
+                    bool ok;
+                    if (columns_inside(p, length) && columns_inside(q, length)) {
+                        ok = merge_rows_direct(g, w.sink, T, p, q, i);
+                        order.row(real_row(T->table, i));
+                    } else {
+                        ok = merge_rows(w, p, q, i);
+                        order.known = false;
+                    }
                     if (!ok) break;
                 }
+                order.close(w.sink.status);
                 return w.sink.status;
             });
         }
@@ -679,6 +709,7 @@ template <class F> struct DenseWalk {
     // the checked stores.
     int stored_entries_direct(sparseMatrix* T) {
         return with_operation(w.f, w.swap, [&](auto g) {
+            Order order(T);
             for (uint64_t i = 0; i < S->table->rows; ++i) {
                 sparse_rows_ahead(S->table, i, false);
                 sparse_rows_ahead(T->table, i, true);
@@ -686,6 +717,7 @@ template <class F> struct DenseWalk {
                 sparseRowReal* out = real_row(T->table, i);
                 const uint64_t n = row->count;
                 if (!columns_inside(row, out->length)) {
+                    order.known = false;
                     for (uint64_t e = 0; e < n; ++e)
                         if (!w.put(i, row->columns[e], row->values[e], d_at(i, row->columns[e])))
                             return w.sink.status;
@@ -704,7 +736,9 @@ template <class F> struct DenseWalk {
                 }
                 w.sink.visits += n;
                 direct_close(T, out, k);
+                order.row(out);
             }
+            order.close(w.sink.status);
             return w.sink.status;
         });
     }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -272,6 +271,54 @@ void reserve_target(const sparseMatrix* A, const Selection& rs, const Selection&
         sparse_table_reserve_real(B->table, per_row.data());
 }
 
+// Rows of a general real A taken whole (every column, in order) into a
+// general target without entries: each selected row's nonzero entries are
+// copied into its target row, made at its final size, as the stores of the
+// selection's visit would append them; false (nothing done) when A, B or
+// the selection is of another kind.
+bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection& cs,
+                     sparseMatrix* B) {
+    const sparseRowTable* t = A->table;
+    if (!cs.identity || sparse_is_structured(A) || A->diag || !B->table || B->diag ||
+        B->table->count != 0 || B->table->rows != rs.keys.size() || B->table->cols != cs.given ||
+        (B->flags & spflag::UNSORTED))
+        return false;
+    const uint64_t n = cs.given;
+    for (uint64_t p = 0; p < B->table->rows; ++p)
+        if (real_row(B->table, p)->length != n) return false;
+    std::vector<uint64_t> sizes(B->table->rows, 0);
+    for (size_t k = 0; k < rs.keys.size(); ++k) {
+        if (rs.keys[k] >= t->rows) continue;
+        const sparseRowReal* r = real_row(t, rs.keys[k]);
+        uint64_t c = 0;
+        for (uint64_t e = 0; e < r->count; ++e) c += r->values[e] != 0.0 && r->columns[e] < n;
+        sizes[rs.pos[k]] = c;
+    }
+    if (sparse_table_reserve_real(B->table, sizes.data())) return false;
+    uint64_t total = 0;
+    bool ordered = true;
+    for (size_t k = 0; k < rs.keys.size(); ++k) {
+        if (rs.keys[k] >= t->rows) continue;
+        const sparseRowReal* r = real_row(t, rs.keys[k]);
+        sparseRowReal* out = real_row(B->table, rs.pos[k]);
+        uint64_t m = 0;
+        for (uint64_t e = 0; e < r->count; ++e) {
+            const double v = r->values[e];
+            const uint64_t j = r->columns[e];
+            if (v == 0.0 || j >= n) continue;
+            ordered = ordered && (m == 0 || out->columns[m - 1] < j);
+            out->values[m] = v;
+            out->columns[m++] = j;
+        }
+        out->count = m;
+        total += m;
+    }
+    B->table->count = total;
+    if (total && B->state == SPARSE_STATE_NEW) sparse_open_real(B);
+    if (ordered) B->flags |= spflag::ROWS_IN_ORDER;
+    return true;
+}
+
 template <bool Complex>
 int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, const uint64_t* cols,
            uint64_t ncols, sparseMatrix* B) {
@@ -314,6 +361,7 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
                 });
         } else {
             if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            if (direct && !mirrored && copy_whole_rows(A, rs, cs, B)) return SPARSE_OK;
             reserve_target<sparseRowReal>(
                 A, rs, cs, direct, mirrored, B,
                 [](const sparseRowReal* row, size_t e) { return row->values[e] != 0.0; },
@@ -494,48 +542,42 @@ namespace {
 
 // The transposed row table of t; with drop_zeros the stored zeros stay
 // behind, as they would if the entries were stored one by one.
-sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
-    sparseRowTable* T = sparse_row_table_create_real(t->cols, t->rows);
-    if (!T) return nullptr;
-    // Each new row is sized to its final count first, so the fill never grows a row.
+// *in_order, when given, tells whether every new row is as a sort and merge
+// would leave it.
+sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
+                                bool* in_order = nullptr) {
+    if (in_order) *in_order = false;
+    // Each new row is made at its final count first, so the fill never grows a row.
     std::vector<uint64_t> sizes;
     try {
         sizes.assign(t->cols, 0);
     } catch (const std::bad_alloc&) {
-        sparse_row_table_free_real(T);
         return nullptr;
     }
+    // Old rows in strict column order, with no zero kept, give new rows in
+    // that order too: each new row takes the old rows' indices ascending.
+    bool ordered = true;
     for (uint64_t i = 0; i < t->rows; ++i) {
         sparse_rows_ahead(t, i, false);
         const sparseRowReal* r = real_row(t, i);
-        for (uint64_t e = 0; e < r->count; ++e)
-            if (r->columns[e] < t->cols && !(drop_zeros && r->values[e] == 0.0))
-                ++sizes[r->columns[e]];
-    }
-    for (uint64_t j = 0; j < t->cols; ++j) {
-        if (sparse_row_resize_real(real_row(T, j), t->rows, sizes[j])) {
-            sparse_row_table_free_real(T);
-            return nullptr;
+        for (uint64_t e = 0; e < r->count; ++e) {
+            const uint64_t j = r->columns[e];
+            const bool zero = r->values[e] == 0.0;
+            ordered = ordered && (e == 0 || r->columns[e - 1] < j) && (drop_zeros || !zero);
+            if (j < t->cols && !(drop_zeros && zero)) ++sizes[j];
         }
     }
-    // The entries are first placed by a counting sort into two flat arrays,
-    // whose random writes cost far less than appends to rows scattered over
-    // the heap, and then copied into each new row in turn. Both keep each
-    // new row in the order of the old rows, as appends in that order would.
-    // The flat arrays are written whole before they are read: no fill.
-    std::vector<uint64_t> start;
-    std::unique_ptr<uint64_t[]> flat_rows;
-    std::unique_ptr<double[]> flat_values;
+    sparseRowTable* T = sparse_row_table_create_sized_real(t->cols, t->rows, sizes.data());
+    if (!T) return nullptr;
+    // A counting sort straight into the new rows, whose arrays the table cut
+    // from its chunks one after the other: each entry goes to the next free
+    // place of its new row, in the order of the old rows, as appends in that
+    // order would put it.
+    std::vector<uint64_t*> columns_at;
+    std::vector<double*> values_at;
     try {
-        start.resize(t->cols + 1);
-        uint64_t total = 0;
-        for (uint64_t j = 0; j < t->cols; ++j) {
-            start[j] = total;
-            total += sizes[j];
-        }
-        start[t->cols] = total;
-        flat_rows.reset(new uint64_t[total]);
-        flat_values.reset(new double[total]);
+        columns_at.resize(t->cols);
+        values_at.resize(t->cols);
     } catch (const std::bad_alloc&) {
         for (uint64_t i = 0; i < t->rows; ++i) {
             const sparseRowReal* r = real_row(t, i);
@@ -545,28 +587,26 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros) {
         }
         return T;
     }
-    std::vector<uint64_t>& next = sizes; // reused: the next free place of each new row
-    for (uint64_t j = 0; j < t->cols; ++j) next[j] = start[j];
+    uint64_t total = 0;
+    for (uint64_t j = 0; j < t->cols; ++j) {
+        sparseRowReal* row = real_row(T, j);
+        columns_at[j] = row->columns;
+        values_at[j] = row->values;
+        row->count = sizes[j];
+        total += sizes[j];
+    }
     for (uint64_t i = 0; i < t->rows; ++i) {
         sparse_rows_ahead(t, i, false);
         const sparseRowReal* r = real_row(t, i);
         for (uint64_t e = 0; e < r->count; ++e) {
             const uint64_t j = r->columns[e];
             if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
-            flat_rows[next[j]] = i;
-            flat_values[next[j]++] = r->values[e];
+            *columns_at[j]++ = i;
+            *values_at[j]++ = r->values[e];
         }
     }
-    for (uint64_t j = 0; j < t->cols; ++j) {
-        sparse_rows_ahead(T, j, true);
-        sparseRowReal* row = real_row(T, j);
-        const uint64_t n = start[j + 1] - start[j];
-        if (!n) continue;
-        std::memcpy(row->columns, flat_rows.get() + start[j], n * sizeof(uint64_t));
-        std::memcpy(row->values, flat_values.get() + start[j], n * sizeof(double));
-        row->count = n;
-    }
-    T->count = start[t->cols];
+    T->count = total;
+    if (in_order) *in_order = ordered;
     return T;
 }
 
@@ -585,11 +625,13 @@ int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
     // replaces, rather than with a row list per row that would be freed unused.
     sparseMatrix* T = sparse_begin_real(0, A->rows);
     if (!T) return SPARSE_ERR_MEMORY;
-    sparseRowTable* table = transpose_table(A->table, true);
+    bool in_order = false;
+    sparseRowTable* table = transpose_table(A->table, true, &in_order);
     if (!table) {
         sparse_destroy(T);
         return SPARSE_ERR_MEMORY;
     }
+    if (in_order && !(T->flags & spflag::UNSORTED)) T->flags |= spflag::ROWS_IN_ORDER;
     sparse_row_table_free_real(T->table);
     T->table = table;
     T->rows = A->cols;

@@ -118,6 +118,10 @@ constexpr uint32_t UNSORTED = 0x04; // rows keep insertion order (property 282)
 constexpr uint32_t STRUCTURE_MASK = 0x38;
 constexpr uint32_t STRUCTURE_SHIFT = 3;
 constexpr uint32_t COMPLEX = 0x40;
+// Above the flags byte, during construction only: the producer of an open
+// matrix's rows found every row as the end's sort and merge would leave it,
+// so the end skips that pass (and clears the bit).
+constexpr uint32_t ROWS_IN_ORDER = 0x100;
 } // namespace spflag
 
 // Structure numbers (bits 3-5). Readers also take 1 as symmetric and 5 as hermitian.
@@ -241,8 +245,25 @@ sparseMatrix* sparse_alloc_real(uint64_t rows, uint64_t cols, uint32_t flags);
 sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags);
 // Tables and rows of zero rows or columns are allowed: a table of zero rows
 // has no row lists, and a row of length zero refuses every entry.
+//
+// Memory: a table's row-list pointers, its rows' records and the list of
+// its chunks lie in one block that the table owns. A row's arrays (the
+// values, or the real then the imaginary parts, then the columns, each
+// capacity long) are either a heap block of the row's own, freed with the
+// row, or a place in one of its table's chunks (tables made with their rows'
+// capacities), freed with the table; a place leaves one word between the
+// double arrays and the columns, so that the record alone tells the two
+// apart. A row that outgrows its place moves to a block of its own. Every
+// table and row list is made, grown and freed by these routines; a row list
+// made apart may take the place of a table's own, once that has released
+// its arrays.
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols);
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols);
+// The same with row i's arrays made for capacity[i] entries.
+sparseRowTable* sparse_row_table_create_sized_real(uint64_t rows, uint64_t cols,
+                                                   const uint64_t* capacity);
+sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t cols,
+                                                      const uint64_t* capacity);
 sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity);
 sparseRowComplex* sparse_row_create_complex(uint64_t length, uint64_t capacity);
 void sparse_row_table_free_real(sparseRowTable* t);
@@ -297,6 +318,22 @@ int sparse_row_append_many_real(sparseRowReal* r, uint64_t n, const double* valu
                                 const uint64_t* cols, uint64_t col_offset);
 int sparse_row_append_many_complex(sparseRowComplex* r, uint64_t n, const double* re,
                                    const double* im, const uint64_t* cols, uint64_t col_offset);
+// Bytes of a place for a row's arrays of capacity entries with parts double
+// arrays (1 real, 2 complex), the word between them included; 0 for no
+// entries or too many.
+constexpr uint64_t SPARSE_PLACE_GAP_WORDS = 1;
+inline uint64_t sparse_row_block_bytes(uint64_t capacity, int parts) {
+    const uint64_t entry = sizeof(uint64_t) + uint64_t(parts) * sizeof(double);
+    if (capacity == 0 || capacity > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / entry) return 0;
+    return capacity * entry + 8 * SPARSE_PLACE_GAP_WORDS;
+}
+// Lays r's arrays of capacity entries out in block (sparse_row_block_bytes
+// long, owned by r's table), r holding no arrays before.
+void sparse_row_place_real(sparseRowReal* r, void* block, uint64_t capacity);
+void sparse_row_place_complex(sparseRowComplex* r, void* block, uint64_t capacity);
+// Gives up r's arrays (freed when they are r's own): no entries, capacity 0.
+void sparse_row_release_real(sparseRowReal* r);
+void sparse_row_release_complex(sparseRowComplex* r);
 int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity);
 int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t capacity);
 int sparse_row_shrink_real(sparseRowReal* r);
@@ -304,11 +341,15 @@ int sparse_row_shrink_complex(sparseRowComplex* r);
 int sparse_table_shrink_real(sparseRowTable* t);
 int sparse_table_shrink_complex(sparseRowTable* t);
 // Grows every row list i of t, in row order, to hold extra[i] entries more
-// than it holds, so that rows filled afterwards lie in memory in row order;
-// a row that cannot grow stops the pass (its appends grow it later): 0, or 1
-// when a row could not grow.
+// than it holds, so that rows filled afterwards lie in memory in row order
+// (a table whose rows hold nothing yet is made again with its rows' arrays
+// in chunks); a row that cannot grow stops the pass (its appends grow it
+// later): 0, or 1 when a row could not grow.
 int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra);
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
+// Whether sorting and merging r would leave it as it is: its columns strictly
+// ascending and no entry after the first zero.
+bool sparse_row_in_order_real(const sparseRowReal* r);
 void sparse_row_sort_real(sparseRowReal* r);
 void sparse_row_sort_complex(sparseRowComplex* r);
 void sparse_table_sort_real(sparseRowTable* t);

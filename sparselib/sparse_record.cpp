@@ -1,8 +1,12 @@
 // The sparse matrix record: allocation, deep copy, destruction, properties and
 // the mapping of library statuses to engine errors.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <type_traits>
+#include <vector>
 
 #include "sparse_matrix.h"
 
@@ -25,47 +29,163 @@ template <class T> T* copy_array(const T* src, uint64_t n, bool* ok) {
     return dst;
 }
 
-void free_row_real(sparseRowReal* r) {
-    if (!r) return;
-    free(r->values);
-    free(r->columns);
-    free(r);
+template <class Row> constexpr int PARTS = std::is_same_v<Row, sparseRowReal> ? 1 : 2;
+
+void release(sparseRowReal* r) {
+    sparse_row_release_real(r);
+}
+void release(sparseRowComplex* r) {
+    sparse_row_release_complex(r);
+}
+int resize(sparseRowReal* r, uint64_t capacity) {
+    return sparse_row_resize_real(r, r->length, capacity);
+}
+int resize(sparseRowComplex* r, uint64_t capacity) {
+    return sparse_row_resize_complex(r, r->length, capacity);
+}
+void place(sparseRowReal* r, void* block, uint64_t capacity) {
+    sparse_row_place_real(r, block, capacity);
+}
+void place(sparseRowComplex* r, void* block, uint64_t capacity) {
+    sparse_row_place_complex(r, block, capacity);
 }
 
-void free_row_complex(sparseRowComplex* r) {
-    if (!r) return;
-    free(r->re);
-    free(r->im);
-    free(r->columns);
-    free(r);
+// The block of a table of rows rows: the rows' pointers, one record per
+// row, the number of the table's chunks and their addresses. A record found
+// inside it is the table's own; one that replaced it (a row list made apart
+// and put in its place) is a heap block of its own.
+template <class Row> Row* records_of(const sparseRowTable* t) {
+    return reinterpret_cast<Row*>(t->row_lists + t->rows);
+}
+template <class Row> uint64_t* chunks_of(const sparseRowTable* t) {
+    return reinterpret_cast<uint64_t*>(records_of<Row>(t) + t->rows);
+}
+template <class Row> bool table_record(const sparseRowTable* t, const Row* r) {
+    const auto first = reinterpret_cast<uintptr_t>(records_of<Row>(t));
+    const auto at = reinterpret_cast<uintptr_t>(r);
+    return at >= first && at < first + t->rows * sizeof(Row);
 }
 
-template <bool Complex> sparseRowTable* table_create(uint64_t rows, uint64_t cols) {
+// Rows' arrays are cut from chunks of this size or, when a table's rows need
+// more than its chunk slots hold at this size, of their share; a row whose
+// arrays alone are larger has a block of its own. A result made and freed
+// in turn then costs a few allocations instead of one per row (10^5 rows
+// spent half their time in the allocator), and chunks of this size come
+// from the heap rather than from fresh mapped pages.
+constexpr uint64_t CHUNK_BYTES = uint64_t(1) << 20;
+constexpr uint64_t CHUNK_SLOTS = 64;
+
+template <class Row> void table_free(sparseRowTable* t) {
+    if (!t) return;
+    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
+        auto* r = static_cast<Row*>(t->row_lists[i]);
+        if (!r) continue;
+        release(r);
+        if (!table_record(t, r)) free(r);
+    }
+    if (t->row_lists) {
+        const uint64_t* chunks = chunks_of<Row>(t);
+        for (uint64_t k = 0; k < chunks[0]; ++k) free(reinterpret_cast<void*>(chunks[1 + k]));
+    }
+    free(t->row_lists);
+    free(t);
+}
+
+// Grows row i of t to hold extra[i] entries more than it holds. A row
+// without arrays takes a place in a chunk of the table, cut in row order;
+// any other grows into a block of its own. 0, or 1 when memory runs out (the
+// rows before keep what they got).
+template <class Row> int place_rows(sparseRowTable* t, const uint64_t* extra) {
+    uint64_t* chunks = chunks_of<Row>(t);
+    const uint64_t slots = CHUNK_SLOTS - chunks[0];
+    // The plan, from the counts alone: a row without arrays needs a place of
+    // its extra entries; the chunks hold consecutive places up to the size.
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < t->rows; ++i) total += sparse_row_block_bytes(extra[i], PARTS<Row>);
+    const uint64_t size = slots ? std::max(CHUNK_BYTES, (total + slots - 1) / slots) : uint64_t(0);
+    char* at = nullptr;
+    uint64_t left = 0; // bytes left in the chunk being cut
+    std::vector<uint64_t> chunk_bytes;
+    try {
+        for (uint64_t i = 0; i < t->rows; ++i) {
+            const uint64_t b = sparse_row_block_bytes(extra[i], PARTS<Row>);
+            if (b == 0 || b > size) continue;
+            if (chunk_bytes.empty() || chunk_bytes.back() + b > size) chunk_bytes.push_back(0);
+            chunk_bytes.back() += b;
+        }
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    uint64_t next = 0; // the next chunk of the plan
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        if (!extra[i]) continue;
+        auto* r = static_cast<Row*>(t->row_lists[i]);
+        const uint64_t b = sparse_row_block_bytes(extra[i], PARTS<Row>);
+        const bool planned_place = b != 0 && b <= size;
+        if (planned_place && b > left) {
+            // The plan's next chunk; once the slots are full (they are not
+            // by the plan) the rows take blocks of their own.
+            at = nullptr;
+            left = 0;
+            if (next < chunk_bytes.size() && chunks[0] < CHUNK_SLOTS) {
+                at = static_cast<char*>(malloc(chunk_bytes[next]));
+                if (!at) return 1;
+                chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(at);
+                left = chunk_bytes[next];
+            }
+            ++next;
+        }
+        if (planned_place && at && r->capacity == 0 && r->count == 0) {
+            place(r, at, extra[i]);
+        } else {
+            const uint64_t want = r->count + extra[i];
+            if (want > r->capacity && resize(r, want) != SPARSE_OK) return 1;
+        }
+        if (planned_place && at) {
+            at += b;
+            left -= b;
+        }
+    }
+    return 0;
+}
+
+// A table of rows empty row lists of length cols; with capacity, row i's
+// arrays hold capacity[i] entries, cut from the table's chunks in row order.
+// Null when memory runs out.
+template <class Row>
+sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capacity) {
     auto* t = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
     if (!t) return nullptr;
-    t->rows = rows;
     t->cols = cols;
-    if (rows > 0) {
-        t->row_lists = static_cast<void**>(calloc(rows, sizeof(void*)));
-        if (!t->row_lists) {
-            free(t);
-            return nullptr;
-        }
+    if (rows == 0) return t;
+    const uint64_t per_row = sizeof(void*) + sizeof(Row);
+    const uint64_t chunk_words = 1 + CHUNK_SLOTS;
+    if (rows > (SIZE_MAX - 8 * chunk_words) / per_row) {
+        free(t);
+        return nullptr;
     }
+    t->row_lists = static_cast<void**>(malloc(rows * per_row + 8 * chunk_words));
+    if (!t->row_lists) {
+        free(t);
+        return nullptr;
+    }
+    t->rows = rows;
+    Row* records = records_of<Row>(t);
     for (uint64_t i = 0; i < rows; ++i) {
-        void* r = Complex ? static_cast<void*>(sparse_row_create_complex(cols, 0))
-                          : static_cast<void*>(sparse_row_create_real(cols, 0));
-        if (!r) {
-            t->rows = i;
-            if (Complex)
-                sparse_row_table_free_complex(t);
-            else
-                sparse_row_table_free_real(t);
-            return nullptr;
-        }
-        t->row_lists[i] = r;
+        records[i] = Row{};
+        records[i].length = cols;
+        t->row_lists[i] = &records[i];
+    }
+    chunks_of<Row>(t)[0] = 0;
+    if (capacity && place_rows<Row>(t, capacity)) {
+        table_free<Row>(t);
+        return nullptr;
     }
     return t;
+}
+
+template <class Row> int table_reserve(sparseRowTable* t, const uint64_t* extra) {
+    return t->rows ? place_rows<Row>(t, extra) : 0;
 }
 
 sparseMatrix* alloc_record(uint64_t rows, uint64_t cols, uint32_t flags, bool complex) {
@@ -92,51 +212,34 @@ void free_record_parts(sparseMatrix* A) {
     free(A);
 }
 
-template <class Row> Row* copy_row(const Row* r, bool* ok);
-
-template <> sparseRowReal* copy_row(const sparseRowReal* r, bool* ok) {
-    auto* c = static_cast<sparseRowReal*>(calloc(1, sizeof(sparseRowReal)));
-    if (!c) {
-        *ok = false;
-        return nullptr;
-    }
-    *c = *r;
-    c->values = copy_array(r->values, r->capacity, ok);
-    c->columns = copy_array(r->columns, r->capacity, ok);
-    return c;
-}
-
-template <> sparseRowComplex* copy_row(const sparseRowComplex* r, bool* ok) {
-    auto* c = static_cast<sparseRowComplex*>(calloc(1, sizeof(sparseRowComplex)));
-    if (!c) {
-        *ok = false;
-        return nullptr;
-    }
-    *c = *r;
-    c->re = copy_array(r->re, r->capacity, ok);
-    c->im = copy_array(r->im, r->capacity, ok);
-    c->columns = copy_array(r->columns, r->capacity, ok);
-    return c;
-}
-
+// A deep copy of a table over every row's whole capacity, in the table's
+// own block form; null when memory runs out.
 template <class Row> sparseRowTable* copy_table(const sparseRowTable* t) {
-    auto* c = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
-    if (!c) return nullptr;
-    *c = *t;
-    c->row_lists = nullptr;
-    bool ok = true;
-    if (t->rows > 0) {
-        c->row_lists = static_cast<void**>(calloc(t->rows, sizeof(void*)));
-        if (!c->row_lists) ok = false;
-    }
-    for (uint64_t i = 0; ok && i < t->rows; ++i)
-        c->row_lists[i] = copy_row(static_cast<const Row*>(t->row_lists[i]), &ok);
-    if (!ok) {
-        if constexpr (std::is_same_v<Row, sparseRowComplex>)
-            sparse_row_table_free_complex(c);
-        else
-            sparse_row_table_free_real(c);
+    std::vector<uint64_t> capacity;
+    try {
+        capacity.resize(t->rows);
+    } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+    for (uint64_t i = 0; i < t->rows; ++i)
+        capacity[i] = static_cast<const Row*>(t->row_lists[i])->capacity;
+    sparseRowTable* c = table_create<Row>(t->rows, t->cols, capacity.data());
+    if (!c) return nullptr;
+    c->count = t->count;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        const auto* from = static_cast<const Row*>(t->row_lists[i]);
+        auto* to = static_cast<Row*>(c->row_lists[i]);
+        to->length = from->length;
+        to->count = from->count;
+        if (!from->capacity) continue;
+        const uint64_t n = from->capacity;
+        memcpy(to->columns, from->columns, n * sizeof(uint64_t));
+        if constexpr (std::is_same_v<Row, sparseRowReal>) {
+            memcpy(to->values, from->values, n * sizeof(double));
+        } else {
+            memcpy(to->re, from->re, n * sizeof(double));
+            memcpy(to->im, from->im, n * sizeof(double));
+        }
     }
     return c;
 }
@@ -147,14 +250,9 @@ sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity) {
     auto* r = static_cast<sparseRowReal*>(calloc(1, sizeof(sparseRowReal)));
     if (!r) return nullptr;
     r->length = length;
-    if (capacity > 0) {
-        r->values = alloc_array<double>(capacity);
-        r->columns = alloc_array<uint64_t>(capacity);
-        if (!r->values || !r->columns) {
-            free_row_real(r);
-            return nullptr;
-        }
-        r->capacity = capacity;
+    if (sparse_row_resize_real(r, length, capacity) != SPARSE_OK) {
+        free(r);
+        return nullptr;
     }
     return r;
 }
@@ -163,42 +261,45 @@ sparseRowComplex* sparse_row_create_complex(uint64_t length, uint64_t capacity) 
     auto* r = static_cast<sparseRowComplex*>(calloc(1, sizeof(sparseRowComplex)));
     if (!r) return nullptr;
     r->length = length;
-    if (capacity > 0) {
-        r->re = alloc_array<double>(capacity);
-        r->im = alloc_array<double>(capacity);
-        r->columns = alloc_array<uint64_t>(capacity);
-        if (!r->re || !r->im || !r->columns) {
-            free_row_complex(r);
-            return nullptr;
-        }
-        r->capacity = capacity;
+    if (sparse_row_resize_complex(r, length, capacity) != SPARSE_OK) {
+        free(r);
+        return nullptr;
     }
     return r;
 }
 
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols) {
-    return table_create<false>(rows, cols);
+    return table_create<sparseRowReal>(rows, cols, nullptr);
 }
 
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols) {
-    return table_create<true>(rows, cols);
+    return table_create<sparseRowComplex>(rows, cols, nullptr);
+}
+
+sparseRowTable* sparse_row_table_create_sized_real(uint64_t rows, uint64_t cols,
+                                                   const uint64_t* capacity) {
+    return table_create<sparseRowReal>(rows, cols, capacity);
+}
+
+sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t cols,
+                                                      const uint64_t* capacity) {
+    return table_create<sparseRowComplex>(rows, cols, capacity);
+}
+
+int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
+    return table_reserve<sparseRowReal>(t, extra);
+}
+
+int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
+    return table_reserve<sparseRowComplex>(t, extra);
 }
 
 void sparse_row_table_free_real(sparseRowTable* t) {
-    if (!t) return;
-    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
-        sparse_rows_ahead(t, i, true);
-        free_row_real(real_row(t, i));
-    }
-    free(t->row_lists);
-    free(t);
+    table_free<sparseRowReal>(t);
 }
 
 void sparse_row_table_free_complex(sparseRowTable* t) {
-    if (!t) return;
-    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) free_row_complex(complex_row(t, i));
-    free(t->row_lists);
-    free(t);
+    table_free<sparseRowComplex>(t);
 }
 
 sparseMatrix* sparse_alloc_real(uint64_t rows, uint64_t cols, uint32_t flags) {

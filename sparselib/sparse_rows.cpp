@@ -9,18 +9,73 @@
 
 namespace {
 
-// Reallocates one array to n entries; false (the array unchanged) on failure.
-template <class T> bool realloc_array(T*& a, uint64_t n) {
-    if (n > SIZE_MAX / sizeof(T)) return false;
-    void* p = realloc(a, n * sizeof(T));
-    if (!p) return false;
-    a = static_cast<T*>(p);
+// Where a row's arrays live (sparse_matrix.h) shows in their layout: a heap
+// block of the row's own holds the columns right after the double arrays; a
+// place in the table's chunks leaves one word between them. The record
+// alone tells, without reading the arrays.
+constexpr uint64_t PLACE_GAP = SPARSE_PLACE_GAP_WORDS;
+
+uint64_t* columns_after(double* first, uint64_t capacity, int parts, bool own) {
+    return reinterpret_cast<uint64_t*>(first + parts * capacity + (own ? 0 : PLACE_GAP));
+}
+
+bool own_block(const double* first, const uint64_t* columns, uint64_t capacity, int parts) {
+    return reinterpret_cast<const void*>(columns) ==
+           reinterpret_cast<const void*>(first + parts * capacity);
+}
+
+// Points first (and second), columns at the arrays of capacity entries in block.
+void place(void* block, uint64_t capacity, int parts, bool own, double*& first, double** second,
+           uint64_t*& columns) {
+    first = static_cast<double*>(block);
+    if (second) *second = first + capacity;
+    columns = columns_after(first, capacity, parts, own);
+}
+
+void release(double*& first, uint64_t*& columns, uint64_t capacity, int parts) {
+    if (first && own_block(first, columns, capacity, parts)) free(first);
+    first = nullptr;
+    columns = nullptr;
+}
+
+// Moves the row's arrays into a block of its own of capacity entries,
+// keeping its first min(count, capacity) entries; false (the row unchanged)
+// when the block cannot be had. Parts is the number of double arrays (1 or 2).
+bool move_arrays(double*& first, double* second, uint64_t*& columns, double** second_out,
+                 uint64_t count, uint64_t old_capacity, uint64_t capacity, int parts) {
+    const uint64_t entry = sizeof(uint64_t) + parts * sizeof(double);
+    if (capacity > SIZE_MAX / entry) return false;
+    void* block = malloc(capacity * entry);
+    if (!block) return false;
+    double *f = nullptr, *g = nullptr;
+    uint64_t* c = nullptr;
+    place(block, capacity, parts, true, f, &g, c);
+    const uint64_t kept = count < capacity ? count : capacity;
+    if (kept) {
+        memcpy(f, first, kept * sizeof(double));
+        if (parts == 2) memcpy(g, second, kept * sizeof(double));
+        memcpy(c, columns, kept * sizeof(uint64_t));
+    }
+    release(first, columns, old_capacity, parts);
+    first = f;
+    if (second_out) *second_out = g;
+    columns = c;
     return true;
 }
 
-template <class T> void drop_array(T*& a) {
-    free(a);
-    a = nullptr;
+// A shrink of arrays that lie in the table's chunks stays in place: the
+// columns (and imaginary parts) move down to where the smaller capacity
+// puts them.
+void shrink_in_place(double* first, double*& second, uint64_t*& columns, uint64_t count,
+                     uint64_t capacity, int parts) {
+    const uint64_t kept = count < capacity ? count : capacity;
+    if (parts == 2) {
+        memmove(first + capacity, second, kept * sizeof(double));
+        second = first + capacity;
+    }
+    uint64_t* c = columns_after(first, capacity, parts, false);
+    memmove(c, columns, kept * sizeof(uint64_t));
+    columns = c;
 }
 
 // The capacity a full row list grows to: half as much again, so that n
@@ -32,16 +87,40 @@ uint64_t grown_capacity(uint64_t capacity) {
 
 } // namespace
 
+void sparse_row_place_real(sparseRowReal* r, void* block, uint64_t capacity) {
+    place(block, capacity, 1, false, r->values, nullptr, r->columns);
+    r->capacity = capacity;
+}
+
+void sparse_row_place_complex(sparseRowComplex* r, void* block, uint64_t capacity) {
+    place(block, capacity, 2, false, r->re, &r->im, r->columns);
+    r->capacity = capacity;
+}
+
+void sparse_row_release_real(sparseRowReal* r) {
+    release(r->values, r->columns, r->capacity, 1);
+    r->capacity = r->count = 0;
+}
+
+void sparse_row_release_complex(sparseRowComplex* r) {
+    release(r->re, r->columns, r->capacity, 2);
+    r->im = nullptr;
+    r->capacity = r->count = 0;
+}
+
 int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        drop_array(r->values);
-        drop_array(r->columns);
-    } else {
-        // A failed shrink leaves an array larger than needed, which is harmless;
-        // a failed growth leaves the row as it was.
-        bool ok = realloc_array(r->values, capacity) && realloc_array(r->columns, capacity);
-        if (!ok && capacity > r->capacity) return SPARSE_ERR_NULL;
+        release(r->values, r->columns, r->capacity, 1);
+    } else if (capacity < r->capacity && !own_block(r->values, r->columns, r->capacity, 1)) {
+        double* unused = nullptr;
+        shrink_in_place(r->values, unused, r->columns, r->count, capacity, 1);
+    } else if (!move_arrays(r->values, nullptr, r->columns, nullptr, r->count, r->capacity,
+                            capacity, 1)) {
+        // A failed shrink leaves the arrays larger than needed, which is
+        // harmless; a failed growth leaves the row as it was.
+        if (capacity > r->capacity) return SPARSE_ERR_NULL;
+        capacity = r->capacity;
     }
     r->length = length;
     r->capacity = capacity;
@@ -52,13 +131,13 @@ int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity)
 int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t capacity) {
     if (capacity == r->capacity) return SPARSE_OK;
     if (capacity == 0) {
-        drop_array(r->re);
-        drop_array(r->im);
-        drop_array(r->columns);
-    } else {
-        bool ok = realloc_array(r->re, capacity) && realloc_array(r->im, capacity) &&
-                  realloc_array(r->columns, capacity);
-        if (!ok && capacity > r->capacity) return SPARSE_ERR_NULL;
+        release(r->re, r->columns, r->capacity, 2);
+        r->im = nullptr;
+    } else if (capacity < r->capacity && !own_block(r->re, r->columns, r->capacity, 2)) {
+        shrink_in_place(r->re, r->im, r->columns, r->count, capacity, 2);
+    } else if (!move_arrays(r->re, r->im, r->columns, &r->im, r->count, r->capacity, capacity, 2)) {
+        if (capacity > r->capacity) return SPARSE_ERR_NULL;
+        capacity = r->capacity;
     }
     r->length = length;
     r->capacity = capacity;
@@ -90,28 +169,6 @@ int sparse_table_shrink_complex(sparseRowTable* t) {
         if (s) status = s;
     }
     return status;
-}
-
-int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        sparseRowReal* row = real_row(t, i);
-        const uint64_t want = row->count + extra[i];
-        if (extra[i] && want > row->capacity &&
-            sparse_row_resize_real(row, row->length, want) != SPARSE_OK)
-            return 1;
-    }
-    return 0;
-}
-
-int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        sparseRowComplex* row = complex_row(t, i);
-        const uint64_t want = row->count + extra[i];
-        if (extra[i] && want > row->capacity &&
-            sparse_row_resize_complex(row, row->length, want) != SPARSE_OK)
-            return 1;
-    }
-    return 0;
 }
 
 int sparse_row_append_real(sparseRowReal* r, uint64_t col, double v) {
@@ -191,11 +248,14 @@ bool in_order(uint64_t n, const uint64_t* columns) {
 
 } // namespace
 
+bool sparse_row_in_order_real(const sparseRowReal* r) {
+    return r->count < 2 ||
+           (in_order(r->count, r->columns) &&
+            std::none_of(r->values + 1, r->values + r->count, [](double v) { return v == 0.0; }));
+}
+
 void sparse_row_sort_real(sparseRowReal* r) {
-    if (r->count < 2) return;
-    if (in_order(r->count, r->columns) &&
-        std::none_of(r->values + 1, r->values + r->count, [](double v) { return v == 0.0; }))
-        return;
+    if (sparse_row_in_order_real(r)) return;
     sort_merge_real_list(&r->count, r->values, r->columns, 1);
 }
 

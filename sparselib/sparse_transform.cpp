@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "sparse_products.h"
 #include "sparse_sort.h"
@@ -19,18 +21,6 @@ inline uint64_t op_rows(int op, const sparseMatrix* A) {
 }
 inline uint64_t op_cols(int op, const sparseMatrix* A) {
     return op == SPARSE_NO_TRANSPOSE ? A->cols : A->rows;
-}
-
-// A deep copy of one row list over its whole capacity; null when memory runs out.
-sparseRowReal* copy_row(const sparseRowReal* r) {
-    sparseRowReal* c = sparse_row_create_real(r->length, r->capacity);
-    if (!c) return nullptr;
-    if (r->capacity) {
-        memcpy(c->values, r->values, r->capacity * sizeof(double));
-        memcpy(c->columns, r->columns, r->capacity * sizeof(uint64_t));
-    }
-    c->count = r->count;
-    return c;
 }
 
 bool structured_record(const sparseMatrix* A) {
@@ -64,23 +54,27 @@ int sparse_join_vertical_real(const sparseMatrix* A, const sparseMatrix* B, spar
     if (structured_record(A) || structured_record(B)) return SPARSE_ERR_STRUCTURED;
     if (A->cols != B->cols) return SPARSE_ERR_DIMENSIONS;
     const uint64_t rows = A->rows + B->rows;
-    sparseRowTable* T = sparse_row_table_create_real(0, A->cols);
-    if (!T) return SPARSE_ERR_MEMORY;
-    auto* lists = static_cast<void**>(malloc((rows ? rows : 1) * sizeof(void*)));
-    if (!lists) {
-        sparse_row_table_free_real(T);
+    // Each row of C is a copy of its row of A or B over its whole capacity.
+    std::vector<uint64_t> capacity;
+    try {
+        capacity.resize(rows);
+    } catch (const std::bad_alloc&) {
         return SPARSE_ERR_MEMORY;
     }
-    T->row_lists = lists;
+    auto from = [&](uint64_t i) {
+        return i < A->rows ? real_row(A->table, i) : real_row(B->table, i - A->rows);
+    };
+    for (uint64_t i = 0; i < rows; ++i) capacity[i] = from(i)->capacity;
+    sparseRowTable* T = sparse_row_table_create_sized_real(rows, A->cols, capacity.data());
+    if (!T) return SPARSE_ERR_MEMORY;
     for (uint64_t i = 0; i < rows; ++i) {
-        const sparseRowTable* from = i < A->rows ? A->table : B->table;
-        sparseRowReal* r = copy_row(real_row(from, i < A->rows ? i : i - A->rows));
-        if (!r) {
-            sparse_row_table_free_real(T);
-            return SPARSE_ERR_MEMORY;
-        }
-        lists[i] = r;
-        T->rows = i + 1;
+        const sparseRowReal* r = from(i);
+        sparseRowReal* c = real_row(T, i);
+        c->length = r->length;
+        c->count = r->count;
+        if (!r->capacity) continue;
+        memcpy(c->values, r->values, r->capacity * sizeof(double));
+        memcpy(c->columns, r->columns, r->capacity * sizeof(uint64_t));
     }
     T->count = A->table->count + B->table->count;
     if (C->table) sparse_row_table_free_real(C->table);

@@ -243,20 +243,21 @@ int read_record(Ch& ch, sparseMatrix** out, int isComplex, uint32_t intWidth, bo
         if (!rd.integers(th, 4)) return fail(ARCHIVE_SHORT_READ);
         const bool with_rows = presence & sparse_presence::ROWS;
         if (with_rows && th[0] != A->rows) return fail(ARCHIVE_SHORT_READ);
-        auto* t = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
-        if (!t) return fail(-ERR_NO_MEMORY);
-        A->table = t;
-        t->cols = th[1];
-        t->count = th[2];
-        if (with_rows && th[0] > 0) {
+        const uint64_t nrows = with_rows ? th[0] : 0;
+        if (nrows > 0) {
             // Every row record takes at least its fixed words.
             const uint64_t rec_bytes = (rd.narrow ? 4 : 8) * uint64_t(isComplex ? 6 : 5);
-            if (th[0] > rd.budget / rec_bytes) return fail(ARCHIVE_SHORT_READ);
-            t->row_lists = static_cast<void**>(calloc(th[0], sizeof(void*)));
-            if (!t->row_lists) return fail(-ERR_NO_MEMORY);
-            t->rows = th[0];
+            if (nrows > rd.budget / rec_bytes) return fail(ARCHIVE_SHORT_READ);
+        }
+        // The library makes the table and its rows' arrays, in its own layout.
+        sparseRowTable* t = isComplex ? sparse_row_table_create_complex(nrows, th[1])
+                                      : sparse_row_table_create_real(nrows, th[1]);
+        if (!t) return fail(-ERR_NO_MEMORY);
+        A->table = t;
+        t->count = th[2];
+        if (nrows > 0) {
             const int nparts = isComplex ? 2 : 1;
-            for (uint64_t i = 0; i < th[0]; ++i) {
+            for (uint64_t i = 0; i < nrows; ++i) {
                 uint64_t rec[SPARSE_ROW_WORDS_COMPLEX];
                 if (!rd.integers(rec, isComplex ? SPARSE_ROW_WORDS_COMPLEX : SPARSE_ROW_WORDS_REAL))
                     return fail(ARCHIVE_SHORT_READ);
@@ -267,29 +268,20 @@ int read_record(Ch& ch, sparseMatrix** out, int isComplex, uint32_t intWidth, bo
                     return fail(ARCHIVE_SHORT_READ);
                 double* parts[2] = {nullptr, nullptr};
                 uint64_t* columns = nullptr;
-                if (cap > 0) {
-                    for (int k = 0; k < nparts; ++k) parts[k] = alloc_n<double>(cap);
-                    columns = alloc_n<uint64_t>(cap);
-                }
                 if (isComplex) {
-                    auto* r = static_cast<sparseRowComplex*>(calloc(1, sizeof(sparseRowComplex)));
-                    if (r) r->re = parts[0], r->im = parts[1], r->columns = columns;
-                    t->row_lists[i] = r;
-                    if (r) r->length = length, r->capacity = cap, r->count = count;
+                    sparseRowComplex* r = complex_row(t, i);
+                    if (sparse_row_resize_complex(r, length, cap) != SPARSE_OK)
+                        return fail(-ERR_NO_MEMORY);
+                    r->length = length;
+                    r->count = count;
+                    parts[0] = r->re, parts[1] = r->im, columns = r->columns;
                 } else {
-                    auto* r = static_cast<sparseRowReal*>(calloc(1, sizeof(sparseRowReal)));
-                    if (r) r->values = parts[0], r->columns = columns;
-                    t->row_lists[i] = r;
-                    if (r) r->length = length, r->capacity = cap, r->count = count;
-                }
-                if (!t->row_lists[i] ||
-                    (cap > 0 && (!parts[0] || !columns || (isComplex && !parts[1])))) {
-                    if (!t->row_lists[i]) {
-                        free(parts[0]);
-                        free(parts[1]);
-                        free(columns);
-                    }
-                    return fail(-ERR_NO_MEMORY);
+                    sparseRowReal* r = real_row(t, i);
+                    if (sparse_row_resize_real(r, length, cap) != SPARSE_OK)
+                        return fail(-ERR_NO_MEMORY);
+                    r->length = length;
+                    r->count = count;
+                    parts[0] = r->values, columns = r->columns;
                 }
                 if (cap == 0) continue;
                 for (int k = 0; k < nparts; ++k)

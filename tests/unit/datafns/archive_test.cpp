@@ -204,22 +204,13 @@ sparseMatrix* three_rows(bool complex) {
     for (uint64_t i = 0; i < 3; ++i) {
         const uint64_t cap = i == 1 ? 0 : 1;
         if (complex) {
-            auto* old = complex_row(t, i);
-            free(old->re);
-            free(old->im);
-            free(old->columns);
-            free(old);
-            auto* r = sparse_row_create_complex(3, cap);
+            sparseRowComplex* r = complex_row(t, i);
+            sparse_row_resize_complex(r, 3, cap);
             if (cap) r->re[0] = double(i + 1), r->im[0] = -1.0, r->columns[0] = i, r->count = 1;
-            t->row_lists[i] = r;
         } else {
-            auto* old = real_row(t, i);
-            free(old->values);
-            free(old->columns);
-            free(old);
-            auto* r = sparse_row_create_real(3, cap);
+            sparseRowReal* r = real_row(t, i);
+            sparse_row_resize_real(r, 3, cap);
             if (cap) r->values[0] = double(i + 1), r->columns[0] = i, r->count = 1;
-            t->row_lists[i] = r;
         }
     }
     t->count = 2;

@@ -1,6 +1,9 @@
 // Reading sparse matrices out: dense forms, selections, submatrices, listed
 // nonzeros, transposition, scaled copies and the dense-times-sparse product.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -318,6 +321,53 @@ TEST(SparseExtract, LongAndShortRowsAgainstLongAndShortSelections) {
             }
             EXPECT_EQ(row_of(B.get(), p), want) << f.structure << " row " << p;
             EXPECT_EQ(real_row(B->table, p)->capacity, want.cols.size());
+        }
+    }
+}
+
+// Whole rows (every column, none given) are copied straight into the target;
+// the same columns given one by one take the general visit. Both must give
+// the same rows bit for bit: rows in the selection's order (shuffled, some
+// beyond the stored rows' entries), a stored zero at a row's head left out,
+// NaN payloads and negative zeros' partners kept, the end's order intact.
+TEST(SparseExtract, WholeRowsCopiedAsTheGeneralSelectionStoresThem) {
+    constexpr uint64_t m = 300, n = 50;
+    std::mt19937_64 gen(17);
+    std::vector<std::tuple<uint64_t, uint64_t, double>> entries;
+    const double specials[] = {std::nan("1"), -0.5, 1e300, -1e-300, 3.0};
+    for (uint64_t i = 0; i < m; ++i) {
+        if (i % 7 == 0) continue; // rows without entries
+        for (uint64_t k = 0; k < 1 + i % 9; ++k)
+            entries.emplace_back(i, gen() % n, specials[gen() % 5]);
+        // A zero that sorts first stays stored at the row's head.
+        if (i % 5 == 0) entries.emplace_back(i, 0, 0.0);
+    }
+    SparsePtr A = finished_real(m, n, SPARSE_PROP_GENERAL, entries);
+    std::vector<double> rows;
+    for (uint64_t i = 0; i < m; i += 3) rows.push_back(double(i + 1));
+    std::shuffle(rows.begin(), rows.end(), gen);
+    std::vector<double> all(n);
+    for (uint64_t j = 0; j < n; ++j) all[j] = double(j + 1);
+    for (size_t pick : {rows.size(), size_t(1), size_t(0)}) {
+        SparsePtr whole = make_real(pick, n), general = make_real(pick, n);
+        ASSERT_EQ(sp_submat_real(A.get(), 222, rows.data(), pick, nullptr, n, whole.get()), 0);
+        ASSERT_EQ(sp_submat_real(A.get(), 222, rows.data(), pick, all.data(), n, general.get()), 0);
+        EXPECT_EQ(sparse_get_state(whole.get()), sparse_get_state(general.get()));
+        if (sparse_get_state(whole.get()) == SPARSE_STATE_NEW) continue;
+        // The copy found its rows in order; the general visit does not say.
+        EXPECT_NE(whole->flags & spflag::ROWS_IN_ORDER, 0u);
+        EXPECT_EQ(general->flags & spflag::ROWS_IN_ORDER, 0u);
+        ASSERT_EQ(sp_end_construction(whole.get()), 0);
+        ASSERT_EQ(sp_end_construction(general.get()), 0);
+        EXPECT_EQ(whole->table->count, general->table->count);
+        EXPECT_EQ(whole->flags, general->flags);
+        for (uint64_t p = 0; p < pick; ++p) {
+            const RowView w = row_of(whole.get(), p), g = row_of(general.get(), p);
+            ASSERT_EQ(w.cols, g.cols) << "row " << p;
+            ASSERT_EQ(w.values.size(), g.values.size());
+            if (w.values.empty()) continue;
+            EXPECT_EQ(0, std::memcmp(w.values.data(), g.values.data(), 8 * w.values.size()))
+                << "row " << p;
         }
     }
 }

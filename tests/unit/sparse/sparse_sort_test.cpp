@@ -173,13 +173,11 @@ TEST(SparseSort, RowSortsFollowTheMergeRulesWhetherOrNotInOrder) {
         EXPECT_EQ(std::vector<double>(r->values, r->values + r->count), c.want_values);
         EXPECT_EQ(std::vector<uint64_t>(z->columns, z->columns + z->count), c.want_cols);
         EXPECT_EQ(std::vector<double>(z->re, z->re + z->count), c.want_values);
-        // Rows made alone have no table to free them with.
-        free(r->values);
-        free(r->columns);
+        // Rows made alone have no table to free them with: their arrays go
+        // with a capacity of zero.
+        sparse_row_resize_real(r, r->length, 0);
+        sparse_row_resize_complex(z, z->length, 0);
         free(r);
-        free(z->re);
-        free(z->im);
-        free(z->columns);
         free(z);
     }
 }

@@ -1,0 +1,291 @@
+// The row tables' memory layout: a table's records live in its pointer
+// block, each row's arrays in one block of their own. Rows grown, shrunk,
+// emptied and grown again keep their entries; a row list made apart may take
+// a table record's place and is freed with the table (the sanitizer builds
+// catch a leak or a wrong free); copies and joins are deep; results whose
+// operand rows are out of column order still end sorted, while results of
+// rows in order skip the end's sort and stay the same.
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sparse_ew.h"
+#include "sparse_ops.h"
+#include "sparse_test_util.h"
+#include "sparse_transform.h"
+
+namespace {
+
+struct Entry {
+    uint64_t col;
+    double re, im;
+};
+
+void expect_row(const sparseRowReal* r, const std::vector<Entry>& want, const char* what) {
+    ASSERT_EQ(r->count, want.size()) << what;
+    ASSERT_LE(r->count, r->capacity) << what;
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(r->columns[k], want[k].col) << what << " entry " << k;
+        EXPECT_EQ(r->values[k], want[k].re) << what << " entry " << k;
+    }
+}
+
+void expect_row(const sparseRowComplex* r, const std::vector<Entry>& want, const char* what) {
+    ASSERT_EQ(r->count, want.size()) << what;
+    ASSERT_LE(r->count, r->capacity) << what;
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(r->columns[k], want[k].col) << what << " entry " << k;
+        EXPECT_EQ(r->re[k], want[k].re) << what << " entry " << k;
+        EXPECT_EQ(r->im[k], want[k].im) << what << " entry " << k;
+    }
+}
+
+int append(sparseRowReal* r, const Entry& e) {
+    return sparse_row_append_real(r, e.col, e.re);
+}
+int append(sparseRowComplex* r, const Entry& e) {
+    return sparse_row_append_complex(r, e.col, e.re, e.im);
+}
+int resize(sparseRowReal* r, uint64_t capacity) {
+    return sparse_row_resize_real(r, r->length, capacity);
+}
+int resize(sparseRowComplex* r, uint64_t capacity) {
+    return sparse_row_resize_complex(r, r->length, capacity);
+}
+
+// Appends, a shrink to the count, a shrink below it (the first entries
+// stay), an emptying and a growth again, on every row of a table, both
+// fields.
+template <class Row> void grow_and_shrink(sparseRowTable* t, const char* what) {
+    std::mt19937_64 gen(5);
+    std::vector<std::vector<Entry>> model(t->rows);
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        auto* r = static_cast<Row*>(t->row_lists[i]);
+        ASSERT_EQ(resize(r, 0), 0); // from empty, whatever the row held
+        const uint64_t n = i * 7;   // 0, 7, 14, ... entries: several growths
+        for (uint64_t k = 0; k < n; ++k) {
+            const Entry e{gen() % t->cols, double(k + 1), -double(i + 1)};
+            ASSERT_EQ(append(r, e), 0);
+            model[i].push_back(e);
+        }
+        expect_row(r, model[i], what);
+        ASSERT_EQ(resize(r, r->count), 0);
+        EXPECT_EQ(r->capacity, r->count);
+        expect_row(r, model[i], what);
+        const uint64_t half = r->count / 2;
+        ASSERT_EQ(resize(r, half), 0);
+        model[i].resize(half);
+        expect_row(r, model[i], what);
+        ASSERT_EQ(resize(r, 0), 0);
+        model[i].clear();
+        expect_row(r, model[i], what);
+        ASSERT_EQ(resize(r, 3), 0);
+        const Entry e{i % t->cols, 9.5, 0.25};
+        ASSERT_EQ(append(r, e), 0);
+        model[i].push_back(e);
+        expect_row(r, model[i], what);
+    }
+}
+
+// A finished real matrix from (row, col, value) triples.
+SparsePtr finished(uint64_t m, uint64_t n,
+                   const std::vector<std::tuple<uint64_t, uint64_t, double>>& e) {
+    SparsePtr A = make_real(m, n);
+    for (auto [i, j, v] : e) EXPECT_EQ(sp_insert_entry_real(A.get(), i, j, v), 0);
+    if (sparse_get_state(A.get()) == SPARSE_STATE_NEW) sparse_set_state(A.get(), SPARSE_STATE_OPEN);
+    EXPECT_EQ(sp_end_construction(A.get()), 0);
+    return A;
+}
+
+} // namespace
+
+TEST(SparseLayout, RowsGrowShrinkEmptyAndGrowAgain) {
+    sparseRowTable* t = sparse_row_table_create_real(12, 50);
+    ASSERT_NE(t, nullptr);
+    grow_and_shrink<sparseRowReal>(t, "real");
+    sparse_row_table_free_real(t);
+    sparseRowTable* c = sparse_row_table_create_complex(12, 50);
+    ASSERT_NE(c, nullptr);
+    grow_and_shrink<sparseRowComplex>(c, "complex");
+    sparse_row_table_free_complex(c);
+    // Made with capacities, some of them zero; and without rows.
+    const uint64_t capacity[] = {0, 4, 0, 1};
+    sparseRowTable* s = sparse_row_table_create_sized_real(4, 9, capacity);
+    ASSERT_NE(s, nullptr);
+    for (uint64_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(real_row(s, i)->capacity, capacity[i]);
+        EXPECT_EQ(real_row(s, i)->length, 9u);
+        EXPECT_EQ(real_row(s, i)->count, 0u);
+    }
+    // A row in its place shrinks there, then grows out of it.
+    auto shrink_in_place = [](auto* r, const char* what) {
+        std::vector<Entry> model;
+        for (uint64_t k = 0; k < 3; ++k) {
+            const Entry e{2 * k + 1, double(k) + 0.5, -double(k)};
+            ASSERT_EQ(append(r, e), 0);
+            model.push_back(e);
+        }
+        EXPECT_EQ(r->capacity, 4u) << what;
+        ASSERT_EQ(resize(r, 2), 0);
+        model.resize(2);
+        expect_row(r, model, what);
+        for (uint64_t k = 0; k < 5; ++k) {
+            const Entry e{k, 1.0 + double(k), 2.0};
+            ASSERT_EQ(append(r, e), 0);
+            model.push_back(e);
+        }
+        expect_row(r, model, what);
+    };
+    shrink_in_place(real_row(s, 1), "real place");
+    grow_and_shrink<sparseRowReal>(s, "sized");
+    sparse_row_table_free_real(s);
+    sparseRowTable* sc = sparse_row_table_create_sized_complex(4, 9, capacity);
+    ASSERT_NE(sc, nullptr);
+    shrink_in_place(complex_row(sc, 1), "complex place");
+    grow_and_shrink<sparseRowComplex>(sc, "sized complex");
+    sparse_row_table_free_complex(sc);
+    sparseRowTable* none = sparse_row_table_create_real(0, 3);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->row_lists, nullptr);
+    sparse_row_table_free_real(none);
+}
+
+// Reserving rows of a table some of whose rows hold entries already: those
+// grow into blocks of their own and keep their entries, the others take
+// places; a second reserve grows places out of them.
+TEST(SparseLayout, ReserveOverRowsThatHoldEntries) {
+    sparseRowTable* t = sparse_row_table_create_real(5, 8);
+    ASSERT_EQ(sparse_table_append_real(t, 2, 6, 1.5), 0);
+    ASSERT_EQ(sparse_table_append_real(t, 2, 1, -2.0), 0);
+    const uint64_t extra[] = {1, 0, 3, 2, 0};
+    ASSERT_EQ(sparse_table_reserve_real(t, extra), 0);
+    for (uint64_t i = 0; i < 5; ++i) {
+        EXPECT_GE(real_row(t, i)->capacity, real_row(t, i)->count + extra[i]) << i;
+        EXPECT_EQ(real_row(t, i)->length, 8u) << i;
+    }
+    expect_row(real_row(t, 2), {{6, 1.5, 0}, {1, -2.0, 0}}, "kept");
+    std::vector<std::vector<Entry>> model(5);
+    model[2] = {{6, 1.5, 0}, {1, -2.0, 0}};
+    for (uint64_t i = 0; i < 5; ++i)
+        for (uint64_t k = 0; k < extra[i]; ++k) {
+            const Entry e{k, double(10 * i + k), 0};
+            ASSERT_EQ(sparse_table_append_real(t, i, e.col, e.re), 0);
+            model[i].push_back(e);
+        }
+    const uint64_t more[] = {4, 4, 0, 1, 2};
+    ASSERT_EQ(sparse_table_reserve_real(t, more), 0);
+    for (uint64_t i = 0; i < 5; ++i) {
+        for (uint64_t k = 0; k < more[i]; ++k) {
+            const Entry e{7 - k, -double(i), 0};
+            ASSERT_EQ(sparse_table_append_real(t, i, e.col, e.re), 0);
+            model[i].push_back(e);
+        }
+        expect_row(real_row(t, i), model[i], "reserved twice");
+    }
+    EXPECT_EQ(t->count, 2u + 6u + 11u);
+    sparse_row_table_free_real(t);
+}
+
+TEST(SparseLayout, ARowMadeApartTakesARecordsPlace) {
+    sparseRowTable* t = sparse_row_table_create_real(3, 4);
+    ASSERT_EQ(sparse_row_append_real(real_row(t, 1), 2, 1.5), 0);
+    // The table's own record gives up its arrays; a row list of its own
+    // takes its place and goes with the table.
+    ASSERT_EQ(sparse_row_resize_real(real_row(t, 1), 4, 0), 0);
+    sparseRowReal* apart = sparse_row_create_real(4, 2);
+    ASSERT_NE(apart, nullptr);
+    ASSERT_EQ(sparse_row_append_real(apart, 3, -2.0), 0);
+    t->row_lists[1] = apart;
+    // Two records of the table exchanged stay the table's.
+    std::swap(t->row_lists[0], t->row_lists[2]);
+    expect_row(real_row(t, 1), {{3, -2.0, 0.0}}, "apart");
+    sparse_row_table_free_real(t);
+}
+
+TEST(SparseLayout, CopiesAndJoinsAreDeep) {
+    SparsePtr A = finished(5, 6, {{0, 1, 1.0}, {0, 4, 2.0}, {3, 0, -1.0}, {4, 5, 7.0}});
+    SparsePtr B = finished(2, 6, {{1, 2, 3.0}});
+    SparsePtr C(sparse_duplicate(A.get()));
+    ASSERT_NE(C, nullptr);
+    // The copy grows and changes apart from the original.
+    ASSERT_EQ(sparse_row_append_real(real_row(C->table, 0), 5, 9.0), 0);
+    real_row(C->table, 3)->values[0] = 4.0;
+    expect_row(real_row(A->table, 0), {{1, 1.0, 0}, {4, 2.0, 0}}, "original");
+    expect_row(real_row(A->table, 3), {{0, -1.0, 0}}, "original");
+    expect_row(real_row(C->table, 0), {{1, 1.0, 0}, {4, 2.0, 0}, {5, 9.0, 0}}, "copy");
+    SparsePtr J = make_real(1, 1);
+    ASSERT_EQ(sparse_join_vertical_real(A.get(), B.get(), J.get()), 0);
+    ASSERT_EQ(J->rows, 7u);
+    ASSERT_EQ(J->table->rows, 7u);
+    EXPECT_EQ(J->table->count, 5u);
+    std::vector<double> want(7 * 6, 0.0);
+    want[0 * 6 + 1] = 1.0, want[0 * 6 + 4] = 2.0, want[3 * 6 + 0] = -1.0, want[4 * 6 + 5] = 7.0;
+    want[6 * 6 + 2] = 3.0;
+    EXPECT_EQ(dense_of(J.get()), want);
+    ASSERT_EQ(sparse_row_append_real(real_row(J->table, 6), 0, 1.0), 0);
+    expect_row(real_row(B->table, 1), {{2, 3.0, 0}}, "joined operand");
+}
+
+// A finished matrix whose rows a producer left out of column order (a row
+// read from a file as stored, say): the element-wise results and the
+// transpose still end with every row sorted and merged and the right values.
+TEST(SparseLayout, OperandRowsOutOfOrderStillGiveSortedResults) {
+    SparsePtr A = finished(3, 5, {{0, 1, 1.0}, {0, 3, 2.0}, {0, 4, 3.0}, {2, 0, 4.0}, {2, 2, 5.0}});
+    SparsePtr B = finished(3, 5, {{0, 0, 10.0}, {0, 3, 20.0}, {1, 4, 30.0}});
+    sparseRowReal* r = real_row(A->table, 0);
+    std::swap(r->columns[0], r->columns[2]);
+    std::swap(r->values[0], r->values[2]);
+    const std::vector<double> da = dense_of(A.get()), db = dense_of(B.get());
+    auto expect_sorted = [](sparseMatrix* T, const std::vector<double>* want, const char* what) {
+        for (uint64_t i = 0; i < T->table->rows; ++i) {
+            const RowView v = row_of(T, i);
+            EXPECT_TRUE(std::is_sorted(v.cols.begin(), v.cols.end()) &&
+                        std::adjacent_find(v.cols.begin(), v.cols.end()) == v.cols.end())
+                << what << " row " << i;
+        }
+        if (want) {
+            EXPECT_EQ(dense_of(T), *want) << what;
+        }
+        EXPECT_EQ(T->flags & spflag::ROWS_IN_ORDER, 0u) << what;
+    };
+    // A sum's entries add up whatever their order; a product's merge meets
+    // such a row's columns wrongly (the kernels take an operand's rows as
+    // sorted), so only its order is checked.
+    for (EwRealFn f : {sp_op_add, sp_op_mul}) {
+        SparsePtr T = make_real(3, 5);
+        ASSERT_EQ(sparse_ew_ss(A.get(), B.get(), T.get(), f), 0);
+        ASSERT_EQ(sp_end_construction(T.get()), 0);
+        std::vector<double> want(15);
+        for (size_t k = 0; k < 15; ++k) want[k] = f(da[k], db[k]);
+        expect_sorted(T.get(), f == sp_op_add ? &want : nullptr,
+                      f == sp_op_add ? "sum" : "product");
+    }
+    const double scale = 2.0;
+    SparsePtr S = make_real(3, 5);
+    ASSERT_EQ(sparse_ew_sd(A.get(), &scale, 1, 1, S.get(), sp_op_mul), 0);
+    ASSERT_EQ(sp_end_construction(S.get()), 0);
+    std::vector<double> scaled(da);
+    for (double& v : scaled) v *= 2.0;
+    expect_sorted(S.get(), &scaled, "scaled");
+    sparseMatrix* Tr = nullptr;
+    ASSERT_EQ(sparse_transpose_copy_real(A.get(), &Tr), 0);
+    SparsePtr TrP(Tr);
+    ASSERT_EQ(sp_end_construction(Tr), 0);
+    std::vector<double> tw(15);
+    for (uint64_t i = 0; i < 3; ++i)
+        for (uint64_t j = 0; j < 5; ++j) tw[j * 3 + i] = da[i * 5 + j];
+    expect_sorted(Tr, &tw, "transpose");
+    // Rows in order: the same results, and the end leaves no mark behind.
+    std::swap(r->columns[0], r->columns[2]);
+    std::swap(r->values[0], r->values[2]);
+    SparsePtr U = make_real(3, 5);
+    ASSERT_EQ(sparse_ew_ss(A.get(), B.get(), U.get(), sp_op_add), 0);
+    EXPECT_NE(U->flags & spflag::ROWS_IN_ORDER, 0u);
+    ASSERT_EQ(sp_end_construction(U.get()), 0);
+    std::vector<double> sum(15);
+    for (size_t k = 0; k < 15; ++k) sum[k] = da[k] + db[k];
+    expect_sorted(U.get(), &sum, "sum in order");
+}
