@@ -127,8 +127,12 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         V = R;
     }
 
+    // The empty matrix is stored as a flagged 1x1 rather than with no
+    // columns: a write into it would land in that placeholder and be lost.
     const uint32_t vc = type_code(V);
-    if (((vc == MAT || vc == STRING || vc == STRARRAY) && V->cols == 0) ||
+    const bool dense = vc == MAT || vc == STRING || vc == STRARRAY || vc == ARRAY;
+    if ((dense && (V->type & tw::EMPTY)) ||
+        ((vc == MAT || vc == STRING || vc == STRARRAY) && V->cols == 0) ||
         (vc == ARRAY && V->rows == 0))
         return fail(ERR_NOT_INITIALIZED);
     int r;

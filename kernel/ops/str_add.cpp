@@ -205,6 +205,24 @@ int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         }
     }
 
+    // The empty matrix has no text: its placeholder element would otherwise
+    // be read as the characters of its bit pattern. On the right it adds
+    // nothing; on the left it is an empty character element.
+    auto empty_matrix = [](const ValueDescriptor* v) {
+        return type_code(v) == MAT && (v->type & tw::EMPTY);
+    };
+    if (empty_matrix(right)) {
+        value_release(ws, right);
+        *right = ValueDescriptor{};
+        if (int rc = value_set_string_copy(right, ""))
+            return raise_error(ws, stack, holder, top, rc);
+    }
+    if (empty_matrix(left)) {
+        value_release(ws, left);
+        *left = ValueDescriptor{};
+        value_set_scalar(left, 0.0);
+    }
+
     if (type_code(left) == SCALAR) {
         auto* word = reinterpret_cast<unsigned char*>(&left->inl);
         if (type_code(right) == SCALAR) {

@@ -44,7 +44,30 @@ struct Output {
     char* buffer;
     size_t size;
     size_t index = 0;
-    void put(char c) { out(c, buffer, index++, size); }
+    // Set once the output would pass TEXT_BUILD_LIMIT; nothing more is
+    // emitted and the call fails.
+    bool over = false;
+    void put(char c) {
+        if (index >= TEXT_BUILD_LIMIT) {
+            over = true;
+            return;
+        }
+        out(c, buffer, index++, size);
+    }
+    // n blanks: counted without a loop when measuring and stored in one block
+    // when writing, so that a wide field costs no more than its memory.
+    void blanks(size_t n) {
+        if (n > TEXT_BUILD_LIMIT - index) {
+            over = true;
+            return;
+        }
+        if (out == format_out_char) {
+            if (index < size) memset(buffer + index, ' ', std::min(n, size - index));
+        } else if (out != format_out_null) {
+            for (size_t i = 0; i < n; ++i) out(' ', buffer, index + i, size);
+        }
+        index += n;
+    }
 };
 
 struct Arguments {
@@ -90,12 +113,10 @@ int64_t star_value(Arguments& a, int32_t* out) {
 
 // Emits a field built backwards in buf (length characters), padded to width.
 void out_reversed(Output& o, const char* buf, size_t length, unsigned width, unsigned flags) {
-    const size_t start = o.index;
-    if (!(flags & flag::LEFT) && !(flags & flag::ZEROPAD))
-        for (size_t i = length; i < width; ++i) o.put(' ');
+    const size_t pad = width > length ? width - length : 0;
+    if (!(flags & flag::LEFT) && !(flags & flag::ZEROPAD)) o.blanks(pad);
     while (length) o.put(buf[--length]);
-    if (flags & flag::LEFT)
-        while (o.index - start < width) o.put(' ');
+    if (flags & flag::LEFT) o.blanks(pad);
 }
 
 } // namespace
@@ -222,11 +243,10 @@ void emit_text(Output& o, const char* p, const FormatSpec& s) {
     const bool given = s.flags & flag::PRECISION;
     size_t l = given && s.precision ? strnlen(p, s.precision) : strlen(p);
     if (given) l = std::min<size_t>(l, s.precision);
-    if (!(s.flags & flag::LEFT))
-        for (; l < s.width; ++l) o.put(' ');
-    for (unsigned left = s.precision; *p && (!given || left); --left) o.put(*p++);
-    if (s.flags & flag::LEFT)
-        for (; l < s.width; ++l) o.put(' ');
+    const size_t pad = l < s.width ? s.width - l : 0;
+    if (!(s.flags & flag::LEFT)) o.blanks(pad);
+    for (unsigned left = s.precision; *p && (!given || left) && !o.over; --left) o.put(*p++);
+    if (s.flags & flag::LEFT) o.blanks(pad);
 }
 
 // Prints every element of one value under one conversion; 0 or a negative
@@ -241,7 +261,7 @@ int64_t convert_value(Output& o, Arguments& a, char conversion, FormatSpec s) {
         const uint32_t t = type_code(v);
         const int64_t n = (t == STRARRAY || t == MAT) ? cols : 1;
         char scratch[32];
-        for (int64_t c = 0; c < n; ++c) {
+        for (int64_t c = 0; c < n && !o.over; ++c) {
             const char* text = value_text_rc(a.ws, v, a.row, c, scratch, sizeof scratch);
             if (!text) return -ERR_TYPE_MISMATCH;
             emit_text(o, text, s);
@@ -277,7 +297,7 @@ int64_t convert_value(Output& o, Arguments& a, char conversion, FormatSpec s) {
         if (conversion != 'd' && conversion != 'i') s.flags &= ~(flag::PLUS | flag::SPACE);
         if (s.flags & flag::PRECISION) s.flags &= ~flag::ZEROPAD;
     }
-    for (int64_t c = 0; c < cols; ++c) {
+    for (int64_t c = 0; c < cols && !o.over; ++c) {
         int err = 0;
         const double x = value_get_double_at(v, row * cols + c, &err);
         if (err) return -ERR_TYPE_MISMATCH;
@@ -285,11 +305,10 @@ int64_t convert_value(Output& o, Arguments& a, char conversion, FormatSpec s) {
             const double r = std::round(x);
             const int32_t code = r > -2147483649.0 && r < 2147483648.0 ? int32_t(r) : 0;
             const bool first = c == 0;
-            if (first && !(s.flags & flag::LEFT))
-                for (unsigned i = 1; i < s.width; ++i) o.put(' ');
+            const size_t pad = first && s.width > 1 ? s.width - 1 : 0;
+            if (!(s.flags & flag::LEFT)) o.blanks(pad);
             o.put(char(uint8_t(code)));
-            if (first && (s.flags & flag::LEFT))
-                for (unsigned i = 1; i < s.width; ++i) o.put(' ');
+            if (s.flags & flag::LEFT) o.blanks(pad);
             continue;
         }
         if (emit_special(o, a.ws, x, s)) continue;
@@ -395,7 +414,7 @@ int64_t format_core(WorkspaceInfo* ws, FormatOutFn out, char* buffer, size_t siz
     Output o{out, buffer, size};
     Arguments a{ws, values, count, 0, row};
     const char* p = format;
-    while (*p) {
+    while (*p && !o.over) {
         if (*p != '%') {
             o.put(*p++);
             continue;
@@ -484,6 +503,7 @@ int64_t format_core(WorkspaceInfo* ws, FormatOutFn out, char* buffer, size_t siz
             o.put(conversion);
         }
     }
+    if (o.over) return -ERR_NO_MEMORY;
     out(0, buffer, size ? std::min(o.index, size - 1) : o.index, size);
     if (a.next < count) return -ERR_FORMAT_ARGUMENT_COUNT;
     return int64_t(o.index);

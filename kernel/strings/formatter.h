@@ -12,6 +12,13 @@
 #include "value.h"
 #include "workspace.h"
 
+// The most text that a width or a padding count may make the string
+// functions build (sprintf, __formatstr, strtruncpad, ftostrc), in one text
+// and in all the texts of one result: the largest length a 32-bit field
+// width can name. More is refused with error 30 "Insufficient memory" before
+// it is built, rather than spending gigabytes and minutes on it.
+constexpr uint64_t TEXT_BUILD_LIMIT = 0x7FFFFFFF;
+
 // Called once per produced character; index counts every character of the
 // output from 0, stored or not.
 using FormatOutFn = void (*)(char c, char* buffer, size_t index, size_t size);
@@ -23,7 +30,8 @@ void format_out_null(char c, char* buffer, size_t index, size_t size); // discar
 // error: -159 when a conversion or a star finds no value left, -71 when a
 // numeric conversion or star meets a value that is not a SCALAR or MAT or an
 // `s` conversion one without text, -730 when values are left over. With no
-// buffer the output is discarded.
+// buffer the output is discarded. An output longer than TEXT_BUILD_LIMIT
+// ends the call with -30, with nothing more emitted.
 int64_t format_core(WorkspaceInfo* ws, FormatOutFn out, char* buffer, size_t size,
                     const char* format, const ValueDescriptor* values, int count, int64_t row);
 int64_t format_measure(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values,

@@ -47,6 +47,36 @@ bool missing_class(double x) {
 
 // The text of a missing element under a real format: the missing-value text
 // placed where the format would put a NaN's text.
+// The fewest characters a checked double format prints for one value: its
+// text and, per conversion, its width, or for f and e conversions the digits
+// of their precision; it stops growing past TEXT_BUILD_LIMIT.
+uint64_t least_printed_length(const char* f) {
+    uint64_t n = 0;
+    auto number = [](const char*& p) {
+        uint64_t v = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            v = std::min<uint64_t>(v * 10 + uint64_t(*p - '0'), TEXT_BUILD_LIMIT + 1);
+        return v;
+    };
+    for (const char* p = f; *p && n <= TEXT_BUILD_LIMIT;) {
+        if (*p != '%' || p[1] == '%') {
+            p += *p == '%' ? 2 : 1;
+            ++n;
+            continue;
+        }
+        ++p;
+        while (*p && strchr("-+ #0", *p)) ++p;
+        const uint64_t width = number(p);
+        uint64_t precision = 0;
+        if (*p == '.') precision = number(++p);
+        if (*p == 'l') ++p;
+        const bool digits = *p && strchr("fFeE", *p);
+        n += std::max(width, digits ? precision : 0);
+        if (*p) ++p;
+    }
+    return n;
+}
+
 std::string missing_field(WorkspaceInfo* ws, const char* f) {
     const double nan = [] {
         const uint64_t bits = missing_with_code(0);
@@ -231,20 +261,33 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         } else {
             return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
         }
-        for (const std::string& f : formats)
+        // Texts that cannot be made are refused before any is printed.
+        uint64_t least = 0;
+        for (const std::string& f : formats) {
             if (!printf_double_format(f.c_str(), complex ? 2 : 1))
                 return raise_error(ws, stack, hash, top, ERR_INVALID_FORMAT);
+            const uint64_t field = least_printed_length(f.c_str());
+            least += formats.size() == 1 ? field * uint64_t(n) : field * uint64_t(rows);
+            if (field > TEXT_BUILD_LIMIT || least > TEXT_BUILD_LIMIT)
+                return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+        }
         const auto* d = static_cast<const double*>(x->data);
         strs::StringArrayBuilder texts;
         texts.sizes.reserve(size_t(n));
         std::string shared_missing, field;
         bool have_missing = false;
-        // Most fields fit this buffer; a longer one is printed again at its length.
+        // Most fields fit this buffer; a longer one is printed again at its
+        // length. A field wider than the C library can print (it then reports
+        // a failure) or texts beyond what the engine builds from a width end
+        // the call with error 30 rather than giving empty or partial texts.
         char buf[512];
+        uint64_t total = 0;
+        bool too_long = false;
         auto add = [&](const char* f, auto... args) {
             const int len = snprintf(buf, sizeof buf, f, args...);
-            if (len < 0) {
-                texts.add("", 0);
+            total += uint64_t(len < 0 ? 0 : len) + 17;
+            if (len < 0 || total > TEXT_BUILD_LIMIT) {
+                too_long = true;
             } else if (size_t(len) < sizeof buf) {
                 texts.add(buf, size_t(len));
             } else {
@@ -256,7 +299,7 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         // std::to_chars, which gives glibc's correctly rounded digits faster.
         SimpleFixedFormat simple;
         const bool fast = !complex && formats.size() == 1 && simple.parse(formats[0].c_str());
-        for (int64_t k = 0; k < n; ++k) {
+        for (int64_t k = 0; k < n && !too_long; ++k) {
             const char* f = formats[formats.size() == 1 ? 0 : size_t(k % cols)].c_str();
             if (fast && simple.print(d[k], field)) {
                 texts.add(field.data(), field.size());
@@ -267,13 +310,16 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
             } else if (formats.size() == 1) {
                 if (!have_missing) shared_missing = missing_field(ws, f);
                 have_missing = true;
+                total += shared_missing.size() + 17;
                 texts.add(shared_missing.data(), shared_missing.size());
             } else {
                 field = missing_field(ws, f);
+                total += field.size() + 17;
                 texts.add(field.data(), field.size());
             }
+            too_long = too_long || total > TEXT_BUILD_LIMIT;
         }
-        rc = texts.store(ws, x, rows, cols);
+        rc = too_long ? ERR_NO_MEMORY : texts.store(ws, x, rows, cols);
     } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }

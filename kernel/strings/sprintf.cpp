@@ -1,6 +1,7 @@
 // sprintf and __formatstr: the formatter applied once per row of a table of
 // values, giving one string or a column of strings. __formatstr first turns
 // its brace format and per-value flags into a printf-style format.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,11 +45,13 @@ int value_rows(const ValueDescriptor* v, int64_t* rows) {
 }
 
 // One row measured and written into an exactly sized block (its length in
-// *size: a %c of code 0 leaves a zero byte inside); 0 or a negative code.
+// *size: a %c of code 0 leaves a zero byte inside); 0 or a negative code,
+// -30 when it is longer than the budget left of the result.
 int64_t format_row(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values, int count,
-                   int64_t row, char** text, int64_t* size) {
+                   int64_t row, uint64_t budget, char** text, int64_t* size) {
     const int64_t length = format_measure(ws, format, values, count, row);
     if (length < 0) return length;
+    if (uint64_t(length) > budget) return -ERR_NO_MEMORY;
     char* t = static_cast<char*>(calloc(words_for_bytes(uint64_t(length) + 1), 8));
     if (!t) return -ERR_NO_MEMORY;
     const int64_t written = format_to_buffer(ws, t, size_t(length) + 1, format, values, count, row);
@@ -135,20 +138,26 @@ int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescript
     if (rows == 1) {
         char* text = nullptr;
         int64_t length = 0;
-        if (int64_t rc = format_row(ws, format, values, count, 0, &text, &length)) return int(rc);
+        if (int64_t rc = format_row(ws, format, values, count, 0, TEXT_BUILD_LIMIT, &text, &length))
+            return int(rc);
         release_slots(ws, stack, top - nrelease + 1, top);
         value_set_string(result, text, length + 1);
         return 0;
     }
     DynamicStringArray sa{};
     if (int rc = dynamic_sa_init_n(&sa, uint64_t(rows))) return rc;
+    // The texts of all rows share one budget, so that many wide rows are
+    // refused before they are built.
+    uint64_t total = 0;
     for (int64_t r = 0; r < rows; ++r) {
         char* text = nullptr;
         int64_t length = 0;
-        if (int64_t rc = format_row(ws, format, values, count, r, &text, &length)) {
+        if (int64_t rc = format_row(ws, format, values, count, r, TEXT_BUILD_LIMIT - total, &text,
+                                    &length)) {
             dynamic_sa_free(&sa);
             return int(rc);
         }
+        total += std::min<uint64_t>(uint64_t(length) + 1, TEXT_BUILD_LIMIT - total);
         const int rc = dynamic_sa_add_n(&sa, text, length);
         free(text);
         if (rc) {

@@ -22,9 +22,6 @@ namespace {
 
 using strs::Text;
 
-// The largest string array text area the padded forms ask for (1 TiB).
-constexpr uint64_t MAX_TEXT = uint64_t{1} << 40;
-
 // The substring of a text of length L from 0-based start s, n bytes (n < 0:
 // the rest). A negative start counts from the end; one before the first
 // byte names the first byte.
@@ -157,15 +154,18 @@ int truncate_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
     }
     if (pad) {
-        // Padded texts take their full width: refuse a total no allocation
-        // can hold before asking for it.
+        // Padded texts take their full width: refuse more than the engine
+        // builds from a width before asking for the memory.
         uint64_t bytes = 0;
         const uint64_t rows = uint64_t(sa->rows),
                        per_row = widths.size() == 1 ? uint64_t(sa->cols) : 1;
-        for (uint64_t w : widths)
-            if (__builtin_add_overflow(bytes, (w + 1) * rows * per_row, &bytes) || w >= MAX_TEXT ||
-                bytes >= MAX_TEXT)
+        // Each element takes its text, its terminator and its 16-byte entry.
+        for (uint64_t w : widths) {
+            uint64_t column = 0;
+            if (w > TEXT_BUILD_LIMIT || __builtin_mul_overflow(w + 17, rows * per_row, &column) ||
+                __builtin_add_overflow(bytes, column, &bytes) || bytes > TEXT_BUILD_LIMIT)
                 return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+        }
     }
     if (int rc = truncate_elements(ws, sa, widths, pad))
         return raise_error(ws, stack, hash, top, rc);

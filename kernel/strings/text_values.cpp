@@ -53,6 +53,11 @@ bool text_at(const ValueDescriptor* v, int64_t k, Text* out) {
         return true;
     case MAT:
         if (!v->data || k < 0 || k >= v->rows * v->cols) return false;
+        // The empty matrix's placeholder element is no text of its own.
+        if (v->type & tw::EMPTY) {
+            *out = Text{};
+            return true;
+        }
         out->p = static_cast<const char*>(v->data) + 8 * k;
         out->n = bounded_length(out->p, 8);
         return true;

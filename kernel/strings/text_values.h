@@ -33,7 +33,8 @@ uint64_t bounded_length(const char* p, uint64_t max);
 // string array or MAT, 0 for every other value.
 int64_t text_count(const ValueDescriptor* v);
 // Text k of a STRING (k ignored), a string array (its full size - 1 bytes) or
-// the character element k of a MAT or SCALAR (real block); false otherwise.
+// the character element k of a MAT or SCALAR (real block; the empty
+// matrix's one element is the empty text); false otherwise.
 bool text_at(const ValueDescriptor* v, int64_t k, Text* out);
 
 // Each store releases what the slot held and leaves it owning the result;

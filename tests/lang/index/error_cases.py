@@ -1,0 +1,43 @@
+"""Element stores into the empty matrix, one small Orvik program per case (run
+by tests/lang/error_cases.py). The empty matrix has no element to write: every
+indexed store into it, whatever its subscripts and wherever the variable
+lives (a global, a procedure's local, a structure member), ends the program
+with error 152 instead of dropping the value and going on."""
+
+NOT_INITIALIZED = "error G0152 : Variable not initialized"
+
+CASES = [
+    (name, 'x = {};\n' + store + '\nprint "not reached";', [NOT_INITIALIZED], "")
+    for name, store in [
+        ("empty_element", "x[1] = 2;"),
+        ("empty_row_column", "x[1,1] = 2;"),
+        ("empty_all_rows", "x[.,1] = 2;"),
+        ("empty_all_columns", "x[1,.] = 2;"),
+        ("empty_everything", "x[.,.] = 2;"),
+        ("empty_block", "x[1:2,1] = ones(2, 1);"),
+        ("empty_string_source", 'x[1] = "ab";'),
+        ("empty_array_subscripts", "x[1,1,1] = 3;"),
+    ]
+] + [
+    # A variable that held a string array or an N-dimensional array before
+    # it was emptied.
+    ("emptied_string_array", 'x = "a" $| "b";\nx = {};\nx[1] = "c";\nprint "not reached";',
+     [NOT_INITIALIZED], ""),
+    ("emptied_array", "x = arrayinit(2|2|2, 0);\nx = {};\nx[1,1,1] = 3;\nprint \"not reached\";",
+     [NOT_INITIALIZED], ""),
+    ("empty_local", "proc 0 = f;\n    local x;\n    x = {};\n    x[2] = 1;\nendp;\nf;",
+     [NOT_INITIALIZED, "Currently active call:", "\tempty_local.ov, Line 4 in f", "Traceback:",
+      "\tempty_local.ov, Line 6 in  <main>"], ""),
+    ("empty_member", "struct s { matrix m; };\nstruct s a;\na.m = {};\na.m[1] = 2;\n"
+     'print "not reached";', [NOT_INITIALIZED], ""),
+    ("empty_member_of_element",
+     "struct s { matrix m; };\nstruct s a;\na = reshape(a, 2, 1);\na[2].m = {};\n"
+     'a[2].m[1,1] = 2;\nprint "not reached";', [NOT_INITIALIZED], ""),
+    # The value is still there to print when the store is refused.
+    ("empty_after_print", 'x = {};\nprint rows(x) cols(x);\nx[1] = 2;', [NOT_INITIALIZED],
+     "       0.0000000        0.0000000 \n"),
+]
+
+
+def make_fixtures(source_dir):
+    pass
