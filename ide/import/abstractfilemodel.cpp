@@ -247,12 +247,16 @@ void AbstractFileModel::setColumnMapping(int column, const CategoryDefinitions& 
 }
 
 void AbstractFileModel::setImportFlags(ImportFlags flags) {
-    emit layoutAboutToBeChanged();
+    // A run (a reader sets the kind its file fixes) is inside the model's
+    // reset, whose end tells the views; a layout signal sent then from the
+    // worker would reach them queued, during the next run.
+    const bool announce = !isProcessing();
+    if (announce) emit layoutAboutToBeChanged();
     m_importFlags = flags;
     m_columnInfo.setImportKind((flags & ImportAsMatrix)        ? 1
                                : (flags & ImportAsStringArray) ? 0
                                                                : 2);
-    emit layoutChanged();
+    if (announce) emit layoutChanged();
 }
 
 QString AbstractFileModel::defaultSymbolName() const {
