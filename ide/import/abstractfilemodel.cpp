@@ -399,12 +399,15 @@ bool AbstractFileModel::process(ProcessFlags flags) {
     beginResetModel();
     QFuture<bool> run = QtConcurrent::run([this, flags] { return processFile(flags); });
     // Every event but user input is handled while the worker runs; the loop
-    // sleeps between events instead of polling.
+    // sleeps between events instead of polling. It runs even when the worker
+    // has already ended: the watcher's end is posted after every signal the
+    // worker sent to this thread, so all of them are handled before the run
+    // returns, not after what the caller does next.
     QEventLoop loop;
     QFutureWatcher<bool> watcher;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(run);
-    if (!run.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     endResetModel();
     const bool result = run.result();
     m_running = false;
