@@ -90,15 +90,20 @@ int main(int argc, char** argv) {
         screentest::shot(&wizard, "appinstall_select_empty");
 
         // Qt's own file chooser (the X server has no desktop's), filled in
-        // once it shows.
-        QTimer::singleShot(200, [&] {
+        // once it shows: the click reaches the wizard some time after
+        // xdotool sent it, later than any fixed delay on a loaded machine.
+        QTimer chooser;
+        chooser.setInterval(20);
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
+            if (!dialog || !dialog->isVisible()) return;
+            chooser.stop();
             dialog->setDirectory(work + "/zips");
             if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 edit->setText(QStringLiteral("quad_2.0.zip"));
             QMetaObject::invokeMethod(dialog, "accept");
         });
+        chooser.start();
         QAbstractButton* choose = nullptr;
         for (auto* b : wizard.currentPage()->findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("Choose...")) choose = b;
