@@ -32,6 +32,9 @@ QString prepareEngine() {
         QStringLiteral("lib_path = %1\nextra_lib_path = %1/home/packages/*/lib\n"
                        "PACKAGEDIR = %1/home/packages\nuser_lib = off\norvik_lib = off\n"));
     for (const char* sub : {"home/dlib", "home/packages", "zips"}) QDir().mkpath(work + "/" + sub);
+    // Qt's file chooser keeps its last folder in the user's settings: this
+    // run's own, not the file that parallel runs share.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + "/config"));
     return work;
 }
 
