@@ -74,9 +74,13 @@ void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
     const int r = int(devicePixelRatio());
     int offset = 0;
     if (label->isVisibleTo(this)) {
-        // A surface never laid out has width 0: the title is then drawn 0 wide.
+        // The title's share of the width is taken from the surface's widget,
+        // which its layout sizes at once: the surface window's own size
+        // follows the X server's answer, which comes late on a loaded
+        // machine, and a width of 0 then dropped the title. A container
+        // never laid out has width 0: the title is then drawn 0 wide.
         const int w =
-            surface->width() > 0 ? int(size.width() * label->width() / surface->width()) : 0;
+            container->width() > 0 ? int(size.width() * label->width() / container->width()) : 0;
         const QSize old = label->size();
         const int h = label->heightForWidth(w) > 0 ? label->heightForWidth(w) : label->height();
         label->resize(w, h);

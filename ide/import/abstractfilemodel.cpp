@@ -247,12 +247,16 @@ void AbstractFileModel::setColumnMapping(int column, const CategoryDefinitions& 
 }
 
 void AbstractFileModel::setImportFlags(ImportFlags flags) {
-    emit layoutAboutToBeChanged();
+    // A run (a reader sets the kind its file fixes) is inside the model's
+    // reset, whose end tells the views; a layout signal sent then from the
+    // worker would reach them queued, during the next run.
+    const bool announce = !isProcessing();
+    if (announce) emit layoutAboutToBeChanged();
     m_importFlags = flags;
     m_columnInfo.setImportKind((flags & ImportAsMatrix)        ? 1
                                : (flags & ImportAsStringArray) ? 0
                                                                : 2);
-    emit layoutChanged();
+    if (announce) emit layoutChanged();
 }
 
 QString AbstractFileModel::defaultSymbolName() const {
@@ -395,12 +399,15 @@ bool AbstractFileModel::process(ProcessFlags flags) {
     beginResetModel();
     QFuture<bool> run = QtConcurrent::run([this, flags] { return processFile(flags); });
     // Every event but user input is handled while the worker runs; the loop
-    // sleeps between events instead of polling.
+    // sleeps between events instead of polling. It runs even when the worker
+    // has already ended: the watcher's end is posted after every signal the
+    // worker sent to this thread, so all of them are handled before the run
+    // returns, not after what the caller does next.
     QEventLoop loop;
     QFutureWatcher<bool> watcher;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(run);
-    if (!run.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     endResetModel();
     const bool result = run.result();
     m_running = false;

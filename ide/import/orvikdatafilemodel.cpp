@@ -13,8 +13,14 @@ ORVIKDataFileModel::ORVIKDataFileModel(const QString& filePath, QObject* parent)
             &ORVIKDataFileModel::beginResetModel, Qt::DirectConnection);
     connect(this, &ORVIKDataFileModel::dimensionsChanged, this, &ORVIKDataFileModel::endResetModel,
             Qt::DirectConnection);
+    // The kind is told once the worker is done, on this thread: a dialog
+    // that follows it changes the model's flags, which the worker reads.
     connect(
-        this, &AbstractFileModel::endLoadPreview, this, [this] { initDimensions(); },
+        this, &AbstractFileModel::endLoadPreview, this,
+        [this] {
+            initDimensions();
+            if (m_forcedKind) emit forceImportType(m_forcedKind);
+        },
         Qt::DirectConnection);
 }
 
@@ -27,6 +33,7 @@ SymbolView* ORVIKDataFileModel::dimensionSource() const {
 }
 
 AbstractImportReader* ORVIKDataFileModel::loadData() {
+    m_forcedKind = 0;
     m_reader->read(m_columnInfo);
     if (!m_reader->matrixData() && !m_reader->stringArrayData()) return nullptr;
     replaceHeaderView(SymbolUtil::stringListView("headers", m_reader->columnNames()));
@@ -44,7 +51,7 @@ AbstractImportReader* ORVIKDataFileModel::loadData() {
         if (m_columnInfo.isEmpty()) m_columnInfo.resetColumnTypes(n, StringColumn);
         kind = ImportAsStringArray;
     }
-    emit forceImportType(kind);
+    m_forcedKind = kind;
     setImportFlags(kind);
     return m_reader;
 }

@@ -34,4 +34,6 @@ class ORVIKDataFileModel : public AbstractFileModel, public ModelDimensionInterf
 
   private:
     ORVIKDataReader* m_reader;
+    // The kind the last run's value fixed, told by forceImportType.
+    int m_forcedKind = 0;
 };

@@ -72,6 +72,9 @@ class Run:
         # Huge requests are refused with the out-of-memory error, as the
         # release build's allocator refuses them.
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":allocator_may_return_null=1"
+        # An interactive torvik keeps its prompt history in HOME: each run has
+        # its own, not the user's file that every parallel run would rewrite.
+        env["HOME"] = scratch
         self.p = subprocess.Popen([torvik, "-nb"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, cwd=scratch, env=env,
                                   start_new_session=True)

@@ -21,7 +21,9 @@ IDS = re.compile(r"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d \d{4}, "
 
 
 def run(cwd, *args, stdin="", config=None):
-    env = dict(os.environ, USER="bannertest")
+    # An interactive session keeps its prompt history in HOME: the test's
+    # folder, not the user's file.
+    env = dict(os.environ, USER="bannertest", HOME=cwd)
     if config:
         env["ORVIK26_CFG"] = config
     return subprocess.run([TORVIK, *args], cwd=cwd, capture_output=True, text=True,

@@ -4,6 +4,7 @@
 // with each save-on-run setting, error lines, the status labels, the tab
 // menu entries and the debug presentation through the debugger seam.
 #include <QtCore/QFileInfo>
+#include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
@@ -18,6 +19,7 @@
 #include "framework/utils/widgets.h"
 #include "editor/editormanagerplaceholder.h"
 #include "pages/opmainwindow.h"
+#include "profiler/profilertreemodel.h"
 #include "profiler/profilerwidget.h"
 #include "errors.h"
 
@@ -429,6 +431,12 @@ class EditorPageTest : public QObject {
                                      "for i(1, 300, 1);\n  s = inner(s);\nendfor;\nprint s;\n");
         env.page->open(a, true);
         ProfilerWidget* profiler = env.page->profilerView();
+        // The tree hides calls under 0.1% of the run's wall time: a run that
+        // a loaded machine holds up for some milliseconds would hide the few
+        // microseconds of inner's calls.
+        auto* proxy = qobject_cast<QSortFilterProxyModel*>(profiler->callTree()->model());
+        QVERIFY(proxy);
+        qobject_cast<ProfilerTreeModel*>(proxy->sourceModel())->setMinimumPercent(0);
         QSignalSpy finished(profiler, &ProfilerWidget::profilingFinished);
         QSignalSpy failed(profiler, &ProfilerWidget::profilingError);
         env.page->profileActiveFile();

@@ -4,6 +4,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +194,38 @@ class ORVIKDataFileModelTest : public QObject {
         QStringList got;
         for (int c = 0; c < model.columnCount(); ++c) got << model.sourceColumnName(c);
         QCOMPARE(got, names);
+    }
+
+    // The run reads the file on a worker thread, and the value's type sets
+    // the import kind there: the views and the dialog hear of it on the
+    // model's own thread (one signal from the worker would reach them
+    // queued, while a next run changes the model under them), with the
+    // kind already set when the dialog is told.
+    void signalsFromTheModelsThread() {
+        ORVIKDataFileModel model(dir + "/sa.fst");
+        QStringList foreign;
+        int flagsWhenTold = -1;
+        auto watch = [&](const char* name) {
+            return [&foreign, &model, name] {
+                if (QThread::currentThread() != model.thread())
+                    foreign << QString::fromLatin1(name);
+            };
+        };
+        for (auto signal :
+             {&QAbstractItemModel::layoutAboutToBeChanged, &QAbstractItemModel::layoutChanged})
+            connect(&model, signal, this, watch("layout"), Qt::DirectConnection);
+        connect(&model, &QAbstractItemModel::modelReset, this, watch("modelReset"),
+                Qt::DirectConnection);
+        connect(
+            &model, &AbstractFileModel::forceImportType, this,
+            [&](int) {
+                watch("forceImportType")();
+                flagsWhenTold = model.importFlags();
+            },
+            Qt::DirectConnection);
+        QVERIFY(model.loadPreview());
+        QCOMPARE(foreign, QStringList());
+        QCOMPARE(flagsWhenTold, int(AbstractFileModel::ImportAsStringArray));
     }
 
     // A three-dimensional array is shown a plane at a time.

@@ -49,6 +49,21 @@ QString groupsFile() {
     return write("groups.csv", text);
 }
 
+// A model whose worker reports an error and reads nothing, at once: its run
+// often ends before the model's thread starts to wait for it.
+class InstantModel : public AbstractFileModel {
+  public:
+    InstantModel() : AbstractFileModel(QString(), nullptr) {}
+    bool initializeReader() override { return true; }
+
+  protected:
+    ImportHeaderColumnInfo loadPreviewRows() override {
+        emit loadingError(QStringLiteral("no rows"));
+        return ImportHeaderColumnInfo(-1);
+    }
+    AbstractImportReader* loadData() override { return nullptr; }
+};
+
 QString colourName(const QVariant& v) {
     const QColor c = v.value<QColor>();
     return c.isValid() ? c.name() : QString();
@@ -125,7 +140,8 @@ class CSVFileModelTest : public QObject {
         QStringList foreign;
         auto watch = [&](const char* name) {
             return [&foreign, &model, name] {
-                if (QThread::currentThread() != model.thread()) foreign << QString::fromLatin1(name);
+                if (QThread::currentThread() != model.thread())
+                    foreign << QString::fromLatin1(name);
             };
         };
         connect(&model, &QAbstractItemModel::headerDataChanged, this, watch("headerDataChanged"),
@@ -142,6 +158,20 @@ class CSVFileModelTest : public QObject {
         QVERIFY(model.loadPreview());
         QCOMPARE(foreign, QStringList());
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("group"));
+    }
+
+    // What the worker tells the dialog (an error, the header it found, the
+    // steps) reaches it queued; all of it is handled before the run returns,
+    // after which the dialog writes the import code to the same pane. A run
+    // that had ended before the model waited for it left them for later.
+    void workerSignalsHandledBeforeTheRunReturns() {
+        InstantModel model;
+        int handled = 0;
+        connect(&model, &AbstractFileModel::loadingError, this, [&handled] { ++handled; });
+        for (int run = 1; run <= 200; ++run) {
+            QVERIFY(!model.loadPreview());
+            QCOMPARE(handled, run);
+        }
     }
 
     // A new scan of other rows (the start row moved after the header row,

@@ -81,8 +81,6 @@ AbstractFileImportDialog* open(const QString& path) {
     dialog->startImport();
     auto* pane = child<AbstractQsciScintilla>(dialog, "messagePane");
     for (int i = 0; i < 500 && pane->text().isEmpty(); ++i) QTest::qWait(10);
-    // The header the worker found arrives queued.
-    QTest::qWait(20);
     return dialog;
 }
 

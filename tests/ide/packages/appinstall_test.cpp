@@ -107,6 +107,9 @@ class AppInstallTest : public QObject {
         qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
         qputenv("ORVIKHOME26", QFile::encodeName(dir + "/home"));
         qputenv("TMPDIR", QFile::encodeName(dir));
+        // Qt's file chooser keeps its last folder in the user's settings:
+        // this run's own, not the file that parallel runs share.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
         bridge = CommandAction::instance();
         console = new OVProgramOutput;
         bridge->setConsole(console);

@@ -50,6 +50,17 @@ y = outer(300);
 print y;
 )";
 
+// The call tree hides calls under 0.1% of the run's wall time: a run that a
+// loaded machine holds up for some milliseconds would hide the few
+// microseconds of inner's calls. The view shows every call.
+void showEveryCall(ProfilerWidget& view) {
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(view.callTree()->model());
+    QVERIFY(proxy);
+    auto* tree = qobject_cast<ProfilerTreeModel*>(proxy->sourceModel());
+    QVERIFY(tree);
+    tree->setMinimumPercent(0);
+}
+
 void writeFile(const QString& path, const QByteArray& text, bool executable = false) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -160,6 +171,7 @@ class ProfilerWidgetTest : public QObject {
 
     void runToTheEnd() {
         ProfilerWidget view;
+        showEveryCall(view);
         Run run;
         watch(view, run);
         QCOMPARE(view.summary()->text(), QStringLiteral("No profiling data"));

@@ -1,7 +1,12 @@
 // The main window as a person meets it: its title, its sizes, and the Exit
 // keys reaching it.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAction>
+
+#include <memory>
 
 #include "qttest.h"
 #include "shell/mainwindow.h"
@@ -9,7 +14,21 @@
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QTemporaryDir> m_dir;
+
   private slots:
+    // The window reads and writes its geometry in the user's settings: each
+    // run has settings of its own, so that no other run (a parallel test
+    // function, the IDE of the person at the machine) changes its sizes.
+    void initTestCase() {
+        m_dir =
+            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/main-XXXXXX"));
+        QVERIFY(m_dir->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
+        qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
+        QVERIFY(QDir().mkpath(m_dir->filePath("home")));
+    }
+
     void titleAndSizes() {
         MainWindow window({"orvik"});
         QCOMPARE(window.windowTitle(), QString("ORVIK 26.1"));

@@ -32,6 +32,9 @@ QString prepareEngine() {
         QStringLiteral("lib_path = %1\nextra_lib_path = %1/home/packages/*/lib\n"
                        "PACKAGEDIR = %1/home/packages\nuser_lib = off\norvik_lib = off\n"));
     for (const char* sub : {"home/dlib", "home/packages", "zips"}) QDir().mkpath(work + "/" + sub);
+    // Qt's file chooser keeps its last folder in the user's settings: this
+    // run's own, not the file that parallel runs share.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + "/config"));
     return work;
 }
 
@@ -90,15 +93,20 @@ int main(int argc, char** argv) {
         screentest::shot(&wizard, "appinstall_select_empty");
 
         // Qt's own file chooser (the X server has no desktop's), filled in
-        // once it shows.
-        QTimer::singleShot(200, [&] {
+        // once it shows: the click reaches the wizard some time after
+        // xdotool sent it, later than any fixed delay on a loaded machine.
+        QTimer chooser;
+        chooser.setInterval(20);
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
+            if (!dialog || !dialog->isVisible()) return;
+            chooser.stop();
             dialog->setDirectory(work + "/zips");
             if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 edit->setText(QStringLiteral("quad_2.0.zip"));
             QMetaObject::invokeMethod(dialog, "accept");
         });
+        chooser.start();
         QAbstractButton* choose = nullptr;
         for (auto* b : wizard.currentPage()->findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("Choose...")) choose = b;

@@ -61,6 +61,13 @@ screen_key "$window" ctrl+r
 screen_poll 20 test -s second.txt || screen_fail "Ctrl+R did not run second.oss"
 grep -q "second ran" second.txt || screen_fail "second.txt holds: $(cat second.txt)"
 [[ -e first.txt ]] && screen_fail "Ctrl+R ran first.oss too"
+# The engine writes the file before the console paints the lines: the
+# shot waits for them.
+console_printed() {
+    import -window "$1" "$ORVIK_SCREEN_WORK/probe.png"
+    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 730 505 400 55)" 'BEGIN { exit !(s >= 0.02) }'
+}
+screen_poll 20 console_printed "$window" || true
 screen_shot "$window" editorpage_ran
 # The console in the page's Command Window dock prints the program's
 # lines below the run command (dark text where it was blank before).

@@ -209,11 +209,16 @@ int main(int argc, char** argv) {
                 tree->scrollToItem(colours);
                 QTest::qWait(200);
                 bool seen = false;
-                QTimer::singleShot(500, [&] {
+                // The dialog is answered once it shows: the click reaches the
+                // button some time after xdotool sent it, later than any
+                // fixed delay on a loaded machine.
+                QTimer levels;
+                levels.setInterval(20);
+                QObject::connect(&levels, &QTimer::timeout, [&] {
                     auto* dialog =
                         qobject_cast<ContourColorDialog*>(QApplication::activeModalWidget());
-                    screentest::expect(dialog != nullptr, "Select opened no level-colour dialog");
-                    if (!dialog) return;
+                    if (!dialog || !dialog->isVisible()) return;
+                    levels.stop();
                     seen = true;
                     QListWidget* list = dialog->colorList();
                     screentest::expect(list->count() == 3, "the dialog lists no three levels");
@@ -238,6 +243,7 @@ int main(int argc, char** argv) {
                     }
                     dialog->reject();
                 });
+                levels.start();
                 screentest::click(window.get(), middleOf(window.get(), select));
                 screentest::expect(QTest::qWaitFor([&] { return seen; }, 5000),
                                    "the level-colour dialog did not show");

@@ -17,6 +17,8 @@ ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
 screen_expect_title "$window" "ORVIK 26.1"
 screen_expect_size "$window" 1200 750
+screen_wait_region "$window" 74 735 12 10 "#404244" 3 0.95
+screen_wait_region "$window" 470 565 680 80 "#000000" 45 0.01
 screen_shot "$window" mainwindow_start
 png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
 
@@ -38,6 +40,7 @@ screen_expect_region "$png" 470 565 680 80 "#000000" 45 0.01
 # console's page comes to the front.
 screen_click "$window" 30 200
 screen_key "$window" ctrl+1
+screen_wait_region "$window" 220 140 900 90 "#000000" 45 0.01
 screen_shot "$window" mainwindow_command_mode
 screen_expect_region "$ORVIK_SCREENS_DIR/mainwindow_command_mode.png" 220 140 900 90 "#000000" 45 0.01
 

@@ -3,6 +3,7 @@
 // and the blue time bars drawn with their light-to-dark gradient.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSortFilterProxyModel>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeView>
 
+#include "profiler/profilertreemodel.h"
 #include "profiler/profilerwidget.h"
 #include "screentest.h"
 
@@ -57,6 +59,10 @@ int main(int argc, char** argv) {
     file.close();
 
     ProfilerWidget view;
+    // The tree hides calls under 0.1% of the run's wall time: a run that a
+    // loaded machine holds up for some milliseconds would hide inner's row.
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(view.callTree()->model());
+    qobject_cast<ProfilerTreeModel*>(proxy->sourceModel())->setMinimumPercent(0);
     view.resize(900, 420);
     if (!showAndWait(&view)) return finish();
     bool done = false;

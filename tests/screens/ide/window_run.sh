@@ -28,6 +28,7 @@ ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
 screen_poll 20 test -s marker.txt || screen_fail "prog.oss wrote no marker file"
 grep -q "marker written" marker.txt || screen_fail "the marker file holds: $(cat marker.txt)"
+screen_wait_region "$window" 470 565 680 80 "#000000" 45 0.005
 screen_shot "$window" window_run_console
 # The program's output: dark text in the console, which sits in the
 # Command Window dock of the editor page (the mode a first start shows).
@@ -36,6 +37,7 @@ screen_expect_region "$ORVIK_SCREENS_DIR/window_run_console.png" 470 565 680 80 
 # The File menu, opened with a click on its title, shows its entries in a
 # light pop-up below the bar.
 screen_click "$window" 40 20
+screen_wait_region root 10 50 150 200 "#000000" 40 0.01
 screen_shot root window_file_menu
 screen_expect_region "$ORVIK_SCREENS_DIR/window_file_menu.png" 10 50 150 200 "#000000" 40 0.01
 screen_key "$window" Escape

@@ -125,17 +125,38 @@ screen_expect_pixel() {
 # screen_expect_region PNG X Y W H #RRGGBB [FUZZ%] [FRACTION]: at least
 # FRACTION (default 1) of the rectangle's pixels lie within FUZZ% (default 2)
 # of the colour.
-screen_expect_region() {
-    local png=$1 x=$2 y=$3 w=$4 h=$5 colour=$6 fuzz=${7:-2} fraction=${8:-1} share
+screen_region_share() {
+    local png=$1 x=$2 y=$3 w=$4 h=$5 colour=$6 fuzz=${7:-2}
     # The matching pixels are first painted a marker colour of their own, so
     # that the count holds for a black or white target as for any other.
     local marker="#FE01FD"
     [[ "${colour^^}" == "$marker" ]] && marker="#01FE02"
-    share=$(convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off -fuzz "${fuzz}%" \
+    convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off -fuzz "${fuzz}%" \
         -fill "$marker" -opaque "$colour" -fuzz 0 -fill black +opaque "$marker" \
-        -fill white -opaque "$marker" -format '%[fx:mean]' info:)
-    awk -v s="$share" -v f="$fraction" 'BEGIN { exit !(s + 1e-9 >= f) }' ||
-        screen_fail "$(basename "$png"): only $share of ${w}x${h}+${x}+${y} is $colour"
+        -fill white -opaque "$marker" -format '%[fx:mean]' info:
+}
+screen_expect_region() {
+    local share
+    share=$(screen_region_share "$@")
+    awk -v s="$share" -v f="${8:-1}" 'BEGIN { exit !(s + 1e-9 >= f) }' ||
+        screen_fail "$(basename "$1"): only $share of ${4}x${5}+${2}+${3} is $6"
+}
+
+# screen_wait_region WINDOW X Y W H #RRGGBB [FUZZ%] [FRACTION]: waits (20 s
+# at most) until the window shows the region that screen_expect_region would
+# pass. A window is mapped before its first paint, and a key reaches the
+# picture some time after xdotool sent it; a program busy meanwhile (its
+# start-up, a loaded machine) leaves the old picture steady, which
+# screen_shot alone would take. The check on the shot follows.
+screen_region_shown() {
+    local window=$1 share
+    shift
+    import -window "$window" "$ORVIK_SCREEN_WORK/.region.png" 2>/dev/null || return 1
+    share=$(screen_region_share "$ORVIK_SCREEN_WORK/.region.png" "$@")
+    awk -v s="$share" -v f="${7:-1}" 'BEGIN { exit !(s + 1e-9 >= f) }'
+}
+screen_wait_region() {
+    screen_poll 20 screen_region_shown "$@" || true
 }
 
 # screen_expect_like PNG REFERENCE [FUZZ%] [MAX_PIXELS]: at most MAX_PIXELS
