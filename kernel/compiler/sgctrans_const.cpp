@@ -233,19 +233,22 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
         return post(cp, ERR_RESERVED_WORD, name, file_id, line);
 
-    // A member of a structure variable as the target: its path is compiled
-    // first, as the target operand.
+    // A member of a structure variable, or of the structure a pointer points
+    // to, as the target: its path is compiled first, as the target operand.
     bool member = false;
-    const bool path_follows = *p == '.' || *p == '[';
+    const bool arrow = p[0] == '-' && p[1] == '>';
+    const bool path_follows = *p == '.' || *p == '[' || arrow;
     if (path_follows && cp->proc_open && cp->locals) {
         uint32_t kind = 0;
         int32_t sidx = -1;
         uint64_t slot =
             local_symbol_lookup(cp, cp->locals, name, LOCAL_ASSIGN, &kind, &sidx, file_id, line);
-        if (slot != LOCAL_NOT_FOUND && kind == GSTRUCT) {
+        if (slot != LOCAL_NOT_FOUND && (arrow ? kind == PGSTRUCT : kind == GSTRUCT)) {
             uint32_t leaf = 0;
-            int r = compile_local_struct_ref(cp, &p, pos, slot, sidx, &leaf, name, 1, cp->proc_open,
-                                             line, file_id);
+            int r = arrow ? compile_local_struct_ptr_ref(cp, &p, pos, slot, sidx, &leaf, name, 1,
+                                                         cp->proc_open, line, file_id)
+                          : compile_local_struct_ref(cp, &p, pos, slot, sidx, &leaf, name, 1,
+                                                     cp->proc_open, line, file_id);
             if (r == 1) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (r == 2) return -1;
             member = true;
@@ -290,11 +293,13 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         rec = global_symbol_record(cp->ws, off);
         if (!rec) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
         current = rec->kind;
-        if (current == GSTRUCT && path_follows) {
+        if (path_follows && (arrow ? current == PGSTRUCT : current == GSTRUCT)) {
             if (cp->no_global_assign) return post(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
             uint32_t leaf = 0;
-            int r = compile_global_struct_ref(cp, &p, pos, uint64_t(off), &leaf, name, 1,
-                                              cp->proc_open, line, file_id);
+            int r = arrow ? compile_global_struct_ptr_ref(cp, &p, pos, uint64_t(off), &leaf, name,
+                                                          1, cp->proc_open, line, file_id)
+                          : compile_global_struct_ref(cp, &p, pos, uint64_t(off), &leaf, name, 1,
+                                                      cp->proc_open, line, file_id);
             if (r == 1) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (r == 2) return -1;
             member = true;
