@@ -330,8 +330,8 @@ long long hypergeometric_one(OneAtATime& src, int lot, int sample, int marked) {
 
 // Runs one(src) for every element and stores its value; counts outside the
 // 32-bit range end the call with a failing status.
-template <class One> int fill(VslStream* stream, int n, int* r, One one) {
-    OneAtATime src{stream};
+template <class One> int fill(VslStream* stream, int n, int* r, One one, bool normals = false) {
+    OneAtATime src{stream, n, normals};
     for (int i = 0; i < n; ++i) {
         const long long x = one(src);
         if (src.status) return src.status;
@@ -360,8 +360,9 @@ int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda) {
     if (method == VSL_RNG_METHOD_POISSON_PTPE)
         return fill(stream, n, r, [&](OneAtATime& src) { return poisson_one(src, lambda); });
     if (method == VSL_RNG_METHOD_POISSON_POISNORM)
-        return fill(stream, n, r,
-                    [&](OneAtATime& src) { return poisson_from_normal(src.normal(), lambda); });
+        return fill(
+            stream, n, r,
+            [&](OneAtATime& src) { return poisson_from_normal(src.normal(), lambda); }, true);
     return VSL_ERROR_BADARGS;
 }
 
@@ -371,12 +372,15 @@ int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, dou
         !(p > 0.0 && p < 1.0))
         return VSL_ERROR_BADARGS;
     const double scale = (1.0 - p) / p;
-    return fill(stream, n, r, [&](OneAtATime& src) -> long long {
-        const double lambda = vsl::standard_gamma(src, a) * scale;
-        if (src.status) return 0;
-        if (!(lambda <= kMaxMean)) return LLONG_MAX;
-        return lambda > 0.0 ? poisson_one(src, lambda) : 0;
-    });
+    return fill(
+        stream, n, r,
+        [&](OneAtATime& src) -> long long {
+            const double lambda = vsl::standard_gamma(src, a) * scale;
+            if (src.status) return 0;
+            if (!(lambda <= kMaxMean)) return LLONG_MAX;
+            return lambda > 0.0 ? poisson_one(src, lambda) : 0;
+        },
+        true);
 }
 
 int viRngGeometric(int method, VslStream* stream, int n, int* r, double p) {
@@ -413,7 +417,7 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
         !(alpha > 0.0 && alpha < 1e300) || !(beta > 0.0 && beta < 1e300) || !std::isfinite(a))
         return VSL_ERROR_BADARGS;
     const bool accurate = method & VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE;
-    OneAtATime src{stream};
+    OneAtATime src{stream, n, true};
     for (int i = 0; i < n; ++i) {
         double x = a + beta * vsl::standard_gamma(src, alpha);
         if (src.status) return src.status;
