@@ -62,14 +62,18 @@ void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
     }
     auto* out = static_cast<unsigned char*>(destination);
     for (uint64_t i = 0; i < count; ++i) {
-        int16_t s = DATASET_SHORT_MISSING;
-        if (!is_wide_missing(x[i])) {
-            const double r = std::floor(x[i] + 0.5);
-            // Values a short cannot hold are stored as the missing value
-            // rather than their low 16 bits, which would read back as an
-            // unrelated number.
-            if (r >= -32767.0 && r <= 32767.0) s = int16_t(r);
-        }
+        // The nearest integer, halves upward: floor(x + 1/2). Values a short
+        // cannot hold are stored as the missing value rather than their low
+        // 16 bits, which would read back as an unrelated number. Inside the
+        // range floor(t) is the truncation less one for a negative t with a
+        // fraction, which the compiler keeps in vector registers (a call of
+        // floor would not be).
+        const double t = x[i] + 0.5;
+        const bool fits = t >= -32767.0 && t < 32768.0 && !is_wide_missing(x[i]);
+        const double inside = fits ? t : 0.0;
+        const int32_t k = int32_t(inside);
+        const int32_t r = k - (double(k) > inside ? 1 : 0);
+        const int16_t s = fits ? int16_t(r) : int16_t(DATASET_SHORT_MISSING);
         std::memcpy(out + 2 * i, &s, 2);
     }
 }
