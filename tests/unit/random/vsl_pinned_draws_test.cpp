@@ -319,6 +319,7 @@ TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
         {"negbinomial", 0x707c9cf749d3ac35ull},
         {"poisson poisnorm", 0x3a6428db4f931bb9ull},
         {"gamma 0.4", 0xa954a63453997b03ull},
+        {"geometric", 0x2dcc7996963a9d38ull},
     };
     constexpr int n = (1 << 20) + 3;
     for (const auto& want : kLong) {
