@@ -411,7 +411,9 @@ long long hypergeometric_one(OneAtATime& src, const HypergeoPlan& p) {
 
 // Runs one(src) for every element and stores its value; counts outside the
 // 32-bit range end the call with a failing status.
-template <class One> int fill(VslStream* stream, int n, int* r, One one, bool normals = false) {
+template <class One>
+int fill(VslStream* stream, int n, int* r, One one,
+         OneAtATime::Normals normals = OneAtATime::Normals::None) {
     OneAtATime src{stream, n, normals};
     for (int i = 0; i < n; ++i) {
         const long long x = one(src);
@@ -472,7 +474,8 @@ int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda) {
     if (method == VSL_RNG_METHOD_POISSON_POISNORM)
         return fill(
             stream, n, r,
-            [&](OneAtATime& src) { return poisson_from_normal(src.normal(), lambda); }, true);
+            [&](OneAtATime& src) { return poisson_from_normal(src.normal(), lambda); },
+            OneAtATime::Normals::Every);
     return VSL_ERROR_BADARGS;
 }
 
@@ -490,7 +493,7 @@ int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, dou
             if (!(lambda <= kMaxMean)) return LLONG_MAX;
             return lambda > 0.0 ? poisson_one(src, lambda) : 0;
         },
-        true);
+        OneAtATime::Normals::Every);
 }
 
 int viRngGeometric(int method, VslStream* stream, int n, int* r, double p) {
@@ -544,7 +547,10 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
         !(alpha > 0.0 && alpha < 1e300) || !(beta > 0.0 && beta < 1e300) || !std::isfinite(a))
         return VSL_ERROR_BADARGS;
     const bool accurate = method & VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE;
-    OneAtATime src{stream, n, true};
+    // From shape 1 up the squeeze takes a normal number and a uniform in
+    // turn; below, a third uniform per variate.
+    OneAtATime src{stream, n,
+                   alpha >= 1.0 ? OneAtATime::Normals::Alternate : OneAtATime::Normals::Every};
     for (int i = 0; i < n; ++i) {
         double x = a + beta * vsl::standard_gamma(src, alpha);
         if (src.status) return src.status;

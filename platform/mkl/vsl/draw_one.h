@@ -25,22 +25,27 @@ namespace mkl::vsl {
 // leave it, and its numbers are the same ones.
 //
 // A long call of a method that takes normal numbers (the gamma variates)
-// also has the normal number of every word of a block made ahead, by the
-// vector-math inverse normal on its threads: the same function of the same
-// uniform as one at a time, so the same bits, whichever words the method
-// then takes as normal numbers and whichever as uniforms.
+// also has normal numbers made ahead, by the vector-math inverse normal on
+// its threads: the same function of the same uniform as one at a time, so
+// the same bits, whichever words the method then takes as normal numbers
+// and whichever as uniforms. Normals::Every makes the normal number of
+// every word of a block; Normals::Alternate, for methods that take a
+// normal number and a uniform in turn, those of every second word from the
+// word of the first normal number asked for, made again from the asked
+// word when the method leaves that rhythm.
 class OneAtATime {
   public:
     // expected: about how many numbers the call will take (a hint for the
-    // size of the first block); normals: whether the method takes normal
-    // numbers.
-    explicit OneAtATime(VslStream* s, int64_t expected = 0, bool normals = false) : stream(s) {
+    // size of the first block); normals: which normal numbers to make ahead.
+    enum class Normals { None, Every, Alternate };
+    explicit OneAtATime(VslStream* s, int64_t expected = 0, Normals normals = Normals::None)
+        : stream(s), plan_(normals) {
         Generator& g = *s->gen;
         if (!g.uniforms_from_words() || g.body_bytes() > kMaxSavedBytes) return;
         buffered_ = true;
         words_ = small_;
         capacity_ = kSmall;
-        if (normals && expected >= kLong) {
+        if (plan_ != Normals::None && expected >= kLong) {
             big_.reset(new (std::nothrow) uint32_t[kBig]);
             normals_.reset(new (std::nothrow) double[kBig]);
             if (big_ && normals_) {
@@ -50,6 +55,7 @@ class OneAtATime {
                 normals_.reset();
             }
         }
+        if (!normals_) plan_ = Normals::None;
         const int64_t first = 2 * expected < 16 ? 16 : 2 * expected;
         next_block_ = first > capacity_ ? capacity_ : int(first);
     }
@@ -76,7 +82,12 @@ class OneAtATime {
     }
     // A standard normal number by inversion of one uniform.
     double normal() {
-        if (normals_ && buffered_ && (at_ < size_ || refill())) return normals_[at_++];
+        if (plan_ == Normals::Every && buffered_ && (at_ < size_ || refill()))
+            return normals_[at_++];
+        if (plan_ == Normals::Alternate && buffered_ && (at_ < size_ || refill())) {
+            if (!alternate_valid_ || ((at_ - alternate_from_) & 1)) make_alternate();
+            return normals_[(at_++ - alternate_from_) / 2];
+        }
         const double u = open();
         double z;
         vdCdfNormInv(1, &u, &z);
@@ -109,14 +120,24 @@ class OneAtATime {
             size_ = at_ = 0;
             return false;
         }
-        if (normals_) {
+        if (plan_ == Normals::Every) {
             for (int i = 0; i < k; ++i) normals_[i] = to_open(words_[i]);
             vdCdfNormInv(k, normals_.get(), normals_.get());
         }
+        alternate_valid_ = false;
         size_ = k;
         at_ = 0;
         next_block_ = next_block_ * 2 > capacity_ ? capacity_ : next_block_ * 2;
         return true;
+    }
+
+    // The normal numbers of the words at_, at_ + 2, ... of the block.
+    void make_alternate() {
+        const int count = (size_ - at_ + 1) / 2;
+        for (int j = 0; j < count; ++j) normals_[j] = to_open(words_[at_ + 2 * j]);
+        vdCdfNormInv(count, normals_.get(), normals_.get());
+        alternate_from_ = at_;
+        alternate_valid_ = true;
     }
 
     // After a failed block: the word by itself, with its status.
@@ -135,6 +156,9 @@ class OneAtATime {
         size_ = at_ = 0;
     }
 
+    Normals plan_;
+    bool alternate_valid_ = false;
+    int alternate_from_ = 0;
     bool buffered_ = false;
     int next_block_ = 0;
     int capacity_ = 0;

@@ -107,6 +107,9 @@ std::vector<Pinned> pinned() {
         {"gamma 2.5",
          [](VslStream* s, int n, double* r) { return vdRngGamma(kAcc, s, n, r, 2.5, 0.0, 1.0); },
          0x7624b950687f6580ull, 0x7fd5196f75097396ull, 0x3fb8ba21398ac045ull},
+        {"gamma 1",
+         [](VslStream* s, int n, double* r) { return vdRngGamma(kAcc, s, n, r, 1.0, 0.0, 2.0); },
+         0xa7ea03ecc5c9aa51ull, 0x463b01aaef539db0ull, 0x3fb21d38de80342aull},
         {"gamma 0.4",
          [](VslStream* s, int n, double* r) { return vdRngGamma(kAcc, s, n, r, 0.4, 0.0, 3.0); },
          0x900d7588f8b87350ull, 0x3007b1eb4f1caa6cull, 0x3fdb300fd5302036ull},
@@ -319,6 +322,7 @@ TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
         {"negbinomial", 0x707c9cf749d3ac35ull},
         {"poisson poisnorm", 0x3a6428db4f931bb9ull},
         {"gamma 0.4", 0xa954a63453997b03ull},
+        {"gamma 1", 0x56f7e38298f52600ull},
         {"geometric", 0x2dcc7996963a9d38ull},
     };
     constexpr int n = (1 << 20) + 3;
