@@ -547,10 +547,13 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
         !(alpha > 0.0 && alpha < 1e300) || !(beta > 0.0 && beta < 1e300) || !std::isfinite(a))
         return VSL_ERROR_BADARGS;
     const bool accurate = method & VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE;
-    // From shape 1 up the squeeze takes a normal number and a uniform in
-    // turn; below, a third uniform per variate.
+    // The squeeze takes a normal number and a uniform in turn, but for a
+    // normal number below -sqrt(9 alpha - 3) (no variate) and, below shape
+    // 1, a third uniform per variate. From shape 2.4 on that normal number
+    // comes about once in 10^5 draws (less than once in four blocks), and
+    // every second word's normal number is enough; below, every word's.
     OneAtATime src{stream, n,
-                   alpha >= 1.0 ? OneAtATime::Normals::Alternate : OneAtATime::Normals::Every};
+                   alpha >= 2.4 ? OneAtATime::Normals::Alternate : OneAtATime::Normals::Every};
     for (int i = 0; i < n; ++i) {
         double x = a + beta * vsl::standard_gamma(src, alpha);
         if (src.status) return src.status;

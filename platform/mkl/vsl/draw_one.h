@@ -31,8 +31,8 @@ namespace mkl::vsl {
 // and whichever as uniforms. Normals::Every makes the normal number of
 // every word of a block; Normals::Alternate, for methods that take a
 // normal number and a uniform in turn, those of every second word from the
-// word of the first normal number asked for, made again from the asked
-// word when the method leaves that rhythm.
+// word of the first normal number asked for, and when the method leaves
+// that rhythm those of every word left in the block.
 class OneAtATime {
   public:
     // expected: about how many numbers the call will take (a hint for the
@@ -85,8 +85,9 @@ class OneAtATime {
         if (plan_ == Normals::Every && buffered_ && (at_ < size_ || refill()))
             return normals_[at_++];
         if (plan_ == Normals::Alternate && buffered_ && (at_ < size_ || refill())) {
-            if (!alternate_valid_ || ((at_ - alternate_from_) & 1)) make_alternate();
-            return normals_[(at_++ - alternate_from_) / 2];
+            if (!alternate_valid_ || ((at_ - alternate_from_) % alternate_stride_))
+                make_alternate();
+            return normals_[(at_++ - alternate_from_) / alternate_stride_];
         }
         const double u = open();
         double z;
@@ -131,10 +132,12 @@ class OneAtATime {
         return true;
     }
 
-    // The normal numbers of the words at_, at_ + 2, ... of the block.
+    // The normal numbers of the words at_, at_ + 2, ... of the block; once
+    // the method has left that rhythm in a block, those of every word left.
     void make_alternate() {
-        const int count = (size_ - at_ + 1) / 2;
-        for (int j = 0; j < count; ++j) normals_[j] = to_open(words_[at_ + 2 * j]);
+        alternate_stride_ = alternate_valid_ ? 1 : 2;
+        const int count = (size_ - at_ + alternate_stride_ - 1) / alternate_stride_;
+        for (int j = 0; j < count; ++j) normals_[j] = to_open(words_[at_ + alternate_stride_ * j]);
         vdCdfNormInv(count, normals_.get(), normals_.get());
         alternate_from_ = at_;
         alternate_valid_ = true;
@@ -159,6 +162,7 @@ class OneAtATime {
     Normals plan_;
     bool alternate_valid_ = false;
     int alternate_from_ = 0;
+    int alternate_stride_ = 2;
     bool buffered_ = false;
     int next_block_ = 0;
     int capacity_ = 0;
