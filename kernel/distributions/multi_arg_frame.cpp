@@ -21,6 +21,7 @@
 #include "distributions/owens_t.h"
 #include "distributions/value_functions.h"
 #include "errors.h"
+#include "ops/ew_parallel.h"
 #include "mathfns/unary_frame.h"
 #include "negligible_imag.h"
 #include "two_arg_frame.h"
@@ -90,19 +91,28 @@ int multi_arg_frame(typename Kernel<N>::type kernel, WorkspaceInfo* ws, ExecCont
         return raise_error(ws, stack, holder, top, 0);
     }
 
-    const double* at[N];
-    for (int k = 0; k < N; ++k) at[k] = static_cast<const double*>(args[k].data);
+    // The kernels are pure functions of their elements: a long result is cut
+    // into tiles on the worker threads, each element computed as in the
+    // serial loop. A tile's cursors start where the serial loop's would be at
+    // its first element.
+    const double* base[N];
+    for (int k = 0; k < N; ++k) base[k] = static_cast<const double*>(args[k].data);
     const double missing = mathfns::missing_code0();
-    double* out = result;
-    for (int64_t i = 0; i < loop_rows; ++i) {
-        for (int64_t j = 0; j < loop_cols; ++j) {
-            bool skip = false;
-            for (int k = 0; k < N; ++k) skip |= mathfns::high_word_nan(*at[k]);
-            *out++ = skip ? missing : apply<N>(kernel, at);
-            for (int k = 0; k < N; ++k) at[k] += step[k];
+    ew::for_tiles(loop_rows, loop_cols, [&](int64_t r0, int64_t r1, int64_t c0, int64_t c1) {
+        const double* at[N];
+        for (int k = 0; k < N; ++k)
+            at[k] = base[k] + r0 * (loop_cols * step[k] + adjust[k]) + c0 * step[k];
+        for (int64_t i = r0; i < r1; ++i) {
+            double* out = result + i * loop_cols + c0;
+            for (int64_t j = c0; j < c1; ++j) {
+                bool skip = false;
+                for (int k = 0; k < N; ++k) skip |= mathfns::high_word_nan(*at[k]);
+                *out++ = skip ? missing : apply<N>(kernel, at);
+                for (int k = 0; k < N; ++k) at[k] += step[k];
+            }
+            for (int k = 0; k < N; ++k) at[k] += (loop_cols - (c1 - c0)) * step[k] + adjust[k];
         }
-        for (int k = 0; k < N; ++k) at[k] += adjust[k];
-    }
+    });
 
     value_release(ws, &args[0]);
     args[0].type &= ~tw::NOT_OWNED;

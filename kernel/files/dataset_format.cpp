@@ -4,8 +4,12 @@
 // argument, the default extension, the test for a handle still in use and
 // the final row count written into the header.
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -60,16 +64,40 @@ void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
         }
         return;
     }
+    // The nearest integer, halves upward: floor(x + 1/2). Values a short
+    // cannot hold are stored as the missing value rather than their low 16
+    // bits, which would read back as an unrelated number. A missing value is
+    // a NaN, so x + 1/2 fails both range tests as any NaN does. Inside the
+    // range floor(t) is the truncation less one for a negative t with a
+    // fraction; two elements at a time in SSE2 registers, the same numbers
+    // as the scalar loop of the tail.
     auto* out = static_cast<unsigned char*>(destination);
-    for (uint64_t i = 0; i < count; ++i) {
-        int16_t s = DATASET_SHORT_MISSING;
-        if (!is_wide_missing(x[i])) {
-            const double r = std::floor(x[i] + 0.5);
-            // Values a short cannot hold are stored as the missing value
-            // rather than their low 16 bits, which would read back as an
-            // unrelated number.
-            if (r >= -32767.0 && r <= 32767.0) s = int16_t(r);
-        }
+    uint64_t i = 0;
+#ifdef __SSE2__
+    const __m128d half = _mm_set1_pd(0.5), lo = _mm_set1_pd(-32767.0), hi = _mm_set1_pd(32768.0);
+    const __m128i missing = _mm_set1_epi32(DATASET_SHORT_MISSING);
+    for (; i + 2 <= count; i += 2) {
+        const __m128d t = _mm_add_pd(_mm_loadu_pd(x + i), half);
+        const __m128d fits = _mm_and_pd(_mm_cmpge_pd(t, lo), _mm_cmplt_pd(t, hi));
+        const __m128d inside = _mm_and_pd(t, fits);
+        __m128i k = _mm_cvttpd_epi32(inside);
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(k), inside);
+        // The two 64-bit masks as the two low 32-bit lanes.
+        const __m128i above32 = _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i fits32 = _mm_shuffle_epi32(_mm_castpd_si128(fits), _MM_SHUFFLE(3, 3, 2, 0));
+        k = _mm_add_epi32(k, above32);
+        const __m128i r = _mm_or_si128(_mm_and_si128(fits32, k), _mm_andnot_si128(fits32, missing));
+        const int32_t both = _mm_cvtsi128_si32(_mm_packs_epi32(r, r));
+        std::memcpy(out + 2 * i, &both, 4);
+    }
+#endif
+    for (; i < count; ++i) {
+        const double t = x[i] + 0.5;
+        const bool fits = t >= -32767.0 && t < 32768.0;
+        const double inside = fits ? t : 0.0;
+        const int32_t k = int32_t(inside);
+        const int32_t r = k - (double(k) > inside ? 1 : 0);
+        const int16_t s = fits ? int16_t(r) : int16_t(DATASET_SHORT_MISSING);
         std::memcpy(out + 2 * i, &s, 2);
     }
 }

@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "error_numbers.h"
-#include "huge_pages.h"
+#include "mkl.h"
 #include "random/vsl_state.h"
 
 namespace {
@@ -24,6 +28,23 @@ int draw_all(mkl::VslStream* stream, uint64_t n, double* out, VariateDraw draw,
         done += k;
     }
     return 0;
+}
+
+// Writes one zero into every 4 KiB page of a fresh block of n doubles, the
+// pages split over the worker threads; blocks below 8 MiB are left alone.
+void touch_pages_in_parallel(double* data, uint64_t n) {
+    constexpr uint64_t kPerPage = 4096 / sizeof(double);
+    const int threads = mkl::mkl_get_max_threads();
+    if (n < (uint64_t(1) << 20) || threads <= 1) return;
+    const uint64_t pages = (n + kPerPage - 1) / kPerPage;
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<uint64_t>(0, pages, 256),
+                          [&](const tbb::blocked_range<uint64_t>& part) {
+                              for (uint64_t p = part.begin(); p != part.end(); ++p)
+                                  data[p * kPerPage] = 0.0;
+                          });
+    });
 }
 
 // The stream of a state argument: 0 and *out, or an engine error.
@@ -93,9 +114,12 @@ int run_variate_shape(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     double* data = n ? static_cast<double*>(malloc(size_t(n) * sizeof(double))) : nullptr;
     if (n && !data) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
-    // A large result is filled in one pass by the generator, which otherwise
-    // waits on a page fault every 4 KiB.
-    advise_huge_pages(data, size_t(n) * sizeof(double));
+    // A large result is filled in one pass by the generator, which would
+    // otherwise wait on a page fault every 4 KiB: the pages are faulted in
+    // on the worker threads first. (Huge-page advice is not asked for: on a
+    // machine whose memory is fragmented each fault of an advised block
+    // compacts memory first, which cost two to three times the draw.)
+    touch_pages_in_parallel(data, n);
 
     ValueDescriptor state{};
     if (!call.has_state) {

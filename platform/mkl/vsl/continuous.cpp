@@ -6,6 +6,7 @@
 
 #include "draw_one.h"
 #include "mkl_vsl_variates.h"
+#include "parallel.h"
 
 namespace mkl {
 
@@ -21,14 +22,16 @@ bool positive(double x) {
     return x > 0.0 && x < INFINITY;
 }
 
-// n inversions f(u) of uniforms on (0, 1), then the floor a when accurate.
+// n inversions f(u) of uniforms on (0, 1), then the floor a when accurate:
+// the uniforms in one serial run of the generator, the inversions element
+// by element on the library's threads.
 template <class F> int invert(VslStream* stream, int n, double* r, bool accurate, double a, F f) {
+    vsl::touch_pages(r, n);
     if (int st = stream->gen->open_uniform(r, n)) return st;
-    for (int i = 0; i < n; ++i) {
-        double x = f(r[i]);
-        if (accurate && x < a) x = a;
-        r[i] = x;
-    }
+    vsl::transform_in_parallel(r, n, [&](double u) {
+        const double x = f(u);
+        return accurate && x < a ? a : x;
+    });
     return VSL_STATUS_OK;
 }
 

@@ -8,6 +8,7 @@
 
 #include "draw_one.h"
 #include "mkl_vsl_variates.h"
+#include "parallel.h"
 
 namespace mkl {
 
@@ -135,13 +136,13 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
     if (int st = check(stream, n, r)) return st;
     if ((method & ~VSL_RNG_METHOD_ACCURATE_FLAG) != 0 || !std::isfinite(a) || !positive(beta))
         return VSL_ERROR_BADARGS;
+    vsl::touch_pages(r, n);
     if (int st = stream->gen->open_uniform(r, n)) return st;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
-    for (int i = 0; i < n; ++i) {
-        double x = a + beta * std::sqrt(-std::log1p(-r[i]));
-        if (accurate && x < a) x = a;
-        r[i] = x;
-    }
+    vsl::transform_in_parallel(r, n, [=](double u) {
+        const double x = a + beta * std::sqrt(-std::log1p(-u));
+        return accurate && x < a ? a : x;
+    });
     return VSL_STATUS_OK;
 }
 
@@ -152,7 +153,7 @@ int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double 
         !std::isfinite(a) || !positive(beta))
         return VSL_ERROR_BADARGS;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
-    vsl::OneAtATime src{stream};
+    vsl::OneAtATime src{stream, n};
     for (int i = 0; i < n; ++i) {
         double x;
         double rest;
@@ -191,11 +192,10 @@ int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean,
             : VSL_RNG_METHOD_GAUSSIAN_BOXMULLER2;
     if (int st = vdRngGaussian(normal_method, stream, n, r, mean, sigma)) return st;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
-    for (int i = 0; i < n; ++i) {
-        double x = a + beta * std::exp(r[i]);
-        if (accurate && x < a) x = a;
-        r[i] = x;
-    }
+    vsl::transform_in_parallel(r, n, [=](double z) {
+        const double x = a + beta * std::exp(z);
+        return accurate && x < a ? a : x;
+    });
     return VSL_STATUS_OK;
 }
 

@@ -8,9 +8,12 @@
 // without bias.
 #include <climits>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "draw_one.h"
 #include "mkl_vsl_variates.h"
+#include "parallel.h"
 
 namespace mkl {
 
@@ -141,8 +144,14 @@ long long poisson_inversion(OneAtATime& src, double lambda) {
 }
 
 // PTPE: the binomial hat in its limit of many trials of a small probability.
-long long poisson_ptpe(OneAtATime& src, double lambda) {
+struct PoissonHat {
     Hat h;
+    double ll, base;
+};
+
+PoissonHat poisson_hat(double lambda) {
+    PoissonHat p;
+    Hat& h = p.h;
     h.m = std::floor(lambda);
     h.p1 = std::floor(2.195 * std::sqrt(lambda) - 4.6) + 0.5;
     h.xm = h.m + 0.5;
@@ -156,10 +165,43 @@ long long poisson_ptpe(OneAtATime& src, double lambda) {
     h.p2 = h.p1 * (1.0 + 2.0 * h.c);
     h.p3 = h.p2 + h.c / h.laml;
     h.p4 = h.p3 + h.c / h.lamr;
-    const double ll = std::log(lambda);
-    const double base = log_factorial(h.m);
+    p.ll = std::log(lambda);
+    p.base = log_factorial(h.m);
+    return p;
+}
+
+// The most counts to either side of the mode whose ln k! a call keeps.
+constexpr long long kLogFactorialReach = 4096;
+
+// ln k! for the counts near a fixed mean, each computed once per call and
+// then looked up (the same values as computing them again).
+class LogFactorials {
+  public:
+    LogFactorials() = default;
+    LogFactorials(long long lo, long long hi) : lo_(lo) {
+        try {
+            values_.assign(size_t(hi - lo + 1), NAN);
+        } catch (const std::bad_alloc&) {
+            values_.clear();
+        }
+    }
+    double operator()(long long k) {
+        const unsigned long long at = (unsigned long long)(k - lo_);
+        if (at >= values_.size()) return log_factorial(double(k));
+        double& v = values_[size_t(at)];
+        if (std::isnan(v)) v = log_factorial(double(k));
+        return v;
+    }
+
+  private:
+    long long lo_ = 0;
+    std::vector<double> values_;
+};
+
+long long poisson_ptpe(OneAtATime& src, const PoissonHat& p, LogFactorials& lf) {
+    const Hat& h = p.h;
     return hat_draw(src, h, 0, LLONG_MAX / 4, [&](long long k) {
-        return base - log_factorial(double(k)) + double(k - (long long)h.m) * ll;
+        return p.base - lf(k) + double(k - (long long)h.m) * p.ll;
     });
 }
 
@@ -167,7 +209,9 @@ long long poisson_ptpe(OneAtATime& src, double lambda) {
 constexpr double kMaxMean = 2.0e9;
 
 long long poisson_one(OneAtATime& src, double lambda) {
-    return lambda < 10.0 ? poisson_inversion(src, lambda) : poisson_ptpe(src, lambda);
+    if (lambda < 10.0) return poisson_inversion(src, lambda);
+    LogFactorials none;
+    return poisson_ptpe(src, poisson_hat(lambda), none);
 }
 
 // The Poisson inverse cdf at the normal cdf of one normal number z: the cdf
@@ -215,17 +259,23 @@ struct Hypergeo {
 };
 
 // HIN: inversion of the cdf from the lower end of the support, lo = 0 after
-// the reductions, for laws whose mode lies near it.
-long long hypergeometric_inversion(OneAtATime& src, const Hypergeo& h, long long hi) {
-    const double f0 =
-        std::exp(h.log_mass(0.0) + log_factorial(double(h.m1)) + log_factorial(double(h.m2)) +
-                 log_factorial(double(h.k)) + log_factorial(double(h.m1 + h.m2 - h.k)) -
-                 log_factorial(double(h.m1 + h.m2)));
+// the reductions, for laws whose mode lies near it. The masses f(0), f(1),
+// ... are the same products at every draw: a call keeps them in a table
+// (masses[x], built as the search would build them) as far as it holds.
+double hypergeometric_first_mass(const Hypergeo& h) {
+    return std::exp(h.log_mass(0.0) + log_factorial(double(h.m1)) + log_factorial(double(h.m2)) +
+                    log_factorial(double(h.k)) + log_factorial(double(h.m1 + h.m2 - h.k)) -
+                    log_factorial(double(h.m1 + h.m2)));
+}
+
+long long hypergeometric_inversion(OneAtATime& src, const Hypergeo& h, long long hi, double f0,
+                                   const std::vector<double>& masses) {
     // A first mass that underflows would search for ever: the call fails.
     if (!(f0 > 0.0)) {
         src.status = VSL_ERROR_BADARGS;
         return 0;
     }
+    const long long tabled = (long long)masses.size() - 1;
     while (src.status == VSL_STATUS_OK) {
         double u = src.closed_open();
         double p = f0;
@@ -233,7 +283,7 @@ long long hypergeometric_inversion(OneAtATime& src, const Hypergeo& h, long long
         while (u > p && x < hi) {
             u -= p;
             ++x;
-            p *= h.up(double(x));
+            p = x <= tabled ? masses[size_t(x)] : p * h.up(double(x));
         }
         // Rounding can leave u above the summed mass; such u draws again.
         if (u <= p) return x;
@@ -308,30 +358,63 @@ long long h2pe_draw(OneAtATime& src, const Hypergeo& h, const H2pe& e, long long
 // and k <= N/2 drawn by the symmetries x -> sample - x (marked and unmarked
 // exchanged) and x -> m1 - x (the sample and the rest exchanged); H2PE
 // takes it when the mode lies at least 10 above the lower end, HIN below.
-long long hypergeometric_one(OneAtATime& src, int lot, int sample, int marked) {
-    const long long N = lot;
-    const bool swap_marked = 2LL * marked > N;
-    const long long m1 = swap_marked ? N - marked : marked;
-    const bool swap_sample = 2LL * sample > N;
-    const long long k = swap_sample ? N - sample : sample;
-    const Hypergeo h{m1, N - m1, k};
-    const long long hi = std::min(m1, k);
-    long long x = 0;
+// Everything that depends on the parameters alone is made once per call.
+struct HypergeoPlan {
+    int sample;
+    bool swap_marked, swap_sample, h2pe;
+    long long m1, hi;
+    Hypergeo h;
     H2pe e;
-    if (hi > 0) {
-        const double mode = std::floor((double(k) + 1.0) * (double(m1) + 1.0) / (double(N) + 2.0));
-        x = mode >= 10.0 && h2pe_setup(h, hi, e) ? h2pe_draw(src, h, e, hi)
-                                                 : hypergeometric_inversion(src, h, hi);
+    double f0 = 0.0;
+    std::vector<double> masses; // masses[x] = f(x) of the search, x <= hi
+};
+
+// The longest table of masses a call makes; longer searches go on by the
+// products themselves.
+constexpr long long kMassTable = 4096;
+
+HypergeoPlan hypergeometric_plan(int lot, int sample, int marked) {
+    HypergeoPlan p{};
+    const long long N = lot;
+    p.sample = sample;
+    p.swap_marked = 2LL * marked > N;
+    p.m1 = p.swap_marked ? N - marked : marked;
+    p.swap_sample = 2LL * sample > N;
+    const long long k = p.swap_sample ? N - sample : sample;
+    p.h = Hypergeo{p.m1, N - p.m1, k};
+    p.hi = std::min(p.m1, k);
+    if (p.hi <= 0) return p;
+    const double mode = std::floor((double(k) + 1.0) * (double(p.m1) + 1.0) / (double(N) + 2.0));
+    p.h2pe = mode >= 10.0 && h2pe_setup(p.h, p.hi, p.e);
+    if (p.h2pe) return p;
+    p.f0 = hypergeometric_first_mass(p.h);
+    const long long last = std::min(p.hi, kMassTable);
+    p.masses.reserve(size_t(last) + 1);
+    double f = p.f0;
+    p.masses.push_back(f);
+    for (long long x = 1; x <= last; ++x) {
+        f *= p.h.up(double(x));
+        p.masses.push_back(f);
     }
-    if (swap_sample) x = m1 - x;
-    if (swap_marked) x = sample - x;
+    return p;
+}
+
+long long hypergeometric_one(OneAtATime& src, const HypergeoPlan& p) {
+    long long x = 0;
+    if (p.hi > 0)
+        x = p.h2pe ? h2pe_draw(src, p.h, p.e, p.hi)
+                   : hypergeometric_inversion(src, p.h, p.hi, p.f0, p.masses);
+    if (p.swap_sample) x = p.m1 - x;
+    if (p.swap_marked) x = p.sample - x;
     return x;
 }
 
 // Runs one(src) for every element and stores its value; counts outside the
 // 32-bit range end the call with a failing status.
-template <class One> int fill(VslStream* stream, int n, int* r, One one) {
-    OneAtATime src{stream};
+template <class One>
+int fill(VslStream* stream, int n, int* r, One one,
+         OneAtATime::Normals normals = OneAtATime::Normals::None) {
+    OneAtATime src{stream, n, normals};
     for (int i = 0; i < n; ++i) {
         const long long x = one(src);
         if (src.status) return src.status;
@@ -343,6 +426,22 @@ template <class One> int fill(VslStream* stream, int n, int* r, One one) {
 
 bool probability(double p) {
     return p >= 0.0 && p <= 1.0;
+}
+
+// The methods that invert one uniform per variate and cannot fail on an
+// element: with a generator whose uniforms are its words, the words of the
+// whole call in one run of the generator (in the result's own memory), then
+// each word turned into its count on the library's threads, as the one at a
+// time loop would. kNoWords: the generator is of another kind.
+constexpr int kNoWords = 1;
+template <class F> int invert_words(VslStream* stream, int n, int* r, F f) {
+    if (!stream->gen->uniforms_from_words()) return kNoWords;
+    auto* words = reinterpret_cast<uint32_t*>(r);
+    if (int st = stream->gen->words(words, n)) return st;
+    vsl::in_parallel(n, [&](int lo, int hi) {
+        for (int i = lo; i < hi; ++i) r[i] = f(words[i]);
+    });
+    return VSL_STATUS_OK;
 }
 
 } // namespace
@@ -357,11 +456,26 @@ int viRngBinomial(int method, VslStream* stream, int n, int* r, int ntrial, doub
 int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda) {
     if (int st = check(stream, n, r)) return st;
     if (!(lambda > 0.0 && lambda <= kMaxMean)) return VSL_ERROR_BADARGS;
-    if (method == VSL_RNG_METHOD_POISSON_PTPE)
-        return fill(stream, n, r, [&](OneAtATime& src) { return poisson_one(src, lambda); });
+    if (method == VSL_RNG_METHOD_POISSON_PTPE) {
+        if (lambda < 10.0)
+            return fill(stream, n, r,
+                        [&](OneAtATime& src) { return poisson_inversion(src, lambda); });
+        // One hat for the call, and for a long call the log-factorials of
+        // the counts within about ten standard deviations of the mean kept
+        // (at most 4096 to either side).
+        const PoissonHat hat = poisson_hat(lambda);
+        const long long reach =
+            std::min((long long)(10.0 * std::sqrt(lambda)) + 16, kLogFactorialReach);
+        const long long m = (long long)hat.h.m;
+        LogFactorials lf;
+        if (n >= 64) lf = LogFactorials(std::max(0LL, m - reach), m + reach);
+        return fill(stream, n, r, [&](OneAtATime& src) { return poisson_ptpe(src, hat, lf); });
+    }
     if (method == VSL_RNG_METHOD_POISSON_POISNORM)
-        return fill(stream, n, r,
-                    [&](OneAtATime& src) { return poisson_from_normal(src.normal(), lambda); });
+        return fill(
+            stream, n, r,
+            [&](OneAtATime& src) { return poisson_from_normal(src.normal(), lambda); },
+            OneAtATime::Normals::Every);
     return VSL_ERROR_BADARGS;
 }
 
@@ -371,29 +485,43 @@ int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, dou
         !(p > 0.0 && p < 1.0))
         return VSL_ERROR_BADARGS;
     const double scale = (1.0 - p) / p;
-    return fill(stream, n, r, [&](OneAtATime& src) -> long long {
-        const double lambda = vsl::standard_gamma(src, a) * scale;
-        if (src.status) return 0;
-        if (!(lambda <= kMaxMean)) return LLONG_MAX;
-        return lambda > 0.0 ? poisson_one(src, lambda) : 0;
-    });
+    return fill(
+        stream, n, r,
+        [&](OneAtATime& src) -> long long {
+            const double lambda = vsl::standard_gamma(src, a) * scale;
+            if (src.status) return 0;
+            if (!(lambda <= kMaxMean)) return LLONG_MAX;
+            return lambda > 0.0 ? poisson_one(src, lambda) : 0;
+        },
+        OneAtATime::Normals::Every);
 }
 
 int viRngGeometric(int method, VslStream* stream, int n, int* r, double p) {
     if (int st = check(stream, n, r)) return st;
     if (method != VSL_RNG_METHOD_GEOMETRIC_ICDF || !(p > 0.0 && p <= 1.0)) return VSL_ERROR_BADARGS;
     const double lq = std::log1p(-p);
-    return fill(stream, n, r, [&](OneAtATime& src) -> long long {
-        const double u = src.open();
+    const auto one = [p, lq](double u) -> long long {
         if (p == 1.0) return 0;
         const double x = std::floor(std::log(u) / lq);
         return x < 4e18 ? (long long)x : LLONG_MAX;
-    });
+    };
+    // From p = 1e-7 up the count of the smallest uniform, ln(2^-33) / ln(1 -
+    // p), stays below 2^31, so no element can fail.
+    if (p >= 1e-7)
+        if (const int st = invert_words(
+                stream, n, r, [&](uint32_t w) { return int(one((double(w) + 0.5) * 0x1p-32)); });
+            st != kNoWords)
+            return st;
+    return fill(stream, n, r, [&](OneAtATime& src) -> long long { return one(src.open()); });
 }
 
 int viRngBernoulli(int method, VslStream* stream, int n, int* r, double p) {
     if (int st = check(stream, n, r)) return st;
     if (method != VSL_RNG_METHOD_BERNOULLI_ICDF || !probability(p)) return VSL_ERROR_BADARGS;
+    if (const int st =
+            invert_words(stream, n, r, [p](uint32_t w) { return double(w) * 0x1p-32 < p ? 1 : 0; });
+        st != kNoWords)
+        return st;
     return fill(stream, n, r,
                 [&](OneAtATime& src) -> long long { return src.closed_open() < p ? 1 : 0; });
 }
@@ -402,8 +530,14 @@ int viRngHypergeometric(int method, VslStream* stream, int n, int* r, int l, int
     if (int st = check(stream, n, r)) return st;
     if (method != VSL_RNG_METHOD_HYPERGEOMETRIC_H2PE || l < 0 || s < 0 || m < 0 || s > l || m > l)
         return VSL_ERROR_BADARGS;
+    HypergeoPlan plan;
+    try {
+        plan = hypergeometric_plan(l, s, m);
+    } catch (const std::bad_alloc&) {
+        return VSL_ERROR_MEM_FAILURE;
+    }
     return fill(stream, n, r,
-                [&](OneAtATime& src) -> long long { return hypergeometric_one(src, l, s, m); });
+                [&](OneAtATime& src) -> long long { return hypergeometric_one(src, plan); });
 }
 
 int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, double a,
@@ -413,7 +547,13 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
         !(alpha > 0.0 && alpha < 1e300) || !(beta > 0.0 && beta < 1e300) || !std::isfinite(a))
         return VSL_ERROR_BADARGS;
     const bool accurate = method & VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE;
-    OneAtATime src{stream};
+    // The squeeze takes a normal number and a uniform in turn, but for a
+    // normal number below -sqrt(9 alpha - 3) (no variate) and, below shape
+    // 1, a third uniform per variate. From shape 2.4 on that normal number
+    // comes about once in 10^5 draws (less than once in four blocks), and
+    // every second word's normal number is enough; below, every word's.
+    OneAtATime src{stream, n,
+                   alpha >= 2.4 ? OneAtATime::Normals::Alternate : OneAtATime::Normals::Every};
     for (int i = 0; i < n; ++i) {
         double x = a + beta * vsl::standard_gamma(src, alpha);
         if (src.status) return src.status;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "generator.h"
 #include "mkl_vml.h"
@@ -13,29 +15,163 @@ namespace mkl::vsl {
 
 // One stream's draws; the first failing status sticks and is returned by
 // the method once its loop sees it.
-struct OneAtATime {
+//
+// A generator whose uniforms are its 32-bit words converted (the Mersenne
+// twisters) is read in blocks of words rather than through one virtual call
+// per number. The block takes words from the stream ahead of the method, so
+// the generator's state before the block is kept, and when the draws end
+// (the destructor) the stream is put back to that state and moved on by the
+// words actually used: the stream ends where number-by-number reading would
+// leave it, and its numbers are the same ones.
+//
+// A long call of a method that takes normal numbers (the gamma variates)
+// also has normal numbers made ahead, by the vector-math inverse normal on
+// its threads: the same function of the same uniform as one at a time, so
+// the same bits, whichever words the method then takes as normal numbers
+// and whichever as uniforms. Normals::Every makes the normal number of
+// every word of a block; Normals::Alternate, for methods that take a
+// normal number and a uniform in turn, those of every second word from the
+// word of the first normal number asked for, and when the method leaves
+// that rhythm those of every word left in the block.
+class OneAtATime {
+  public:
+    // expected: about how many numbers the call will take (a hint for the
+    // size of the first block); normals: which normal numbers to make ahead.
+    enum class Normals { None, Every, Alternate };
+    explicit OneAtATime(VslStream* s, int64_t expected = 0, Normals normals = Normals::None)
+        : stream(s), plan_(normals) {
+        Generator& g = *s->gen;
+        if (!g.uniforms_from_words() || g.body_bytes() > kMaxSavedBytes) return;
+        buffered_ = true;
+        words_ = small_;
+        capacity_ = kSmall;
+        if (plan_ != Normals::None && expected >= kLong) {
+            big_.reset(new (std::nothrow) uint32_t[kBig]);
+            normals_.reset(new (std::nothrow) double[kBig]);
+            if (big_ && normals_) {
+                words_ = big_.get();
+                capacity_ = kBig;
+            } else {
+                normals_.reset();
+            }
+        }
+        if (!normals_) plan_ = Normals::None;
+        const int64_t first = 2 * expected < 16 ? 16 : 2 * expected;
+        next_block_ = first > capacity_ ? capacity_ : int(first);
+    }
+    ~OneAtATime() { give_back(); }
+    OneAtATime(const OneAtATime&) = delete;
+    OneAtATime& operator=(const OneAtATime&) = delete;
+
     VslStream* stream;
     int status = VSL_STATUS_OK;
 
     // On (0, 1): logarithms and the inverse normal stay finite.
     double open() {
+        if (buffered_) return to_open(word());
         double u = 0.5;
         if (int st = stream->gen->open_uniform(&u, 1)) status = st;
         return u;
     }
     // On [0, 1).
     double closed_open() {
+        if (buffered_) return double(word()) * 0x1p-32;
         double u = 0.0;
         if (int st = stream->gen->uniform(&u, 1)) status = st;
         return u;
     }
     // A standard normal number by inversion of one uniform.
     double normal() {
+        if (plan_ == Normals::Every && buffered_ && (at_ < size_ || refill()))
+            return normals_[at_++];
+        if (plan_ == Normals::Alternate && buffered_ && (at_ < size_ || refill())) {
+            if (!alternate_valid_ || ((at_ - alternate_from_) % alternate_stride_))
+                make_alternate();
+            return normals_[(at_++ - alternate_from_) / alternate_stride_];
+        }
         const double u = open();
         double z;
         vdCdfNormInv(1, &u, &z);
         return z;
     }
+
+  private:
+    static constexpr int kSmall = 4096;
+    static constexpr int kBig = 1 << 16;
+    static constexpr int64_t kLong = 1 << 14;
+    static constexpr int64_t kMaxSavedBytes = 4096;
+
+    static double to_open(uint32_t w) { return (double(w) + 0.5) * 0x1p-32; }
+
+    uint32_t word() {
+        if (at_ == size_ && !refill()) return fallback_word();
+        return words_[at_++];
+    }
+
+    // The next block, with the state before it saved; false when the
+    // generator failed (the stream is then back at the block's start and
+    // the numbers come one by one from there).
+    bool refill() {
+        Generator& g = *stream->gen;
+        g.save_body(saved_);
+        const int k = next_block_;
+        if (g.words(words_, k)) {
+            g.load_body(saved_);
+            buffered_ = false;
+            size_ = at_ = 0;
+            return false;
+        }
+        if (plan_ == Normals::Every) {
+            for (int i = 0; i < k; ++i) normals_[i] = to_open(words_[i]);
+            vdCdfNormInv(k, normals_.get(), normals_.get());
+        }
+        alternate_valid_ = false;
+        size_ = k;
+        at_ = 0;
+        next_block_ = next_block_ * 2 > capacity_ ? capacity_ : next_block_ * 2;
+        return true;
+    }
+
+    // The normal numbers of the words at_, at_ + 2, ... of the block; once
+    // the method has left that rhythm in a block, those of every word left.
+    void make_alternate() {
+        alternate_stride_ = alternate_valid_ ? 1 : 2;
+        const int count = (size_ - at_ + alternate_stride_ - 1) / alternate_stride_;
+        for (int j = 0; j < count; ++j) normals_[j] = to_open(words_[at_ + alternate_stride_ * j]);
+        vdCdfNormInv(count, normals_.get(), normals_.get());
+        alternate_from_ = at_;
+        alternate_valid_ = true;
+    }
+
+    // After a failed block: the word by itself, with its status.
+    uint32_t fallback_word() {
+        uint32_t w = 0;
+        if (int st = stream->gen->words(&w, 1)) status = st;
+        return w;
+    }
+
+    // Puts back the words of the block that were not used.
+    void give_back() {
+        if (!buffered_ || at_ == size_) return;
+        Generator& g = *stream->gen;
+        g.load_body(saved_);
+        if (at_ > 0) g.words(words_, at_);
+        size_ = at_ = 0;
+    }
+
+    Normals plan_;
+    bool alternate_valid_ = false;
+    int alternate_from_ = 0;
+    int alternate_stride_ = 2;
+    bool buffered_ = false;
+    int next_block_ = 0;
+    int capacity_ = 0;
+    int size_ = 0, at_ = 0;
+    uint32_t* words_ = nullptr;
+    std::unique_ptr<uint32_t[]> big_;
+    std::unique_ptr<double[]> normals_;
+    uint32_t small_[kSmall];
+    alignas(8) unsigned char saved_[kMaxSavedBytes];
 };
 
 // A standard gamma number of shape alpha > 0 by Marsaglia and Tsang's

@@ -37,6 +37,10 @@ class Generator {
     // n numbers on [0, 1) and on (0, 1); by default from the 32-bit words.
     virtual int uniform(double* out, int64_t n);
     virtual int open_uniform(double* out, int64_t n);
+    // true when uniform and open_uniform are the words converted, w 2^-32
+    // and (w + 1/2) 2^-32, and a block of n words is the words of n calls
+    // of one: the draws may then read words in blocks.
+    virtual bool uniforms_from_words() const { return false; }
     // Advances by n outputs (n >= 0); a status.
     virtual int skip(uint64_t n) = 0;
 };

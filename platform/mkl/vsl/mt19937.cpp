@@ -98,6 +98,7 @@ class Mt19937 final : public Generator {
         ring_.p = 0;
     }
     int brng() const override { return VSL_BRNG_MT19937; }
+    bool uniforms_from_words() const override { return true; }
     int64_t body_bytes() const override { return N * 4 + 4; }
     void save_body(unsigned char* out) const override {
         MtRing r = ring_;

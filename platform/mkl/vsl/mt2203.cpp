@@ -43,6 +43,7 @@ class Mt2203 final : public Generator {
     }
     int brng() const override { return VSL_BRNG_MT2203 + int(member_); }
     uint32_t param() const override { return member_; }
+    bool uniforms_from_words() const override { return true; }
     int64_t body_bytes() const override { return N * 4 + 4; }
     void save_body(unsigned char* out) const override {
         for (int i = 0; i < N; ++i) put_u32(out + 4 * i, i == p_ ? w_[i] & UPPER : w_[i]);

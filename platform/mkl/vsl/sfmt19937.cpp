@@ -176,6 +176,7 @@ class Sfmt19937 final : public Generator {
         period_certification(ring_.w[0]);
     }
     int brng() const override { return VSL_BRNG_SFMT19937; }
+    bool uniforms_from_words() const override { return true; }
     int64_t body_bytes() const override { return N * 16 + 8; }
     void save_body(unsigned char* out) const override {
         for (int i = 0; i < N; ++i)

@@ -1,63 +1,22 @@
 // The generator functions of the streams: raw 32-bit words, uniform numbers
 // on [a, b) and normal numbers by inversion or by the Box-Muller transform.
-#include <algorithm>
 #include <cmath>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "generator.h"
 #include "mkl.h"
 #include "mkl_vml.h"
 #include "mkl_vsl.h"
+#include "parallel.h"
 
 namespace mkl {
 
 namespace {
 
-// run(lo, hi) over the pieces of 0 .. n, on the library's threads when n
-// is long.
-template <class Run> void in_parallel(int n, Run run) {
-    constexpr int kPiece = 1 << 16;
-    const int threads = std::min(mkl_get_max_threads(), (n + kPiece - 1) / kPiece);
-    if (threads <= 1) {
-        run(0, n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    try {
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(run, int(int64_t(n) * t / threads),
-                              int(int64_t(n) * (t + 1) / threads));
-    } catch (const std::system_error&) {
-        // Fewer threads than asked: the pieces without one run here.
-    }
-    const int started = int(pool.size());
-    run(0, int(int64_t(n) / threads));
-    for (int t = started + 1; t < threads; ++t)
-        run(int(int64_t(n) * t / threads), int(int64_t(n) * (t + 1) / threads));
-    for (auto& th : pool) th.join();
-}
-
-// f applied to every element. Each element depends on itself only, so the
-// numbers are those of the serial loop.
-template <class F> void transform_in_parallel(double* r, int n, F f) {
-    in_parallel(n, [&](int lo, int hi) {
-        for (int i = lo; i < hi; ++i) r[i] = f(r[i]);
-    });
-}
-
-// A fresh output buffer takes its pages from the system at the first write
-// of each; touching them from several threads first spares the serial
-// generator most of that wait.
-void touch_pages(double* r, int n) {
-    constexpr int kPerPage = 4096 / sizeof(double);
-    if (n < (1 << 20)) return;
-    in_parallel(n, [&](int lo, int hi) {
-        for (int i = lo; i < hi; i += kPerPage) r[i] = 0.0;
-    });
-}
+using vsl::in_parallel;
+using vsl::touch_pages;
+using vsl::transform_in_parallel;
 
 int check(const VslStream* stream, int n, const void* r) {
     if (!stream || (n > 0 && !r)) return VSL_ERROR_NULL_PTR;
@@ -108,14 +67,44 @@ int vdRngGaussian(int method, VslStream* stream, int n, double* r, double a, dou
     case VSL_RNG_METHOD_GAUSSIAN_BOXMULLER:
     case VSL_RNG_METHOD_GAUSSIAN_BOXMULLER2: {
         // Each pair of uniforms gives one normal number (BOXMULLER) or two.
+        // The uniforms are drawn first, in the order the pairs take them:
+        // BOXMULLER2 fills r itself (an odd count's last pair takes one
+        // more), BOXMULLER a buffer of two per number; the pairs are then
+        // turned into normal numbers element by element.
         const bool both = method == VSL_RNG_METHOD_GAUSSIAN_BOXMULLER2;
-        double u[2];
-        for (int i = 0; i < n;) {
-            if (int st = stream->gen->open_uniform(u, 2)) return st;
-            const double rad = std::sqrt(-2 * std::log(u[0]));
-            r[i++] = a + sigma * rad * std::sin(2 * M_PI * u[1]);
-            if (both && i < n) r[i++] = a + sigma * rad * std::cos(2 * M_PI * u[1]);
+        const int pairs = both ? (n + 1) / 2 : n;
+        const auto normal_pair = [a, sigma](double u0, double u1, double* z0, double* z1) {
+            const double rad = std::sqrt(-2 * std::log(u0));
+            *z0 = a + sigma * rad * std::sin(2 * M_PI * u1);
+            if (z1) *z1 = a + sigma * rad * std::cos(2 * M_PI * u1);
+        };
+        if (both) {
+            touch_pages(r, n);
+            if (int st = stream->gen->open_uniform(r, n)) return st;
+            double extra = 0.0;
+            if (n % 2)
+                if (int st = stream->gen->open_uniform(&extra, 1)) return st;
+            in_parallel(pairs, [&](int lo, int hi) {
+                for (int k = lo; k < hi; ++k) {
+                    const int i = 2 * k;
+                    if (i + 1 < n)
+                        normal_pair(r[i], r[i + 1], &r[i], &r[i + 1]);
+                    else
+                        normal_pair(r[i], extra, &r[i], nullptr);
+                }
+            });
+            return VSL_STATUS_OK;
         }
+        std::vector<double> u;
+        try {
+            u.resize(2 * size_t(pairs));
+        } catch (const std::bad_alloc&) {
+            return VSL_ERROR_MEM_FAILURE;
+        }
+        if (int st = stream->gen->open_uniform(u.data(), int64_t(u.size()))) return st;
+        in_parallel(pairs, [&](int lo, int hi) {
+            for (int k = lo; k < hi; ++k) normal_pair(u[2 * k], u[2 * k + 1], &r[k], nullptr);
+        });
         return VSL_STATUS_OK;
     }
     default:

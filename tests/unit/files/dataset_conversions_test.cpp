@@ -3,8 +3,10 @@
 // in place from the tail of the result buffer, and the byte reversal of
 // files written in the other byte order, which leaves character columns as
 // stored unless they hold a missing value.
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,14 +34,44 @@ TEST(DataSetConversions, NarrowingToShorts) {
         double x;
         int16_t stored;
     } cases[] = {
-        {2.5, 3},         {-2.5, -2},       {2.49, 2},           {-0.5, 0},
-        {32767, 32767},   {-32767, -32767}, {32767.6, -32768},   {40000, -32768},
-        {-40000, -32768}, {-32768, -32768}, {missing(), -32768}, {INFINITY, -32768},
+        {2.5, 3},
+        {-2.5, -2},
+        {2.49, 2},
+        {-0.5, 0},
+        {32767, 32767},
+        {-32767, -32767},
+        {32767.6, -32768},
+        {40000, -32768},
+        {-40000, -32768},
+        {-32768, -32768},
+        {missing(), -32768},
+        {INFINITY, -32768},
+        {-32767.5, -32767},
+        {-32767.6, -32768},
+        {32767.49, 32767},
+        {-1.2, -1},
+        {-1.5, -1},
+        {-0.7, -1},
+        {-1e300, -32768},
+        {1e10, -32768},
+        {-INFINITY, -32768},
+        {std::bit_cast<double>(0x7FF0000000000001ull), -32768},
     };
+    std::vector<double> all;
     for (const auto& c : cases) {
         int16_t s = 0;
         dataset_narrow_elements(&c.x, &s, 1, 2);
         EXPECT_EQ(s, c.stored) << c.x;
+        all.push_back(c.x);
+    }
+    // The same values in one long call, at every offset of the vector loop.
+    for (size_t shift = 0; shift < 8; ++shift) {
+        std::vector<double> x(shift, 1.0);
+        for (int rep = 0; rep < 5; ++rep) x.insert(x.end(), all.begin(), all.end());
+        std::vector<int16_t> s(x.size());
+        dataset_narrow_elements(x.data(), s.data(), x.size(), 2);
+        for (size_t i = shift; i < x.size(); ++i)
+            EXPECT_EQ(s[i], cases[(i - shift) % std::size(cases)].stored) << x[i];
     }
 }
 
