@@ -477,7 +477,11 @@ sparseMatrix* sparse_from_rows_real(uint64_t rows, uint64_t cols, const uint64_t
         std::memcpy(row->columns, colidx + rowptr[i], k * sizeof(uint64_t));
         row->count = k;
     }
-    R->table->count = rowptr[rows];
+    // A factor's rows may come in another column order (a row of the upper
+    // factor follows the column permutation) and hold the explicit zeros of
+    // a supernode; the operators take a finished matrix's rows as sorted and
+    // merged, so they are made so here, which also sets the table's count.
+    sparse_table_sort_real(R->table);
     R->state = SPARSE_STATE_VALID;
     return R;
 }

@@ -26,8 +26,9 @@ struct sparseColumns {
 int sparse_to_columns(const sparseMatrix* A, sparseColumns* out);
 void sparse_columns_free(sparseColumns* c);
 
-// A valid general real matrix from rows sorted by column: row r holds the
-// entries at rowptr[r] .. rowptr[r + 1] - 1. Null when memory runs out.
+// A valid general real matrix from rows in any column order: row r holds the
+// entries at rowptr[r] .. rowptr[r + 1] - 1, which are sorted and merged as
+// the end of construction would. Null when memory runs out.
 sparseMatrix* sparse_from_rows_real(uint64_t rows, uint64_t cols, const uint64_t* rowptr,
                                     const uint64_t* colidx, const double* values);
 

@@ -197,6 +197,28 @@ template <class T> T* alloc_n(uint64_t n) {
     return static_cast<T*>(malloc(n * sizeof(T)));
 }
 
+// A stored row is taken as the file holds it, and a file made by hand may
+// hold a row out of column order or with a column twice. The operators walk
+// the rows of a finished matrix whose flags say sorted by ascending column,
+// so such a matrix has its rows sorted and repeated columns merged (summed)
+// here, as the end of its construction would have left them; a matrix kept
+// in insertion order is sorted by the operators that need it. Either way the
+// table's count is made the number of entries its rows hold.
+void finish_rows(sparseMatrix* A, int isComplex) {
+    sparseRowTable* t = A->table;
+    if (A->state == SPARSE_STATE_VALID && !(A->flags & spflag::UNSORTED)) {
+        if (isComplex)
+            sparse_table_sort_complex(t);
+        else
+            sparse_table_sort_real(t);
+        return;
+    }
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < t->rows; ++i)
+        total += isComplex ? complex_row(t, i)->count : real_row(t, i)->count;
+    t->count = total;
+}
+
 template <class Ch>
 int read_record(Ch& ch, sparseMatrix** out, int isComplex, uint32_t intWidth, bool swapped,
                 uint64_t budget, bool exact) {
@@ -318,6 +340,7 @@ int read_record(Ch& ch, sparseMatrix** out, int isComplex, uint32_t intWidth, bo
         }
     }
     if (exact && rd.budget != 0) return fail(ARCHIVE_SHORT_READ);
+    if (A->table) finish_rows(A, isComplex);
     *out = A;
     return 0;
 }

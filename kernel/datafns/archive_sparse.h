@@ -1,7 +1,10 @@
 // The stored image of a sparse matrix handle: written into archives (either
 // byte order) and onto standard-I/O streams (host order), and read back into
 // an equal handle, state and capacities included, after checking every count
-// and index against the record and its length.
+// and index against the record and its length. A finished matrix kept sorted
+// comes back with each row sorted by column and repeated columns summed, and
+// every table's count is that of the entries its rows hold, whatever the
+// record says.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,10 @@
 // block, each row's arrays in one block of their own. Rows grown, shrunk,
 // emptied and grown again keep their entries; a row list made apart may take
 // a table record's place and is freed with the table (the sanitizer builds
-// catch a leak or a wrong free); copies and joins are deep; results whose
-// operand rows are out of column order still end sorted, while results of
-// rows in order skip the end's sort and stay the same.
+// catch a leak or a wrong free); copies and joins are deep;
+// a stored row read back out of column order is sorted and merged, so that
+// the operators' results are right, while results of rows in order skip the
+// end's sort and stay the same.
 #include <algorithm>
 #include <random>
 #include <utility>
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "datafns/archive_sparse.h"
 #include "sparse_ew.h"
+#include "sparse_factor.h"
 #include "sparse_ops.h"
 #include "sparse_test_util.h"
 #include "sparse_transform.h"
@@ -229,63 +232,130 @@ TEST(SparseLayout, CopiesAndJoinsAreDeep) {
     expect_row(real_row(B->table, 1), {{2, 3.0, 0}}, "joined operand");
 }
 
-// A finished matrix whose rows a producer left out of column order (a row
-// read from a file as stored, say): the element-wise results and the
-// transpose still end with every row sorted and merged and the right values.
-TEST(SparseLayout, OperandRowsOutOfOrderStillGiveSortedResults) {
+// A stored record whose row is out of column order and holds a column twice
+// (a file made by hand): the reader sorts the row and sums the repeated
+// column, so the element-wise operators, which walk finished rows by
+// ascending column, give the right values, and so does the transpose.
+TEST(SparseLayout, RecordRowsOutOfOrderAreSortedWhenRead) {
     SparsePtr A = finished(3, 5, {{0, 1, 1.0}, {0, 3, 2.0}, {0, 4, 3.0}, {2, 0, 4.0}, {2, 2, 5.0}});
-    SparsePtr B = finished(3, 5, {{0, 0, 10.0}, {0, 3, 20.0}, {1, 4, 30.0}});
+    SparsePtr B =
+        finished(3, 5, {{0, 0, 10.0}, {0, 1, -1.5}, {0, 3, 20.0}, {1, 4, 30.0}, {2, 2, 5.0}});
+    // Row 0 stored as (4, 3) (3, 2) (1, 1) (1, 0.5); row 2 as (2, 5) (0, 4).
     sparseRowReal* r = real_row(A->table, 0);
     std::swap(r->columns[0], r->columns[2]);
     std::swap(r->values[0], r->values[2]);
-    const std::vector<double> da = dense_of(A.get()), db = dense_of(B.get());
-    auto expect_sorted = [](sparseMatrix* T, const std::vector<double>* want, const char* what) {
+    ASSERT_EQ(sparse_row_append_real(r, 1, 0.5), 0);
+    ++A->table->count;
+    sparseRowReal* r2 = real_row(A->table, 2);
+    std::swap(r2->columns[0], r2->columns[1]);
+    std::swap(r2->values[0], r2->values[1]);
+    FILE* f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    uint64_t written = 0;
+    ASSERT_EQ(sparse_record_fwrite(f, A.get(), &written, 0), 0);
+    rewind(f);
+    sparseMatrix* read = nullptr;
+    ASSERT_EQ(sparse_record_fread(f, &read, 0, written), 0);
+    fclose(f);
+    SparsePtr R(read);
+    EXPECT_EQ(row_of(R.get(), 0), (RowView{{1, 3, 4}, {1.5, 2.0, 3.0}}));
+    EXPECT_EQ(row_of(R.get(), 2), (RowView{{0, 2}, {4.0, 5.0}}));
+    EXPECT_EQ(R->table->count, 5u);
+    const std::vector<double> da = {0, 1.5, 0, 2, 3, 0, 0, 0, 0, 0, 4, 0, 5, 0, 0};
+    EXPECT_EQ(dense_of(R.get()), da);
+
+    auto expect_sorted = [](sparseMatrix* T, const std::vector<double>& want, const char* what) {
         for (uint64_t i = 0; i < T->table->rows; ++i) {
             const RowView v = row_of(T, i);
             EXPECT_TRUE(std::is_sorted(v.cols.begin(), v.cols.end()) &&
                         std::adjacent_find(v.cols.begin(), v.cols.end()) == v.cols.end())
                 << what << " row " << i;
         }
-        if (want) {
-            EXPECT_EQ(dense_of(T), *want) << what;
-        }
+        EXPECT_EQ(dense_of(T), want) << what;
         EXPECT_EQ(T->flags & spflag::ROWS_IN_ORDER, 0u) << what;
     };
-    // A sum's entries add up whatever their order; a product's merge meets
-    // such a row's columns wrongly (the kernels take an operand's rows as
-    // sorted), so only its order is checked.
-    for (EwRealFn f : {sp_op_add, sp_op_mul}) {
+    struct Case {
+        const char* what;
+        EwRealFn f;
+        std::vector<double> want;
+    };
+    // Worked by hand from the two matrices above (B: row 0 is
+    // 10 -1.5 0 20 0, row 1 is 0 0 0 0 30, row 2 is 0 0 5 0 0).
+    const std::vector<Case> sparse_cases = {
+        {".*", sp_op_mul, {0, -2.25, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 25, 0, 0}},
+        {"+", sp_op_add, {10, 0, 0, 22, 3, 0, 0, 0, 0, 30, 4, 0, 10, 0, 0}},
+        {"-", sp_op_sub, {-10, 3, 0, -18, 3, 0, 0, 0, 0, -30, 4, 0, 0, 0, 0}},
+    };
+    for (const Case& c : sparse_cases) {
         SparsePtr T = make_real(3, 5);
-        ASSERT_EQ(sparse_ew_ss(A.get(), B.get(), T.get(), f), 0);
-        ASSERT_EQ(sp_end_construction(T.get()), 0);
-        std::vector<double> want(15);
-        for (size_t k = 0; k < 15; ++k) want[k] = f(da[k], db[k]);
-        expect_sorted(T.get(), f == sp_op_add ? &want : nullptr,
-                      f == sp_op_add ? "sum" : "product");
+        ASSERT_EQ(sparse_ew_ss(R.get(), B.get(), T.get(), c.f), 0) << c.what;
+        ASSERT_EQ(sp_end_construction(T.get()), 0) << c.what;
+        expect_sorted(T.get(), c.want, c.what);
     }
+    const std::vector<Case> compare_cases = {
+        {".<", sp_op_lt, {1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {".>", sp_op_gt, {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {".==", sp_op_eq, {0, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1}},
+        {".!=", sp_op_ne, {1, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : compare_cases) {
+        std::vector<double> out(15, -1.0);
+        ASSERT_EQ(sparse_ew_dense_ss(R.get(), B.get(), out.data(), c.f), 0) << c.what;
+        EXPECT_EQ(out, c.want) << c.what;
+    }
+    // The whole-matrix tests: the two differ at some position; a matrix
+    // equals itself read back.
+    double flag = 1.0;
+    ASSERT_EQ(sparse_all_ss(R.get(), B.get(), &flag, sp_op_eq), 0);
+    EXPECT_EQ(flag, 0.0);
+    SparsePtr Same =
+        finished(3, 5, {{0, 1, 1.5}, {0, 3, 2.0}, {0, 4, 3.0}, {2, 0, 4.0}, {2, 2, 5.0}});
+    flag = 1.0;
+    ASSERT_EQ(sparse_all_ss(R.get(), Same.get(), &flag, sp_op_eq), 0);
+    EXPECT_EQ(flag, 1.0);
+
     const double scale = 2.0;
     SparsePtr S = make_real(3, 5);
-    ASSERT_EQ(sparse_ew_sd(A.get(), &scale, 1, 1, S.get(), sp_op_mul), 0);
+    ASSERT_EQ(sparse_ew_sd(R.get(), &scale, 1, 1, S.get(), sp_op_mul), 0);
     ASSERT_EQ(sp_end_construction(S.get()), 0);
-    std::vector<double> scaled(da);
-    for (double& v : scaled) v *= 2.0;
-    expect_sorted(S.get(), &scaled, "scaled");
+    expect_sorted(S.get(), {0, 3, 0, 4, 6, 0, 0, 0, 0, 0, 8, 0, 10, 0, 0}, "scaled");
     sparseMatrix* Tr = nullptr;
-    ASSERT_EQ(sparse_transpose_copy_real(A.get(), &Tr), 0);
+    ASSERT_EQ(sparse_transpose_copy_real(R.get(), &Tr), 0);
     SparsePtr TrP(Tr);
     ASSERT_EQ(sp_end_construction(Tr), 0);
-    std::vector<double> tw(15);
-    for (uint64_t i = 0; i < 3; ++i)
-        for (uint64_t j = 0; j < 5; ++j) tw[j * 3 + i] = da[i * 5 + j];
-    expect_sorted(Tr, &tw, "transpose");
-    // Rows in order: the same results, and the end leaves no mark behind.
-    std::swap(r->columns[0], r->columns[2]);
-    std::swap(r->values[0], r->values[2]);
+    expect_sorted(Tr, {0, 0, 4, 1.5, 0, 0, 0, 0, 5, 2, 0, 0, 3, 0, 0}, "transpose");
+}
+
+// A factor's rows handed over in the order the factorization found them,
+// with a column twice and an explicit zero: the matrix made of them is
+// finished as the end of construction leaves one.
+TEST(SparseLayout, RowsHandedOverOutOfOrderAreSortedAndMerged) {
+    const uint64_t ptr[] = {0, 4, 4, 6};
+    const uint64_t col[] = {3, 0, 2, 0, 1, 0};
+    const double val[] = {1.0, 2.0, 0.0, 0.5, 7.0, -4.0};
+    SparsePtr R(sparse_from_rows_real(3, 4, ptr, col, val));
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(row_of(R.get(), 0), (RowView{{0, 3}, {2.5, 1.0}}));
+    EXPECT_EQ(row_of(R.get(), 2), (RowView{{0, 1}, {-4.0, 7.0}}));
+    EXPECT_EQ(R->table->count, 4u);
+    SparsePtr B = finished(3, 4, {{0, 0, 1.0}, {0, 2, 3.0}, {2, 1, 2.0}});
+    SparsePtr T = make_real(3, 4);
+    ASSERT_EQ(sparse_ew_ss(R.get(), B.get(), T.get(), sp_op_mul), 0);
+    ASSERT_EQ(sp_end_construction(T.get()), 0);
+    EXPECT_EQ(dense_of(T.get()), (std::vector<double>{2.5, 0, 0, 0, 0, 0, 0, 0, 0, 14, 0, 0}));
+}
+
+// Rows in order: the sum's producer marks its result so that the end skips
+// its sort and merge, and the end leaves no mark behind.
+TEST(SparseLayout, ResultOfRowsInOrderSkipsTheEndsSort) {
+    SparsePtr A = finished(3, 5, {{0, 1, 1.0}, {0, 3, 2.0}, {0, 4, 3.0}, {2, 0, 4.0}, {2, 2, 5.0}});
+    SparsePtr B = finished(3, 5, {{0, 0, 10.0}, {0, 3, 20.0}, {1, 4, 30.0}});
     SparsePtr U = make_real(3, 5);
     ASSERT_EQ(sparse_ew_ss(A.get(), B.get(), U.get(), sp_op_add), 0);
     EXPECT_NE(U->flags & spflag::ROWS_IN_ORDER, 0u);
     ASSERT_EQ(sp_end_construction(U.get()), 0);
-    std::vector<double> sum(15);
-    for (size_t k = 0; k < 15; ++k) sum[k] = da[k] + db[k];
-    expect_sorted(U.get(), &sum, "sum in order");
+    EXPECT_EQ(U->flags & spflag::ROWS_IN_ORDER, 0u);
+    const std::vector<double> sum = {10, 1, 0, 22, 3, 0, 0, 0, 0, 30, 4, 0, 5, 0, 0};
+    EXPECT_EQ(dense_of(U.get()), sum);
+    EXPECT_EQ(row_of(U.get(), 0), (RowView{{0, 1, 3, 4}, {10.0, 1.0, 22.0, 3.0}}));
 }
