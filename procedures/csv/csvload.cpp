@@ -501,6 +501,7 @@ class Loader {
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
+    bool fast_record();
     int store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
                     bool header);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
@@ -867,6 +868,46 @@ int Loader::store_field(int kind, const char* text, uint64_t length, bool collap
     return 1;
 }
 
+// A data line of plain numbers that all go to the matrix, read straight from
+// the input buffer, without a search for its end first: taken only when it
+// ends in a line feed (or a carriage return and a line feed) inside the
+// buffer and makes a record equal to the one before it, as parse_record
+// would read it; otherwise nothing changes and the line is read as any
+// other. Such a line has no error to report.
+bool Loader::fast_record() {
+    if (records_.count == 0 || separator_ == ' ' || mode_ == 0) return false;
+    RecordRun& last = records_.data[records_.count - 1];
+    const RecordEntry& prev = last.entry;
+    const int64_t fields = prev.cells;
+    if (prev.strings != 0 || prev.trailing != 0 || prev.total != fields || fields == 0 ||
+        cells_.capacity - cells_.count < uint64_t(fields))
+        return false;
+    const char* s = input_.data + input_.begin;
+    const char* const end = input_.data + input_.end;
+    const char* const readable = input_.data + input_.capacity + 1;
+    uint64_t* out = cells_.data + cells_.count;
+    const char sep = separator_, quote = quote_;
+    for (int64_t position = 0; position < fields; ++position) {
+        if (kind_at(position) < 1 || s == end || *s == quote) return false;
+        double x;
+        const char* stop;
+        if (!plain_decimal::parse(s, end, readable, &x, &stop) || stop == end) return false;
+        out[position] = procs::bits_of(x);
+        const bool last_field = position + 1 == fields;
+        if (!last_field && *stop != sep) return false;
+        s = last_field ? stop : stop + 1;
+    }
+    // s is at the last number's end, inside the buffer.
+    if (*s == '\r') ++s;
+    if (s == end || *s != '\n') return false;
+    cells_.count += uint64_t(fields);
+    ++last.count;
+    ++record_count_;
+    ++line_no_;
+    input_.begin = uint64_t(s + 1 - input_.data);
+    return true;
+}
+
 bool Loader::parse_record(bool header) {
     const char* s = line_;
     const uint64_t len = len_;
@@ -1079,6 +1120,11 @@ void Loader::read_rows() {
         if (at >= 0 && st.st_size >= at) bytes_left_ = double(st.st_size - at);
     }
     while (row_count_ < 0 || data_lines_ < row_count_) {
+        // The first lines size the buffers ahead and fix the record's shape.
+        if (data_lines_ >= 5 && fast_record()) {
+            ++data_lines_;
+            continue;
+        }
         const int r = read_line();
         if (r == CSV_ERR_UNEXPECTED_EOF) break;
         if (r != CSV_OK) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -973,6 +974,118 @@ TEST(CsvLoad, LongLinesAndGrowth) {
         EXPECT_EQ(r.strings[5005], "4999");
         EXPECT_EQ(r.matrix[5005], element("4999"));
     }
+}
+
+// From the sixth data line on, a line of plain numbers is read without a
+// search for its end first; every other line is read as the first five
+// are. Each input is five lines "1,2,3" and then the case's lines: their
+// values (read by strtod), and the report of what does not fit the record.
+TEST(CsvLoad, LinesAfterTheFirstFive) {
+    struct Tail {
+        const char* name;
+        std::string lines;
+        uint64_t cols;
+        std::vector<std::string> rows; // the case's rows, cols elements each
+        double status;
+        std::vector<std::vector<double>> report; // code, line, position, record, field
+    };
+    const std::vector<Tail> tails = {
+        {"crlf", "4,5,6\r\n7,8,9\r\n", 3, {"4", "5", "6", "7", "8", "9"}, 0, {}},
+        {"no_final_line_feed", "4,5,6\n7,8,9", 3, {"4", "5", "6", "7", "8", "9"}, 0, {}},
+        {"no_final_line_feed_crlf", "4,5,6\r\n7,8,9\r", 3, {"4", "5", "6", "7", "8", "9"}, 0, {}},
+        {"several_carriage_returns",
+         "4,5,6\r\r\n7,8,9\n",
+         3,
+         {"4", "5", "6", "7", "8", "9"},
+         0,
+         {}},
+        {"quoted", "4,\"5\",6\n\" 7\",8,9\n", 3, {"4", "5", "6", "7", "8", "9"}, 0, {}},
+        {"empty_fields", "4,,6\n,,\n", 3, {"4", "M", "6", "M", "M", "M"}, 0, {}},
+        {"missing_words", "NA,.,N/A\nna,x,6\n", 3, {"M", "M", "M", "M", "M", "6"}, 0, {}},
+        {"white_space", " 4,5 ,\t6\n", 3, {"4", "5", "6"}, 0, {}},
+        {"signs", "+4,-5,+.5\n-0,-.25,+0\n", 3, {"4", "-5", "0.5", "-0", "-0.25", "0"}, 0, {}},
+        {"general_numbers",
+         "0.12345678901234567890123,1e400,0x10\n123456789012345678901,1e-30,4.9e-324\n",
+         3,
+         {"0.12345678901234567890123", "1e400", "16", "123456789012345678901", "1e-30", "4.9e-324"},
+         0,
+         {}},
+        {"trailing_separator", "4,5,6,\n7,8,9\n", 3, {"4", "5", "6", "7", "8", "9"}, 0, {}},
+        {"extra_field",
+         "4,5,6,7\n",
+         4,
+         {"4", "5", "6", "7"},
+         2,
+         {{2, 6, 0, 6, 0}, {2, 0, 0, 1, 0}}},
+        {"short_line",
+         "4,5\n7,8,9\n",
+         3,
+         {"4", "5", "M", "7", "8", "9"},
+         2,
+         {{2, 6, 0, 6, 0}, {2, 7, 0, 7, 0}, {2, 0, 0, 6, 0}}},
+        // Two fields, the first no number; not 4.5, 6 and 7.
+        {"two_points", "4.5.6,7\n", 3, {"M", "7", "M"}, 2, {{2, 6, 0, 6, 0}, {2, 0, 0, 6, 0}}},
+        {"bad_after_number", "4,5x,6\n7,8,9\n", 3, {"4", "M", "6", "7", "8", "9"}, 0, {}},
+        // The record ends at the bad character: one field, the rest missing.
+        {"text_after_quote",
+         "4,\"5\"x,6\n",
+         3,
+         {"4", "M", "M"},
+         6,
+         {{6, 6, 6, 6, 2}, {2, 0, 0, 6, 0}}},
+    };
+    for (const Tail& t : tails) {
+        SCOPED_TRACE(t.name);
+        std::string input;
+        for (int i = 0; i < 5; ++i) input += "1,2,3\n";
+        const Result r = run(numbers(), input + t.lines);
+        EXPECT_EQ(r.status, t.status);
+        ASSERT_EQ(r.matrix_cols, t.cols);
+        ASSERT_EQ(r.matrix_rows, 5 + t.rows.size() / t.cols);
+        std::vector<uint64_t> want;
+        for (int i = 0; i < 5; ++i)
+            for (uint64_t j = 0; j < t.cols; ++j)
+                want.push_back(j < 3 ? element(std::to_string(j + 1)) : MISSING);
+        for (const std::string& e : t.rows) want.push_back(element(e));
+        EXPECT_EQ(r.matrix, want);
+        ASSERT_EQ(r.report.size(), t.report.size());
+        for (size_t i = 0; i < t.report.size(); ++i)
+            EXPECT_EQ((std::vector<double>{r.report[i].code, r.report[i].line, r.report[i].position,
+                                           r.report[i].record, r.report[i].field}),
+                      t.report[i])
+                << "row " << i + 2;
+    }
+}
+
+// A file of two megabytes, so that lines cross the ends of the blocks read:
+// numbers of every form that strtod reads, lines ended by a line feed or a
+// carriage return and a line feed, the last one by nothing; every cell is
+// strtod's value of its field.
+TEST(CsvLoad, ManyLinesAsStrtodReadsThem) {
+    std::mt19937_64 rng(7);
+    const char* const forms[] = {"%.17g", "%.15g", "%.3f", "%g", "%.25g", "%.0f", "%a", "%e"};
+    std::string input;
+    std::vector<uint64_t> want;
+    char field[64];
+    const int lines = 30000;
+    for (int i = 0; i < lines; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const double scale = std::ldexp(1.0, int(rng() % 200) - 100);
+            const double x = (double(rng() >> 11) * 0x1p-53 - 0.25) * scale;
+            std::snprintf(field, sizeof field, forms[rng() % 8], x);
+            input += field;
+            input += j < 3 ? "," : "";
+            want.push_back(bits(std::strtod(field, nullptr)));
+        }
+        if (i + 1 < lines) input += rng() % 4 ? "\n" : "\r\n";
+    }
+    ASSERT_GT(input.size(), 2000000u);
+    const Result r = run(numbers(), input);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.matrix_rows, uint64_t(lines));
+    ASSERT_EQ(r.matrix_cols, 4u);
+    for (size_t k = 0; k < want.size(); ++k)
+        ASSERT_EQ(r.matrix[k], want[k]) << "line " << k / 4 + 1 << " field " << k % 4 + 1;
 }
 
 } // namespace
