@@ -31,6 +31,7 @@
 #include "search/sourcesearchthread.h"
 #include "shell/mainwindow.h"
 #include "shell/qtlocalpeer.h"
+#include "../common/counted.h"
 
 namespace {
 
@@ -77,23 +78,9 @@ QStringList castProblems(QObject* object, const QList<QByteArray>& names) {
     return out;
 }
 
-class CountedCommand : public QUndoCommand {
-  public:
-    explicit CountedCommand(int* deleted) : m_deleted(deleted) {}
-    ~CountedCommand() override { ++*m_deleted; }
+using CountedCommand = Counted<QUndoCommand>;
 
-  private:
-    int* m_deleted;
-};
-
-class CountedAnimation : public Animation {
-  public:
-    explicit CountedAnimation(int* deleted) : m_deleted(deleted) {}
-    ~CountedAnimation() override { ++*m_deleted; }
-
-  private:
-    int* m_deleted;
-};
+using CountedAnimation = Counted<Animation>;
 
 } // namespace
 

@@ -63,6 +63,7 @@
 #include "search/sourcesearchthread.h"
 #include "shell/mainwindow.h"
 #include "shell/qtlocalpeer.h"
+#include "../common/counted.h"
 
 namespace {
 
@@ -86,23 +87,9 @@ void drainEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class CountedCommand : public QUndoCommand {
-  public:
-    explicit CountedCommand(int* deleted) : m_deleted(deleted) {}
-    ~CountedCommand() override { ++*m_deleted; }
+using CountedCommand = Counted<QUndoCommand>;
 
-  private:
-    int* m_deleted;
-};
-
-class CountedAnimation : public Animation {
-  public:
-    explicit CountedAnimation(int* deleted) : m_deleted(deleted) {}
-    ~CountedAnimation() override { ++*m_deleted; }
-
-  private:
-    int* m_deleted;
-};
+using CountedAnimation = Counted<Animation>;
 
 class Tabs : public TabbedPage {
   public:
