@@ -1,11 +1,9 @@
 // Casts by class and interface name on real IDE objects, queued delivery of
 // signals whose arguments are object pointers or registered value types
-// across a real thread, and the owners that delete what they own.
+// across a real thread (what owners delete is tested in tests/ide/teardown).
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QPointer>
 #include <QtCore/QThread>
-#include <QtWidgets/QUndoStack>
 
 #include <memory>
 
@@ -31,7 +29,6 @@
 #include "search/sourcesearchthread.h"
 #include "shell/mainwindow.h"
 #include "shell/qtlocalpeer.h"
-#include "../common/counted.h"
 
 namespace {
 
@@ -77,10 +74,6 @@ QStringList castProblems(QObject* object, const QList<QByteArray>& names) {
                        QStringLiteral(" succeeds");
     return out;
 }
-
-using CountedCommand = Counted<QUndoCommand>;
-
-using CountedAnimation = Counted<Animation>;
 
 } // namespace
 
@@ -276,65 +269,6 @@ class MetaObjectCasts : public QObject {
         QCOMPARE(ready.count(), 2);
         QCOMPARE(ready[0][0].toBool(), false);
         QCOMPARE(ready[1][0].toBool(), true);
-    }
-
-    // The peer that serves a name takes its lock file with it; a path it
-    // could never open stays where it is.
-    void localPeerRemovesOnlyTheLockFileItHeld() {
-        const QString id = QStringLiteral("META-%1").arg(QCoreApplication::applicationPid());
-        QString path;
-        {
-            SharedTools::QtLocalPeer peer(nullptr, id);
-            QVERIFY(!peer.ownedByOtherProcess());
-            path = peer.lockFileName();
-            QVERIFY(QFileInfo::exists(path));
-        }
-        QVERIFY(!QFileInfo::exists(path));
-
-        QVERIFY(QDir().mkpath(path));
-        {
-            SharedTools::QtLocalPeer peer(nullptr, id);
-            QCOMPARE(peer.lockFileName(), path);
-        }
-        QVERIFY(QFileInfo(path).isDir());
-        QVERIFY(QDir().rmdir(path));
-    }
-
-    void tableViewTakesItsUndoHistoryWithIt() {
-        OrvikTableModel model(nullptr);
-        int deleted = 0;
-        {
-            OrvikTableView view(&model, &model);
-            view.undoStack()->push(new CountedCommand(&deleted));
-            view.undoStack()->push(new CountedCommand(&deleted));
-            QCOMPARE(deleted, 0);
-        }
-        QCOMPARE(deleted, 2);
-    }
-
-    void ownersDeleteWhatTheyOwn() {
-        auto bar = std::make_unique<Core::Internal::FancyTabBar>();
-        bar->insertTab(0, QIcon(), QStringLiteral("One"), false);
-        bar->insertTab(1, QIcon(), QStringLiteral("Two"), false);
-        // The tabs have no parent: only the bar's destructor can free them.
-        QList<QPointer<Core::Internal::FancyTab>> guards{bar->tab(0), bar->tab(1)};
-        QVERIFY(!guards[0]->parent());
-        bar.reset();
-        for (const auto& guard : guards) QVERIFY(guard.isNull());
-
-        int deleted = 0;
-        {
-            StyleAnimator animator;
-            QWidget first, second;
-            auto* a = new CountedAnimation(&deleted);
-            a->setWidget(&first);
-            auto* b = new CountedAnimation(&deleted);
-            b->setWidget(&second);
-            animator.startAnimation(a);
-            animator.startAnimation(b);
-            QCOMPARE(deleted, 0);
-        }
-        QCOMPARE(deleted, 2);
     }
 };
 ORVIK_QT_TEST(MetaObjectCasts)

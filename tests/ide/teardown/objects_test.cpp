@@ -34,6 +34,7 @@
 #include "filters/applymenubutton.h"
 #include "filters/filterdatacombobox.h"
 #include "framework/animation.h"
+#include "framework/fancytab.h"
 #include "framework/fancytabbar.h"
 #include "framework/fancytabwidget.h"
 #include "framework/styleanimator.h"
@@ -316,6 +317,15 @@ class ObjectTeardownTest : public QObject {
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(QFileInfo(path).size(), qint64(5));
         QVERIFY(QFile::remove(path));
+
+        // A path it could never open stays where it is.
+        QVERIFY(QDir().mkpath(path));
+        {
+            SharedTools::QtLocalPeer peer(nullptr, id);
+            QCOMPARE(peer.lockFileName(), path);
+        }
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir().rmdir(path));
     }
 
     // The preview model outlives its dialog until the event loop's next
@@ -371,6 +381,17 @@ class ObjectTeardownTest : public QObject {
         QCOMPARE(deleted, 0);
         delete static_cast<QPaintDevice*>(view);
         QCOMPARE(deleted, 2);
+    }
+
+    // The bar's tabs have no parent: only the bar's destructor frees them.
+    void fancyTabBarTakesItsTabs() {
+        auto* bar = new Core::Internal::FancyTabBar;
+        bar->insertTab(0, QIcon(), QStringLiteral("One"), false);
+        bar->insertTab(1, QIcon(), QStringLiteral("Two"), false);
+        QList<QPointer<Core::Internal::FancyTab>> guards{bar->tab(0), bar->tab(1)};
+        QVERIFY(!guards[0]->parent());
+        delete bar;
+        for (const auto& guard : guards) QVERIFY(guard.isNull());
     }
 
     // The animations still listed go with the animator.
