@@ -125,30 +125,9 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 [[gnu::always_inline]] inline bool store_element(const hot::GlobalRecords& globals,
                                                  ValueDescriptor* stack, const FrameBounds* fb,
                                                  int call_depth, const ValueDescriptor* value) {
-    const ValueDescriptor* index = value - 1;
-    const ValueDescriptor* target = value - 2;
-    if (value <= stack + int64_t(fb->floor) + 2 || value->type != tw::SCALAR_WORD ||
-        !is_deferred_element_index(index))
-        return false;
-    ValueDescriptor* var;
-    if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
-        GlobalSymbolRecord* rec = globals.at(uint64_t(target->rows));
-        if (!rec) return false;
-        var = &rec->value;
-    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
-        // A local's data may be a global's or a caller's, which the general
-        // store copies first.
-        var = &stack[fb->local_base + target->rows];
-        if (ixi::shared_for_write(var->type, call_depth)) return false;
-    } else {
-        return false;
-    }
-    if (type_code(var) != MAT || value_is_complex(var) || value_has_metadata(var) || !var->data)
-        return false;
-    const int64_t r = index->rows, c = index->cols;
-    if (r < 1 || c < 1 || r > var->rows || c > var->cols) return false;
-    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] = value->inl.d;
-    return true;
+    return ixi::store_deferred_element_with(
+        [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
+        value - stack);
 }
 
 // The procedures that a thread's calls reached lately, by their record

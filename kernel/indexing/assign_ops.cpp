@@ -36,32 +36,9 @@ int assign_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescr
 
 bool store_deferred_element(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
                             int call_depth, int top) {
-    const ValueDescriptor* value = &stack[top];
-    const ValueDescriptor* index = &stack[top - 1];
-    const ValueDescriptor* target = &stack[top - 2];
-    if (static_cast<int64_t>(fb->floor) + 2 >= top || value->type != tw::SCALAR_WORD ||
-        !is_deferred_element_index(index))
-        return false;
-    ValueDescriptor* V = nullptr;
-    // A global's record holds its data (the general store writes it in
-    // place); a local's data may be a global's or a caller's, which a write
-    // must copy first: the general store does that.
-    if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
-        GlobalSymbolRecord* rec = global_symbol_record(ws, target->rows);
-        if (!rec) return false;
-        V = &rec->value;
-    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
-        V = &stack[fb->local_base + target->rows];
-        if (shared_for_write(V->type, call_depth)) return false;
-    } else {
-        return false;
-    }
-    if (type_code(V) != MAT || value_is_complex(V) || value_has_metadata(V) || !V->data)
-        return false;
-    const int64_t r = index->rows, c = index->cols;
-    if (r < 1 || c < 1 || r > V->rows || c > V->cols) return false;
-    static_cast<double*>(V->data)[(r - 1) * V->cols + (c - 1)] = value->inl.d;
-    return true;
+    return store_deferred_element_with(
+        [ws](uint64_t offset) { return global_symbol_record(ws, offset); }, stack, fb, call_depth,
+        top);
 }
 
 int massign_assign_pair(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "df_metadata.h"
 #include "errors.h"
 #include "indexing.h"
 
@@ -208,6 +209,43 @@ inline bool shared_for_write(uint32_t type, int depth) {
     const uint32_t own = type & tw::NOT_OWNED;
     if (own == tw::BORROWED) return true;
     return own == tw::FRAME_OWNED && owner_depth(type) != depth;
+}
+
+// The store of the plain scalar value at stack[top] into the element that the
+// deferred subscript below it names, of the real matrix variable that the
+// target below that names; `global` gives a global's record by its offset
+// (the executer's decoded run reads them from its own table). False, with
+// nothing changed, when the general store must take it. A global's record
+// holds its data (the general store writes it in place); a local's data may
+// be a global's or a caller's, which a write must copy first: the general
+// store does that.
+template <class GlobalLookup>
+[[gnu::always_inline]] inline bool
+store_deferred_element_with(GlobalLookup&& global, ValueDescriptor* stack, const FrameBounds* fb,
+                            int call_depth, int64_t top) {
+    const ValueDescriptor* value = &stack[top];
+    const ValueDescriptor* index = value - 1;
+    const ValueDescriptor* target = value - 2;
+    if (static_cast<int64_t>(fb->floor) + 2 >= top || value->type != tw::SCALAR_WORD ||
+        !is_deferred_element_index(index))
+        return false;
+    ValueDescriptor* var;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
+        auto* rec = global(uint64_t(target->rows));
+        if (!rec) return false;
+        var = &rec->value;
+    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        var = &stack[fb->local_base + target->rows];
+        if (shared_for_write(var->type, call_depth)) return false;
+    } else {
+        return false;
+    }
+    if (type_code(var) != MAT || value_is_complex(var) || value_has_metadata(var) || !var->data)
+        return false;
+    const int64_t r = index->rows, c = index->cols;
+    if (r < 1 || c < 1 || r > var->rows || c > var->cols) return false;
+    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] = value->inl.d;
+    return true;
 }
 
 // Walks the member path of a structure-path target (member numbers and index

@@ -41,12 +41,9 @@ struct Fnv {
 
 constexpr int kDraws = 3001;
 
-// The draws of one call of kDraws, then the next four words of the stream.
-std::vector<uint64_t> one_call(int brng, const DrawD& d) {
-    VslStream* s = nullptr;
-    EXPECT_EQ(vslNewStream(&s, brng, 20261228), 0);
-    std::vector<double> x(kDraws);
-    EXPECT_EQ(d(s, kDraws, x.data()), 0);
+// The bits of the numbers drawn and the stream's next four words (where each
+// call left it); the stream goes.
+std::vector<uint64_t> drawn_then_next_words(VslStream*& s, const std::vector<double>& x) {
     std::vector<uint64_t> out;
     for (double v : x) out.push_back(bits_of(v));
     uint32_t w[4];
@@ -54,6 +51,15 @@ std::vector<uint64_t> one_call(int brng, const DrawD& d) {
     for (uint32_t v : w) out.push_back(v);
     vslDeleteStream(&s);
     return out;
+}
+
+// The draws of one call of kDraws, then the next four words of the stream.
+std::vector<uint64_t> one_call(int brng, const DrawD& d) {
+    VslStream* s = nullptr;
+    EXPECT_EQ(vslNewStream(&s, brng, 20261228), 0);
+    std::vector<double> x(kDraws);
+    EXPECT_EQ(d(s, kDraws, x.data()), 0);
+    return drawn_then_next_words(s, x);
 }
 
 // The same numbers drawn in calls of 1, 2, 3, ... variates.
@@ -65,13 +71,7 @@ std::vector<uint64_t> uneven_calls(int brng, const DrawD& d) {
         if (len > kDraws - at) len = kDraws - at;
         EXPECT_EQ(d(s, len, x.data() + at), 0);
     }
-    std::vector<uint64_t> out;
-    for (double v : x) out.push_back(bits_of(v));
-    uint32_t w[4];
-    EXPECT_EQ(viRngUniformBits32(0, s, 4, w), 0);
-    for (uint32_t v : w) out.push_back(v);
-    vslDeleteStream(&s);
-    return out;
+    return drawn_then_next_words(s, x);
 }
 
 uint64_t digest(const std::vector<uint64_t>& v) {
