@@ -26,53 +26,66 @@ double density_term(double x) {
     return std::fabs(x) < 10 ? std::exp(-x * x / 2) / 2.506628274631001 : 0.0;
 }
 
-// What the integrand needs of a row.
-struct MvtIntegrandContext {
-    int32_t nu;
-    double sqrt_nu;
-    const int32_t* codes;
-    const double* lower;
-    const double* upper;
-    const double* shifts;
-    const double* factor;
-    double* y;      // the conditional quantiles, scratch of every evaluation
-    int32_t chi_nu; // the degrees of freedom of chi_constant; 0: none yet
-    double chi_constant;
-};
-
 // The product of the conditional interval probabilities of count variables
-// at the point x of the unit cube, the limits scaled by r.
-double mvt_integrand_product(int count, const double* x, double r, const MvtIntegrandContext& c) {
-    double value = 1;
+// at L points of the unit cube at once (x[l] the point of lane l, r[l] its
+// scale of the limits). The lanes share the control flow, which depends on
+// the limit codes and the factor alone; each lane does the same operations
+// in the same order as one point alone, so that its value has the same bits,
+// and the lanes' independent chains of cdf and quantile evaluations overlap.
+// A lane whose interval closes (D >= E) is 0 and takes no further part.
+template <int L>
+void integrand_product_lanes(int count, const double* const* x, const double* r,
+                             const MvtIntegrandContext& c, double* out) {
+    double value[L], a[L] = {}, b[L] = {}, sum[L];
+    bool alive[L];
+    for (int l = 0; l < L; ++l) {
+        value[l] = 1;
+        alive[l] = true;
+    }
+    int live = L;
+    double* y = c.y; // y[k * L + l]: direction k of lane l
     int k = 0;
     bool has_lower = false, has_upper = false;
-    double a = 0, b = 0;
     for (int i = 0; i < count; ++i) {
-        double sum = c.shifts[i];
+        const double* f = c.factor + packed(i, 0);
+        for (int l = 0; l < L; ++l) sum[l] = c.shifts[i];
         const int used = std::min(i, k);
-        for (int j = 0; j < used; ++j) sum += c.factor[packed(i, j)] * c.y[j];
+        for (int j = 0; j < used; ++j)
+            for (int l = 0; l < L; ++l) sum[l] += f[j] * y[j * L + l];
         if (c.codes[i] != 0) {
-            const double ai = r * c.lower[i] - sum;
-            a = has_lower ? std::max(a, ai) : ai;
+            for (int l = 0; l < L; ++l) {
+                const double ai = r[l] * c.lower[i] - sum[l];
+                a[l] = has_lower ? std::max(a[l], ai) : ai;
+            }
             has_lower = true;
         }
         if (c.codes[i] != 1) {
-            const double bi = r * c.upper[i] - sum;
-            b = has_upper ? std::min(b, bi) : bi;
+            for (int l = 0; l < L; ++l) {
+                const double bi = r[l] * c.upper[i] - sum[l];
+                b[l] = has_upper ? std::min(b[l], bi) : bi;
+            }
             has_upper = true;
         }
         if (i == count - 1 || c.factor[packed(i + 1, k + 1)] > 0) {
-            const double d = has_lower ? mvt_normal_cdf(a) : 0.0;
-            double e = has_upper ? mvt_normal_cdf(b) : 1.0;
-            e = std::max(e, d);
-            if (d >= e) return 0;
-            value *= e - d;
-            if (i < count - 1) c.y[k] = mvt_normal_quantile(d + x[k] * (e - d));
+            for (int l = 0; l < L; ++l) {
+                if (!alive[l]) continue;
+                const double d = has_lower ? mvt_normal_cdf(a[l]) : 0.0;
+                double e = has_upper ? mvt_normal_cdf(b[l]) : 1.0;
+                e = std::max(e, d);
+                if (d >= e) {
+                    alive[l] = false;
+                    --live;
+                    continue;
+                }
+                value[l] *= e - d;
+                if (i < count - 1) y[k * L + l] = mvt_normal_quantile(d + x[l][k] * (e - d));
+            }
+            if (live == 0) break;
             ++k;
             has_lower = has_upper = false;
         }
     }
-    return value;
+    for (int l = 0; l < L; ++l) out[l] = alive[l] ? value[l] : 0.0;
 }
 
 // The chi value whose upper tail probability with nu degrees of freedom is p.
@@ -109,11 +122,17 @@ double chi_value(MvtIntegrandContext& c, double p) {
     return r;
 }
 
-// The integrand over m coordinates.
-double mvt_integrand(int m, const double* x, MvtIntegrandContext& c) {
-    if (c.nu < 1) return mvt_integrand_product(m + 1, x, 1.0, c);
-    const double r = chi_value(c, x[m - 1]) / c.sqrt_nu;
-    return mvt_integrand_product(m, x, r, c);
+// The integrand over m coordinates at L points.
+template <int L>
+void integrand_lanes(int m, const double* const* x, MvtIntegrandContext& c, double* out) {
+    double r[L];
+    if (c.nu < 1) {
+        for (int l = 0; l < L; ++l) r[l] = 1.0;
+        integrand_product_lanes<L>(m + 1, x, r, c, out);
+        return;
+    }
+    for (int l = 0; l < L; ++l) r[l] = chi_value(c, x[l][m - 1]) / c.sqrt_nu;
+    integrand_product_lanes<L>(m, x, r, c, out);
 }
 
 // The two-variable closed forms: U is the bivariate normal upper orthant, L
@@ -174,6 +193,7 @@ struct RowStorage {
     double upper[MVT_MAX_VARIABLES];
     double shifts[MVT_MAX_VARIABLES];
     double y[MVT_MAX_VARIABLES];
+    double lane_y[MVT_LANES * MVT_MAX_VARIABLES];
     int32_t codes[MVT_MAX_VARIABLES];
     int order[MVT_MAX_VARIABLES];
     double factor[PACKED_WORDS];
@@ -278,20 +298,33 @@ int order_and_factor(int n, int d, RowStorage& s) {
 void lattice_rule(int m, MvtIntegrandContext& c, int* order, int32_t budget, double abs_goal,
                   double rel_goal, double* work, MvtUniformState* uniform, double* value,
                   double* error) {
-    double* x = work;
     double* g = work + m;
     double* u = work + 2 * m;
     double* scalars = work + 3 * m; // mean, variance term, sample value, weight, last value
+    double points[MVT_LANES][MVT_MAX_VARIABLES];
+    const double* lanes[MVT_LANES];
+    for (int l = 0; l < MVT_LANES; ++l) lanes[l] = points[l];
+    double values[MVT_LANES];
     int prime_index = 0;
     int64_t samples = 8;
     int64_t used = 0;
     double estimate = 0, weight = 0, err = 0;
     for (;;) {
         const int64_t prime = MVT_LATTICE_PRIMES[prime_index];
+        // The Korobov generator (1, z, z^2, ...) mod P over P. The powers
+        // are reduced in integers: the same recurrence in doubles,
+        // fmod(z * g, 1), multiplies the rounding error of every step by z,
+        // and from P = 593 on (z in the hundreds, nine coordinates) its
+        // vector is no longer on the lattice, which turns the rule into
+        // plain random sampling.
         g[0] = 1.0 / static_cast<double>(prime);
         if (m > 1) {
-            const double z = MVT_KOROBOV_GENERATORS[m - 2][prime_index];
-            for (int j = 1; j < m; ++j) g[j] = std::fmod(z * g[j - 1], 1.0);
+            const int64_t z = MVT_KOROBOV_GENERATORS[m - 2][prime_index];
+            int64_t power = 1;
+            for (int j = 1; j < m; ++j) {
+                power = power * z % prime;
+                g[j] = static_cast<double>(power) / static_cast<double>(prime);
+            }
         }
         double& mean = scalars[0];
         double& var = scalars[1];
@@ -306,17 +339,28 @@ void lattice_rule(int m, MvtIntegrandContext& c, int* order, int32_t budget, dou
                 order[k] = j;
             }
             sample = 0;
-            for (int64_t t = 1; t <= prime; ++t) {
-                for (int j = 0; j < m; ++j) {
-                    u[j] += g[order[j]];
-                    if (u[j] > 1) u[j] -= 1;
-                    x[j] = std::fabs(2 * u[j] - 1);
+            // MVT_LANES / 2 lattice points and their antithetic points at a
+            // time, the last points of the lattice one by one; the values go
+            // into the sample in the order of the points.
+            constexpr int64_t BATCH = MVT_LANES / 2;
+            for (int64_t t = 1; t <= prime;) {
+                const int64_t batch = prime - t + 1 >= BATCH ? BATCH : 1;
+                for (int64_t h = 0; h < batch; ++h) {
+                    for (int j = 0; j < m; ++j) {
+                        u[j] += g[order[j]];
+                        if (u[j] > 1) u[j] -= 1;
+                        points[2 * h][j] = std::fabs(2 * u[j] - 1);
+                        points[2 * h + 1][j] = 1 - points[2 * h][j];
+                    }
                 }
-                scalars[4] = mvt_integrand(m, x, c);
-                sample += (scalars[4] - sample) / static_cast<double>(2 * t - 1);
-                for (int j = 0; j < m; ++j) x[j] = 1 - x[j];
-                scalars[4] = mvt_integrand(m, x, c);
-                sample += (scalars[4] - sample) / static_cast<double>(2 * t);
+                if (batch == BATCH)
+                    integrand_lanes<MVT_LANES>(m, lanes, c, values);
+                else
+                    integrand_lanes<2>(m, lanes, c, values);
+                for (int l = 0; l < 2 * batch; ++l)
+                    sample += (values[l] - sample) / static_cast<double>(2 * t - 1 + l);
+                scalars[4] = values[2 * batch - 1];
+                t += batch;
             }
             const double sd = static_cast<double>(s);
             const double dif = (sample - mean) / sd;
@@ -343,6 +387,16 @@ void lattice_rule(int m, MvtIntegrandContext& c, int* order, int32_t budget, dou
 }
 
 } // namespace
+
+double mvt_integrand(int m, const double* x, MvtIntegrandContext& c) {
+    double value;
+    integrand_lanes<1>(m, &x, c, &value);
+    return value;
+}
+
+void mvt_integrand_lanes(int m, const double* const* x, MvtIntegrandContext& c, double* out) {
+    integrand_lanes<MVT_LANES>(m, x, c, out);
+}
 
 void mvt_uniform_reset(MvtUniformState* state) {
     static constexpr int32_t SEEDS[6] = {15485857, 17329489, 36312197,
@@ -478,7 +532,7 @@ void mvt_rectangle_probability(int n, int32_t nu, const double* lower, const dou
     MvtIntegrandContext c{nu,       nu < 1 ? 0.0 : std::sqrt(static_cast<double>(nu)),
                           s.codes,  s.lower,
                           s.upper,  s.shifts,
-                          s.factor, s.y,
+                          s.factor, s.lane_y,
                           0,        0.0};
     lattice_rule(m, c, s.order, budget, abs_goal, rel_goal, work, uniform, value, error);
 }

@@ -41,6 +41,32 @@ void mvt_rectangle_probability(int n, int32_t nu, const double* lower, const dou
                                double rel_goal, double* error, double* value, int* status,
                                double* work, MvtUniformState* uniform);
 
+// The lattice rule evaluates the integrand at this many points at once.
+constexpr int MVT_LANES = 4;
+
+// What the integrand needs of a row: the arrays as the ordering step left
+// them, and the chi constant of the t, computed once per row.
+struct MvtIntegrandContext {
+    int32_t nu;
+    double sqrt_nu;
+    const int32_t* codes;
+    const double* lower;
+    const double* upper;
+    const double* shifts;
+    const double* factor;
+    double* y;      // the conditional quantiles of the lanes, MVT_LANES x 100 doubles of scratch
+    int32_t chi_nu; // the degrees of freedom of chi_constant; 0: none yet
+    double chi_constant;
+};
+
+// The integrand over m coordinates at the point x of the unit cube (m + 1
+// variables for the normal, m for the t, whose last coordinate drives the
+// chi scaling).
+double mvt_integrand(int m, const double* x, MvtIntegrandContext& c);
+// The integrand at MVT_LANES points at once: out[l] has the bits that
+// mvt_integrand gives at x[l].
+void mvt_integrand_lanes(int m, const double* const* x, MvtIntegrandContext& c, double* out);
+
 // Exchanges variables p < q of the limits, shifts, codes and the packed lower
 // triangle (element (i, j) at i (i + 1)/2 + j) of n variables.
 void mvt_swap_variables(int p, int q, double* lower, double* upper, double* shifts, int32_t* codes,

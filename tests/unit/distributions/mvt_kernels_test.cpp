@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -263,6 +264,68 @@ TEST(MvtRectangle, SameCallGivesSameBitsOnEveryThread) {
     EXPECT_EQ(bits(one.value), bits(first.value));
     EXPECT_NE(bits(two.value), bits(one.value));
     EXPECT_LE(std::fabs(two.value - one.value), one.error + two.error);
+}
+
+} // namespace
+
+namespace {
+
+// The lattice rule evaluates the integrand at several points at once: every
+// lane must give the bits of the same point evaluated alone, on random
+// factors with fixed variables (a zero diagonal keeps limits pending), every
+// limit code, empty intervals that end a lane early, and the normal and t
+// scalings.
+TEST(MvtIntegrand, LanesGiveTheBitsOfOnePoint) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int ended = 0, pending = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int32_t nus[] = {0, 0, 1, 2, 3, 7};
+        const int32_t nu = nus[rng() % 6];
+        const int count = 2 + int(rng() % 11);
+        std::vector<int32_t> codes(count);
+        std::vector<double> lower(count), upper(count), shifts(count);
+        std::vector<double> factor(count * (count + 1) / 2);
+        for (int i = 0; i < count; ++i) {
+            codes[i] = int32_t(rng() % 3);
+            lower[i] = -2.5 + 3 * unit(rng);
+            // Now and then an interval that is empty for most points.
+            upper[i] = rng() % 16 == 0 ? lower[i] - 0.5 : lower[i] + 0.2 + 2.5 * unit(rng);
+            shifts[i] = rng() % 2 ? 0.0 : unit(rng) - 0.5;
+            for (int j = 0; j < i; ++j) factor[i * (i + 1) / 2 + j] = unit(rng) - 0.4;
+            const bool fixed = i > 0 && rng() % 5 == 0;
+            pending += fixed;
+            factor[i * (i + 1) / 2 + i] = fixed ? 0.0 : 0.5 + unit(rng);
+        }
+        std::vector<double> y(MVT_LANES * MVT_MAX_VARIABLES);
+        MvtIntegrandContext c{nu,
+                              nu < 1 ? 0.0 : std::sqrt(double(nu)),
+                              codes.data(),
+                              lower.data(),
+                              upper.data(),
+                              shifts.data(),
+                              factor.data(),
+                              y.data(),
+                              0,
+                              0.0};
+        const int m = nu < 1 ? count - 1 : count;
+        double points[MVT_LANES][MVT_MAX_VARIABLES];
+        const double* lanes[MVT_LANES];
+        for (int l = 0; l < MVT_LANES; ++l) {
+            for (int j = 0; j < m; ++j) points[l][j] = unit(rng);
+            lanes[l] = points[l];
+        }
+        double out[MVT_LANES];
+        mvt_integrand_lanes(m, lanes, c, out);
+        for (int l = 0; l < MVT_LANES; ++l) {
+            const double alone = mvt_integrand(m, points[l], c);
+            ended += alone == 0;
+            ASSERT_EQ(bits(out[l]), bits(alone)) << "round " << round << " lane " << l;
+        }
+    }
+    // The cases the table meant to reach were reached.
+    EXPECT_GT(ended, 20);
+    EXPECT_GT(pending, 20);
 }
 
 } // namespace
