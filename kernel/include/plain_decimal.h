@@ -6,6 +6,8 @@
 // is left to the general conversion. The text loaders share it.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -23,6 +25,16 @@ inline bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The value of the n (1 to 8) decimal digits that begin the eight bytes x.
+__attribute__((always_inline)) inline uint64_t digits_value(uint64_t x, int n) {
+    // The digits shifted to the end, zeros before them, then eight at once.
+    uint64_t y = (x - 0x3030303030303030) << (8 * (8 - n));
+    y = y * 10 + (y >> 8);
+    return (((y & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((y >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
 // The number of decimal digits (0 to 8) that begin the eight bytes at p, and
 // their value in *value. A byte that is no digit can disturb only the bytes
 // after it (by a carry or a borrow), and those are not counted.
@@ -33,13 +45,7 @@ __attribute__((always_inline)) inline int leading_digits(const char* p, uint64_t
                            (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030);
     const int n = other ? __builtin_ctzll(other) >> 3 : 8;
     if (n == 0) return 0;
-    // The digits shifted to the end, zeros before them, then eight at once.
-    uint64_t y = (x - 0x3030303030303030) << (8 * (8 - n));
-    y = y * 10 + (y >> 8);
-    y = (((y & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-         (((y >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-        32;
-    *value = y;
+    *value = digits_value(x, n);
     return n;
 }
 
@@ -80,9 +86,11 @@ __attribute__((always_inline)) inline bool digit_run(const char*& t, const char*
 // eight at a time) into *out, and *stop where it ends; false when it is not
 // of the plain form or its value needs the general conversion (then *out and
 // *stop are unset). A number that starts with a sign must have a digit or a
-// point after it, as strtod reads it.
-__attribute__((always_inline)) inline bool
-parse(const char* t, const char* end, const char* readable, double* out, const char** stop) {
+// point after it, as strtod reads it. The digit runs are found one after the
+// other: parse below takes the common numbers faster.
+__attribute__((always_inline)) inline bool parse_general(const char* t, const char* end,
+                                                         const char* readable, double* out,
+                                                         const char** stop) {
     bool negative = false;
     if (t < end && (*t == '-' || *t == '+')) negative = *t++ == '-';
     uint64_t m = 0;
@@ -113,6 +121,65 @@ parse(const char* t, const char* end, const char* readable, double* out, const c
     if (m > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
     const double v =
         exponent < 0 ? double(m) / EXACT_POWERS[-exponent] : double(m) * EXACT_POWERS[exponent];
+    *out = negative ? -v : v;
+    return true;
+}
+
+// The digits, the point and the end of the common number, [+-]digits[.digits]
+// with at most 19 digits and no power of ten, found at once from one mask of
+// the 32 bytes at the number (which must be readable): its value then waits
+// for no search, and the next field's start for none of the digit values.
+// Any other number, and every case in which the answer is false, is left to
+// parse_general, which then gives the same answer as for any number. Where
+// this takes a number, its value and end are parse_general's: the same
+// digits, the same power of ten, the same product or quotient.
+__attribute__((always_inline)) inline bool
+parse(const char* t, const char* end, const char* readable, double* out, const char** stop) {
+    if (readable - t < 34) return parse_general(t, end, readable, out, stop);
+    const char* s = t;
+    const bool negative = s < end && *s == '-';
+    if (s < end && (*s == '-' || *s == '+')) ++s;
+    // Bit k of digit: byte k is a digit inside the number's field.
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    const __m128i low = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), zero);
+    const __m128i high =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), zero);
+    uint32_t digit = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))) |
+                     uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high)))
+                         << 16;
+    const int64_t room = end - s;
+    if (room < 32) digit &= room <= 0 ? 0u : (uint32_t{1} << room) - 1;
+    const int whole = __builtin_ctz(~digit | 0x80000000u);
+    if (whole > 19) return parse_general(t, end, readable, out, stop);
+    int fraction = 0;
+    const char* p = s + whole;
+    if (p < end && *p == '.') {
+        // Shifted by at least one, the mask's complement is never zero.
+        fraction = __builtin_ctz(~(digit >> (whole + 1)));
+        p += 1 + fraction;
+    }
+    if (whole + fraction == 0 || whole + fraction > 19 || (p < end && (*p | 0x20) == 'e'))
+        return parse_general(t, end, readable, out, stop);
+    // At most 19 digits from s: the bytes read lie within the 32 loaded.
+    auto run = [](const char* q, int n) {
+        uint64_t v = 0;
+        for (; n >= 8; n -= 8, q += 8) {
+            uint64_t x;
+            std::memcpy(&x, q, 8);
+            v = v * 100000000 + digits_value(x, 8);
+        }
+        if (n > 0) {
+            uint64_t x;
+            std::memcpy(&x, q, 8);
+            v = v * INTEGER_POWERS[n] + digits_value(x, n);
+        }
+        return v;
+    };
+    uint64_t m = run(s, whole);
+    if (fraction > 0) m = m * uint64_t(EXACT_POWERS[fraction]) + run(s + whole + 1, fraction);
+    if (m > (uint64_t{1} << 53)) return parse_general(t, end, readable, out, stop);
+    *stop = p;
+    const double v = m == 0 ? 0.0 : double(m) / EXACT_POWERS[fraction];
     *out = negative ? -v : v;
     return true;
 }

@@ -9,7 +9,9 @@
 // buffers (records, string entries, texts, matrix cells); the results are
 // formed inside those buffers by one reallocation each.
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -508,6 +510,7 @@ class Loader {
     uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
     void size_ahead();
+    void populate_ahead();
     void finish_results();
     void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);
     void build_strings(uint64_t rows, uint64_t cols);
@@ -543,6 +546,7 @@ class Loader {
     Growth<SaEntry> string_entries_;
     TextGrowth texts_;
     Growth<uint64_t> cells_;
+    uint64_t populated_ = 0; // cells_ is present up to here (see populate_ahead)
     bool has_header_record_ = false;
     // Header names: entries into their own text buffer.
     Growth<SaEntry> header_entries_;
@@ -1102,6 +1106,30 @@ void Loader::size_ahead() {
     texts_.enlarge_to((double(texts_.count) / 5 + 1) * lines * more);
 }
 
+// The next pages of a large matrix buffer, 4 MB beyond what is written, are
+// made present in one call, instead of one page fault per page as the
+// loader first writes each of them: the faults of a matrix of tens of
+// megabytes cost about a tenth of its load. Present pages that the load does
+// not reach are at most those 4 MB; a buffer under 16 MB is left to fault
+// page by page. Where the kernel cannot (before Linux 5.14), nothing changes.
+void Loader::populate_ahead() {
+    constexpr uint64_t STEP = (uint64_t{4} << 20) / sizeof(uint64_t);
+    if (cells_.capacity < 4 * STEP) {
+        // Asked again when the buffer is full or has grown.
+        populated_ = std::max(cells_.capacity, cells_.count + 1);
+        return;
+    }
+    const uint64_t from = std::max(populated_, cells_.count);
+    const uint64_t to = std::min(cells_.capacity, cells_.count + STEP);
+    populated_ = to + (to == cells_.capacity);
+    if (to <= from) return;
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t start =
+        (reinterpret_cast<uint64_t>(cells_.data + from) + page - 1) & ~(page - 1);
+    const uint64_t stop = reinterpret_cast<uint64_t>(cells_.data + to) & ~(page - 1);
+    if (stop > start) madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
+}
+
 void Loader::read_rows() {
     if (row_count_ == 0) return;
     for (int64_t i = 1; i < first_row_; ++i) {
@@ -1121,6 +1149,7 @@ void Loader::read_rows() {
     }
     while (row_count_ < 0 || data_lines_ < row_count_) {
         // The first lines size the buffers ahead and fix the record's shape.
+        if (cells_.count >= populated_) populate_ahead();
         if (data_lines_ >= 5 && fast_record()) {
             ++data_lines_;
             continue;

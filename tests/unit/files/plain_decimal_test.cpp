@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,73 @@ TEST(PlainDecimal, LimitsAgreeWithStrtod) {
         expect_as_strtod("4503599627370497e" + std::to_string(e));
         expect_as_strtod("-0.9999999999999999e" + std::to_string(e));
     }
+}
+
+// Where 32 bytes and more can be read past the start, the common numbers
+// are found from one mask of the bytes: it must answer as the digit-by-digit
+// reading does, taken or not, bit for bit and to the same end, whatever
+// follows the number (separators, other numbers' digits, a point, a power of
+// ten, letters) and wherever the caller's end cuts it.
+TEST(PlainDecimal, MaskedReadingAnswersAsTheGeneralOne) {
+    std::mt19937_64 rng(58);
+    const std::string alphabet = "0123456789000.,;-+eE x\r\n\"";
+    auto random_text = [&](int length) {
+        std::string s;
+        for (int k = 0; k < length; ++k) s += alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    auto digits = [&](int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k) s += char('0' + rng() % 10);
+        return s;
+    };
+    char buf[64];
+    int taken = 0;
+    for (int i = 0; i < 400000; ++i) {
+        std::string number;
+        switch (rng() % 6) {
+        case 0: // printf's forms
+            std::snprintf(buf, sizeof buf, rng() % 2 ? "%.*g" : "%.*f", 1 + int(rng() % 18),
+                          (double(rng() >> 11) * 0x1p-53 - 0.3) * std::pow(10.0, int(rng() % 9)));
+            number = buf;
+            break;
+        case 1: { // 17 to 21 digits about the point: the 19-digit limit
+            const int n = 17 + int(rng() % 5), point = int(rng() % (n + 1));
+            number = digits(point) + "." + digits(n - point);
+            break;
+        }
+        case 2: // near 2^53, with and without a fraction
+            number = std::to_string((uint64_t{1} << 53) - 2 + rng() % 5);
+            if (rng() % 2) number.insert(number.size() - rng() % 16, ".");
+            break;
+        case 3: // a power of ten at the exact powers' edges
+            number = digits(1 + int(rng() % 6)) + (rng() % 2 ? "e" : "E") + (rng() % 2 ? "-" : "") +
+                     std::to_string(18 + rng() % 8);
+            break;
+        case 4: // zeros, points and signs alone
+            number = std::string(rng() % 3, rng() % 2 ? '-' : '+') + std::string(rng() % 24, '0') +
+                     (rng() % 2 ? "." : "") + std::string(rng() % 4, '0');
+            break;
+        default:
+            number = random_text(1 + int(rng() % 24));
+        }
+        if (rng() % 3 == 0) number = (rng() % 2 ? "-" : "+") + number;
+        const std::string text = number + random_text(40);
+        // The caller's end: after the number, or anywhere in it.
+        const size_t cut = rng() % 4 ? number.size() : rng() % (number.size() + 1);
+        const char* begin = text.data();
+        const char* end = begin + cut;
+        double fast = 0, general = 0;
+        const char *fast_stop = nullptr, *general_stop = nullptr;
+        const bool a = plain_decimal::parse(begin, end, begin + text.size(), &fast, &fast_stop);
+        const bool b = plain_decimal::parse_general(begin, end, end, &general, &general_stop);
+        ASSERT_EQ(a, b) << '"' << std::string(begin, cut) << '"';
+        if (!a) continue;
+        ++taken;
+        ASSERT_EQ(bits(fast), bits(general)) << '"' << std::string(begin, cut) << '"';
+        ASSERT_EQ(fast_stop, general_stop) << '"' << std::string(begin, cut) << '"';
+    }
+    EXPECT_GT(taken, 150000);
 }
 
 } // namespace

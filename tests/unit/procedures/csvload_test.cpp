@@ -1011,6 +1011,23 @@ TEST(CsvLoad, LinesAfterTheFirstFive) {
          0,
          {}},
         {"trailing_separator", "4,5,6,\n7,8,9\n", 3, {"4", "5", "6", "7", "8", "9"}, 0, {}},
+        // 19 digits are read at once, 20 and more by the general conversion;
+        // leading zeros count toward the 19.
+        {"nineteen_and_twenty_digits",
+         "1234567890123456789,12345678901234567890,0.1234567890123456789\n"
+         "-000000000000000000.5,9007199254740993,-9007199254740992.0\n",
+         3,
+         {"1234567890123456789", "12345678901234567890", "0.1234567890123456789", "-0.5",
+          "9007199254740993", "-9007199254740992"},
+         0,
+         {}},
+        // Powers of ten at the edges of the exact ones, and 19 places.
+        {"exponent_limits",
+         "1e22,1E-22,1e23\n-0.0000000000000000001,2.5e-23,+0.0000000000000000000\n",
+         3,
+         {"1e22", "1e-22", "1e23", "-1e-19", "2.5e-23", "0"},
+         0,
+         {}},
         {"extra_field",
          "4,5,6,7\n",
          4,
@@ -1084,6 +1101,31 @@ TEST(CsvLoad, ManyLinesAsStrtodReadsThem) {
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.matrix_rows, uint64_t(lines));
     ASSERT_EQ(r.matrix_cols, 4u);
+    for (size_t k = 0; k < want.size(); ++k)
+        ASSERT_EQ(r.matrix[k], want[k]) << "line " << k / 4 + 1 << " field " << k % 4 + 1;
+}
+
+// A matrix of more than 16 MB, whose buffer's pages the loader makes present
+// ahead of its writes: every cell is still strtod's value of its field.
+TEST(CsvLoad, LargeMatrixAsStrtodReadsIt) {
+    std::mt19937_64 rng(58);
+    std::string input;
+    std::vector<uint64_t> want;
+    char field[32];
+    const int lines = 600000;
+    for (int i = 0; i < lines; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            std::snprintf(field, sizeof field, "%.2f", double(rng() % 100000) / 1000);
+            input += field;
+            input += j < 3 ? ',' : '\n';
+            want.push_back(bits(std::strtod(field, nullptr)));
+        }
+    }
+    const Result r = run(numbers(), input);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.matrix_rows, uint64_t(lines));
+    ASSERT_EQ(r.matrix_cols, 4u);
+    ASSERT_GT(want.size() * 8, uint64_t{16} << 20);
     for (size_t k = 0; k < want.size(); ++k)
         ASSERT_EQ(r.matrix[k], want[k]) << "line " << k / 4 + 1 << " field " << k % 4 + 1;
 }
