@@ -1108,17 +1108,25 @@ TEST(CsvLoad, ManyLinesAsStrtodReadsThem) {
 // A matrix of more than 16 MB, whose buffer's pages the loader makes present
 // ahead of its writes: every cell is still strtod's value of its field.
 TEST(CsvLoad, LargeMatrixAsStrtodReadsIt) {
+    // A thousand fields and their strtod values, drawn at random.
+    std::vector<std::string> fields(1000);
+    std::vector<uint64_t> values(1000);
+    char field[32];
+    for (int i = 0; i < 1000; ++i) {
+        std::snprintf(field, sizeof field, "%.*f", i % 4, (i * 7919 % 100000) / 1000.0 - 20);
+        fields[i] = field;
+        values[i] = bits(std::strtod(field, nullptr));
+    }
     std::mt19937_64 rng(58);
     std::string input;
     std::vector<uint64_t> want;
-    char field[32];
     const int lines = 600000;
     for (int i = 0; i < lines; ++i) {
         for (int j = 0; j < 4; ++j) {
-            std::snprintf(field, sizeof field, "%.2f", double(rng() % 100000) / 1000);
-            input += field;
+            const size_t k = rng() % 1000;
+            input += fields[k];
             input += j < 3 ? ',' : '\n';
-            want.push_back(bits(std::strtod(field, nullptr)));
+            want.push_back(values[k]);
         }
     }
     const Result r = run(numbers(), input);
@@ -1126,6 +1134,7 @@ TEST(CsvLoad, LargeMatrixAsStrtodReadsIt) {
     ASSERT_EQ(r.matrix_rows, uint64_t(lines));
     ASSERT_EQ(r.matrix_cols, 4u);
     ASSERT_GT(want.size() * 8, uint64_t{16} << 20);
+    if (r.matrix == want) return;
     for (size_t k = 0; k < want.size(); ++k)
         ASSERT_EQ(r.matrix[k], want[k]) << "line " << k / 4 + 1 << " field " << k % 4 + 1;
 }
