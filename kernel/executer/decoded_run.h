@@ -170,7 +170,9 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
 // Makes the argument or result p of an entry in slot, as the words that push
 // it would: false when its variable holds no plain scalar or it needs what
 // the words' own handlers do (slot may then hold anything; nothing else has
-// changed).
+// changed). A variable's scalar comes without the data pointer that its slot
+// may have left behind (a scalar is inline and uses none), so that a frame
+// of such arguments holds no data.
 [[gnu::always_inline]] inline bool make_argument(const hot::GlobalRecords& globals,
                                                  const ExecContext* ctx,
                                                  const ValueDescriptor* stack,
@@ -183,10 +185,12 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
         if (type_code(value = locals + p.source) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
+        slot->data = nullptr;
     } else if (p.kind == ARG_GLOBAL) {
         if (!(value = globals.value(p.source)) || type_code(value) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
+        slot->data = nullptr;
     } else if (p.kind == ARG_ITERVAL) {
         slot->type = tw::SCALAR_WORD;
         slot->inl.d = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
@@ -300,6 +304,10 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         const Entry* call;
         uint64_t generation; // the cache's, at the call
         int results;         // the callee's result count
+        // The call pushed its arguments as scalars without data: while the
+        // callee runs here, its entries store only such scalars, so no
+        // argument or local of its frame can hold data when it returns.
+        bool plain;
     };
     constexpr int RETURN_SLOTS = 256;
     ReturnPlace returns[RETURN_SLOTS];
@@ -403,8 +411,8 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.generation == generation_now()) {                                             \
-                if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results)) <  \
-                    0)                                                                             \
+                if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results,     \
+                                                back.plain)) < 0)                                  \
                     goto fail;                                                                     \
                 --returns_depth;                                                                   \
                 d = back.block;                                                                    \
@@ -419,6 +427,32 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto fail; \
         if (returns_depth > 0) --returns_depth;                                                    \
         ORVIK_SWITCH_BLOCK();                                                                      \
+    } while (0)
+// The return of the one scalar result at sp from a frame with arguments or
+// locals to a plain call of this run that expects one result: the result
+// moves to the frame's first slot, and the run goes on at the entry after
+// the call. Else the general return of ORVIK_RETURN.
+#define ORVIK_RETURN_SCALAR(fail)                                                                  \
+    do {                                                                                           \
+        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
+            const ReturnPlace& back = returns[returns_depth - 1];                                  \
+            const CallFrame* f = ctx->frame;                                                       \
+            if (back.plain && back.results == 1 && sp == stack + f->top + 1 &&                     \
+                f->top != f->base && back.generation == generation_now()) {                        \
+                ValueDescriptor* to = stack + f->base + 1;                                         \
+                hot::put_scalar(to, sp);                                                           \
+                hot::leave_frame(ctx, f, ctx->call_depth, pc);                                     \
+                --returns_depth;                                                                   \
+                d = back.block;                                                                    \
+                e = back.call + 1;                                                                 \
+                base = d->entries.data();                                                          \
+                sp = to;                                                                           \
+                floor = stack + ctx->frame->top;                                                   \
+                locals = stack + ctx->frame->base;                                                 \
+                ORVIK_DISPATCH();                                                                  \
+            }                                                                                      \
+        }                                                                                          \
+        ORVIK_RETURN(fail);                                                                        \
     } while (0)
 // A loop jump polls the interrupt flag; the executer loop then stops the run
 // at the jump's destination.
@@ -710,7 +744,7 @@ call : {
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, site->results};
+    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, site->results, false};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -753,7 +787,7 @@ call_args : {
     f->record = int64_t(e->a.u);
     pc = e->next;
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, int(arg - stack), f, c.target);
-    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, c.results};
+    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, c.results, true};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -807,9 +841,9 @@ ret_with:
                        : e->aux == RET_MINUS ? saved - sp->inl.d
                                              : saved * sp->inl.d;
         --sp;
-        ORVIK_RETURN(ret_undo);
+        ORVIK_RETURN_SCALAR(ret_undo);
     }
-    ORVIK_RETURN(cold);
+    ORVIK_RETURN_SCALAR(cold);
 ret_undo:
     sp->inl.d = saved;
     ++sp;
@@ -954,6 +988,7 @@ iterval_k : {
 }
 #undef ORVIK_JUMP
 #undef ORVIK_RETURN
+#undef ORVIK_RETURN_SCALAR
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH
