@@ -83,10 +83,12 @@ inline GlobalSymbolRecord* global_record(WorkspaceInfo* ws, int64_t offset) {
 
 // The bounds that the indexing handlers read, from the running frame.
 inline void sync_bounds(ExecContext* ctx) {
+    // The frame's fields are read once: the stores may alias them.
     const CallFrame* f = ctx->frame;
-    ctx->frame_bounds.floor = uint32_t(f->top);
-    ctx->frame_bounds.local_base = uint32_t(f->base);
-    ctx->frame_bounds.arg_base = uint32_t(f->base);
+    const int32_t top = f->top, base = f->base;
+    ctx->frame_bounds.floor = uint32_t(top);
+    ctx->frame_bounds.local_base = uint32_t(base);
+    ctx->frame_bounds.arg_base = uint32_t(base);
     ctx->bounds = &ctx->frame_bounds;
 }
 
