@@ -216,6 +216,15 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
+// The slots above the stack top that the words of a return's result q (of
+// form RET_ARG, or two operands) push: one per operand, and one more for the
+// constant of the last operand's operator (the first one's has been combined
+// by then). A push needs its slot below the stack's capacity.
+inline int result_room(const ArgPush* q, uint16_t form) {
+    const ArgPush& last = form == RET_ARG ? q[0] : q[1];
+    return (form == RET_ARG ? 1 : 2) + (last.op != ARG_AS_IS);
+}
+
 // The call entries' own sites: a thread's table by the entry's site number,
 // each slot guarded by the entry that filled it as well as by the record.
 // fits: the entry's arguments (their count, and scalars for any declared
@@ -841,7 +850,7 @@ ret_with:
     pushed = nullptr;
     switch (e->aux) {
     case RET_ARG:
-        if (sp < floor || sp >= full ||
+        if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
             !make_argument(globals, ctx, stack, locals, d->args[e->b.u], sp + 1))
             goto cold;
         ++sp;
@@ -850,7 +859,7 @@ ret_with:
     case RET_ARGS_PLUS:
     case RET_ARGS_MINUS:
     case RET_ARGS_DOTMULT:
-        if (sp < floor || sp + 1 >= full ||
+        if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARGS_PLUS) > full ||
             !make_argument(globals, ctx, stack, locals, d->args[e->b.u], sp + 1) ||
             !make_argument(globals, ctx, stack, locals, d->args[e->b.u + 1], sp + 2))
             goto cold;
@@ -889,7 +898,8 @@ call_leaf : {
     const Entry* r = c.first;
     const ArgPush* q = c.callee->args.data() + r->b.u;
     const bool one = r->aux == RET_ARG;
-    if (arg + (one ? 0 : 1) < full && make_argument(globals, ctx, stack, sp, q[0], arg + 1) &&
+    if (arg + result_room(q, r->aux) <= full &&
+        make_argument(globals, ctx, stack, sp, q[0], arg + 1) &&
         (one || make_argument(globals, ctx, stack, sp, q[1], arg + 2))) {
         ValueDescriptor* to = sp + 1;
         const double x = arg[1].inl.d;
