@@ -170,7 +170,9 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
 // Makes the argument or result p of an entry in slot, as the words that push
 // it would: false when its variable holds no plain scalar or it needs what
 // the words' own handlers do (slot may then hold anything; nothing else has
-// changed).
+// changed). A variable's scalar comes without the data pointer that its slot
+// may have left behind (a scalar is inline and uses none), so that a frame
+// of such arguments holds no data.
 [[gnu::always_inline]] inline bool make_argument(const hot::GlobalRecords& globals,
                                                  const ExecContext* ctx,
                                                  const ValueDescriptor* stack,
@@ -183,10 +185,12 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
         if (type_code(value = locals + p.source) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
+        slot->data = nullptr;
     } else if (p.kind == ARG_GLOBAL) {
         if (!(value = globals.value(p.source)) || type_code(value) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
+        slot->data = nullptr;
     } else if (p.kind == ARG_ITERVAL) {
         slot->type = tw::SCALAR_WORD;
         slot->inl.d = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
@@ -212,45 +216,75 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
+// The slots above the stack top that the words of a return's result q (of
+// form RET_ARG, or two operands) push: one per operand, and one more for the
+// constant of the last operand's operator (the first one's has been combined
+// by then). A push needs its slot below the stack's capacity.
+inline int result_room(const ArgPush* q, uint16_t form) {
+    const ArgPush& last = form == RET_ARG ? q[0] : q[1];
+    return (form == RET_ARG ? 1 : 2) + (last.op != ARG_AS_IS);
+}
+
 // The call entries' own sites: a thread's table by the entry's site number,
 // each slot guarded by the entry that filled it as well as by the record.
 // fits: the entry's arguments (their count, and scalars for any declared
-// types) are accepted by the procedure.
+// types) are accepted by the procedure (FITS), and its body is also a
+// leaf_body for them (FITS_LEAF), or not (0).
+enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
 struct EntrySite : CallSite {
     const Entry* entry = nullptr;
-    bool fits = false;
+    Fit fits = FITS_NOT;
 };
 constexpr size_t ENTRY_SITES = 256;
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
 
 // The renewal of call entry e's site for the record at offset, as a
-// CallSite is renewed and then also when the slot was another entry's: false
-// when the fast call cannot run the record's procedure with the entry's
-// arguments. Out of line: the common call finds its site current.
-[[gnu::noinline]] inline bool renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
-                                               const hot::GlobalRecords& globals, uint64_t offset,
-                                               uint64_t now) {
+// CallSite is renewed and then also when the slot was another entry's:
+// FITS_NOT when the fast call cannot run the record's procedure with the
+// entry's arguments. Out of line: the common call finds its site current.
+[[gnu::noinline]] inline Fit renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
+                                              const hot::GlobalRecords& globals, uint64_t offset,
+                                              uint64_t now) {
     c.entry = nullptr;
-    if (!call_site_current(c, ws, globals, offset, now)) return false;
+    if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
-    c.fits = n == t.args || (t.extra_ok && n > t.args);
-    if (c.fits && t.typed) {
+    bool fits = n == t.args || (t.extra_ok && n > t.args);
+    if (fits && t.typed) {
         const ProcTableEntry* table = procedure_local_table(t.block);
         for (int i = 0; i < t.args; ++i)
-            if (table[i].type_declared && table[i].kind != SCALAR) c.fits = false;
+            if (table[i].type_declared && table[i].kind != SCALAR) fits = false;
     }
+    c.fits = fits ? FITS : FITS_NOT;
     c.entry = e;
     return c.fits;
+}
+
+// Whether the procedure whose first decoded entry is first (of block callee)
+// is one return of one result that an entry makes from its parameters,
+// constants and globals, when called with n arguments and no other locals
+// (target t, one result): such a body runs without its frame, as
+// call_args' leaf form does.
+inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot::CallTarget& t,
+                      int results) {
+    if (first->op != E_RETURN_WITH || first->aux > RET_ARGS_DOTMULT || results != 1 || t.locals ||
+        n != t.args || n < 1)
+        return false;
+    const ArgPush* q = callee->args.data() + first->b.u;
+    for (int k = 0; k < (first->aux == RET_ARG ? 1 : 2); ++k)
+        if (q[k].kind == ARG_ITERVAL ||
+            (q[k].kind == ARG_LOCAL && (q[k].source < 1 || q[k].source > uint32_t(n))))
+            return false;
+    return true;
 }
 
 // Whether call entry e may take the fast call of the record at offset: its
 // site holds the record, the block and the type word that it checked, as of
 // the cache's generation now, or is renewed.
-[[gnu::always_inline]] inline bool entry_site_current(EntrySite& c, const Entry* e,
-                                                      WorkspaceInfo* ws,
-                                                      const hot::GlobalRecords& globals,
-                                                      uint64_t offset, uint64_t now) {
+[[gnu::always_inline]] inline Fit entry_site_current(EntrySite& c, const Entry* e,
+                                                     WorkspaceInfo* ws,
+                                                     const hot::GlobalRecords& globals,
+                                                     uint64_t offset, uint64_t now) {
     const GlobalSymbolRecord* rec = globals.at(offset);
     if (rec && c.entry == e && rec == c.target.record && c.generation == now &&
         rec->value.data == c.target.block && rec->value.type == c.target.word)
@@ -300,6 +334,11 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         const Entry* call;
         uint64_t generation; // the cache's, at the call
         int results;         // the callee's result count
+        // The call pushed its arguments as scalars without data: while the
+        // callee runs here, its entries store only such scalars, so no
+        // argument or local of its frame can hold data when it returns.
+        bool plain;
+        bool plain_one; // plain, and one result
     };
     constexpr int RETURN_SLOTS = 256;
     ReturnPlace returns[RETURN_SLOTS];
@@ -403,8 +442,8 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.generation == generation_now()) {                                             \
-                if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results)) <  \
-                    0)                                                                             \
+                if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results,     \
+                                                back.plain)) < 0)                                  \
                     goto fail;                                                                     \
                 --returns_depth;                                                                   \
                 d = back.block;                                                                    \
@@ -419,6 +458,32 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto fail; \
         if (returns_depth > 0) --returns_depth;                                                    \
         ORVIK_SWITCH_BLOCK();                                                                      \
+    } while (0)
+// The return of the one scalar result at sp from a frame with arguments or
+// locals to a plain call of this run that expects one result: the result
+// moves to the frame's first slot, and the run goes on at the entry after
+// the call. Else the general return of ORVIK_RETURN.
+#define ORVIK_RETURN_SCALAR(fail)                                                                  \
+    do {                                                                                           \
+        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
+            const ReturnPlace& back = returns[returns_depth - 1];                                  \
+            const CallFrame* f = ctx->frame;                                                       \
+            if (back.plain_one && sp == stack + f->top + 1 && f->top != f->base &&                 \
+                back.generation == generation_now()) {                                             \
+                ValueDescriptor* to = stack + f->base + 1;                                         \
+                hot::put_scalar(to, sp);                                                           \
+                hot::leave_frame(ctx, f, ctx->call_depth, pc);                                     \
+                --returns_depth;                                                                   \
+                d = back.block;                                                                    \
+                e = back.call + 1;                                                                 \
+                base = d->entries.data();                                                          \
+                sp = to;                                                                           \
+                floor = stack + ctx->frame->top;                                                   \
+                locals = stack + ctx->frame->base;                                                 \
+                ORVIK_DISPATCH();                                                                  \
+            }                                                                                      \
+        }                                                                                          \
+        ORVIK_RETURN(fail);                                                                        \
     } while (0)
 // A loop jump polls the interrupt flag; the executer loop then stops the run
 // at the jump's destination.
@@ -710,7 +775,8 @@ call : {
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, site->results};
+    if (returns_depth < RETURN_SLOTS)
+        returns[returns_depth] = {d, e, now, site->results, false, false};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -745,15 +811,17 @@ call_args : {
         if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
     const uint64_t now = generation_now();
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
-    if (!entry_site_current(c, e, ws, globals, e->a.u, now) ||
-        (c.target.locals && int64_t(arg - stack) + c.target.locals >= ws->local_slot_limit))
+    const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
+    if (fit == FITS_LEAF) goto call_leaf;
+    if (!fit || (c.target.locals && int64_t(arg - stack) + c.target.locals >= ws->local_slot_limit))
         goto cold;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = int(sp - stack);
     f->record = int64_t(e->a.u);
     pc = e->next;
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, int(arg - stack), f, c.target);
-    if (returns_depth < RETURN_SLOTS) returns[returns_depth] = {d, e, now, c.results};
+    if (returns_depth < RETURN_SLOTS)
+        returns[returns_depth] = {d, e, now, c.results, true, c.results == 1};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -770,6 +838,7 @@ call_args : {
     base = d->entries.data();
     c.callee = d;
     c.first = e;
+    if (leaf_body(e, d, n, c.target, c.results)) c.fits = FITS_LEAF;
     ORVIK_DISPATCH();
 }
 ret:
@@ -781,7 +850,7 @@ ret_with:
     pushed = nullptr;
     switch (e->aux) {
     case RET_ARG:
-        if (sp < floor || sp >= full ||
+        if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
             !make_argument(globals, ctx, stack, locals, d->args[e->b.u], sp + 1))
             goto cold;
         ++sp;
@@ -790,7 +859,7 @@ ret_with:
     case RET_ARGS_PLUS:
     case RET_ARGS_MINUS:
     case RET_ARGS_DOTMULT:
-        if (sp < floor || sp + 1 >= full ||
+        if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARGS_PLUS) > full ||
             !make_argument(globals, ctx, stack, locals, d->args[e->b.u], sp + 1) ||
             !make_argument(globals, ctx, stack, locals, d->args[e->b.u + 1], sp + 2))
             goto cold;
@@ -807,13 +876,55 @@ ret_with:
                        : e->aux == RET_MINUS ? saved - sp->inl.d
                                              : saved * sp->inl.d;
         --sp;
-        ORVIK_RETURN(ret_undo);
+        ORVIK_RETURN_SCALAR(ret_undo);
     }
-    ORVIK_RETURN(cold);
+    ORVIK_RETURN_SCALAR(cold);
 ret_undo:
     sp->inl.d = saved;
     ++sp;
     goto cold;
+call_leaf : {
+    // A leaf callee (leaf_body): its return's result is made from the
+    // arguments where they stand, above what would be its frame's top,
+    // and moved to the first argument's slot; what the call and the
+    // return would leave changed is set as they would (the caller's
+    // frame's call position, the deepest level reached, the bounds, and
+    // the callee's markers unless the entry after the call replaces
+    // both).
+    // (A leaf has no locals: the call's room for them is no test.)
+    const int n = e->aux;
+    ValueDescriptor* const arg = sp + n;
+    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    const Entry* r = c.first;
+    const ArgPush* q = c.callee->args.data() + r->b.u;
+    const bool one = r->aux == RET_ARG;
+    if (arg + result_room(q, r->aux) <= full &&
+        make_argument(globals, ctx, stack, sp, q[0], arg + 1) &&
+        (one || make_argument(globals, ctx, stack, sp, q[1], arg + 2))) {
+        ValueDescriptor* to = sp + 1;
+        const double x = arg[1].inl.d;
+        to->inl.d = one                        ? x
+                    : r->aux == RET_ARGS_PLUS  ? x + arg[2].inl.d
+                    : r->aux == RET_ARGS_MINUS ? x - arg[2].inl.d
+                                               : x * arg[2].inl.d;
+        to->type = arg[1].type;
+        ctx->frame->call_file = ctx->file_id;
+        ctx->frame->call_line = ctx->line;
+        if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
+            ctx->level_high = deeper;
+            ctx->levels[deeper].depth_table = nullptr;
+        }
+        hot::sync_bounds(ctx);
+        if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
+            set_markers(ctx, r);
+        sp = to;
+        ORVIK_NEXT();
+    }
+    // The result cannot be made here: the call's words take it, and the
+    // site's next calls make the frame.
+    c.fits = FITS;
+    goto cold;
+}
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
     // and the store of a scalar into its scalar variable, in one: the
@@ -954,6 +1065,7 @@ iterval_k : {
 }
 #undef ORVIK_JUMP
 #undef ORVIK_RETURN
+#undef ORVIK_RETURN_SCALAR
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH

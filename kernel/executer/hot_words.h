@@ -83,10 +83,12 @@ inline GlobalSymbolRecord* global_record(WorkspaceInfo* ws, int64_t offset) {
 
 // The bounds that the indexing handlers read, from the running frame.
 inline void sync_bounds(ExecContext* ctx) {
+    // The frame's fields are read once: the stores may alias them.
     const CallFrame* f = ctx->frame;
-    ctx->frame_bounds.floor = uint32_t(f->top);
-    ctx->frame_bounds.local_base = uint32_t(f->base);
-    ctx->frame_bounds.arg_base = uint32_t(f->base);
+    const int32_t top = f->top, base = f->base;
+    ctx->frame_bounds.floor = uint32_t(top);
+    ctx->frame_bounds.local_base = uint32_t(base);
+    ctx->frame_bounds.arg_base = uint32_t(base);
     ctx->bounds = &ctx->frame_bounds;
 }
 
@@ -322,6 +324,13 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
     to->extra = from->extra;
 }
 
+// The results top+1 ... sp are all scalars.
+[[gnu::always_inline]] inline bool scalar_results(const ValueDescriptor* stack, int top, int sp) {
+    for (const ValueDescriptor *v = stack + top + 1, *end = stack + sp; v <= end; ++v)
+        if (type_code(v) != SCALAR) return false;
+    return true;
+}
+
 // True when a return from call depth d with the results top+1 ... sp of
 // frame f hands nothing over: every result is a scalar (scalars are inline
 // and carry no metadata) and no argument or local holds data of depth d.
@@ -331,9 +340,19 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
     const ValueDescriptor* v = stack + f->base + 1;
     for (const ValueDescriptor* end = stack + f->top; v <= end; ++v)
         if (v->data && (v->type & OWNERSHIP_AND_LEVEL) == mark) return false;
-    for (const ValueDescriptor* end = stack + sp; v <= end; ++v)
-        if (type_code(v) != SCALAR) return false;
-    return true;
+    return scalar_results(stack, f->top, sp);
+}
+
+// The return from the running frame f of call depth d, its results in
+// place: the caller's level, frame and block become current again, pc its
+// resume point.
+[[gnu::always_inline]] inline void leave_frame(ExecContext* ctx, const CallFrame* f, int d,
+                                               const char*& pc) {
+    restore_caller_level(ctx, d);
+    ctx->call_depth = d - 1;
+    ctx->frame_index -= 1;
+    pc = ctx->block + f->return_offset;
+    sync_bounds(ctx);
 }
 
 // The return of a procedure when no data changes hands: no call trace, the
@@ -344,21 +363,27 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
 // point; otherwise it returns -1 and has changed nothing. leave_with is
 // its part after the call level's checks, for a return whose result count r
 // the caller knows (the decoded form's calls keep it from the call).
+// plain_frame: the caller knows that no argument or local of the frame holds
+// data (the decoded form's call entries push scalars without data, and the
+// entries that ran in the callee store only such scalars), so that only the
+// results are tested.
 [[gnu::always_inline]] inline int leave_with(ExecContext* ctx, ValueDescriptor* stack,
-                                             const char*& pc, int top, int r) {
+                                             const char*& pc, int top, int r,
+                                             bool plain_frame = false) {
     const int d = ctx->call_depth;
     const CallFrame* f = ctx->frame;
     if (top - f->top != r) return -1;
     const int base = f->base;
     if (r == 0) {
-        for (int i = base + 1; i <= top; ++i) {
-            const ValueDescriptor* v = &stack[i];
-            if (v->data && (value_owns_data(v) || owned_by_depth(v, d))) return -1;
-        }
+        if (!plain_frame)
+            for (int i = base + 1; i <= top; ++i) {
+                const ValueDescriptor* v = &stack[i];
+                if (v->data && (value_owns_data(v) || owned_by_depth(v, d))) return -1;
+            }
     } else if (f->top == base) {
         for (int i = base + 1; i <= top; ++i)
             if ((stack[i].type & tw::NOT_OWNED) == tw::BORROWED) return -1;
-    } else if (plain_return(stack, f, top, d)) {
+    } else if (plain_frame ? scalar_results(stack, f->top, top) : plain_return(stack, f, top, d)) {
         if (r == 1)
             move_scalar_slot(&stack[base + 1], &stack[f->top + 1]);
         else
@@ -367,12 +392,7 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
     } else {
         return -1;
     }
-
-    restore_caller_level(ctx, d);
-    ctx->call_depth = d - 1;
-    ctx->frame_index -= 1;
-    pc = ctx->block + f->return_offset;
-    sync_bounds(ctx);
+    leave_frame(ctx, f, d, pc);
     return base + r;
 }
 
