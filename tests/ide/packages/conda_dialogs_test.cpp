@@ -488,6 +488,26 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(stand.state().value("channels").toArray(), QJsonArray({"X"}));
     }
 
+    // The slot that answers calls by name alone leaves the dialog, the
+    // stored account and conda's configuration as they were.
+    void channelSlotByNameChangesNothing() {
+        stand.setState(QJsonObject{{"channels", QJsonArray{"X"}}});
+        CondaUtils::setCredentials("ann", "pw");
+        conda_test::ModalAnswerer answerer;
+        ManageReposDialog channels;
+        channels.show();
+        channels.findChildren<QLineEdit*>().at(0)->setText("typed");
+        stand.clearCalls();
+        QVERIFY(QMetaObject::invokeMethod(&channels, "testCredentials"));
+        QVERIFY(channels.isVisible());
+        QCOMPARE(channels.result(), int(QDialog::Rejected));
+        QCOMPARE(channels.findChild<QListWidget*>()->count(), 1);
+        QCOMPARE(channels.findChildren<QLineEdit*>().at(0)->text(), QString("typed"));
+        QCOMPARE(CondaUtils::credentials().user, QString("ann"));
+        QCOMPARE(stand.calls().size(), 0);
+        QCOMPARE(answerer.reports.size(), 0);
+    }
+
     void installerEndToEnd() {
         const QString site = stand.root + "/installers";
         conda_test::writeText(
