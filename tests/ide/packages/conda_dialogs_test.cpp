@@ -488,7 +488,7 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(stand.state().value("channels").toArray(), QJsonArray({"X"}));
     }
 
-    // The slot that answers calls by name alone leaves the dialog, the
+    // The slots that answer calls by name alone leave the dialogs, the
     // stored account and conda's configuration as they were.
     void channelSlotByNameChangesNothing() {
         stand.setState(QJsonObject{{"channels", QJsonArray{"X"}}});
@@ -506,6 +506,16 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(CondaUtils::credentials().user, QString("ann"));
         QCOMPARE(stand.calls().size(), 0);
         QCOMPARE(answerer.reports.size(), 0);
+    }
+
+    void repositorySlotByNameChangesNothing() {
+        PackageRepoDialog repository;
+        QSignalSpy installed(&repository, &PackageRepoDialog::packageInstalled);
+        QSignalSpy output(&repository, &PackageRepoDialog::condaOutput);
+        QVERIFY(QMetaObject::invokeMethod(&repository, "getUserFiles"));
+        QCOMPARE(stand.calls().size(), 0);
+        QCOMPARE(repository.findChild<RepoPackagesModel*>()->rowCount(), 0);
+        QCOMPARE(installed.count() + output.count(), 0);
     }
 
     void installerEndToEnd() {
