@@ -4,8 +4,9 @@
 // (EditorWindow::setDebugPageMaker) that builds the debugger page on the
 // editor page's inner window. The object it returns derives from QObject,
 // IOrvikPage and this interface; without a maker the editor page runs
-// without a debugger. Its signals are found by their signatures:
-// clearBreakpoints(), startedDebugging(QString) and interactionBlocked(bool).
+// without a debugger. The libraries that cannot include the debugger page
+// reach it through this interface too (a cast of the registered object). Its signals are found by
+// their signatures: clearBreakpoints(), startedDebugging(QString) and interactionBlocked(bool).
 #pragma once
 
 class QString;
@@ -14,6 +15,9 @@ class SourceDocument;
 class EditorDebugger {
   public:
     virtual ~EditorDebugger() = default;
+
+    // A debug session is running (paused or stepping).
+    virtual bool isDebugging() const = 0;
 
     // The breakpoint markers of the document's file, placed anew.
     virtual void placeBreakpointMarkers(SourceDocument* document) = 0;

@@ -36,6 +36,7 @@
 #include "engine/commandpage.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
+#include "pages/editorpageaccess.h"
 
 namespace {
 
@@ -268,9 +269,9 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         }
     }
     // The editor page saves what its save-on-run preference asks for.
-    if (QObject* editor = registeredObjectNamed("EditorWindow");
+    if (auto* editor = dynamic_cast<EditorPageAccess*>(registeredObjectNamed("EditorWindow"));
         editor && command.startsWith(QLatin1String("run "), Qt::CaseInsensitive))
-        QMetaObject::invokeMethod(editor, "saveFilesBeforeRun", Qt::DirectConnection);
+        editor->saveFilesBeforeRun();
     if (!testFlags(FlagStartupFile) && !command.isEmpty() &&
         (m_history.isEmpty() || m_history.last() != command))
         m_history.append(command);

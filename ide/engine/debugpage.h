@@ -56,7 +56,7 @@ class DebugPage : public QObject,
     Core::Id pageId() const override;
     QVector<int> pageActionIds() const override;
 
-    Q_INVOKABLE bool isDebugging() const { return m_mode != DebugStateNone; }
+    bool isDebugging() const override { return m_mode != DebugStateNone; }
     DebugState mode() const { return m_mode; }
     int setBreakpoint(const Breakpoint& breakpoint);
     int clearBreakpoint(const Breakpoint& breakpoint);

@@ -25,6 +25,7 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
+#include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
@@ -82,7 +83,7 @@ void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) 
 // A stand-in for the editor page, registered under the editor page's class
 // name: it answers for the active document and records what it is asked
 // to open.
-class EditorWindow : public QObject {
+class EditorWindow : public QObject, public EditorPageAccess {
     Q_OBJECT
   public:
     QString activePath;
@@ -90,16 +91,22 @@ class EditorWindow : public QObject {
     bool allowClose = true;
     int closeQuestions = 0;
 
+    QString activeDocumentPath() const override { return activePath; }
+    bool hasActiveDocument() const override { return !activePath.isEmpty(); }
+    bool closeAllDocuments() override {
+        ++closeQuestions;
+        return allowClose;
+    }
+    SourceDocument* findSourceDocument(const QString&) const override { return nullptr; }
+    SourceDocument* activeDocument(bool) const override { return nullptr; }
+    void saveFilesBeforeRun() override {}
+    void openAtLine(const QString&, int) override {}
+    void selectFunctionInBrowser(const QString&) override {}
+
   public slots:
-    QString activeDocumentPath() const { return activePath; }
-    bool hasActiveDocument() const { return !activePath.isEmpty(); }
     void open(const QString& file, bool) {
         opened << file;
         emit openingFile(file);
-    }
-    bool closeAllDocuments() {
-        ++closeQuestions;
-        return allowClose;
     }
 
   signals:
