@@ -18,11 +18,13 @@ class EditorDebugger {
 
     // A debug session is running (paused or stepping).
     virtual bool isDebugging() const = 0;
+    // Stop Program: ends a paused session.
+    virtual void stopDebugging() = 0;
 
     // The breakpoint markers of the document's file, placed anew.
     virtual void placeBreakpointMarkers(SourceDocument* document) = 0;
     // A click in the breakpoint margin of the document on a zero-based line.
-    virtual void handleMarginBreakpoint(SourceDocument* document, int margin, int line) = 0;
+    virtual void marginBreakpointClicked(SourceDocument* document, int margin, int line) = 0;
     // The document's breakpoints, read back from its markers after its lines
     // moved.
     virtual void syncBreakpointsFromDocument(SourceDocument* document) = 0;

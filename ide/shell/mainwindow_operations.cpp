@@ -436,8 +436,8 @@ void MainWindow::stopProgram() {
     CommandAction::instance()->setFlags(CommandAction::FlagStopRequested);
     setPageActionEnabled(OrvikPage::ActionStopProgram, false);
     raiseEngineInterrupt();
-    if (QObject* debugger = registeredPage("DebugPage"))
-        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, 6));
+    if (auto* debugger = dynamic_cast<EditorDebugger*>(registeredPage("DebugPage")))
+        debugger->stopDebugging();
 }
 
 void MainWindow::updateRunDebugTooltips() {
