@@ -98,32 +98,32 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     bool genericPrint() override;
     bool genericUndo() override;
     bool genericRedo() override;
+
+  private slots:
     void setMode(OVGraphicsScene::Mode mode);
     void setSelector(QAction* action);
     void setLineInsertType(QAction* action);
     void setReviseLayoutSelector();
-    void showSceneSettingsForced(bool force = true);
-    void showSceneSettings(OVGraphicsScene* scene = nullptr, bool force = false);
-    void showGraphSettings(OVProxyWidget* item, bool force = false);
-    void clearGraphSettings();
-    void checkGraphSettingsOnTabChange(OVTabWidget* group, int index);
-    void updateGraphicsContainerScene(OVGraphicsScene* scene);
-    void handleGraphAdded();
-
-  private slots:
     void buildSettingsTree(const GfxWindow* win);
     void buildSettingsTree(const OVGraphicsView* view);
     void buildSettingsTree(const OVGraphShape* shape);
     void buildSettingsTree(const OVGraphTextItem* textItem);
     void startGraphSettingsEdit(QTreeWidgetItem* item, int column);
     void checkGraphSettingsEdit(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void showSceneSettingsForced(bool force = true);
+    void showSceneSettings(OVGraphicsScene* scene = nullptr, bool force = false);
+    void showGraphSettings(OVProxyWidget* item, bool force = false);
     void applyComboSettingChange(int index);
     void applyBoolSettingsChange(bool enabled);
     void applySliderSettingChange();
     void selectSettingsColor();
     void selectSettingsFont();
-    void selectContourColors();
+    void clearGraphSettings();
     void restoreGraphSettings();
+    void checkGraphSettingsOnTabChange(OVTabWidget* group, int index);
+    void selectContourColors();
+    void updateGraphicsContainerScene(OVGraphicsScene* scene);
+    void handleGraphAdded();
     void handleSceneSizeUpdated();
     void textItemEditingFinished();
     void onSettingsTabChanged(int index);
