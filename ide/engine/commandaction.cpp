@@ -311,7 +311,8 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         executeDone(false);
         return;
     }
-    emit executeOrvikCmd(command, sourceDir);
+    m_executeThread->setNextSourceDir(sourceDir);
+    emit executeOrvikCmd(command);
 }
 
 bool CommandAction::runQueuedCommand() {

@@ -149,7 +149,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
   signals:
     void updateAllErrors(formatted_error* record);
     void clearAllErrors();
-    void executeOrvikCmd(QString command, QString sourceDir);
+    void executeOrvikCmd(QString command);
     void foundExistingRunFile(QString path);
     void workingDirChanged(QString directory);
     void modeChanged(CommandAction::OrvikMode mode);

@@ -193,7 +193,17 @@ int OrvikThread::requestLine(char* buffer, int size) {
 
 ExecuteThread::ExecuteThread(QObject* parent) : OrvikThread(parent) {}
 
-void ExecuteThread::execute(QString cmdStr, QString sourceDir) {
+void ExecuteThread::setNextSourceDir(const QString& dir) {
+    QMutexLocker lock(&m_sourceDirMutex);
+    m_nextSourceDir = dir;
+}
+
+void ExecuteThread::execute(QString cmdStr) {
+    QString sourceDir;
+    {
+        QMutexLocker lock(&m_sourceDirMutex);
+        sourceDir.swap(m_nextSourceDir);
+    }
     try {
         prepare();
         const QByteArray bytes = engineEncode(cmdStr);

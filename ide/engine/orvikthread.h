@@ -85,10 +85,19 @@ class ExecuteThread : public OrvikThread {
   public:
     explicit ExecuteThread(QObject* parent = nullptr);
 
+    // The directory that stands in for the working directory of the next
+    // command's text (relative includes, __FILE_DIR), empty for none. The
+    // bridge sets it just before it sends that command, and the command
+    // takes it: one command is in flight at a time, the rest wait in the
+    // bridge's queue with their directories.
+    void setNextSourceDir(const QString& dir);
+
   public slots:
-    // A non-empty sourceDir stands in for the working directory of a text
-    // compiled here (relative includes, __FILE_DIR).
-    void execute(QString cmdStr, QString sourceDir = QString());
+    void execute(QString cmdStr);
+
+  private:
+    QMutex m_sourceDirMutex;
+    QString m_nextSourceDir;
 };
 
 // The hooks of an engine thread of the IDE.
