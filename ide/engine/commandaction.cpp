@@ -34,6 +34,7 @@
 #include "common/idehelpers.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandpage.h"
+#include "engine/inputanswer.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "pages/editorpageaccess.h"
@@ -538,16 +539,19 @@ void CommandAction::endWait() {
     if (m_console) m_console->hideInputCaret();
 }
 
-void CommandAction::OrvikInputCharWaitProc(InputAnswerPtr answer) {
+void CommandAction::OrvikInputCharWaitProc(int* ret) {
     if (!beginWait(ModeWaitKey)) return;
     int key = 0;
     if (!testFlags(FlagStopRequested) && !m_inputReply.isEmpty())
         key = m_inputReply.at(0).unicode();
     endWait();
-    answer->answer(key);
+    InputAnswers::answer(ret, key);
 }
 
-void CommandAction::OrvikInputStringProc(InputAnswerPtr answer) {
+// The buffer is the waiting engine thread's: InputAnswers writes into it,
+// and only while that thread still waits.
+void CommandAction::OrvikInputStringProc(char* pszStr, int len, int* ret) {
+    Q_UNUSED(pszStr);
     if (!beginWait(ModeWaitLine)) return;
     QByteArray bytes;
     if (!testFlags(FlagStopRequested)) {
@@ -556,7 +560,7 @@ void CommandAction::OrvikInputStringProc(InputAnswerPtr answer) {
         bytes = engineEncode(reply);
         // The engine's buffer keeps one byte for its terminating zero; the
         // line is cut at a character boundary.
-        const int room = std::max(0, answer->capacity() - 1);
+        const int room = std::max(0, len - 1);
         if (bytes.size() > room) {
             int cut = room;
             while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
@@ -564,7 +568,7 @@ void CommandAction::OrvikInputStringProc(InputAnswerPtr answer) {
         }
     }
     endWait();
-    answer->answer(bytes.size(), bytes);
+    InputAnswers::answer(ret, bytes.size(), bytes);
 }
 
 QString CommandAction::findSourceFile(const QString& name) {

@@ -168,8 +168,8 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void OrvikErrorOutputProc(char* text) override;
     void OrvikFmtErrorOutputProc(formatted_error* record) override;
     void OrvikInputCharProc(int* ret) override;
-    void OrvikInputCharWaitProc(InputAnswerPtr answer) override;
-    void OrvikInputStringProc(InputAnswerPtr answer) override;
+    void OrvikInputCharWaitProc(int* ret) override;
+    void OrvikInputStringProc(char* pszStr, int len, int* ret) override;
     void OrvikGetCurposProc(int* ret) override;
     void OrvikProgramOutput(QString output) override;
     void OrvikInputCheckProc(int* ret) override;

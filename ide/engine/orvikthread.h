@@ -10,8 +10,6 @@
 #include <atomic>
 #include <functional>
 
-#include "engine/inputanswer.h"
-
 struct formatted_error;
 class ExecuteCallbackInterface;
 
@@ -42,7 +40,7 @@ class OrvikThread : public QThread {
     void setCallbackTarget(ExecuteCallbackInterface* target) { m_target = target; }
     ExecuteCallbackInterface* callbackTarget() const { return m_target; }
 
-    // Each request hands the GUI side the answer record and waits for it.
+    // Each request hands the GUI side its answer cell and waits for it.
     int requestKey();
     int requestInputCheck();
     int requestCursor();
@@ -55,8 +53,10 @@ class OrvikThread : public QThread {
     void sendErrorCallbackResult(char* text);
     void sendFmtErrorCallbackResult(formatted_error* record);
     void sendInputCharCallbackResult(int* ret);
-    void sendInputCharWaitCallbackResult(InputAnswerPtr answer);
-    void sendInputStrCallbackResult(InputAnswerPtr answer);
+    // The cells and the buffer are enrolled in InputAnswers while the
+    // request waits: the receiver answers through it.
+    void sendInputCharWaitCallbackResult(int* ret);
+    void sendInputStrCallbackResult(char* buffer, int size, int* ret);
     void sendCurposCallbackResult(int* ret);
     void sendInputChkCallbackResult(int* ret);
     void showErrorBox(QString title, QString text);
@@ -71,7 +71,7 @@ class OrvikThread : public QThread {
 
   private:
     bool onTargetThread() const;
-    int waitForAnswer(const InputAnswerPtr& answer);
+    int waitForAnswer(int* cell);
 
     QString m_pendingOutput;
     QMutex m_outputMutex;
