@@ -37,6 +37,7 @@
 #include "engine/inputanswer.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
+#include "pages/globalstatus.h"
 #include "pages/editorpageaccess.h"
 
 namespace {
@@ -62,6 +63,7 @@ CommandAction::CommandAction() : QObject(nullptr) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     registerEngineCallbackTypes();
+    qRegisterMetaType<CommandAction::OrvikMode>("CommandAction::OrvikMode");
     m_executeThread = new ExecuteThread;
     connectEngineCallbacks(m_executeThread, this);
     connect(
@@ -203,7 +205,7 @@ void CommandAction::setState(int mode) {
     }
     if (m_console) m_console->resetUndoHistory(undo);
     m_state = static_cast<OrvikMode>(mode);
-    if (!status.isEmpty()) emit statusMessage(status, 0);
+    if (!status.isEmpty()) globalStatusMsg(status, 0);
     emit modeChanged(m_state);
 }
 
@@ -303,7 +305,7 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         executeDone(false);
         return;
     }
-    emit statusMessage(tr("Compiling..."), 0);
+    globalStatusMsg(tr("Compiling..."), 0);
     setState(ModeRunning);
     m_outputTimer->start(1000);
     // An edit or debug part: the editor and the debugger take the file; the
@@ -370,7 +372,7 @@ void CommandAction::executeDone(bool notification) {
     // open windows.
     if (QObject* data = registeredObjectNamed("MatrixEditor"))
         QMetaObject::invokeMethod(data, "populateSymbolTree", Qt::DirectConnection);
-    emit statusMessage(tr("Program Finished."), 5000);
+    globalStatusMsg(tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
         closeMainWindow();

@@ -27,6 +27,7 @@
 #include "engine/commandpage.h"
 #include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
+#include "pages/globalstatus.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "preferences/preferencesdata.h"
@@ -278,6 +279,12 @@ class MainWindowPagesTest : public QObject {
         for (OrvikPage* page : m_window->pages())
             QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
                      QStringLiteral("Program Finished."));
+        // The engine bridge and the find drawer send theirs through the
+        // pages' global status, which the main window takes over.
+        ::globalStatusMsg(QStringLiteral("Compiling..."), 0);
+        for (OrvikPage* page : m_window->pages())
+            QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
+                     QStringLiteral("Compiling..."));
     }
 
     void runActionsFollowTheEngine() {
