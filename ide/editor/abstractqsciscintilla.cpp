@@ -21,6 +21,8 @@
 #include "engine/ovprogramoutput.h"
 #include "framework/icons/icon.h"
 #include "framework/utils/theme/theme.h"
+#include "pages/editorpageaccess.h"
+#include "pages/helppageaccess.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 
@@ -585,20 +587,11 @@ void CommandAction::openSymbolAtCursor(AbstractQsciScintilla* editor) {
     if (bracket > 0) word.truncate(bracket);
     if (word.isEmpty()) return;
     if (word.size() >= 2) {
-        bool intrinsic = false;
-        if (QObject* help = registeredObjectNamed("HelpPage")) {
-            QUrl url;
-            // The help page answers through the meta-object when it offers
-            // its lookup there; otherwise the language's built-in list
-            // tells the intrinsics, which are what the help documents.
-            if (QMetaObject::invokeMethod(help, "urlForIdentifier", Q_RETURN_ARG(QUrl, url),
-                                          Q_ARG(QString, word.toLower())))
-                intrinsic = url.isValid();
-            else
-                intrinsic = BuiltinApiList::isBuiltin(word);
-        } else {
-            intrinsic = BuiltinApiList::isBuiltin(word);
-        }
+        // The help page tells the intrinsics it documents; without it the
+        // language's built-in list tells them.
+        const auto* help = dynamic_cast<const HelpPageAccess*>(registeredObjectNamed("HelpPage"));
+        const bool intrinsic = help ? help->urlForIdentifier(word.toLower()).isValid()
+                                    : BuiltinApiList::isBuiltin(word);
         if (intrinsic) {
             QMessageBox::warning(nullptr, QStringLiteral("ORVIK %1.%2").arg(26).arg(1),
                                  tr("Cannot watch an intrinsic."), QMessageBox::Ok);
@@ -611,14 +604,11 @@ void CommandAction::openSymbolAtCursor(AbstractQsciScintilla* editor) {
 }
 
 bool CommandAction::openDocumentText(const QString& fileName, QByteArray* out) {
-    QObject* editorPage = registeredObjectNamed("EditorWindow");
+    const auto* editorPage =
+        dynamic_cast<const EditorPageAccess*>(registeredObjectNamed("EditorWindow"));
     if (!editorPage || !out) return false;
-    SourceDocument* document = nullptr;
-    if (!QMetaObject::invokeMethod(editorPage, "findSourceDocument",
-                                   Q_RETURN_ARG(SourceDocument*, document),
-                                   Q_ARG(QString, fileName)) ||
-        !document)
-        return false;
+    SourceDocument* document = editorPage->findSourceDocument(fileName);
+    if (!document) return false;
     *out = P::instance().encode(static_cast<QsciScintilla*>(document)->text());
     return true;
 }

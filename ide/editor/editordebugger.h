@@ -4,8 +4,9 @@
 // (EditorWindow::setDebugPageMaker) that builds the debugger page on the
 // editor page's inner window. The object it returns derives from QObject,
 // IOrvikPage and this interface; without a maker the editor page runs
-// without a debugger. Its signals are found by their signatures:
-// clearBreakpoints(), startedDebugging(QString) and interactionBlocked(bool).
+// without a debugger. The libraries that cannot include the debugger page
+// reach it through this interface too (a cast of the registered object). Its signals are found by
+// their signatures: clearBreakpoints(), startedDebugging(QString) and interactionBlocked(bool).
 #pragma once
 
 class QString;
@@ -15,10 +16,15 @@ class EditorDebugger {
   public:
     virtual ~EditorDebugger() = default;
 
+    // A debug session is running (paused or stepping).
+    virtual bool isDebugging() const = 0;
+    // Stop Program: ends a paused session.
+    virtual void stopDebugging() = 0;
+
     // The breakpoint markers of the document's file, placed anew.
     virtual void placeBreakpointMarkers(SourceDocument* document) = 0;
     // A click in the breakpoint margin of the document on a zero-based line.
-    virtual void handleMarginBreakpoint(SourceDocument* document, int margin, int line) = 0;
+    virtual void marginBreakpointClicked(SourceDocument* document, int margin, int line) = 0;
     // The document's breakpoints, read back from its markers after its lines
     // moved.
     virtual void syncBreakpointsFromDocument(SourceDocument* document) = 0;

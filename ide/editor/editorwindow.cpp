@@ -308,7 +308,7 @@ SourceWindow* EditorWindow::createDocument() {
     connect(window, &SourceWindow::functionBrowserSortingChanged, this,
             &EditorWindow::updateFunctionBrowserSorting);
     connect(window, &SourceWindow::receivingFocus, this,
-            qOverload<>(&EditorWindow::setActiveWidget));
+            [this, window] { setActiveWidget(window); });
     window->setEditorFont(editorFont);
     window->setFunctionBrowserSorting(sortFunctionBrowser);
     watchFileReads(window);
@@ -518,12 +518,8 @@ void EditorWindow::refreshOpenFile(const QString& file) {
 
 // The active window.
 
-void EditorWindow::setActiveWidget() {
-    if (auto* widget = qobject_cast<QWidget*>(sender())) setActiveWidget(widget);
-}
-
 void EditorWindow::setActiveWidget(QWidget* tabWidget) {
-    auto* window = qobject_cast<SourceWindow*>(tabWidget);
+    auto* window = qobject_cast<SourceWindow*>(tabWidget ? tabWidget : sender());
     if (!window || !window->primaryDocument()) return;
     SourceDocument* document = window->primaryDocument();
     sourceBrowser->setDirectoryChoicePaths(SourceBrowser::CurrentFileChoice,

@@ -29,6 +29,7 @@
 #include "editor/bookmark.h"
 #include "editor/marginmanager.h"
 #include "editor/markermessage.h"
+#include "pages/editorpageaccess.h"
 #include "pages/ovtabwidget.h"
 #include "pages/tabbedpage.h"
 #include "search/searcheditoraccess.h"
@@ -53,7 +54,7 @@ namespace Utils {
 class FixedSizeClickLabel;
 }
 
-class EditorWindow : public TabbedPage {
+class EditorWindow : public TabbedPage, public EditorPageAccess {
     Q_OBJECT
 
   public:
@@ -76,15 +77,16 @@ class EditorWindow : public TabbedPage {
 
     QList<SourceWindow*> allSourceWindows() const;
     SourceWindow* findDocument(const QString& path) const;
-    // Invokable: the bridge and the command page reach them by name.
-    Q_INVOKABLE SourceDocument* findSourceDocument(const QString& path) const;
-    Q_INVOKABLE SourceDocument* activeDocument(bool primary) const;
+    // The bridge, the command page, the main window and the help page reach
+    // the overrides through EditorPageAccess.
+    SourceDocument* findSourceDocument(const QString& path) const override;
+    SourceDocument* activeDocument(bool primary) const override;
     QStringList openFilePaths() const;
     bool maybeSaveAll();
     void saveAllDocuments();
-    Q_INVOKABLE void saveFilesBeforeRun();
+    void saveFilesBeforeRun() override;
     void openFileAtLine(const QString& file, int line, const QString& word);
-    void selectFunctionInBrowser(const QString& name);
+    void selectFunctionInBrowser(const QString& name) override;
     void setDebugMode(bool on);
     bool debugModeOn() const { return debugMode; }
 
@@ -94,12 +96,12 @@ class EditorWindow : public TabbedPage {
     void applyPreferences() override;
 
     // What the main window and the tests read.
-    Q_INVOKABLE QString activeDocumentPath() const;
-    Q_INVOKABLE bool hasActiveDocument() const;
-    Q_INVOKABLE void openAtLine(const QString& file, int line);
+    QString activeDocumentPath() const override;
+    bool hasActiveDocument() const override;
+    void openAtLine(const QString& file, int line) override;
     // Before the main window closes: asks for every modified document;
     // false when the user cancelled. The tabs stay for the session.
-    Q_INVOKABLE bool closeAllDocuments();
+    bool closeAllDocuments() override;
     QObject* debuggerPage() const { return debugPage; }
     EditorDebugger* debugger() const;
     QLabel* cursorPositionLabel() const { return cursorLabel; }
@@ -143,10 +145,10 @@ class EditorWindow : public TabbedPage {
     void clearAllDocBreakpoints();
     void updateHelpSymbol(const QString& symbol, const QUrl& url, const QPoint& pos);
     void projectViewLocate();
-    void updateTextCodecLabel(SourceWindow* win);
-    void updateTextCodecLabel();
-    void setActiveWidget(QWidget* tabWidget) override;
-    void setActiveWidget();
+    // Without a window: the active one.
+    void updateTextCodecLabel(SourceWindow* win = nullptr);
+    // Without a widget: the window whose signal called it (its focus).
+    void setActiveWidget(QWidget* tabWidget = nullptr) override;
     bool handleF1() override;
     bool handleShiftF1() override;
     bool handleCtrlF1() override;

@@ -19,6 +19,7 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "framework/utils/widgets.h"
+#include "pages/helppageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
@@ -50,6 +51,7 @@ void EditorWindow::updateStatus(const QString& msg, int timeout) {
 }
 
 void EditorWindow::updateTextCodecLabel(SourceWindow* win) {
+    if (!win) win = qobject_cast<SourceWindow*>(activeWidget());
     // A window taken out of its group while it closes is active no more.
     if (win != activeWidget() || !win || !win->primaryDocument() || !findTabGroup(win).first)
         return;
@@ -62,10 +64,6 @@ void EditorWindow::updateTextCodecLabel(SourceWindow* win) {
     else if (codec && codec == QTextCodec::codecForLocale() && codec->name() != "System")
         text += tr(" (System)");
     encodingLabel->setText(text, text);
-}
-
-void EditorWindow::updateTextCodecLabel() {
-    updateTextCodecLabel(qobject_cast<SourceWindow*>(activeWidget()));
 }
 
 void EditorWindow::selectEncoding() {
@@ -163,8 +161,8 @@ void EditorWindow::updateHelpSymbol(const QString& symbol, const QUrl& url, cons
 
 bool EditorWindow::handleF1() {
     if (QToolTip::isVisible() && !helpSymbol.isEmpty()) {
-        if (QObject* help = registeredObjectNamed("HelpPage")) {
-            QMetaObject::invokeMethod(help, "showIntrinsicHelp", Q_ARG(QString, helpSymbol));
+        if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage"))) {
+            help->showIntrinsicHelp(helpSymbol);
             return true;
         }
     }

@@ -225,7 +225,7 @@ void EditorWindow::handleDocMarginClicked(int margin, int line) {
     auto* document = qobject_cast<SourceDocument*>(sender());
     EditorDebugger* dbg = debugger();
     if (!document || !dbg) return;
-    dbg->handleMarginBreakpoint(document, margin, line);
+    dbg->marginBreakpointClicked(document, margin, line);
     dbg->placeBreakpointMarkers(document);
 }
 

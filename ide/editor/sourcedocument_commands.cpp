@@ -25,6 +25,7 @@
 #include "editor/sourcedocument_p.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
+#include "pages/helppageaccess.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 #include "search/sourcebrowser.h"
@@ -465,13 +466,13 @@ void SourceDocument::formatText() {
 // Help and usages.
 
 void SourceDocument::findHelpIntrinsic() {
-    if (QObject* help = registeredObjectNamed("HelpPage"))
-        QMetaObject::invokeMethod(help, "showIntrinsicHelp", Q_ARG(QString, wordAtCursor(false)));
+    if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage")))
+        help->showIntrinsicHelp(wordAtCursor(false));
 }
 
 void SourceDocument::findInlineHelp() {
-    if (QObject* help = registeredObjectNamed("HelpPage"))
-        QMetaObject::invokeMethod(help, "showIntrinsicTooltipAtCursor");
+    if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage")))
+        help->showIntrinsicTooltipAtCursor(this);
 }
 
 void SourceDocument::findUsages() {
@@ -573,9 +574,8 @@ bool SourceDocument::handleToolTip(QHelpEvent* help) {
     // The help page's entry of the word, with its prototype from the
     // completion list.
     QUrl url;
-    if (QObject* help = registeredObjectNamed("HelpPage"))
-        QMetaObject::invokeMethod(help, "urlForIdentifier", Q_RETURN_ARG(QUrl, url),
-                                  Q_ARG(QString, word));
+    if (const auto* help = dynamic_cast<const HelpPageAccess*>(registeredObjectNamed("HelpPage")))
+        url = help->urlForIdentifier(word);
     if (url.isValid() && !url.isEmpty()) {
         QString prototype = tr("Unknown Prototype");
         if (auto* apis = lexer() ? qobject_cast<QsciAPIs*>(lexer()->apis()) : nullptr) {

@@ -34,8 +34,11 @@
 #include "common/idehelpers.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandpage.h"
+#include "engine/inputanswer.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
+#include "pages/globalstatus.h"
+#include "pages/editorpageaccess.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ CommandAction::CommandAction() : QObject(nullptr) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     registerEngineCallbackTypes();
+    qRegisterMetaType<CommandAction::OrvikMode>("CommandAction::OrvikMode");
     m_executeThread = new ExecuteThread;
     connectEngineCallbacks(m_executeThread, this);
     connect(
@@ -201,7 +205,7 @@ void CommandAction::setState(int mode) {
     }
     if (m_console) m_console->resetUndoHistory(undo);
     m_state = static_cast<OrvikMode>(mode);
-    if (!status.isEmpty()) emit statusMessage(status, 0);
+    if (!status.isEmpty()) globalStatusMsg(status, 0);
     emit modeChanged(m_state);
 }
 
@@ -268,9 +272,9 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         }
     }
     // The editor page saves what its save-on-run preference asks for.
-    if (QObject* editor = registeredObjectNamed("EditorWindow");
+    if (auto* editor = dynamic_cast<EditorPageAccess*>(registeredObjectNamed("EditorWindow"));
         editor && command.startsWith(QLatin1String("run "), Qt::CaseInsensitive))
-        QMetaObject::invokeMethod(editor, "saveFilesBeforeRun", Qt::DirectConnection);
+        editor->saveFilesBeforeRun();
     if (!testFlags(FlagStartupFile) && !command.isEmpty() &&
         (m_history.isEmpty() || m_history.last() != command))
         m_history.append(command);
@@ -301,7 +305,7 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         executeDone(false);
         return;
     }
-    emit statusMessage(tr("Compiling..."), 0);
+    globalStatusMsg(tr("Compiling..."), 0);
     setState(ModeRunning);
     m_outputTimer->start(1000);
     // An edit or debug part: the editor and the debugger take the file; the
@@ -310,7 +314,8 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         executeDone(false);
         return;
     }
-    emit executeOrvikCmd(command, sourceDir);
+    m_executeThread->setNextSourceDir(sourceDir);
+    emit executeOrvikCmd(command);
 }
 
 bool CommandAction::runQueuedCommand() {
@@ -367,7 +372,7 @@ void CommandAction::executeDone(bool notification) {
     // open windows.
     if (QObject* data = registeredObjectNamed("MatrixEditor"))
         QMetaObject::invokeMethod(data, "populateSymbolTree", Qt::DirectConnection);
-    emit statusMessage(tr("Program Finished."), 5000);
+    globalStatusMsg(tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
         closeMainWindow();
@@ -536,16 +541,19 @@ void CommandAction::endWait() {
     if (m_console) m_console->hideInputCaret();
 }
 
-void CommandAction::OrvikInputCharWaitProc(InputAnswerPtr answer) {
+void CommandAction::OrvikInputCharWaitProc(int* ret) {
     if (!beginWait(ModeWaitKey)) return;
     int key = 0;
     if (!testFlags(FlagStopRequested) && !m_inputReply.isEmpty())
         key = m_inputReply.at(0).unicode();
     endWait();
-    answer->answer(key);
+    InputAnswers::answer(ret, key);
 }
 
-void CommandAction::OrvikInputStringProc(InputAnswerPtr answer) {
+// The buffer is the waiting engine thread's: InputAnswers writes into it,
+// and only while that thread still waits.
+void CommandAction::OrvikInputStringProc(char* pszStr, int len, int* ret) {
+    Q_UNUSED(pszStr);
     if (!beginWait(ModeWaitLine)) return;
     QByteArray bytes;
     if (!testFlags(FlagStopRequested)) {
@@ -554,7 +562,7 @@ void CommandAction::OrvikInputStringProc(InputAnswerPtr answer) {
         bytes = engineEncode(reply);
         // The engine's buffer keeps one byte for its terminating zero; the
         // line is cut at a character boundary.
-        const int room = std::max(0, answer->capacity() - 1);
+        const int room = std::max(0, len - 1);
         if (bytes.size() > room) {
             int cut = room;
             while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
@@ -562,7 +570,7 @@ void CommandAction::OrvikInputStringProc(InputAnswerPtr answer) {
         }
     }
     endWait();
-    answer->answer(bytes.size(), bytes);
+    InputAnswers::answer(ret, bytes.size(), bytes);
 }
 
 QString CommandAction::findSourceFile(const QString& name) {

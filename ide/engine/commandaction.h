@@ -35,7 +35,6 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
 
   public:
     enum OrvikMode { ModeIdle = 1, ModeRunning = 2, ModeWaitKey = 4, ModeWaitLine = 8 };
-    Q_ENUM(OrvikMode)
 
     enum EngineCommandFlags {
         FlagMessagePosted = 1,
@@ -149,45 +148,43 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
   signals:
     void updateAllErrors(formatted_error* record);
     void clearAllErrors();
-    void executeOrvikCmd(QString command, QString sourceDir);
+    void executeOrvikCmd(QString command);
     void foundExistingRunFile(QString path);
     void workingDirChanged(QString directory);
-    void modeChanged(CommandAction::OrvikMode mode);
-    // The status-bar text of the state or of the command's end.
-    void statusMessage(QString text, int timeout);
     void wqvDataReadyToSend(QString text);
     void requestGraph(qwtGraph* graph);
     void requestAddCurves(qwtGraph* graph);
     void requestAddAnnotation(plotAnnotation* annotation);
     void requestNewGraphTab();
-    void requestCloseAllGraphs();
     void requestSaveGraph(QString file, double width, double height, int unit, int dpi);
+    void requestCloseAllGraphs();
+    void modeChanged(CommandAction::OrvikMode mode);
 
   public slots:
     void executeDone(bool notification = true);
     void OrvikErrorOutputProc(char* text) override;
     void OrvikFmtErrorOutputProc(formatted_error* record) override;
     void OrvikInputCharProc(int* ret) override;
-    void OrvikInputCharWaitProc(InputAnswerPtr answer) override;
-    void OrvikInputStringProc(InputAnswerPtr answer) override;
+    void OrvikInputCharWaitProc(int* ret) override;
+    void OrvikInputStringProc(char* pszStr, int len, int* ret) override;
     void OrvikGetCurposProc(int* ret) override;
     void OrvikProgramOutput(QString output) override;
     void OrvikInputCheckProc(int* ret) override;
     void showErrorBox(QString title, QString msg) override;
     void flushExecOutputBuffer(bool forceUpdate = false);
+
+  private slots:
+    void readWqvData();
+    void acceptWqvConnection();
+    void sendWqvData(QString text);
+    void deleteSocket();
     // The graph requests on the GUI thread, forwarded to the graphics page.
     int processGraph(qwtGraph* graph);
     int processAddCurves(qwtGraph* graph);
-    int processAddGraphAnnotation(plotAnnotation* annotation);
     void processNewGraphTab();
     void processSaveGraph(QString file, double width, double height, int unit, int dpi);
+    int processAddGraphAnnotation(plotAnnotation* annotation);
     void processCloseAllGraphs();
-
-  private slots:
-    void acceptWqvConnection();
-    void readWqvData();
-    void sendWqvData(QString text);
-    void deleteSocket();
 
   private:
     CommandAction();
@@ -238,3 +235,6 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     std::atomic<bool> m_viewerAccepted{false};
     QString m_viewerCwd;
 };
+
+// Carried by modeChanged, also across threads and to signal spies.
+Q_DECLARE_METATYPE(CommandAction::OrvikMode)

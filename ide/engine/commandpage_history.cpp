@@ -15,10 +15,12 @@
 #include <algorithm>
 
 #include "common/idehelpers.h"
+#include "editor/sourcedocument.h"
 #include "engine/commandaction.h"
 #include "engine/commandhistoryfilter.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
+#include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "preferences/preferencesdata.h"
@@ -387,15 +389,9 @@ void CommandPage::sendSelectedToNewFile() {
     QObject* editor = registeredObjectNamed("EditorWindow");
     if (!editor) return;
     QMetaObject::invokeMethod(editor, "newFile", Q_ARG(QString, QString()));
-    // The document's class lives in the editor's library, which the page
-    // does not link: the pointer is taken by its type name.
-    void* document = nullptr;
-    if (!QMetaObject::invokeMethod(editor, "activeDocument",
-                                   QGenericReturnArgument("SourceDocument*", &document),
-                                   Q_ARG(bool, false)) ||
-        !document)
-        return;
-    static_cast<QsciScintilla*>(document)->setText(text);
+    auto* access = dynamic_cast<EditorPageAccess*>(editor);
+    if (SourceDocument* document = access ? access->activeDocument(false) : nullptr)
+        document->setText(text);
 }
 
 void CommandPage::historyListCopy() {

@@ -105,9 +105,10 @@ DebugPage::DebugPage(QMainWindow* parent, DebugPageHost* host)
     connect(m_eventThread, &OrvikThread::programFinished, this, &DebugPage::onDebugFinish,
             blocking);
     connect(m_eventThread, &DebugEventThread::enableDebugActions, this,
-            qOverload<bool, bool>(&DebugPage::toggleDebugActions), blocking);
-    connect(m_eventThread, &DebugEventThread::showStatusText, this,
-            qOverload<QString>(&DebugPage::showStatusText), blocking);
+            &DebugPage::toggleDebugActions, blocking);
+    connect(
+        m_eventThread, &DebugEventThread::showStatusText, this,
+        [this](const QString& text) { showStatusText(text); }, blocking);
     connect(m_eventThread, &DebugEventThread::reloadSymbolWatch, this,
             whileStopped(&DebugPage::reloadSymbolWatch), blocking);
     connect(m_eventThread, &DebugEventThread::reloadStackFrame, this,
@@ -196,7 +197,7 @@ void DebugPage::buildWidgets() {
     m_watchList->setRootIsDecorated(false);
     m_watchMenu = new QMenu(tr("Watch Variables"));
     m_watchMenu->addAction(IconFactory::icon(kWatchIcon), tr("Add &New"), this,
-                           qOverload<>(&DebugPage::addNewWatchItem));
+                           [this] { addNewWatchItem(); });
     m_watchMenu->addAction(IconFactory::icon(kSelectAllIcon), tr("Select &All"), m_watchList,
                            &QTreeWidget::selectAll);
     m_watchMenu->addSeparator();
@@ -207,8 +208,7 @@ void DebugPage::buildWidgets() {
     connect(m_watchList, &QWidget::customContextMenuRequested, this,
             &DebugPage::showWatchVarsContextMenu);
     connect(m_watchList, &QTreeWidget::itemDoubleClicked, this, &DebugPage::editSelectedVariable);
-    connect(m_watchList, &WatchVarsList::requestWatch, this,
-            qOverload<QString>(&DebugPage::addNewWatchItem));
+    connect(m_watchList, &WatchVarsList::requestWatch, this, &DebugPage::addNewWatchItem);
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->setHandleWidth(1);
@@ -274,10 +274,6 @@ void DebugPage::runToCursor() {
     setDebugEvent(DebugEventRunToCursor);
 }
 
-void DebugPage::setDebugEvent(int event) {
-    setDebugEvent(DebugEvent(event));
-}
-
 void DebugPage::setDebugEvent(DebugEvent event) {
     if (m_mode != DebugStatePaused) return;
     m_mode = DebugStateBusy;
@@ -334,10 +330,6 @@ void DebugPage::setMode(DebugState mode) {
     if (mode == DebugStatePaused) applyPendingBreakpoints();
 }
 
-void DebugPage::toggleDebugActions(bool enabled) {
-    toggleDebugActions(enabled, false);
-}
-
 void DebugPage::toggleDebugActions(bool enabled, bool ignoreStop) {
     m_host->setActionEnabled(OrvikPage::ActionDebugContinue, enabled);
     if (!ignoreStop)
@@ -351,10 +343,6 @@ void DebugPage::toggleDebugActions(bool enabled, bool ignoreStop) {
 
 void DebugPage::showStatusText(QString msg, int timeout) {
     m_host->showStatusMessage(msg, timeout);
-}
-
-void DebugPage::showStatusText(QString msg) {
-    showStatusText(msg, 0);
 }
 
 // ---- The current line.
@@ -413,10 +401,6 @@ bool DebugPage::toggleBreakpoint() {
     return toggleBreakpoint(m_host->activeDocument(), -1);
 }
 
-bool DebugPage::toggleBreakpoint(SourceDocument* file) {
-    return toggleBreakpoint(file, -1);
-}
-
 bool DebugPage::toggleBreakpoint(SourceDocument* file, int row) {
     if (!file) return false;
     if (row < 0) row = file->currentLine();
@@ -432,10 +416,10 @@ bool DebugPage::toggleBreakpoint(SourceDocument* file, int row) {
 void DebugPage::handleMarginBreakpoint(SourceDocument* file, int margin, int line,
                                        Qt::KeyboardModifiers modifiers) {
     Q_UNUSED(modifiers);
-    handleMarginBreakpoint(file, margin, line);
+    marginBreakpointClicked(file, margin, line);
 }
 
-void DebugPage::handleMarginBreakpoint(SourceDocument* file, int margin, int line) {
+void DebugPage::marginBreakpointClicked(SourceDocument* file, int margin, int line) {
     Q_UNUSED(margin);
     if (file) toggleBreakpoint(file, line);
 }
@@ -681,10 +665,6 @@ void DebugPage::editSelectedVariable(QTreeWidgetItem* item, int column) {
 }
 
 // ---- The watch list.
-
-void DebugPage::addNewWatchItem() {
-    addNewWatchItem(QString());
-}
 
 void DebugPage::addNewWatchItem(QString symbol) {
     symbol = symbol.trimmed();

@@ -56,7 +56,8 @@ class DebugPage : public QObject,
     Core::Id pageId() const override;
     QVector<int> pageActionIds() const override;
 
-    Q_INVOKABLE bool isDebugging() const { return m_mode != DebugStateNone; }
+    bool isDebugging() const override { return m_mode != DebugStateNone; }
+    void stopDebugging() override { setDebugEvent(DebugEventStop); }
     DebugState mode() const { return m_mode; }
     int setBreakpoint(const Breakpoint& breakpoint);
     int clearBreakpoint(const Breakpoint& breakpoint);
@@ -66,7 +67,7 @@ class DebugPage : public QObject,
     void showDebugDocks(bool show) override;
     void placeBreakpointMarkers(SourceDocument* document) override;
     void renameBreakpointFile(const QString& oldFile, const QString& newName) override;
-    void handleMarginBreakpoint(SourceDocument* file, int margin, int line) override;
+    void marginBreakpointClicked(SourceDocument* file, int margin, int line) override;
     void syncBreakpointsFromDocument(SourceDocument* document) override;
     int breakpointCount() const override;
     SourceDocument* currentDocument() const override { return m_currentDocument; }
@@ -99,49 +100,45 @@ class DebugPage : public QObject,
 
   public slots:
     void debugGo();
+    bool toggleBreakpoint();
+    // A negative row: the document's current line.
+    bool toggleBreakpoint(SourceDocument* file, int row = -1);
+    void clearAllBreakpoints();
     void debugStepIn();
     void debugStepOver();
     void debugStepOut();
     void runToCursor();
-    void setDebugEvent(DebugEvent event);
-    // The main window's Stop Program posts its event by number.
-    void setDebugEvent(int event);
-    void debugFile(QString filename);
-    void onDebugFinish(QString statusTxt);
     bool displayDebugPosition();
-    void setViewLine(int line);
-    void showStatusText(QString msg, int timeout);
-    void showStatusText(QString msg);
-    bool toggleBreakpoint();
-    bool toggleBreakpoint(SourceDocument* file);
-    bool toggleBreakpoint(SourceDocument* file, int row);
-    void clearAllBreakpoints();
     void rebuildBreakpointList();
     void reloadSymbolWatch();
-    void reloadWatchAndStack();
-    void reloadStackFrame();
     void reloadWatchVars();
-    void addNewWatchItem(QString symbol);
-    void addNewWatchItem();
+    void reloadStackFrame();
+    void reloadWatchAndStack();
+    void onDebugFinish(QString statusTxt);
+    void showStatusText(QString msg, int timeout = 0);
+    void setViewLine(int line);
+    void debugFile(QString filename);
 
   private slots:
+    void writeCustomSettings();
     void setMode(DebugState mode);
-    void toggleDebugActions(bool enabled, bool ignoreStop);
-    void toggleDebugActions(bool enabled);
+    void setDebugEvent(DebugEvent event);
     void handleMarginBreakpoint(SourceDocument* file, int margin, int line,
-                                Qt::KeyboardModifiers modifiers);
-    void addNewBreakpointItem();
-    void deleteSelectedBreakpointItems();
+                                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void jumpToBreakpoint(QModelIndex index);
-    void showBreakpointContextMenu(QPoint pos);
     void jumpToStackFrame(QModelIndex index);
     void loadStackFrameLocals(StackFrame frame);
+    void deleteSelectedBreakpointItems();
+    void showBreakpointContextMenu(QPoint pos);
     void showLocalVarsContextMenu(QPoint pos);
+    void showWatchVarsContextMenu(QPoint pos);
+    void addNewBreakpointItem();
+    void toggleDebugActions(bool enabled, bool ignoreStop = false);
     void addLocalToWatch();
+    // An empty symbol: asked for.
+    void addNewWatchItem(QString symbol = QString());
     void deleteSelectedWatchItems();
     void editSelectedVariable(QTreeWidgetItem* item, int column);
-    void showWatchVarsContextMenu(QPoint pos);
-    void writeCustomSettings();
 
   private:
     void buildWidgets();

@@ -7,8 +7,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-#include "engine/inputanswer.h"
-
 struct formatted_error;
 
 class ExecuteCallbackInterface {
@@ -18,8 +16,10 @@ class ExecuteCallbackInterface {
     virtual void OrvikErrorOutputProc(char* text) = 0;
     virtual void OrvikFmtErrorOutputProc(formatted_error* record) = 0;
     virtual void OrvikInputCharProc(int* ret) = 0;
-    virtual void OrvikInputCharWaitProc(InputAnswerPtr answer) = 0;
-    virtual void OrvikInputStringProc(InputAnswerPtr answer) = 0;
+    // Answered through InputAnswers, which drops an answer to a request
+    // that was given up.
+    virtual void OrvikInputCharWaitProc(int* ret) = 0;
+    virtual void OrvikInputStringProc(char* pszStr, int len, int* ret) = 0;
     virtual void OrvikGetCurposProc(int* ret) = 0;
     virtual void OrvikProgramOutput(QString output) = 0;
     virtual void OrvikInputCheckProc(int* ret) = 0;

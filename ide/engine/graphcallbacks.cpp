@@ -1,7 +1,8 @@
 // The engine's graph host table as the IDE answers it: the graph requests
 // travel as blocking queued signals of the bridge to its GUI-thread slots,
 // which hand them to the graphics page found in the object registry by its
-// class name (the engine bridge stands without the page's library).
+// class name (the engine bridge stands without the page's library) and
+// called through the interface it implements.
 #include "graph_host.h"
 
 #include <QtCore/QCoreApplication>
@@ -11,11 +12,16 @@
 #include "engine/commandaction.h"
 #include "engine/graphcallbacks.h"
 #include "engine/screencallbacks.h"
+#include "pages/graphicspageaccess.h"
 #include "preferences/preferencesdata.h"
 
 namespace {
-QObject* graphicsPage() {
+QObject* graphicsPageObject() {
     return registeredObjectNamed("GfxPage");
+}
+
+GraphicsPageAccess* graphicsPage() {
+    return dynamic_cast<GraphicsPageAccess*>(graphicsPageObject());
 }
 
 bool onGuiThread(const QObject* object) {
@@ -86,43 +92,33 @@ void CommandAction::emitRequestSaveGraph(const QString& file, double width, doub
 }
 
 int CommandAction::processGraph(qwtGraph* graph) {
-    int result = 1;
-    if (QObject* page = graphicsPage())
-        QMetaObject::invokeMethod(page, "addGraph", Qt::DirectConnection, Q_RETURN_ARG(int, result),
-                                  Q_ARG(qwtGraph*, graph));
-    return result;
+    GraphicsPageAccess* page = graphicsPage();
+    return page ? page->addGraph(graph) : 1;
 }
 
 int CommandAction::processAddCurves(qwtGraph* graph) {
-    int result = 1;
-    if (QObject* page = graphicsPage())
-        QMetaObject::invokeMethod(page, "addCurves", Qt::DirectConnection,
-                                  Q_RETURN_ARG(int, result), Q_ARG(qwtGraph*, graph));
-    return result;
+    GraphicsPageAccess* page = graphicsPage();
+    return page ? page->addCurves(graph) : 1;
 }
 
 int CommandAction::processAddGraphAnnotation(plotAnnotation* annotation) {
-    int result = 1;
-    if (QObject* page = graphicsPage())
-        QMetaObject::invokeMethod(page, "addGraphAnnotation", Qt::DirectConnection,
-                                  Q_RETURN_ARG(int, result), Q_ARG(plotAnnotation*, annotation));
-    return result;
+    GraphicsPageAccess* page = graphicsPage();
+    return page ? page->addGraphAnnotation(annotation) : 1;
 }
 
 void CommandAction::processNewGraphTab() {
-    if (QObject* page = graphicsPage())
-        QMetaObject::invokeMethod(page, "newGraphContainer", Qt::DirectConnection);
+    if (GraphicsPageAccess* page = graphicsPage()) page->newGraphContainer();
 }
 
 void CommandAction::processSaveGraph(QString file, double width, double height, int unit, int dpi) {
-    if (QObject* page = graphicsPage())
+    if (QObject* page = graphicsPageObject())
         QMetaObject::invokeMethod(page, "exportActiveGraph", Qt::DirectConnection,
                                   Q_ARG(QString, file), Q_ARG(double, width), Q_ARG(double, height),
                                   Q_ARG(int, unit), Q_ARG(int, dpi));
 }
 
 void CommandAction::processCloseAllGraphs() {
-    if (QObject* page = graphicsPage())
+    if (QObject* page = graphicsPageObject())
         QMetaObject::invokeMethod(page, "closeAllWindows", Qt::DirectConnection);
 }
 
@@ -130,11 +126,12 @@ void CommandAction::processCloseAllGraphs() {
 // thread waits for the answer.
 int CommandAction::similarGraphCount(qwtGraph* graph) {
     int count = 0;
-    if (QObject* page = graphicsPage())
-        QMetaObject::invokeMethod(page, "similarGraphCount",
-                                  onGuiThread(page) ? Qt::DirectConnection
-                                                    : Qt::BlockingQueuedConnection,
-                                  Q_RETURN_ARG(int, count), Q_ARG(qwtGraph*, graph));
+    QObject* object = graphicsPageObject();
+    GraphicsPageAccess* page = graphicsPage();
+    if (object && page)
+        QMetaObject::invokeMethod(
+            object, [&] { count = page->similarGraphCount(graph); },
+            onGuiThread(object) ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
     return count;
 }
 

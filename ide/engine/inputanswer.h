@@ -1,41 +1,28 @@
-// The answer of one key or line request that an engine thread waits for.
-// The waiting thread and the GUI slot that answers share the record, so the
-// GUI side never writes into the waiting thread's stack or buffer: an engine
-// thread that gave up (its interruption was requested) may return while the
-// GUI side still holds the record.
+// The answers of the key and line requests that engine threads wait for.
+// A waiting thread enrolls its answer cell (and, for a line, its buffer)
+// before it sends the request, and withdraws it before it returns, under the
+// mutex that every answer takes: the GUI side writes only into an enrolled
+// cell and buffer. An engine thread that gave up (its interruption was
+// requested) may return while the GUI side still holds the pointers; they
+// are stale then, and an answer through them is dropped.
 #pragma once
 
 #include <QtCore/QByteArray>
-#include <QtCore/QMetaType>
-#include <QtCore/QSharedPointer>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
-class InputAnswer {
+class InputAnswers {
   public:
-    // capacity: the size of the engine's line buffer (0 for a key request).
-    explicit InputAnswer(int capacity = 0) : m_capacity(capacity) {}
+    // Engine side. The cell reads -1 until it is answered; a line request
+    // gives its buffer and the buffer's size (its terminating zero included).
+    static void enroll(int* cell, char* buffer = nullptr, int capacity = 0);
+    // Waits up to the timeout; true once the cell is answered.
+    static bool waitFor(const int* cell, std::chrono::milliseconds timeout);
+    // After it the cell and buffer are the caller's alone again.
+    static void withdraw(const int* cell);
 
-    int capacity() const { return m_capacity; }
-
-    // GUI side: the answer (a key code, or the byte count of line) once.
-    void answer(int value, const QByteArray& line = QByteArray());
-
-    // Engine side: waits up to the timeout; true once answered.
-    bool waitFor(std::chrono::milliseconds timeout);
-    bool isAnswered() const;
-    int value() const;
-    QByteArray line() const;
-
-  private:
-    const int m_capacity;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_answered;
-    int m_value = -1;
-    QByteArray m_line;
+    // GUI side: a key code, or a line (cut to the buffer less its zero; the
+    // cell then holds the byte count). False when the cell is not enrolled
+    // (the request was given up) or already answered.
+    static bool answer(int* cell, int value, const QByteArray& line = QByteArray());
 };
-
-using InputAnswerPtr = QSharedPointer<InputAnswer>;
-Q_DECLARE_METATYPE(InputAnswerPtr)

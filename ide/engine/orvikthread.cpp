@@ -20,6 +20,7 @@
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
 #include "engine/executecallbackinterface.h"
+#include "engine/inputanswer.h"
 #include "engine/ovprogramoutput.h"
 
 namespace {
@@ -160,40 +161,48 @@ void OrvikThread::postFmtError(const formatted_error* record) {
         emit sendFmtErrorCallbackResult(r);
 }
 
-int OrvikThread::waitForAnswer(const InputAnswerPtr& answer) {
+int OrvikThread::waitForAnswer(int* cell) {
     QThread* self = QThread::currentThread();
-    while (!answer->waitFor(kWaitStep))
-        if (self->isInterruptionRequested()) return -1;
-    return answer->value();
+    bool given = false;
+    while (!(given = InputAnswers::waitFor(cell, kWaitStep)))
+        if (self->isInterruptionRequested()) break;
+    InputAnswers::withdraw(cell);
+    return given ? *cell : -1;
 }
 
 int OrvikThread::requestWaitKey() {
     // A wait on the GUI thread itself could never be answered.
     if (onTargetThread() || !m_target) return -1;
     forceOutputFlush();
-    const InputAnswerPtr answer = InputAnswerPtr::create(0);
-    emit sendInputCharWaitCallbackResult(answer);
-    return waitForAnswer(answer);
+    int cell = -1;
+    InputAnswers::enroll(&cell);
+    emit sendInputCharWaitCallbackResult(&cell);
+    return waitForAnswer(&cell);
 }
 
 int OrvikThread::requestLine(char* buffer, int size) {
     if (onTargetThread() || !m_target || !buffer || size < 1) return -1;
     forceOutputFlush();
-    const InputAnswerPtr answer = InputAnswerPtr::create(size);
-    emit sendInputStrCallbackResult(answer);
-    const int n = waitForAnswer(answer);
-    if (n < 0) return n;
-    // The GUI side cut the line to fit with its terminating zero.
-    const QByteArray line = answer->line();
-    const int copied = std::min<int>(line.size(), size - 1);
-    std::copy_n(line.constData(), copied, buffer);
-    buffer[copied] = '\0';
-    return copied;
+    // The answer writes the line with its terminating zero into the buffer.
+    int cell = -1;
+    InputAnswers::enroll(&cell, buffer, size);
+    emit sendInputStrCallbackResult(buffer, size, &cell);
+    return waitForAnswer(&cell);
 }
 
 ExecuteThread::ExecuteThread(QObject* parent) : OrvikThread(parent) {}
 
-void ExecuteThread::execute(QString cmdStr, QString sourceDir) {
+void ExecuteThread::setNextSourceDir(const QString& dir) {
+    QMutexLocker lock(&m_sourceDirMutex);
+    m_nextSourceDir = dir;
+}
+
+void ExecuteThread::execute(QString cmdStr) {
+    QString sourceDir;
+    {
+        QMutexLocker lock(&m_sourceDirMutex);
+        sourceDir.swap(m_nextSourceDir);
+    }
     try {
         prepare();
         const QByteArray bytes = engineEncode(cmdStr);
@@ -272,7 +281,6 @@ void registerEngineCallbackTypes() {
     qRegisterMetaType<char*>("char*");
     qRegisterMetaType<int*>("int*");
     qRegisterMetaType<formatted_error*>("formatted_error*");
-    qRegisterMetaType<InputAnswerPtr>("InputAnswerPtr");
 }
 
 void connectEngineCallbacks(OrvikThread* worker, ExecuteCallbackInterface* target) {

@@ -10,8 +10,6 @@
 #include <atomic>
 #include <functional>
 
-#include "engine/inputanswer.h"
-
 struct formatted_error;
 class ExecuteCallbackInterface;
 
@@ -42,7 +40,7 @@ class OrvikThread : public QThread {
     void setCallbackTarget(ExecuteCallbackInterface* target) { m_target = target; }
     ExecuteCallbackInterface* callbackTarget() const { return m_target; }
 
-    // Each request hands the GUI side the answer record and waits for it.
+    // Each request hands the GUI side its answer cell and waits for it.
     int requestKey();
     int requestInputCheck();
     int requestCursor();
@@ -55,8 +53,10 @@ class OrvikThread : public QThread {
     void sendErrorCallbackResult(char* text);
     void sendFmtErrorCallbackResult(formatted_error* record);
     void sendInputCharCallbackResult(int* ret);
-    void sendInputCharWaitCallbackResult(InputAnswerPtr answer);
-    void sendInputStrCallbackResult(InputAnswerPtr answer);
+    // The cells and the buffer are enrolled in InputAnswers while the
+    // request waits: the receiver answers through it.
+    void sendInputCharWaitCallbackResult(int* ret);
+    void sendInputStrCallbackResult(char* buffer, int size, int* ret);
     void sendCurposCallbackResult(int* ret);
     void sendInputChkCallbackResult(int* ret);
     void showErrorBox(QString title, QString text);
@@ -71,7 +71,7 @@ class OrvikThread : public QThread {
 
   private:
     bool onTargetThread() const;
-    int waitForAnswer(const InputAnswerPtr& answer);
+    int waitForAnswer(int* cell);
 
     QString m_pendingOutput;
     QMutex m_outputMutex;
@@ -85,10 +85,19 @@ class ExecuteThread : public OrvikThread {
   public:
     explicit ExecuteThread(QObject* parent = nullptr);
 
+    // The directory that stands in for the working directory of the next
+    // command's text (relative includes, __FILE_DIR), empty for none. The
+    // bridge sets it just before it sends that command, and the command
+    // takes it: one command is in flight at a time, the rest wait in the
+    // bridge's queue with their directories.
+    void setNextSourceDir(const QString& dir);
+
   public slots:
-    // A non-empty sourceDir stands in for the working directory of a text
-    // compiled here (relative includes, __FILE_DIR).
-    void execute(QString cmdStr, QString sourceDir = QString());
+    void execute(QString cmdStr);
+
+  private:
+    QMutex m_sourceDirMutex;
+    QString m_nextSourceDir;
 };
 
 // The hooks of an engine thread of the IDE.

@@ -18,6 +18,7 @@
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"
 #include "common/idehelpers.h"
+#include "editor/editordebugger.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "graph_records.h"
@@ -195,15 +196,13 @@ int GfxPage::addGraphAnnotation(plotAnnotation* annotation) {
 }
 
 // The debugger and the editor are found by their class names: the page
-// stands without their headers.
+// stands without their headers, and asks the debugger through the editor's
+// interface to it.
 bool GfxPage::isDebuggingWithEditorDocked() const {
-    QObject* debugger = registeredObjectNamed("DebugPage");
-    bool debugging = false;
-    if (!debugger || !QMetaObject::invokeMethod(debugger, "isDebugging", Qt::DirectConnection,
-                                                Q_RETURN_ARG(bool, debugging)))
-        return false;
+    const auto* debugger = dynamic_cast<const EditorDebugger*>(registeredObjectNamed("DebugPage"));
+    if (!debugger || !debugger->isDebugging()) return false;
     auto* editor = qobject_cast<OrvikPage*>(registeredObjectNamed("EditorWindow"));
-    return debugging && editor && editor->isDocked();
+    return editor && editor->isDocked();
 }
 
 void GfxPage::notifyNewGraph() {

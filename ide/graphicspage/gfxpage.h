@@ -12,6 +12,7 @@
 
 #include "canvas/ovgraphicsscene.h"
 #include "graphicspage/graphsettingswidget.h"
+#include "pages/graphicspageaccess.h"
 #include "pages/tabbedpage.h"
 #include "properties/graphicspropertymanager.h"
 
@@ -32,7 +33,7 @@ class QTreeWidgetItem;
 struct plotAnnotation;
 struct qwtGraph;
 
-class GfxPage : public TabbedPage {
+class GfxPage : public TabbedPage, public GraphicsPageAccess {
     Q_OBJECT
 
   public:
@@ -51,13 +52,13 @@ class GfxPage : public TabbedPage {
     // addCurves: 0 shown, 1 a record without curves, -1 a graph type the
     // page does not take or a graph no window could be made for (its new
     // tab is closed again). addGraphAnnotation: 0 added, 1 not.
-    Q_INVOKABLE int addGraph(qwtGraph* graph);
-    Q_INVOKABLE int addCurves(qwtGraph* graph);
-    Q_INVOKABLE int addGraphAnnotation(plotAnnotation* annotation);
-    Q_INVOKABLE GraphicsContainer* newGraphContainer();
-    // The similar-curve count of the active container; any thread may ask,
-    // the widgets are read on the GUI thread.
-    Q_INVOKABLE int similarGraphCount(qwtGraph* graph);
+    int addGraph(qwtGraph* graph) override;
+    int addCurves(qwtGraph* graph) override;
+    int addGraphAnnotation(plotAnnotation* annotation) override;
+    GraphicsContainer* newGraphContainer() override;
+    // The similar-curve count of the active container, on the GUI thread
+    // (the engine bridge asks from the engine's thread through it).
+    int similarGraphCount(qwtGraph* graph) override;
     void notifyNewGraph();
     void updateInsertActions(GraphicsContainer* container);
     // The export name chosen in the file dialog, with its extension, or
@@ -97,32 +98,32 @@ class GfxPage : public TabbedPage {
     bool genericPrint() override;
     bool genericUndo() override;
     bool genericRedo() override;
+
+  private slots:
     void setMode(OVGraphicsScene::Mode mode);
     void setSelector(QAction* action);
     void setLineInsertType(QAction* action);
     void setReviseLayoutSelector();
-    void showSceneSettingsForced(bool force = true);
-    void showSceneSettings(OVGraphicsScene* scene = nullptr, bool force = false);
-    void showGraphSettings(OVProxyWidget* item, bool force = false);
-    void clearGraphSettings();
-    void checkGraphSettingsOnTabChange(OVTabWidget* group, int index);
-    void updateGraphicsContainerScene(OVGraphicsScene* scene);
-    void handleGraphAdded();
-
-  private slots:
     void buildSettingsTree(const GfxWindow* win);
     void buildSettingsTree(const OVGraphicsView* view);
     void buildSettingsTree(const OVGraphShape* shape);
     void buildSettingsTree(const OVGraphTextItem* textItem);
     void startGraphSettingsEdit(QTreeWidgetItem* item, int column);
     void checkGraphSettingsEdit(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void showSceneSettingsForced(bool force = true);
+    void showSceneSettings(OVGraphicsScene* scene = nullptr, bool force = false);
+    void showGraphSettings(OVProxyWidget* item, bool force = false);
     void applyComboSettingChange(int index);
     void applyBoolSettingsChange(bool enabled);
     void applySliderSettingChange();
     void selectSettingsColor();
     void selectSettingsFont();
-    void selectContourColors();
+    void clearGraphSettings();
     void restoreGraphSettings();
+    void checkGraphSettingsOnTabChange(OVTabWidget* group, int index);
+    void selectContourColors();
+    void updateGraphicsContainerScene(OVGraphicsScene* scene);
+    void handleGraphAdded();
     void handleSceneSizeUpdated();
     void textItemEditingFinished();
     void onSettingsTabChanged(int index);

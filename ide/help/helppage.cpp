@@ -33,6 +33,7 @@
 #include "engine/bridgeutils.h"
 #include "help/helpviewer.h"
 #include "help/ovtooltip.h"
+#include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
 
 namespace {
@@ -329,10 +330,8 @@ bool HelpPage::handleCtrlF1() {
     if (OrvikPage::handleCtrlF1()) return true;
     const QString selected = m_viewer->selectedText();
     if (!m_copyAvailable || selected.isEmpty()) return true;
-    for (QObject* object : registeredObjects()) {
-        if (qstrcmp(object->metaObject()->className(), "EditorWindow") == 0)
-            QMetaObject::invokeMethod(object, "selectFunctionInBrowser", Q_ARG(QString, selected));
-    }
+    if (auto* editor = dynamic_cast<EditorPageAccess*>(registeredObjectNamed("EditorWindow")))
+        editor->selectFunctionInBrowser(selected);
     return true;
 }
 

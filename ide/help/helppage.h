@@ -9,6 +9,7 @@
 #include <QtCore/QUrl>
 #include <QtHelp/QHelpLink>
 
+#include "pages/helppageaccess.h"
 #include "pages/orvikpage.h"
 
 class HelpViewer;
@@ -17,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QsciScintilla;
 
-class HelpPage : public OrvikPage {
+class HelpPage : public OrvikPage, public HelpPageAccess {
     Q_OBJECT
 
   public:
@@ -31,10 +32,10 @@ class HelpPage : public OrvikPage {
     // file says the copy is current.
     static void prepareHelpFolder(const QString& folder, const QString& shippedFolder);
 
-    Q_INVOKABLE QUrl urlForIdentifier(const QString& identifier) const;
-    // Called by the pages' help keys through the meta-object.
-    Q_INVOKABLE void showIntrinsicHelp(const QString& name);
-    Q_INVOKABLE void showIntrinsicTooltipAtCursor(QsciScintilla* editor);
+    // What the editors and the pages' help keys ask of the page.
+    QUrl urlForIdentifier(const QString& identifier) const override;
+    void showIntrinsicHelp(const QString& name) override;
+    void showIntrinsicTooltipAtCursor(QsciScintilla* editor) override;
 
     QHelpEngine* helpEngine() const { return m_engine; }
     HelpViewer* viewer() const { return m_viewer; }

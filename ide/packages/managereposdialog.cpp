@@ -95,6 +95,8 @@ void ManageReposDialog::editSelectedChannel() {
     if (ok && !text.isEmpty() && CondaUtils::isSafeChannelText(text)) item->setText(text);
 }
 
+void ManageReposDialog::testCredentials() {}
+
 void ManageReposDialog::accept() {
     const QString key = QStringLiteral("channels");
     if (!CondaUtils::configRemoveKey(key)) return;

@@ -24,6 +24,10 @@ class ManageReposDialog : public QDialog {
     void addChannel();
     void removeSelectedChannel();
     void editSelectedChannel();
+    // Reachable by name only: nothing in the dialog triggers it, and no
+    // check of the account against the repository is defined, so it
+    // changes nothing.
+    void testCredentials();
 
   private:
     QLineEdit* userNameEdit;

@@ -117,6 +117,8 @@ void PackageRepoDialog::showCurrentPackageInfo() {
     if (current.isValid()) showPackageInfo(current);
 }
 
+void PackageRepoDialog::getUserFiles() {}
+
 void PackageRepoDialog::refreshPackages(bool advanced) {
     Q_UNUSED(advanced);
     setLoading(true, QStringLiteral("Retrieving packages"));

@@ -34,6 +34,9 @@ class PackageRepoDialog : public QDialog, public LoadingIndicator {
 
   private slots:
     void showCurrentPackageInfo();
+    // Reachable by name only: nothing in the dialog triggers it and the
+    // dialog keeps no files of the user's, so it changes nothing.
+    void getUserFiles();
     void refreshPackages(bool advanced = true);
     void installSelectedPackage();
     void manageRepositories();

@@ -15,7 +15,9 @@
 #include "common/idehelpers.h"
 #include "editor/abstractqsciscintilla.h"
 #include "editor/sourcedocument.h"
+#include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
+#include "pages/helppageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
@@ -170,35 +172,32 @@ void OrvikPage::doFindNext() {
 }
 
 // The help page and the editor page live in libraries above this one: they
-// are found in the object registry by class name and called through their
-// meta-objects; without them a key does nothing.
+// are found in the object registry by class name and called through the
+// interfaces they implement; without them a key does nothing.
 bool OrvikPage::handleCtrlF1() {
     QWidget* focus = QApplication::focusWidget();
     if (auto* document = qobject_cast<SourceDocument*>(focus))
         if (document->gotoDefinition()) return true;
     auto* editor = qobject_cast<AbstractQsciScintilla*>(focus);
     if (!editor) return false;
-    if (QObject* page = registeredObjectNamed("EditorWindow"))
-        QMetaObject::invokeMethod(page, "selectFunctionInBrowser",
-                                  Q_ARG(QString, editor->wordAtCursor(false)));
+    if (auto* page = dynamic_cast<EditorPageAccess*>(registeredObjectNamed("EditorWindow")))
+        page->selectFunctionInBrowser(editor->wordAtCursor(false));
     return true;
 }
 
 bool OrvikPage::handleF1() {
     auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
     if (!editor) return false;
-    if (QObject* help = registeredObjectNamed("HelpPage"))
-        QMetaObject::invokeMethod(help, "showIntrinsicHelp",
-                                  Q_ARG(QString, editor->wordAtCursor(false)));
+    if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage")))
+        help->showIntrinsicHelp(editor->wordAtCursor(false));
     return true;
 }
 
 bool OrvikPage::handleShiftF1() {
     auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
     if (!editor) return false;
-    if (QObject* help = registeredObjectNamed("HelpPage"))
-        QMetaObject::invokeMethod(help, "showIntrinsicTooltipAtCursor",
-                                  Q_ARG(QsciScintilla*, editor));
+    if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage")))
+        help->showIntrinsicTooltipAtCursor(editor);
     return true;
 }
 

@@ -65,6 +65,9 @@ class OrvikPreferences : public QDialog {
     QWidget* editorOf(PreferencesData::PreferenceProperty key) const {
         return m_editors.value(key);
     }
+    // The curve whose settings are being edited: the curve tab's index
+    // less one (curveTabChanged), -1 for the tab before the curves.
+    int editedCurve() const { return m_curveTab; }
     QComboBox* profileList() const { return m_profileList; }
     QPushButton* deleteProfileButton() const { return m_deleteProfile; }
     // The working copy of the graph profiles, by lower-case name, and the

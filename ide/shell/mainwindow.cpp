@@ -38,6 +38,7 @@
 #include "framework/utils/stylehelper.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
+#include "pages/globalstatus.h"
 #include "pages/opmainwindow.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/preferencesdata.h"
@@ -55,6 +56,9 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     // Commands of the global context are live wherever the focus is.
     m_lowPrioAdditionalContexts.add(Core::Id("Global Context"));
     registerObject(this);
+    // The engine bridge's and the find drawer's status texts go to every page.
+    setGlobalStatusHandler(
+        [this](const QString& text, int timeout) { globalStatusMsg(text, timeout); });
 
     // The IDE handles no touch gestures; without their recognisers no
     // gesture events reach its widgets.
@@ -127,6 +131,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    setGlobalStatusHandler(nullptr);
     // Focus moves while the children go; the window no longer follows it.
     disconnect(m_focusConnection);
     delete m_modeManager;
@@ -162,7 +167,6 @@ void MainWindow::initializeIde() {
     connect(m_commandAction, SIGNAL(workingDirChanged(QString)), this,
             SLOT(setWorkingDirectory(QString)));
     connect(m_commandAction, SIGNAL(clearAllErrors()), this, SLOT(clearOrvikPageErrorList()));
-    connect(m_commandAction, &CommandAction::statusMessage, this, &MainWindow::globalStatusMsg);
     // Run and Debug while the engine is idle, Stop while it works; the
     // errors of a finished command show on every page.
     connect(m_commandAction, &CommandAction::modeChanged, this,

@@ -46,6 +46,7 @@
 #include <memory>
 
 #include "common/idehelpers.h"
+#include "editor/editordebugger.h"
 #include "editor/sourcewindow.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
@@ -54,6 +55,7 @@
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
 #include "packages/packagemaindialog.h"
+#include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpushbutton.h"
 #include "pages/ovpgmdockwidget.h"
@@ -130,21 +132,13 @@ QObject* MainWindow::registeredPage(const char* className) {
 }
 
 QString MainWindow::activeDocumentPath() const {
-    QObject* editor = registeredPage("EditorWindow");
-    QString path;
-    if (editor)
-        QMetaObject::invokeMethod(editor, "activeDocumentPath", Qt::DirectConnection,
-                                  Q_RETURN_ARG(QString, path));
-    return path;
+    const auto* editor = dynamic_cast<const EditorPageAccess*>(registeredPage("EditorWindow"));
+    return editor ? editor->activeDocumentPath() : QString();
 }
 
 bool MainWindow::hasActiveDocument() const {
-    QObject* editor = registeredPage("EditorWindow");
-    bool active = false;
-    if (editor)
-        QMetaObject::invokeMethod(editor, "hasActiveDocument", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, active));
-    return active;
+    const auto* editor = dynamic_cast<const EditorPageAccess*>(registeredPage("EditorWindow"));
+    return editor && editor->hasActiveDocument();
 }
 
 // Without the editor page a file meant for editing is left alone: it is
@@ -156,12 +150,8 @@ void MainWindow::openInEditor(const QString& file) {
 }
 
 bool MainWindow::isDebugging() const {
-    QObject* debugger = registeredPage("DebugPage");
-    bool debugging = false;
-    if (debugger)
-        QMetaObject::invokeMethod(debugger, "isDebugging", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, debugging));
-    return debugging;
+    const auto* debugger = dynamic_cast<const EditorDebugger*>(registeredPage("DebugPage"));
+    return debugger && debugger->isDebugging();
 }
 
 int MainWindow::runDebugBehavior() const {
@@ -263,8 +253,8 @@ void MainWindow::gotoHelpAction() {
 void MainWindow::changeActivePage(int, bool) {}
 
 void MainWindow::openFileAtLine(const QString& file, int line) {
-    if (QObject* editor = registeredPage("EditorWindow"))
-        QMetaObject::invokeMethod(editor, "openAtLine", Q_ARG(QString, file), Q_ARG(int, line));
+    if (auto* editor = dynamic_cast<EditorPageAccess*>(registeredPage("EditorWindow")))
+        editor->openAtLine(file, line);
 }
 
 void MainWindow::installApplication() {
@@ -446,8 +436,8 @@ void MainWindow::stopProgram() {
     CommandAction::instance()->setFlags(CommandAction::FlagStopRequested);
     setPageActionEnabled(OrvikPage::ActionStopProgram, false);
     raiseEngineInterrupt();
-    if (QObject* debugger = registeredPage("DebugPage"))
-        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, 6));
+    if (auto* debugger = dynamic_cast<EditorDebugger*>(registeredPage("DebugPage")))
+        debugger->stopDebugging();
 }
 
 void MainWindow::updateRunDebugTooltips() {
@@ -1069,14 +1059,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QThreadPool::globalInstance()->waitForDone();
     if (QObject* data = registeredPage("MatrixEditor"))
         QMetaObject::invokeMethod(data, "closeAllWindows", Qt::DirectConnection);
-    if (QObject* editor = registeredPage("EditorWindow")) {
-        bool closed = true;
-        if (QMetaObject::invokeMethod(editor, "closeAllDocuments", Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, closed)) &&
-            !closed) {
-            event->ignore();
-            return;
-        }
+    if (auto* editor = dynamic_cast<EditorPageAccess*>(registeredPage("EditorWindow"));
+        editor && !editor->closeAllDocuments()) {
+        event->ignore();
+        return;
     }
     qxtLog->info(QStringLiteral("In MainWindow::closeEvent. Proceeding with shutdown."));
     if (m_commandAction) {

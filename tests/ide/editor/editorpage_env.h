@@ -53,8 +53,10 @@ class FakeDebugger : public QObject, public IOrvikPage, public EditorDebugger {
     explicit FakeDebugger(QObject* parent) : QObject(parent) {}
     Core::Id pageId() const override { return Core::Id("Debug"); }
     QVector<int> pageActionIds() const override { return {57, 22, 60, 22, 61, 62, 63, 22, 64}; }
+    bool isDebugging() const override { return false; }
+    void stopDebugging() override {}
     void placeBreakpointMarkers(SourceDocument* document) override { placed << document; }
-    void handleMarginBreakpoint(SourceDocument* document, int, int line) override {
+    void marginBreakpointClicked(SourceDocument* document, int, int line) override {
         clicks << qMakePair(document, line);
     }
     void syncBreakpointsFromDocument(SourceDocument*) override {}

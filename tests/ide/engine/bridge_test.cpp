@@ -29,6 +29,7 @@
 // The engine's record header uses the word that Qt defines as a macro.
 #undef slots
 #include "errors.h"
+#include "pages/globalstatus.h"
 #define slots Q_SLOTS
 #include "qttest.h"
 #include "scratch_engine.h"
@@ -268,7 +269,7 @@ class BridgeTest : public QObject {
     // The run flags as the command ends: started, succeeded, error posted.
     void runFlagsOfABatch() {
         QList<int> flags;
-        connect(bridge, &CommandAction::statusMessage, this, [&](const QString& text, int) {
+        setGlobalStatusHandler([&](const QString& text, int) {
             if (text != QLatin1String("Program Finished.")) return;
             int f = 0;
             for (int bit : {1, 2, 4, 8})
@@ -278,6 +279,7 @@ class BridgeTest : public QObject {
         run(QStringLiteral("x = 1;"));
         run(QStringLiteral("x = ones(2, 2) * ones(3, 3);"));
         run(QStringLiteral("x = (;"));
+        setGlobalStatusHandler(nullptr);
         QCOMPARE(flags.size(), 3);
         QCOMPARE(flags[0], 4 | 8);
         QCOMPARE(flags[1] & (2 | 4 | 8), 2 | 4);

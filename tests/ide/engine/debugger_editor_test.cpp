@@ -168,7 +168,9 @@ class DebuggerEditorTest : public QObject {
         editor->pageAction(OrvikPage::ActionDebugContinue)->trigger();
         QVERIFY(waitFor(DebugStatePaused));
         QCOMPARE(line(), 8);
-        editor->pageAction(OrvikPage::ActionDebugContinue)->trigger();
+        // The main window's Debug command during a session continues it.
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "debugMainFile", Q_ARG(QString, QString()),
+                                          Q_ARG(bool, false)));
         QVERIFY(waitFor(DebugStatePaused));
         QCOMPARE(line(), 9);
 

@@ -53,7 +53,7 @@ class TestHost : public DebugPageHost {
             // The editor page hands margin clicks to the debugger.
             QObject::connect(document, &SourceDocument::breakpointRequested, page,
                              [this, document](int margin, int line) {
-                                 page->handleMarginBreakpoint(document, margin, line);
+                                 page->marginBreakpointClicked(document, margin, line);
                                  page->placeBreakpointMarkers(document);
                              });
         }

@@ -409,8 +409,8 @@ class DebuggerTest : public QObject {
         const QString path = program("stop.ov", kProgram);
         page->debugFile(path);
         QVERIFY(waitFor(DebugStatePaused));
-        // The main window posts its stop by number.
-        QVERIFY(QMetaObject::invokeMethod(page, "setDebugEvent", Q_ARG(int, 6)));
+        // The main window's Stop Program.
+        page->stopDebugging();
         QVERIFY(waitFor(DebugStateNone));
         QCOMPARE(host->statuses.last(),
                  QStringLiteral("User interrupt during line of execution 1"));
@@ -436,7 +436,8 @@ class DebuggerTest : public QObject {
         QCOMPARE(page->mode(), DebugStateBusy);
         QVERIFY(!page->frameSymbolView("n"));
         QVERIFY(!page->localSymbolView("n"));
-        QVERIFY(QMetaObject::invokeMethod(page, "setDebugEvent", Q_ARG(int, 6)));
+        QVERIFY(
+            QMetaObject::invokeMethod(page, "setDebugEvent", Q_ARG(DebugEvent, DebugEventStop)));
         QCOMPARE(page->mode(), DebugStateBusy);
         raise_global_interrupt();
         QVERIFY(waitFor(DebugStateNone));
@@ -543,14 +544,14 @@ class DebuggerTest : public QObject {
 
         WatchVarsList* watches = page->watchList();
         QCOMPARE(watches->headerItem()->text(0), QStringLiteral("Name"));
-        page->addNewWatchItem("g");
+        QVERIFY(QMetaObject::invokeMethod(page, "addNewWatchItem", Q_ARG(QString, "g")));
         QCOMPARE(rowTexts(watches, 0), (QStringList{"g", "", "<unknown>", "<out-of-scope>"}));
         // Names are compared in lower case.
-        page->addNewWatchItem("G");
+        QVERIFY(QMetaObject::invokeMethod(page, "addNewWatchItem", Q_ARG(QString, "G")));
         QCOMPARE(watches->topLevelItemCount(), 1);
-        page->addNewWatchItem("y");
+        QVERIFY(QMetaObject::invokeMethod(page, "addNewWatchItem", Q_ARG(QString, "y")));
         // A member typed with "->" and one dropped as text with ".".
-        page->addNewWatchItem("s->a");
+        QVERIFY(QMetaObject::invokeMethod(page, "addNewWatchItem", Q_ARG(QString, "s->a")));
         emit watches->requestWatch("s.a");
         QCOMPARE(watches->topLevelItemCount(), 4);
         QCOMPARE(rowNamed(watches, "s->a")->text(1), QStringLiteral("7"));
@@ -559,7 +560,7 @@ class DebuggerTest : public QObject {
         answerNextDialog([](QWidget* modal) {
             if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         });
-        page->addNewWatchItem();
+        QVERIFY(QMetaObject::invokeMethod(page, "addNewWatchItem"));
         QCOMPARE(watches->topLevelItemCount(), 4);
 
         // g is defined by the step; y comes into scope inside twice.

@@ -78,9 +78,11 @@ class GfxPageSettingsTest : public QObject {
         if (env.page->addGraph(&graph) != 0) return nullptr;
         GfxWindow* window = active()->lastWindow();
         if (!window) return nullptr;
-        if (OVProxyWidget* item = window->proxyItem())
-            env.page->showGraphSettings(item);
-        else
+        if (OVProxyWidget* item = window->proxyItem()) {
+            if (!QMetaObject::invokeMethod(env.page, "showGraphSettings",
+                                           Q_ARG(OVProxyWidget*, item)))
+                return nullptr;
+        } else
             QMetaObject::invokeMethod(env.page, "buildSettingsTree",
                                       Q_ARG(const GfxWindow*, window));
         return window;
@@ -215,7 +217,8 @@ class GfxPageSettingsTest : public QObject {
         Curves r(XY, 1);
         QVERIFY(showGraph(r.graph));
         OVGraphicsView* view = active()->view();
-        env.page->showSceneSettings(view->graphicsScene());
+        QVERIFY(QMetaObject::invokeMethod(env.page, "showSceneSettings",
+                                          Q_ARG(OVGraphicsScene*, view->graphicsScene())));
         QCOMPARE(env.page->settingsTabs()->currentIndex(), 1);
         QString diff = settingrows::difference(settingrows::dump(sceneTree()),
                                                settingrows::expected(Rows, "canvas.rows"));
@@ -245,7 +248,8 @@ class GfxPageSettingsTest : public QObject {
                     items << item;
             }
             QCOMPARE(items.size(), 1);
-            env.page->showGraphSettings(items.last());
+            QVERIFY(QMetaObject::invokeMethod(env.page, "showGraphSettings",
+                                              Q_ARG(OVProxyWidget*, items.last())));
             QCOMPARE(env.page->settingsTabs()->currentIndex(), 0);
             diff = settingrows::difference(settingrows::dump(graphTree()),
                                            settingrows::expected(Rows, c.rows));
@@ -263,14 +267,16 @@ class GfxPageSettingsTest : public QObject {
                 QCOMPARE(names, (QStringList{"Center", "Justify", "Left", "Right"}));
                 auto* text = qobject_cast<OVGraphTextItem*>(items.last()->widget());
                 text->setAlignmentKey(3);
-                env.page->showGraphSettings(items.last());
+                QVERIFY(QMetaObject::invokeMethod(env.page, "showGraphSettings",
+                                                  Q_ARG(OVProxyWidget*, items.last())));
                 align = editor<QComboBox>(graphTree(), GfxWindow::TextAlignment);
                 QCOMPARE(align->currentIndex(), 3);
                 QCOMPARE(align->currentText(), QStringLiteral("Right"));
             }
         }
         // Nothing to show gives the placeholder.
-        env.page->showGraphSettings(nullptr);
+        QVERIFY(QMetaObject::invokeMethod(env.page, "showGraphSettings",
+                                          Q_ARG(OVProxyWidget*, nullptr)));
         QCOMPARE(env.page->settingsDock()->widget(), env.page->settingsPlaceholder());
     }
 
@@ -595,7 +601,8 @@ class GfxPageSettingsTest : public QObject {
         OVGraphicsView* view = active()->view();
         view->setFixedScene(fixed);
         view->setUnit(OVUnitGraphicsView::Unit(unit));
-        env.page->showSceneSettings(view->graphicsScene());
+        QVERIFY(QMetaObject::invokeMethod(env.page, "showSceneSettings",
+                                          Q_ARG(OVGraphicsScene*, view->graphicsScene())));
         for (int field : {GfxWindow::SceneWidth, GfxWindow::SceneHeight, GfxWindow::SceneFixedRatio,
                           GfxWindow::SceneDPI}) {
             const bool want = field == GfxWindow::SceneDPI ? dpiRow : sizeRows;
@@ -616,7 +623,8 @@ class GfxPageSettingsTest : public QObject {
         Curves r(XY, 1);
         QVERIFY(showGraph(r.graph));
         OVGraphicsView* view = active()->view();
-        env.page->showSceneSettings(view->graphicsScene());
+        QVERIFY(QMetaObject::invokeMethod(env.page, "showSceneSettings",
+                                          Q_ARG(OVGraphicsScene*, view->graphicsScene())));
         auto* fixedBox = editor<QCheckBox>(sceneTree(), GfxWindow::SceneFixedSize);
         const bool was = view->fixedScene();
         fixedBox->click();
@@ -629,7 +637,9 @@ class GfxPageSettingsTest : public QObject {
     void noGraphToApplyTo() {
         Curves r(XY, 1);
         QVERIFY(showGraph(r.graph));
-        env.page->showSceneSettings(active()->view()->graphicsScene());
+        QVERIFY(
+            QMetaObject::invokeMethod(env.page, "showSceneSettings",
+                                      Q_ARG(OVGraphicsScene*, active()->view()->graphicsScene())));
         auto* fixedBox = editor<QCheckBox>(sceneTree(), GfxWindow::SceneFixedSize);
         env.page->newGraphContainer();
         QCOMPARE(boxTextOf([&] { fixedBox->click(); }),
@@ -644,7 +654,8 @@ class GfxPageSettingsTest : public QObject {
         QCOMPARE(env.page->addGraphAnnotation(&a.annotation), 0);
         OVProxyWidget* item = active()->view()->proxyItems(OVProxyWidget::TextItem).last();
         auto* text = qobject_cast<OVGraphTextItem*>(item->widget());
-        env.page->showGraphSettings(item);
+        QVERIFY(
+            QMetaObject::invokeMethod(env.page, "showGraphSettings", Q_ARG(OVProxyWidget*, item)));
         QTreeWidgetItem* content = graphTree()->topLevelItem(graphTree()->topLevelItemCount() - 1);
         auto* html = qobject_cast<HtmlEditorWidget*>(graphTree()->itemWidget(content, 0));
         QVERIFY(html);

@@ -26,6 +26,8 @@
 #include "../editor/editor_env.h"
 #include "common/idehelpers.h"
 #include "editor/abstractqsciscintilla.h"
+#include "editor/sourcedocument.h"
+#include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
 #include "help/helpnetworkaccessmanager.h"
 #include "help/helppage.h"
@@ -499,6 +501,24 @@ class HelpTest : public QObject {
         QVERIFY(!meanc.isEmpty());
         QVERIFY(page->handleF1());
         QTRY_COMPARE_WITH_TIMEOUT(page->viewer()->url(), meanc, 10000);
+
+        // Shift+F1 shows the word's help in the tool-tip window, from a
+        // page's key and from a document's Inline Help entry alike.
+        OVToolTip& tip = OVToolTip::instance();
+        OVToolTip::hideTip();
+        editor.activateWindow();
+        editor.setFocus();
+        QTRY_VERIFY(editor.hasFocus());
+        QVERIFY(page->handleShiftF1());
+        QTRY_VERIFY(tip.isVisible());
+        OVToolTip::hideTip();
+        SourceWindow window;
+        SourceDocument* document = window.primaryDocument();
+        document->setText(QStringLiteral("z = meanc(y);"));
+        document->setCursorPosition(0, 7);
+        document->findInlineHelp();
+        QTRY_VERIFY(tip.isVisible());
+        OVToolTip::hideTip();
     }
 };
 

@@ -488,6 +488,36 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(stand.state().value("channels").toArray(), QJsonArray({"X"}));
     }
 
+    // The slots that answer calls by name alone leave the dialogs, the
+    // stored account and conda's configuration as they were.
+    void channelSlotByNameChangesNothing() {
+        stand.setState(QJsonObject{{"channels", QJsonArray{"X"}}});
+        CondaUtils::setCredentials("ann", "pw");
+        conda_test::ModalAnswerer answerer;
+        ManageReposDialog channels;
+        channels.show();
+        channels.findChildren<QLineEdit*>().at(0)->setText("typed");
+        stand.clearCalls();
+        QVERIFY(QMetaObject::invokeMethod(&channels, "testCredentials"));
+        QVERIFY(channels.isVisible());
+        QCOMPARE(channels.result(), int(QDialog::Rejected));
+        QCOMPARE(channels.findChild<QListWidget*>()->count(), 1);
+        QCOMPARE(channels.findChildren<QLineEdit*>().at(0)->text(), QString("typed"));
+        QCOMPARE(CondaUtils::credentials().user, QString("ann"));
+        QCOMPARE(stand.calls().size(), 0);
+        QCOMPARE(answerer.reports.size(), 0);
+    }
+
+    void repositorySlotByNameChangesNothing() {
+        PackageRepoDialog repository;
+        QSignalSpy installed(&repository, &PackageRepoDialog::packageInstalled);
+        QSignalSpy output(&repository, &PackageRepoDialog::condaOutput);
+        QVERIFY(QMetaObject::invokeMethod(&repository, "getUserFiles"));
+        QCOMPARE(stand.calls().size(), 0);
+        QCOMPARE(repository.findChild<RepoPackagesModel*>()->rowCount(), 0);
+        QCOMPARE(installed.count() + output.count(), 0);
+    }
+
     void installerEndToEnd() {
         const QString site = stand.root + "/installers";
         conda_test::writeText(

@@ -16,10 +16,13 @@
 
 #include <memory>
 
+#include "../editor/editor_env.h"
 #include "canvas/iconfactory.h"
+#include "editor/abstractqsciscintilla.h"
 #include "common/idehelpers.h"
 #include "framework/imode.h"
 #include "framework/modemanager.h"
+#include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
@@ -58,11 +61,23 @@ bool sameIcon(const QIcon& a, const QIcon& b) {
 } // namespace
 
 // A stand-in for the editor page: registered under the editor page's class
-// name, it receives the editor's page actions.
-class EditorWindow : public QObject {
+// name, it receives the editor's page actions and the function browser's
+// lookups.
+class EditorWindow : public QObject, public EditorPageAccess {
     Q_OBJECT
   public:
     int browsers = 0;
+    QStringList lookups;
+
+    void selectFunctionInBrowser(const QString& name) override { lookups << name; }
+    SourceDocument* findSourceDocument(const QString&) const override { return nullptr; }
+    SourceDocument* activeDocument(bool) const override { return nullptr; }
+    void saveFilesBeforeRun() override {}
+    QString activeDocumentPath() const override { return QString(); }
+    bool hasActiveDocument() const override { return false; }
+    void openAtLine(const QString&, int) override {}
+    bool closeAllDocuments() override { return true; }
+
   public slots:
     void showSourceBrowser() { ++browsers; }
 };
@@ -260,6 +275,24 @@ class OrvikPageTest : public QObject {
         QPointer<QAction> find = page.pageAction(OrvikPage::ActionFind);
         QTest::keySequence(page.innerWindow(), find->shortcut());
         QCOMPARE(page.finds, 2);
+    }
+
+    // Ctrl+F1 in an editor that is no source document looks the word at
+    // the caret up in the editor page's function browser.
+    void ctrlF1LooksTheWordUp() {
+        editor_test::installTheme();
+        TestPage page(m_window.get(), "TestA", QStringLiteral("Test Page"));
+        EditorWindow editor;
+        registerObject(&editor);
+        AbstractQsciScintilla text;
+        text.setText(QStringLiteral("y = meanc(x);"));
+        text.show();
+        text.activateWindow();
+        text.setFocus();
+        QTRY_VERIFY(text.hasFocus());
+        text.setCursorPosition(0, 6);
+        QVERIFY(page.handleCtrlF1());
+        QCOMPARE(editor.lookups, QStringList{"meanc"});
     }
 
     void actionIdentity() {

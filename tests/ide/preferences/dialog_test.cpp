@@ -23,6 +23,7 @@
 #include <QtWidgets/QTabWidget>
 
 #include <functional>
+#include <utility>
 
 #include "preferences/orvikpreferences.h"
 #include "preferences/preferencesdata.h"
@@ -142,6 +143,16 @@ class PreferencesDialogTest : public QObject {
                         OrvikPreferences::dataPageIndex, OrvikPreferences::debugPageIndex,
                         OrvikPreferences::graphicsPageIndex, OrvikPreferences::advancedPageIndex}),
             QList<int>({0, 1, 2, 3, 4, 5}));
+    }
+
+    // The curve tab slot, reached by name only, records the tab less one.
+    void curveTabChangedRecordsTheCurve() {
+        OrvikPreferences dialog;
+        const std::pair<int, int> cases[] = {{0, -1}, {1, 0}, {5, 4}};
+        for (const auto& [tab, curve] : cases) {
+            QVERIFY(QMetaObject::invokeMethod(&dialog, "curveTabChanged", Q_ARG(int, tab)));
+            QCOMPARE(dialog.editedCurve(), curve);
+        }
     }
 
     void pagesTabsAndGroups_data() {

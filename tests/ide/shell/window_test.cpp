@@ -25,7 +25,9 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
+#include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
+#include "pages/globalstatus.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "preferences/preferencesdata.h"
@@ -82,7 +84,7 @@ void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) 
 // A stand-in for the editor page, registered under the editor page's class
 // name: it answers for the active document and records what it is asked
 // to open.
-class EditorWindow : public QObject {
+class EditorWindow : public QObject, public EditorPageAccess {
     Q_OBJECT
   public:
     QString activePath;
@@ -90,16 +92,22 @@ class EditorWindow : public QObject {
     bool allowClose = true;
     int closeQuestions = 0;
 
+    QString activeDocumentPath() const override { return activePath; }
+    bool hasActiveDocument() const override { return !activePath.isEmpty(); }
+    bool closeAllDocuments() override {
+        ++closeQuestions;
+        return allowClose;
+    }
+    SourceDocument* findSourceDocument(const QString&) const override { return nullptr; }
+    SourceDocument* activeDocument(bool) const override { return nullptr; }
+    void saveFilesBeforeRun() override {}
+    void openAtLine(const QString&, int) override {}
+    void selectFunctionInBrowser(const QString&) override {}
+
   public slots:
-    QString activeDocumentPath() const { return activePath; }
-    bool hasActiveDocument() const { return !activePath.isEmpty(); }
     void open(const QString& file, bool) {
         opened << file;
         emit openingFile(file);
-    }
-    bool closeAllDocuments() {
-        ++closeQuestions;
-        return allowClose;
     }
 
   signals:
@@ -271,6 +279,12 @@ class MainWindowPagesTest : public QObject {
         for (OrvikPage* page : m_window->pages())
             QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
                      QStringLiteral("Program Finished."));
+        // The engine bridge and the find drawer send theirs through the
+        // pages' global status, which the main window takes over.
+        ::globalStatusMsg(QStringLiteral("Compiling..."), 0);
+        for (OrvikPage* page : m_window->pages())
+            QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
+                     QStringLiteral("Compiling..."));
     }
 
     void runActionsFollowTheEngine() {

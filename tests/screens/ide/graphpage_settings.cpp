@@ -148,7 +148,10 @@ int main(int argc, char** argv) {
         GfxWindow* graph = container ? container->lastWindow() : nullptr;
         screentest::expect(graph && graph->proxyItem(), "the XY graph has no canvas item");
         if (!graph || !graph->proxyItem()) return screentest::finish();
-        page->showGraphSettings(graph->proxyItem(), true);
+        screentest::expect(QMetaObject::invokeMethod(page, "showGraphSettings",
+                                                     Q_ARG(OVProxyWidget*, graph->proxyItem()),
+                                                     Q_ARG(bool, true)),
+                           "the graph settings were not shown");
         QTreeWidget* tree = page->graphSettingsTree();
         QTest::qWait(300);
         QImage image = screentest::shot(window.get(), "graphpage_settings_xy");
@@ -201,7 +204,11 @@ int main(int argc, char** argv) {
         auto* contourTab = qobject_cast<GraphicsContainer*>(page->activeWidget());
         GfxWindow* contourGraph = contourTab ? contourTab->lastWindow() : nullptr;
         if (contourGraph && contourGraph->proxyItem()) {
-            page->showGraphSettings(contourGraph->proxyItem(), true);
+            screentest::expect(
+                QMetaObject::invokeMethod(page, "showGraphSettings",
+                                          Q_ARG(OVProxyWidget*, contourGraph->proxyItem()),
+                                          Q_ARG(bool, true)),
+                "the contour graph's settings were not shown");
             QTreeWidgetItem* colours = findRow(tree, GfxWindow::ZLevelColors);
             QWidget* select = colours ? settingrows::editorOf(tree, colours) : nullptr;
             screentest::expect(select != nullptr, "the Levels group has no Select button");
