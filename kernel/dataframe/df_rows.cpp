@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -46,7 +45,7 @@ CellKey cell_key(const RowKeys& k, int64_t row, size_t key) {
             if (const DenseLabels* d = key < k.dense.size() ? k.dense[key].get() : nullptr) {
                 if (n >= 0 && size_t(n) < d->has.size() && d->has[size_t(n)]) {
                     if (!d->id.empty()) return {nullptr, uint64_t(d->id[size_t(n)]), true};
-                    return {d->text[size_t(n)].c_str(), d->text[size_t(n)].size(), false};
+                    return {d->text[size_t(n)].data(), d->text[size_t(n)].size(), false};
                 }
             } else if (const char* t = tbbIntStrHashValue(labels, n)) {
                 return {t, strlen(t), false};
@@ -63,6 +62,27 @@ CellKey cell_key(const RowKeys& k, int64_t row, size_t key) {
 // cell finds its text without a table lookup.
 std::shared_ptr<DenseLabels> dense_labels(tbbIntStrHash labels) {
     if (!labels) return nullptr;
+    try {
+        // Most tables number their n labels 0 .. n-1: their texts are viewed
+        // in place, one lookup per label.
+        const long n = tbbIntStrHashSize(labels);
+        if (n > 0 && n <= INT32_MAX) {
+            auto out = std::make_shared<DenseLabels>();
+            out->text.resize(size_t(n));
+            long key = 0;
+            for (; key < n; ++key) {
+                const char* t = tbbIntStrHashValue(labels, int32_t(key));
+                if (!t) break;
+                out->text[size_t(key)] = t;
+            }
+            if (key == n) {
+                out->has.assign(size_t(n), 1);
+                return out;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     int32_t* keys = nullptr;
     char** texts = nullptr;
     long n = 0;
@@ -71,10 +91,16 @@ std::shared_ptr<DenseLabels> dense_labels(tbbIntStrHash labels) {
     if (n > 0 && keys[0] >= 0 && keys[n - 1] < 4 * n + 1024) {
         try {
             out = std::make_shared<DenseLabels>();
+            size_t total = 0;
+            for (long i = 0; i < n; ++i) total += strlen(texts[i]);
+            // Reserved whole, so that the views stay where the texts are.
+            out->pool.reserve(total);
             out->text.resize(size_t(keys[n - 1]) + 1);
             out->has.assign(size_t(keys[n - 1]) + 1, 0);
             for (long i = 0; i < n; ++i) {
-                out->text[size_t(keys[i])] = texts[i];
+                const size_t at = out->pool.size(), length = strlen(texts[i]);
+                out->pool.append(texts[i], length);
+                out->text[size_t(keys[i])] = std::string_view(out->pool.data() + at, length);
                 out->has[size_t(keys[i])] = 1;
             }
         } catch (const std::bad_alloc&) {
@@ -210,26 +236,250 @@ void fill_codes(RowKeys& k) {
 
 } // namespace
 
+namespace {
+
+// Numbers distinct texts in the order they are first met: an open-addressing
+// table of ids by the texts' hashes, sized once to the texts it will see.
+class TextIds {
+  public:
+    explicit TextIds(size_t texts) {
+        size_t n = 16;
+        while (n < 2 * texts) n *= 2;
+        slots_.assign(n, Slot{0, -1});
+        mask_ = n - 1;
+        first_.reserve(texts);
+    }
+
+    int64_t id(std::string_view t) {
+        const uint64_t h = XXH3_64bits(t.data(), t.size());
+        const uint32_t tag = uint32_t(h >> 32);
+        for (size_t s = size_t(h) & mask_;; s = (s + 1) & mask_) {
+            Slot& x = slots_[s];
+            if (x.id < 0) {
+                x = Slot{tag, int32_t(first_.size())};
+                first_.push_back(t);
+                return x.id;
+            }
+            if (x.tag == tag && first_[size_t(x.id)] == t) return x.id;
+        }
+    }
+
+  private:
+    struct Slot {
+        uint32_t tag; // the hash's high half
+        int32_t id;   // -1 for a free slot
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::string_view> first_;
+    size_t mask_ = 0;
+};
+
+} // namespace
+
 void assign_text_ids(RowKeys& a, RowKeys* b) {
     for (size_t key = 0; key < a.dense.size(); ++key) {
         DenseLabels* da = a.dense[key].get();
         DenseLabels* db = b && key < b->dense.size() ? b->dense[key].get() : nullptr;
         if (!da || (b && !db)) continue;
-        std::unordered_map<std::string_view, int64_t> ids;
+        // Key columns of one label table share their labels' ids.
+        const bool shared = db && (da == db || a.labels[key] == b->labels[key]);
+        if (shared) db = nullptr;
+        TextIds ids(da->text.size() + (db ? db->text.size() : 0));
         for (DenseLabels* d : {da, db}) {
             if (!d) continue;
             d->id.assign(d->text.size(), -1);
             for (size_t n = 0; n < d->text.size(); ++n)
-                if (d->has[n])
-                    d->id[n] = ids.try_emplace(d->text[n], int64_t(ids.size())).first->second;
+                if (d->has[n]) d->id[n] = ids.id(d->text[n]);
         }
+        if (shared) b->dense[key] = a.dense[key];
     }
     fill_codes(a);
     if (b) fill_codes(*b);
 }
 
+namespace {
+
+// Whether a single key column kept as codes (on every operand given) can take
+// the code paths below, whose group numbers are 32-bit.
+bool single_code_key(const RowKeys& k) {
+    return k.columns.size() == 1 && !k.code.empty() && k.rows < (int64_t(1) << 30);
+}
+
+// The hash of a code: hash64_with_seed inlined, or any other Hash64.
+struct InlineHash {
+    uint64_t operator()(uint64_t code, uint8_t is_id) const {
+        return XXH3_64bits_withSeed(&code, sizeof code, is_id);
+    }
+};
+struct GivenHash {
+    Hash64 hash;
+    uint64_t operator()(uint64_t code, uint8_t is_id) const {
+        return hash(&code, sizeof code, is_id);
+    }
+};
+
+// Groups of rows of equal single keys. Each key that add() meets gets a group
+// number; find() gives the group of a key, or -1 where add() never met it.
+// Where the keys of the operand that prepare() reads are all text ids, or all
+// whole numbers, over a range not much wider than its rows (missing and other
+// non-finite keys aside, which share one group), the group is the key's place
+// in that range and no hash is made; otherwise an open-addressing table of
+// the codes numbers the keys in the order they are first met.
+template <class H> class CodeGroups {
+  public:
+    CodeGroups(H hash) : hash_(hash) {}
+
+    void prepare(const RowKeys& k, KeyIndexing indexing, int64_t expected_keys) {
+        direct_ = indexing == INDEX_ANY && dense_range(k);
+        if (direct_) {
+            groups_ = span_ + 1;
+            return;
+        }
+        size_t n = 16;
+        while (n < 2 * size_t(expected_keys)) n *= 2;
+        slots_.assign(n, Slot{0, -1, 0});
+        mask_ = n - 1;
+    }
+
+    int64_t groups() const { return groups_; }
+
+    int32_t add(uint64_t code, uint8_t is_id) {
+        if (direct_) return int32_t(direct_group(code, is_id));
+        if (2 * size_t(groups_ + 1) > slots_.size()) grow();
+        for (size_t s = size_t(hash_(code, is_id)) & mask_;; s = (s + 1) & mask_) {
+            Slot& x = slots_[s];
+            if (x.group < 0) {
+                x = Slot{code, int32_t(groups_), is_id};
+                return int32_t(groups_++);
+            }
+            if (x.code == code && x.is_id == is_id) return x.group;
+        }
+    }
+
+    int64_t find(uint64_t code, uint8_t is_id) const {
+        if (direct_) return direct_group(code, is_id);
+        for (size_t s = size_t(hash_(code, is_id)) & mask_;; s = (s + 1) & mask_) {
+            const Slot& x = slots_[s];
+            if (x.group < 0) return -1;
+            if (x.code == code && x.is_id == is_id) return x.group;
+        }
+    }
+
+  private:
+    struct Slot {
+        uint64_t code;
+        int32_t group; // -1 for a free slot
+        uint8_t is_id;
+    };
+
+    static uint64_t bits_of(double x) {
+        uint64_t b;
+        memcpy(&b, &x, sizeof b);
+        return b;
+    }
+
+    // Sets ids_, lo_ and span_ when every key of k is a text id, or every
+    // one a whole number of exact bits (so not -0), within 2 * rows + 1024
+    // of each other.
+    bool dense_range(const RowKeys& k) {
+        bool any_id = false, any_number = false;
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (int64_t r = 0; r < k.rows; ++r) {
+            const uint64_t code = k.code[size_t(r)];
+            int64_t v;
+            if (k.code_is_id[size_t(r)]) {
+                any_id = true;
+                v = int64_t(code);
+            } else {
+                if (code == NON_FINITE_BITS) continue;
+                any_number = true;
+                double x;
+                memcpy(&x, &code, sizeof x);
+                if (!(x > -9007199254740992.0 && x < 9007199254740992.0)) return false;
+                v = int64_t(x);
+                if (bits_of(double(v)) != code) return false;
+            }
+            if (any_id && any_number) return false;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        ids_ = any_id;
+        lo_ = lo <= hi ? lo : 0;
+        span_ = lo <= hi ? hi - lo + 1 : 0;
+        return span_ <= 2 * k.rows + 1024;
+    }
+
+    // The key's place in the range, span_ for a non-finite number, -1 for a
+    // key outside.
+    int64_t direct_group(uint64_t code, uint8_t is_id) const {
+        if (!is_id && code == NON_FINITE_BITS) return span_;
+        if (bool(is_id) != ids_) return -1;
+        if (ids_) {
+            const uint64_t at = code - uint64_t(lo_);
+            return at < uint64_t(span_) ? int64_t(at) : -1;
+        }
+        double x;
+        memcpy(&x, &code, sizeof x);
+        if (!(x >= double(lo_) && x < double(lo_) + double(span_))) return -1;
+        const int64_t v = int64_t(x);
+        return bits_of(double(v)) == code ? v - lo_ : -1;
+    }
+
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(2 * old.size(), Slot{0, -1, 0});
+        mask_ = slots_.size() - 1;
+        for (const Slot& x : old) {
+            if (x.group < 0) continue;
+            size_t s = size_t(hash_(x.code, x.is_id)) & mask_;
+            while (slots_[s].group >= 0) s = (s + 1) & mask_;
+            slots_[s] = x;
+        }
+    }
+
+    H hash_;
+    bool direct_ = false;
+    bool ids_ = false;
+    int64_t lo_ = 0, span_ = 0;
+    int64_t groups_ = 0;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
+template <class H>
+std::vector<int64_t> first_code_occurrences(const RowKeys& k, H hash, bool stop_early,
+                                            bool* repeated, KeyIndexing indexing) {
+    std::vector<int64_t> first(static_cast<size_t>(k.rows));
+    CodeGroups<H> groups(hash);
+    groups.prepare(k, indexing, std::min<int64_t>(k.rows, 1 << 16));
+    // The first row of each group; hashed groups come numbered in order.
+    std::vector<int32_t> first_row(size_t(groups.groups()), -1);
+    *repeated = false;
+    for (int64_t r = 0; r < k.rows; ++r) {
+        const int32_t g = groups.add(k.code[size_t(r)], k.code_is_id[size_t(r)]);
+        if (size_t(g) == first_row.size()) first_row.push_back(-1);
+        int32_t& f = first_row[size_t(g)];
+        if (f < 0) {
+            f = int32_t(r);
+            first[size_t(r)] = r;
+            continue;
+        }
+        first[size_t(r)] = f;
+        *repeated = true;
+        if (stop_early) break;
+    }
+    return first;
+}
+
+} // namespace
+
 std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
-                                       bool* repeated) {
+                                       bool* repeated, KeyIndexing indexing) {
+    if (single_code_key(k))
+        return hash == hash64_with_seed
+                   ? first_code_occurrences(k, InlineHash{}, stop_early, repeated, indexing)
+                   : first_code_occurrences(k, GivenHash{hash}, stop_early, repeated, indexing);
     std::vector<int64_t> first(static_cast<size_t>(k.rows));
     std::vector<uint64_t> hashes(static_cast<size_t>(k.rows));
     for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
@@ -319,8 +569,80 @@ struct HashIndex {
 
 } // namespace
 
+namespace {
+
+// join_rows over a single key kept as codes: the right rows counted into
+// their groups and listed group by group in the right's order, then each left
+// row's group found once to count the result rows of each block and once more
+// to write them in place.
+template <class H>
+std::vector<JoinRow> join_code_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
+                                    H hash, KeyIndexing indexing) {
+    CodeGroups<H> groups(hash);
+    groups.prepare(right, indexing, right.rows);
+    std::vector<int32_t> group(static_cast<size_t>(right.rows));
+    for (int64_t r = 0; r < right.rows; ++r)
+        group[size_t(r)] = groups.add(right.code[size_t(r)], right.code_is_id[size_t(r)]);
+    const size_t ng = size_t(groups.groups());
+    std::vector<int32_t> start(ng + 1, 0), order(static_cast<size_t>(right.rows));
+    for (int32_t g : group) ++start[size_t(g) + 1];
+    for (size_t g = 0; g < ng; ++g) start[g + 1] += start[g];
+    {
+        std::vector<int32_t> next(start.begin(), start.end() - 1);
+        for (int64_t r = 0; r < right.rows; ++r)
+            order[size_t(next[size_t(group[size_t(r)])]++)] = int32_t(r);
+    }
+    const int64_t blocks = (left.rows + ROW_BLOCK - 1) / ROW_BLOCK;
+    std::vector<int32_t> found(static_cast<size_t>(left.rows));
+    std::vector<int64_t> at(size_t(blocks) + 1, 0);
+    std::vector<std::atomic<uint8_t>> matched(kind == JOIN_FULL ? ng : 0);
+    for_each_block(blocks, [&](int64_t b) {
+        const int64_t end = std::min(left.rows, (b + 1) * ROW_BLOCK);
+        int64_t count = 0;
+        for (int64_t l = b * ROW_BLOCK; l < end; ++l) {
+            const int64_t g = groups.find(left.code[size_t(l)], left.code_is_id[size_t(l)]);
+            const int64_t n = g < 0 ? 0 : start[size_t(g) + 1] - start[size_t(g)];
+            found[size_t(l)] = n ? int32_t(g) : -1;
+            count += n ? n : kind != JOIN_INNER;
+            if (n && kind == JOIN_FULL) matched[size_t(g)].store(1, std::memory_order_relaxed);
+        }
+        at[size_t(b) + 1] = count;
+    });
+    for (int64_t b = 0; b < blocks; ++b) at[size_t(b) + 1] += at[size_t(b)];
+    int64_t unmatched = 0;
+    if (kind == JOIN_FULL)
+        for (int32_t g : group) unmatched += !matched[size_t(g)].load(std::memory_order_relaxed);
+    std::vector<JoinRow> out(size_t(at[size_t(blocks)] + unmatched));
+    for_each_block(blocks, [&](int64_t b) {
+        const int64_t end = std::min(left.rows, (b + 1) * ROW_BLOCK);
+        JoinRow* o = out.data() + at[size_t(b)];
+        for (int64_t l = b * ROW_BLOCK; l < end; ++l) {
+            const int32_t g = found[size_t(l)];
+            if (g < 0) {
+                if (kind != JOIN_INNER) *o++ = JoinRow{l, -1};
+                continue;
+            }
+            for (int32_t n = start[size_t(g)]; n < start[size_t(g) + 1]; ++n)
+                *o++ = JoinRow{l, order[size_t(n)]};
+        }
+    });
+    if (kind == JOIN_FULL) {
+        JoinRow* o = out.data() + at[size_t(blocks)];
+        for (int64_t r = 0; r < right.rows; ++r)
+            if (!matched[size_t(group[size_t(r)])].load(std::memory_order_relaxed))
+                *o++ = JoinRow{-1, r};
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
-                               Hash64 hash) {
+                               Hash64 hash, KeyIndexing indexing) {
+    if (single_code_key(left) && single_code_key(right))
+        return hash == hash64_with_seed
+                   ? join_code_rows(left, right, kind, InlineHash{}, indexing)
+                   : join_code_rows(left, right, kind, GivenHash{hash}, indexing);
     HashIndex index;
     index.build(right, hash);
     const int64_t blocks = (left.rows + ROW_BLOCK - 1) / ROW_BLOCK;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conc.h"
@@ -34,7 +35,10 @@ uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed);
 
 // Label texts indexed by key.
 struct DenseLabels {
-    std::vector<std::string> text;
+    // Views into the label table's own texts, or into pool where the table
+    // could only be read by copies.
+    std::vector<std::string_view> text;
+    std::string pool;
     std::vector<uint8_t> has; // 1 where the key has a label
     // Where assign_text_ids gave them: one number per distinct text, shared
     // by the operands of one operation, so that cells compare as numbers.
@@ -78,8 +82,14 @@ bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb);
 // For each row, the index of the first row equal to it (itself for a first
 // occurrence). With stop_early the scan ends at the first repeat and only
 // *repeated is meaningful.
+// A single key column kept as codes is indexed by a table over its range of
+// keys where they are text ids or whole numbers close together (INDEX_ANY),
+// and by a hash table of the codes otherwise or always (INDEX_HASHED); both
+// give the same rows.
+enum KeyIndexing { INDEX_ANY = 0, INDEX_HASHED = 1 };
+
 std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
-                                       bool* repeated);
+                                       bool* repeated, KeyIndexing indexing = INDEX_ANY);
 
 enum JoinKind { JOIN_LEFT = 0, JOIN_FULL = 1, JOIN_INNER = 2 };
 // One result row: the left row and the right row it is matched with, -1 for
@@ -90,7 +100,7 @@ struct JoinRow {
     int64_t right;
 };
 std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
-                               Hash64 hash);
+                               Hash64 hash, KeyIndexing indexing = INDEX_ANY);
 
 // fn(begin, end) over blocks of rows 0 .. n-1, on as many threads as the
 // BLAS may use; blocks are disjoint, so fn may write its rows' results.
