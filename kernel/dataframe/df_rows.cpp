@@ -171,19 +171,17 @@ namespace {
 // Rows per block of the parallel loops; fewer rows run on the calling thread.
 constexpr int64_t ROW_BLOCK = 1 << 15;
 
+// The loops below run in an arena of as many threads as the BLAS may use;
+// on one thread, on the calling thread alone (the default arena would take
+// every core).
 template <class F> void in_arena(F&& f) {
-    const int threads = mkl::mkl_get_max_threads();
-    if (threads <= 1) {
-        f();
-        return;
-    }
-    tbb::task_arena arena(threads);
+    tbb::task_arena arena(std::max(mkl::mkl_get_max_threads(), 1));
     arena.execute(f);
 }
 
 // fn(begin, end) over blocks of rows 0 .. n-1, in parallel.
 template <class F> void for_row_blocks(int64_t n, F&& fn) {
-    if (n <= ROW_BLOCK) {
+    if (n <= ROW_BLOCK || mkl::mkl_get_max_threads() <= 1) {
         fn(int64_t(0), n);
         return;
     }
@@ -195,8 +193,8 @@ template <class F> void for_row_blocks(int64_t n, F&& fn) {
 
 // fn(b) for every block number b of 0 .. count-1, in parallel.
 template <class F> void for_each_block(int64_t count, F&& fn) {
-    if (count <= 1) {
-        if (count == 1) fn(int64_t(0));
+    if (count <= 1 || mkl::mkl_get_max_threads() <= 1) {
+        for (int64_t b = 0; b < count; ++b) fn(b);
         return;
     }
     in_arena([&] {
@@ -215,13 +213,16 @@ namespace {
 // a cell's text id or its normalised bits, the very values the cell
 // comparison and the row hash use.
 void fill_codes(RowKeys& k) {
+    k.coded = false;
     k.code.clear();
     k.code_is_id.clear();
     for (size_t key = 0; key < k.columns.size(); ++key) {
         const DenseLabels* d = key < k.dense.size() ? k.dense[key].get() : nullptr;
         if (k.labels[key] && (!d || d->id.empty())) return;
     }
+    k.coded = true;
     const size_t nk = k.columns.size();
+    if (nk < 2) return;
     k.code.resize(size_t(k.rows) * nk);
     k.code_is_id.resize(k.code.size());
     for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
@@ -302,8 +303,43 @@ namespace {
 // Whether a single key column kept as codes (on every operand given) can take
 // the code paths below, whose group numbers are 32-bit.
 bool single_code_key(const RowKeys& k) {
-    return k.columns.size() == 1 && !k.code.empty() && k.rows < (int64_t(1) << 30);
+    return k.columns.size() == 1 && k.coded && k.rows < (int64_t(1) << 30);
 }
+
+// The code of row r's single key: a text id or a number's normalised bits.
+struct Code {
+    uint64_t bits;
+    uint8_t is_id;
+};
+// The codes of a single coded key column, read from its cells with the rules
+// of cell_key: a labelled cell's text id, a number's normalised bits.
+class SingleKey {
+  public:
+    explicit SingleKey(const RowKeys& k)
+        : cells_(k.data + k.columns[0]), stride_(k.cols),
+          ids_(k.labels[0] ? k.dense[0]->id.data() : nullptr),
+          labels_(k.labels[0] ? double(k.dense[0]->id.size()) : 0.0) {}
+
+    Code operator()(int64_t r) const {
+        const double x = cells_[r * stride_];
+        // Keys of labels truncate towards 0; an id is -1 where a key has no
+        // label.
+        if (ids_ && x > -1.0 && x < labels_) {
+            const int64_t id = ids_[size_t(x)];
+            if (id >= 0) return Code{uint64_t(id), 1};
+        }
+        uint64_t bits;
+        memcpy(&bits, &x, sizeof bits);
+        if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) bits = NON_FINITE_BITS;
+        return Code{bits, 0};
+    }
+
+  private:
+    const double* cells_;
+    int64_t stride_;
+    const int64_t* ids_;
+    double labels_;
+};
 
 // The hash of a code: hash64_with_seed inlined, or any other Hash64.
 struct InlineHash {
@@ -384,10 +420,12 @@ template <class H> class CodeGroups {
     bool dense_range(const RowKeys& k) {
         bool any_id = false, any_number = false;
         int64_t lo = INT64_MAX, hi = INT64_MIN;
+        const SingleKey code_of(k);
         for (int64_t r = 0; r < k.rows; ++r) {
-            const uint64_t code = k.code[size_t(r)];
+            const Code c = code_of(r);
+            const uint64_t code = c.bits;
             int64_t v;
-            if (k.code_is_id[size_t(r)]) {
+            if (c.is_id) {
                 any_id = true;
                 v = int64_t(code);
             } else {
@@ -452,12 +490,14 @@ std::vector<int64_t> first_code_occurrences(const RowKeys& k, H hash, bool stop_
                                             bool* repeated, KeyIndexing indexing) {
     std::vector<int64_t> first(static_cast<size_t>(k.rows));
     CodeGroups<H> groups(hash);
+    const SingleKey code_of(k);
     groups.prepare(k, indexing, std::min<int64_t>(k.rows, 1 << 16));
     // The first row of each group; hashed groups come numbered in order.
     std::vector<int32_t> first_row(size_t(groups.groups()), -1);
     *repeated = false;
     for (int64_t r = 0; r < k.rows; ++r) {
-        const int32_t g = groups.add(k.code[size_t(r)], k.code_is_id[size_t(r)]);
+        const Code c = code_of(r);
+        const int32_t g = groups.add(c.bits, c.is_id);
         if (size_t(g) == first_row.size()) first_row.push_back(-1);
         int32_t& f = first_row[size_t(g)];
         if (f < 0) {
@@ -515,6 +555,62 @@ std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_
         if (*repeated && stop_early) break;
     }
     return first;
+}
+
+namespace {
+
+// row_marks over a single key: each row's group kept in its own entry of out
+// until the groups' first rows and sizes are known.
+template <class H>
+void code_row_marks(const RowKeys& k, H hash, bool duplicates, double* out, KeyIndexing indexing) {
+    CodeGroups<H> groups(hash);
+    const SingleKey code_of(k);
+    groups.prepare(k, indexing, std::min<int64_t>(k.rows, 1 << 16));
+    std::vector<int32_t> first_row(size_t(groups.groups()), -1);
+    std::vector<uint8_t> repeated(first_row.size(), 0);
+    for (int64_t r = 0; r < k.rows; ++r) {
+        const Code c = code_of(r);
+        const int32_t g = groups.add(c.bits, c.is_id);
+        if (size_t(g) == first_row.size()) {
+            first_row.push_back(-1);
+            repeated.push_back(0);
+        }
+        if (first_row[size_t(g)] < 0)
+            first_row[size_t(g)] = int32_t(r);
+        else
+            repeated[size_t(g)] = 1;
+        out[r] = double(g);
+    }
+    for (int64_t r = 0; r < k.rows; ++r) {
+        const size_t g = size_t(out[r]);
+        if (duplicates)
+            out[r] = repeated[g] ? double(first_row[g] + 1) : 0.0;
+        else
+            out[r] = first_row[g] == r ? 1.0 : 0.0;
+    }
+}
+
+} // namespace
+
+void row_marks(const RowKeys& k, Hash64 hash, bool duplicates, double* out, KeyIndexing indexing) {
+    if (single_code_key(k)) {
+        if (hash == hash64_with_seed)
+            code_row_marks(k, InlineHash{}, duplicates, out, indexing);
+        else
+            code_row_marks(k, GivenHash{hash}, duplicates, out, indexing);
+        return;
+    }
+    bool any = false;
+    const std::vector<int64_t> first = first_occurrences(k, hash, false, &any, indexing);
+    std::vector<bool> grouped(first.size(), false);
+    for (size_t r = 0; r < first.size(); ++r)
+        if (size_t(first[r]) != r) grouped[size_t(first[r])] = true;
+    for (size_t r = 0; r < first.size(); ++r) {
+        if (!duplicates)
+            out[r] = size_t(first[r]) == r ? 1.0 : 0.0;
+        else
+            out[r] = (size_t(first[r]) != r || grouped[r]) ? double(first[r] + 1) : 0.0;
+    }
 }
 
 namespace {
@@ -579,10 +675,13 @@ template <class H>
 std::vector<JoinRow> join_code_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
                                     H hash, KeyIndexing indexing) {
     CodeGroups<H> groups(hash);
+    const SingleKey left_code(left), right_code(right);
     groups.prepare(right, indexing, right.rows);
     std::vector<int32_t> group(static_cast<size_t>(right.rows));
-    for (int64_t r = 0; r < right.rows; ++r)
-        group[size_t(r)] = groups.add(right.code[size_t(r)], right.code_is_id[size_t(r)]);
+    for (int64_t r = 0; r < right.rows; ++r) {
+        const Code c = right_code(r);
+        group[size_t(r)] = groups.add(c.bits, c.is_id);
+    }
     const size_t ng = size_t(groups.groups());
     std::vector<int32_t> start(ng + 1, 0), order(static_cast<size_t>(right.rows));
     for (int32_t g : group) ++start[size_t(g) + 1];
@@ -600,7 +699,8 @@ std::vector<JoinRow> join_code_rows(const RowKeys& left, const RowKeys& right, J
         const int64_t end = std::min(left.rows, (b + 1) * ROW_BLOCK);
         int64_t count = 0;
         for (int64_t l = b * ROW_BLOCK; l < end; ++l) {
-            const int64_t g = groups.find(left.code[size_t(l)], left.code_is_id[size_t(l)]);
+            const Code c = left_code(l);
+            const int64_t g = groups.find(c.bits, c.is_id);
             const int64_t n = g < 0 ? 0 : start[size_t(g) + 1] - start[size_t(g)];
             found[size_t(l)] = n ? int32_t(g) : -1;
             count += n ? n : kind != JOIN_INNER;

@@ -57,10 +57,13 @@ struct RowKeys {
     // dense enough (copies, shared between copies of the keys); null
     // otherwise, and the table is asked per cell.
     std::vector<std::shared_ptr<DenseLabels>> dense;
-    // Where no key cell counts by a text (every key column holds numbers or
-    // dense labels with text ids), each row's key cells as they count:
-    // code[row * keys + key] with code_is_id telling a text id from a
-    // number's bits; empty otherwise. Filled by assign_text_ids.
+    // Set by assign_text_ids where no key cell counts by a text: every key
+    // column holds numbers or dense labels with text ids.
+    bool coded = false;
+    // Where coded and there are several key columns, each row's key cells as
+    // they count: code[row * keys + key] with code_is_id telling a text id
+    // from a number's bits; empty otherwise. (A single key column is read
+    // from its cells.)
     std::vector<uint64_t> code;
     std::vector<uint8_t> code_is_id;
 };
@@ -90,6 +93,11 @@ enum KeyIndexing { INDEX_ANY = 0, INDEX_HASHED = 1 };
 
 std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
                                        bool* repeated, KeyIndexing indexing = INDEX_ANY);
+
+// isrowduplicate's entry for each row (duplicates), or isrowunique's, into
+// out[0 .. k.rows - 1].
+void row_marks(const RowKeys& k, Hash64 hash, bool duplicates, double* out,
+               KeyIndexing indexing = INDEX_ANY);
 
 enum JoinKind { JOIN_LEFT = 0, JOIN_FULL = 1, JOIN_INNER = 2 };
 // One result row: the left row and the right row it is matched with, -1 for

@@ -232,11 +232,9 @@ TEST(RowIdentity, SingleKeyPathsGiveTheRowsOfTheCells) {
             r.dense = {labels(right_texts)};
         }
         df::assign_text_ids(l, &r);
-        ASSERT_FALSE(l.rows && l.code.empty());
-        ASSERT_FALSE(r.rows && r.code.empty());
+        ASSERT_TRUE(l.coded && r.coded);
         RowKeys lp = l, rp = r;
-        lp.code.clear();
-        rp.code.clear();
+        lp.coded = rp.coded = false;
         struct Way {
             df::Hash64 hash;
             df::KeyIndexing indexing;
@@ -255,6 +253,12 @@ TEST(RowIdentity, SingleKeyPathsGiveTheRowsOfTheCells) {
                 EXPECT_EQ(fast, slow);
                 df::first_occurrences(*k, w.hash, true, &fast, w.indexing);
                 EXPECT_EQ(fast, slow);
+                for (bool duplicates : {false, true}) {
+                    std::vector<double> marks(size_t(k->rows)), plain_marks(marks.size());
+                    df::row_marks(*k, w.hash, duplicates, marks.data(), w.indexing);
+                    df::row_marks(plain, df::hash64_with_seed, duplicates, plain_marks.data());
+                    EXPECT_EQ(marks, plain_marks) << "duplicates " << duplicates;
+                }
             }
         }
     }
