@@ -672,8 +672,8 @@ namespace {
 // row's group found once to count the result rows of each block and once more
 // to write them in place.
 template <class H>
-std::vector<JoinRow> join_code_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
-                                    H hash, KeyIndexing indexing) {
+JoinRows join_code_rows(const RowKeys& left, const RowKeys& right, JoinKind kind, H hash,
+                        KeyIndexing indexing) {
     CodeGroups<H> groups(hash);
     const SingleKey left_code(left), right_code(right);
     groups.prepare(right, indexing, right.rows);
@@ -712,7 +712,7 @@ std::vector<JoinRow> join_code_rows(const RowKeys& left, const RowKeys& right, J
     int64_t unmatched = 0;
     if (kind == JOIN_FULL)
         for (int32_t g : group) unmatched += !matched[size_t(g)].load(std::memory_order_relaxed);
-    std::vector<JoinRow> out(size_t(at[size_t(blocks)] + unmatched));
+    JoinRows out(size_t(at[size_t(blocks)] + unmatched));
     for_each_block(blocks, [&](int64_t b) {
         const int64_t end = std::min(left.rows, (b + 1) * ROW_BLOCK);
         JoinRow* o = out.data() + at[size_t(b)];
@@ -737,8 +737,8 @@ std::vector<JoinRow> join_code_rows(const RowKeys& left, const RowKeys& right, J
 
 } // namespace
 
-std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
-                               Hash64 hash, KeyIndexing indexing) {
+JoinRows join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind, Hash64 hash,
+                   KeyIndexing indexing) {
     if (single_code_key(left) && single_code_key(right))
         return hash == hash64_with_seed
                    ? join_code_rows(left, right, kind, InlineHash{}, indexing)
@@ -746,10 +746,10 @@ std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKi
     HashIndex index;
     index.build(right, hash);
     const int64_t blocks = (left.rows + ROW_BLOCK - 1) / ROW_BLOCK;
-    std::vector<std::vector<JoinRow>> parts(static_cast<size_t>(blocks));
+    std::vector<JoinRows> parts(static_cast<size_t>(blocks));
     std::vector<std::atomic<uint8_t>> matched(kind == JOIN_FULL ? size_t(right.rows) : 0);
     for_each_block(blocks, [&](int64_t b) {
-        std::vector<JoinRow>& out = parts[size_t(b)];
+        JoinRows& out = parts[size_t(b)];
         const int64_t end = std::min(left.rows, (b + 1) * ROW_BLOCK);
         out.reserve(size_t(end - b * ROW_BLOCK));
         for (int64_t l = b * ROW_BLOCK; l < end; ++l) {
@@ -767,11 +767,11 @@ std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKi
     });
     size_t total = 0;
     for (const auto& p : parts) total += p.size();
-    std::vector<JoinRow> out;
+    JoinRows out;
     out.reserve(total);
     for (auto& p : parts) {
         out.insert(out.end(), p.begin(), p.end());
-        std::vector<JoinRow>().swap(p);
+        JoinRows().swap(p);
     }
     if (kind == JOIN_FULL)
         for (int64_t r = 0; r < right.rows; ++r)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conc.h"
@@ -107,8 +108,21 @@ struct JoinRow {
     int64_t left;
     int64_t right;
 };
-std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
-                               Hash64 hash, KeyIndexing indexing = INDEX_ANY);
+// Result rows are written once, where they go, so their vector leaves its
+// new elements unset instead of zeroing them first.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using JoinRows = std::vector<JoinRow, UnsetAllocator<JoinRow>>;
+
+JoinRows join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind, Hash64 hash,
+                   KeyIndexing indexing = INDEX_ANY);
 
 // fn(begin, end) over blocks of rows 0 .. n-1, on as many threads as the
 // BLAS may use; blocks are disjoint, so fn may write its rows' results.

@@ -76,7 +76,7 @@ TEST(RowIdentity, CollidingHashesNeitherJoinNorMergeDistinctRows) {
     const std::vector<double> left = {1, 1, /**/ 2, 2, /**/ 3, 3, /**/ 1, 1};
     const std::vector<double> right = {2, 2, /**/ 1, 1, /**/ 2, 2, /**/ 9, 9};
     const RowKeys l = keys(left, 2, {0, 1}), r = keys(right, 2, {0, 1});
-    auto as_pairs = [](const std::vector<JoinRow>& rows) {
+    auto as_pairs = [](const df::JoinRows& rows) {
         std::vector<std::pair<int64_t, int64_t>> out;
         for (const JoinRow& j : rows) out.emplace_back(j.left, j.right);
         return out;
@@ -148,8 +148,8 @@ TEST(RowIdentity, KeyCodesGiveTheRowsOfTheCells) {
         for (int64_t j = 0; j < r.rows; ++j)
             ASSERT_EQ(df::rows_equal(l, i, r, j), df::rows_equal(lp, i, rp, j)) << i << " " << j;
     for (df::JoinKind kind : {df::JOIN_LEFT, df::JOIN_INNER, df::JOIN_FULL}) {
-        const std::vector<JoinRow> fast = df::join_rows(l, r, kind, df::hash64_with_seed);
-        const std::vector<JoinRow> plain = df::join_rows(lp, rp, kind, df::hash64_with_seed);
+        const df::JoinRows fast = df::join_rows(l, r, kind, df::hash64_with_seed);
+        const df::JoinRows plain = df::join_rows(lp, rp, kind, df::hash64_with_seed);
         ASSERT_EQ(fast.size(), plain.size());
         for (size_t n = 0; n < fast.size(); ++n) {
             EXPECT_EQ(fast[n].left, plain[n].left);
@@ -173,7 +173,7 @@ struct SingleKeyCase {
     bool labelled; // the cells are keys of a category column
 };
 
-std::vector<std::pair<int64_t, int64_t>> pairs_of(const std::vector<JoinRow>& rows) {
+std::vector<std::pair<int64_t, int64_t>> pairs_of(const df::JoinRows& rows) {
     std::vector<std::pair<int64_t, int64_t>> out;
     for (const JoinRow& j : rows) out.emplace_back(j.left, j.right);
     return out;
