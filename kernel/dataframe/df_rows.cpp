@@ -418,32 +418,47 @@ template <class H> class CodeGroups {
     // one a whole number of exact bits (so not -0), within 2 * rows + 1024
     // of each other.
     bool dense_range(const RowKeys& k) {
-        bool any_id = false, any_number = false;
-        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        struct Range {
+            int64_t lo = INT64_MAX, hi = INT64_MIN;
+            bool any_id = false, any_number = false, fits = true;
+        };
         const SingleKey code_of(k);
-        for (int64_t r = 0; r < k.rows; ++r) {
-            const Code c = code_of(r);
-            const uint64_t code = c.bits;
-            int64_t v;
-            if (c.is_id) {
-                any_id = true;
-                v = int64_t(code);
-            } else {
-                if (code == NON_FINITE_BITS) continue;
-                any_number = true;
-                double x;
-                memcpy(&x, &code, sizeof x);
-                if (!(x > -9007199254740992.0 && x < 9007199254740992.0)) return false;
-                v = int64_t(x);
-                if (bits_of(double(v)) != code) return false;
+        const int64_t blocks = (k.rows + ROW_BLOCK - 1) / ROW_BLOCK;
+        std::vector<Range> parts(static_cast<size_t>(blocks));
+        for_each_block(blocks, [&](int64_t b) {
+            Range& p = parts[size_t(b)];
+            const int64_t end = std::min(k.rows, (b + 1) * ROW_BLOCK);
+            for (int64_t r = b * ROW_BLOCK; r < end; ++r) {
+                const Code c = code_of(r);
+                int64_t v;
+                if (c.is_id) {
+                    p.any_id = true;
+                    v = int64_t(c.bits);
+                } else {
+                    if (c.bits == NON_FINITE_BITS) continue;
+                    p.any_number = true;
+                    double x;
+                    memcpy(&x, &c.bits, sizeof x);
+                    v = x > -9007199254740992.0 && x < 9007199254740992.0 ? int64_t(x) : 0;
+                    if (bits_of(double(v)) != c.bits) p.fits = false;
+                }
+                p.lo = std::min(p.lo, v);
+                p.hi = std::max(p.hi, v);
+                if (!p.fits || (p.any_id && p.any_number)) return;
             }
-            if (any_id && any_number) return false;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+        });
+        Range all;
+        for (const Range& p : parts) {
+            all.lo = std::min(all.lo, p.lo);
+            all.hi = std::max(all.hi, p.hi);
+            all.any_id |= p.any_id;
+            all.any_number |= p.any_number;
+            all.fits &= p.fits;
         }
-        ids_ = any_id;
-        lo_ = lo <= hi ? lo : 0;
-        span_ = lo <= hi ? hi - lo + 1 : 0;
+        if (!all.fits || (all.any_id && all.any_number)) return false;
+        ids_ = all.any_id;
+        lo_ = all.lo <= all.hi ? all.lo : 0;
+        span_ = all.lo <= all.hi ? all.hi - all.lo + 1 : 0;
         return span_ <= 2 * k.rows + 1024;
     }
 
@@ -581,13 +596,15 @@ void code_row_marks(const RowKeys& k, H hash, bool duplicates, double* out, KeyI
             repeated[size_t(g)] = 1;
         out[r] = double(g);
     }
-    for (int64_t r = 0; r < k.rows; ++r) {
-        const size_t g = size_t(out[r]);
-        if (duplicates)
-            out[r] = repeated[g] ? double(first_row[g] + 1) : 0.0;
-        else
-            out[r] = first_row[g] == r ? 1.0 : 0.0;
-    }
+    for_row_blocks(k.rows, [&](int64_t begin, int64_t end) {
+        for (int64_t r = begin; r < end; ++r) {
+            const size_t g = size_t(out[r]);
+            if (duplicates)
+                out[r] = repeated[g] ? double(first_row[g] + 1) : 0.0;
+            else
+                out[r] = first_row[g] == r ? 1.0 : 0.0;
+        }
+    });
 }
 
 } // namespace
