@@ -29,6 +29,43 @@ namespace {
 
 constexpr uint64_t NON_FINITE_BITS = 0x7FFFFFFF00000000ull;
 
+// Rows per block of the parallel loops; fewer rows run on the calling thread.
+constexpr int64_t ROW_BLOCK = 1 << 15;
+
+// The loops below run in an arena of as many threads as the BLAS may use;
+// on one thread, on the calling thread alone (the default arena would take
+// every core).
+template <class F> void in_arena(F&& f) {
+    tbb::task_arena arena(std::max(mkl::mkl_get_max_threads(), 1));
+    arena.execute(f);
+}
+
+// fn(begin, end) over blocks of rows 0 .. n-1, in parallel.
+template <class F> void for_row_blocks(int64_t n, F&& fn) {
+    if (n <= ROW_BLOCK || mkl::mkl_get_max_threads() <= 1) {
+        fn(int64_t(0), n);
+        return;
+    }
+    in_arena([&] {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, ROW_BLOCK),
+                          [&](const tbb::blocked_range<int64_t>& b) { fn(b.begin(), b.end()); });
+    });
+}
+
+// fn(b) for every block number b of 0 .. count-1, in parallel.
+template <class F> void for_each_block(int64_t count, F&& fn) {
+    if (count <= 1 || mkl::mkl_get_max_threads() <= 1) {
+        for (int64_t b = 0; b < count; ++b) fn(b);
+        return;
+    }
+    in_arena([&] {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 1),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (int64_t b = r.begin(); b != r.end(); ++b) fn(b);
+                          });
+    });
+}
+
 // What a key cell counts by: its label text (and its length), or its
 // normalised bytes.
 struct CellKey {
@@ -69,13 +106,17 @@ std::shared_ptr<DenseLabels> dense_labels(tbbIntStrHash labels) {
         if (n > 0 && n <= INT32_MAX) {
             auto out = std::make_shared<DenseLabels>();
             out->text.resize(size_t(n));
-            long key = 0;
-            for (; key < n; ++key) {
-                const char* t = tbbIntStrHashValue(labels, int32_t(key));
-                if (!t) break;
-                out->text[size_t(key)] = t;
-            }
-            if (key == n) {
+            std::atomic<bool> all{true};
+            for_row_blocks(n, [&](int64_t begin, int64_t end) {
+                for (int64_t key = begin; key < end && all.load(std::memory_order_relaxed); ++key) {
+                    const char* t = tbbIntStrHashValue(labels, int32_t(key));
+                    if (!t)
+                        all.store(false, std::memory_order_relaxed);
+                    else
+                        out->text[size_t(key)] = t;
+                }
+            });
+            if (all.load()) {
                 out->has.assign(size_t(n), 1);
                 return out;
             }
@@ -168,47 +209,6 @@ bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb) {
 
 namespace {
 
-// Rows per block of the parallel loops; fewer rows run on the calling thread.
-constexpr int64_t ROW_BLOCK = 1 << 15;
-
-// The loops below run in an arena of as many threads as the BLAS may use;
-// on one thread, on the calling thread alone (the default arena would take
-// every core).
-template <class F> void in_arena(F&& f) {
-    tbb::task_arena arena(std::max(mkl::mkl_get_max_threads(), 1));
-    arena.execute(f);
-}
-
-// fn(begin, end) over blocks of rows 0 .. n-1, in parallel.
-template <class F> void for_row_blocks(int64_t n, F&& fn) {
-    if (n <= ROW_BLOCK || mkl::mkl_get_max_threads() <= 1) {
-        fn(int64_t(0), n);
-        return;
-    }
-    in_arena([&] {
-        tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, ROW_BLOCK),
-                          [&](const tbb::blocked_range<int64_t>& b) { fn(b.begin(), b.end()); });
-    });
-}
-
-// fn(b) for every block number b of 0 .. count-1, in parallel.
-template <class F> void for_each_block(int64_t count, F&& fn) {
-    if (count <= 1 || mkl::mkl_get_max_threads() <= 1) {
-        for (int64_t b = 0; b < count; ++b) fn(b);
-        return;
-    }
-    in_arena([&] {
-        tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 1),
-                          [&](const tbb::blocked_range<int64_t>& r) {
-                              for (int64_t b = r.begin(); b != r.end(); ++b) fn(b);
-                          });
-    });
-}
-
-} // namespace
-
-namespace {
-
 // The codes of RowKeys::code, where no key column of k counts by its texts:
 // a cell's text id or its normalised bits, the very values the cell
 // comparison and the row hash use.
@@ -251,8 +251,10 @@ class TextIds {
         first_.reserve(texts);
     }
 
-    int64_t id(std::string_view t) {
-        const uint64_t h = XXH3_64bits(t.data(), t.size());
+    static uint64_t hash(std::string_view t) { return XXH3_64bits(t.data(), t.size()); }
+
+    // The id of t, whose hash is h.
+    int64_t id(std::string_view t, uint64_t h) {
         const uint32_t tag = uint32_t(h >> 32);
         for (size_t s = size_t(h) & mask_;; s = (s + 1) & mask_) {
             Slot& x = slots_[s];
@@ -286,11 +288,20 @@ void assign_text_ids(RowKeys& a, RowKeys* b) {
         const bool shared = db && (da == db || a.labels[key] == b->labels[key]);
         if (shared) db = nullptr;
         TextIds ids(da->text.size() + (db ? db->text.size() : 0));
+        std::vector<uint64_t> hashes;
         for (DenseLabels* d : {da, db}) {
             if (!d) continue;
-            d->id.assign(d->text.size(), -1);
-            for (size_t n = 0; n < d->text.size(); ++n)
-                if (d->has[n]) d->id[n] = ids.id(d->text[n]);
+            // The texts are hashed on the row threads, numbered in order.
+            const int64_t n = int64_t(d->text.size());
+            hashes.resize(size_t(n));
+            for_row_blocks(n, [&](int64_t begin, int64_t end) {
+                for (int64_t t = begin; t < end; ++t)
+                    if (d->has[size_t(t)]) hashes[size_t(t)] = TextIds::hash(d->text[size_t(t)]);
+            });
+            d->id.assign(size_t(n), -1);
+            for (int64_t t = 0; t < n; ++t)
+                if (d->has[size_t(t)])
+                    d->id[size_t(t)] = ids.id(d->text[size_t(t)], hashes[size_t(t)]);
         }
         if (shared) b->dense[key] = a.dense[key];
     }
