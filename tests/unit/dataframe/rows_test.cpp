@@ -9,9 +9,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dataframe/df_rows.h"
+#include "mkl.h"
 
 namespace {
 
@@ -294,6 +296,23 @@ TEST(RowIdentity, SingleKeyJoinsMatchByTheKeyRules) {
                   (P{{0, 2}, {1, 0}, {2, -1}, {3, 0}}));
     tbbIntStrHashFree(b.labels[0]);
     tbbIntStrHashFree(any);
+}
+
+// With one BLAS thread the row loops stay on the calling thread, in one
+// piece, rather than spreading over the default arena's every core.
+TEST(RowIdentity, OneThreadKeepsTheRowLoopsOnTheCaller) {
+    const int threads = mkl::mkl_get_max_threads();
+    mkl::mkl_set_num_threads(1);
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    df::parallel_rows(1 << 20, [&](int64_t begin, int64_t end) {
+        elsewhere |= std::this_thread::get_id() != caller;
+        pieces.emplace_back(begin, end);
+    });
+    mkl::mkl_set_num_threads(threads);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(pieces, (std::vector<std::pair<int64_t, int64_t>>{{0, 1 << 20}}));
 }
 
 } // namespace
