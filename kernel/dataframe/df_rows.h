@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conc.h"
@@ -34,7 +36,10 @@ uint64_t hash64_with_seed(const void* data, size_t length, uint64_t seed);
 
 // Label texts indexed by key.
 struct DenseLabels {
-    std::vector<std::string> text;
+    // Views into the label table's own texts, or into pool where the table
+    // could only be read by copies.
+    std::vector<std::string_view> text;
+    std::string pool;
     std::vector<uint8_t> has; // 1 where the key has a label
     // Where assign_text_ids gave them: one number per distinct text, shared
     // by the operands of one operation, so that cells compare as numbers.
@@ -53,10 +58,13 @@ struct RowKeys {
     // dense enough (copies, shared between copies of the keys); null
     // otherwise, and the table is asked per cell.
     std::vector<std::shared_ptr<DenseLabels>> dense;
-    // Where no key cell counts by a text (every key column holds numbers or
-    // dense labels with text ids), each row's key cells as they count:
-    // code[row * keys + key] with code_is_id telling a text id from a
-    // number's bits; empty otherwise. Filled by assign_text_ids.
+    // Set by assign_text_ids where no key cell counts by a text: every key
+    // column holds numbers or dense labels with text ids.
+    bool coded = false;
+    // Where coded and there are several key columns, each row's key cells as
+    // they count: code[row * keys + key] with code_is_id telling a text id
+    // from a number's bits; empty otherwise. (A single key column is read
+    // from its cells.)
     std::vector<uint64_t> code;
     std::vector<uint8_t> code_is_id;
 };
@@ -78,8 +86,19 @@ bool rows_equal(const RowKeys& a, int64_t ra, const RowKeys& b, int64_t rb);
 // For each row, the index of the first row equal to it (itself for a first
 // occurrence). With stop_early the scan ends at the first repeat and only
 // *repeated is meaningful.
+// A single key column kept as codes is indexed by a table over its range of
+// keys where they are text ids or whole numbers close together (INDEX_ANY),
+// and by a hash table of the codes otherwise or always (INDEX_HASHED); both
+// give the same rows.
+enum KeyIndexing { INDEX_ANY = 0, INDEX_HASHED = 1 };
+
 std::vector<int64_t> first_occurrences(const RowKeys& k, Hash64 hash, bool stop_early,
-                                       bool* repeated);
+                                       bool* repeated, KeyIndexing indexing = INDEX_ANY);
+
+// isrowduplicate's entry for each row (duplicates), or isrowunique's, into
+// out[0 .. k.rows - 1].
+void row_marks(const RowKeys& k, Hash64 hash, bool duplicates, double* out,
+               KeyIndexing indexing = INDEX_ANY);
 
 enum JoinKind { JOIN_LEFT = 0, JOIN_FULL = 1, JOIN_INNER = 2 };
 // One result row: the left row and the right row it is matched with, -1 for
@@ -89,8 +108,21 @@ struct JoinRow {
     int64_t left;
     int64_t right;
 };
-std::vector<JoinRow> join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind,
-                               Hash64 hash);
+// Result rows are written once, where they go, so their vector leaves its
+// new elements unset instead of zeroing them first.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using JoinRows = std::vector<JoinRow, UnsetAllocator<JoinRow>>;
+
+JoinRows join_rows(const RowKeys& left, const RowKeys& right, JoinKind kind, Hash64 hash,
+                   KeyIndexing indexing = INDEX_ANY);
 
 // fn(begin, end) over blocks of rows 0 .. n-1, on as many threads as the
 // BLAS may use; blocks are disjoint, so fn may write its rows' results.

@@ -90,7 +90,7 @@ int intrinsic_outerjoin(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     }
 
     int rc = 0;
-    std::vector<JoinRow> rows;
+    JoinRows rows;
     try {
         RowKeys lk = row_keys_of(ws, left, lkeys), rk = row_keys_of(ws, right, rkeys);
         assign_text_ids(lk, &rk);

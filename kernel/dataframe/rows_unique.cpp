@@ -88,19 +88,9 @@ int intrinsic_isrowunique(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
     }
     double* out = static_cast<double*>(malloc(size_t(keys.rows ? keys.rows : 1) * sizeof(double)));
     if (!out) return c.fail(ERR_NO_MEMORY);
+
     try {
-        bool repeated = false;
-        const std::vector<int64_t> first =
-            first_occurrences(keys, hash64_with_seed, false, &repeated);
-        std::vector<bool> grouped(first.size(), false);
-        for (size_t r = 0; r < first.size(); ++r)
-            if (size_t(first[r]) != r) grouped[size_t(first[r])] = true;
-        for (size_t r = 0; r < first.size(); ++r) {
-            if (!duplicates)
-                out[r] = size_t(first[r]) == r ? 1.0 : 0.0;
-            else
-                out[r] = (size_t(first[r]) != r || grouped[r]) ? double(first[r] + 1) : 0.0;
-        }
+        row_marks(keys, hash64_with_seed, duplicates, out);
     } catch (const std::bad_alloc&) {
         free(out);
         return c.fail(ERR_NO_MEMORY);

@@ -9,9 +9,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dataframe/df_rows.h"
+#include "mkl.h"
 
 namespace {
 
@@ -76,7 +78,7 @@ TEST(RowIdentity, CollidingHashesNeitherJoinNorMergeDistinctRows) {
     const std::vector<double> left = {1, 1, /**/ 2, 2, /**/ 3, 3, /**/ 1, 1};
     const std::vector<double> right = {2, 2, /**/ 1, 1, /**/ 2, 2, /**/ 9, 9};
     const RowKeys l = keys(left, 2, {0, 1}), r = keys(right, 2, {0, 1});
-    auto as_pairs = [](const std::vector<JoinRow>& rows) {
+    auto as_pairs = [](const df::JoinRows& rows) {
         std::vector<std::pair<int64_t, int64_t>> out;
         for (const JoinRow& j : rows) out.emplace_back(j.left, j.right);
         return out;
@@ -148,8 +150,8 @@ TEST(RowIdentity, KeyCodesGiveTheRowsOfTheCells) {
         for (int64_t j = 0; j < r.rows; ++j)
             ASSERT_EQ(df::rows_equal(l, i, r, j), df::rows_equal(lp, i, rp, j)) << i << " " << j;
     for (df::JoinKind kind : {df::JOIN_LEFT, df::JOIN_INNER, df::JOIN_FULL}) {
-        const std::vector<JoinRow> fast = df::join_rows(l, r, kind, df::hash64_with_seed);
-        const std::vector<JoinRow> plain = df::join_rows(lp, rp, kind, df::hash64_with_seed);
+        const df::JoinRows fast = df::join_rows(l, r, kind, df::hash64_with_seed);
+        const df::JoinRows plain = df::join_rows(lp, rp, kind, df::hash64_with_seed);
         ASSERT_EQ(fast.size(), plain.size());
         for (size_t n = 0; n < fast.size(); ++n) {
             EXPECT_EQ(fast[n].left, plain[n].left);
@@ -161,6 +163,156 @@ TEST(RowIdentity, KeyCodesGiveTheRowsOfTheCells) {
               df::first_occurrences(lp, df::hash64_with_seed, false, &rpl));
     EXPECT_EQ(rf, rpl);
     tbbIntStrHashFree(any);
+}
+
+// A single key column kept as codes goes through the grouped paths: a table
+// over the keys' range where the keys allow one, a hash table of the codes
+// otherwise or when asked (also under a hash that maps every code alike).
+// Each must give exactly the rows of the cells compared one by one.
+struct SingleKeyCase {
+    const char* name;
+    std::vector<double> left, right;
+    bool labelled; // the cells are keys of a category column
+};
+
+std::vector<std::pair<int64_t, int64_t>> pairs_of(const df::JoinRows& rows) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const JoinRow& j : rows) out.emplace_back(j.left, j.right);
+    return out;
+}
+
+TEST(RowIdentity, SingleKeyPathsGiveTheRowsOfTheCells) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan(""), na = missing();
+    std::mt19937_64 gen(5801);
+    auto draw = [&](size_t n, uint64_t range, double scale, double offset) {
+        std::vector<double> c(n);
+        for (double& x : c) x = double(gen() % range) * scale + offset;
+        return c;
+    };
+    std::vector<SingleKeyCase> cases = {
+        {"whole numbers close together", draw(2000, 300, 1, -40), draw(400, 250, 1, -20), false},
+        {"missing keys on both sides", {1, na, 2, nan, inf, 3, -inf}, {na, 2, 7, 1, 2}, false},
+        {"a negative zero against a zero", {0.0, -0.0, 1, -0.0}, {1, 0.0, 2}, false},
+        {"zeros of both signs on the right", {0.0, -0.0, 1}, {-0.0, 0.0, 1, -0.0}, false},
+        {"numbers far apart", draw(1000, 50, 1e12, 0), draw(60, 50, 1e12, 0), false},
+        {"fractions", draw(1000, 40, 0.25, 0.125), draw(50, 40, 0.25, 0.125), false},
+        {"whole numbers past 2^53",
+         {9007199254740992.0, 3, 9007199254740994.0},
+         {9007199254740994.0, 3},
+         false},
+        {"all keys equal", std::vector<double>(500, 7), std::vector<double>(30, 7), false},
+        {"one operand much bigger", draw(100000, 1000, 1, 0), draw(10, 1000, 1, 0), false},
+        {"no right rows", {1, 2, 1}, {}, false},
+        {"no left rows", {}, {1, 2, 1}, false},
+        // Keys 0-4 have labels on the left, 0-5 on the right (numbered
+        // differently, below); 6 has none and counts by its number.
+        {"labelled keys", draw(1500, 5, 1, 0), draw(300, 6, 1, 0), true},
+        {"labelled keys and unlabelled ones", draw(1500, 7, 1, 0), draw(300, 7, 1, 0), true},
+        {"labelled keys and missing ones", {0, na, 3, 1, nan, 4}, {na, 4, 0, 3, 3}, true},
+    };
+    tbbIntStrHash any = tbbIntStrHashCreate();
+    auto labels = [](const std::vector<std::string>& texts) {
+        auto d = std::make_shared<df::DenseLabels>();
+        for (const std::string& t : texts) {
+            d->text.push_back(t);
+            d->has.push_back(1);
+        }
+        return d;
+    };
+    // Unused labels on both sides, and texts that only one side has.
+    const std::vector<std::string> left_texts = {"a", "b", "c", "d", "e"};
+    const std::vector<std::string> right_texts = {"e", "zz", "c", "a", "b", "unused"};
+    for (const SingleKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowKeys l = keys(c.left, 1, {0}), r = keys(c.right, 1, {0});
+        l.rows = int64_t(c.left.size());
+        r.rows = int64_t(c.right.size());
+        if (c.labelled) {
+            l.labels = {any};
+            r.labels = {any};
+            l.dense = {labels(left_texts)};
+            r.dense = {labels(right_texts)};
+        }
+        df::assign_text_ids(l, &r);
+        ASSERT_TRUE(l.coded && r.coded);
+        RowKeys lp = l, rp = r;
+        lp.coded = rp.coded = false;
+        struct Way {
+            df::Hash64 hash;
+            df::KeyIndexing indexing;
+        };
+        for (Way w : {Way{df::hash64_with_seed, df::INDEX_ANY},
+                      Way{df::hash64_with_seed, df::INDEX_HASHED}, Way{one_value, df::INDEX_ANY}}) {
+            for (df::JoinKind kind : {df::JOIN_LEFT, df::JOIN_INNER, df::JOIN_FULL})
+                EXPECT_EQ(pairs_of(df::join_rows(l, r, kind, w.hash, w.indexing)),
+                          pairs_of(df::join_rows(lp, rp, kind, df::hash64_with_seed)))
+                    << "kind " << kind << ", indexing " << w.indexing;
+            for (const RowKeys* k : {&l, &r}) {
+                const RowKeys& plain = k == &l ? lp : rp;
+                bool fast = false, slow = false;
+                EXPECT_EQ(df::first_occurrences(*k, w.hash, false, &fast, w.indexing),
+                          df::first_occurrences(plain, df::hash64_with_seed, false, &slow));
+                EXPECT_EQ(fast, slow);
+                df::first_occurrences(*k, w.hash, true, &fast, w.indexing);
+                EXPECT_EQ(fast, slow);
+                for (bool duplicates : {false, true}) {
+                    std::vector<double> marks(size_t(k->rows)), plain_marks(marks.size());
+                    df::row_marks(*k, w.hash, duplicates, marks.data(), w.indexing);
+                    df::row_marks(plain, df::hash64_with_seed, duplicates, plain_marks.data());
+                    EXPECT_EQ(marks, plain_marks) << "duplicates " << duplicates;
+                }
+            }
+        }
+    }
+    tbbIntStrHashFree(any);
+}
+
+// The rows that the key rules fix, whichever path finds them: a negative
+// zero is not a zero, every non-finite key matches every other, and a label
+// joins the same text under another number.
+TEST(RowIdentity, SingleKeyJoinsMatchByTheKeyRules) {
+    const double inf = std::numeric_limits<double>::infinity(), na = missing();
+    using P = std::vector<std::pair<int64_t, int64_t>>;
+    const std::vector<double> lc = {-0.0, 0.0, na, 5}, rc = {0.0, inf, 2, std::nan("")};
+    RowKeys l = keys(lc, 1, {0}), r = keys(rc, 1, {0});
+    df::assign_text_ids(l, &r);
+    for (df::KeyIndexing indexing : {df::INDEX_ANY, df::INDEX_HASHED})
+        EXPECT_EQ(pairs_of(df::join_rows(l, r, df::JOIN_FULL, df::hash64_with_seed, indexing)),
+                  (P{{0, -1}, {1, 0}, {2, 1}, {2, 3}, {3, -1}, {-1, 2}}));
+    tbbIntStrHash any = tbbIntStrHashCreate();
+    auto one_table = [](std::vector<std::string_view> texts) {
+        auto d = std::make_shared<df::DenseLabels>();
+        d->text = std::move(texts);
+        d->has.assign(d->text.size(), 1);
+        return d;
+    };
+    const std::vector<double> lk = {0, 1, 2, 1}, rk = {1, 2, 3};
+    RowKeys a = keys(lk, 1, {0}, any), b = keys(rk, 1, {0}, tbbIntStrHashCreate());
+    a.dense = {one_table({"x", "y", "z"})};
+    b.dense = {one_table({"z", "y", "unused", "x"})};
+    df::assign_text_ids(a, &b);
+    for (df::KeyIndexing indexing : {df::INDEX_ANY, df::INDEX_HASHED})
+        EXPECT_EQ(pairs_of(df::join_rows(a, b, df::JOIN_LEFT, df::hash64_with_seed, indexing)),
+                  (P{{0, 2}, {1, 0}, {2, -1}, {3, 0}}));
+    tbbIntStrHashFree(b.labels[0]);
+    tbbIntStrHashFree(any);
+}
+
+// With one BLAS thread the row loops stay on the calling thread, in one
+// piece, rather than spreading over the default arena's every core.
+TEST(RowIdentity, OneThreadKeepsTheRowLoopsOnTheCaller) {
+    const int threads = mkl::mkl_get_max_threads();
+    mkl::mkl_set_num_threads(1);
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    df::parallel_rows(1 << 20, [&](int64_t begin, int64_t end) {
+        elsewhere |= std::this_thread::get_id() != caller;
+        pieces.emplace_back(begin, end);
+    });
+    mkl::mkl_set_num_threads(threads);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(pieces, (std::vector<std::pair<int64_t, int64_t>>{{0, 1 << 20}}));
 }
 
 } // namespace
