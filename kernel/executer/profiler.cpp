@@ -450,7 +450,9 @@ int profiler_summary(ProfileSessionSummary* out) {
 
 namespace {
 // profiler_line from its first clock reading t0; returns its last one.
-uint64_t line_hook(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line, uint64_t t0) {
+// Inline in both of its hooks, which run on every marker.
+[[gnu::always_inline]] inline uint64_t line_hook(ProfilerThreadRecord* r, uint32_t file_id,
+                                                 uint32_t line, uint64_t t0) {
     const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
     if (same && r->pending_record) {
         // The same line again: one more hit, and no time charged between.
@@ -491,8 +493,8 @@ uint64_t line_hook(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line, uin
 
 // profiler_proc_enter; its last clock reading goes to *t1, false when the
 // call found no procedure record (and read the clock only once).
-bool proc_enter_hook(ProfilerThreadRecord* r, const char* name, uint32_t file_id, uint32_t line,
-                     uint64_t* t1) {
+[[gnu::always_inline]] inline bool proc_enter_hook(ProfilerThreadRecord* r, const char* name,
+                                                   uint32_t file_id, uint32_t line, uint64_t* t1) {
     const uint64_t t0 = ticks();
     uint32_t h;
     ProfileProcRecord* p;
