@@ -150,10 +150,14 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
 }();
 
 // The collector build's record of the line marker word at `word`, whose
-// next word is at `next`, then the profiler's hook.
+// next word is at `next`, then the profiler's hook. A record written runs
+// between the last hook and this one, so the hook then reads the clock
+// itself (as it does for a null word).
 inline void collect_line(ExecContext* ctx, const char* word, const char* next) {
-    if (collector_keeps_records(ctx->profile_stream))
+    if (collector_keeps_records(ctx->profile_stream)) {
         collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line);
+        word = nullptr;
+    }
     if (profiler_records(PROFILE_LINES)) profiler_line_word(ctx->file_id, ctx->line, word, next);
 }
 

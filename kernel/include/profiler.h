@@ -165,7 +165,8 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line);
 // marker whose word starts where the thread's last hook word left off runs
 // right after that hook, with nothing run between them, so it takes that
 // hook's last clock reading as its own first one instead of reading the
-// clock again: the two readings would fall on the same instant.
+// clock again: the two readings would fall on the same instant. A null word
+// always reads the clock.
 void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next);
 void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next);
 void profiler_proc_leave();

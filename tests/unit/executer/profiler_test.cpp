@@ -242,17 +242,22 @@ TEST_F(Profiler, AMarkerWhereTheLastHookWordEndedTakesThatHooksLastReading) {
     const uint64_t line3_to_entry = profiler_clock_ns() - c0;
     spin_ms(20);
     profiler_line_word(1, 4, code + 64, code + 72);
+    spin_ms(20);
+    // A null word (a collector record was written first) reads the clock.
+    profiler_line_word(1, 5, nullptr, code + 80);
     profiler_proc_leave();
     ASSERT_EQ(profiler_stop(), 0);
 
     const ProfileLineRecord* l1 = merged_line(1, 1);
     const ProfileLineRecord* l2 = merged_line(1, 2);
     const ProfileLineRecord* l3 = merged_line(1, 3);
-    ASSERT_TRUE(l1 && l2 && l3);
+    const ProfileLineRecord* l4 = merged_line(1, 4);
+    ASSERT_TRUE(l1 && l2 && l3 && l4);
     EXPECT_LE(l1->cumulative_ns, line1_hook + MS); // the ticks' scaling rounds
     EXPECT_GE(l2->cumulative_ns, 40 * MS * 99 / 100);
     EXPECT_GE(l3->cumulative_ns, 20 * MS * 99 / 100);
     EXPECT_LE(l3->cumulative_ns, line3_to_entry + MS);
+    EXPECT_GE(l4->cumulative_ns, 20 * MS * 99 / 100);
     const ProfileProcRecord* callee = merged_procedure("callee");
     ASSERT_NE(callee, nullptr);
     EXPECT_EQ(callee->calls, 1u);
