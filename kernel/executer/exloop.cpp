@@ -149,20 +149,27 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
     return t;
 }();
 
-// The collector build's record of a line marker, then the profiler's hook.
-inline void collect_line(ExecContext* ctx) {
-    if (collector_keeps_records(ctx->profile_stream))
+// The collector build's record of the line marker word at `word`, whose
+// next word is at `next`, then the profiler's hook. A record written runs
+// between the last hook and this one, so the hook then reads the clock
+// itself (as it does for a null word).
+inline void collect_line(ExecContext* ctx, const char* word, const char* next) {
+    if (collector_keeps_records(ctx->profile_stream)) {
         collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line);
-    if (profiler_records(PROFILE_LINES)) profiler_line(ctx->file_id, ctx->line);
+        word = nullptr;
+    }
+    if (profiler_records(PROFILE_LINES)) profiler_line_word(ctx->file_id, ctx->line, word, next);
 }
 
 // The collector build's records of a call that has set up its callee's
-// frame, and of a return about to leave the running procedure.
-void collect_call(WorkspaceInfo* ws, ExecContext* ctx) {
+// frame (the callee's first word at next), and of a return about to leave
+// the running procedure.
+void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
     char name[GLOBAL_NAME_LENGTH + 1];
     global_name_by_record(ws, ctx->frame->record, name);
     collector_write_enter(ctx->profile_stream, name);
-    if (profiler_records(PROFILE_PROCEDURES)) profiler_proc_enter(name, ctx->file_id, ctx->line);
+    if (profiler_records(PROFILE_PROCEDURES))
+        profiler_proc_enter_word(name, ctx->file_id, ctx->line, next);
 }
 
 void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
@@ -178,10 +185,12 @@ void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
 // opcode.
 template <bool Alt> struct CollectorWordHooks {
     static constexpr bool collect = true;
-    static void line(ExecContext* ctx) {
-        if constexpr (!Alt) collect_line(ctx);
+    static void line(ExecContext* ctx, const char* word, const char* next) {
+        if constexpr (!Alt) collect_line(ctx, word, next);
     }
-    static void call(WorkspaceInfo* ws, ExecContext* ctx) { collect_call(ws, ctx); }
+    static void call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
+        collect_call(ws, ctx, next);
+    }
     static void loop_value_enter() {
         if (profiler_records(PROFILE_INTRINSICS))
             if (const char* name = opcode_intrinsic_name(ITERVAL)) profiler_builtin_enter(name);
@@ -260,7 +269,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         word = code_read_u32(pc);
         while (word == T_LINE) {
             ctx->line = code_read_u32(pc);
-            if constexpr (Collect && !Alt) collect_line(ctx);
+            if constexpr (Collect && !Alt) collect_line(ctx, pc - 8, pc);
             word = code_read_u32(pc);
         }
         // ---- Kept inline: the fast forms of the operand words that every
@@ -370,7 +379,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         case T_FILE:
             ctx->file_id = code_read_u32(pc);
             ctx->line = code_read_u32(pc);
-            if constexpr (Collect && !Alt) collect_line(ctx);
+            if constexpr (Collect && !Alt) collect_line(ctx, pc - 12, pc);
             continue;
         case T_SRCLINE:
             ctx->src_line = code_read_u32(pc);
@@ -418,7 +427,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         __attribute__((unused));
         if constexpr (Collect)
             if (r >= 0 && (word == CALLUDF || word == CALLPROC || word == CALLKEY))
-                collect_call(ws, ctx);
+                collect_call(ws, ctx, pc);
 
         if (r >= 0) {
             top = r;

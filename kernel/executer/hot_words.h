@@ -601,8 +601,8 @@ inline ScalarWord scalar_word(uint32_t word) {
 // path, which records them before they run.
 struct NoWordHooks {
     static constexpr bool collect = false;
-    static void line(ExecContext*) {}
-    static void call(WorkspaceInfo*, ExecContext*) {}
+    static void line(ExecContext*, const char*, const char*) {}
+    static void call(WorkspaceInfo*, ExecContext*, const char*) {}
     static void loop_value_enter() {}
     static void loop_value_leave() {}
 };
@@ -650,7 +650,7 @@ inline const char* run_scalar_words(WorkspaceInfo* ws, ExecContext* ctx, ValueDe
     ORVIK_NEXT_WORD();
 line:
     ctx->line = code_read_u32(pc);
-    if constexpr (Hooks::collect) Hooks::line(ctx);
+    if constexpr (Hooks::collect) Hooks::line(ctx, at, pc);
     ORVIK_NEXT_WORD();
 real:
     if (sp >= full) goto cold;
@@ -737,7 +737,7 @@ assign:
 file:
     ctx->file_id = code_read_u32(pc);
     ctx->line = code_read_u32(pc);
-    if constexpr (Hooks::collect) Hooks::line(ctx);
+    if constexpr (Hooks::collect) Hooks::line(ctx, at, pc);
     ORVIK_NEXT_WORD();
 frame : {
     // The frame of the call that the argument pushes lead to, as
@@ -752,7 +752,7 @@ call:
     if ((next_top = enter_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto cold;
     sp = stack + next_top;
     operand_floor = stack + ctx->frame->top + 1;
-    if constexpr (Hooks::collect) Hooks::call(ws, ctx);
+    if constexpr (Hooks::collect) Hooks::call(ws, ctx, pc);
     ORVIK_NEXT_WORD();
 ret:
     if constexpr (Hooks::collect) goto cold;

@@ -10,6 +10,14 @@
 // counter scaled, so both advance together), and profiler_stop turns the
 // session's ticks into nanoseconds by the rate of the two clocks over the
 // session. Elsewhere a tick is a nanosecond of the monotonic clock.
+//
+// The counter costs more than the rest of a line hook, and every line and
+// procedure hook reads it twice: once to time its event, once at its end to
+// measure its own cost for the profile. Where the executer's next word after
+// a line marker or a procedure entry is a line marker itself (a loop's head
+// and its body's first line, a procedure's first line), nothing runs between
+// the two hooks, and the second one takes the first one's last reading as
+// its own first one.
 #include "profiler.h"
 
 #include <sys/time.h>
@@ -67,6 +75,12 @@ struct PendingIntrinsic {
 thread_local ProfilerThreadRecord* t_record = nullptr;
 thread_local uint64_t t_session = 0;
 thread_local PendingIntrinsic t_intrinsic{};
+// The code position at which the thread's last line marker or procedure
+// entry left off, and that hook's last clock reading: a line marker found
+// there runs right after that hook and starts at that reading. Null: the
+// last hook gave no position, or it belonged to an earlier session.
+thread_local const char* t_handoff_word = nullptr;
+thread_local uint64_t t_handoff_ticks = 0;
 
 void copy_name(char* to, const char* from) {
     std::strncpy(to, from ? from : "", PROFILER_NAME_MAX);
@@ -313,6 +327,7 @@ int profiler_register_thread(int slot) {
     t_record = r;
     t_session = g_state.session;
     t_intrinsic = PendingIntrinsic{};
+    t_handoff_word = nullptr;
     return 0;
 }
 
@@ -433,54 +448,59 @@ int profiler_summary(ProfileSessionSummary* out) {
     return 0;
 }
 
-void profiler_line(uint32_t file_id, uint32_t line) {
-    ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
-    const uint64_t t0 = ticks();
+namespace {
+// profiler_line from its first clock reading t0; returns its last one.
+// Inline in both of its hooks, which run on every marker.
+[[gnu::always_inline]] inline uint64_t line_hook(ProfilerThreadRecord* r, uint32_t file_id,
+                                                 uint32_t line, uint64_t t0) {
     const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
     if (same && r->pending_record) {
         // The same line again: one more hit, and no time charged between.
         ++r->pending_record->hits;
         r->pending_start = t0;
-        r->overhead_ns += ticks() - t0;
-        return;
+    } else {
+        if (r->line_pending && r->pending_record) {
+            r->pending_record->cumulative_ns += t0 - r->pending_start;
+            r->pending_record->self_ns += t0 - r->pending_start;
+        }
+        ProfileLineRecord*& head =
+            r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];
+        ProfileLineRecord* l = head;
+        while (l && !(l->file_id == file_id && l->line == line)) l = l->next;
+        if (l) {
+            ++l->hits;
+        } else if ((l = static_cast<ProfileLineRecord*>(
+                        std::calloc(1, sizeof(ProfileLineRecord))))) {
+            l->file_id = file_id;
+            l->line = line;
+            l->hits = 1;
+            l->next = head;
+            head = l;
+            ++r->line_count;
+        }
+        if (l) {
+            r->line_pending = true;
+            r->pending_file = file_id;
+            r->pending_line = line;
+            r->pending_start = t0;
+            r->pending_record = l;
+        }
     }
-    if (r->line_pending && !same && r->pending_record) {
-        r->pending_record->cumulative_ns += t0 - r->pending_start;
-        r->pending_record->self_ns += t0 - r->pending_start;
-    }
-    ProfileLineRecord*& head = r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];
-    ProfileLineRecord* l = head;
-    while (l && !(l->file_id == file_id && l->line == line)) l = l->next;
-    if (l) {
-        ++l->hits;
-    } else if ((l = static_cast<ProfileLineRecord*>(std::calloc(1, sizeof(ProfileLineRecord))))) {
-        l->file_id = file_id;
-        l->line = line;
-        l->hits = 1;
-        l->next = head;
-        head = l;
-        ++r->line_count;
-    }
-    if (l) {
-        r->line_pending = true;
-        r->pending_file = file_id;
-        r->pending_line = line;
-        r->pending_start = t0;
-        r->pending_record = l;
-    }
-    r->overhead_ns += ticks() - t0;
+    const uint64_t t1 = ticks();
+    r->overhead_ns += t1 - t0;
+    return t1;
 }
 
-void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
-    ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
+// profiler_proc_enter; its last clock reading goes to *t1, false when the
+// call found no procedure record (and read the clock only once).
+[[gnu::always_inline]] inline bool proc_enter_hook(ProfilerThreadRecord* r, const char* name,
+                                                   uint32_t file_id, uint32_t line, uint64_t* t1) {
     const uint64_t t0 = ticks();
     uint32_t h;
     ProfileProcRecord* p;
     ProfileEdgeRecord* e;
     cached_entry(r, r->last_procedure, name, true, &h, &p, &e);
-    if (!p) return;
+    if (!p) return false;
     if (p->calls == 0) {
         p->file_id = file_id;
         p->line = line;
@@ -492,7 +512,39 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
         r->stack[r->depth++] = ProfilerFrame{h, p, e, t0, 0, file_id, line};
     else
         ++r->overflow;
-    r->overhead_ns += ticks() - t0;
+    *t1 = ticks();
+    r->overhead_ns += *t1 - t0;
+    return true;
+}
+} // namespace
+
+void profiler_line(uint32_t file_id, uint32_t line) {
+    ProfilerThreadRecord* r = hook_record();
+    if (!r) return;
+    t_handoff_word = nullptr;
+    line_hook(r, file_id, line, ticks());
+}
+
+void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
+    ProfilerThreadRecord* r = hook_record();
+    if (!r) return;
+    const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : ticks();
+    t_handoff_ticks = line_hook(r, file_id, line, t0);
+    t_handoff_word = next;
+}
+
+void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
+    ProfilerThreadRecord* r = hook_record();
+    if (!r) return;
+    t_handoff_word = nullptr;
+    uint64_t t1;
+    proc_enter_hook(r, name, file_id, line, &t1);
+}
+
+void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next) {
+    ProfilerThreadRecord* r = hook_record();
+    if (!r) return;
+    t_handoff_word = proc_enter_hook(r, name, file_id, line, &t_handoff_ticks) ? next : nullptr;
 }
 
 void profiler_proc_leave() {

@@ -160,6 +160,15 @@ int profiler_register_thread(int slot);
 // Hooks of the collector build.
 void profiler_line(uint32_t file_id, uint32_t line);
 void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line);
+// The same two hooks as the executer loops call them, with the code
+// positions of the hook's word and of the word that runs after it. A line
+// marker whose word starts where the thread's last hook word left off runs
+// right after that hook, with nothing run between them, so it takes that
+// hook's last clock reading as its own first one instead of reading the
+// clock again: the two readings would fall on the same instant. A null word
+// always reads the clock.
+void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next);
+void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next);
 void profiler_proc_leave();
 void profiler_builtin_enter(const char* name);
 void profiler_builtin_leave();

@@ -2,7 +2,9 @@
 """profrun run on programs with known calls and lines: the collector file and
 the JSON profile against golden files (times and the scratch directory
 masked), the JSON parsed as JSON, the numbering of collector files, the
-JSON-only mode, and the JSON file never written through a symbolic link.
+JSON-only mode, the JSON file never written through a symbolic link, and the
+profile's counts and times for loops, nested calls, an error inside a call
+and the tasks of a threadfor.
 
     profrun_test.py PROFRUN SOURCE_DIR
 """
@@ -185,6 +187,99 @@ class Profrun(unittest.TestCase):
         r = run_profrun(self.dir, "-profile-json", "dir.json", "-b", "profile_calls.ov")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertTrue(os.path.isdir(self.path("dir.json")))
+
+    def json_profile(self, source):
+        """The JSON profile of a JSON-only run of source, and the run."""
+        with open(self.path("prog.ov"), "w") as f:
+            f.write(source)
+        r = run_profrun(self.dir, "-profile-json", "prog.json", "-b", "prog.ov")
+        with open(self.path("prog.json")) as f:
+            return json.load(f), r
+
+    def test_line_times_split_the_run_between_the_lines(self):
+        # The loop's head and body markers follow each other with nothing
+        # between them, and so do the procedure's entry and its first
+        # marker: the times still add up to no more than the run.
+        profile, r = self.json_profile(
+            "proc (1) = twice(a);\n    retp(a + a);\nendp;\ns = 0;\n"
+            "for i (1, 2000, 1);\n    s = s + twice(i);\nendfor;\nprint s;\n")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("4002000", r.stdout)
+        lines = profile["lines"]
+        hits = {l["line"]: l["calls"] for l in lines}
+        self.assertEqual(hits[2], 2000)
+        self.assertEqual(hits[6], 4000)  # before the call and after its return
+        # Each line's time is the time to the next marker: their sum lies
+        # within the session (each rounded to 0.001 ms).
+        total = sum(l["self_ms"] for l in lines)
+        self.assertLessEqual(total, profile["session"]["duration_ms"] + 0.001 * len(lines))
+        self.assertGreater(total, 0)
+        procs = {p["name"]: p for p in profile["procedures"]}
+        self.assertEqual(procs["twice"]["calls"], 2000)
+        self.assertLessEqual(procs["twice"]["self_ms"], procs["twice"]["cumulative_ms"])
+        edge = next(e for e in profile["edges"] if e["callee"] == "twice")
+        self.assertIsNone(edge["caller"])
+        self.assertEqual(edge["calls"], 2000)
+        self.assertEqual(edge["cumulative_ms"], procs["twice"]["cumulative_ms"])
+        self.assertLess(profile["session"]["profiler_overhead_ms"],
+                        profile["session"]["duration_ms"])
+
+    def test_nested_calls_charge_their_callees(self):
+        profile, r = self.json_profile(
+            "proc (1) = inner(x);\n    retp(sqrt(x));\nendp;\n"
+            "proc (1) = outer(x);\n    retp(inner(x) + inner(x + 1));\nendp;\n"
+            "s = 0;\nfor i (1, 500, 1);\n    s = s + outer(i);\nendfor;\nprint s > 0;\n")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        procs = {p["name"]: p for p in profile["procedures"]}
+        self.assertEqual(procs["outer"]["calls"], 500)
+        self.assertEqual(procs["inner"]["calls"], 1000)
+        self.assertEqual(procs["sqrt"]["calls"], 1000)
+        self.assertEqual(procs["outer"]["max_depth"], 1)
+        edges = {(e["caller"], e["callee"]): e for e in profile["edges"]}
+        self.assertEqual(edges[(None, "outer")]["calls"], 500)
+        self.assertEqual(edges[("outer", "inner")]["calls"], 1000)
+        self.assertEqual(edges[("inner", "sqrt")]["calls"], 1000)
+        # outer's self time leaves out the calls of inner; inner's leaves
+        # out sqrt (the JSON rounds each figure to 0.001 ms).
+        outer, inner = procs["outer"], procs["inner"]
+        self.assertLessEqual(outer["self_ms"],
+                             outer["cumulative_ms"] - inner["cumulative_ms"] + 0.002)
+        self.assertLessEqual(inner["self_ms"],
+                             inner["cumulative_ms"] - procs["sqrt"]["cumulative_ms"] + 0.002)
+
+    def test_an_error_inside_a_profiled_call(self):
+        profile, r = self.json_profile(
+            "proc (1) = bad(x);\n    retp({1 2} * {3 4});\nendp;\n"
+            "a = 1;\ny = bad(a);\nprint \"not reached\";\n")
+        self.assertIn("Program execute failed", r.stdout)
+        self.assertNotIn("not reached", r.stdout)
+        self.assertIn("bad", r.stdout + r.stderr)
+        procs = {p["name"]: p for p in profile["procedures"]}
+        self.assertEqual(procs["bad"]["calls"], 1)
+        # The call never returned: its open frame is charged nothing.
+        self.assertEqual(procs["bad"]["cumulative_ms"], 0)
+        self.assertEqual(procs["bad"]["max_depth"], 1)
+        hits = {l["line"]: l["calls"] for l in profile["lines"]}
+        self.assertEqual(hits.get(2), 1)
+        self.assertNotIn(6, hits)
+
+    def test_threadfor_tasks_are_profiled_on_their_threads(self):
+        profile, r = self.json_profile(
+            "proc (1) = sq(x);\n    retp(x * x);\nendp;\nr = zeros(1, 8);\n"
+            "threadfor i(1, 8, 1);\n    r[i] = sq(i);\nthreadendfor;\nprint sumc(r');\n")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("204", r.stdout)
+        procs = {p["name"]: p for p in profile["procedures"]}
+        self.assertEqual(procs["sq"]["calls"], 8)
+        hits = {l["line"]: l["calls"] for l in profile["lines"]}
+        self.assertEqual(hits[2], 8)
+        self.assertGreaterEqual(hits[6], 8)
+        threads = profile["session"]["num_threads"]
+        self.assertGreaterEqual(threads, 1)
+        self.assertLessEqual(threads, 64)
+        # Each task's calls start at the outermost level of its thread.
+        edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
+        self.assertEqual(edges[(None, "sq")], 8)
 
     def test_a_failed_run_still_ends_its_records(self):
         with open(self.path("fails.ov"), "w") as f:

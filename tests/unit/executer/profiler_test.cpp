@@ -1,7 +1,8 @@
 // The profiler's tables and hooks called directly: call and edge counts,
 // nesting, self and cumulative times (in nanoseconds), line hits, the merge
 // of two threads, the session states, the records the hooks find again, the
-// collector's dropped stream, and the intrinsic names of opcodes.
+// clock reading that adjacent hook words share, the collector's dropped
+// stream, and the intrinsic names of opcodes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -201,6 +202,82 @@ TEST_F(Profiler, ANameBufferReusedForAnotherNameIsAnotherRecord) {
     EXPECT_EQ(merged_edge("", "abs")->calls, 4u);
     ASSERT_NE(merged_edge("outer", "abs"), nullptr);
     EXPECT_EQ(merged_edge("outer", "abs")->calls, 1u);
+}
+
+// Spins until ms milliseconds of the monotonic clock have passed: time that
+// passes between two hook calls although their code positions say that
+// nothing ran between them.
+void spin_ms(int ms) {
+    const uint64_t end = profiler_clock_ns() + uint64_t(ms) * 1000000u;
+    while (profiler_clock_ns() < end) {
+    }
+}
+
+const ProfileLineRecord* merged_line(uint32_t file_id, uint32_t line) {
+    const ProfilerState& s = profiler_state();
+    for (int i = 0; i < s.line_count; ++i)
+        if (s.lines[i].file_id == file_id && s.lines[i].line == line) return &s.lines[i];
+    return nullptr;
+}
+
+constexpr uint64_t MS = 1000000;
+
+TEST_F(Profiler, AMarkerWhereTheLastHookWordEndedTakesThatHooksLastReading) {
+    // Code words as the executer hands them over: a marker is 8 bytes.
+    alignas(8) static const char code[128] = {};
+    uint64_t c0 = profiler_clock_ns();
+    profiler_line_word(1, 1, code, code + 8);
+    const uint64_t line1_hook = profiler_clock_ns() - c0;
+    spin_ms(20);
+    // Right behind line 1's word: line 1 ends where its own hook did.
+    profiler_line_word(1, 2, code + 8, code + 16);
+    spin_ms(20);
+    // Anywhere else: line 2 runs until this hook reads the clock.
+    c0 = profiler_clock_ns();
+    profiler_line_word(1, 3, code + 40, code + 48);
+    spin_ms(20);
+    // The callee's first word is a marker: line 3 ends at the entry's last
+    // reading, before the time spent between the entry and the marker.
+    profiler_proc_enter_word("callee", 1, 3, code + 64);
+    const uint64_t line3_to_entry = profiler_clock_ns() - c0;
+    spin_ms(20);
+    profiler_line_word(1, 4, code + 64, code + 72);
+    spin_ms(20);
+    // A null word (a collector record was written first) reads the clock.
+    profiler_line_word(1, 5, nullptr, code + 80);
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+
+    const ProfileLineRecord* l1 = merged_line(1, 1);
+    const ProfileLineRecord* l2 = merged_line(1, 2);
+    const ProfileLineRecord* l3 = merged_line(1, 3);
+    const ProfileLineRecord* l4 = merged_line(1, 4);
+    ASSERT_TRUE(l1 && l2 && l3 && l4);
+    EXPECT_LE(l1->cumulative_ns, line1_hook + MS); // the ticks' scaling rounds
+    EXPECT_GE(l2->cumulative_ns, 40 * MS * 99 / 100);
+    EXPECT_GE(l3->cumulative_ns, 20 * MS * 99 / 100);
+    EXPECT_LE(l3->cumulative_ns, line3_to_entry + MS);
+    EXPECT_GE(l4->cumulative_ns, 20 * MS * 99 / 100);
+    const ProfileProcRecord* callee = merged_procedure("callee");
+    ASSERT_NE(callee, nullptr);
+    EXPECT_EQ(callee->calls, 1u);
+    EXPECT_GE(callee->cumulative_ns, 20 * MS * 99 / 100);
+}
+
+TEST_F(Profiler, AHookWordOfAnEarlierSessionHandsNothingOn) {
+    alignas(8) static const char code[16] = {};
+    profiler_line_word(1, 1, code, code + 8);
+    profiler_free();
+    spin_ms(20);
+    ASSERT_EQ(profiler_start(PROFILE_LINES), 0);
+    // The same position in the next session reads the clock again, so the
+    // line's time lies within its session.
+    profiler_line_word(1, 2, code + 8, code + 16);
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileLineRecord* l2 = merged_line(1, 2);
+    ASSERT_NE(l2, nullptr);
+    EXPECT_LE(l2->cumulative_ns, profiler_state().stop_clock - profiler_state().start_clock);
+    EXPECT_EQ(merged_line(1, 1), nullptr);
 }
 
 TEST(CollectorRecords, ADiscardedStreamGetsNoRecords) {
