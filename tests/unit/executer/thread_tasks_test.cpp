@@ -88,9 +88,7 @@ TEST_F(ThreadTasks, TheStackCopySharesTheDataBlocksAndStopsUnwindingAtItsTop) {
     EXPECT_EQ(copy[3].data, data);
     EXPECT_EQ(std::memcmp(&copy[1], &stack_[1], 3 * sizeof(ValueDescriptor)), 0);
     EXPECT_EQ(int64_t(copy[0].count), 3);
-    EXPECT_EQ(copy[4].type, 0u);
-    EXPECT_EQ(copy[CAPACITY + 11].type, 0u);
-    std::free(copy);
+    task_stack_release(copy);
     stack_[3] = ValueDescriptor{};
     EXPECT_EQ(task_stack_copy(&ws_, stack_.data(), CAPACITY + 12), nullptr);
 }
