@@ -4,7 +4,7 @@
 // One set of worker threads serves every pool: started on the first pool's
 // creation and kept for the life of the process, as a parallel loop costs
 // little only when its threads are already there. An idle worker spins a
-// short while (a millisecond) on the queue's count and then sleeps on it (a
+// short while (0.1 ms) on the queue's count and then sleeps on it (a
 // futex wait, std::atomic::wait), so that a run of short parallel loops
 // finds its workers awake and a quiet engine costs no processor time; a
 // submission wakes one sleeper. The thread that joins a pool runs that pool's queued
@@ -59,14 +59,13 @@ Workers* g_workers = nullptr;
 std::once_flag g_started;
 
 // How long a worker or a joiner spins before it sleeps. A parallel loop
-// that follows the last within this time finds its workers awake and on
-// their processors: on a loaded machine a worker woken from sleep may wait
-// for a processor, and the loop for its slowest task. Measured on a shared
-// machine, 0.1 ms left the workers of back-to-back loops asleep (speed-ups
-// of 4 to 6 on 15 threads where 1 ms gave 5 to 8), and 5 ms took enough
-// processor time from the loop's own thread to double an empty loop's cost.
-// A millisecond is still well below a time slice.
-constexpr auto SPIN_TIME = std::chrono::milliseconds(1);
+// that follows the last within this time finds its workers awake. Measured
+// side by side on a shared machine, a spin of 1 ms gave the same speed-ups
+// as this one within the noise and a dearer empty loop under load, and 5 ms
+// took enough processor time from the loop's own thread to double an empty
+// loop's cost; this is far below a time slice, so a loaded machine loses
+// little to it.
+constexpr auto SPIN_TIME = std::chrono::microseconds(100);
 
 // A worker's stack: as large as a main thread's usual one, since a task runs
 // the executer with its procedure calls and recursion.
