@@ -36,7 +36,7 @@ $(TSAN)/build.ninja:
 # The thread tests (unit and language) and the embedding hosts' tests under
 # ThreadSanitizer; oneTBB's own reports are suppressed by tests/tsan.supp,
 # which gives each its reason.
-THREAD_TESTS = ^(lang\.threads\.|lang\.procedures\.threadfor_|lang\.graphics\.threads_|SettingsThreads\.|ThreadTasks\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.|OldGraphs\.ThreadBlocks)
+THREAD_TESTS = ^(lang\.threads\.|lang\.procedures\.threadfor_|lang\.graphics\.threads_|SettingsThreads\.|ThreadTasks\.|ThreadPool\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.|OldGraphs\.ThreadBlocks)
 test-tsan: deps $(TSAN)/build.ninja
 	@scripts/stage "build (ThreadSanitizer)" \
 	  cmake --build $(TSAN) -j$(JOBS) --target torvik torvik_graphstubs unit_executer unit_compiler unit_threads unit_embed unit_uidebug unit_graphics unit_hrx

@@ -10,6 +10,7 @@
 #include "compiler.h"
 #include "enorvik.h"
 #include "executer.h"
+#include "executer/kept_blocks.h"
 #include "flow.h"
 #include "strucsup.h"
 
@@ -17,6 +18,10 @@ namespace {
 
 // Residual tolerance of the iterative sparse solve at the start of a run.
 constexpr double SPARSE_SOLVE_TOLERANCE = 1e-14;
+
+// The blocks of finished tasks' contexts: a copy writes what it copies and
+// the rest is written before it is read, whatever the block held before.
+KeptBlocks g_context_blocks;
 
 } // namespace
 
@@ -39,7 +44,8 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
     // call levels up to the deepest one reached. A frame is written when it
     // is set up and a level when a call first reaches it, so the rest of the
     // block is never read before it is written.
-    auto* copy = static_cast<ExecContext*>(std::malloc(sizeof(ExecContext)));
+    auto* copy = static_cast<ExecContext*>(g_context_blocks.take(sizeof(ExecContext)));
+    if (!copy) copy = static_cast<ExecContext*>(std::malloc(sizeof(ExecContext)));
     if (!copy) return nullptr;
     const auto* from = reinterpret_cast<const char*>(parent);
     auto* to = reinterpret_cast<char*>(copy);
@@ -83,7 +89,7 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
         copy->for_table =
             static_cast<ForLoopEntry*>(std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));
         if (!copy->for_table) {
-            std::free(copy);
+            g_context_blocks.keep(copy, sizeof(ExecContext));
             return nullptr;
         }
         const int used = parent->for_level + 1;
@@ -98,7 +104,7 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
 void exec_context_free(ExecContext* ctx) {
     if (!ctx) return;
     release_loop_tables(ctx);
-    std::free(ctx);
+    g_context_blocks.keep(ctx, sizeof(ExecContext));
 }
 
 int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash* holder,

@@ -16,6 +16,7 @@
 #include "errors.h"
 #include "executer.h"
 #include "executer/hot_words.h"
+#include "executer/kept_blocks.h"
 #include "flow.h"
 #include "opcodes.h"
 
@@ -62,16 +63,44 @@ double advance(double v, double step, int64_t n) {
     return v;
 }
 
+// Task stacks of finished tasks. A kept block holds above the new task's
+// top what earlier tasks left there, which is what the running executer's own
+// stack holds above its top after its first expression: every push writes
+// its slot before anything reads it, so the slots above the top need no
+// zeroing. Each block has one slot in front of it that holds its slot count,
+// since the capacity may change between runs.
+KeptBlocks g_stack_blocks;
+
+size_t& block_slots(ValueDescriptor* stack) {
+    return *reinterpret_cast<size_t*>(stack - 1);
+}
+
+// A block of slots slots: a kept one, else a fresh zero-filled one. Null
+// when out of memory.
+ValueDescriptor* take_stack_block(size_t slots) {
+    const size_t bytes = (slots + 1) * sizeof(ValueDescriptor);
+    auto* raw = static_cast<ValueDescriptor*>(g_stack_blocks.take(bytes));
+    if (!raw) raw = static_cast<ValueDescriptor*>(std::calloc(slots + 1, sizeof(ValueDescriptor)));
+    if (!raw) return nullptr;
+    block_slots(raw + 1) = slots;
+    return raw + 1;
+}
+
 } // namespace
 
 ValueDescriptor* task_stack_copy(WorkspaceInfo* ws, const ValueDescriptor* stack, int top) {
     const int64_t slots = int64_t(ws ? ws->local_slot_limit : 0) + 12;
     if (top < 0 || top >= slots) return nullptr;
-    auto* copy = static_cast<ValueDescriptor*>(std::calloc(size_t(slots), sizeof(ValueDescriptor)));
+    ValueDescriptor* copy = take_stack_block(size_t(slots));
     if (!copy) return nullptr;
     if (top > 0) std::memcpy(copy + 1, stack + 1, size_t(top) * sizeof(ValueDescriptor));
+    copy[0] = ValueDescriptor{};
     copy[0].count = top;
     return copy;
+}
+
+void task_stack_release(ValueDescriptor* stack) {
+    if (stack) g_stack_blocks.keep(stack - 1, (block_slots(stack) + 1) * sizeof(ValueDescriptor));
 }
 
 ThreadTask* thread_task_create(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
@@ -102,7 +131,7 @@ ThreadTask* thread_task_create(WorkspaceHandle_struct* workspace, ProgramInfo_st
 void thread_task_free(ThreadTask* task) {
     if (!task) return;
     exec_context_free(task->context);
-    std::free(task->stack);
+    task_stack_release(task->stack);
     std::free(task->start_slots);
     std::free(task);
 }

@@ -45,8 +45,13 @@ struct ThreadRun {
 
 // The private copy of the running stack: slots 1 ... top shared by value (the
 // data blocks are the parent's), slot 0's count word holding top so that
-// unwinding in the task stops there. Null when out of memory.
+// unwinding in the task stops there. The block is the workspace's stack
+// capacity plus 12 slots, fresh and zero-filled or one that an earlier task
+// left (its slots above top are then what that task left there). Null when
+// out of memory.
 ValueDescriptor* task_stack_copy(WorkspaceInfo* ws, const ValueDescriptor* stack, int top);
+// Gives a stack copy back for later tasks; null is ignored.
+void task_stack_release(ValueDescriptor* stack);
 ThreadTask* thread_task_create(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                                const ExecContext* ctx, const char* code_base, uint32_t code_length,
                                const char* code_position, const ValueDescriptor* stack,

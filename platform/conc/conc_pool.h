@@ -1,6 +1,7 @@
 // Thread pools of the concurrent-containers layer: a pool runs submitted
-// functions on oneTBB's worker threads until it is joined; the waiting
-// thread may run some of them itself.
+// functions on the engine's worker threads, shared by every pool, until it
+// is joined; the joining thread runs the pool's functions that no worker
+// has taken yet itself.
 #pragma once
 
 #ifdef __cplusplus

@@ -88,9 +88,7 @@ TEST_F(ThreadTasks, TheStackCopySharesTheDataBlocksAndStopsUnwindingAtItsTop) {
     EXPECT_EQ(copy[3].data, data);
     EXPECT_EQ(std::memcmp(&copy[1], &stack_[1], 3 * sizeof(ValueDescriptor)), 0);
     EXPECT_EQ(int64_t(copy[0].count), 3);
-    EXPECT_EQ(copy[4].type, 0u);
-    EXPECT_EQ(copy[CAPACITY + 11].type, 0u);
-    std::free(copy);
+    task_stack_release(copy);
     stack_[3] = ValueDescriptor{};
     EXPECT_EQ(task_stack_copy(&ws_, stack_.data(), CAPACITY + 12), nullptr);
 }
@@ -217,6 +215,32 @@ TEST_F(ThreadTasks, AThreadforLoopStartsOneTaskPerThreadAtMostOnePerIteration) {
         }
         EXPECT_EQ(ctx_->frames[0].top, 0);
         EXPECT_EQ(ctx_->for_level, -1);
+        ctx_->own_interrupt = 0;
+    }
+    top_ = 0;
+}
+
+// Failing loops one after another: each join waits for all of its tasks
+// (every message is in when it returns), and the pool and its workers stay
+// usable after a failure.
+TEST_F(ThreadTasks, FailingThreadforLoopsInARowEachCollectEveryTask) {
+    Code code;
+    code.u32(0).u64(40).integer(1).u32(ITERATE).u64(uint64_t(int64_t(8 - 32)));
+    code.u32(THREADEND).u32(0).u32(THREADJOIN);
+    for (int round = 0; round < 500; ++round) {
+        g_numbers.clear();
+        for (int i = 1; i <= 3; ++i) {
+            stack_[i] = {};
+            stack_[i].type = tw::SCALAR_WORD;
+            stack_[i].inl.d = i == 2 ? 8 : 1;
+        }
+        ctx_->frames[0].top = 0;
+        const char* pc = code.data();
+        ASSERT_EQ(op_threadfor(&handle_, nullptr, ctx_.get(), code.data(), uint32_t(code.size()),
+                               &pc, stack_.data(), hash_, 3, &run_, 4),
+                  -1);
+        std::lock_guard<std::mutex> lock(g_messages_mutex);
+        ASSERT_EQ(g_numbers, std::vector<int>(4, ERR_BAD_EXPRESSION)) << "round " << round;
         ctx_->own_interrupt = 0;
     }
     top_ = 0;

@@ -1,0 +1,126 @@
+// The thread pool that thread tasks run on: a join returns only once every
+// job of its pool has returned, however short the jobs and however many
+// pools come one after another (the workers sleep and are woken between
+// them); a job that joins a pool of its own finishes even when every worker
+// is busy; and jobs of one pool run side by side.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "conc_pool.h"
+
+namespace {
+
+struct Counted {
+    std::atomic<int>* runs;
+    int* done; // written by the job alone, read after the join
+};
+
+void count_run(void* arg) {
+    auto* c = static_cast<Counted*>(arg);
+    *c->done += 1;
+    c->runs->fetch_add(1, std::memory_order_relaxed);
+}
+
+TEST(ThreadPool, ManyShortPoolsInARowRunEveryJobOnceBeforeTheirJoinReturns) {
+    constexpr int ROUNDS = 3000, JOBS = 4;
+    std::atomic<int> runs{0};
+    for (int round = 0; round < ROUNDS; ++round) {
+        tbbPool pool = tbb_pool_create();
+        ASSERT_NE(pool, nullptr);
+        int done[JOBS] = {};
+        Counted jobs[JOBS];
+        for (int j = 0; j < JOBS; ++j) {
+            jobs[j] = {&runs, &done[j]};
+            ASSERT_EQ(tbb_pool_run(pool, count_run, &jobs[j]), 0);
+        }
+        tbb_pool_join(pool);
+        for (int j = 0; j < JOBS; ++j) ASSERT_EQ(done[j], 1) << "round " << round << ", job " << j;
+        // Freed at once: a worker that ended the last job may still be
+        // signalling the join.
+        tbb_pool_free(pool);
+    }
+    EXPECT_EQ(runs.load(), ROUNDS * JOBS);
+}
+
+TEST(ThreadPool, AJoinWithoutJobsReturnsAndNullIsRefused) {
+    tbbPool pool = tbb_pool_create();
+    ASSERT_NE(pool, nullptr);
+    tbb_pool_join(pool);
+    tbb_pool_join(pool);
+    EXPECT_EQ(tbb_pool_run(pool, nullptr, nullptr), -1);
+    EXPECT_EQ(tbb_pool_run(nullptr, count_run, nullptr), -1);
+    tbb_pool_free(pool);
+    tbb_pool_join(nullptr);
+    tbb_pool_free(nullptr);
+}
+
+// Each outer job starts inner jobs on a pool of its own and joins it, as a
+// threadfor inside a threadfor task does.
+struct Outer {
+    std::atomic<int>* inner_runs;
+    int inner_done[4];
+};
+
+void inner_job(void* arg) {
+    static_cast<std::atomic<int>*>(arg)->fetch_add(1, std::memory_order_relaxed);
+}
+
+void outer_job(void* arg) {
+    auto* o = static_cast<Outer*>(arg);
+    for (int rep = 0; rep < 20; ++rep) {
+        tbbPool pool = tbb_pool_create();
+        std::atomic<int> runs{0};
+        for (int j = 0; j < 4; ++j) tbb_pool_run(pool, inner_job, &runs);
+        tbb_pool_free(pool);
+        o->inner_done[rep % 4] += runs.load();
+    }
+    o->inner_runs->fetch_add(o->inner_done[0] + o->inner_done[1] + o->inner_done[2] +
+                             o->inner_done[3]);
+}
+
+TEST(ThreadPool, JobsThatJoinPoolsOfTheirOwnFinishWhenEveryWorkerIsBusy) {
+    // More outer jobs than there are processors, so every worker holds one
+    // that waits for its inner pool.
+    const int outer = 4 * int(std::thread::hardware_concurrency()) + 4;
+    std::atomic<int> inner_runs{0};
+    std::vector<Outer> jobs(size_t(outer), Outer{&inner_runs, {}});
+    tbbPool pool = tbb_pool_create();
+    ASSERT_NE(pool, nullptr);
+    for (auto& job : jobs) ASSERT_EQ(tbb_pool_run(pool, outer_job, &job), 0);
+    tbb_pool_free(pool);
+    EXPECT_EQ(inner_runs.load(), outer * 20 * 4);
+}
+
+// Two jobs that each wait until the other has started: they finish only
+// when they run at once, as two thread blocks that hand each other a value
+// must.
+struct Meeting {
+    std::atomic<int>* arrived;
+};
+
+void meet(void* arg) {
+    std::atomic<int>* arrived = static_cast<Meeting*>(arg)->arrived;
+    arrived->fetch_add(1);
+    int seen = arrived->load();
+    while (seen < 2) {
+        arrived->wait(seen);
+        seen = arrived->load();
+    }
+    arrived->notify_all();
+}
+
+TEST(ThreadPool, JobsOfOnePoolRunSideBySide) {
+    std::atomic<int> arrived{0};
+    Meeting m{&arrived};
+    tbbPool pool = tbb_pool_create();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(tbb_pool_run(pool, meet, &m), 0);
+    ASSERT_EQ(tbb_pool_run(pool, meet, &m), 0);
+    tbb_pool_free(pool);
+    EXPECT_EQ(arrived.load(), 2);
+}
+
+} // namespace
