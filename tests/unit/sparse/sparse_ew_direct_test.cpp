@@ -253,9 +253,10 @@ TEST(SparseElementwiseDirect, ThreadedRowsOfAScaledMatrixGiveTheSerialResult) {
             uint64_t differing = 0;
             for (uint64_t i = 0; i < m; ++i) {
                 const RowView r0 = row_of(T[0].get(), i), r1 = row_of(T[1].get(), i);
-                differing += r0.cols != r1.cols || r0.values.size() != r1.values.size() ||
-                             std::memcmp(r0.values.data(), r1.values.data(),
-                                         r0.values.size() * sizeof(double)) != 0;
+                differing +=
+                    r0.cols != r1.cols || r0.values.size() != r1.values.size() ||
+                    (!r0.values.empty() && std::memcmp(r0.values.data(), r1.values.data(),
+                                                       r0.values.size() * sizeof(double)) != 0);
             }
             EXPECT_EQ(differing, 0u);
             // And the one-thread result is the dense path's, position by position.
