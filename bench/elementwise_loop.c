@@ -1,7 +1,10 @@
-/* elementwise_loop: the plain C loops of bench/elementwise_ops.ov on one
- * thread, over the same 10^7 doubles: once into a block that was written
+/* elementwise_loop: the plain C loops of bench/elementwise_ops.ov over the
+ * same 10^7 doubles, split over OMP_NUM_THREADS threads (the thread count
+ * Orvik's workers use in the same run): once into a block that was written
  * before ("warm", memory bandwidth alone) and once into a block fresh from
- * malloc per evaluation, as an operator's result is ("fresh"). */
+ * malloc per evaluation and freed after it, as an operator's result is
+ * ("fresh"). Each time is the mean of twenty evaluations after one that warms
+ * up, as on Orvik's side. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -16,11 +19,26 @@ enum { N = 10000000, REPS = 20 };
 
 static void run(int op, const double* a, const double* b, double* y) {
     switch (op) {
-    case 0: for (long i = 0; i < N; ++i) y[i] = a[i] + b[i]; break;
-    case 1: for (long i = 0; i < N; ++i) y[i] = a[i] - b[i]; break;
-    case 2: for (long i = 0; i < N; ++i) y[i] = a[i] * b[i]; break;
-    case 3: for (long i = 0; i < N; ++i) y[i] = a[i] / b[i]; break;
-    default: for (long i = 0; i < N; ++i) y[i] = a[i] > b[i] ? 1.0 : 0.0; break;
+    case 0:
+#pragma omp parallel for schedule(static)
+        for (long i = 0; i < N; ++i) y[i] = a[i] + b[i];
+        break;
+    case 1:
+#pragma omp parallel for schedule(static)
+        for (long i = 0; i < N; ++i) y[i] = a[i] - b[i];
+        break;
+    case 2:
+#pragma omp parallel for schedule(static)
+        for (long i = 0; i < N; ++i) y[i] = a[i] * b[i];
+        break;
+    case 3:
+#pragma omp parallel for schedule(static)
+        for (long i = 0; i < N; ++i) y[i] = a[i] / b[i];
+        break;
+    default:
+#pragma omp parallel for schedule(static)
+        for (long i = 0; i < N; ++i) y[i] = a[i] > b[i] ? 1.0 : 0.0;
+        break;
     }
 }
 
@@ -34,10 +52,12 @@ int main(void) {
     for (long i = 0; i < N; ++i) {
         a[i] = rand() / (RAND_MAX + 1.0);
         b[i] = rand() / (RAND_MAX + 1.0) + 0.5;
-        w[i] = 0.0;
     }
+    /* The warm block has its pages before any timing. */
+    run(0, a, b, w);
     double sink = 0.0;
     for (int op = 0; op < 5; ++op) {
+        run(op, a, b, w);
         double t0 = now();
         for (int r = 0; r < REPS; ++r) run(op, a, b, w);
         const double warm = (now() - t0) / REPS;

@@ -4,13 +4,17 @@
 // Private to the element-wise sources of the library.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
 
 #include "sparse_ew.h"
 #include "sparse_ops.h"
+#include "sparse_parallel.h"
 #include "sparse_products.h"
 
 namespace sparse_ew {
@@ -709,38 +713,101 @@ template <class F> struct DenseWalk {
     // the checked stores.
     int stored_entries_direct(sparseMatrix* T) {
         return with_operation(w.f, w.swap, [&](auto g) {
+            if (S->table->count >= PARALLEL_MIN_ENTRIES && mkl::mkl_get_max_threads() > 1)
+                return stored_entries_split(T, g);
             Order order(T);
             for (uint64_t i = 0; i < S->table->rows; ++i) {
                 sparse_rows_ahead(S->table, i, false);
                 sparse_rows_ahead(T->table, i, true);
-                const sparseRowReal* row = real_row(S->table, i);
-                sparseRowReal* out = real_row(T->table, i);
-                const uint64_t n = row->count;
-                if (!columns_inside(row, out->length)) {
-                    order.known = false;
-                    for (uint64_t e = 0; e < n; ++e)
-                        if (!w.put(i, row->columns[e], row->values[e], d_at(i, row->columns[e])))
-                            return w.sink.status;
-                    continue;
-                }
-                if (!direct_room(out, n, w.sink)) return w.sink.status;
-                double* ov = out->values + out->count;
-                uint64_t* oc = out->columns + out->count;
-                uint64_t k = 0;
-                for (uint64_t e = 0; e < n; ++e) {
-                    const uint64_t j = row->columns[e];
-                    const double r = g(row->values[e], d_at(i, j));
-                    ov[k] = r;
-                    oc[k] = j;
-                    k += r != 0.0;
-                }
-                w.sink.visits += n;
-                direct_close(T, out, k);
-                order.row(out);
+                if (!direct_row(T, g, order, i)) return w.sink.status;
             }
             order.close(w.sink.status);
             return w.sink.status;
         });
+    }
+
+    // Row i of the direct pass; false when a store or the row's growth fails.
+    template <class G> bool direct_row(sparseMatrix* T, G g, Order& order, uint64_t i) {
+        const sparseRowReal* row = real_row(S->table, i);
+        sparseRowReal* out = real_row(T->table, i);
+        const uint64_t n = row->count;
+        if (!columns_inside(row, out->length)) {
+            order.known = false;
+            for (uint64_t e = 0; e < n; ++e)
+                if (!w.put(i, row->columns[e], row->values[e], d_at(i, row->columns[e])))
+                    return false;
+            return true;
+        }
+        if (!direct_room(out, n, w.sink)) return false;
+        direct_close(T, out, scale_row(g, row, out, i));
+        w.sink.visits += n;
+        order.row(out);
+        return true;
+    }
+
+    // Writes g of each entry of row i of S past out's count, the nonzero
+    // results kept; the number kept.
+    template <class G>
+    uint64_t scale_row(G g, const sparseRowReal* row, sparseRowReal* out, uint64_t i) const {
+        double* ov = out->values + out->count;
+        uint64_t* oc = out->columns + out->count;
+        uint64_t k = 0;
+        for (uint64_t e = 0; e < row->count; ++e) {
+            const uint64_t j = row->columns[e];
+            const double r = g(row->values[e], d_at(i, j));
+            ov[k] = r;
+            oc[k] = j;
+            k += r != 0.0;
+        }
+        return k;
+    }
+
+    // The direct pass in runs of whole rows on the worker threads, each row
+    // written by one thread as the serial pass writes it. A row that would
+    // grow or take the checked stores is left to the calling thread after
+    // the runs, in row order; the counts, the opening of the target and the
+    // order mark are settled once.
+    template <class G> int stored_entries_split(sparseMatrix* T, G g) {
+        Order order(T);
+        const bool check_order = order.known;
+        std::atomic<uint64_t> kept{0}, visits{0};
+        std::atomic<bool> ascending{true};
+        std::mutex held;
+        std::vector<uint64_t> later;
+        sparse_for_row_runs(S->table->rows, S->table->count, [&](uint64_t first, uint64_t end) {
+            uint64_t run_kept = 0, run_visits = 0;
+            bool run_ascending = true;
+            for (uint64_t i = first; i < end; ++i) {
+                sparse_rows_ahead(S->table, i, false);
+                sparse_rows_ahead(T->table, i, true);
+                const sparseRowReal* row = real_row(S->table, i);
+                sparseRowReal* out = real_row(T->table, i);
+                if (!columns_inside(row, out->length) || out->count + row->count > out->capacity) {
+                    const std::lock_guard<std::mutex> lock(held);
+                    later.push_back(i);
+                    continue;
+                }
+                const uint64_t k = scale_row(g, row, out, i);
+                out->count += k;
+                run_kept += k;
+                run_visits += row->count;
+                if (check_order)
+                    for (uint64_t c = 1; c < out->count; ++c)
+                        run_ascending &= out->columns[c - 1] < out->columns[c];
+            }
+            kept += run_kept;
+            visits += run_visits;
+            if (!run_ascending) ascending = false;
+        });
+        w.sink.visits += visits;
+        T->table->count += kept;
+        if (kept && T->state == SPARSE_STATE_NEW) sparse_open_real(T);
+        if (!ascending) order.known = false;
+        std::sort(later.begin(), later.end());
+        for (uint64_t i : later)
+            if (!direct_row(T, g, order, i)) return w.sink.status;
+        order.close(w.sink.status);
+        return w.sink.status;
     }
 
     // Into a sparse result, a dense scalar whose result at an unstored

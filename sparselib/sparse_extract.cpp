@@ -2,6 +2,7 @@
 // nonzero lists, scaled and shifted copies, transposition, the complex copy of
 // a real matrix and products of dense by sparse matrices.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sparse_matrix.h"
+#include "sparse_parallel.h"
 #include "sparse_sort.h"
 
 namespace {
@@ -286,33 +288,49 @@ bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection
     const uint64_t n = cs.given;
     for (uint64_t p = 0; p < B->table->rows; ++p)
         if (real_row(B->table, p)->length != n) return false;
+    // Both passes run in runs of selected rows on the worker threads (each
+    // target row is written by one thread), from about 2^16 entries on: the
+    // first by the operand's mean row, the second by the entries counted.
+    const uint64_t picked = rs.keys.size();
+    const uint64_t expected =
+        t->rows ? uint64_t(double(t->count) * double(picked) / double(t->rows)) : 0;
     std::vector<uint64_t> sizes(B->table->rows, 0);
-    for (size_t k = 0; k < rs.keys.size(); ++k) {
-        if (rs.keys[k] >= t->rows) continue;
-        const sparseRowReal* r = real_row(t, rs.keys[k]);
-        uint64_t c = 0;
-        for (uint64_t e = 0; e < r->count; ++e) c += r->values[e] != 0.0 && r->columns[e] < n;
-        sizes[rs.pos[k]] = c;
-    }
-    if (sparse_table_reserve_real(B->table, sizes.data())) return false;
-    uint64_t total = 0;
-    bool ordered = true;
-    for (size_t k = 0; k < rs.keys.size(); ++k) {
-        if (rs.keys[k] >= t->rows) continue;
-        const sparseRowReal* r = real_row(t, rs.keys[k]);
-        sparseRowReal* out = real_row(B->table, rs.pos[k]);
-        uint64_t m = 0;
-        for (uint64_t e = 0; e < r->count; ++e) {
-            const double v = r->values[e];
-            const uint64_t j = r->columns[e];
-            if (v == 0.0 || j >= n) continue;
-            ordered = ordered && (m == 0 || out->columns[m - 1] < j);
-            out->values[m] = v;
-            out->columns[m++] = j;
+    std::atomic<uint64_t> kept{0};
+    sparse_for_row_runs(picked, expected, [&](uint64_t first, uint64_t end) {
+        uint64_t run_kept = 0;
+        for (uint64_t k = first; k < end; ++k) {
+            if (rs.keys[k] >= t->rows) continue;
+            const sparseRowReal* r = real_row(t, rs.keys[k]);
+            uint64_t c = 0;
+            for (uint64_t e = 0; e < r->count; ++e) c += r->values[e] != 0.0 && r->columns[e] < n;
+            sizes[rs.pos[k]] = c;
+            run_kept += c;
         }
-        out->count = m;
-        total += m;
-    }
+        kept += run_kept;
+    });
+    if (sparse_table_reserve_real(B->table, sizes.data())) return false;
+    const uint64_t total = kept;
+    std::atomic<bool> in_order{true};
+    sparse_for_row_runs(picked, total, [&](uint64_t first, uint64_t end) {
+        bool ordered = true;
+        for (uint64_t k = first; k < end; ++k) {
+            if (rs.keys[k] >= t->rows) continue;
+            const sparseRowReal* r = real_row(t, rs.keys[k]);
+            sparseRowReal* out = real_row(B->table, rs.pos[k]);
+            uint64_t m = 0;
+            for (uint64_t e = 0; e < r->count; ++e) {
+                const double v = r->values[e];
+                const uint64_t j = r->columns[e];
+                if (v == 0.0 || j >= n) continue;
+                ordered = ordered && (m == 0 || out->columns[m - 1] < j);
+                out->values[m] = v;
+                out->columns[m++] = j;
+            }
+            out->count = m;
+        }
+        if (!ordered) in_order = false;
+    });
+    const bool ordered = in_order;
     B->table->count = total;
     if (total && B->state == SPARSE_STATE_NEW) sparse_open_real(B);
     if (ordered) B->flags |= spflag::ROWS_IN_ORDER;

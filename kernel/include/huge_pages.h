@@ -1,22 +1,39 @@
 // Huge-page advice for large value blocks. A fresh block of tens of megabytes
 // otherwise takes one page fault per 4 KiB on its first write, which costs
-// more than the element-wise loop that fills it.
+// more than the element-wise loop that fills it; with 2 MiB pages the same
+// block fills several times faster. But where the kernel compacts memory
+// synchronously for an advised block, a first write that finds no free 2 MiB
+// block waits for that compaction, and on a fragmented machine the block then
+// fills several times slower than without the advice. So the advice is given
+// only where it cannot wait that way.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include <sys/mman.h>
-
 // Blocks from this size on are advised.
 constexpr size_t HUGE_PAGE_ADVICE_BYTES = size_t(4) << 20;
 
-// Asks that the whole 2 MiB pages inside the block of `bytes` bytes at p be
-// huge pages; a hint, and a refusal leaves the block as it is.
+enum class HugePageAdvice {
+    NONE,      // huge pages never come to a block, or come without the advice
+    ALWAYS,    // advised blocks get huge pages, and no fault waits for them
+    WHEN_FREE, // an advised fault that finds no free 2 MiB block compacts
+};
+
+// The advice that the texts of the machine's transparent huge page settings
+// ("always [madvise] never" of .../transparent_hugepage/enabled and the
+// defrag line beside it) call for; an unreadable setting (null) is NONE.
+HugePageAdvice huge_page_advice(const char* enabled, const char* defrag);
+
+// The free blocks of 2 MiB and more, in 2 MiB blocks, that a text of
+// /proc/buddyinfo counts (per zone, the free blocks of each order from 0 up).
+int64_t free_huge_blocks(const char* buddyinfo);
+
+void advise_large_block(void* p, size_t bytes);
+
+// Asks, where that cannot make the first write wait for a compaction, that
+// the whole 2 MiB pages inside the fresh block of `bytes` bytes at p be huge
+// pages; a hint, and a refusal leaves the block as it is.
 inline void advise_huge_pages(void* p, size_t bytes) {
-    if (!p || bytes < HUGE_PAGE_ADVICE_BYTES) return;
-    const uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (p && bytes >= HUGE_PAGE_ADVICE_BYTES) advise_large_block(p, bytes);
 }

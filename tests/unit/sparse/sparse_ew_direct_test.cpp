@@ -7,10 +7,12 @@
 // entries merged, and rows past the prefetch distance.
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "mkl.h"
 #include "sparse_ew.h"
 #include "sparse_ops.h"
 #include "sparse_test_util.h"
@@ -215,4 +217,54 @@ TEST(SparseElementwiseDirect, LargeRandomPairsMatchTheDensePath) {
         ASSERT_EQ(sparse_ew_dense_sd(a.get(), &scale, 1, 1, scaled.data(), sp_op_mul), 0);
         expect_result(S.get(), scaled, n, "scaled", 11);
     }
+}
+
+TEST(SparseElementwiseDirect, ThreadedRowsOfAScaledMatrixGiveTheSerialResult) {
+    // A table past the threaded size (2^16 entries, several runs of rows),
+    // with NaN payloads and infinities, rows out of order before the end of
+    // construction, and factors whose products underflow to zero and so are
+    // not stored; each operation leaves the unstored positions zero, so only
+    // the stored entries are visited, by four threads or by one.
+    std::mt19937_64 gen(58);
+    const uint64_t m = 9000, n = 120;
+    SparsePtr a = operand(gen, m, n, 0.07, true, true);
+    ASSERT_GE(a->table->count, uint64_t(1) << 16);
+    const struct {
+        EwRealFn f;
+        double d;
+    } cases[] = {{sp_op_mul, 2.5},
+                 {sp_op_mul, 1e-323},
+                 {sp_op_gt, 1.0},
+                 {sp_op_max, -1.0},
+                 {sp_op_add, 0.0}};
+    const int threads_before = mkl::mkl_get_max_threads();
+    for (const auto& c : cases)
+        for (int swap = 0; swap < 2; ++swap) {
+            SCOPED_TRACE("factor " + std::to_string(c.d) + (swap ? " on the left" : ""));
+            SparsePtr T[2] = {make_real(m, n), make_real(m, n)};
+            for (int t = 0; t < 2; ++t) {
+                mkl::mkl_set_num_threads(t == 0 ? 1 : 4);
+                const int st = swap ? sparse_ew_ds(&c.d, 1, 1, a.get(), T[t].get(), c.f)
+                                    : sparse_ew_sd(a.get(), &c.d, 1, 1, T[t].get(), c.f);
+                ASSERT_EQ(st, 0);
+                ASSERT_EQ(sp_end_construction(T[t].get()), 0);
+            }
+            ASSERT_EQ(T[0]->table->count, T[1]->table->count);
+            uint64_t differing = 0;
+            for (uint64_t i = 0; i < m; ++i) {
+                const RowView r0 = row_of(T[0].get(), i), r1 = row_of(T[1].get(), i);
+                differing +=
+                    r0.cols != r1.cols || r0.values.size() != r1.values.size() ||
+                    (!r0.values.empty() && std::memcmp(r0.values.data(), r1.values.data(),
+                                                       r0.values.size() * sizeof(double)) != 0);
+            }
+            EXPECT_EQ(differing, 0u);
+            // And the one-thread result is the dense path's, position by position.
+            std::vector<double> want(m * n);
+            ASSERT_EQ(swap ? sparse_ew_dense_ds(&c.d, 1, 1, a.get(), want.data(), c.f)
+                           : sparse_ew_dense_sd(a.get(), &c.d, 1, 1, want.data(), c.f),
+                      0);
+            expect_result(T[1].get(), want, n, "threaded", 58);
+        }
+    mkl::mkl_set_num_threads(threads_before);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mkl.h"
 #include "sparse_test_util.h"
 
 namespace {
@@ -370,4 +371,45 @@ TEST(SparseExtract, WholeRowsCopiedAsTheGeneralSelectionStoresThem) {
                 << "row " << p;
         }
     }
+}
+
+// A selection of whole rows past the threaded size: the rows copied by four
+// threads are those copied by one, bit for bit, with the same capacities,
+// counts and order mark; stored zeros, NaN payloads and rows without entries
+// among them, the selection shuffled.
+TEST(SparseExtract, WholeRowsOnTheWorkerThreadsAreTheSerialCopy) {
+    constexpr uint64_t m = 40000, n = 300;
+    std::mt19937_64 gen(58);
+    std::vector<std::tuple<uint64_t, uint64_t, double>> entries;
+    const double specials[] = {std::nan("2"), -0.5, 1e300, -1e-300, 0.0, 3.0};
+    for (uint64_t i = 0; i < m; ++i) {
+        if (i % 11 == 0) continue;
+        for (uint64_t k = 0; k < 1 + i % 9; ++k)
+            entries.emplace_back(i, gen() % n, specials[gen() % 6]);
+    }
+    SparsePtr A = finished_real(m, n, SPARSE_PROP_GENERAL, entries);
+    std::vector<double> rows;
+    for (uint64_t i = 0; i < m; i += 2) rows.push_back(double(i + 1));
+    std::shuffle(rows.begin(), rows.end(), gen);
+    const int threads_before = mkl::mkl_get_max_threads();
+    SparsePtr B[2] = {make_real(rows.size(), n), make_real(rows.size(), n)};
+    for (int t = 0; t < 2; ++t) {
+        mkl::mkl_set_num_threads(t == 0 ? 1 : 4);
+        ASSERT_EQ(sp_submat_real(A.get(), 222, rows.data(), rows.size(), nullptr, n, B[t].get()),
+                  0);
+    }
+    mkl::mkl_set_num_threads(threads_before);
+    ASSERT_GE(B[0]->table->count, uint64_t(1) << 16);
+    EXPECT_EQ(B[0]->table->count, B[1]->table->count);
+    EXPECT_EQ(B[0]->flags, B[1]->flags);
+    EXPECT_EQ(sparse_get_state(B[0].get()), sparse_get_state(B[1].get()));
+    uint64_t differing = 0;
+    for (uint64_t p = 0; p < rows.size(); ++p) {
+        const RowView a = row_of(B[0].get(), p), b = row_of(B[1].get(), p);
+        differing += a.cols != b.cols || a.values.size() != b.values.size() ||
+                     real_row(B[0]->table, p)->capacity != real_row(B[1]->table, p)->capacity ||
+                     (!a.values.empty() &&
+                      std::memcmp(a.values.data(), b.values.data(), 8 * a.values.size()) != 0);
+    }
+    EXPECT_EQ(differing, 0u);
 }

@@ -1,0 +1,101 @@
+// The decision behind advise_huge_pages: the machine's transparent huge page
+// settings, read once, and where they let an advised fault compact, the free
+// 2 MiB blocks of the moment.
+#include "huge_pages.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uintptr_t HUGE_PAGE = uintptr_t(2) << 20;
+// The buddy allocator's order of a 2 MiB block of 4 KiB pages.
+constexpr int HUGE_ORDER = 9;
+
+// Reads the file at path into buf (at most size - 1 bytes, terminated); null
+// when it cannot be read.
+const char* read_text(const char* path, char* buf, size_t size) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    size_t got = 0;
+    while (got + 1 < size) {
+        const ssize_t n = read(fd, buf + got, size - 1 - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    buf[got] = '\0';
+    return got > 0 ? buf : nullptr;
+}
+
+// Whether the word in brackets of a setting's text is `word`.
+bool chosen(const char* text, const char* word) {
+    const char* open = text ? strchr(text, '[') : nullptr;
+    const char* close = open ? strchr(open, ']') : nullptr;
+    const size_t n = strlen(word);
+    return close && size_t(close - open - 1) == n && strncmp(open + 1, word, n) == 0;
+}
+
+HugePageAdvice machine_advice() {
+    char enabled[256], defrag[256];
+    return huge_page_advice(
+        read_text("/sys/kernel/mm/transparent_hugepage/enabled", enabled, sizeof enabled),
+        read_text("/sys/kernel/mm/transparent_hugepage/defrag", defrag, sizeof defrag));
+}
+
+} // namespace
+
+HugePageAdvice huge_page_advice(const char* enabled, const char* defrag) {
+    // On "always" every large block gets huge pages where free ones are at
+    // hand, without waiting, and the advice would only add the compaction;
+    // on "never" it is of no use.
+    if (!chosen(enabled, "madvise")) return HugePageAdvice::NONE;
+    // "defer" leaves the compaction to the kernel's own thread; "always",
+    // "madvise" and "defer+madvise" make an advised fault compact itself.
+    if (chosen(defrag, "defer") || chosen(defrag, "never")) return HugePageAdvice::ALWAYS;
+    return HugePageAdvice::WHEN_FREE;
+}
+
+int64_t free_huge_blocks(const char* buddyinfo) {
+    int64_t blocks = 0;
+    for (const char* line = buddyinfo; line && *line;) {
+        const char* end = strchr(line, '\n');
+        if (!end) end = line + strlen(line);
+        const char* zone = strstr(line, "zone");
+        if (zone && zone < end) {
+            const char* at = zone + 4;
+            while (at < end && *at == ' ') ++at;
+            while (at < end && *at != ' ') ++at; // the zone's name
+            for (int order = 0; at < end; ++order) {
+                char* next = nullptr;
+                const long long count = strtoll(at, &next, 10);
+                if (next == at || next > end) break;
+                if (order >= HUGE_ORDER && order - HUGE_ORDER < 32)
+                    blocks += static_cast<int64_t>(count) << (order - HUGE_ORDER);
+                at = next;
+            }
+        }
+        line = *end ? end + 1 : end;
+    }
+    return blocks;
+}
+
+void advise_large_block(void* p, size_t bytes) {
+    static const HugePageAdvice advice = machine_advice();
+    if (advice == HugePageAdvice::NONE) return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE_PAGE - 1);
+    if (to <= from) return;
+    if (advice == HugePageAdvice::WHEN_FREE) {
+        // The block's pages at least: without them a fault compacts.
+        char text[4096];
+        if (free_huge_blocks(read_text("/proc/buddyinfo", text, sizeof text)) <
+            static_cast<int64_t>((to - from) / HUGE_PAGE))
+            return;
+    }
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
