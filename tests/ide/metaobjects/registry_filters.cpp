@@ -12,6 +12,7 @@
 #include "filters/filterdatavaluewidget.h"
 #include "filters/filterdatavariableselectdelegate.h"
 #include "filters/filterdataview.h"
+#include "filters/gotocolumnitemdelegate.h"
 #include "filters/symbolfilter.h"
 #include "filters/symbolfilterdatafilter.h"
 #include "filters/symbolfilterengine.h"
@@ -36,6 +37,7 @@ void addMetaObjects_filters(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("FilterDataVariableSelectDelegate"),
                &FilterDataVariableSelectDelegate::staticMetaObject);
     all.insert(QStringLiteral("FilterDataView"), &FilterDataView::staticMetaObject);
+    all.insert(QStringLiteral("GotoColumnItemDelegate"), &GotoColumnItemDelegate::staticMetaObject);
     all.insert(QStringLiteral("SymbolFilter"), &SymbolFilter::staticMetaObject);
     all.insert(QStringLiteral("SymbolFilterDataFilter"), &SymbolFilterDataFilter::staticMetaObject);
     all.insert(QStringLiteral("SymbolFilterEngine"), &SymbolFilterEngine::staticMetaObject);
