@@ -19,6 +19,7 @@
 #include "filters/symbolfilterview.h"
 #include "filters/symboltransformations.h"
 #include "filters/transformationformwidget.h"
+#include "filters/transformationlistview.h"
 
 void addMetaObjects_filters(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("ApplyMenuButton"), &ApplyMenuButton::staticMetaObject);
@@ -45,4 +46,5 @@ void addMetaObjects_filters(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("SymbolTransformations"), &SymbolTransformations::staticMetaObject);
     all.insert(QStringLiteral("TransformationFormWidget"),
                &TransformationFormWidget::staticMetaObject);
+    all.insert(QStringLiteral("TransformationListView"), &TransformationListView::staticMetaObject);
 }
