@@ -7,6 +7,7 @@
 #include "editor/editormanagerplaceholder.h"
 #include "editor/editorwindow.h"
 #include "editor/smartreader.h"
+#include "editor/sourceparser.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcenav.h"
 #include "editor/sourcewindow.h"
@@ -19,6 +20,7 @@ void addMetaObjects_editor(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("EditorWindow"), &EditorWindow::staticMetaObject);
     all.insert(QStringLiteral("SmartReader"), &SmartReader::staticMetaObject);
     all.insert(QStringLiteral("SourceDocument"), &SourceDocument::staticMetaObject);
+    all.insert(QStringLiteral("SourceParser"), &SourceParser::staticMetaObject);
     all.insert(QStringLiteral("SourceNav"), &SourceNav::staticMetaObject);
     all.insert(QStringLiteral("SourceWindow"), &SourceWindow::staticMetaObject);
     all.insert(QStringLiteral("TextEditor::Internal::CodecSelector"),

@@ -10,6 +10,7 @@
 #include "engine/debugpage.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
+#include "engine/sleepthread.h"
 #include "engine/watchvarslist.h"
 
 void addMetaObjects_engine(QHash<QString, const QMetaObject*>& all) {
@@ -23,5 +24,6 @@ void addMetaObjects_engine(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("ExecuteThread"), &ExecuteThread::staticMetaObject);
     all.insert(QStringLiteral("OVProgramOutput"), &OVProgramOutput::staticMetaObject);
     all.insert(QStringLiteral("OrvikThread"), &OrvikThread::staticMetaObject);
+    all.insert(QStringLiteral("SleepThread"), &SleepThread::staticMetaObject);
     all.insert(QStringLiteral("WatchVarsList"), &WatchVarsList::staticMetaObject);
 }

@@ -12,12 +12,14 @@
 #include "filters/filterdatavaluewidget.h"
 #include "filters/filterdatavariableselectdelegate.h"
 #include "filters/filterdataview.h"
+#include "filters/gotocolumnitemdelegate.h"
 #include "filters/symbolfilter.h"
 #include "filters/symbolfilterdatafilter.h"
 #include "filters/symbolfilterengine.h"
 #include "filters/symbolfilterview.h"
 #include "filters/symboltransformations.h"
 #include "filters/transformationformwidget.h"
+#include "filters/transformationlistview.h"
 
 void addMetaObjects_filters(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("ApplyMenuButton"), &ApplyMenuButton::staticMetaObject);
@@ -36,6 +38,7 @@ void addMetaObjects_filters(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("FilterDataVariableSelectDelegate"),
                &FilterDataVariableSelectDelegate::staticMetaObject);
     all.insert(QStringLiteral("FilterDataView"), &FilterDataView::staticMetaObject);
+    all.insert(QStringLiteral("GotoColumnItemDelegate"), &GotoColumnItemDelegate::staticMetaObject);
     all.insert(QStringLiteral("SymbolFilter"), &SymbolFilter::staticMetaObject);
     all.insert(QStringLiteral("SymbolFilterDataFilter"), &SymbolFilterDataFilter::staticMetaObject);
     all.insert(QStringLiteral("SymbolFilterEngine"), &SymbolFilterEngine::staticMetaObject);
@@ -43,4 +46,5 @@ void addMetaObjects_filters(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("SymbolTransformations"), &SymbolTransformations::staticMetaObject);
     all.insert(QStringLiteral("TransformationFormWidget"),
                &TransformationFormWidget::staticMetaObject);
+    all.insert(QStringLiteral("TransformationListView"), &TransformationListView::staticMetaObject);
 }

@@ -11,6 +11,7 @@
 #include "import/readstatreader.h"
 #include "import/xlsfilemodel.h"
 #include "import/xlsreader.h"
+#include "import/columnnamestyledelegate.h"
 #include "import/columntypestyledelegate.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/filesymbolview.h"
@@ -30,6 +31,8 @@ void addMetaObjects_import(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("ReadStatReader"), &ReadStatReader::staticMetaObject);
     all.insert(QStringLiteral("XLSFileModel"), &XLSFileModel::staticMetaObject);
     all.insert(QStringLiteral("XLSReader"), &XLSReader::staticMetaObject);
+    all.insert(QStringLiteral("ColumnNameStyleDelegate"),
+               &ColumnNameStyleDelegate::staticMetaObject);
     all.insert(QStringLiteral("ColumnTypeStyleDelegate"),
                &ColumnTypeStyleDelegate::staticMetaObject);
     all.insert(QStringLiteral("AbstractFileImportDialog"),

@@ -1,0 +1,3 @@
+#include "editor/sourceparser.h"
+
+SourceParser::SourceParser(QObject* parent) : QThread(parent) {}

@@ -1,0 +1,7 @@
+#include "engine/sleepthread.h"
+
+SleepThread::SleepThread(unsigned long msecs, QObject* parent) : QThread(parent), msecs(msecs) {}
+
+void SleepThread::run() {
+    msleep(msecs);
+}

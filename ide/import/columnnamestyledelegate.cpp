@@ -1,0 +1,3 @@
+#include "import/columnnamestyledelegate.h"
+
+ColumnNameStyleDelegate::ColumnNameStyleDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
