@@ -219,6 +219,71 @@ class Translator {
         }
     }
 
+    // The operator of E_ITERVAL_K and E_ITERVAL_PAIR that word is, or -1.
+    static int arithmetic_kind(uint32_t w) {
+        return w == PLUS ? 0 : w == MINUS ? 1 : w == DOTMULT ? 2 : w == MULT ? 3 : -1;
+    }
+
+    // The operand that item i pushes when an entry can read it in place: a
+    // scalar global or local (its record offset or slot in *source, which
+    // entries hold in 32 bits; a global's record offset is a whole 64-byte record's)
+    // or, with constants allowed, a constant (*k).
+    bool in_place_operand(size_t i, bool constants, OperandKind* kind, uint64_t* source,
+                          double* k) const {
+        const uint32_t w = word_of(i);
+        if (constants && is_constant(w)) {
+            *kind = OPERAND_CONSTANT;
+            *k = constant_of(i);
+            return true;
+        }
+        if (w != MAT && w != LMAT) return false;
+        *source = u64_at(b_, operand_slot(i));
+        *kind = w == MAT ? OPERAND_GLOBAL : OPERAND_LOCAL;
+        return *source <= UINT32_MAX && (w == LMAT || !(*source & 63));
+    }
+
+    // x rel y and x % k == c (x a scalar variable, y a variable or a
+    // constant) with the branch that tests the result, as one entry that
+    // reads its operands in place: the items it covers, or 0.
+    size_t decode_operand_branch(size_t i, Entry* e) {
+        OperandKind left, right;
+        uint64_t x, y = 0;
+        double k = 0;
+        if (!foldable(i, 1) || !foldable(i, 2) || !in_place_operand(i, false, &left, &x, &k))
+            return 0;
+        Entry test = *e;
+        size_t used;
+        uint16_t rel;
+        if (is_constant(word_of(i + 1)) && word_of(i + 2) == MODOP) {
+            // The remainder's own form from the constant on.
+            used = decode(i + 1, &test);
+            if (test.op != E_MOD_K_EQ_K) return 0;
+            ++used;
+            right = OPERAND_CONSTANT;
+        } else {
+            if (!relation_of(word_of(i + 2), &rel) ||
+                !in_place_operand(i + 1, true, &right, &y, &k))
+                return 0;
+            test.op = E_COMPARE;
+            test.aux = rel;
+            used = 3;
+        }
+        const size_t branch = fold_branch(i + used, &test);
+        if (!branch) return 0;
+        *e = test;
+        e->op =
+            e->op == E_MOD_K_EQ_K_BRANCH ? E_OPERAND_MOD_K_EQ_K_BRANCH : E_OPERANDS_COMPARE_BRANCH;
+        e->source = uint32_t(x);
+        e->operands = uint8_t(left | right << 2);
+        if (e->op == E_OPERANDS_COMPARE_BRANCH) {
+            if (right == OPERAND_CONSTANT)
+                e->a.d = k;
+            else
+                e->a.u = y;
+        }
+        return used + branch;
+    }
+
     // The entry of item i (and of those folded into it): the number of
     // items it covers. Jump destinations are kept as offsets in target
     // and alt until resolve() turns them into entry indices.
@@ -227,6 +292,7 @@ class Translator {
         const uint32_t w = it.word;
         uint16_t rel;
         if (size_t used = decode_return(i, e)) return used;
+        if (size_t used = decode_operand_branch(i, e)) return used;
         switch (w) {
         case SCAL:
         case INTSCAL: {
@@ -287,7 +353,9 @@ class Translator {
             e->a.u = u64_at(b_, operand_slot(i));
             // v = v + i, v = v - i and the forms with i op k (i the loop
             // variable): one read-modify-write.
-            if (global && foldable(i, 1) && word_of(i + 1) == MAT &&
+            // (A global's entry of either form holds a whole record's
+            // offset.)
+            if (global && !(e->a.u & 63) && foldable(i, 1) && word_of(i + 1) == MAT &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
                 word_of(i + 2) == ITERVAL) {
                 uint16_t inner = 0;
@@ -310,7 +378,8 @@ class Translator {
                 e->b.d = 0;
             }
             // v = v + k and v = v - k: one read-modify-write.
-            if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
+            if ((!global || !(e->a.u & 63)) && foldable(i, 1) &&
+                word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
                 is_constant(word_of(i + 2)) && foldable(i, 3) &&
                 (word_of(i + 3) == PLUS || word_of(i + 3) == MINUS) && foldable(i, 4) &&
@@ -359,13 +428,20 @@ class Translator {
         case ITERVAL:
             e->op = E_ITERVAL;
             e->a.u = u32_at(b_, it.at + 4);
+            // i op j of two loop variables (of levels the loop table holds).
+            if (foldable(i, 1) && word_of(i + 1) == ITERVAL && foldable(i, 2)) {
+                const int kind = arithmetic_kind(word_of(i + 2));
+                const uint32_t other = u32_at(b_, items_[i + 1].at + 4);
+                if (kind >= 0 && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES) &&
+                    other < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                    e->op = E_ITERVAL_PAIR;
+                    e->aux = uint16_t(kind);
+                    e->b.u = other;
+                    return 3;
+                }
+            }
             if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2)) {
-                const uint32_t n = word_of(i + 2);
-                const int kind = n == PLUS      ? 0
-                                 : n == MINUS   ? 1
-                                 : n == DOTMULT ? 2
-                                 : n == MULT    ? 3
-                                                : -1;
+                const int kind = arithmetic_kind(word_of(i + 2));
                 if (kind >= 0) {
                     e->op = E_ITERVAL_K;
                     e->aux = uint16_t(kind);
@@ -648,6 +724,8 @@ class Translator {
             case E_COMPARE_BRANCH:
             case E_COMPARE_K_BRANCH:
             case E_MOD_K_EQ_K_BRANCH:
+            case E_OPERANDS_COMPARE_BRANCH:
+            case E_OPERAND_MOD_K_EQ_K_BRANCH:
                 e.target = index_of(uint64_t(e.target));
                 e.alt = index_of(uint64_t(e.alt));
                 break;
@@ -656,6 +734,10 @@ class Translator {
             }
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
+        for (Entry& e : out->entries)
+            e.dispatch = !e.has_line                ? uint32_t(e.op)
+                         : (e.has_line & MARK_FILE) ? MARKED_FILE
+                                                    : MARKED_LINE;
     }
 
     const char* b_;

@@ -32,10 +32,9 @@ inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor)
 }
 
 // The interrupt test of the stores: the run's word (set by error and end
-// statements), then the process-wide flag.
-inline bool store_interrupted(const ExecContext* ctx) {
-    return (ctx->interrupt_flag &&
-            std::atomic_ref<int32_t>(*ctx->interrupt_flag).load(std::memory_order_acquire)) ||
+// statements; flag, which the run reads once), then the process-wide flag.
+inline bool store_interrupted(int32_t* flag) {
+    return (flag && std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire)) ||
            interrupt_flag_raised();
 }
 
@@ -79,6 +78,16 @@ inline double remainder_of(double x, double k, bool whole_k) {
         if (static_cast<double>(xi) == x) return static_cast<double>(xi % static_cast<int64_t>(k));
     }
     return mod_rounded(&x, &k);
+}
+
+// The value of an entry's in-place operand of kind (a global's record
+// offset or a local's slot source) when it is a plain scalar, else null.
+[[gnu::always_inline]] inline const ValueDescriptor*
+plain_operand(const hot::GlobalRecords& globals, const ValueDescriptor* locals, unsigned kind,
+              uint64_t source) {
+    const ValueDescriptor* v =
+        kind == OPERAND_GLOBAL ? globals.record_value(source) : locals + source;
+    return v && v->type == tw::SCALAR_WORD ? v : nullptr;
 }
 
 // The line and file markers folded into an entry, as the words made them
@@ -286,6 +295,8 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const hot::GlobalRecords globals = hot::global_records(ws);
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
+    // The run's interrupt word: no entry changes where it lies.
+    int32_t* const run_flag = ctx->interrupt_flag;
     // The running statement's floor and the frame's first local, renewed
     // by calls and returns.
     const ValueDescriptor* floor = stack + ctx->frame->top;
@@ -351,6 +362,9 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                                            &&element,
                                            &&operand_word,
                                            &&iterval_k,
+                                           &&iterval_pair,
+                                           &&operands_compare_branch,
+                                           &&operand_mod_k_eq_k_branch,
                                            &&branch_if,
                                            &&branch_while,
                                            &&branch_until,
@@ -366,16 +380,13 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
                                            ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
-                                               ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
+                                                   ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
 #undef ORVIK_GLOBAL_THEN_LABEL
 #undef ORVIK_LOCAL_THEN_LABEL
-    };
-    static_assert(std::size(handlers) == E_OP_COUNT);
-#define ORVIK_DISPATCH()                                                                           \
-    do {                                                                                           \
-        if (e->has_line) set_markers(ctx, e);                                                      \
-        goto* handlers[e->op];                                                                     \
-    } while (0)
+                                               && marked_line,
+                                           &&marked_file};
+    static_assert(std::size(handlers) == MARKED_FILE + 1);
+#define ORVIK_DISPATCH() goto* handlers[e->dispatch]
 #define ORVIK_NEXT()                                                                               \
     do {                                                                                           \
         ++e;                                                                                       \
@@ -435,6 +446,15 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     } while (0)
 
     ORVIK_DISPATCH();
+    // An entry's markers, made current before its handler runs (a stub of
+    // their own, so that an entry without them dispatches without a test).
+marked_line:
+    ctx->line = e->line;
+    goto* handlers[e->op];
+marked_file:
+    ctx->line = e->line;
+    ctx->file_id = e->file;
+    goto* handlers[e->op];
 line:
     ORVIK_NEXT();
 real:
@@ -540,7 +560,7 @@ mult_k:
     sp->inl.d *= e->a.d;
     ORVIK_NEXT();
 assign:
-    if (store_interrupted(ctx)) goto cold;
+    if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp)) goto cold;
         --sp;
@@ -550,7 +570,7 @@ assign:
     // The operator's result goes in place; the store then either takes it
     // or the operand is put back as it was.
 plus_assign:
-    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d += sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
@@ -563,7 +583,7 @@ plus_assign:
     sp -= 3;
     ORVIK_NEXT();
 minus_assign:
-    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
@@ -576,7 +596,8 @@ minus_assign:
     sp -= 3;
     ORVIK_NEXT();
 plus_k_assign:
-    if (store_interrupted(ctx) || sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    if (store_interrupted(run_flag) || sp >= full || sp <= floor || type_code(sp) != SCALAR)
+        goto cold;
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
@@ -639,6 +660,87 @@ mod_k_eq_k_branch : {
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     goto branch_on_result;
+}
+operands_compare_branch : {
+    // The pushes of the two operands, the compare and the branch, with the
+    // operands read in place: the words' conditions (room for both pushes,
+    // the result alone above the floor, two plain scalars) hold before any
+    // of them runs. The ordered relations by their rule, equality and
+    // inequality of two numbers that are not missing as the drivers find
+    // them; anything else takes the words one by one.
+    const ValueDescriptor* x;
+    if (sp != floor || sp + 1 >= full ||
+        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
+        goto cold;
+    double b;
+    if ((e->operands >> 2) == OPERAND_CONSTANT) {
+        b = e->a.d;
+    } else {
+        const ValueDescriptor* y = plain_operand(globals, locals, e->operands >> 2, e->a.u);
+        if (!y) goto cold;
+        b = y->inl.d;
+    }
+    const double a = x->inl.d;
+    double result;
+    switch (e->aux) {
+    case REL_LT:
+        result = cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    case REL_LTE:
+        result = cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    case REL_GT:
+        result = cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    case REL_GTE:
+        result = cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    default: {
+        const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
+        if (cmp::nan_class(ua) || cmp::nan_class(ub)) goto cold;
+        result = cmp::same_number(ua, ub) == (e->aux == REL_EQ) ? 1.0 : 0.0;
+        break;
+    }
+    }
+    e = base + (result != 0 ? e->alt : e->target);
+    ORVIK_DISPATCH();
+}
+operand_mod_k_eq_k_branch : {
+    // The push of x, then MOD_K_EQ_K_BRANCH's conditions and work on x read
+    // in place.
+    const ValueDescriptor* x;
+    if (sp != floor || sp + 1 >= full || sp + 1 <= stack + int32_t(uint32_t(stack[0].count)) ||
+        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
+        goto cold;
+    const double m = remainder_of(x->inl.d, e->a.d, e->aux != 0);
+    const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
+    if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
+    e = base + (cmp::same_number(um, uc) ? e->alt : e->target);
+    ORVIK_DISPATCH();
+}
+iterval_pair : {
+    // The two loop variables' pushes and the operator on them (the product
+    // also needs its left operand above the unwinding floor).
+    if (sp + 1 >= full || sp + 1 <= floor ||
+        (e->aux == 3 && sp + 1 <= stack + int32_t(uint32_t(stack[0].count))))
+        goto cold;
+    const ForLoopEntry* loops = ctx->for_table;
+    const double x = loops ? loops[e->a.u].counter : -1.0;
+    const double y = loops ? loops[e->b.u].counter : -1.0;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    switch (e->aux) {
+    case 0:
+        sp->inl.d = x + y;
+        break;
+    case 1:
+        sp->inl.d = x - y;
+        break;
+    default:
+        sp->inl.d = x * y;
+        break;
+    }
+    ORVIK_NEXT();
 }
 // The push-then entries: the push, then straight on to the handler of
 // the entry's second kind (one label per pair, so that each jump is
@@ -819,8 +921,9 @@ global_add_k : {
     // and the store of a scalar into its scalar variable, in one: the
     // conditions are those of each word.
     GlobalSymbolRecord* rec;
-    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
-        sp + 2 <= floor || !(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR)
+    if (store_interrupted(run_flag) || sp + 2 >= full ||
+        sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor ||
+        !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     ValueDescriptor* v = &rec->value;
     store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
@@ -834,9 +937,10 @@ global_acc : {
     // order.
     const uint32_t inner = e->aux >> 1;
     GlobalSymbolRecord* rec;
-    if (store_interrupted(ctx) || sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+    if (store_interrupted(run_flag) || sp + 3 >= full ||
+        sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
         (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
-        !(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR)
+        !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
                    ? ctx->for_table[e->target].counter
@@ -862,7 +966,7 @@ global_acc : {
 }
 local_add_k : {
     const FrameBounds* fb = ctx->bounds;
-    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
         sp + 2 <= floor || type_code(locals + e->a.u) != SCALAR)
         goto cold;
     ValueDescriptor* v = &stack[fb->local_base + e->a.u];
