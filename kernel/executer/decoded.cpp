@@ -284,6 +284,35 @@ class Translator {
         return used + branch;
     }
 
+    // v = v + x[i, j] or v - x[i, j] from the target push of v (item i; a
+    // global when global) on: the items it covers, or 0.
+    size_t decode_update_element(size_t i, bool global, Entry* e) {
+        for (size_t k = 1; k <= 8; ++k)
+            if (!foldable(i, k)) return 0;
+        const uint64_t v = e->a.u;
+        const uint32_t x = word_of(i + 2);
+        if ((global && (v & 63)) || word_of(i + 1) != (global ? MAT : LMAT) ||
+            u64_at(b_, operand_slot(i + 1)) != v || v > UINT32_MAX ||
+            (x != MAT + OP_INDEXED && x != LMAT + OP_INDEXED) || word_of(i + 3) != ITERVAL ||
+            word_of(i + 4) != ITERVAL || word_of(i + 5) != COMMAOP || word_of(i + 6) != RBRK ||
+            (word_of(i + 7) != PLUS && word_of(i + 7) != MINUS) || word_of(i + 8) != ASSIGN)
+            return 0;
+        const uint64_t source = u64_at(b_, operand_slot(i + 2));
+        const uint32_t row = u32_at(b_, items_[i + 3].at + 4);
+        const uint32_t col = u32_at(b_, items_[i + 4].at + 4);
+        if (source > UINT32_MAX || row >= uint32_t(FOR_LOOP_TABLE_ENTRIES) ||
+            col >= uint32_t(FOR_LOOP_TABLE_ENTRIES))
+            return 0;
+        e->op = E_UPDATE_ELEMENT_LOOPS;
+        e->operands = global ? OPERAND_GLOBAL : OPERAND_LOCAL;
+        e->source = uint32_t(source);
+        e->b.u = x == MAT + OP_INDEXED ? GLOBAL_REFERENCE : LOCAL_REFERENCE;
+        e->target = int32_t(row);
+        e->alt = int32_t(col);
+        e->aux = word_of(i + 7) == MINUS;
+        return 9;
+    }
+
     // The entry of item i (and of those folded into it): the number of
     // items it covers. Jump destinations are kept as offsets in target
     // and alt until resolve() turns them into entry indices.
@@ -377,6 +406,8 @@ class Translator {
                 }
                 e->b.d = 0;
             }
+            // v = v + x[i, j] and v = v - x[i, j], i and j loop variables.
+            if (size_t used = decode_update_element(i, global, e)) return used;
             // v = v + k and v = v - k: one read-modify-write.
             if ((!global || !(e->a.u & 63)) && foldable(i, 1) &&
                 word_of(i + 1) == (global ? MAT : LMAT) &&

@@ -70,6 +70,11 @@ enum Op : uint8_t {
     // E_MOD_K_EQ_K_BRANCH on a scalar global or local (source, its kind in
     // operands) that the entry reads in place.
     E_OPERAND_MOD_K_EQ_K_BRANCH,
+    // v = v + x[i, j] (aux 0) or v - x[i, j] (aux 1) of a scalar global or
+    // local v (a, its kind in operands' bits 0-1) and a matrix variable x
+    // (source, its reference's type word b), i and j the loop variables of
+    // levels target and alt, in one.
+    E_UPDATE_ELEMENT_LOOPS,
     E_IF,     // false: to entry target
     E_WHILE,  // false: to entry target; true: to entry alt
     E_UNTIL,  // true: to entry target; false: to entry alt

@@ -365,6 +365,7 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                                            &&iterval_pair,
                                            &&operands_compare_branch,
                                            &&operand_mod_k_eq_k_branch,
+                                           &&update_element_loops,
                                            &&branch_if,
                                            &&branch_while,
                                            &&branch_until,
@@ -717,6 +718,41 @@ operand_mod_k_eq_k_branch : {
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     e = base + (cmp::same_number(um, uc) ? e->alt : e->target);
     ORVIK_DISPATCH();
+}
+update_element_loops : {
+    // The pushes of v's target and value, E_ELEMENT_LOOPS' reference, loop
+    // values and element, the operator and the store, in one: the
+    // conditions are those of each word (room for the four slots, the
+    // target above the unwinding floor, the operands above the statement's),
+    // tested before anything changes.
+    const FrameBounds* fb = ctx->bounds;
+    if (store_interrupted(run_flag) || sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 2 <= floor)
+        goto cold;
+    ValueDescriptor* v;
+    GlobalSymbolRecord* rec = nullptr;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (!(rec = globals.record(e->a.u))) goto cold;
+        v = &rec->value;
+    } else {
+        if (type_code(locals + e->a.u) != SCALAR) goto cold;
+        v = &stack[fb->local_base + e->a.u];
+    }
+    const ForLoopEntry* loops = ctx->for_table;
+    if (type_code(v) != SCALAR || !loops) goto cold;
+    const int64_t r = truncate_to_int64(loops[e->target].counter);
+    const int64_t c = truncate_to_int64(loops[e->alt].counter);
+    if (r < 1 || c < 1) goto cold;
+    // The reference, where E_ELEMENT_LOOPS pushes it (above the stack top).
+    ValueDescriptor* ref = sp + 3;
+    ref->type = uint32_t(e->b.u);
+    ref->rows = int64_t(e->source);
+    const ValueDescriptor* var = element_variable(globals, stack, fb, ref);
+    if (!var || r > var->rows || c > var->cols) goto cold;
+    const double x = static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)];
+    store_scalar(v, e->aux ? v->inl.d - x : v->inl.d + x);
+    if (rec) rec->kind = SCALAR;
+    ORVIK_NEXT();
 }
 iterval_pair : {
     // The two loop variables' pushes and the operator on them (the product

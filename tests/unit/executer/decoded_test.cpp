@@ -66,7 +66,7 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_LT(e.a.u, uint64_t(FOR_LOOP_TABLE_ENTRIES));
             EXPECT_LT(e.b.u, uint64_t(FOR_LOOP_TABLE_ENTRIES));
         }
-        if (e.op == decoded::E_ELEMENT_LOOPS) {
+        if (e.op == decoded::E_ELEMENT_LOOPS || e.op == decoded::E_UPDATE_ELEMENT_LOOPS) {
             EXPECT_LT(uint32_t(e.target), uint32_t(FOR_LOOP_TABLE_ENTRIES));
             EXPECT_LT(uint32_t(e.alt), uint32_t(FOR_LOOP_TABLE_ENTRIES));
         }
@@ -340,6 +340,48 @@ TEST(DecodedForm, OperandsReadInPlace) {
     auto b = translate(code);
     ASSERT_TRUE(b);
     for (const decoded::Entry& e : b->entries) EXPECT_FALSE(in_place(e.op));
+}
+
+// v = v + x[i, j] and v = v - x[i, j] of loop variables i and j are one
+// entry for a global (a whole record's offset) or a local v; another
+// statement shape keeps its entries.
+TEST(DecodedForm, UpdateOfAnElement) {
+    struct Case {
+        const char* what;
+        uint32_t target, value, x;
+        uint64_t v;
+        uint32_t op;
+        bool fused;
+    };
+    const Case cases[] = {
+        {"global v + global x", MAT + OP_TARGET, MAT, MAT + OP_INDEXED, 64, PLUS, true},
+        {"local v - local x", LMAT + OP_TARGET, LMAT, LMAT + OP_INDEXED, 2, MINUS, true},
+        {"misaligned global v", MAT + OP_TARGET, MAT, MAT + OP_INDEXED, 65, PLUS, false},
+        {"another value", MAT + OP_TARGET, LMAT, MAT + OP_INDEXED, 64, PLUS, false},
+        {"a product", MAT + OP_TARGET, MAT, MAT + OP_INDEXED, 64, DOTMULT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.line(1).operand(c.target, c.v).operand(c.value, c.v).operand(c.x, 128);
+        code.u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK).u32(c.op);
+        code.u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (!c.fused) {
+            EXPECT_NE(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+        EXPECT_EQ(e.a.u, c.v);
+        EXPECT_EQ(e.source, 128u);
+        EXPECT_EQ(e.target, 0);
+        EXPECT_EQ(e.alt, 1);
+        EXPECT_EQ(e.aux, c.op == MINUS ? 1 : 0);
+        EXPECT_EQ(b->entries[1].op, decoded::E_GENERIC); // AUTOSTOP
+    }
 }
 
 // i op j of two loop variables is one entry, for levels the loop table
