@@ -765,10 +765,7 @@ class Translator {
             }
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
-        for (Entry& e : out->entries)
-            e.dispatch = !e.has_line                ? uint32_t(e.op)
-                         : (e.has_line & MARK_FILE) ? MARKED_FILE
-                                                    : MARKED_LINE;
+        for (Entry& e : out->entries) e.dispatch = dispatch_of(e);
     }
 
     const char* b_;

@@ -174,6 +174,26 @@ enum OperandKind : uint8_t { OPERAND_GLOBAL, OPERAND_LOCAL, OPERAND_CONSTANT };
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
 // The handlers past the ops: an entry's markers set, then its op's handler.
 constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
+// The ops of loop bodies whose handlers have a form of their own that sets
+// a line marker first (MARKED_FILE + 1 + k for MARKED_OPS[k]): an entry
+// with a line marker alone dispatches there with one jump.
+inline constexpr Op MARKED_OPS[] = {
+    E_GLOBAL_TARGET,
+    E_LOCAL_TARGET,
+    E_GLOBAL_UPDATE,
+    E_LOCAL_UPDATE,
+    E_ITERATE,
+    E_GOTO,
+    E_ASSIGN,
+    E_PLUS_ASSIGN,
+    E_OPERANDS_COMPARE_BRANCH,
+    E_OPERAND_MOD_K_EQ_K_BRANCH,
+    E_UPDATE_ELEMENT_LOOPS,
+    E_GLOBAL_ADD_K,
+    E_GLOBAL_ACC,
+    E_LOCAL_ADD_K,
+    E_ELEMENT_LOOPS,
+};
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
@@ -225,6 +245,15 @@ struct Block {
         return i < 0 ? nullptr : &entries[size_t(i)];
     }
 };
+
+// The handler that entry e dispatches to.
+inline uint32_t dispatch_of(const Entry& e) {
+    if (!e.has_line) return e.op;
+    if (e.has_line & MARK_FILE) return MARKED_FILE;
+    for (size_t k = 0; k < std::size(MARKED_OPS); ++k)
+        if (MARKED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(k);
+    return MARKED_LINE;
+}
 
 // The kind whose operands an entry holds: then for the push-then entries.
 inline Op kind_of(const Entry& e) {

@@ -275,9 +275,12 @@ struct Resume {
     uint64_t generation = 0;
 };
 
-inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
-                       int& top_io, bool& interrupt_seen, const char* main_base, size_t main_length,
-                       Resume& resume) {
+// Without cross-jumping and global common subexpressions GCC keeps each
+// handler's dispatch jump apart, so that each is predicted from its own
+// history (it merges most of them into a few shared jumps otherwise).
+[[gnu::optimize("no-crossjumping", "no-gcse")]] inline const char*
+run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc, int& top_io,
+    bool& interrupt_seen, const char* main_base, size_t main_length, Resume& resume) {
     const Block* d;
     const Entry* e;
     if (resume.block && resume.block->block == ctx->block &&
@@ -328,65 +331,81 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     X(plus) X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)     \
     X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
     // clang-format on
-    static const void* const handlers[] = {&&generic,
-                                           &&line,
-                                           &&real,
-                                           &&integer,
-                                           &&global,
-                                           &&local,
-                                           &&global_tgt,
-                                           &&local_tgt,
-                                           &&global_upd,
-                                           &&local_upd,
-                                           &&iterval,
-                                           &&iterate,
-                                           &&go_to,
-                                           &&plus,
-                                           &&minus,
-                                           &&dotmult,
-                                           &&mult,
-                                           &&plus_k,
-                                           &&minus_k,
-                                           &&mult_k,
-                                           &&dotmult_k,
-                                           &&assign,
-                                           &&plus_assign,
-                                           &&minus_assign,
-                                           &&plus_k_assign,
-                                           &&compare,
-                                           &&compare_k,
-                                           &&mod_k_eq_k,
-                                           &&global_add_k,
-                                           &&local_add_k,
-                                           &&global_acc,
-                                           &&element,
-                                           &&operand_word,
-                                           &&iterval_k,
-                                           &&iterval_pair,
-                                           &&operands_compare_branch,
-                                           &&operand_mod_k_eq_k_branch,
-                                           &&update_element_loops,
-                                           &&branch_if,
-                                           &&branch_while,
-                                           &&branch_until,
-                                           &&frame,
-                                           &&call,
-                                           &&ret,
-                                           &&compare_branch,
-                                           &&compare_k_branch,
-                                           &&mod_k_eq_k_branch,
-                                           &&call_args,
-                                           &&ret_with,
-                                           &&element_loops,
+    static const void* const handlers[] = {
+        &&generic,
+        &&line,
+        &&real,
+        &&integer,
+        &&global,
+        &&local,
+        &&global_tgt,
+        &&local_tgt,
+        &&global_upd,
+        &&local_upd,
+        &&iterval,
+        &&iterate,
+        &&go_to,
+        &&plus,
+        &&minus,
+        &&dotmult,
+        &&mult,
+        &&plus_k,
+        &&minus_k,
+        &&mult_k,
+        &&dotmult_k,
+        &&assign,
+        &&plus_assign,
+        &&minus_assign,
+        &&plus_k_assign,
+        &&compare,
+        &&compare_k,
+        &&mod_k_eq_k,
+        &&global_add_k,
+        &&local_add_k,
+        &&global_acc,
+        &&element,
+        &&operand_word,
+        &&iterval_k,
+        &&iterval_pair,
+        &&operands_compare_branch,
+        &&operand_mod_k_eq_k_branch,
+        &&update_element_loops,
+        &&branch_if,
+        &&branch_while,
+        &&branch_until,
+        &&frame,
+        &&call,
+        &&ret,
+        &&compare_branch,
+        &&compare_k_branch,
+        &&mod_k_eq_k_branch,
+        &&call_args,
+        &&ret_with,
+        &&element_loops,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
-                                           ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
-                                                   ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
+        ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
 #undef ORVIK_GLOBAL_THEN_LABEL
 #undef ORVIK_LOCAL_THEN_LABEL
-                                               && marked_line,
-                                           &&marked_file};
-    static_assert(std::size(handlers) == MARKED_FILE + 1);
+            && marked_line,
+        &&marked_file,
+        &&marked_global_tgt,
+        &&marked_local_tgt,
+        &&marked_global_upd,
+        &&marked_local_upd,
+        &&marked_iterate,
+        &&marked_go_to,
+        &&marked_assign,
+        &&marked_plus_assign,
+        &&marked_operands_compare_branch,
+        &&marked_operand_mod_k_eq_k_branch,
+        &&marked_update_element_loops,
+        &&marked_global_add_k,
+        &&marked_global_acc,
+        &&marked_local_add_k,
+        &&marked_element_loops,
+    };
+    static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
 #define ORVIK_NEXT()                                                                               \
     do {                                                                                           \
@@ -473,18 +492,24 @@ local:
     if (sp >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
+marked_global_tgt:
+    ctx->line = e->line;
 global_tgt:
     if (sp >= full) goto cold;
     ++sp;
     sp->type = tw::NOT_OWNED | tw::TARGET | MAT;
     sp->rows = int64_t(e->a.u);
     ORVIK_NEXT();
+marked_local_tgt:
+    ctx->line = e->line;
 local_tgt:
     if (sp >= full) goto cold;
     ++sp;
     sp->type = tw::NOT_OWNED | tw::TARGET | LMAT;
     sp->rows = int64_t(e->a.u);
     ORVIK_NEXT();
+marked_global_upd:
+    ctx->line = e->line;
 global_upd:
     if (sp + 1 >= full || !(value = globals.value(e->a.u)) || type_code(value) != SCALAR) goto cold;
     sp[1].type = tw::NOT_OWNED | tw::TARGET | MAT;
@@ -492,6 +517,8 @@ global_upd:
     hot::put_scalar(sp + 2, value);
     sp += 2;
     ORVIK_NEXT();
+marked_local_upd:
+    ctx->line = e->line;
 local_upd:
     if (sp + 1 >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
     sp[1].type = tw::NOT_OWNED | tw::TARGET | LMAT;
@@ -507,6 +534,8 @@ iterval:
                     ? ctx->for_table[e->a.u].counter
                     : -1.0;
     ORVIK_NEXT();
+marked_iterate:
+    ctx->line = e->line;
 iterate : {
     ForLoopEntry& loop = ctx->for_table[ctx->for_level];
     loop.counter += loop.step;
@@ -516,6 +545,8 @@ iterate : {
     }
     ORVIK_JUMP(e->target);
 }
+marked_go_to:
+    ctx->line = e->line;
 go_to:
     ORVIK_JUMP(e->target);
 plus:
@@ -560,6 +591,8 @@ mult_k:
         goto cold;
     sp->inl.d *= e->a.d;
     ORVIK_NEXT();
+marked_assign:
+    ctx->line = e->line;
 assign:
     if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
@@ -570,6 +603,8 @@ assign:
     ORVIK_NEXT();
     // The operator's result goes in place; the store then either takes it
     // or the operand is put back as it was.
+marked_plus_assign:
+    ctx->line = e->line;
 plus_assign:
     if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
@@ -662,6 +697,8 @@ mod_k_eq_k_branch : {
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     goto branch_on_result;
 }
+marked_operands_compare_branch:
+    ctx->line = e->line;
 operands_compare_branch : {
     // The pushes of the two operands, the compare and the branch, with the
     // operands read in place: the words' conditions (room for both pushes,
@@ -706,6 +743,8 @@ operands_compare_branch : {
     e = base + (result != 0 ? e->alt : e->target);
     ORVIK_DISPATCH();
 }
+marked_operand_mod_k_eq_k_branch:
+    ctx->line = e->line;
 operand_mod_k_eq_k_branch : {
     // The push of x, then MOD_K_EQ_K_BRANCH's conditions and work on x read
     // in place.
@@ -719,6 +758,8 @@ operand_mod_k_eq_k_branch : {
     e = base + (cmp::same_number(um, uc) ? e->alt : e->target);
     ORVIK_DISPATCH();
 }
+marked_update_element_loops:
+    ctx->line = e->line;
 update_element_loops : {
     // The pushes of v's target and value, E_ELEMENT_LOOPS' reference, loop
     // values and element, the operator and the store, in one: the
@@ -952,6 +993,8 @@ ret_undo:
     sp->inl.d = saved;
     ++sp;
     goto cold;
+marked_global_add_k:
+    ctx->line = e->line;
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
     // and the store of a scalar into its scalar variable, in one: the
@@ -966,6 +1009,8 @@ global_add_k : {
     rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+marked_global_acc:
+    ctx->line = e->line;
 global_acc : {
     // The pushes of the target, the value, the loop variable (and a
     // constant, with its operator), the outer operator and the store, in
@@ -1000,6 +1045,8 @@ global_acc : {
     rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+marked_local_add_k:
+    ctx->line = e->line;
 local_add_k : {
     const FrameBounds* fb = ctx->bounds;
     if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
@@ -1036,6 +1083,8 @@ element : {
     sp -= 2;
     ORVIK_NEXT();
 }
+marked_element_loops:
+    ctx->line = e->line;
 element_loops : {
     // The reference or target form of the variable, the two loop values
     // and the element, as E_OPERAND_WORD, two E_ITERVAL and E_ELEMENT run

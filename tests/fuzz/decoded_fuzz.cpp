@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -61,12 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  kind == decoded::E_MOD_K_EQ_K_BRANCH) &&
                 (e.branch_at == 0 || e.word + e.branch_at >= e.next))
                 std::abort();
-            // The handler an entry dispatches to is its op's, or the stub of
-            // its markers.
-            if (e.dispatch != (!e.has_line                         ? uint32_t(e.op)
-                               : (e.has_line & decoded::MARK_FILE) ? decoded::MARKED_FILE
-                                                                   : decoded::MARKED_LINE) ||
-                e.op >= decoded::E_OP_COUNT)
+            // The handler an entry dispatches to is its op's, the stub of its
+            // markers or its op's marked form.
+            if (e.dispatch != decoded::dispatch_of(e) || e.op >= decoded::E_OP_COUNT ||
+                e.dispatch > decoded::MARKED_FILE + std::size(decoded::MARKED_OPS))
                 std::abort();
             // The arguments that call and return entries make lie in the
             // block's list.

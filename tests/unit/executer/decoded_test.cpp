@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -57,11 +58,17 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         if (e.op == decoded::E_CALL_ARGS) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
         }
-        // An entry with markers dispatches to the stub that sets them.
-        EXPECT_EQ(e.dispatch, !e.has_line                         ? uint32_t(e.op)
-                              : (e.has_line & decoded::MARK_FILE) ? decoded::MARKED_FILE
-                                                                  : decoded::MARKED_LINE)
-            << "entry " << k;
+        // An entry with markers dispatches to a handler that sets them: its
+        // op's own marked form for the ops of loop bodies, else a stub.
+        if (!e.has_line) {
+            EXPECT_EQ(e.dispatch, uint32_t(e.op)) << "entry " << k;
+        } else if (e.has_line & decoded::MARK_FILE) {
+            EXPECT_EQ(e.dispatch, decoded::MARKED_FILE) << "entry " << k;
+        } else if (e.dispatch != decoded::MARKED_LINE) {
+            ASSERT_GT(e.dispatch, decoded::MARKED_FILE) << "entry " << k;
+            ASSERT_LT(e.dispatch - decoded::MARKED_FILE - 1, std::size(decoded::MARKED_OPS));
+            EXPECT_EQ(decoded::MARKED_OPS[e.dispatch - decoded::MARKED_FILE - 1], e.op);
+        }
         if (e.op == decoded::E_ITERVAL_PAIR) {
             EXPECT_LT(e.a.u, uint64_t(FOR_LOOP_TABLE_ENTRIES));
             EXPECT_LT(e.b.u, uint64_t(FOR_LOOP_TABLE_ENTRIES));
@@ -331,7 +338,7 @@ TEST(DecodedForm, OperandsReadInPlace) {
         EXPECT_EQ(e.operands, c.operands);
         EXPECT_EQ(e.next, code.data() + slot + 8);
         EXPECT_EQ(e.alt, 1);
-        EXPECT_EQ(e.dispatch, decoded::MARKED_LINE);
+        EXPECT_GT(e.dispatch, decoded::MARKED_FILE); // the op's own marked form
     }
     // Without a branch the compare's result is a value: no in-place form.
     Code code;
