@@ -277,10 +277,17 @@ struct Resume {
 
 // Without cross-jumping and global common subexpressions GCC keeps each
 // handler's dispatch jump apart, so that each is predicted from its own
-// history (it merges most of them into a few shared jumps otherwise).
-[[gnu::optimize("no-crossjumping", "no-gcse")]] inline const char*
-run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc, int& top_io,
-    bool& interrupt_seen, const char* main_base, size_t main_length, Resume& resume) {
+// history (it merges most of them into a few shared jumps otherwise; clang
+// has no such setting per function).
+#if defined(__clang__)
+#define ORVIK_SEPARATE_JUMPS
+#else
+#define ORVIK_SEPARATE_JUMPS [[gnu::optimize("no-crossjumping", "no-gcse")]]
+#endif
+ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
+                                            ValueDescriptor* stack, const char* pc, int& top_io,
+                                            bool& interrupt_seen, const char* main_base,
+                                            size_t main_length, Resume& resume) {
     const Block* d;
     const Entry* e;
     if (resume.block && resume.block->block == ctx->block &&
@@ -1142,6 +1149,7 @@ iterval_k : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
