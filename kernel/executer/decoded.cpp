@@ -103,7 +103,7 @@ class Translator {
                 // Their handlers go to the slot's destination, or on
                 // behind the slot.
                 const size_t slot = it.next - 8;
-                const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+                const int64_t to = jump_at(slot);
                 if (to >= 0) mark(size_t(to));
                 mark(it.next);
                 break;
@@ -117,12 +117,11 @@ class Translator {
             case ITERBREAK:
             case THREADFOR: {
                 const size_t slot = it.next - 8;
-                const int64_t d = int64_t(u64_at(b_, slot));
-                const int64_t to = int64_t(slot) + d;
+                const int64_t to = jump_at(slot), after = jump_at(slot, 8);
                 if (to >= 0) mark(size_t(to));
-                if (to + 8 >= 0) {
-                    mark(align8(size_t(to + 8)));
-                    mark(size_t(to + 8));
+                if (after >= 0) {
+                    mark(align8(size_t(after)));
+                    mark(size_t(after));
                 }
                 mark(it.next);
                 break;
@@ -131,6 +130,17 @@ class Translator {
                 break;
             }
         }
+    }
+
+    // The offset that the jump distance in the slot at offset slot leads to,
+    // plus extra: -1 when that lies before the block or past what an offset
+    // can hold (a distance of any 64 bits must not overflow the sum).
+    int64_t jump_at(size_t slot, int64_t extra = 0) const {
+        int64_t to;
+        if (__builtin_add_overflow(int64_t(slot), int64_t(u64_at(b_, slot)), &to) ||
+            __builtin_add_overflow(to, extra, &to) || to < 0)
+            return -1;
+        return to;
     }
 
     // Whether item i + k exists, follows item i + k - 1 directly and may be
@@ -484,7 +494,7 @@ class Translator {
         case ITERATE: {
             const size_t slot = it.next - 8;
             // The body's first word: align8(slot + distance + 8).
-            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot)) + 8;
+            const int64_t to = jump_at(slot, 8);
             e->op = E_ITERATE;
             e->b.u = to >= 0 ? align8(size_t(to)) : SIZE_MAX;
             return 1;
@@ -492,7 +502,7 @@ class Translator {
         case GOTO:
         case IF: {
             const size_t slot = it.next - 8;
-            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            const int64_t to = jump_at(slot);
             e->op = w == GOTO ? E_GOTO : E_IF;
             e->b.u = to >= 0 ? size_t(to) : SIZE_MAX;
             return 1;
@@ -503,7 +513,7 @@ class Translator {
             // on behind it.
             if (!foldable(i, 1) || word_of(i + 1) != GOTO) break;
             const size_t slot = items_[i + 1].next - 8;
-            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            const int64_t to = jump_at(slot);
             e->op = w == WHILE ? E_WHILE : E_UNTIL;
             e->b.u = to >= 0 ? size_t(to) : SIZE_MAX;
             e->a.u = items_[i + 1].next;
@@ -676,12 +686,12 @@ class Translator {
         size_t used;
         if (w == IF) {
             const size_t slot = items_[j].next - 8;
-            to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            to = jump_at(slot);
             on = int64_t(items_[j].next);
             used = 1;
         } else if ((w == WHILE || w == UNTIL) && foldable(j, 1) && word_of(j + 1) == GOTO) {
             const size_t slot = items_[j + 1].next - 8;
-            to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            to = jump_at(slot);
             on = int64_t(items_[j + 1].next);
             used = 2;
         } else {

@@ -5,6 +5,7 @@
 // item is not translated.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -585,6 +586,20 @@ TEST(DecodedForm, UnreadableCodeAndStrayJumps) {
     ASSERT_TRUE(b);
     expect_well_formed(*b, stray.data(), stray.size());
     EXPECT_EQ(b->entries[0].op, decoded::E_GENERIC);
+    // Distances whose sum with the slot's offset (and the 8 of a loop word's
+    // step) passes what an offset holds, either way: no destination, and no
+    // overflow while finding that out.
+    for (const uint32_t word : {ITERATE, GOTO, IF}) {
+        for (const uint64_t distance : {uint64_t(INT64_MAX) - 7, uint64_t(INT64_MAX),
+                                        uint64_t(INT64_MIN), uint64_t(INT64_MIN) + 8}) {
+            Code far;
+            far.u32(word).u64(distance).u32(AUTOSTOP);
+            auto f = translate(far);
+            ASSERT_TRUE(f) << word << " " << distance;
+            expect_well_formed(*f, far.data(), far.size());
+            EXPECT_EQ(f->entries[0].op, decoded::E_GENERIC) << word << " " << distance;
+        }
+    }
 }
 
 // Every cut of a real block either translates well formed or not at all.
