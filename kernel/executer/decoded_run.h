@@ -32,11 +32,14 @@ inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor)
 }
 
 // The interrupt test of the stores: the run's word (set by error and end
-// statements; flag, which the run reads once), then the process-wide flag.
+// statements; flag, which the run reads once and which points at a zero when
+// the run has none) and the process-wide flag, both read, with one test.
 inline bool store_interrupted(int32_t* flag) {
-    return (flag && std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire)) ||
-           interrupt_flag_raised();
+    return (std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire) |
+            g_interrupt_pending.load(std::memory_order_relaxed)) != 0;
 }
+// The run's interrupt word when its context has none.
+inline int32_t no_interrupt_word = 0;
 
 // A relation of two scalars: the ordered ones by their rule, as the driver
 // applies it to two plain scalars; equality and inequality, and operands
@@ -74,8 +77,14 @@ inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, Value
 // the sign of a zero result, which no use of it here can tell apart.
 inline double remainder_of(double x, double k, bool whole_k) {
     if (whole_k && x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
-        const int64_t xi = static_cast<int64_t>(x);
-        if (static_cast<double>(xi) == x) return static_cast<double>(xi % static_cast<int64_t>(k));
+        const int64_t xi = static_cast<int64_t>(x), ki = static_cast<int64_t>(k);
+        if (static_cast<double>(xi) == x) {
+            // A 32-bit division where both fit (much faster than a 64-bit
+            // one); a positive divisor keeps it from overflowing.
+            if (ki > 0 && ki <= INT32_MAX && xi >= INT32_MIN && xi <= INT32_MAX)
+                return static_cast<double>(int32_t(xi) % int32_t(ki));
+            return static_cast<double>(xi % ki);
+        }
     }
     return mod_rounded(&x, &k);
 }
@@ -306,7 +315,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     // The run's interrupt word: no entry changes where it lies.
-    int32_t* const run_flag = ctx->interrupt_flag;
+    int32_t* const run_flag = ctx->interrupt_flag ? ctx->interrupt_flag : &no_interrupt_word;
     // The running statement's floor and the frame's first local, renewed
     // by calls and returns.
     const ValueDescriptor* floor = stack + ctx->frame->top;
