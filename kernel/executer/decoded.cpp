@@ -103,7 +103,7 @@ class Translator {
                 // Their handlers go to the slot's destination, or on
                 // behind the slot.
                 const size_t slot = it.next - 8;
-                const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+                const int64_t to = jump_at(slot);
                 if (to >= 0) mark(size_t(to));
                 mark(it.next);
                 break;
@@ -117,12 +117,11 @@ class Translator {
             case ITERBREAK:
             case THREADFOR: {
                 const size_t slot = it.next - 8;
-                const int64_t d = int64_t(u64_at(b_, slot));
-                const int64_t to = int64_t(slot) + d;
+                const int64_t to = jump_at(slot), after = jump_at(slot, 8);
                 if (to >= 0) mark(size_t(to));
-                if (to + 8 >= 0) {
-                    mark(align8(size_t(to + 8)));
-                    mark(size_t(to + 8));
+                if (after >= 0) {
+                    mark(align8(size_t(after)));
+                    mark(size_t(after));
                 }
                 mark(it.next);
                 break;
@@ -131,6 +130,17 @@ class Translator {
                 break;
             }
         }
+    }
+
+    // The offset that the jump distance in the slot at offset slot leads to,
+    // plus extra: -1 when that lies before the block or past what an offset
+    // can hold (a distance of any 64 bits must not overflow the sum).
+    int64_t jump_at(size_t slot, int64_t extra = 0) const {
+        int64_t to;
+        if (__builtin_add_overflow(int64_t(slot), int64_t(u64_at(b_, slot)), &to) ||
+            __builtin_add_overflow(to, extra, &to) || to < 0)
+            return -1;
+        return to;
     }
 
     // Whether item i + k exists, follows item i + k - 1 directly and may be
@@ -219,6 +229,100 @@ class Translator {
         }
     }
 
+    // The operator of E_ITERVAL_K and E_ITERVAL_PAIR that word is, or -1.
+    static int arithmetic_kind(uint32_t w) {
+        return w == PLUS ? 0 : w == MINUS ? 1 : w == DOTMULT ? 2 : w == MULT ? 3 : -1;
+    }
+
+    // The operand that item i pushes when an entry can read it in place: a
+    // scalar global or local (its record offset or slot in *source, which
+    // entries hold in 32 bits; a global's record offset is a whole 64-byte record's)
+    // or, with constants allowed, a constant (*k).
+    bool in_place_operand(size_t i, bool constants, OperandKind* kind, uint64_t* source,
+                          double* k) const {
+        const uint32_t w = word_of(i);
+        if (constants && is_constant(w)) {
+            *kind = OPERAND_CONSTANT;
+            *k = constant_of(i);
+            return true;
+        }
+        if (w != MAT && w != LMAT) return false;
+        *source = u64_at(b_, operand_slot(i));
+        *kind = w == MAT ? OPERAND_GLOBAL : OPERAND_LOCAL;
+        return *source <= UINT32_MAX && (w == LMAT || !(*source & 63));
+    }
+
+    // x rel y and x % k == c (x a scalar variable, y a variable or a
+    // constant) with the branch that tests the result, as one entry that
+    // reads its operands in place: the items it covers, or 0.
+    size_t decode_operand_branch(size_t i, Entry* e) {
+        OperandKind left, right;
+        uint64_t x, y = 0;
+        double k = 0;
+        if (!foldable(i, 1) || !foldable(i, 2) || !in_place_operand(i, false, &left, &x, &k))
+            return 0;
+        Entry test = *e;
+        size_t used;
+        uint16_t rel;
+        if (is_constant(word_of(i + 1)) && word_of(i + 2) == MODOP) {
+            // The remainder's own form from the constant on.
+            used = decode(i + 1, &test);
+            if (test.op != E_MOD_K_EQ_K) return 0;
+            ++used;
+            right = OPERAND_CONSTANT;
+        } else {
+            if (!relation_of(word_of(i + 2), &rel) ||
+                !in_place_operand(i + 1, true, &right, &y, &k))
+                return 0;
+            test.op = E_COMPARE;
+            test.aux = rel;
+            used = 3;
+        }
+        const size_t branch = fold_branch(i + used, &test);
+        if (!branch) return 0;
+        *e = test;
+        e->op =
+            e->op == E_MOD_K_EQ_K_BRANCH ? E_OPERAND_MOD_K_EQ_K_BRANCH : E_OPERANDS_COMPARE_BRANCH;
+        e->source = uint32_t(x);
+        e->operands = uint8_t(left | right << 2);
+        if (e->op == E_OPERANDS_COMPARE_BRANCH) {
+            if (right == OPERAND_CONSTANT)
+                e->a.d = k;
+            else
+                e->a.u = y;
+        }
+        return used + branch;
+    }
+
+    // v = v + x[i, j] or v - x[i, j] from the target push of v (item i; a
+    // global when global) on: the items it covers, or 0.
+    size_t decode_update_element(size_t i, bool global, Entry* e) {
+        for (size_t k = 1; k <= 8; ++k)
+            if (!foldable(i, k)) return 0;
+        const uint64_t v = e->a.u;
+        const uint32_t x = word_of(i + 2);
+        if ((global && (v & 63)) || word_of(i + 1) != (global ? MAT : LMAT) ||
+            u64_at(b_, operand_slot(i + 1)) != v || v > UINT32_MAX ||
+            (x != MAT + OP_INDEXED && x != LMAT + OP_INDEXED) || word_of(i + 3) != ITERVAL ||
+            word_of(i + 4) != ITERVAL || word_of(i + 5) != COMMAOP || word_of(i + 6) != RBRK ||
+            (word_of(i + 7) != PLUS && word_of(i + 7) != MINUS) || word_of(i + 8) != ASSIGN)
+            return 0;
+        const uint64_t source = u64_at(b_, operand_slot(i + 2));
+        const uint32_t row = u32_at(b_, items_[i + 3].at + 4);
+        const uint32_t col = u32_at(b_, items_[i + 4].at + 4);
+        if (source > UINT32_MAX || row >= uint32_t(FOR_LOOP_TABLE_ENTRIES) ||
+            col >= uint32_t(FOR_LOOP_TABLE_ENTRIES))
+            return 0;
+        e->op = E_UPDATE_ELEMENT_LOOPS;
+        e->operands = global ? OPERAND_GLOBAL : OPERAND_LOCAL;
+        e->source = uint32_t(source);
+        e->b.u = x == MAT + OP_INDEXED ? GLOBAL_REFERENCE : LOCAL_REFERENCE;
+        e->target = int32_t(row);
+        e->alt = int32_t(col);
+        e->aux = word_of(i + 7) == MINUS;
+        return 9;
+    }
+
     // The entry of item i (and of those folded into it): the number of
     // items it covers. Jump destinations are kept as offsets in target
     // and alt until resolve() turns them into entry indices.
@@ -227,6 +331,7 @@ class Translator {
         const uint32_t w = it.word;
         uint16_t rel;
         if (size_t used = decode_return(i, e)) return used;
+        if (size_t used = decode_operand_branch(i, e)) return used;
         switch (w) {
         case SCAL:
         case INTSCAL: {
@@ -287,7 +392,9 @@ class Translator {
             e->a.u = u64_at(b_, operand_slot(i));
             // v = v + i, v = v - i and the forms with i op k (i the loop
             // variable): one read-modify-write.
-            if (global && foldable(i, 1) && word_of(i + 1) == MAT &&
+            // (A global's entry of either form holds a whole record's
+            // offset.)
+            if (global && !(e->a.u & 63) && foldable(i, 1) && word_of(i + 1) == MAT &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
                 word_of(i + 2) == ITERVAL) {
                 uint16_t inner = 0;
@@ -309,8 +416,11 @@ class Translator {
                 }
                 e->b.d = 0;
             }
+            // v = v + x[i, j] and v = v - x[i, j], i and j loop variables.
+            if (size_t used = decode_update_element(i, global, e)) return used;
             // v = v + k and v = v - k: one read-modify-write.
-            if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
+            if ((!global || !(e->a.u & 63)) && foldable(i, 1) &&
+                word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
                 is_constant(word_of(i + 2)) && foldable(i, 3) &&
                 (word_of(i + 3) == PLUS || word_of(i + 3) == MINUS) && foldable(i, 4) &&
@@ -359,13 +469,20 @@ class Translator {
         case ITERVAL:
             e->op = E_ITERVAL;
             e->a.u = u32_at(b_, it.at + 4);
+            // i op j of two loop variables (of levels the loop table holds).
+            if (foldable(i, 1) && word_of(i + 1) == ITERVAL && foldable(i, 2)) {
+                const int kind = arithmetic_kind(word_of(i + 2));
+                const uint32_t other = u32_at(b_, items_[i + 1].at + 4);
+                if (kind >= 0 && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES) &&
+                    other < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                    e->op = E_ITERVAL_PAIR;
+                    e->aux = uint16_t(kind);
+                    e->b.u = other;
+                    return 3;
+                }
+            }
             if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2)) {
-                const uint32_t n = word_of(i + 2);
-                const int kind = n == PLUS      ? 0
-                                 : n == MINUS   ? 1
-                                 : n == DOTMULT ? 2
-                                 : n == MULT    ? 3
-                                                : -1;
+                const int kind = arithmetic_kind(word_of(i + 2));
                 if (kind >= 0) {
                     e->op = E_ITERVAL_K;
                     e->aux = uint16_t(kind);
@@ -377,7 +494,7 @@ class Translator {
         case ITERATE: {
             const size_t slot = it.next - 8;
             // The body's first word: align8(slot + distance + 8).
-            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot)) + 8;
+            const int64_t to = jump_at(slot, 8);
             e->op = E_ITERATE;
             e->b.u = to >= 0 ? align8(size_t(to)) : SIZE_MAX;
             return 1;
@@ -385,7 +502,7 @@ class Translator {
         case GOTO:
         case IF: {
             const size_t slot = it.next - 8;
-            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            const int64_t to = jump_at(slot);
             e->op = w == GOTO ? E_GOTO : E_IF;
             e->b.u = to >= 0 ? size_t(to) : SIZE_MAX;
             return 1;
@@ -396,7 +513,7 @@ class Translator {
             // on behind it.
             if (!foldable(i, 1) || word_of(i + 1) != GOTO) break;
             const size_t slot = items_[i + 1].next - 8;
-            const int64_t to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            const int64_t to = jump_at(slot);
             e->op = w == WHILE ? E_WHILE : E_UNTIL;
             e->b.u = to >= 0 ? size_t(to) : SIZE_MAX;
             e->a.u = items_[i + 1].next;
@@ -569,12 +686,12 @@ class Translator {
         size_t used;
         if (w == IF) {
             const size_t slot = items_[j].next - 8;
-            to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            to = jump_at(slot);
             on = int64_t(items_[j].next);
             used = 1;
         } else if ((w == WHILE || w == UNTIL) && foldable(j, 1) && word_of(j + 1) == GOTO) {
             const size_t slot = items_[j + 1].next - 8;
-            to = int64_t(slot) + int64_t(u64_at(b_, slot));
+            to = jump_at(slot);
             on = int64_t(items_[j + 1].next);
             used = 2;
         } else {
@@ -648,6 +765,8 @@ class Translator {
             case E_COMPARE_BRANCH:
             case E_COMPARE_K_BRANCH:
             case E_MOD_K_EQ_K_BRANCH:
+            case E_OPERANDS_COMPARE_BRANCH:
+            case E_OPERAND_MOD_K_EQ_K_BRANCH:
                 e.target = index_of(uint64_t(e.target));
                 e.alt = index_of(uint64_t(e.alt));
                 break;
@@ -656,6 +775,7 @@ class Translator {
             }
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
+        for (Entry& e : out->entries) e.dispatch = dispatch_of(e);
     }
 
     const char* b_;

@@ -60,12 +60,27 @@ enum Op : uint8_t {
     E_OPERAND_WORD, // the reference or target form of a variable: type word b, operand a
     E_ITERVAL_K,    // the loop variable of level a, then a constant (b) pushed and
                     // the operator of aux (0 PLUS, 1 MINUS, 2 DOTMULT, 3 MULT)
-    E_IF,           // false: to entry target
-    E_WHILE,        // false: to entry target; true: to entry alt
-    E_UNTIL,        // true: to entry target; false: to entry alt
-    E_FRAME,        // a call's frame (record offset a)
-    E_CALL,         // a procedure's call
-    E_RETURN,       // a procedure's return
+    E_ITERVAL_PAIR, // the loop variables of levels a and b pushed and the operator
+                    // of aux on them (as E_ITERVAL_K's)
+    // A compare of two operands that the entry reads in place (the left a
+    // scalar global or local, source; the right one of those, a, or a
+    // constant, a; their kinds in operands) with the IF, WHILE or UNTIL that
+    // tests it, as E_COMPARE_BRANCH.
+    E_OPERANDS_COMPARE_BRANCH,
+    // E_MOD_K_EQ_K_BRANCH on a scalar global or local (source, its kind in
+    // operands) that the entry reads in place.
+    E_OPERAND_MOD_K_EQ_K_BRANCH,
+    // v = v + x[i, j] (aux 0) or v - x[i, j] (aux 1) of a scalar global or
+    // local v (a, its kind in operands' bits 0-1) and a matrix variable x
+    // (source, its reference's type word b), i and j the loop variables of
+    // levels target and alt, in one.
+    E_UPDATE_ELEMENT_LOOPS,
+    E_IF,     // false: to entry target
+    E_WHILE,  // false: to entry target; true: to entry alt
+    E_UNTIL,  // true: to entry target; false: to entry alt
+    E_FRAME,  // a call's frame (record offset a)
+    E_CALL,   // a procedure's call
+    E_RETURN, // a procedure's return
     // COMPARE, COMPARE_K and MOD_K_EQ_K with the IF, WHILE or UNTIL that
     // tests their result folded in: true goes to alt, false to target (for
     // an until the translator swaps the two).
@@ -152,8 +167,33 @@ enum ReturnForm : uint16_t {
 // The most arguments a call entry pushes itself.
 constexpr uint16_t MAX_ENTRY_ARGS = 16;
 
+// Where an operand that an entry reads in place lies.
+enum OperandKind : uint8_t { OPERAND_GLOBAL, OPERAND_LOCAL, OPERAND_CONSTANT };
+
 // The markers folded into an entry.
 constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
+// The handlers past the ops: an entry's markers set, then its op's handler.
+constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
+// The ops of loop bodies whose handlers have a form of their own that sets
+// a line marker first (MARKED_FILE + 1 + k for MARKED_OPS[k]): an entry
+// with a line marker alone dispatches there with one jump.
+inline constexpr Op MARKED_OPS[] = {
+    E_GLOBAL_TARGET,
+    E_LOCAL_TARGET,
+    E_GLOBAL_UPDATE,
+    E_LOCAL_UPDATE,
+    E_ITERATE,
+    E_GOTO,
+    E_ASSIGN,
+    E_PLUS_ASSIGN,
+    E_OPERANDS_COMPARE_BRANCH,
+    E_OPERAND_MOD_K_EQ_K_BRANCH,
+    E_UPDATE_ELEMENT_LOOPS,
+    E_GLOBAL_ADD_K,
+    E_GLOBAL_ACC,
+    E_LOCAL_ADD_K,
+    E_ELEMENT_LOOPS,
+};
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
@@ -163,12 +203,15 @@ struct Entry {
     uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
     uint16_t aux;
     Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind
-    uint8_t unused;     // (keeps the entry at 64 bytes, one shift to index)
+    uint8_t operands;   // the in-place operands' kinds: the left's OperandKind in
+                        // bits 0-1, the right's in bits 2-3
     uint16_t branch_at; // a branch entry's test word, as an offset from word:
                         // where it leaves when its operand is no plain scalar
     uint32_t source;    // a push-then's variable
     uint32_t line;
     uint32_t file;
+    uint32_t dispatch; // the runner's handler: op, or for an entry with markers
+                       // MARKED_LINE or MARKED_FILE, whose stub sets them first
     union {
         uint64_t u;
         double d;
@@ -202,6 +245,15 @@ struct Block {
         return i < 0 ? nullptr : &entries[size_t(i)];
     }
 };
+
+// The handler that entry e dispatches to.
+inline uint32_t dispatch_of(const Entry& e) {
+    if (!e.has_line) return e.op;
+    if (e.has_line & MARK_FILE) return MARKED_FILE;
+    for (size_t k = 0; k < std::size(MARKED_OPS); ++k)
+        if (MARKED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(k);
+    return MARKED_LINE;
+}
 
 // The kind whose operands an entry holds: then for the push-then entries.
 inline Op kind_of(const Entry& e) {

@@ -32,12 +32,14 @@ inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor)
 }
 
 // The interrupt test of the stores: the run's word (set by error and end
-// statements), then the process-wide flag.
-inline bool store_interrupted(const ExecContext* ctx) {
-    return (ctx->interrupt_flag &&
-            std::atomic_ref<int32_t>(*ctx->interrupt_flag).load(std::memory_order_acquire)) ||
-           interrupt_flag_raised();
+// statements; flag, which the run reads once and which points at a zero when
+// the run has none) and the process-wide flag, both read, with one test.
+inline bool store_interrupted(int32_t* flag) {
+    return (std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire) |
+            g_interrupt_pending.load(std::memory_order_relaxed)) != 0;
 }
+// The run's interrupt word when its context has none.
+inline int32_t no_interrupt_word = 0;
 
 // A relation of two scalars: the ordered ones by their rule, as the driver
 // applies it to two plain scalars; equality and inequality, and operands
@@ -75,10 +77,26 @@ inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, Value
 // the sign of a zero result, which no use of it here can tell apart.
 inline double remainder_of(double x, double k, bool whole_k) {
     if (whole_k && x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
-        const int64_t xi = static_cast<int64_t>(x);
-        if (static_cast<double>(xi) == x) return static_cast<double>(xi % static_cast<int64_t>(k));
+        const int64_t xi = static_cast<int64_t>(x), ki = static_cast<int64_t>(k);
+        if (static_cast<double>(xi) == x) {
+            // A 32-bit division where both fit (much faster than a 64-bit
+            // one); a positive divisor keeps it from overflowing.
+            if (ki > 0 && ki <= INT32_MAX && xi >= INT32_MIN && xi <= INT32_MAX)
+                return static_cast<double>(int32_t(xi) % int32_t(ki));
+            return static_cast<double>(xi % ki);
+        }
     }
     return mod_rounded(&x, &k);
+}
+
+// The value of an entry's in-place operand of kind (a global's record
+// offset or a local's slot source) when it is a plain scalar, else null.
+[[gnu::always_inline]] inline const ValueDescriptor*
+plain_operand(const hot::GlobalRecords& globals, const ValueDescriptor* locals, unsigned kind,
+              uint64_t source) {
+    const ValueDescriptor* v =
+        kind == OPERAND_GLOBAL ? globals.record_value(source) : locals + source;
+    return v && v->type == tw::SCALAR_WORD ? v : nullptr;
 }
 
 // The line and file markers folded into an entry, as the words made them
@@ -300,9 +318,19 @@ struct Resume {
     uint64_t generation = 0;
 };
 
-inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
-                       int& top_io, bool& interrupt_seen, const char* main_base, size_t main_length,
-                       Resume& resume) {
+// Without cross-jumping and global common subexpressions GCC keeps each
+// handler's dispatch jump apart, so that each is predicted from its own
+// history (it merges most of them into a few shared jumps otherwise; clang
+// has no such setting per function).
+#if defined(__clang__)
+#define ORVIK_SEPARATE_JUMPS
+#else
+#define ORVIK_SEPARATE_JUMPS [[gnu::optimize("no-crossjumping", "no-gcse")]]
+#endif
+ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
+                                            ValueDescriptor* stack, const char* pc, int& top_io,
+                                            bool& interrupt_seen, const char* main_base,
+                                            size_t main_length, Resume& resume) {
     const Block* d;
     const Entry* e;
     if (resume.block && resume.block->block == ctx->block &&
@@ -320,6 +348,8 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const hot::GlobalRecords globals = hot::global_records(ws);
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
+    // The run's interrupt word: no entry changes where it lies.
+    int32_t* const run_flag = ctx->interrupt_flag ? ctx->interrupt_flag : &no_interrupt_word;
     // The running statement's floor and the frame's first local, renewed
     // by calls and returns.
     const ValueDescriptor* floor = stack + ctx->frame->top;
@@ -356,65 +386,82 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     X(plus) X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)     \
     X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
     // clang-format on
-    static const void* const handlers[] = {&&generic,
-                                           &&line,
-                                           &&real,
-                                           &&integer,
-                                           &&global,
-                                           &&local,
-                                           &&global_tgt,
-                                           &&local_tgt,
-                                           &&global_upd,
-                                           &&local_upd,
-                                           &&iterval,
-                                           &&iterate,
-                                           &&go_to,
-                                           &&plus,
-                                           &&minus,
-                                           &&dotmult,
-                                           &&mult,
-                                           &&plus_k,
-                                           &&minus_k,
-                                           &&mult_k,
-                                           &&dotmult_k,
-                                           &&assign,
-                                           &&plus_assign,
-                                           &&minus_assign,
-                                           &&plus_k_assign,
-                                           &&compare,
-                                           &&compare_k,
-                                           &&mod_k_eq_k,
-                                           &&global_add_k,
-                                           &&local_add_k,
-                                           &&global_acc,
-                                           &&element,
-                                           &&operand_word,
-                                           &&iterval_k,
-                                           &&branch_if,
-                                           &&branch_while,
-                                           &&branch_until,
-                                           &&frame,
-                                           &&call,
-                                           &&ret,
-                                           &&compare_branch,
-                                           &&compare_k_branch,
-                                           &&mod_k_eq_k_branch,
-                                           &&call_args,
-                                           &&ret_with,
-                                           &&element_loops,
+    static const void* const handlers[] = {
+        &&generic,
+        &&line,
+        &&real,
+        &&integer,
+        &&global,
+        &&local,
+        &&global_tgt,
+        &&local_tgt,
+        &&global_upd,
+        &&local_upd,
+        &&iterval,
+        &&iterate,
+        &&go_to,
+        &&plus,
+        &&minus,
+        &&dotmult,
+        &&mult,
+        &&plus_k,
+        &&minus_k,
+        &&mult_k,
+        &&dotmult_k,
+        &&assign,
+        &&plus_assign,
+        &&minus_assign,
+        &&plus_k_assign,
+        &&compare,
+        &&compare_k,
+        &&mod_k_eq_k,
+        &&global_add_k,
+        &&local_add_k,
+        &&global_acc,
+        &&element,
+        &&operand_word,
+        &&iterval_k,
+        &&iterval_pair,
+        &&operands_compare_branch,
+        &&operand_mod_k_eq_k_branch,
+        &&update_element_loops,
+        &&branch_if,
+        &&branch_while,
+        &&branch_until,
+        &&frame,
+        &&call,
+        &&ret,
+        &&compare_branch,
+        &&compare_k_branch,
+        &&mod_k_eq_k_branch,
+        &&call_args,
+        &&ret_with,
+        &&element_loops,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
-                                           ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL)
-                                               ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
+        ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
 #undef ORVIK_GLOBAL_THEN_LABEL
 #undef ORVIK_LOCAL_THEN_LABEL
+            && marked_line,
+        &&marked_file,
+        &&marked_global_tgt,
+        &&marked_local_tgt,
+        &&marked_global_upd,
+        &&marked_local_upd,
+        &&marked_iterate,
+        &&marked_go_to,
+        &&marked_assign,
+        &&marked_plus_assign,
+        &&marked_operands_compare_branch,
+        &&marked_operand_mod_k_eq_k_branch,
+        &&marked_update_element_loops,
+        &&marked_global_add_k,
+        &&marked_global_acc,
+        &&marked_local_add_k,
+        &&marked_element_loops,
     };
-    static_assert(std::size(handlers) == E_OP_COUNT);
-#define ORVIK_DISPATCH()                                                                           \
-    do {                                                                                           \
-        if (e->has_line) set_markers(ctx, e);                                                      \
-        goto* handlers[e->op];                                                                     \
-    } while (0)
+    static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
+#define ORVIK_DISPATCH() goto* handlers[e->dispatch]
 #define ORVIK_NEXT()                                                                               \
     do {                                                                                           \
         ++e;                                                                                       \
@@ -500,6 +547,15 @@ inline const char* run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     } while (0)
 
     ORVIK_DISPATCH();
+    // An entry's markers, made current before its handler runs (a stub of
+    // their own, so that an entry without them dispatches without a test).
+marked_line:
+    ctx->line = e->line;
+    goto* handlers[e->op];
+marked_file:
+    ctx->line = e->line;
+    ctx->file_id = e->file;
+    goto* handlers[e->op];
 line:
     ORVIK_NEXT();
 real:
@@ -517,18 +573,24 @@ local:
     if (sp >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
+marked_global_tgt:
+    ctx->line = e->line;
 global_tgt:
     if (sp >= full) goto cold;
     ++sp;
     sp->type = tw::NOT_OWNED | tw::TARGET | MAT;
     sp->rows = int64_t(e->a.u);
     ORVIK_NEXT();
+marked_local_tgt:
+    ctx->line = e->line;
 local_tgt:
     if (sp >= full) goto cold;
     ++sp;
     sp->type = tw::NOT_OWNED | tw::TARGET | LMAT;
     sp->rows = int64_t(e->a.u);
     ORVIK_NEXT();
+marked_global_upd:
+    ctx->line = e->line;
 global_upd:
     if (sp + 1 >= full || !(value = globals.value(e->a.u)) || type_code(value) != SCALAR) goto cold;
     sp[1].type = tw::NOT_OWNED | tw::TARGET | MAT;
@@ -536,6 +598,8 @@ global_upd:
     hot::put_scalar(sp + 2, value);
     sp += 2;
     ORVIK_NEXT();
+marked_local_upd:
+    ctx->line = e->line;
 local_upd:
     if (sp + 1 >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
     sp[1].type = tw::NOT_OWNED | tw::TARGET | LMAT;
@@ -551,6 +615,8 @@ iterval:
                     ? ctx->for_table[e->a.u].counter
                     : -1.0;
     ORVIK_NEXT();
+marked_iterate:
+    ctx->line = e->line;
 iterate : {
     ForLoopEntry& loop = ctx->for_table[ctx->for_level];
     loop.counter += loop.step;
@@ -560,6 +626,8 @@ iterate : {
     }
     ORVIK_JUMP(e->target);
 }
+marked_go_to:
+    ctx->line = e->line;
 go_to:
     ORVIK_JUMP(e->target);
 plus:
@@ -604,8 +672,10 @@ mult_k:
         goto cold;
     sp->inl.d *= e->a.d;
     ORVIK_NEXT();
+marked_assign:
+    ctx->line = e->line;
 assign:
-    if (store_interrupted(ctx)) goto cold;
+    if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp)) goto cold;
         --sp;
@@ -614,8 +684,10 @@ assign:
     ORVIK_NEXT();
     // The operator's result goes in place; the store then either takes it
     // or the operand is put back as it was.
+marked_plus_assign:
+    ctx->line = e->line;
 plus_assign:
-    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d += sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
@@ -628,7 +700,7 @@ plus_assign:
     sp -= 3;
     ORVIK_NEXT();
 minus_assign:
-    if (store_interrupted(ctx) || !scalar_pair(sp, floor)) goto cold;
+    if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
@@ -641,7 +713,8 @@ minus_assign:
     sp -= 3;
     ORVIK_NEXT();
 plus_k_assign:
-    if (store_interrupted(ctx) || sp >= full || sp <= floor || type_code(sp) != SCALAR) goto cold;
+    if (store_interrupted(run_flag) || sp >= full || sp <= floor || type_code(sp) != SCALAR)
+        goto cold;
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
@@ -704,6 +777,128 @@ mod_k_eq_k_branch : {
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     goto branch_on_result;
+}
+marked_operands_compare_branch:
+    ctx->line = e->line;
+operands_compare_branch : {
+    // The pushes of the two operands, the compare and the branch, with the
+    // operands read in place: the words' conditions (room for both pushes,
+    // the result alone above the floor, two plain scalars) hold before any
+    // of them runs. The ordered relations by their rule, equality and
+    // inequality of two numbers that are not missing as the drivers find
+    // them; anything else takes the words one by one.
+    const ValueDescriptor* x;
+    if (sp != floor || sp + 1 >= full ||
+        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
+        goto cold;
+    double b;
+    if ((e->operands >> 2) == OPERAND_CONSTANT) {
+        b = e->a.d;
+    } else {
+        const ValueDescriptor* y = plain_operand(globals, locals, e->operands >> 2, e->a.u);
+        if (!y) goto cold;
+        b = y->inl.d;
+    }
+    const double a = x->inl.d;
+    double result;
+    switch (e->aux) {
+    case REL_LT:
+        result = cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    case REL_LTE:
+        result = cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    case REL_GT:
+        result = cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    case REL_GTE:
+        result = cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0);
+        break;
+    default: {
+        const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
+        if (cmp::nan_class(ua) || cmp::nan_class(ub)) goto cold;
+        result = cmp::same_number(ua, ub) == (e->aux == REL_EQ) ? 1.0 : 0.0;
+        break;
+    }
+    }
+    e = base + (result != 0 ? e->alt : e->target);
+    ORVIK_DISPATCH();
+}
+marked_operand_mod_k_eq_k_branch:
+    ctx->line = e->line;
+operand_mod_k_eq_k_branch : {
+    // The push of x, then MOD_K_EQ_K_BRANCH's conditions and work on x read
+    // in place.
+    const ValueDescriptor* x;
+    if (sp != floor || sp + 1 >= full || sp + 1 <= stack + int32_t(uint32_t(stack[0].count)) ||
+        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
+        goto cold;
+    const double m = remainder_of(x->inl.d, e->a.d, e->aux != 0);
+    const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
+    if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
+    e = base + (cmp::same_number(um, uc) ? e->alt : e->target);
+    ORVIK_DISPATCH();
+}
+marked_update_element_loops:
+    ctx->line = e->line;
+update_element_loops : {
+    // The pushes of v's target and value, E_ELEMENT_LOOPS' reference, loop
+    // values and element, the operator and the store, in one: the
+    // conditions are those of each word (room for the four slots, the
+    // target above the unwinding floor, the operands above the statement's),
+    // tested before anything changes.
+    const FrameBounds* fb = ctx->bounds;
+    if (store_interrupted(run_flag) || sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 2 <= floor)
+        goto cold;
+    ValueDescriptor* v;
+    GlobalSymbolRecord* rec = nullptr;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (!(rec = globals.record(e->a.u))) goto cold;
+        v = &rec->value;
+    } else {
+        if (type_code(locals + e->a.u) != SCALAR) goto cold;
+        v = &stack[fb->local_base + e->a.u];
+    }
+    const ForLoopEntry* loops = ctx->for_table;
+    if (type_code(v) != SCALAR || !loops) goto cold;
+    const int64_t r = truncate_to_int64(loops[e->target].counter);
+    const int64_t c = truncate_to_int64(loops[e->alt].counter);
+    if (r < 1 || c < 1) goto cold;
+    // The reference, where E_ELEMENT_LOOPS pushes it (above the stack top).
+    ValueDescriptor* ref = sp + 3;
+    ref->type = uint32_t(e->b.u);
+    ref->rows = int64_t(e->source);
+    const ValueDescriptor* var = element_variable(globals, stack, fb, ref);
+    if (!var || r > var->rows || c > var->cols) goto cold;
+    const double x = static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)];
+    store_scalar(v, e->aux ? v->inl.d - x : v->inl.d + x);
+    if (rec) rec->kind = SCALAR;
+    ORVIK_NEXT();
+}
+iterval_pair : {
+    // The two loop variables' pushes and the operator on them (the product
+    // also needs its left operand above the unwinding floor).
+    if (sp + 1 >= full || sp + 1 <= floor ||
+        (e->aux == 3 && sp + 1 <= stack + int32_t(uint32_t(stack[0].count))))
+        goto cold;
+    const ForLoopEntry* loops = ctx->for_table;
+    const double x = loops ? loops[e->a.u].counter : -1.0;
+    const double y = loops ? loops[e->b.u].counter : -1.0;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    switch (e->aux) {
+    case 0:
+        sp->inl.d = x + y;
+        break;
+    case 1:
+        sp->inl.d = x - y;
+        break;
+    default:
+        sp->inl.d = x * y;
+        break;
+    }
+    ORVIK_NEXT();
 }
 // The push-then entries: the push, then straight on to the handler of
 // the entry's second kind (one label per pair, so that each jump is
@@ -925,19 +1120,24 @@ call_leaf : {
     c.fits = FITS;
     goto cold;
 }
+marked_global_add_k:
+    ctx->line = e->line;
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
     // and the store of a scalar into its scalar variable, in one: the
     // conditions are those of each word.
     GlobalSymbolRecord* rec;
-    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
-        sp + 2 <= floor || !(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR)
+    if (store_interrupted(run_flag) || sp + 2 >= full ||
+        sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor ||
+        !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     ValueDescriptor* v = &rec->value;
     store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
     rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+marked_global_acc:
+    ctx->line = e->line;
 global_acc : {
     // The pushes of the target, the value, the loop variable (and a
     // constant, with its operator), the outer operator and the store, in
@@ -945,9 +1145,10 @@ global_acc : {
     // order.
     const uint32_t inner = e->aux >> 1;
     GlobalSymbolRecord* rec;
-    if (store_interrupted(ctx) || sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+    if (store_interrupted(run_flag) || sp + 3 >= full ||
+        sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
         (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
-        !(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR)
+        !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
                    ? ctx->for_table[e->target].counter
@@ -971,9 +1172,11 @@ global_acc : {
     rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+marked_local_add_k:
+    ctx->line = e->line;
 local_add_k : {
     const FrameBounds* fb = ctx->bounds;
-    if (store_interrupted(ctx) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
         sp + 2 <= floor || type_code(locals + e->a.u) != SCALAR)
         goto cold;
     ValueDescriptor* v = &stack[fb->local_base + e->a.u];
@@ -1007,6 +1210,8 @@ element : {
     sp -= 2;
     ORVIK_NEXT();
 }
+marked_element_loops:
+    ctx->line = e->line;
 element_loops : {
     // The reference or target form of the variable, the two loop values
     // and the element, as E_OPERAND_WORD, two E_ITERVAL and E_ELEMENT run
@@ -1064,6 +1269,7 @@ iterval_k : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
 #undef ORVIK_RETURN_SCALAR
 #undef ORVIK_SWITCH_BLOCK

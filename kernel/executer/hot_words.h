@@ -61,6 +61,15 @@ struct GlobalRecords {
         GlobalSymbolRecord* rec = at(offset);
         return rec ? &rec->value : nullptr;
     }
+    // As at and value, for an offset of a whole record (the translator
+    // checked it).
+    [[gnu::always_inline]] GlobalSymbolRecord* record(uint64_t offset) const {
+        return offset < bytes ? reinterpret_cast<GlobalSymbolRecord*>(records + offset) : nullptr;
+    }
+    [[gnu::always_inline]] ValueDescriptor* record_value(uint64_t offset) const {
+        GlobalSymbolRecord* rec = record(offset);
+        return rec ? &rec->value : nullptr;
+    }
 };
 
 inline GlobalRecords global_records(WorkspaceInfo* ws) {

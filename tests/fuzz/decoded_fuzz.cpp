@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -33,17 +34,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!starts.count(e.word) || e.next <= e.word || e.next > block + n || e.word < last)
                 std::abort();
             last = e.next;
-            const bool jump = e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO ||
-                              e.op == decoded::E_IF || e.op == decoded::E_WHILE ||
-                              e.op == decoded::E_UNTIL;
+            // Every kind that jumps, also as the second kind of a push-then
+            // entry.
+            const decoded::Op kind = decoded::kind_of(e);
+            const bool jump = kind == decoded::E_ITERATE || kind == decoded::E_GOTO ||
+                              kind == decoded::E_IF || kind == decoded::E_WHILE ||
+                              kind == decoded::E_UNTIL || kind == decoded::E_COMPARE_BRANCH ||
+                              kind == decoded::E_COMPARE_K_BRANCH ||
+                              kind == decoded::E_MOD_K_EQ_K_BRANCH ||
+                              kind == decoded::E_OPERANDS_COMPARE_BRANCH ||
+                              kind == decoded::E_OPERAND_MOD_K_EQ_K_BRANCH;
             if (jump && (e.target < 0 || size_t(e.target) >= b->entries.size() || e.alt < 0 ||
                          size_t(e.alt) >= b->entries.size()))
                 std::abort();
             // The loop levels that an element entry reads lie in the loop
             // table.
-            if (e.op == decoded::E_ELEMENT_LOOPS &&
+            if ((e.op == decoded::E_ELEMENT_LOOPS || e.op == decoded::E_UPDATE_ELEMENT_LOOPS) &&
                 (uint32_t(e.target) >= uint32_t(FOR_LOOP_TABLE_ENTRIES) ||
                  uint32_t(e.alt) >= uint32_t(FOR_LOOP_TABLE_ENTRIES)))
+                std::abort();
+            if (e.op == decoded::E_ITERVAL_PAIR && (e.a.u >= uint64_t(FOR_LOOP_TABLE_ENTRIES) ||
+                                                    e.b.u >= uint64_t(FOR_LOOP_TABLE_ENTRIES)))
+                std::abort();
+            // A branch's test word, where it leaves for a result that is no
+            // plain scalar, lies in the entry's items.
+            if ((kind == decoded::E_COMPARE_BRANCH || kind == decoded::E_COMPARE_K_BRANCH ||
+                 kind == decoded::E_MOD_K_EQ_K_BRANCH) &&
+                (e.branch_at == 0 || e.word + e.branch_at >= e.next))
+                std::abort();
+            // The handler an entry dispatches to is its op's, the stub of its
+            // markers or its op's marked form.
+            if (e.dispatch != decoded::dispatch_of(e) || e.op >= decoded::E_OP_COUNT ||
+                e.dispatch > decoded::MARKED_FILE + std::size(decoded::MARKED_OPS))
                 std::abort();
             // The arguments that call and return entries make lie in the
             // block's list.

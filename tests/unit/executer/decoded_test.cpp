@@ -5,7 +5,9 @@
 // item is not translated.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -47,7 +49,8 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         if (kind == decoded::E_ITERATE || kind == decoded::E_GOTO || kind == decoded::E_IF ||
             kind == decoded::E_WHILE || kind == decoded::E_UNTIL ||
             kind == decoded::E_COMPARE_BRANCH || kind == decoded::E_COMPARE_K_BRANCH ||
-            kind == decoded::E_MOD_K_EQ_K_BRANCH) {
+            kind == decoded::E_MOD_K_EQ_K_BRANCH || kind == decoded::E_OPERANDS_COMPARE_BRANCH ||
+            kind == decoded::E_OPERAND_MOD_K_EQ_K_BRANCH) {
             EXPECT_GE(e.target, 0);
             EXPECT_LT(size_t(e.target), b.entries.size());
             EXPECT_GE(e.alt, 0);
@@ -56,7 +59,22 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         if (e.op == decoded::E_CALL_ARGS) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
         }
-        if (e.op == decoded::E_ELEMENT_LOOPS) {
+        // An entry with markers dispatches to a handler that sets them: its
+        // op's own marked form for the ops of loop bodies, else a stub.
+        if (!e.has_line) {
+            EXPECT_EQ(e.dispatch, uint32_t(e.op)) << "entry " << k;
+        } else if (e.has_line & decoded::MARK_FILE) {
+            EXPECT_EQ(e.dispatch, decoded::MARKED_FILE) << "entry " << k;
+        } else if (e.dispatch != decoded::MARKED_LINE) {
+            ASSERT_GT(e.dispatch, decoded::MARKED_FILE) << "entry " << k;
+            ASSERT_LT(e.dispatch - decoded::MARKED_FILE - 1, std::size(decoded::MARKED_OPS));
+            EXPECT_EQ(decoded::MARKED_OPS[e.dispatch - decoded::MARKED_FILE - 1], e.op);
+        }
+        if (e.op == decoded::E_ITERVAL_PAIR) {
+            EXPECT_LT(e.a.u, uint64_t(FOR_LOOP_TABLE_ENTRIES));
+            EXPECT_LT(e.b.u, uint64_t(FOR_LOOP_TABLE_ENTRIES));
+        }
+        if (e.op == decoded::E_ELEMENT_LOOPS || e.op == decoded::E_UPDATE_ELEMENT_LOOPS) {
             EXPECT_LT(uint32_t(e.target), uint32_t(FOR_LOOP_TABLE_ENTRIES));
             EXPECT_LT(uint32_t(e.alt), uint32_t(FOR_LOOP_TABLE_ENTRIES));
         }
@@ -204,8 +222,8 @@ TEST(DecodedForm, JumpDestinationsAreNotFolded) {
 }
 
 // A do while loop: the test's compare takes the WHILE and its exit GOTO,
-// the if's x % 3 == 0 takes the IF, and the push of the variable before
-// each takes the compare; a line marker that the next one (where
+// the if's x % 3 == 0 takes the IF, and each reads its variables in place
+// (the pushes are part of the entry); a line marker that the next one (where
 // the IF lands) replaces has no entry of its own, and its place runs the
 // entry of the next.
 TEST(DecodedForm, ComparesTakeTheirBranches) {
@@ -241,18 +259,20 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     ASSERT_TRUE(b);
     expect_well_formed(*b, bytes.data(), bytes.size());
     const char* at = bytes.data();
-    const decoded::Entry* test = b->entry_at(at + head) + 1;
-    ASSERT_EQ(test->op, global_then(decoded::E_COMPARE_BRANCH));
-    ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
-    EXPECT_EQ(test->source, 128u);
+    const decoded::Entry* test = b->entry_at(at + head);
+    ASSERT_EQ(test->op, decoded::E_OPERANDS_COMPARE_BRANCH);
+    EXPECT_EQ(test->source, 64u);
+    EXPECT_EQ(test->a.u, 128u);
+    EXPECT_EQ(test->operands, decoded::OPERAND_GLOBAL | decoded::OPERAND_GLOBAL << 2);
     EXPECT_EQ(test->aux, decoded::REL_LT);
     EXPECT_EQ(test->word + test->branch_at, at + while_at);
     EXPECT_EQ(test->next, at + body);
     EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + exit));
     EXPECT_EQ(&b->entries[size_t(test->alt)], b->entry_at(at + body));
     const decoded::Entry* mod = b->entry_at(at + body);
-    ASSERT_EQ(mod->op, global_then(decoded::E_MOD_K_EQ_K_BRANCH));
-    ASSERT_EQ(mod->then, decoded::E_MOD_K_EQ_K_BRANCH);
+    ASSERT_EQ(mod->op, decoded::E_OPERAND_MOD_K_EQ_K_BRANCH);
+    EXPECT_EQ(mod->source, 64u);
+    EXPECT_EQ(mod->operands & 3, decoded::OPERAND_GLOBAL);
     EXPECT_EQ(mod->line, 2u);
     EXPECT_EQ(mod->a.d, 3.0);
     EXPECT_EQ(mod->next, at + if_slot + 8);
@@ -266,6 +286,130 @@ TEST(DecodedForm, ComparesTakeTheirBranches) {
     EXPECT_EQ(b->entry_at(at + endif_line), back);
     EXPECT_EQ(&b->entries[size_t(mod->target)], back);
     EXPECT_EQ(&b->entries[size_t(back->target)], b->entry_at(at + head));
+}
+
+// Which compares read their operands in place: a scalar global (a whole
+// record's offset) or local on the left, one of those or a constant on the
+// right, and only with the branch that tests the result; anything else keeps
+// the pushes as entries of their own.
+TEST(DecodedForm, OperandsReadInPlace) {
+    using decoded::OPERAND_CONSTANT, decoded::OPERAND_GLOBAL, decoded::OPERAND_LOCAL;
+    auto in_place = [](decoded::Op op) {
+        return op == decoded::E_OPERANDS_COMPARE_BRANCH ||
+               op == decoded::E_OPERAND_MOD_K_EQ_K_BRANCH;
+    };
+    struct Case {
+        const char* what;
+        Code test;      // the items before the IF
+        decoded::Op op; // the first entry's, E_GENERIC: no in-place form
+        uint8_t operands;
+    };
+    const Case cases[] = {
+        {"global < global", Code().operand(MAT, 64).operand(MAT, 128).u32(LT),
+         decoded::E_OPERANDS_COMPARE_BRANCH, OPERAND_GLOBAL | OPERAND_GLOBAL << 2},
+        {"local >= constant", Code().operand(LMAT, 2).real(2.5).u32(GTE),
+         decoded::E_OPERANDS_COMPARE_BRANCH, OPERAND_LOCAL | OPERAND_CONSTANT << 2},
+        {"global /= local", Code().operand(MAT, 0).operand(LMAT, 1).u32(NE),
+         decoded::E_OPERANDS_COMPARE_BRANCH, OPERAND_GLOBAL | OPERAND_LOCAL << 2},
+        {"local % k == c", Code().operand(LMAT, 3).integer(4).u32(MODOP).integer(1).u32(EQ),
+         decoded::E_OPERAND_MOD_K_EQ_K_BRANCH, OPERAND_LOCAL | OPERAND_CONSTANT << 2},
+        // A record offset that is no whole record's: the pushes' own checks.
+        {"misaligned global", Code().operand(MAT, 65).operand(MAT, 128).u32(LT), decoded::E_GENERIC,
+         0},
+        {"constant < global", Code().real(1).operand(MAT, 64).u32(LT), decoded::E_GENERIC, 0},
+        {"x % k == y", Code().operand(MAT, 64).integer(3).u32(MODOP).operand(MAT, 128).u32(EQ),
+         decoded::E_GENERIC, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.line(1).raw(c.test.data(), c.test.size()).u32(IF);
+        code.align();
+        const size_t slot = code.size();
+        code.u64(16).line(2).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (c.op == decoded::E_GENERIC) {
+            for (const decoded::Entry& other : b->entries) EXPECT_FALSE(in_place(other.op));
+            continue;
+        }
+        ASSERT_EQ(e.op, c.op);
+        EXPECT_EQ(e.operands, c.operands);
+        EXPECT_EQ(e.next, code.data() + slot + 8);
+        EXPECT_EQ(e.alt, 1);
+        EXPECT_GT(e.dispatch, decoded::MARKED_FILE); // the op's own marked form
+    }
+    // Without a branch the compare's result is a value: no in-place form.
+    Code code;
+    code.line(1).operand(MAT + OP_TARGET, 192).operand(MAT, 64).operand(MAT, 128).u32(LT);
+    code.u32(ASSIGN).u32(AUTOSTOP);
+    auto b = translate(code);
+    ASSERT_TRUE(b);
+    for (const decoded::Entry& e : b->entries) EXPECT_FALSE(in_place(e.op));
+}
+
+// v = v + x[i, j] and v = v - x[i, j] of loop variables i and j are one
+// entry for a global (a whole record's offset) or a local v; another
+// statement shape keeps its entries.
+TEST(DecodedForm, UpdateOfAnElement) {
+    struct Case {
+        const char* what;
+        uint32_t target, value, x;
+        uint64_t v;
+        uint32_t op;
+        bool fused;
+    };
+    const Case cases[] = {
+        {"global v + global x", MAT + OP_TARGET, MAT, MAT + OP_INDEXED, 64, PLUS, true},
+        {"local v - local x", LMAT + OP_TARGET, LMAT, LMAT + OP_INDEXED, 2, MINUS, true},
+        {"misaligned global v", MAT + OP_TARGET, MAT, MAT + OP_INDEXED, 65, PLUS, false},
+        {"another value", MAT + OP_TARGET, LMAT, MAT + OP_INDEXED, 64, PLUS, false},
+        {"a product", MAT + OP_TARGET, MAT, MAT + OP_INDEXED, 64, DOTMULT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.line(1).operand(c.target, c.v).operand(c.value, c.v).operand(c.x, 128);
+        code.u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK).u32(c.op);
+        code.u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (!c.fused) {
+            EXPECT_NE(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+        EXPECT_EQ(e.a.u, c.v);
+        EXPECT_EQ(e.source, 128u);
+        EXPECT_EQ(e.target, 0);
+        EXPECT_EQ(e.alt, 1);
+        EXPECT_EQ(e.aux, c.op == MINUS ? 1 : 0);
+        EXPECT_EQ(b->entries[1].op, decoded::E_GENERIC); // AUTOSTOP
+    }
+}
+
+// i op j of two loop variables is one entry, for levels the loop table
+// holds.
+TEST(DecodedForm, LoopVariablePairs) {
+    for (const uint32_t level : {1u, uint32_t(FOR_LOOP_TABLE_ENTRIES)}) {
+        Code code;
+        code.line(1).u32(ITERVAL).u32(0).u32(ITERVAL).u32(level).u32(MULT).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        if (level == 1) {
+            ASSERT_EQ(b->entries[0].op, decoded::E_ITERVAL_PAIR);
+            EXPECT_EQ(b->entries[0].a.u, 0u);
+            EXPECT_EQ(b->entries[0].b.u, 1u);
+            EXPECT_EQ(b->entries[0].aux, 3);
+        } else {
+            EXPECT_NE(b->entries[0].op, decoded::E_ITERVAL_PAIR);
+        }
+    }
 }
 
 // An until's compare-branch leaves the loop on true: its alt is the exit,
@@ -291,8 +435,8 @@ TEST(DecodedForm, UntilBranchLeavesOnTrue) {
     ASSERT_TRUE(b);
     expect_well_formed(*b, bytes.data(), bytes.size());
     const char* at = bytes.data();
-    const decoded::Entry* test = b->entry_at(at + head) + 1;
-    ASSERT_EQ(test->then, decoded::E_COMPARE_BRANCH);
+    const decoded::Entry* test = b->entry_at(at + head);
+    ASSERT_EQ(test->op, decoded::E_OPERANDS_COMPARE_BRANCH);
     EXPECT_EQ(&b->entries[size_t(test->alt)], b->entry_at(at + exit));
     EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + body));
 }
@@ -442,6 +586,20 @@ TEST(DecodedForm, UnreadableCodeAndStrayJumps) {
     ASSERT_TRUE(b);
     expect_well_formed(*b, stray.data(), stray.size());
     EXPECT_EQ(b->entries[0].op, decoded::E_GENERIC);
+    // Distances whose sum with the slot's offset (and the 8 of a loop word's
+    // step) passes what an offset holds, either way: no destination, and no
+    // overflow while finding that out.
+    for (const uint32_t word : {ITERATE, GOTO, IF}) {
+        for (const uint64_t distance : {uint64_t(INT64_MAX) - 7, uint64_t(INT64_MAX),
+                                        uint64_t(INT64_MIN), uint64_t(INT64_MIN) + 8}) {
+            Code far;
+            far.u32(word).u64(distance).u32(AUTOSTOP);
+            auto f = translate(far);
+            ASSERT_TRUE(f) << word << " " << distance;
+            expect_well_formed(*f, far.data(), far.size());
+            EXPECT_EQ(f->entries[0].op, decoded::E_GENERIC) << word << " " << distance;
+        }
+    }
 }
 
 // Every cut of a real block either translates well formed or not at all.

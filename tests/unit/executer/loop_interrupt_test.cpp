@@ -1,6 +1,9 @@
 // Loops without assignments stop on an interrupt: the jumps of loops poll
 // the interrupt flag, in the main run and in the tasks of a threadfor loop.
 #include <chrono>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "executer/thread_ops.h"
@@ -32,6 +35,48 @@ TEST_F(LoopInterrupt, AnEndlessDoLoopStops) {
     code.integer(1).u32(WHILE).u64(24).u32(GOTO).u64(uint64_t(int64_t(-32))).u32(AUTOSTOP);
     std::thread raiser = interrupt_soon();
     const int r = run(code);
+    raiser.join();
+    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+    top_ = 0;
+}
+
+// do while k < n; if k % 2 == 0; endif; endo with k and n scalar globals
+// that never change: the compares read them in place and branch without a
+// poll, and the jump back polls the flag.
+TEST_F(LoopInterrupt, AnEndlessLoopOfInPlaceComparesStops) {
+    set_error_hook([](const char*) {});
+    const uint64_t k = global("k"), n = global("n");
+    for (const auto& [off, x] : {std::pair{k, 0.0}, std::pair{n, 1.0}}) {
+        value_of(off).type = tw::SCALAR_WORD;
+        value_of(off).inl.d = x;
+        global_symbol_record(&ws_, int64_t(off))->kind = SCALAR;
+    }
+    Code code;
+    const size_t head = code.size();
+    code.line(1).operand(MAT, k).operand(MAT, n).u32(LT).u32(WHILE).u32(GOTO);
+    code.align();
+    const size_t exit_slot = code.size();
+    code.u64(0);
+    code.line(2).operand(MAT, k).integer(2).u32(MODOP).integer(0).u32(EQ).u32(IF);
+    code.align();
+    const size_t if_slot = code.size();
+    code.u64(0);
+    const size_t endo = code.size();
+    code.line(3).u32(GOTO);
+    code.align();
+    const size_t back_slot = code.size();
+    code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
+    const size_t exit = code.size();
+    code.u32(AUTOSTOP);
+    std::vector<char> bytes(code.data(), code.data() + code.size());
+    const int64_t to_exit = int64_t(exit) - int64_t(exit_slot);
+    const int64_t to_endo = int64_t(endo) - int64_t(if_slot);
+    std::memcpy(bytes.data() + exit_slot, &to_exit, 8);
+    std::memcpy(bytes.data() + if_slot, &to_endo, 8);
+    Code loop;
+    loop.raw(bytes.data(), bytes.size());
+    std::thread raiser = interrupt_soon();
+    const int r = run(loop);
     raiser.join();
     EXPECT_EQ(r, EXLOOP_INTERRUPTED);
     top_ = 0;
