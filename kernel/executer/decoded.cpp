@@ -391,10 +391,12 @@ class Translator {
             const bool global = w == MAT + OP_TARGET;
             e->a.u = u64_at(b_, operand_slot(i));
             // v = v + i, v = v - i and the forms with i op k (i the loop
-            // variable): one read-modify-write.
+            // variable) of a global or a local (a threadfor task's own
+            // variables): one read-modify-write.
             // (A global's entry of either form holds a whole record's
             // offset.)
-            if (global && !(e->a.u & 63) && foldable(i, 1) && word_of(i + 1) == MAT &&
+            if ((!global || !(e->a.u & 63)) && foldable(i, 1) &&
+                word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
                 word_of(i + 2) == ITERVAL) {
                 uint16_t inner = 0;
@@ -409,7 +411,7 @@ class Translator {
                 }
                 if (foldable(i, k) && (word_of(i + k) == PLUS || word_of(i + k) == MINUS) &&
                     foldable(i, k + 1) && word_of(i + k + 1) == ASSIGN) {
-                    e->op = E_GLOBAL_ACC;
+                    e->op = global ? E_GLOBAL_ACC : E_LOCAL_ACC;
                     e->target = int32_t(u32_at(b_, items_[i + 2].at + 4));
                     e->aux = uint16_t((word_of(i + k) == MINUS ? 1 : 0) | inner << 1);
                     return k + 2;

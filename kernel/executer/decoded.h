@@ -56,6 +56,8 @@ enum Op : uint8_t {
                     // of level target, or that variable and a constant (b) by an
                     // operator: aux bit 0 the outer MINUS, bits 1-3 the inner one
                     // (0 none, then PLUS, MINUS, DOTMULT, MULT)
+    E_LOCAL_ACC,    // as E_GLOBAL_ACC for a local (slot a): a threadfor task's own
+                    // variables are locals of the task
     E_ELEMENT,      // COMMAOP then RBRK: the element x[i, j] of a real matrix
     E_OPERAND_WORD, // the reference or target form of a variable: type word b, operand a
     E_ITERVAL_K,    // the loop variable of level a, then a constant (b) pushed and
@@ -193,6 +195,7 @@ inline constexpr Op MARKED_OPS[] = {
     E_GLOBAL_ACC,
     E_LOCAL_ADD_K,
     E_ELEMENT_LOOPS,
+    E_LOCAL_ACC,
 };
 
 // The relations of COMPARE and COMPARE_K.

@@ -117,6 +117,30 @@ inline void store_scalar(ValueDescriptor* v, double x) {
     v->cols = 1;
 }
 
+// The term that E_GLOBAL_ACC and E_LOCAL_ACC add or subtract: the loop
+// variable of level target, with the constant b by the inner operator
+// (aux >> 1).
+inline double accumulated_term(const ExecContext* ctx, const Entry* e, uint32_t inner) {
+    double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                   ? ctx->for_table[e->target].counter
+                   : -1.0;
+    switch (inner) {
+    case 1:
+        t += e->b.d;
+        break;
+    case 2:
+        t -= e->b.d;
+        break;
+    case 3:
+    case 4:
+        t *= e->b.d;
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
 // The real matrix that an indexed reference of a global or a local names,
 // when it is no dataframe and holds its elements; else null.
 inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals,
@@ -418,6 +442,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&global_add_k,
         &&local_add_k,
         &&global_acc,
+        &&local_acc,
         &&element,
         &&operand_word,
         &&iterval_k,
@@ -459,6 +484,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_global_acc,
         &&marked_local_add_k,
         &&marked_element_loops,
+        &&marked_local_acc,
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
@@ -1150,38 +1176,44 @@ global_acc : {
         (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
         !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
-    double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
-                   ? ctx->for_table[e->target].counter
-                   : -1.0;
-    switch (inner) {
-    case 1:
-        t += e->b.d;
-        break;
-    case 2:
-        t -= e->b.d;
-        break;
-    case 3:
-    case 4:
-        t *= e->b.d;
-        break;
-    default:
-        break;
-    }
+    const double t = accumulated_term(ctx, e, inner);
     ValueDescriptor* v = &rec->value;
     store_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
     rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+marked_local_acc:
+    ctx->line = e->line;
+local_acc : {
+    // E_GLOBAL_ACC's work on a local (a threadfor task's own variable lives
+    // in its own frame): the conditions are those of each word, as
+    // E_LOCAL_ADD_K's with the room for the loop variable's push. The value
+    // is read where the local's push reads it and stored where its store
+    // writes.
+    const uint32_t inner = e->aux >> 1;
+    const FrameBounds* fb = ctx->bounds;
+    const ValueDescriptor* x = locals + e->a.u;
+    ValueDescriptor* v = &stack[fb->local_base + e->a.u];
+    if (store_interrupted(run_flag) || sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 2 <= floor || (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
+        type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
+        goto cold;
+    const double t = accumulated_term(ctx, e, inner);
+    store_scalar(v, (e->aux & 1) ? x->inl.d - t : x->inl.d + t);
+    ORVIK_NEXT();
+}
 marked_local_add_k:
     ctx->line = e->line;
 local_add_k : {
+    // The value is read where the local's push reads it and stored where
+    // its store writes.
     const FrameBounds* fb = ctx->bounds;
-    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
-        sp + 2 <= floor || type_code(locals + e->a.u) != SCALAR)
-        goto cold;
+    const ValueDescriptor* x = locals + e->a.u;
     ValueDescriptor* v = &stack[fb->local_base + e->a.u];
-    if (type_code(v) != SCALAR) goto cold;
-    store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 2 <= floor || type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
+        goto cold;
+    store_scalar(v, e->aux ? x->inl.d - e->b.d : x->inl.d + e->b.d);
     ORVIK_NEXT();
 }
 element : {
