@@ -6,7 +6,6 @@
 #include "canvas/iconfactory.h"
 #include "data/filterdatamodel.h"
 #include "filters/delegatesupport.h"
-#include "filters/editorstyle.h"
 
 FilterDataAddRemoveDelegate::FilterDataAddRemoveDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
@@ -22,18 +21,10 @@ QWidget* FilterDataAddRemoveDelegate::createEditor(QWidget* parent, const QStyle
     QAbstractItemView* view = delegateView(this);
     auto* filters = view ? qobject_cast<FilterDataModel*>(view->model()) : nullptr;
     if (!filters) return nullptr;
-    auto* button = new QPushButton(QString(), parent);
     const int row = index.row();
-    if (row == 0) {
-        button->setIcon(IconFactory::icon(56));
-        button->setToolTip(QStringLiteral("Add Filter"));
-    } else {
-        button->setIcon(IconFactory::icon(54));
-        button->setToolTip(QStringLiteral("Remove Filter"));
-    }
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::MinimumExpanding);
-    button->setFixedWidth(30);
-    setFusionStyle(button);
+    QPushButton* button =
+        row == 0 ? cellButton(parent, IconFactory::icon(56), QStringLiteral("Add Filter"))
+                 : cellButton(parent, IconFactory::icon(54), QStringLiteral("Remove Filter"));
     // Every change of the row set resets the model, which closes the
     // editors: the row kept here is always the row the button is shown in.
     connect(button, &QPushButton::clicked, filters, [filters, row] {

@@ -3,11 +3,11 @@
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 
 #include "filters/delegatesupport.h"
-#include "filters/editorstyle.h"
 
 namespace {
 
@@ -30,12 +30,9 @@ QWidget* GotoColumnItemDelegate::createEditor(QWidget* parent, const QStyleOptio
     QModelIndex source = index;
     if (auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model()))
         source = proxy->mapToSource(index);
-    auto* button = new QPushButton(QString(), parent);
-    button->setIcon(button->style()->standardIcon(QStyle::SP_ArrowRight));
-    button->setToolTip(QStringLiteral("Go to Column"));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::MinimumExpanding);
-    button->setFixedWidth(30);
-    setFusionStyle(button);
+    QPushButton* button =
+        cellButton(parent, QApplication::style()->standardIcon(QStyle::SP_ArrowRight),
+                   QStringLiteral("Go to Column"));
     button->setProperty(sourceCellProperty, QVariant::fromValue(QPersistentModelIndex(source)));
     connect(button, &QPushButton::clicked, this, &GotoColumnItemDelegate::commitAndCloseEditor);
     return button;
