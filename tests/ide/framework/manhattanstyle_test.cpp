@@ -177,11 +177,19 @@ class ManhattanStyleTest : public QObject {
         QStyleOption option;
         option.rect = target.rect();
         // A start time in the future restarts from now: the start image.
-        t.setStartTime(QTime::currentTime().addSecs(60));
+        // The transition keeps the time of day, so the minute ahead must not
+        // wrap past midnight (it would then lie in the past).
+        const QTime now = QTime::currentTime();
+        QTime ahead = now.addSecs(60);
+        if (ahead < now) ahead = QTime(23, 59, 59, 999);
+        t.setStartTime(ahead);
         t.paint(&p, &option);
         QCOMPARE(target.pixel(1, 1), qRgba(0, 0, 0, 255));
         QVERIFY(t.running());
-        t.setStartTime(QTime::currentTime().addMSecs(-80));
+        const QTime later = QTime::currentTime();
+        if (later.msecsSinceStartOfDay() < 1000)
+            QSKIP("80 ms before now lies before midnight, which the time of day cannot show");
+        t.setStartTime(later.addMSecs(-80));
         t.paint(&p, &option);
         QCOMPARE(target.pixel(1, 1), qRgba(255, 255, 255, 255));
         QVERIFY(!t.running());
