@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <cmath>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "exec_context.h"
 #include "executer.h"
@@ -158,6 +161,27 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
         !var->data)
         return nullptr;
     return var;
+}
+
+// A subscript's position: truncate_to_int64 of x (NaN and values out of
+// range give INT64_MIN), which the processor's conversion is on x86-64.
+[[gnu::always_inline]] inline int64_t position_of(double x) {
+#if defined(__x86_64__)
+    return _mm_cvttsd_si64(_mm_set_sd(x));
+#else
+    return truncate_to_int64(x);
+#endif
+}
+
+// Whether the positions r and c (of position_of) lie within the rows and
+// columns of the matrix var: both at least 1 and at most its extent.
+[[gnu::always_inline]] inline bool within(const ValueDescriptor* var, int64_t r, int64_t c) {
+    return uint64_t(r) - 1 < uint64_t(var->rows) && uint64_t(c) - 1 < uint64_t(var->cols);
+}
+
+// Whether var is a real matrix that is no dataframe and holds its elements.
+[[gnu::always_inline]] inline bool plain_real_matrix(const ValueDescriptor* var) {
+    return (var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) == MAT && var->data;
 }
 
 // store_deferred_element inline, with the run's global records: the store of
@@ -462,6 +486,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&call_args,
         &&ret_with,
         &&element_loops,
+        &&store_element_loops,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -484,6 +509,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_global_acc,
         &&marked_local_add_k,
         &&marked_element_loops,
+        &&marked_store_element_loops,
         &&marked_local_acc,
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
@@ -872,33 +898,38 @@ update_element_loops : {
     // values and element, the operator and the store, in one: the
     // conditions are those of each word (room for the four slots, the
     // target above the unwinding floor, the operands above the statement's),
-    // tested before anything changes.
+    // tested before anything changes. v's value is read where its push reads
+    // it and stored where the store writes; x is read as the element read
+    // finds it (the translator checked a global's record offset).
     const FrameBounds* fb = ctx->bounds;
+    const ForLoopEntry* loops = ctx->for_table;
     if (store_interrupted(run_flag) || sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
-        sp + 2 <= floor)
+        sp + 2 <= floor || !loops)
         goto cold;
     ValueDescriptor* v;
+    const ValueDescriptor* old;
     GlobalSymbolRecord* rec = nullptr;
-    if (e->operands == OPERAND_GLOBAL) {
+    if ((e->operands & 3) == OPERAND_GLOBAL) {
         if (!(rec = globals.record(e->a.u))) goto cold;
-        v = &rec->value;
+        old = v = &rec->value;
     } else {
-        if (type_code(locals + e->a.u) != SCALAR) goto cold;
+        old = locals + e->a.u;
         v = &stack[fb->local_base + e->a.u];
+        if (type_code(old) != SCALAR) goto cold;
     }
-    const ForLoopEntry* loops = ctx->for_table;
-    if (type_code(v) != SCALAR || !loops) goto cold;
-    const int64_t r = truncate_to_int64(loops[e->target].counter);
-    const int64_t c = truncate_to_int64(loops[e->alt].counter);
-    if (r < 1 || c < 1) goto cold;
-    // The reference, where E_ELEMENT_LOOPS pushes it (above the stack top).
-    ValueDescriptor* ref = sp + 3;
-    ref->type = uint32_t(e->b.u);
-    ref->rows = int64_t(e->source);
-    const ValueDescriptor* var = element_variable(globals, stack, fb, ref);
-    if (!var || r > var->rows || c > var->cols) goto cold;
+    const ValueDescriptor* var;
+    if ((e->operands >> 2) == OPERAND_GLOBAL) {
+        const GlobalSymbolRecord* m = globals.record(e->source);
+        if (!m) goto cold;
+        var = &m->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (type_code(v) != SCALAR || !plain_real_matrix(var) || !within(var, r, c)) goto cold;
     const double x = static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)];
-    store_scalar(v, e->aux ? v->inl.d - x : v->inl.d + x);
+    store_scalar(v, e->aux ? old->inl.d - x : old->inl.d + x);
     if (rec) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
@@ -1267,6 +1298,41 @@ element_loops : {
     if (!var || r > var->rows || c > var->cols) goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
     ++sp;
+    ORVIK_NEXT();
+}
+marked_store_element_loops:
+    ctx->line = e->line;
+store_element_loops : {
+    // The target form of x, the two loop values and the element, the value's
+    // two pushes and its operator, and the store, in one: every condition of
+    // the words is tested before anything changes (room for the three
+    // slots and the value's two pushes, the subscripts above the unwinding
+    // floor, the value's left operand above the statement's floor and, for
+    // the product, above the executer's unwinding floor, and the store's:
+    // positions within a real matrix variable that owns its data).
+    const FrameBounds* fb = ctx->bounds;
+    const ForLoopEntry* loops = ctx->for_table;
+    const uint32_t kind = e->aux & 3;
+    if (store_interrupted(run_flag) || sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 3 <= floor || !loops ||
+        (kind == 3 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))))
+        goto cold;
+    ValueDescriptor* var;
+    if (e->operands == OPERAND_GLOBAL) {
+        GlobalSymbolRecord* rec = globals.record(e->source);
+        if (!rec) goto cold;
+        var = &rec->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+        if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
+    const double x = loops[e->a.u].counter;
+    const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
+    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] =
+        kind == 0 ? x + y : kind == 1 ? x - y : x * y;
     ORVIK_NEXT();
 }
 operand_word:
