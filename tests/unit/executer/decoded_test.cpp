@@ -615,4 +615,119 @@ TEST(DecodedForm, EveryPrefixOfABlock) {
     }
 }
 
+// x[i, j] = v of loop variables is one entry: the matrix's kind and
+// operand, the subscripts' levels and v's operator and operands; a global's
+// record offset that is no whole record's, a level past the loop table, a
+// jump into the statement or another value or operator leave it to the
+// entries of the words.
+TEST(DecodedForm, StoreOfAnElementOfLoopVariables) {
+    struct Case {
+        const char* what;
+        uint32_t word;
+        uint64_t x;
+        uint32_t row, col, left;
+        bool constant; // v's right operand a constant, else the loop variable of level 2
+        uint32_t op;
+        bool jump_inside;
+        bool fused;
+    };
+    const Case cases[] = {
+        {"global, i + j", MAT + OP_INDEXED + OP_TARGET, 192, 0, 1, 0, false, PLUS, false, true},
+        {"local, i - k", LMAT + OP_INDEXED + OP_TARGET, 3, 1, 0, 1, true, MINUS, false, true},
+        {"global, i .* j", MAT + OP_INDEXED + OP_TARGET, 64, 2, 1, 1, false, DOTMULT, false, true},
+        {"local, i * k", LMAT + OP_INDEXED + OP_TARGET, 0, 0, 0, 2, true, MULT, false, true},
+        {"misaligned global", MAT + OP_INDEXED + OP_TARGET, 65, 0, 1, 0, false, PLUS, false, false},
+        {"row level past the table", MAT + OP_INDEXED + OP_TARGET, 64,
+         uint32_t(FOR_LOOP_TABLE_ENTRIES), 1, 0, false, PLUS, false, false},
+        {"value level past the table", LMAT + OP_INDEXED + OP_TARGET, 1, 0, 1,
+         uint32_t(FOR_LOOP_TABLE_ENTRIES), false, PLUS, false, false},
+        {"a remainder", MAT + OP_INDEXED + OP_TARGET, 64, 0, 1, 0, true, MODOP, false, false},
+        {"jump to the value", MAT + OP_INDEXED + OP_TARGET, 64, 0, 1, 0, false, PLUS, true, false},
+        {"a read", MAT + OP_INDEXED, 64, 0, 1, 0, false, PLUS, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.line(4).operand(c.word, c.x).u32(ITERVAL).u32(c.row).u32(ITERVAL).u32(c.col);
+        code.u32(COMMAOP).u32(RBRK);
+        const size_t value = code.size();
+        code.u32(ITERVAL).u32(c.left);
+        if (c.constant)
+            code.real(0.25);
+        else
+            code.u32(ITERVAL).u32(2);
+        code.u32(c.op).u32(ASSIGN);
+        if (c.jump_inside) {
+            code.u32(GOTO).align();
+            const size_t slot = code.size();
+            code.u64(uint64_t(int64_t(value) - int64_t(slot)));
+        }
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (!c.fused) {
+            for (const decoded::Entry& other : b->entries)
+                EXPECT_NE(other.op, decoded::E_STORE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_STORE_ELEMENT_LOOPS);
+        EXPECT_EQ(e.operands, c.word == MAT + OP_INDEXED + OP_TARGET ? decoded::OPERAND_GLOBAL
+                                                                     : decoded::OPERAND_LOCAL);
+        EXPECT_EQ(e.source, uint32_t(c.x));
+        EXPECT_EQ(e.target, int32_t(c.row));
+        EXPECT_EQ(e.alt, int32_t(c.col));
+        EXPECT_EQ(e.a.u, c.left);
+        const int kind = c.op == PLUS ? 0 : c.op == MINUS ? 1 : c.op == DOTMULT ? 2 : 3;
+        EXPECT_EQ(e.aux, uint16_t(kind | (c.constant ? 4 : 0)));
+        if (c.constant)
+            EXPECT_EQ(e.b.d, 0.25);
+        else
+            EXPECT_EQ(e.b.u, 2u);
+        // The line marker is folded in, and the statement is one entry.
+        EXPECT_EQ(e.has_line, decoded::MARK_LINE);
+        EXPECT_EQ(e.line, 4u);
+        ASSERT_EQ(b->entries.size(), 2u);
+        EXPECT_EQ(b->entries[1].op, decoded::E_GENERIC); // AUTOSTOP
+    }
+}
+
+// v = v + x[i, j] keeps x's kind beside v's: a global x whose record offset
+// is no whole record's is left to the words.
+TEST(DecodedForm, UpdateOfAnElementKeepsTheMatrixKind) {
+    struct Case {
+        const char* what;
+        uint32_t x;
+        uint64_t source;
+        bool fused;
+        uint8_t operands;
+    };
+    const Case cases[] = {
+        {"global x", MAT + OP_INDEXED, 128, true,
+         uint8_t(decoded::OPERAND_LOCAL | decoded::OPERAND_GLOBAL << 2)},
+        {"local x", LMAT + OP_INDEXED, 5, true,
+         uint8_t(decoded::OPERAND_LOCAL | decoded::OPERAND_LOCAL << 2)},
+        {"misaligned global x", MAT + OP_INDEXED, 129, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.line(1).operand(LMAT + OP_TARGET, 2).operand(LMAT, 2).operand(c.x, c.source);
+        code.u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK).u32(PLUS);
+        code.u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (!c.fused) {
+            EXPECT_NE(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+        EXPECT_EQ(e.operands, c.operands);
+        EXPECT_EQ(e.source, uint32_t(c.source));
+    }
+}
+
 } // namespace
