@@ -499,8 +499,10 @@ class Translator {
                 foldable(i, 4) && word_of(i + 4) == RBRK) {
                 const uint32_t row = u32_at(b_, items_[i + 1].at + 4);
                 const uint32_t col = u32_at(b_, items_[i + 2].at + 4);
+                // (A read global's entry holds a whole record's offset.)
                 if (row < uint32_t(FOR_LOOP_TABLE_ENTRIES) &&
-                    col < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                    col < uint32_t(FOR_LOOP_TABLE_ENTRIES) &&
+                    (w != MAT + OP_INDEXED || !(e->a.u & 63))) {
                     e->op = E_ELEMENT_LOOPS;
                     e->target = int32_t(row);
                     e->alt = int32_t(col);

@@ -1259,7 +1259,7 @@ element : {
         // The element as a store's target: the positions wait in the
         // subscript slot for the store, which writes the element itself or
         // makes the index record then.
-        const int64_t r = truncate_to_int64(sp[-1].inl.d), c = truncate_to_int64(sp->inl.d);
+        const int64_t r = position_of(sp[-1].inl.d), c = position_of(sp->inl.d);
         if (r < 1 || c < 1) goto cold;
         set_deferred_element_index(sp - 1, r, c);
         --sp;
@@ -1267,8 +1267,8 @@ element : {
     }
     const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
     if (!var) goto cold;
-    const int64_t r = truncate_to_int64(sp[-1].inl.d), c = truncate_to_int64(sp->inl.d);
-    if (r < 1 || c < 1 || r > var->rows || c > var->cols) goto cold;
+    const int64_t r = position_of(sp[-1].inl.d), c = position_of(sp->inl.d);
+    if (!within(var, r, c)) goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
     sp -= 2;
     ORVIK_NEXT();
@@ -1279,23 +1279,30 @@ element_loops : {
     // The reference or target form of the variable, the two loop values
     // and the element, as E_OPERAND_WORD, two E_ITERVAL and E_ELEMENT run
     // them: their conditions are tested before anything below the stack top
-    // changes.
-    if (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor)) goto cold;
+    // changes. The translator chose the form and checked a read global's
+    // record offset.
     const ForLoopEntry* loops = ctx->for_table;
-    const int64_t r = truncate_to_int64(loops ? loops[e->target].counter : -1.0);
-    const int64_t c = truncate_to_int64(loops ? loops[e->alt].counter : -1.0);
-    if (r < 1 || c < 1) goto cold;
+    if (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || !loops) goto cold;
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
     ValueDescriptor* ref = sp + 1;
-    ref->type = uint32_t(e->b.u);
-    ref->rows = int64_t(e->a.u);
-    if (ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT) ||
-        ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+    if (e->b.u & tw::TARGET) {
+        if (r < 1 || c < 1) goto cold;
+        ref->type = uint32_t(e->b.u);
+        ref->rows = int64_t(e->a.u);
         set_deferred_element_index(sp + 2, r, c);
         sp += 2;
         ORVIK_NEXT();
     }
-    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
-    if (!var || r > var->rows || c > var->cols) goto cold;
+    const ValueDescriptor* var;
+    if ((e->b.u & tw::TYPE_MASK) == MAT) {
+        const GlobalSymbolRecord* m = globals.record(e->a.u);
+        if (!m) goto cold;
+        var = &m->value;
+    } else {
+        var = &stack[ctx->bounds->local_base + e->a.u];
+    }
+    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
     ++sp;
     ORVIK_NEXT();

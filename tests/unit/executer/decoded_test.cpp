@@ -730,4 +730,27 @@ TEST(DecodedForm, UpdateOfAnElementKeepsTheMatrixKind) {
     }
 }
 
+// x[i, j] of loop variables reads a global through its whole record's
+// offset: a read of any other offset is left to the words, while a store's
+// target form (whose store finds the record itself) still takes the entry.
+TEST(DecodedForm, ElementOfTwoLoopVariablesNeedsAWholeRecord) {
+    struct Case {
+        uint32_t word;
+        uint64_t x;
+        bool fused;
+    };
+    for (const Case& c : {Case{MAT + OP_INDEXED, 200, false}, Case{MAT + OP_INDEXED, 256, true},
+                          Case{LMAT + OP_INDEXED, 3, true},
+                          Case{MAT + OP_INDEXED + OP_TARGET, 200, true}}) {
+        SCOPED_TRACE(c.x);
+        Code code;
+        code.operand(c.word, c.x).u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK);
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        EXPECT_EQ(b->entries[0].op == decoded::E_ELEMENT_LOOPS, c.fused);
+    }
+}
+
 } // namespace
