@@ -325,32 +325,52 @@ class Translator {
     }
 
     // x[i, j] = v from the target push of the matrix x (item i) on, i and j
-    // loop variables and v a loop variable with another or with a constant
-    // by an operator: the items it covers, or 0.
+    // loop variables and v a constant, a loop variable, or a loop variable
+    // with another or with a constant by an operator: the items it covers,
+    // or 0.
     size_t decode_store_element(size_t i, Entry* e) {
-        for (size_t k = 1; k <= 8; ++k)
+        for (size_t k = 1; k <= 6; ++k)
             if (!foldable(i, k)) return 0;
         const uint32_t w = word_of(i);
         const bool global = w == MAT + OP_INDEXED + OP_TARGET;
         const uint64_t x = u64_at(b_, operand_slot(i));
-        const int kind = arithmetic_kind(word_of(i + 7));
-        const bool constant = is_constant(word_of(i + 6));
         if (x > UINT32_MAX || (global && (x & 63)) || word_of(i + 1) != ITERVAL ||
-            word_of(i + 2) != ITERVAL || word_of(i + 3) != COMMAOP || word_of(i + 4) != RBRK ||
-            word_of(i + 5) != ITERVAL || (!constant && word_of(i + 6) != ITERVAL) || kind < 0 ||
-            word_of(i + 8) != ASSIGN)
+            word_of(i + 2) != ITERVAL || word_of(i + 3) != COMMAOP || word_of(i + 4) != RBRK)
             return 0;
         const uint32_t row = u32_at(b_, items_[i + 1].at + 4);
         const uint32_t col = u32_at(b_, items_[i + 2].at + 4);
-        const uint32_t left = u32_at(b_, items_[i + 5].at + 4);
-        const uint32_t right = constant ? 0 : u32_at(b_, items_[i + 6].at + 4);
         const uint32_t levels = uint32_t(FOR_LOOP_TABLE_ENTRIES);
-        if (row >= levels || col >= levels || left >= levels || right >= levels) return 0;
-        e->op = E_STORE_ELEMENT_LOOPS;
+        if (row >= levels || col >= levels) return 0;
         e->operands = global ? OPERAND_GLOBAL : OPERAND_LOCAL;
         e->source = uint32_t(x);
         e->target = int32_t(row);
         e->alt = int32_t(col);
+        const uint32_t first = word_of(i + 5);
+        if (word_of(i + 6) == ASSIGN) {
+            // v alone: a constant or a loop variable.
+            if (is_constant(first)) {
+                e->op = E_STORE_ELEMENT_LOOPS_VALUE;
+                e->aux = 1;
+                e->b.d = constant_of(i + 5);
+                return 7;
+            }
+            const uint32_t level = u32_at(b_, items_[i + 5].at + 4);
+            if (first != ITERVAL || level >= levels) return 0;
+            e->op = E_STORE_ELEMENT_LOOPS_VALUE;
+            e->aux = 0;
+            e->a.u = level;
+            return 7;
+        }
+        if (!foldable(i, 7) || !foldable(i, 8)) return 0;
+        const int kind = arithmetic_kind(word_of(i + 7));
+        const bool constant = is_constant(word_of(i + 6));
+        if (first != ITERVAL || (!constant && word_of(i + 6) != ITERVAL) || kind < 0 ||
+            word_of(i + 8) != ASSIGN)
+            return 0;
+        const uint32_t left = u32_at(b_, items_[i + 5].at + 4);
+        const uint32_t right = constant ? 0 : u32_at(b_, items_[i + 6].at + 4);
+        if (left >= levels || right >= levels) return 0;
+        e->op = E_STORE_ELEMENT_LOOPS;
         e->a.u = left;
         if (constant)
             e->b.d = constant_of(i + 6);

@@ -110,6 +110,9 @@ enum Op : uint8_t {
     // bit 2 clear) or the constant b.d (bit 2 set) by the operator of aux's
     // bits 0-1 (as E_ITERVAL_K's), stored into the element.
     E_STORE_ELEMENT_LOOPS,
+    // As E_STORE_ELEMENT_LOOPS with v pushed alone: the constant b.d (aux 1)
+    // or the loop variable of level a (aux 0).
+    E_STORE_ELEMENT_LOOPS_VALUE,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -203,6 +206,7 @@ inline constexpr Op MARKED_OPS[] = {
     E_LOCAL_ADD_K,
     E_ELEMENT_LOOPS,
     E_STORE_ELEMENT_LOOPS,
+    E_STORE_ELEMENT_LOOPS_VALUE,
     E_LOCAL_ACC,
 };
 

@@ -487,6 +487,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&ret_with,
         &&element_loops,
         &&store_element_loops,
+        &&store_element_loops_value,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -510,6 +511,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_local_add_k,
         &&marked_element_loops,
         &&marked_store_element_loops,
+        &&marked_store_element_loops_value,
         &&marked_local_acc,
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
@@ -1340,6 +1342,33 @@ store_element_loops : {
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
     static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] =
         kind == 0 ? x + y : kind == 1 ? x - y : x * y;
+    ORVIK_NEXT();
+}
+marked_store_element_loops_value:
+    ctx->line = e->line;
+store_element_loops_value : {
+    // E_STORE_ELEMENT_LOOPS with the value's one push: room for the three
+    // slots and the push, the subscripts above the unwinding floor, and the
+    // store's conditions.
+    const FrameBounds* fb = ctx->bounds;
+    const ForLoopEntry* loops = ctx->for_table;
+    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        !loops)
+        goto cold;
+    ValueDescriptor* var;
+    if (e->operands == OPERAND_GLOBAL) {
+        GlobalSymbolRecord* rec = globals.record(e->source);
+        if (!rec) goto cold;
+        var = &rec->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+        if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
+    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] =
+        e->aux ? e->b.d : loops[e->a.u].counter;
     ORVIK_NEXT();
 }
 operand_word:

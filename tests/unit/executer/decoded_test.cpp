@@ -753,4 +753,48 @@ TEST(DecodedForm, ElementOfTwoLoopVariablesNeedsAWholeRecord) {
     }
 }
 
+// x[i, j] = v of loop variables with v a constant or a loop variable alone
+// is one entry of its own; a lone value of another kind, or a level past the
+// loop table, is left to the words.
+TEST(DecodedForm, StoreOfAValueIntoAnElementOfLoopVariables) {
+    enum Value { REAL, INTEGER, LOOP, GLOBAL, FAR_LOOP };
+    for (const Value v : {REAL, INTEGER, LOOP, GLOBAL, FAR_LOOP}) {
+        SCOPED_TRACE(int(v));
+        Code code;
+        code.line(2).operand(LMAT + OP_INDEXED + OP_TARGET, 4).u32(ITERVAL).u32(1);
+        code.u32(ITERVAL).u32(0).u32(COMMAOP).u32(RBRK);
+        if (v == REAL)
+            code.real(-2.5);
+        else if (v == INTEGER)
+            code.integer(-3);
+        else if (v == GLOBAL)
+            code.operand(MAT, 64);
+        else
+            code.u32(ITERVAL).u32(v == LOOP ? 2 : uint32_t(FOR_LOOP_TABLE_ENTRIES));
+        code.u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (v == GLOBAL || v == FAR_LOOP) {
+            EXPECT_NE(e.op, decoded::E_STORE_ELEMENT_LOOPS_VALUE);
+            EXPECT_NE(e.op, decoded::E_STORE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_STORE_ELEMENT_LOOPS_VALUE);
+        EXPECT_EQ(e.operands, decoded::OPERAND_LOCAL);
+        EXPECT_EQ(e.source, 4u);
+        EXPECT_EQ(e.target, 1);
+        EXPECT_EQ(e.alt, 0);
+        if (v == LOOP) {
+            EXPECT_EQ(e.aux, 0);
+            EXPECT_EQ(e.a.u, 2u);
+        } else {
+            EXPECT_EQ(e.aux, 1);
+            EXPECT_EQ(e.b.d, v == REAL ? -2.5 : -3.0);
+        }
+        ASSERT_EQ(b->entries.size(), 2u);
+    }
+}
+
 } // namespace
