@@ -354,8 +354,9 @@ class Translator {
                 e->b.d = constant_of(i + 5);
                 return 7;
             }
+            if (first != ITERVAL) return 0;
             const uint32_t level = u32_at(b_, items_[i + 5].at + 4);
-            if (first != ITERVAL || level >= levels) return 0;
+            if (level >= levels) return 0;
             e->op = E_STORE_ELEMENT_LOOPS_VALUE;
             e->aux = 0;
             e->a.u = level;

@@ -103,12 +103,12 @@ enum Op : uint8_t {
     // E_OPERAND_WORD (type word b, operand a), the loop variables of levels
     // target and alt pushed and E_ELEMENT, in one.
     E_ELEMENT_LOOPS,
-    // x[i, j] = v in one: the target form of the matrix variable x (a
-    // global's record offset or a local's slot source, its kind in
-    // operands), i and j the loop variables of levels target and alt, and v
-    // the loop variable of level a with the loop variable of level b.u (aux
-    // bit 2 clear) or the constant b.d (bit 2 set) by the operator of aux's
-    // bits 0-1 (as E_ITERVAL_K's), stored into the element.
+    // x[i, j] = v in one: the target form of the matrix variable x (source,
+    // a global's record offset or a local's slot, its kind in operands), i
+    // and j the loop variables of levels target and alt, and v the loop
+    // variable of level a with the loop variable of level b.u (aux bit 2
+    // clear) or the constant b.d (bit 2 set) by the operator of aux's bits
+    // 0-1 (as E_ITERVAL_K's), stored into the element.
     E_STORE_ELEMENT_LOOPS,
     // As E_STORE_ELEMENT_LOOPS with v pushed alone: the constant b.d (aux 1)
     // or the loop variable of level a (aux 0).
