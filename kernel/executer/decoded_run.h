@@ -179,6 +179,14 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return uint64_t(r) - 1 < uint64_t(var->rows) && uint64_t(c) - 1 < uint64_t(var->cols);
 }
 
+// The global record at offset, a whole record's that the table holds (the
+// translator checked the first, the caller the second: offset below
+// globals.bytes).
+[[gnu::always_inline]] inline GlobalSymbolRecord* held_record(const hot::GlobalRecords& globals,
+                                                              uint64_t offset) {
+    return reinterpret_cast<GlobalSymbolRecord*>(globals.records + offset);
+}
+
 // Whether var is a real matrix that is no dataframe and holds its elements.
 [[gnu::always_inline]] inline bool plain_real_matrix(const ValueDescriptor* var) {
     return (var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) == MAT && var->data;
@@ -912,7 +920,8 @@ update_element_loops : {
     const ValueDescriptor* old;
     GlobalSymbolRecord* rec = nullptr;
     if ((e->operands & 3) == OPERAND_GLOBAL) {
-        if (!(rec = globals.record(e->a.u))) goto cold;
+        if (e->a.u >= globals.bytes) goto cold;
+        rec = held_record(globals, e->a.u);
         old = v = &rec->value;
     } else {
         old = locals + e->a.u;
@@ -921,9 +930,8 @@ update_element_loops : {
     }
     const ValueDescriptor* var;
     if ((e->operands >> 2) == OPERAND_GLOBAL) {
-        const GlobalSymbolRecord* m = globals.record(e->source);
-        if (!m) goto cold;
-        var = &m->value;
+        if (e->source >= globals.bytes) goto cold;
+        var = &held_record(globals, e->source)->value;
     } else {
         var = &stack[fb->local_base + e->source];
     }
@@ -1298,9 +1306,8 @@ element_loops : {
     }
     const ValueDescriptor* var;
     if ((e->b.u & tw::TYPE_MASK) == MAT) {
-        const GlobalSymbolRecord* m = globals.record(e->a.u);
-        if (!m) goto cold;
-        var = &m->value;
+        if (e->a.u >= globals.bytes) goto cold;
+        var = &held_record(globals, e->a.u)->value;
     } else {
         var = &stack[ctx->bounds->local_base + e->a.u];
     }
@@ -1328,9 +1335,8 @@ store_element_loops : {
         goto cold;
     ValueDescriptor* var;
     if (e->operands == OPERAND_GLOBAL) {
-        GlobalSymbolRecord* rec = globals.record(e->source);
-        if (!rec) goto cold;
-        var = &rec->value;
+        if (e->source >= globals.bytes) goto cold;
+        var = &held_record(globals, e->source)->value;
     } else {
         var = &stack[fb->local_base + e->source];
         if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
@@ -1357,9 +1363,8 @@ store_element_loops_value : {
         goto cold;
     ValueDescriptor* var;
     if (e->operands == OPERAND_GLOBAL) {
-        GlobalSymbolRecord* rec = globals.record(e->source);
-        if (!rec) goto cold;
-        var = &rec->value;
+        if (e->source >= globals.bytes) goto cold;
+        var = &held_record(globals, e->source)->value;
     } else {
         var = &stack[fb->local_base + e->source];
         if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
