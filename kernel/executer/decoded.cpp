@@ -546,7 +546,9 @@ class Translator {
                     return 3;
                 }
             }
-            if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2)) {
+            // i op k, i the loop variable of a level that the table holds.
+            if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2) &&
+                e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)) {
                 const int kind = arithmetic_kind(word_of(i + 2));
                 if (kind >= 0) {
                     e->op = E_ITERVAL_K;

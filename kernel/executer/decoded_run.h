@@ -1386,12 +1386,12 @@ iterval_k : {
     // The loop variable's push, the constant's push and the operator on
     // the two (the product also needs its left operand above the unwinding
     // floor).
-    if (sp + 1 >= full || sp + 1 <= floor ||
+    // (A level that the loop table holds, which the translator checked; a
+    // run without the table takes the words.)
+    if (sp + 1 >= full || sp + 1 <= floor || !ctx->for_table ||
         (e->aux == 3 && sp + 1 <= stack + int32_t(uint32_t(stack[0].count))))
         goto cold;
-    const double x = ctx->for_table && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)
-                         ? ctx->for_table[e->a.u].counter
-                         : -1.0;
+    const double x = ctx->for_table[e->a.u].counter;
     ++sp;
     sp->type = tw::SCALAR_WORD;
     switch (e->aux) {

@@ -797,4 +797,27 @@ TEST(DecodedForm, StoreOfAValueIntoAnElementOfLoopVariables) {
     }
 }
 
+// i op k of the loop variable and a constant is one entry for a level that
+// the loop table holds; a level past it is left to the loop variable's own
+// entry.
+TEST(DecodedForm, LoopVariableAndConstant) {
+    for (const uint32_t level : {3u, uint32_t(FOR_LOOP_TABLE_ENTRIES)}) {
+        SCOPED_TRACE(level);
+        Code code;
+        code.line(1).u32(ITERVAL).u32(level).real(0.5).u32(MINUS).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (level == 3) {
+            ASSERT_EQ(e.op, decoded::E_ITERVAL_K);
+            EXPECT_EQ(e.a.u, 3u);
+            EXPECT_EQ(e.aux, 1);
+            EXPECT_EQ(e.b.d, 0.5);
+        } else {
+            EXPECT_EQ(e.op, decoded::E_ITERVAL);
+        }
+    }
+}
+
 } // namespace
