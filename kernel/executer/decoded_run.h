@@ -1346,8 +1346,9 @@ store_element_loops : {
     if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
     const double x = loops[e->a.u].counter;
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
-    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] =
-        kind == 0 ? x + y : kind == 1 ? x - y : x * y;
+    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] = kind == 0   ? x + y
+                                                                     : kind == 1 ? x - y
+                                                                                 : x * y;
     ORVIK_NEXT();
 }
 marked_store_element_loops_value:

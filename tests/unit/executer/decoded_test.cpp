@@ -739,9 +739,9 @@ TEST(DecodedForm, ElementOfTwoLoopVariablesNeedsAWholeRecord) {
         uint64_t x;
         bool fused;
     };
-    for (const Case& c : {Case{MAT + OP_INDEXED, 200, false}, Case{MAT + OP_INDEXED, 256, true},
-                          Case{LMAT + OP_INDEXED, 3, true},
-                          Case{MAT + OP_INDEXED + OP_TARGET, 200, true}}) {
+    for (const Case& c :
+         {Case{MAT + OP_INDEXED, 200, false}, Case{MAT + OP_INDEXED, 256, true},
+          Case{LMAT + OP_INDEXED, 3, true}, Case{MAT + OP_INDEXED + OP_TARGET, 200, true}}) {
         SCOPED_TRACE(c.x);
         Code code;
         code.operand(c.word, c.x).u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK);
