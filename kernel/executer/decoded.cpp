@@ -310,16 +310,74 @@ class Translator {
         const uint64_t source = u64_at(b_, operand_slot(i + 2));
         const uint32_t row = u32_at(b_, items_[i + 3].at + 4);
         const uint32_t col = u32_at(b_, items_[i + 4].at + 4);
-        if (source > UINT32_MAX || row >= uint32_t(FOR_LOOP_TABLE_ENTRIES) ||
-            col >= uint32_t(FOR_LOOP_TABLE_ENTRIES))
+        if (source > UINT32_MAX || (x == MAT + OP_INDEXED && (source & 63)) ||
+            row >= uint32_t(FOR_LOOP_TABLE_ENTRIES) || col >= uint32_t(FOR_LOOP_TABLE_ENTRIES))
             return 0;
         e->op = E_UPDATE_ELEMENT_LOOPS;
-        e->operands = global ? OPERAND_GLOBAL : OPERAND_LOCAL;
+        e->operands = uint8_t((global ? OPERAND_GLOBAL : OPERAND_LOCAL) |
+                              (x == MAT + OP_INDEXED ? OPERAND_GLOBAL : OPERAND_LOCAL) << 2);
         e->source = uint32_t(source);
         e->b.u = x == MAT + OP_INDEXED ? GLOBAL_REFERENCE : LOCAL_REFERENCE;
         e->target = int32_t(row);
         e->alt = int32_t(col);
         e->aux = word_of(i + 7) == MINUS;
+        return 9;
+    }
+
+    // x[i, j] = v from the target push of the matrix x (item i) on, i and j
+    // loop variables and v a constant, a loop variable, or a loop variable
+    // with another or with a constant by an operator: the items it covers,
+    // or 0.
+    size_t decode_store_element(size_t i, Entry* e) {
+        for (size_t k = 1; k <= 6; ++k)
+            if (!foldable(i, k)) return 0;
+        const uint32_t w = word_of(i);
+        const bool global = w == MAT + OP_INDEXED + OP_TARGET;
+        const uint64_t x = u64_at(b_, operand_slot(i));
+        if (x > UINT32_MAX || (global && (x & 63)) || word_of(i + 1) != ITERVAL ||
+            word_of(i + 2) != ITERVAL || word_of(i + 3) != COMMAOP || word_of(i + 4) != RBRK)
+            return 0;
+        const uint32_t row = u32_at(b_, items_[i + 1].at + 4);
+        const uint32_t col = u32_at(b_, items_[i + 2].at + 4);
+        const uint32_t levels = uint32_t(FOR_LOOP_TABLE_ENTRIES);
+        if (row >= levels || col >= levels) return 0;
+        e->operands = global ? OPERAND_GLOBAL : OPERAND_LOCAL;
+        e->source = uint32_t(x);
+        e->target = int32_t(row);
+        e->alt = int32_t(col);
+        const uint32_t first = word_of(i + 5);
+        if (word_of(i + 6) == ASSIGN) {
+            // v alone: a constant or a loop variable.
+            if (is_constant(first)) {
+                e->op = E_STORE_ELEMENT_LOOPS_VALUE;
+                e->aux = 1;
+                e->b.d = constant_of(i + 5);
+                return 7;
+            }
+            if (first != ITERVAL) return 0;
+            const uint32_t level = u32_at(b_, items_[i + 5].at + 4);
+            if (level >= levels) return 0;
+            e->op = E_STORE_ELEMENT_LOOPS_VALUE;
+            e->aux = 0;
+            e->a.u = level;
+            return 7;
+        }
+        if (!foldable(i, 7) || !foldable(i, 8)) return 0;
+        const int kind = arithmetic_kind(word_of(i + 7));
+        const bool constant = is_constant(word_of(i + 6));
+        if (first != ITERVAL || (!constant && word_of(i + 6) != ITERVAL) || kind < 0 ||
+            word_of(i + 8) != ASSIGN)
+            return 0;
+        const uint32_t left = u32_at(b_, items_[i + 5].at + 4);
+        const uint32_t right = constant ? 0 : u32_at(b_, items_[i + 6].at + 4);
+        if (left >= levels || right >= levels) return 0;
+        e->op = E_STORE_ELEMENT_LOOPS;
+        e->a.u = left;
+        if (constant)
+            e->b.d = constant_of(i + 6);
+        else
+            e->b.u = right;
+        e->aux = uint16_t(kind | (constant ? 4 : 0));
         return 9;
     }
 
@@ -444,6 +502,9 @@ class Translator {
         case LMAT + OP_INDEXED:
         case MAT + OP_INDEXED + OP_TARGET:
         case LMAT + OP_INDEXED + OP_TARGET:
+            // x[i, j] = v of loop variables.
+            if (w == MAT + OP_INDEXED + OP_TARGET || w == LMAT + OP_INDEXED + OP_TARGET)
+                if (size_t used = decode_store_element(i, e)) return used;
             // The slot type words that the words' own pushes give them.
             e->op = E_OPERAND_WORD;
             e->a.u = u64_at(b_, operand_slot(i));
@@ -459,8 +520,10 @@ class Translator {
                 foldable(i, 4) && word_of(i + 4) == RBRK) {
                 const uint32_t row = u32_at(b_, items_[i + 1].at + 4);
                 const uint32_t col = u32_at(b_, items_[i + 2].at + 4);
+                // (A read global's entry holds a whole record's offset.)
                 if (row < uint32_t(FOR_LOOP_TABLE_ENTRIES) &&
-                    col < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                    col < uint32_t(FOR_LOOP_TABLE_ENTRIES) &&
+                    (w != MAT + OP_INDEXED || !(e->a.u & 63))) {
                     e->op = E_ELEMENT_LOOPS;
                     e->target = int32_t(row);
                     e->alt = int32_t(col);
@@ -483,7 +546,9 @@ class Translator {
                     return 3;
                 }
             }
-            if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2)) {
+            // i op k, i the loop variable of a level that the table holds.
+            if (foldable(i, 1) && is_constant(word_of(i + 1)) && foldable(i, 2) &&
+                e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)) {
                 const int kind = arithmetic_kind(word_of(i + 2));
                 if (kind >= 0) {
                     e->op = E_ITERVAL_K;

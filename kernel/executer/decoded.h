@@ -74,8 +74,8 @@ enum Op : uint8_t {
     E_OPERAND_MOD_K_EQ_K_BRANCH,
     // v = v + x[i, j] (aux 0) or v - x[i, j] (aux 1) of a scalar global or
     // local v (a, its kind in operands' bits 0-1) and a matrix variable x
-    // (source, its reference's type word b), i and j the loop variables of
-    // levels target and alt, in one.
+    // (source, its reference's type word b, its kind in operands' bits 2-3),
+    // i and j the loop variables of levels target and alt, in one.
     E_UPDATE_ELEMENT_LOOPS,
     E_IF,     // false: to entry target
     E_WHILE,  // false: to entry target; true: to entry alt
@@ -103,6 +103,16 @@ enum Op : uint8_t {
     // E_OPERAND_WORD (type word b, operand a), the loop variables of levels
     // target and alt pushed and E_ELEMENT, in one.
     E_ELEMENT_LOOPS,
+    // x[i, j] = v in one: the target form of the matrix variable x (source,
+    // a global's record offset or a local's slot, its kind in operands), i
+    // and j the loop variables of levels target and alt, and v the loop
+    // variable of level a with the loop variable of level b.u (aux bit 2
+    // clear) or the constant b.d (bit 2 set) by the operator of aux's bits
+    // 0-1 (as E_ITERVAL_K's), stored into the element.
+    E_STORE_ELEMENT_LOOPS,
+    // As E_STORE_ELEMENT_LOOPS with v pushed alone: the constant b.d (aux 1)
+    // or the loop variable of level a (aux 0).
+    E_STORE_ELEMENT_LOOPS_VALUE,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -195,6 +205,8 @@ inline constexpr Op MARKED_OPS[] = {
     E_GLOBAL_ACC,
     E_LOCAL_ADD_K,
     E_ELEMENT_LOOPS,
+    E_STORE_ELEMENT_LOOPS,
+    E_STORE_ELEMENT_LOOPS_VALUE,
     E_LOCAL_ACC,
 };
 

@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <cmath>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "exec_context.h"
 #include "executer.h"
@@ -158,6 +161,35 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
         !var->data)
         return nullptr;
     return var;
+}
+
+// A subscript's position: truncate_to_int64 of x (NaN and values out of
+// range give INT64_MIN), which the processor's conversion is on x86-64.
+[[gnu::always_inline]] inline int64_t position_of(double x) {
+#if defined(__x86_64__)
+    return _mm_cvttsd_si64(_mm_set_sd(x));
+#else
+    return truncate_to_int64(x);
+#endif
+}
+
+// Whether the positions r and c (of position_of) lie within the rows and
+// columns of the matrix var: both at least 1 and at most its extent.
+[[gnu::always_inline]] inline bool within(const ValueDescriptor* var, int64_t r, int64_t c) {
+    return uint64_t(r) - 1 < uint64_t(var->rows) && uint64_t(c) - 1 < uint64_t(var->cols);
+}
+
+// The global record at offset, a whole record's that the table holds (the
+// translator checked the first, the caller the second: offset below
+// globals.bytes).
+[[gnu::always_inline]] inline GlobalSymbolRecord* held_record(const hot::GlobalRecords& globals,
+                                                              uint64_t offset) {
+    return reinterpret_cast<GlobalSymbolRecord*>(globals.records + offset);
+}
+
+// Whether var is a real matrix that is no dataframe and holds its elements.
+[[gnu::always_inline]] inline bool plain_real_matrix(const ValueDescriptor* var) {
+    return (var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) == MAT && var->data;
 }
 
 // store_deferred_element inline, with the run's global records: the store of
@@ -462,6 +494,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&call_args,
         &&ret_with,
         &&element_loops,
+        &&store_element_loops,
+        &&store_element_loops_value,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -484,6 +518,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_global_acc,
         &&marked_local_add_k,
         &&marked_element_loops,
+        &&marked_store_element_loops,
+        &&marked_store_element_loops_value,
         &&marked_local_acc,
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
@@ -872,33 +908,38 @@ update_element_loops : {
     // values and element, the operator and the store, in one: the
     // conditions are those of each word (room for the four slots, the
     // target above the unwinding floor, the operands above the statement's),
-    // tested before anything changes.
+    // tested before anything changes. v's value is read where its push reads
+    // it and stored where the store writes; x is read as the element read
+    // finds it (the translator checked a global's record offset).
     const FrameBounds* fb = ctx->bounds;
+    const ForLoopEntry* loops = ctx->for_table;
     if (store_interrupted(run_flag) || sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
-        sp + 2 <= floor)
+        sp + 2 <= floor || !loops)
         goto cold;
     ValueDescriptor* v;
+    const ValueDescriptor* old;
     GlobalSymbolRecord* rec = nullptr;
-    if (e->operands == OPERAND_GLOBAL) {
-        if (!(rec = globals.record(e->a.u))) goto cold;
-        v = &rec->value;
+    if ((e->operands & 3) == OPERAND_GLOBAL) {
+        if (e->a.u >= globals.bytes) goto cold;
+        rec = held_record(globals, e->a.u);
+        old = v = &rec->value;
     } else {
-        if (type_code(locals + e->a.u) != SCALAR) goto cold;
+        old = locals + e->a.u;
         v = &stack[fb->local_base + e->a.u];
+        if (type_code(old) != SCALAR) goto cold;
     }
-    const ForLoopEntry* loops = ctx->for_table;
-    if (type_code(v) != SCALAR || !loops) goto cold;
-    const int64_t r = truncate_to_int64(loops[e->target].counter);
-    const int64_t c = truncate_to_int64(loops[e->alt].counter);
-    if (r < 1 || c < 1) goto cold;
-    // The reference, where E_ELEMENT_LOOPS pushes it (above the stack top).
-    ValueDescriptor* ref = sp + 3;
-    ref->type = uint32_t(e->b.u);
-    ref->rows = int64_t(e->source);
-    const ValueDescriptor* var = element_variable(globals, stack, fb, ref);
-    if (!var || r > var->rows || c > var->cols) goto cold;
+    const ValueDescriptor* var;
+    if ((e->operands >> 2) == OPERAND_GLOBAL) {
+        if (e->source >= globals.bytes) goto cold;
+        var = &held_record(globals, e->source)->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (type_code(v) != SCALAR || !plain_real_matrix(var) || !within(var, r, c)) goto cold;
     const double x = static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)];
-    store_scalar(v, e->aux ? v->inl.d - x : v->inl.d + x);
+    store_scalar(v, e->aux ? old->inl.d - x : old->inl.d + x);
     if (rec) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
@@ -1228,7 +1269,7 @@ element : {
         // The element as a store's target: the positions wait in the
         // subscript slot for the store, which writes the element itself or
         // makes the index record then.
-        const int64_t r = truncate_to_int64(sp[-1].inl.d), c = truncate_to_int64(sp->inl.d);
+        const int64_t r = position_of(sp[-1].inl.d), c = position_of(sp->inl.d);
         if (r < 1 || c < 1) goto cold;
         set_deferred_element_index(sp - 1, r, c);
         --sp;
@@ -1236,8 +1277,8 @@ element : {
     }
     const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
     if (!var) goto cold;
-    const int64_t r = truncate_to_int64(sp[-1].inl.d), c = truncate_to_int64(sp->inl.d);
-    if (r < 1 || c < 1 || r > var->rows || c > var->cols) goto cold;
+    const int64_t r = position_of(sp[-1].inl.d), c = position_of(sp->inl.d);
+    if (!within(var, r, c)) goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
     sp -= 2;
     ORVIK_NEXT();
@@ -1248,25 +1289,92 @@ element_loops : {
     // The reference or target form of the variable, the two loop values
     // and the element, as E_OPERAND_WORD, two E_ITERVAL and E_ELEMENT run
     // them: their conditions are tested before anything below the stack top
-    // changes.
-    if (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor)) goto cold;
+    // changes. The translator chose the form and checked a read global's
+    // record offset.
     const ForLoopEntry* loops = ctx->for_table;
-    const int64_t r = truncate_to_int64(loops ? loops[e->target].counter : -1.0);
-    const int64_t c = truncate_to_int64(loops ? loops[e->alt].counter : -1.0);
-    if (r < 1 || c < 1) goto cold;
+    if (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || !loops) goto cold;
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
     ValueDescriptor* ref = sp + 1;
-    ref->type = uint32_t(e->b.u);
-    ref->rows = int64_t(e->a.u);
-    if (ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT) ||
-        ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+    if (e->b.u & tw::TARGET) {
+        if (r < 1 || c < 1) goto cold;
+        ref->type = uint32_t(e->b.u);
+        ref->rows = int64_t(e->a.u);
         set_deferred_element_index(sp + 2, r, c);
         sp += 2;
         ORVIK_NEXT();
     }
-    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
-    if (!var || r > var->rows || c > var->cols) goto cold;
+    const ValueDescriptor* var;
+    if ((e->b.u & tw::TYPE_MASK) == MAT) {
+        if (e->a.u >= globals.bytes) goto cold;
+        var = &held_record(globals, e->a.u)->value;
+    } else {
+        var = &stack[ctx->bounds->local_base + e->a.u];
+    }
+    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)]);
     ++sp;
+    ORVIK_NEXT();
+}
+marked_store_element_loops:
+    ctx->line = e->line;
+store_element_loops : {
+    // The target form of x, the two loop values and the element, the value's
+    // two pushes and its operator, and the store, in one: every condition of
+    // the words is tested before anything changes (room for the three
+    // slots and the value's two pushes, the subscripts above the unwinding
+    // floor, the value's left operand above the statement's floor and, for
+    // the product, above the executer's unwinding floor, and the store's:
+    // positions within a real matrix variable that owns its data).
+    const FrameBounds* fb = ctx->bounds;
+    const ForLoopEntry* loops = ctx->for_table;
+    const uint32_t kind = e->aux & 3;
+    if (store_interrupted(run_flag) || sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        sp + 3 <= floor || !loops ||
+        (kind == 3 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))))
+        goto cold;
+    ValueDescriptor* var;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (e->source >= globals.bytes) goto cold;
+        var = &held_record(globals, e->source)->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+        if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
+    const double x = loops[e->a.u].counter;
+    const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
+    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] = kind == 0   ? x + y
+                                                                     : kind == 1 ? x - y
+                                                                                 : x * y;
+    ORVIK_NEXT();
+}
+marked_store_element_loops_value:
+    ctx->line = e->line;
+store_element_loops_value : {
+    // E_STORE_ELEMENT_LOOPS with the value's one push: room for the three
+    // slots and the push, the subscripts above the unwinding floor, and the
+    // store's conditions.
+    const FrameBounds* fb = ctx->bounds;
+    const ForLoopEntry* loops = ctx->for_table;
+    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+        !loops)
+        goto cold;
+    ValueDescriptor* var;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (e->source >= globals.bytes) goto cold;
+        var = &held_record(globals, e->source)->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+        if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
+    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] =
+        e->aux ? e->b.d : loops[e->a.u].counter;
     ORVIK_NEXT();
 }
 operand_word:
@@ -1279,12 +1387,12 @@ iterval_k : {
     // The loop variable's push, the constant's push and the operator on
     // the two (the product also needs its left operand above the unwinding
     // floor).
-    if (sp + 1 >= full || sp + 1 <= floor ||
+    // (A level that the loop table holds, which the translator checked; a
+    // run without the table takes the words.)
+    if (sp + 1 >= full || sp + 1 <= floor || !ctx->for_table ||
         (e->aux == 3 && sp + 1 <= stack + int32_t(uint32_t(stack[0].count))))
         goto cold;
-    const double x = ctx->for_table && e->a.u < uint64_t(FOR_LOOP_TABLE_ENTRIES)
-                         ? ctx->for_table[e->a.u].counter
-                         : -1.0;
+    const double x = ctx->for_table[e->a.u].counter;
     ++sp;
     sp->type = tw::SCALAR_WORD;
     switch (e->aux) {

@@ -240,10 +240,13 @@ store_deferred_element_with(GlobalLookup&& global, ValueDescriptor* stack, const
     } else {
         return false;
     }
-    if (type_code(var) != MAT || value_is_complex(var) || value_has_metadata(var) || !var->data)
+    // A matrix has metadata when it is a dataframe; its extent is never
+    // negative, so that one unsigned compare per position tests both ends.
+    if ((var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) != MAT || !var->data)
         return false;
     const int64_t r = index->rows, c = index->cols;
-    if (r < 1 || c < 1 || r > var->rows || c > var->cols) return false;
+    if (uint64_t(r) - 1 >= uint64_t(var->rows) || uint64_t(c) - 1 >= uint64_t(var->cols))
+        return false;
     static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] = value->inl.d;
     return true;
 }

@@ -615,4 +615,209 @@ TEST(DecodedForm, EveryPrefixOfABlock) {
     }
 }
 
+// x[i, j] = v of loop variables is one entry: the matrix's kind and
+// operand, the subscripts' levels and v's operator and operands; a global's
+// record offset that is no whole record's, a level past the loop table, a
+// jump into the statement or another value or operator leave it to the
+// entries of the words.
+TEST(DecodedForm, StoreOfAnElementOfLoopVariables) {
+    struct Case {
+        const char* what;
+        uint32_t word;
+        uint64_t x;
+        uint32_t row, col, left;
+        bool constant; // v's right operand a constant, else the loop variable of level 2
+        uint32_t op;
+        bool jump_inside;
+        bool fused;
+    };
+    const Case cases[] = {
+        {"global, i + j", MAT + OP_INDEXED + OP_TARGET, 192, 0, 1, 0, false, PLUS, false, true},
+        {"local, i - k", LMAT + OP_INDEXED + OP_TARGET, 3, 1, 0, 1, true, MINUS, false, true},
+        {"global, i .* j", MAT + OP_INDEXED + OP_TARGET, 64, 2, 1, 1, false, DOTMULT, false, true},
+        {"local, i * k", LMAT + OP_INDEXED + OP_TARGET, 0, 0, 0, 2, true, MULT, false, true},
+        {"misaligned global", MAT + OP_INDEXED + OP_TARGET, 65, 0, 1, 0, false, PLUS, false, false},
+        {"row level past the table", MAT + OP_INDEXED + OP_TARGET, 64,
+         uint32_t(FOR_LOOP_TABLE_ENTRIES), 1, 0, false, PLUS, false, false},
+        {"value level past the table", LMAT + OP_INDEXED + OP_TARGET, 1, 0, 1,
+         uint32_t(FOR_LOOP_TABLE_ENTRIES), false, PLUS, false, false},
+        {"a remainder", MAT + OP_INDEXED + OP_TARGET, 64, 0, 1, 0, true, MODOP, false, false},
+        {"jump to the value", MAT + OP_INDEXED + OP_TARGET, 64, 0, 1, 0, false, PLUS, true, false},
+        {"a read", MAT + OP_INDEXED, 64, 0, 1, 0, false, PLUS, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.line(4).operand(c.word, c.x).u32(ITERVAL).u32(c.row).u32(ITERVAL).u32(c.col);
+        code.u32(COMMAOP).u32(RBRK);
+        const size_t value = code.size();
+        code.u32(ITERVAL).u32(c.left);
+        if (c.constant)
+            code.real(0.25);
+        else
+            code.u32(ITERVAL).u32(2);
+        code.u32(c.op).u32(ASSIGN);
+        if (c.jump_inside) {
+            code.u32(GOTO).align();
+            const size_t slot = code.size();
+            code.u64(uint64_t(int64_t(value) - int64_t(slot)));
+        }
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (!c.fused) {
+            for (const decoded::Entry& other : b->entries)
+                EXPECT_NE(other.op, decoded::E_STORE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_STORE_ELEMENT_LOOPS);
+        EXPECT_EQ(e.operands, c.word == MAT + OP_INDEXED + OP_TARGET ? decoded::OPERAND_GLOBAL
+                                                                     : decoded::OPERAND_LOCAL);
+        EXPECT_EQ(e.source, uint32_t(c.x));
+        EXPECT_EQ(e.target, int32_t(c.row));
+        EXPECT_EQ(e.alt, int32_t(c.col));
+        EXPECT_EQ(e.a.u, c.left);
+        const int kind = c.op == PLUS ? 0 : c.op == MINUS ? 1 : c.op == DOTMULT ? 2 : 3;
+        EXPECT_EQ(e.aux, uint16_t(kind | (c.constant ? 4 : 0)));
+        if (c.constant)
+            EXPECT_EQ(e.b.d, 0.25);
+        else
+            EXPECT_EQ(e.b.u, 2u);
+        // The line marker is folded in, and the statement is one entry.
+        EXPECT_EQ(e.has_line, decoded::MARK_LINE);
+        EXPECT_EQ(e.line, 4u);
+        ASSERT_EQ(b->entries.size(), 2u);
+        EXPECT_EQ(b->entries[1].op, decoded::E_GENERIC); // AUTOSTOP
+    }
+}
+
+// v = v + x[i, j] keeps x's kind beside v's: a global x whose record offset
+// is no whole record's is left to the words.
+TEST(DecodedForm, UpdateOfAnElementKeepsTheMatrixKind) {
+    struct Case {
+        const char* what;
+        uint32_t x;
+        uint64_t source;
+        bool fused;
+        uint8_t operands;
+    };
+    const Case cases[] = {
+        {"global x", MAT + OP_INDEXED, 128, true,
+         uint8_t(decoded::OPERAND_LOCAL | decoded::OPERAND_GLOBAL << 2)},
+        {"local x", LMAT + OP_INDEXED, 5, true,
+         uint8_t(decoded::OPERAND_LOCAL | decoded::OPERAND_LOCAL << 2)},
+        {"misaligned global x", MAT + OP_INDEXED, 129, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        code.line(1).operand(LMAT + OP_TARGET, 2).operand(LMAT, 2).operand(c.x, c.source);
+        code.u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK).u32(PLUS);
+        code.u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (!c.fused) {
+            EXPECT_NE(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_UPDATE_ELEMENT_LOOPS);
+        EXPECT_EQ(e.operands, c.operands);
+        EXPECT_EQ(e.source, uint32_t(c.source));
+    }
+}
+
+// x[i, j] of loop variables reads a global through its whole record's
+// offset: a read of any other offset is left to the words, while a store's
+// target form (whose store finds the record itself) still takes the entry.
+TEST(DecodedForm, ElementOfTwoLoopVariablesNeedsAWholeRecord) {
+    struct Case {
+        uint32_t word;
+        uint64_t x;
+        bool fused;
+    };
+    for (const Case& c :
+         {Case{MAT + OP_INDEXED, 200, false}, Case{MAT + OP_INDEXED, 256, true},
+          Case{LMAT + OP_INDEXED, 3, true}, Case{MAT + OP_INDEXED + OP_TARGET, 200, true}}) {
+        SCOPED_TRACE(c.x);
+        Code code;
+        code.operand(c.word, c.x).u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK);
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        EXPECT_EQ(b->entries[0].op == decoded::E_ELEMENT_LOOPS, c.fused);
+    }
+}
+
+// x[i, j] = v of loop variables with v a constant or a loop variable alone
+// is one entry of its own; a lone value of another kind, or a level past the
+// loop table, is left to the words.
+TEST(DecodedForm, StoreOfAValueIntoAnElementOfLoopVariables) {
+    enum Value { REAL, INTEGER, LOOP, GLOBAL, FAR_LOOP };
+    for (const Value v : {REAL, INTEGER, LOOP, GLOBAL, FAR_LOOP}) {
+        SCOPED_TRACE(int(v));
+        Code code;
+        code.line(2).operand(LMAT + OP_INDEXED + OP_TARGET, 4).u32(ITERVAL).u32(1);
+        code.u32(ITERVAL).u32(0).u32(COMMAOP).u32(RBRK);
+        if (v == REAL)
+            code.real(-2.5);
+        else if (v == INTEGER)
+            code.integer(-3);
+        else if (v == GLOBAL)
+            code.operand(MAT, 64);
+        else
+            code.u32(ITERVAL).u32(v == LOOP ? 2 : uint32_t(FOR_LOOP_TABLE_ENTRIES));
+        code.u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (v == GLOBAL || v == FAR_LOOP) {
+            EXPECT_NE(e.op, decoded::E_STORE_ELEMENT_LOOPS_VALUE);
+            EXPECT_NE(e.op, decoded::E_STORE_ELEMENT_LOOPS);
+            continue;
+        }
+        ASSERT_EQ(e.op, decoded::E_STORE_ELEMENT_LOOPS_VALUE);
+        EXPECT_EQ(e.operands, decoded::OPERAND_LOCAL);
+        EXPECT_EQ(e.source, 4u);
+        EXPECT_EQ(e.target, 1);
+        EXPECT_EQ(e.alt, 0);
+        if (v == LOOP) {
+            EXPECT_EQ(e.aux, 0);
+            EXPECT_EQ(e.a.u, 2u);
+        } else {
+            EXPECT_EQ(e.aux, 1);
+            EXPECT_EQ(e.b.d, v == REAL ? -2.5 : -3.0);
+        }
+        ASSERT_EQ(b->entries.size(), 2u);
+    }
+}
+
+// i op k of the loop variable and a constant is one entry for a level that
+// the loop table holds; a level past it is left to the loop variable's own
+// entry.
+TEST(DecodedForm, LoopVariableAndConstant) {
+    for (const uint32_t level : {3u, uint32_t(FOR_LOOP_TABLE_ENTRIES)}) {
+        SCOPED_TRACE(level);
+        Code code;
+        code.line(1).u32(ITERVAL).u32(level).real(0.5).u32(MINUS).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (level == 3) {
+            ASSERT_EQ(e.op, decoded::E_ITERVAL_K);
+            EXPECT_EQ(e.a.u, 3u);
+            EXPECT_EQ(e.aux, 1);
+            EXPECT_EQ(e.b.d, 0.5);
+        } else {
+            EXPECT_EQ(e.op, decoded::E_ITERVAL);
+        }
+    }
+}
+
 } // namespace
