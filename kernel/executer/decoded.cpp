@@ -344,9 +344,14 @@ class Translator {
                     e->b.d = constant_of(i + 2);
                     // A whole divisor below 2^52: the remainder of
                     // whole dividends is the integers' own.
-                    const double k = e->a.d;
-                    e->aux = k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
-                             double(int64_t(k)) == k;
+                    const double k = e->a.d, c = e->b.d;
+                    const bool whole = k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
+                                       double(int64_t(k)) == k;
+                    // A positive divisor and a compared constant of 32 bits:
+                    // the remainder of a 32-bit dividend is the integers'.
+                    const bool int32 = whole && k >= 1 && k <= INT32_MAX && c >= INT32_MIN &&
+                                       c <= INT32_MAX && double(int64_t(c)) == c;
+                    e->aux = uint16_t((whole ? MOD_WHOLE : 0) | (int32 ? MOD_INT32 : 0));
                     return 4;
                 }
                 if (n == PLUS && foldable(i, 2) && word_of(i + 2) == ASSIGN) {

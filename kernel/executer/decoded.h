@@ -49,7 +49,7 @@ enum Op : uint8_t {
     E_PLUS_K_ASSIGN,
     E_COMPARE,      // two scalars by the relation's driver (aux the relation)
     E_COMPARE_K,    // a constant (a) pushed, then COMPARE
-    E_MOD_K_EQ_K,   // x % a == b on a scalar x (aux: a is whole, below 2^52)
+    E_MOD_K_EQ_K,   // x % a == b on a scalar x (aux: MOD_WHOLE, MOD_INT32)
     E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
     E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
     E_GLOBAL_ACC,   // v = v + t or v - t of a scalar global (a), t the loop variable
@@ -138,6 +138,11 @@ inline int then_index(Op kind) {
         if (THEN_KINDS[k] == kind) return int(k);
     return -1;
 }
+
+// The flags in a remainder entry's aux: the divisor is a whole number below
+// 2^52 in magnitude (MOD_WHOLE), and also one of 1 to 2^31 - 1 with a whole
+// constant of 32 bits to compare with (MOD_INT32).
+constexpr uint16_t MOD_WHOLE = 1, MOD_INT32 = 2;
 
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52

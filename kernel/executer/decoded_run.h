@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <emmintrin.h>
 
 #include "exec_context.h"
 #include "executer.h"
@@ -97,6 +98,22 @@ plain_operand(const hot::GlobalRecords& globals, const ValueDescriptor* locals, 
     const ValueDescriptor* v =
         kind == OPERAND_GLOBAL ? globals.record_value(source) : locals + source;
     return v && v->type == tw::SCALAR_WORD ? v : nullptr;
+}
+
+// The pushes a fused statement makes above the statement's floor at most.
+constexpr int STATEMENT_ROOM = 4;
+
+// The statement-start facts for a stack top sp: it is the statement's floor,
+// with room for STATEMENT_ROOM pushes above it, and the slot above it lies
+// above the bounds' floor and the unwinding floor. Out of line: a run finds
+// them once per floor.
+[[gnu::noinline]] inline bool statement_facts(const ValueDescriptor* stack,
+                                              const ValueDescriptor* sp,
+                                              const ValueDescriptor* floor,
+                                              const ValueDescriptor* full, const FrameBounds* fb,
+                                              const ValueDescriptor* unwinding) {
+    return sp == floor && sp + STATEMENT_ROOM < full && sp + 1 > stack + int64_t(fb->floor) &&
+           sp + 1 > unwinding;
 }
 
 // The line and file markers folded into an entry, as the words made them
@@ -403,6 +420,17 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     // The push-then entry whose push has run: leaving at its word takes the
     // pushed value off again, so that the word is left unrun.
     const Entry* pushed = nullptr;
+    // What the fused statements test of the stack top at a statement's start
+    // (the top at the statement's floor), found once per floor: room for
+    // STATEMENT_ROOM pushes above it, and the slot above it above the bounds'
+    // floor and the unwinding floor. fact_floor is the floor they hold at,
+    // or null. They stay true while the run is at that floor: the stack's
+    // capacity and the unwinding floor (slot 0) change only outside a run of
+    // entries, and the bounds change only with the running frame, when a call
+    // or a return makes them the frame's own (sync_bounds: the bounds' floor
+    // is then the frame's top, the floor itself).
+    const ValueDescriptor* fact_floor = nullptr;
+    const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
 // The kinds a push-then entry may take, in the order of THEN_KINDS.
 // clang-format off
@@ -558,6 +586,11 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         }                                                                                          \
         ORVIK_RETURN(fail);                                                                        \
     } while (0)
+// Whether the stack top is at the statement's floor with the statement-start
+// facts true there: a test of two pointers while the run stays at one floor.
+#define ORVIK_STATEMENT_START()                                                                    \
+    ((sp == fact_floor && sp == floor) ||                                                          \
+     (statement_facts(stack, sp, floor, full, ctx->bounds, unwinding) && (fact_floor = sp)))
 // A loop jump polls the interrupt flag; the executer loop then stops the run
 // at the jump's destination.
 #define ORVIK_JUMP(to)                                                                             \
@@ -772,7 +805,7 @@ mod_k_eq_k : {
     if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
+    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
@@ -798,7 +831,7 @@ mod_k_eq_k_branch : {
     if (sp != floor + 1 || sp >= full || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
+    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
@@ -814,9 +847,8 @@ operands_compare_branch : {
     // inequality of two numbers that are not missing as the drivers find
     // them; anything else takes the words one by one.
     const ValueDescriptor* x;
-    if (sp != floor || sp + 1 >= full ||
-        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
-        goto cold;
+    if (!ORVIK_STATEMENT_START() && (sp != floor || sp + 1 >= full)) goto cold;
+    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
     double b;
     if ((e->operands >> 2) == OPERAND_CONSTANT) {
         b = e->a.d;
@@ -856,10 +888,23 @@ operand_mod_k_eq_k_branch : {
     // The push of x, then MOD_K_EQ_K_BRANCH's conditions and work on x read
     // in place.
     const ValueDescriptor* x;
-    if (sp != floor || sp + 1 >= full || sp + 1 <= stack + int32_t(uint32_t(stack[0].count)) ||
-        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
+    if (!ORVIK_STATEMENT_START() && (sp != floor || sp + 1 >= full || sp + 1 <= unwinding))
         goto cold;
-    const double m = remainder_of(x->inl.d, e->a.d, e->aux != 0);
+    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
+    if (e->aux & MOD_INT32) {
+        // The remainder of two 32-bit integers and its compare with the
+        // constant as integers: the numbers that the words find for a whole
+        // x of that range (the remainder is no missing value, the constant
+        // none either: the translator made sure of it).
+        const double xd = x->inl.d;
+        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(xd));
+        if (double(xi) == xd) {
+            const bool equal = xi % int32_t(e->a.d) == int32_t(e->b.d);
+            e = base + (equal ? e->alt : e->target);
+            ORVIK_DISPATCH();
+        }
+    }
+    const double m = remainder_of(x->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     e = base + (cmp::same_number(um, uc) ? e->alt : e->target);
@@ -1153,8 +1198,9 @@ global_add_k : {
     // and the store of a scalar into its scalar variable, in one: the
     // conditions are those of each word.
     GlobalSymbolRecord* rec;
-    if (store_interrupted(run_flag) || sp + 2 >= full ||
-        sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor ||
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor)) ||
         !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     ValueDescriptor* v = &rec->value;
@@ -1171,9 +1217,10 @@ global_acc : {
     // order.
     const uint32_t inner = e->aux >> 1;
     GlobalSymbolRecord* rec;
-    if (store_interrupted(run_flag) || sp + 3 >= full ||
-        sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
-        (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor ||
+          (inner == 4 && sp + 3 <= unwinding))) ||
         !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     const double t = accumulated_term(ctx, e, inner);
@@ -1194,8 +1241,10 @@ local_acc : {
     const FrameBounds* fb = ctx->bounds;
     const ValueDescriptor* x = locals + e->a.u;
     ValueDescriptor* v = &stack[fb->local_base + e->a.u];
-    if (store_interrupted(run_flag) || sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
-        sp + 2 <= floor || (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          (inner == 4 && sp + 3 <= unwinding))) ||
         type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
         goto cold;
     const double t = accumulated_term(ctx, e, inner);
@@ -1210,8 +1259,10 @@ local_add_k : {
     const FrameBounds* fb = ctx->bounds;
     const ValueDescriptor* x = locals + e->a.u;
     ValueDescriptor* v = &stack[fb->local_base + e->a.u];
-    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
-        sp + 2 <= floor || type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor)) ||
+        type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
         goto cold;
     store_scalar(v, e->aux ? x->inl.d - e->b.d : x->inl.d + e->b.d);
     ORVIK_NEXT();
