@@ -184,6 +184,17 @@ constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
 // The ops of loop bodies whose handlers have a form of their own that sets
 // a line marker first (MARKED_FILE + 1 + k for MARKED_OPS[k]): an entry
 // with a line marker alone dispatches there with one jump.
+// The in-place compare with its branch (E_OPERANDS_COMPARE_BRANCH) has one
+// such form per kind of its operands and class of its relation, in which
+// neither is tested at run time: COMPARE_FORMS of them from MARKED_OPS' index
+// COMPARE_FORMS_AT on, form (left * 3 + right) * 5 + class for the left's
+// OperandKind (global or local), the right's and the class (CompareClass).
+enum CompareClass : uint8_t { CLASS_LT, CLASS_LTE, CLASS_GT, CLASS_GTE, CLASS_EQ_NE };
+constexpr size_t COMPARE_FORMS = 2 * 3 * 5;
+constexpr size_t COMPARE_FORMS_AT = 16;
+// The ops with marked forms of their own, then the compare's forms.
+#define ORVIK_COMPARE_FORMS_OPS(X)                                                                 \
+    X X X X X X X X X X X X X X X X X X X X X X X X X X X X X X
 inline constexpr Op MARKED_OPS[] = {
     E_GLOBAL_TARGET,
     E_LOCAL_TARGET,
@@ -201,7 +212,11 @@ inline constexpr Op MARKED_OPS[] = {
     E_LOCAL_ADD_K,
     E_ELEMENT_LOOPS,
     E_LOCAL_ACC,
+#define ORVIK_COMPARE_FORM_OP E_OPERANDS_COMPARE_BRANCH,
+    ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
+#undef ORVIK_COMPARE_FORM_OP
 };
+static_assert(std::size(MARKED_OPS) == COMPARE_FORMS_AT + COMPARE_FORMS);
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
@@ -254,10 +269,23 @@ struct Block {
     }
 };
 
+// The marked form of an in-place compare with its branch: its index in
+// MARKED_OPS, or -1 when its kinds have none.
+inline int compare_form(const Entry& e) {
+    const unsigned left = e.operands & 3, right = e.operands >> 2;
+    if (e.op != E_OPERANDS_COMPARE_BRANCH || left > OPERAND_LOCAL || right > OPERAND_CONSTANT ||
+        e.aux > REL_GTE)
+        return -1;
+    static constexpr uint8_t CLASSES[] = {CLASS_EQ_NE, CLASS_EQ_NE, CLASS_LT,
+                                          CLASS_LTE,   CLASS_GT,    CLASS_GTE};
+    return int(COMPARE_FORMS_AT + (left * 3 + right) * 5 + CLASSES[e.aux]);
+}
+
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
     if (!e.has_line) return e.op;
     if (e.has_line & MARK_FILE) return MARKED_FILE;
+    if (const int form = compare_form(e); form >= 0) return MARKED_FILE + 1 + uint32_t(form);
     for (size_t k = 0; k < std::size(MARKED_OPS); ++k)
         if (MARKED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(k);
     return MARKED_LINE;

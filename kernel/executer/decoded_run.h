@@ -116,6 +116,44 @@ constexpr int STATEMENT_ROOM = 4;
            sp + 1 > unwinding;
 }
 
+// The value of an entry's in-place operand of kind (as plain_operand's) in
+// *x when it is a plain scalar: false when it is none.
+[[gnu::always_inline]] inline bool plain_number(const hot::GlobalRecords& globals,
+                                                const ValueDescriptor* locals, unsigned kind,
+                                                uint64_t source, double* x) {
+    const ValueDescriptor* v;
+    if (kind == OPERAND_GLOBAL) {
+        if (source >= globals.bytes) return false;
+        v = &reinterpret_cast<const GlobalSymbolRecord*>(globals.records + source)->value;
+    } else {
+        v = locals + source;
+    }
+    *x = v->inl.d;
+    return v->type == tw::SCALAR_WORD;
+}
+
+// The relation of class c (rel the entry's own) of two plain scalars: 1 true,
+// 0 false, -1 when the words must find it (equality or inequality with a
+// missing value). The ordered relations by their rule, equality and
+// inequality of numbers that are not missing as the drivers find them.
+template <CompareClass c>
+[[gnu::always_inline]] inline int compare_class(WorkspaceInfo* ws, uint16_t rel, double a,
+                                                double b) {
+    if constexpr (c == CLASS_LT)
+        return cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_LTE)
+        return cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_GT)
+        return cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_GTE)
+        return cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else {
+        const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
+        if (cmp::nan_class(ua) || cmp::nan_class(ub)) return -1;
+        return cmp::same_number(ua, ub) == (rel == REL_EQ);
+    }
+}
+
 // The line and file markers folded into an entry, as the words made them
 // current.
 inline void set_markers(ExecContext* ctx, const Entry* e) {
@@ -432,6 +470,17 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     const ValueDescriptor* fact_floor = nullptr;
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
+// The marked forms of the in-place compare with its branch, in the order of
+// their forms (left kind, right kind, class).
+// clang-format off
+#define ORVIK_COMPARE_FORMS_OF(X, left, right)                                                     \
+    X(left, right, LT) X(left, right, LTE) X(left, right, GT) X(left, right, GTE)                  \
+    X(left, right, EQ_NE)
+#define ORVIK_COMPARE_FORMS(X)                                                                     \
+    ORVIK_COMPARE_FORMS_OF(X, GLOBAL, GLOBAL) ORVIK_COMPARE_FORMS_OF(X, GLOBAL, LOCAL)             \
+    ORVIK_COMPARE_FORMS_OF(X, GLOBAL, CONSTANT) ORVIK_COMPARE_FORMS_OF(X, LOCAL, GLOBAL)           \
+    ORVIK_COMPARE_FORMS_OF(X, LOCAL, LOCAL) ORVIK_COMPARE_FORMS_OF(X, LOCAL, CONSTANT)
+    // clang-format on
 // The kinds a push-then entry may take, in the order of THEN_KINDS.
 // clang-format off
 #define ORVIK_THEN_KINDS(X)                                                                        \
@@ -513,6 +562,9 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_local_add_k,
         &&marked_element_loops,
         &&marked_local_acc,
+#define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&marked_compare_##left##_##right##_##c,
+        ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
+#undef ORVIK_COMPARE_FORM_LABEL
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
@@ -882,6 +934,25 @@ operands_compare_branch : {
     e = base + (result != 0 ? e->alt : e->target);
     ORVIK_DISPATCH();
 }
+    // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
+    // operands' kinds and its relation's class fixed.
+#define ORVIK_COMPARE_FORM(left, right, c)                                                         \
+    marked_compare_##left##_##right##_##c : {                                                      \
+        ctx->line = e->line;                                                                       \
+        if (!ORVIK_STATEMENT_START() && (sp != floor || sp + 1 >= full)) goto cold;                \
+        double a, b;                                                                               \
+        if (!plain_number(globals, locals, OPERAND_##left, e->source, &a)) goto cold;              \
+        if constexpr (OPERAND_##right == OPERAND_CONSTANT)                                         \
+            b = e->a.d;                                                                            \
+        else if (!plain_number(globals, locals, OPERAND_##right, e->a.u, &b))                      \
+            goto cold;                                                                             \
+        const int holds = compare_class<CLASS_##c>(ws, e->aux, a, b);                              \
+        if (holds < 0) goto cold;                                                                  \
+        e = base + (holds ? e->alt : e->target);                                                   \
+        ORVIK_DISPATCH();                                                                          \
+    }
+    ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM)
+#undef ORVIK_COMPARE_FORM
 marked_operand_mod_k_eq_k_branch:
     ctx->line = e->line;
 operand_mod_k_eq_k_branch : {
@@ -992,6 +1063,8 @@ iterval_pair : {
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN
 #undef ORVIK_THEN_KINDS
+#undef ORVIK_COMPARE_FORMS
+#undef ORVIK_COMPARE_FORMS_OF
 branch_on_result:
     // A result that is no plain scalar goes to the branch word's handler.
     if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -616,3 +617,100 @@ TEST(DecodedForm, EveryPrefixOfABlock) {
 }
 
 } // namespace
+
+// A marked in-place compare dispatches to the form of its operands' kinds
+// and its relation's class, one form for each; an unmarked one, and one in
+// a file's first line, to the op's own handler.
+TEST(DecodedForm, CompareFormsByKindsAndRelation) {
+    using decoded::OPERAND_CONSTANT, decoded::OPERAND_GLOBAL, decoded::OPERAND_LOCAL;
+    struct Side {
+        uint32_t word; // 0: a constant
+        uint64_t operand;
+        uint8_t kind;
+    };
+    const Side lefts[] = {{MAT, 64, OPERAND_GLOBAL}, {LMAT, 2, OPERAND_LOCAL}};
+    const Side rights[] = {
+        {MAT, 128, OPERAND_GLOBAL}, {LMAT, 3, OPERAND_LOCAL}, {0, 0, OPERAND_CONSTANT}};
+    const uint32_t relations[] = {EQ, NE, LT, LTE, GT, GTE};
+    std::set<uint32_t> forms;
+    for (const Side& l : lefts)
+        for (const Side& r : rights)
+            for (const uint32_t rel : relations)
+                for (const bool marked : {true, false}) {
+                    Code code;
+                    if (marked) code.line(7);
+                    code.operand(l.word, l.operand);
+                    if (r.word)
+                        code.operand(r.word, r.operand);
+                    else
+                        code.real(2.5);
+                    code.u32(rel).u32(IF);
+                    code.align();
+                    code.u64(16).line(8).u32(AUTOSTOP);
+                    auto b = translate(code);
+                    ASSERT_TRUE(b);
+                    expect_well_formed(*b, code.data(), code.size());
+                    const decoded::Entry& e = b->entries[0];
+                    ASSERT_EQ(e.op, decoded::E_OPERANDS_COMPARE_BRANCH);
+                    EXPECT_EQ(e.operands, l.kind | r.kind << 2);
+                    if (!marked) {
+                        EXPECT_EQ(e.dispatch, uint32_t(decoded::E_OPERANDS_COMPARE_BRANCH));
+                        continue;
+                    }
+                    const uint32_t form = e.dispatch - decoded::MARKED_FILE - 1;
+                    EXPECT_GE(form, decoded::COMPARE_FORMS_AT);
+                    EXPECT_LT(form, decoded::COMPARE_FORMS_AT + decoded::COMPARE_FORMS);
+                    // Equality and inequality share their class.
+                    if (rel != NE) {
+                        EXPECT_TRUE(forms.insert(form).second);
+                    }
+                }
+    EXPECT_EQ(forms.size(), decoded::COMPARE_FORMS);
+    // A file marker: the stub that sets both, then the op's handler.
+    Code code;
+    code.u32(T_FILE).u32(3).u32(1).operand(MAT, 64).operand(MAT, 128).u32(LT).u32(IF);
+    code.align();
+    code.u64(16).line(8).u32(AUTOSTOP);
+    auto b = translate(code);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->entries[0].op, decoded::E_OPERANDS_COMPARE_BRANCH);
+    EXPECT_EQ(b->entries[0].dispatch, decoded::MARKED_FILE);
+}
+
+// The remainder test's 32-bit form: a whole divisor from 1 to 2^31 - 1 and a
+// whole constant of 32 bits; other divisors and constants keep the general
+// rule (a whole divisor of either sign below 2^52 its integer form).
+TEST(DecodedForm, RemainderFormsOfTheConstants) {
+    struct Case {
+        double k, c;
+        uint16_t aux;
+    };
+    const uint16_t whole = decoded::MOD_WHOLE, both = decoded::MOD_WHOLE | decoded::MOD_INT32;
+    const Case cases[] = {
+        {3, 0, both},
+        {1, -1, both},
+        {2147483647, -2147483648.0, both},
+        {3, -0.0, both},
+        {2147483648.0, 0, whole},
+        {-3, 0, whole},
+        {3, 0.5, whole},
+        {3, 2147483648.0, whole},
+        {3, std::numeric_limits<double>::quiet_NaN(), whole},
+        {2.5, 0, 0},
+        {0, 0, 0},
+        {4503599627370496.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        SCOPED_TRACE(c.c);
+        Code code;
+        code.line(1).operand(MAT, 64).real(c.k).u32(MODOP).real(c.c).u32(EQ).u32(IF);
+        code.align();
+        code.u64(16).line(2).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries[0].op, decoded::E_OPERAND_MOD_K_EQ_K_BRANCH);
+        EXPECT_EQ(b->entries[0].aux, c.aux);
+    }
+}
