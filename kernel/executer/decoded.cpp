@@ -782,7 +782,38 @@ class Translator {
             }
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
+        defer_markers(out);
         for (Entry& e : out->entries) e.dispatch = dispatch_of(e);
+    }
+
+    // A line marker of a loop entry that nothing sees before the next entry
+    // makes its own current: every entry that it goes on to has a line
+    // marker (its handler sets it first, or defers it in turn). The runner
+    // makes a deferred marker current where the entry leaves for the words.
+    static void defer_markers(Block* out) {
+        std::vector<Entry>& entries = out->entries;
+        auto marked = [&](int64_t k) {
+            return k >= 0 && size_t(k) < entries.size() && (entries[size_t(k)].has_line & MARK_LINE);
+        };
+        for (size_t k = 0; k < entries.size(); ++k) {
+            Entry& e = entries[k];
+            if (e.has_line != MARK_LINE || !may_defer(e.op)) continue;
+            bool on;
+            switch (e.op) {
+            case E_GOTO:
+                on = marked(e.target);
+                break;
+            case E_ITERATE:
+            case E_OPERANDS_COMPARE_BRANCH:
+            case E_OPERAND_MOD_K_EQ_K_BRANCH:
+                on = marked(e.target) && marked(e.alt);
+                break;
+            default:
+                on = marked(int64_t(k) + 1);
+                break;
+            }
+            if (on) e.has_line |= MARK_DEFERRED;
+        }
     }
 
     const char* b_;

@@ -177,8 +177,11 @@ constexpr uint16_t MAX_ENTRY_ARGS = 16;
 // Where an operand that an entry reads in place lies.
 enum OperandKind : uint8_t { OPERAND_GLOBAL, OPERAND_LOCAL, OPERAND_CONSTANT };
 
-// The markers folded into an entry.
-constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
+// The markers folded into an entry. MARK_DEFERRED: the entry's handler need
+// not make its line current (no MARK_FILE): nothing it runs reads it, every
+// entry it goes on to makes its own current first, and where it leaves for
+// the words' handlers the runner makes it current then.
+constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2, MARK_DEFERRED = 4;
 // The handlers past the ops: an entry's markers set, then its op's handler.
 constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
 // The ops of loop bodies whose handlers have a form of their own that sets
@@ -189,10 +192,23 @@ constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
 // neither is tested at run time: COMPARE_FORMS of them from MARKED_OPS' index
 // COMPARE_FORMS_AT on, form (left * 3 + right) * 5 + class for the left's
 // OperandKind (global or local), the right's and the class (CompareClass).
+// Then the forms of the entries with MARK_DEFERRED: the ops of DEFERRED_OPS,
+// from DEFERRED_AT on, and the compare's forms again from
+// DEFERRED_COMPARE_AT on.
 enum CompareClass : uint8_t { CLASS_LT, CLASS_LTE, CLASS_GT, CLASS_GTE, CLASS_EQ_NE };
 constexpr size_t COMPARE_FORMS = 2 * 3 * 5;
 constexpr size_t COMPARE_FORMS_AT = 16;
-// The ops with marked forms of their own, then the compare's forms.
+inline constexpr Op DEFERRED_OPS[] = {
+    E_ITERATE,
+    E_GOTO,
+    E_GLOBAL_ADD_K,
+    E_LOCAL_ADD_K,
+    E_GLOBAL_ACC,
+    E_LOCAL_ACC,
+    E_OPERAND_MOD_K_EQ_K_BRANCH,
+};
+constexpr size_t DEFERRED_AT = COMPARE_FORMS_AT + COMPARE_FORMS;
+constexpr size_t DEFERRED_COMPARE_AT = DEFERRED_AT + std::size(DEFERRED_OPS);
 #define ORVIK_COMPARE_FORMS_OPS(X)                                                                 \
     X X X X X X X X X X X X X X X X X X X X X X X X X X X X X X
 inline constexpr Op MARKED_OPS[] = {
@@ -214,9 +230,25 @@ inline constexpr Op MARKED_OPS[] = {
     E_LOCAL_ACC,
 #define ORVIK_COMPARE_FORM_OP E_OPERANDS_COMPARE_BRANCH,
     ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
+    E_ITERATE,
+    E_GOTO,
+    E_GLOBAL_ADD_K,
+    E_LOCAL_ADD_K,
+    E_GLOBAL_ACC,
+    E_LOCAL_ACC,
+    E_OPERAND_MOD_K_EQ_K_BRANCH,
+    ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
 #undef ORVIK_COMPARE_FORM_OP
 };
-static_assert(std::size(MARKED_OPS) == COMPARE_FORMS_AT + COMPARE_FORMS);
+static_assert(std::size(MARKED_OPS) == DEFERRED_COMPARE_AT + COMPARE_FORMS);
+
+// Whether entries of op may take MARK_DEFERRED.
+inline bool may_defer(Op op) {
+    if (op == E_OPERANDS_COMPARE_BRANCH) return true;
+    for (const Op d : DEFERRED_OPS)
+        if (d == op) return true;
+    return false;
+}
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
@@ -224,6 +256,7 @@ enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
 struct Entry {
     Op op;
     uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
+                      // (MARK_DEFERRED: or where it leaves for the words)
     uint16_t aux;
     Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind
     uint8_t operands;   // the in-place operands' kinds: the left's OperandKind in
@@ -285,6 +318,12 @@ inline int compare_form(const Entry& e) {
 inline uint32_t dispatch_of(const Entry& e) {
     if (!e.has_line) return e.op;
     if (e.has_line & MARK_FILE) return MARKED_FILE;
+    if (e.has_line & MARK_DEFERRED) {
+        if (const int form = compare_form(e); form >= 0)
+            return MARKED_FILE + 1 + uint32_t(form - COMPARE_FORMS_AT + DEFERRED_COMPARE_AT);
+        for (size_t k = 0; k < std::size(DEFERRED_OPS); ++k)
+            if (DEFERRED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(DEFERRED_AT + k);
+    }
     if (const int form = compare_form(e); form >= 0) return MARKED_FILE + 1 + uint32_t(form);
     for (size_t k = 0; k < std::size(MARKED_OPS); ++k)
         if (MARKED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(k);

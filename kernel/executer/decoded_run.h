@@ -565,6 +565,17 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 #define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&marked_compare_##left##_##right##_##c,
         ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
 #undef ORVIK_COMPARE_FORM_LABEL
+        // The forms of DEFERRED_OPS, then of the compare, for MARK_DEFERRED.
+        &&iterate,
+        &&go_to,
+        &&global_add_k,
+        &&local_add_k,
+        &&global_acc,
+        &&local_acc,
+        &&operand_mod_k_eq_k_branch,
+#define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&compare_##left##_##right##_##c,
+        ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
+#undef ORVIK_COMPARE_FORM_LABEL
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
@@ -937,8 +948,8 @@ operands_compare_branch : {
     // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
     // operands' kinds and its relation's class fixed.
 #define ORVIK_COMPARE_FORM(left, right, c)                                                         \
-    marked_compare_##left##_##right##_##c : {                                                      \
-        ctx->line = e->line;                                                                       \
+    marked_compare_##left##_##right##_##c : ctx->line = e->line;                                   \
+    compare_##left##_##right##_##c : {                                                             \
         if (!ORVIK_STATEMENT_START() && (sp != floor || sp + 1 >= full)) goto cold;                \
         double a, b;                                                                               \
         if (!plain_number(globals, locals, OPERAND_##left, e->source, &a)) goto cold;              \
@@ -1433,6 +1444,7 @@ iterval_k : {
 #undef ORVIK_DISPATCH
 generic:
 cold:
+    if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
     if (pushed == e) --sp;
     top_io = int(sp - stack);
     resume = {d, generation_now()};

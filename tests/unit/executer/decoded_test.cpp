@@ -714,3 +714,46 @@ TEST(DecodedForm, RemainderFormsOfTheConstants) {
         EXPECT_EQ(b->entries[0].aux, c.aux);
     }
 }
+
+// A loop entry's line marker is deferred when every entry it goes on to has
+// a marker of its own: the step of a counted loop whose body and exit start
+// with markers, the update before it; not a step whose exit has none, nor
+// an entry with a file marker.
+TEST(DecodedForm, DeferredLineMarkers) {
+    for (const bool exit_marked : {true, false})
+        for (const bool file : {false, true}) {
+            SCOPED_TRACE(exit_marked);
+            SCOPED_TRACE(file);
+            Code code;
+            const size_t head = code.size();
+            code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64).integer(1).u32(PLUS);
+            code.u32(ASSIGN);
+            if (file)
+                code.u32(T_FILE).u32(2).u32(6);
+            else
+                code.line(6);
+            code.u32(ITERATE);
+            code.align();
+            const size_t slot = code.size();
+            code.u64(uint64_t(int64_t(head) - int64_t(slot) - 8));
+            if (exit_marked) code.line(7);
+            code.u32(AUTOSTOP);
+            auto b = translate(code);
+            ASSERT_TRUE(b);
+            expect_well_formed(*b, code.data(), code.size());
+            ASSERT_GE(b->entries.size(), 3u);
+            const decoded::Entry& update = b->entries[0];
+            const decoded::Entry& step = b->entries[1];
+            ASSERT_EQ(update.op, decoded::E_GLOBAL_ADD_K);
+            ASSERT_EQ(step.op, decoded::E_ITERATE);
+            EXPECT_EQ(update.line, 5u);
+            EXPECT_EQ(step.line, 6u);
+            // The update goes on to the step, which has a marker either way.
+            EXPECT_TRUE(update.has_line & decoded::MARK_DEFERRED);
+            EXPECT_EQ(bool(step.has_line & decoded::MARK_DEFERRED), exit_marked && !file);
+            // A deferred marker dispatches to the op's handler itself.
+            EXPECT_EQ(decoded::MARKED_OPS[update.dispatch - decoded::MARKED_FILE - 1],
+                      decoded::E_GLOBAL_ADD_K);
+            EXPECT_GE(update.dispatch - decoded::MARKED_FILE - 1, decoded::DEFERRED_AT);
+        }
+}
