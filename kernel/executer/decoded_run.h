@@ -652,8 +652,26 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 // Whether the stack top is at the statement's floor with the statement-start
 // facts true there: a test of two pointers while the run stays at one floor.
 #define ORVIK_STATEMENT_START()                                                                    \
-    ((sp == fact_floor && sp == floor) ||                                                          \
-     (statement_facts(stack, sp, floor, full, ctx->bounds, unwinding) && (fact_floor = sp)))
+    (sp == floor &&                                                                                \
+     (sp == fact_floor ||                                                                          \
+      (statement_facts(stack, sp, floor, full, ctx->bounds, unwinding) && (fact_floor = sp))))
+// A test's way on by its outcome: the true way (alt) is most often the entry
+// after the test (an if's or a while's body), which the branch reaches
+// without waiting for the load of its index; the false way (target) by the
+// index.
+#define ORVIK_BRANCH(holds)                                                                        \
+    do {                                                                                           \
+        if (holds) {                                                                               \
+            const int32_t to_ = e->alt;                                                            \
+            if (to_ == int32_t(e - base) + 1) [[likely]]                                           \
+                ++e;                                                                               \
+            else                                                                                   \
+                e = base + to_;                                                                    \
+        } else {                                                                                   \
+            e = base + e->target;                                                                  \
+        }                                                                                          \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
 // A loop jump polls the interrupt flag; the executer loop then stops the run
 // at the jump's destination.
 #define ORVIK_JUMP(to)                                                                             \
@@ -942,8 +960,7 @@ operands_compare_branch : {
         break;
     }
     }
-    e = base + (result != 0 ? e->alt : e->target);
-    ORVIK_DISPATCH();
+    ORVIK_BRANCH(result != 0);
 }
     // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
     // operands' kinds and its relation's class fixed.
@@ -959,8 +976,7 @@ operands_compare_branch : {
             goto cold;                                                                             \
         const int holds = compare_class<CLASS_##c>(ws, e->aux, a, b);                              \
         if (holds < 0) goto cold;                                                                  \
-        e = base + (holds ? e->alt : e->target);                                                   \
-        ORVIK_DISPATCH();                                                                          \
+        ORVIK_BRANCH(holds);                                                                       \
     }
     ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM)
 #undef ORVIK_COMPARE_FORM
@@ -982,15 +998,13 @@ operand_mod_k_eq_k_branch : {
         const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(xd));
         if (double(xi) == xd) {
             const bool equal = xi % int32_t(e->a.d) == int32_t(e->b.d);
-            e = base + (equal ? e->alt : e->target);
-            ORVIK_DISPATCH();
+            ORVIK_BRANCH(equal);
         }
     }
     const double m = remainder_of(x->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
-    e = base + (cmp::same_number(um, uc) ? e->alt : e->target);
-    ORVIK_DISPATCH();
+    ORVIK_BRANCH(cmp::same_number(um, uc));
 }
 marked_update_element_loops:
     ctx->line = e->line;
@@ -1281,13 +1295,14 @@ global_add_k : {
     // The pushes of the target, the value and the constant, the operator
     // and the store of a scalar into its scalar variable, in one: the
     // conditions are those of each word.
-    GlobalSymbolRecord* rec;
     if (store_interrupted(run_flag) ||
         (!ORVIK_STATEMENT_START() &&
          (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor)) ||
-        !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
+        e->a.u >= globals.bytes)
         goto cold;
+    GlobalSymbolRecord* const rec = reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);
     ValueDescriptor* v = &rec->value;
+    if (type_code(v) != SCALAR) goto cold;
     store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
     rec->kind = SCALAR;
     ORVIK_NEXT();
@@ -1436,6 +1451,7 @@ iterval_k : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
 #undef ORVIK_RETURN_SCALAR
