@@ -928,7 +928,7 @@ operands_compare_branch : {
     // inequality of two numbers that are not missing as the drivers find
     // them; anything else takes the words one by one.
     const ValueDescriptor* x;
-    if (!ORVIK_STATEMENT_START() && (sp != floor || sp + 1 >= full)) goto cold;
+    if (sp != floor || sp + 1 >= full) goto cold;
     if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
     double b;
     if ((e->operands >> 2) == OPERAND_CONSTANT) {
@@ -967,7 +967,7 @@ operands_compare_branch : {
 #define ORVIK_COMPARE_FORM(left, right, c)                                                         \
     marked_compare_##left##_##right##_##c : ctx->line = e->line;                                   \
     compare_##left##_##right##_##c : {                                                             \
-        if (!ORVIK_STATEMENT_START() && (sp != floor || sp + 1 >= full)) goto cold;                \
+        if (sp != floor || sp + 1 >= full) goto cold;                                              \
         double a, b;                                                                               \
         if (!plain_number(globals, locals, OPERAND_##left, e->source, &a)) goto cold;              \
         if constexpr (OPERAND_##right == OPERAND_CONSTANT)                                         \
@@ -986,8 +986,7 @@ operand_mod_k_eq_k_branch : {
     // The push of x, then MOD_K_EQ_K_BRANCH's conditions and work on x read
     // in place.
     const ValueDescriptor* x;
-    if (!ORVIK_STATEMENT_START() && (sp != floor || sp + 1 >= full || sp + 1 <= unwinding))
-        goto cold;
+    if (sp != floor || sp + 1 >= full || sp + 1 <= unwinding) goto cold;
     if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
     if (e->aux & MOD_INT32) {
         // The remainder of two 32-bit integers and its compare with the
