@@ -209,6 +209,12 @@ inline constexpr Op DEFERRED_OPS[] = {
 };
 constexpr size_t DEFERRED_AT = COMPARE_FORMS_AT + COMPARE_FORMS;
 constexpr size_t DEFERRED_COMPARE_AT = DEFERRED_AT + std::size(DEFERRED_OPS);
+// E_GLOBAL_ACC has one form per aux (its operators; ACC_FORMS of them) for
+// a loop level that the loop table holds: from ACC_FORMS_AT on, and for
+// MARK_DEFERRED from DEFERRED_ACC_AT on.
+constexpr size_t ACC_FORMS = 10;
+constexpr size_t ACC_FORMS_AT = DEFERRED_COMPARE_AT + COMPARE_FORMS;
+constexpr size_t DEFERRED_ACC_AT = ACC_FORMS_AT + ACC_FORMS;
 #define ORVIK_COMPARE_FORMS_OPS(X)                                                                 \
     X X X X X X X X X X X X X X X X X X X X X X X X X X X X X X
 inline constexpr Op MARKED_OPS[] = {
@@ -239,8 +245,12 @@ inline constexpr Op MARKED_OPS[] = {
     E_OPERAND_MOD_K_EQ_K_BRANCH,
     ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
 #undef ORVIK_COMPARE_FORM_OP
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
 };
-static_assert(std::size(MARKED_OPS) == DEFERRED_COMPARE_AT + COMPARE_FORMS);
+static_assert(std::size(MARKED_OPS) == DEFERRED_ACC_AT + ACC_FORMS);
 
 // Whether entries of op may take MARK_DEFERRED.
 inline bool may_defer(Op op) {
@@ -318,6 +328,10 @@ inline int compare_form(const Entry& e) {
 inline uint32_t dispatch_of(const Entry& e) {
     if (!e.has_line) return e.op;
     if (e.has_line & MARK_FILE) return MARKED_FILE;
+    if (e.op == E_GLOBAL_ACC && e.aux < ACC_FORMS &&
+        uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))
+        return MARKED_FILE + 1 +
+               uint32_t(((e.has_line & MARK_DEFERRED) ? DEFERRED_ACC_AT : ACC_FORMS_AT) + e.aux);
     if (e.has_line & MARK_DEFERRED) {
         if (const int form = compare_form(e); form >= 0)
             return MARKED_FILE + 1 + uint32_t(form - COMPARE_FORMS_AT + DEFERRED_COMPARE_AT);

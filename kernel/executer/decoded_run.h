@@ -172,6 +172,28 @@ inline void store_scalar(ValueDescriptor* v, double x) {
     v->cols = 1;
 }
 
+// store_scalar for a slot that held a scalar: the number alone when the
+// slot's other fields are those that store_scalar writes already (the
+// common case of a variable that a loop updates), else all of them. The
+// other fields are compared in two 16-byte loads, which only the stores of a
+// scalar's whole slot (16 bytes at a time there) write, so that the loads
+// take them from the stores in flight.
+[[gnu::always_inline]] inline void update_scalar(ValueDescriptor* v, double x) {
+    static_assert(offsetof(ValueDescriptor, data) == offsetof(ValueDescriptor, count) + 8);
+    static_assert(offsetof(ValueDescriptor, cols) == offsetof(ValueDescriptor, rows) + 8);
+    const __m128i count_data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->count));
+    const __m128i rows_cols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->rows));
+    const __m128i off = _mm_or_si128(count_data, _mm_xor_si128(rows_cols, _mm_set1_epi64x(1)));
+    if (v->type == tw::SCALAR_WORD && _mm_movemask_epi8(_mm_cmpeq_epi8(off, _mm_setzero_si128())) == 0xFFFF) {
+        v->inl.d = x;
+        return;
+    }
+    v->inl.d = x;
+    v->type = tw::SCALAR_WORD;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->count), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->rows), _mm_set1_epi64x(1));
+}
+
 // The term that E_GLOBAL_ACC and E_LOCAL_ACC add or subtract: the loop
 // variable of level target, with the constant b by the inner operator
 // (aux >> 1).
@@ -481,6 +503,12 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     ORVIK_COMPARE_FORMS_OF(X, GLOBAL, CONSTANT) ORVIK_COMPARE_FORMS_OF(X, LOCAL, GLOBAL)           \
     ORVIK_COMPARE_FORMS_OF(X, LOCAL, LOCAL) ORVIK_COMPARE_FORMS_OF(X, LOCAL, CONSTANT)
     // clang-format on
+// E_GLOBAL_ACC's forms in the order of aux: the outer MINUS in bit 0, the
+// inner operator in bits 1-3.
+// clang-format off
+#define ORVIK_ACC_FORMS(X)                                                                         \
+    X(0, 0) X(0, 1) X(1, 0) X(1, 1) X(2, 0) X(2, 1) X(3, 0) X(3, 1) X(4, 0) X(4, 1)
+// clang-format on
 // The kinds a push-then entry may take, in the order of THEN_KINDS.
 // clang-format off
 #define ORVIK_THEN_KINDS(X)                                                                        \
@@ -576,6 +604,13 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 #define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&compare_##left##_##right##_##c,
         ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
 #undef ORVIK_COMPARE_FORM_LABEL
+        // E_GLOBAL_ACC's forms by aux, marked, then for MARK_DEFERRED.
+#define ORVIK_ACC_FORM_LABEL(inner, minus) &&marked_acc_##inner##_##minus,
+        ORVIK_ACC_FORMS(ORVIK_ACC_FORM_LABEL)
+#undef ORVIK_ACC_FORM_LABEL
+#define ORVIK_ACC_FORM_LABEL(inner, minus) &&acc_##inner##_##minus,
+        ORVIK_ACC_FORMS(ORVIK_ACC_FORM_LABEL)
+#undef ORVIK_ACC_FORM_LABEL
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
@@ -1294,16 +1329,20 @@ global_add_k : {
     // The pushes of the target, the value and the constant, the operator
     // and the store of a scalar into its scalar variable, in one: the
     // conditions are those of each word.
-    if (store_interrupted(run_flag) ||
-        (!ORVIK_STATEMENT_START() &&
-         (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor)) ||
-        e->a.u >= globals.bytes)
+    if (store_interrupted(run_flag)) [[unlikely]]
+        goto cold;
+    if (!ORVIK_STATEMENT_START() &&
+        (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor))
+        [[unlikely]]
+        goto cold;
+    if (e->a.u >= globals.bytes) [[unlikely]]
         goto cold;
     GlobalSymbolRecord* const rec = reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);
     ValueDescriptor* v = &rec->value;
-    if (type_code(v) != SCALAR) goto cold;
-    store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
-    rec->kind = SCALAR;
+    if (type_code(v) != SCALAR) [[unlikely]]
+        goto cold;
+    update_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    if (rec->kind != SCALAR) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
 marked_global_acc:
@@ -1323,10 +1362,39 @@ global_acc : {
         goto cold;
     const double t = accumulated_term(ctx, e, inner);
     ValueDescriptor* v = &rec->value;
-    store_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
-    rec->kind = SCALAR;
+    update_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
+    if (rec->kind != SCALAR) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+    // E_GLOBAL_ACC with its operators fixed (and its loop level one that
+    // the loop table holds, as the translator found).
+#define ORVIK_ACC_FORM(inner, minus)                                                               \
+    marked_acc_##inner##_##minus : ctx->line = e->line;                                            \
+    acc_##inner##_##minus : {                                                                      \
+        if (store_interrupted(run_flag)) [[unlikely]]                                              \
+            goto cold;                                                                             \
+        if (!ORVIK_STATEMENT_START() &&                                                            \
+            (sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor || \
+             (inner == 4 && sp + 3 <= unwinding))) [[unlikely]]                                    \
+            goto cold;                                                                             \
+        if (e->a.u >= globals.bytes) [[unlikely]]                                                  \
+            goto cold;                                                                             \
+        GlobalSymbolRecord* const rec =                                                            \
+            reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);                       \
+        ValueDescriptor* const v = &rec->value;                                                    \
+        if (type_code(v) != SCALAR) [[unlikely]]                                                   \
+            goto cold;                                                                             \
+        const ForLoopEntry* const loops = ctx->for_table;                                          \
+        double t = loops ? loops[e->target].counter : -1.0;                                        \
+        if constexpr (inner == 1) t += e->b.d;                                                     \
+        if constexpr (inner == 2) t -= e->b.d;                                                     \
+        if constexpr (inner >= 3) t *= e->b.d;                                                     \
+        update_scalar(v, minus ? v->inl.d - t : v->inl.d + t);                                     \
+        if (rec->kind != SCALAR) rec->kind = SCALAR;                                               \
+        ORVIK_NEXT();                                                                              \
+    }
+    ORVIK_ACC_FORMS(ORVIK_ACC_FORM)
+#undef ORVIK_ACC_FORM
 marked_local_acc:
     ctx->line = e->line;
 local_acc : {
@@ -1450,6 +1518,7 @@ iterval_k : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
