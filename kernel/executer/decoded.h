@@ -215,6 +215,13 @@ constexpr size_t DEFERRED_COMPARE_AT = DEFERRED_AT + std::size(DEFERRED_OPS);
 constexpr size_t ACC_FORMS = 10;
 constexpr size_t ACC_FORMS_AT = DEFERRED_COMPARE_AT + COMPARE_FORMS;
 constexpr size_t DEFERRED_ACC_AT = ACC_FORMS_AT + ACC_FORMS;
+// E_GLOBAL_ADD_K has one form per aux (plus, minus), and the in-place
+// remainder test with MOD_INT32 one per kind of its variable (global,
+// local): marked, then for MARK_DEFERRED, each.
+constexpr size_t ADD_K_FORMS_AT = DEFERRED_ACC_AT + ACC_FORMS;
+constexpr size_t DEFERRED_ADD_K_AT = ADD_K_FORMS_AT + 2;
+constexpr size_t MOD_FORMS_AT = DEFERRED_ADD_K_AT + 2;
+constexpr size_t DEFERRED_MOD_AT = MOD_FORMS_AT + 2;
 #define ORVIK_COMPARE_FORMS_OPS(X)                                                                 \
     X X X X X X X X X X X X X X X X X X X X X X X X X X X X X X
 inline constexpr Op MARKED_OPS[] = {
@@ -249,8 +256,11 @@ inline constexpr Op MARKED_OPS[] = {
     E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
     E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
     E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ADD_K, E_GLOBAL_ADD_K, E_GLOBAL_ADD_K, E_GLOBAL_ADD_K,
+    E_OPERAND_MOD_K_EQ_K_BRANCH, E_OPERAND_MOD_K_EQ_K_BRANCH,
+    E_OPERAND_MOD_K_EQ_K_BRANCH, E_OPERAND_MOD_K_EQ_K_BRANCH,
 };
-static_assert(std::size(MARKED_OPS) == DEFERRED_ACC_AT + ACC_FORMS);
+static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
 
 // Whether entries of op may take MARK_DEFERRED.
 inline bool may_defer(Op op) {
@@ -332,6 +342,13 @@ inline uint32_t dispatch_of(const Entry& e) {
         uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))
         return MARKED_FILE + 1 +
                uint32_t(((e.has_line & MARK_DEFERRED) ? DEFERRED_ACC_AT : ACC_FORMS_AT) + e.aux);
+    const bool deferred = e.has_line & MARK_DEFERRED;
+    if (e.op == E_GLOBAL_ADD_K && e.aux < 2)
+        return MARKED_FILE + 1 + uint32_t((deferred ? DEFERRED_ADD_K_AT : ADD_K_FORMS_AT) + e.aux);
+    if (e.op == E_OPERAND_MOD_K_EQ_K_BRANCH && (e.aux & MOD_INT32) &&
+        (e.operands & 3) <= OPERAND_LOCAL)
+        return MARKED_FILE + 1 +
+               uint32_t((deferred ? DEFERRED_MOD_AT : MOD_FORMS_AT) + (e.operands & 3));
     if (e.has_line & MARK_DEFERRED) {
         if (const int form = compare_form(e); form >= 0)
             return MARKED_FILE + 1 + uint32_t(form - COMPARE_FORMS_AT + DEFERRED_COMPARE_AT);

@@ -611,6 +611,16 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 #define ORVIK_ACC_FORM_LABEL(inner, minus) &&acc_##inner##_##minus,
         ORVIK_ACC_FORMS(ORVIK_ACC_FORM_LABEL)
 #undef ORVIK_ACC_FORM_LABEL
+        // E_GLOBAL_ADD_K's forms, then the 32-bit remainder's, each marked
+        // and for MARK_DEFERRED.
+        &&marked_add_k_0,
+        &&marked_add_k_1,
+        &&add_k_0,
+        &&add_k_1,
+        &&marked_mod_int32_GLOBAL,
+        &&marked_mod_int32_LOCAL,
+        &&mod_int32_GLOBAL,
+        &&mod_int32_LOCAL,
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
@@ -1015,6 +1025,25 @@ operands_compare_branch : {
     }
     ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM)
 #undef ORVIK_COMPARE_FORM
+    // The in-place remainder test with MOD_INT32 on a global or a local: a
+    // dividend that is no whole number of 32 bits goes on to the general
+    // form.
+#define ORVIK_MOD_FORM(kind)                                                                       \
+    marked_mod_int32_##kind : ctx->line = e->line;                                                 \
+    mod_int32_##kind : {                                                                           \
+        if (sp != floor || sp + 1 >= full || sp + 1 <= unwinding) [[unlikely]]                     \
+            goto cold;                                                                             \
+        double xd;                                                                                 \
+        if (!plain_number(globals, locals, OPERAND_##kind, e->source, &xd)) [[unlikely]]           \
+            goto cold;                                                                             \
+        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(xd));                                        \
+        if (double(xi) != xd) [[unlikely]]                                                         \
+            goto operand_mod_k_eq_k_branch;                                                        \
+        ORVIK_BRANCH(xi % int32_t(e->a.d) == int32_t(e->b.d));                                     \
+    }
+    ORVIK_MOD_FORM(GLOBAL)
+    ORVIK_MOD_FORM(LOCAL)
+#undef ORVIK_MOD_FORM
 marked_operand_mod_k_eq_k_branch:
     ctx->line = e->line;
 operand_mod_k_eq_k_branch : {
@@ -1323,6 +1352,30 @@ call_leaf : {
     c.fits = FITS;
     goto cold;
 }
+    // E_GLOBAL_ADD_K with its operator fixed (aux 0 plus, 1 minus).
+#define ORVIK_ADD_K_FORM(minus)                                                                    \
+    marked_add_k_##minus : ctx->line = e->line;                                                    \
+    add_k_##minus : {                                                                              \
+        if (store_interrupted(run_flag)) [[unlikely]]                                              \
+            goto cold;                                                                             \
+        if (!ORVIK_STATEMENT_START() &&                                                            \
+            (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor))  \
+            [[unlikely]]                                                                           \
+            goto cold;                                                                             \
+        if (e->a.u >= globals.bytes) [[unlikely]]                                                  \
+            goto cold;                                                                             \
+        GlobalSymbolRecord* const rec =                                                            \
+            reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);                       \
+        ValueDescriptor* const v = &rec->value;                                                    \
+        if (type_code(v) != SCALAR) [[unlikely]]                                                   \
+            goto cold;                                                                             \
+        update_scalar(v, minus ? v->inl.d - e->b.d : v->inl.d + e->b.d);                          \
+        if (rec->kind != SCALAR) rec->kind = SCALAR;                                               \
+        ORVIK_NEXT();                                                                              \
+    }
+    ORVIK_ADD_K_FORM(0)
+    ORVIK_ADD_K_FORM(1)
+#undef ORVIK_ADD_K_FORM
 marked_global_add_k:
     ctx->line = e->line;
 global_add_k : {
