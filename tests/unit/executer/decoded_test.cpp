@@ -757,3 +757,68 @@ TEST(DecodedForm, DeferredLineMarkers) {
             EXPECT_GE(update.dispatch - decoded::MARKED_FILE - 1, decoded::DEFERRED_AT);
         }
 }
+
+// The forms that the accumulation, the update by a constant and the 32-bit
+// remainder test dispatch to by their operators and kinds; an accumulation
+// over a loop level past the loop table keeps the op's own handler, which
+// tests the level.
+TEST(DecodedForm, FormsOfTheLoopStatements) {
+    auto form_of = [](const decoded::Entry& e) { return e.dispatch - decoded::MARKED_FILE - 1; };
+    auto body = [](Code& code) {
+        code.u32(ITERATE);
+        code.align();
+        const size_t slot = code.size();
+        code.u64(uint64_t(int64_t(0) - int64_t(slot) - 8)).line(9).u32(AUTOSTOP);
+    };
+    for (const uint32_t level : {0u, 3u, uint32_t(FOR_LOOP_TABLE_ENTRIES)})
+        for (const uint32_t outer : {PLUS, MINUS}) {
+            Code code;
+            code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64).u32(ITERVAL).u32(level);
+            code.real(0.5).u32(DOTMULT).u32(outer).u32(ASSIGN).line(6);
+            body(code);
+            auto b = translate(code);
+            ASSERT_TRUE(b);
+            expect_well_formed(*b, code.data(), code.size());
+            const decoded::Entry& e = b->entries[0];
+            ASSERT_EQ(e.op, decoded::E_GLOBAL_ACC);
+            if (level == uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                EXPECT_LT(form_of(e), decoded::ACC_FORMS_AT);
+            } else {
+                // Deferred: the step after it has its own marker.
+                EXPECT_EQ(form_of(e), decoded::DEFERRED_ACC_AT + e.aux);
+                EXPECT_EQ(e.aux, (outer == MINUS) | 3 << 1);
+            }
+        }
+    for (const uint32_t op : {PLUS, MINUS}) {
+        Code code;
+        code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64).integer(2).u32(op);
+        code.u32(ASSIGN).line(6);
+        body(code);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries[0].op, decoded::E_GLOBAL_ADD_K);
+        EXPECT_EQ(form_of(b->entries[0]), decoded::DEFERRED_ADD_K_AT + (op == MINUS));
+    }
+    for (const bool local : {false, true})
+        for (const double k : {3.0, 2.5}) {
+            SCOPED_TRACE(local);
+            SCOPED_TRACE(k);
+            Code code;
+            code.line(1).operand(local ? LMAT : MAT, 64).real(k).u32(MODOP).integer(0).u32(EQ);
+            code.u32(IF);
+            code.align();
+            code.u64(16).line(2).u32(AUTOSTOP);
+            auto b = translate(code);
+            ASSERT_TRUE(b);
+            expect_well_formed(*b, code.data(), code.size());
+            const decoded::Entry& e = b->entries[0];
+            ASSERT_EQ(e.op, decoded::E_OPERAND_MOD_K_EQ_K_BRANCH);
+            // The if's way out lands past the marker: the test sets its
+            // line itself.
+            if (k == 3.0)
+                EXPECT_EQ(form_of(e), decoded::MOD_FORMS_AT + local);
+            else
+                EXPECT_LT(form_of(e), decoded::COMPARE_FORMS_AT);
+        }
+}
