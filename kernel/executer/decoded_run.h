@@ -184,7 +184,9 @@ inline void store_scalar(ValueDescriptor* v, double x) {
     const __m128i count_data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->count));
     const __m128i rows_cols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->rows));
     const __m128i off = _mm_or_si128(count_data, _mm_xor_si128(rows_cols, _mm_set1_epi64x(1)));
-    if (v->type == tw::SCALAR_WORD && _mm_movemask_epi8(_mm_cmpeq_epi8(off, _mm_setzero_si128())) == 0xFFFF) {
+    if (__builtin_expect(v->type == tw::SCALAR_WORD &&
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(off, _mm_setzero_si128())) == 0xFFFF,
+                         1)) {
         v->inl.d = x;
         return;
     }
@@ -697,8 +699,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 // Whether the stack top is at the statement's floor with the statement-start
 // facts true there: a test of two pointers while the run stays at one floor.
 #define ORVIK_STATEMENT_START()                                                                    \
-    (sp == floor &&                                                                                \
-     (sp == fact_floor ||                                                                          \
+    (__builtin_expect(sp == floor, 1) &&                                                           \
+     (__builtin_expect(sp == fact_floor, 1) ||                                                     \
       (statement_facts(stack, sp, floor, full, ctx->bounds, unwinding) && (fact_floor = sp))))
 // A test's way on by its outcome: the true way (alt) is most often the entry
 // after the test (an if's or a while's body), which the branch reaches
