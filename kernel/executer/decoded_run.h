@@ -175,9 +175,9 @@ inline void store_scalar(ValueDescriptor* v, double x) {
 // store_scalar for a slot that held a scalar: the number alone when the
 // slot's other fields are those that store_scalar writes already (the
 // common case of a variable that a loop updates), else all of them. The
-// other fields are compared in two 16-byte loads, which only the stores of a
-// scalar's whole slot (16 bytes at a time there) write, so that the loads
-// take them from the stores in flight.
+// other fields are compared in two 16-byte loads; this function writes them
+// 16 bytes at a time too, so that in a loop the loads never wait on
+// narrower stores of its own.
 [[gnu::always_inline]] inline void update_scalar(ValueDescriptor* v, double x) {
     static_assert(offsetof(ValueDescriptor, data) == offsetof(ValueDescriptor, count) + 8);
     static_assert(offsetof(ValueDescriptor, cols) == offsetof(ValueDescriptor, rows) + 8);
