@@ -402,9 +402,14 @@ class Translator {
                     e->b.d = constant_of(i + 2);
                     // A whole divisor below 2^52: the remainder of
                     // whole dividends is the integers' own.
-                    const double k = e->a.d;
-                    e->aux = k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
-                             double(int64_t(k)) == k;
+                    const double k = e->a.d, c = e->b.d;
+                    const bool whole = k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
+                                       double(int64_t(k)) == k;
+                    // A positive divisor and a compared constant of 32 bits:
+                    // the remainder of a 32-bit dividend is the integers'.
+                    const bool int32 = whole && k >= 1 && k <= INT32_MAX && c >= INT32_MIN &&
+                                       c <= INT32_MAX && double(int64_t(c)) == c;
+                    e->aux = uint16_t((whole ? MOD_WHOLE : 0) | (int32 ? MOD_INT32 : 0));
                     return 4;
                 }
                 if (n == PLUS && foldable(i, 2) && word_of(i + 2) == ASSIGN) {
@@ -842,7 +847,38 @@ class Translator {
             }
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
+        defer_markers(out);
         for (Entry& e : out->entries) e.dispatch = dispatch_of(e);
+    }
+
+    // A line marker of a loop entry that nothing sees before the next entry
+    // makes its own current: every entry that it goes on to has a line
+    // marker (its handler sets it first, or defers it in turn). The runner
+    // makes a deferred marker current where the entry leaves for the words.
+    static void defer_markers(Block* out) {
+        std::vector<Entry>& entries = out->entries;
+        auto marked = [&](int64_t k) {
+            return k >= 0 && size_t(k) < entries.size() && (entries[size_t(k)].has_line & MARK_LINE);
+        };
+        for (size_t k = 0; k < entries.size(); ++k) {
+            Entry& e = entries[k];
+            if (e.has_line != MARK_LINE || !may_defer(e.op)) continue;
+            bool on;
+            switch (e.op) {
+            case E_GOTO:
+                on = marked(e.target);
+                break;
+            case E_ITERATE:
+            case E_OPERANDS_COMPARE_BRANCH:
+            case E_OPERAND_MOD_K_EQ_K_BRANCH:
+                on = marked(e.target) && marked(e.alt);
+                break;
+            default:
+                on = marked(int64_t(k) + 1);
+                break;
+            }
+            if (on) e.has_line |= MARK_DEFERRED;
+        }
     }
 
     const char* b_;

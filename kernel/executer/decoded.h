@@ -49,7 +49,7 @@ enum Op : uint8_t {
     E_PLUS_K_ASSIGN,
     E_COMPARE,      // two scalars by the relation's driver (aux the relation)
     E_COMPARE_K,    // a constant (a) pushed, then COMPARE
-    E_MOD_K_EQ_K,   // x % a == b on a scalar x (aux: a is whole, below 2^52)
+    E_MOD_K_EQ_K,   // x % a == b on a scalar x (aux: MOD_WHOLE, MOD_INT32)
     E_GLOBAL_ADD_K, // v = v + b (aux 0) or v - b (aux 1) of a scalar global (a)
     E_LOCAL_ADD_K,  // as E_GLOBAL_ADD_K for a local
     E_GLOBAL_ACC,   // v = v + t or v - t of a scalar global (a), t the loop variable
@@ -149,6 +149,11 @@ inline int then_index(Op kind) {
     return -1;
 }
 
+// The flags in a remainder entry's aux: the divisor is a whole number below
+// 2^52 in magnitude (MOD_WHOLE), and also one of 1 to 2^31 - 1 with a whole
+// constant of 32 bits to compare with (MOD_INT32).
+constexpr uint16_t MOD_WHOLE = 1, MOD_INT32 = 2;
+
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 
@@ -182,13 +187,53 @@ constexpr uint16_t MAX_ENTRY_ARGS = 16;
 // Where an operand that an entry reads in place lies.
 enum OperandKind : uint8_t { OPERAND_GLOBAL, OPERAND_LOCAL, OPERAND_CONSTANT };
 
-// The markers folded into an entry.
-constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2;
+// The markers folded into an entry. MARK_DEFERRED: the entry's handler need
+// not make its line current (no MARK_FILE): nothing it runs reads it, every
+// entry it goes on to makes its own current first, and where it leaves for
+// the words' handlers the runner makes it current then.
+constexpr uint8_t MARK_LINE = 1, MARK_FILE = 2, MARK_DEFERRED = 4;
 // The handlers past the ops: an entry's markers set, then its op's handler.
 constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
 // The ops of loop bodies whose handlers have a form of their own that sets
 // a line marker first (MARKED_FILE + 1 + k for MARKED_OPS[k]): an entry
 // with a line marker alone dispatches there with one jump.
+// The in-place compare with its branch (E_OPERANDS_COMPARE_BRANCH) has one
+// such form per kind of its operands and class of its relation, in which
+// neither is tested at run time: COMPARE_FORMS of them from MARKED_OPS' index
+// COMPARE_FORMS_AT on, form (left * 3 + right) * 5 + class for the left's
+// OperandKind (global or local), the right's and the class (CompareClass).
+// Then the forms of the entries with MARK_DEFERRED: the ops of DEFERRED_OPS,
+// from DEFERRED_AT on, and the compare's forms again from
+// DEFERRED_COMPARE_AT on.
+enum CompareClass : uint8_t { CLASS_LT, CLASS_LTE, CLASS_GT, CLASS_GTE, CLASS_EQ_NE };
+constexpr size_t COMPARE_FORMS = 2 * 3 * 5;
+constexpr size_t COMPARE_FORMS_AT = 18; // the plain marked ops before them
+inline constexpr Op DEFERRED_OPS[] = {
+    E_ITERATE,
+    E_GOTO,
+    E_GLOBAL_ADD_K,
+    E_LOCAL_ADD_K,
+    E_GLOBAL_ACC,
+    E_LOCAL_ACC,
+    E_OPERAND_MOD_K_EQ_K_BRANCH,
+};
+constexpr size_t DEFERRED_AT = COMPARE_FORMS_AT + COMPARE_FORMS;
+constexpr size_t DEFERRED_COMPARE_AT = DEFERRED_AT + std::size(DEFERRED_OPS);
+// E_GLOBAL_ACC has one form per aux (its operators; ACC_FORMS of them) for
+// a loop level that the loop table holds: from ACC_FORMS_AT on, and for
+// MARK_DEFERRED from DEFERRED_ACC_AT on.
+constexpr size_t ACC_FORMS = 10;
+constexpr size_t ACC_FORMS_AT = DEFERRED_COMPARE_AT + COMPARE_FORMS;
+constexpr size_t DEFERRED_ACC_AT = ACC_FORMS_AT + ACC_FORMS;
+// E_GLOBAL_ADD_K has one form per aux (plus, minus), and the in-place
+// remainder test with MOD_INT32 one per kind of its variable (global,
+// local): marked, then for MARK_DEFERRED, each.
+constexpr size_t ADD_K_FORMS_AT = DEFERRED_ACC_AT + ACC_FORMS;
+constexpr size_t DEFERRED_ADD_K_AT = ADD_K_FORMS_AT + 2;
+constexpr size_t MOD_FORMS_AT = DEFERRED_ADD_K_AT + 2;
+constexpr size_t DEFERRED_MOD_AT = MOD_FORMS_AT + 2;
+#define ORVIK_COMPARE_FORMS_OPS(X)                                                                 \
+    X X X X X X X X X X X X X X X X X X X X X X X X X X X X X X
 inline constexpr Op MARKED_OPS[] = {
     E_GLOBAL_TARGET,
     E_LOCAL_TARGET,
@@ -208,7 +253,36 @@ inline constexpr Op MARKED_OPS[] = {
     E_STORE_ELEMENT_LOOPS,
     E_STORE_ELEMENT_LOOPS_VALUE,
     E_LOCAL_ACC,
+#define ORVIK_COMPARE_FORM_OP E_OPERANDS_COMPARE_BRANCH,
+    ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
+    E_ITERATE,
+    E_GOTO,
+    E_GLOBAL_ADD_K,
+    E_LOCAL_ADD_K,
+    E_GLOBAL_ACC,
+    E_LOCAL_ACC,
+    E_OPERAND_MOD_K_EQ_K_BRANCH,
+    ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
+#undef ORVIK_COMPARE_FORM_OP
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,
+    E_GLOBAL_ADD_K, E_GLOBAL_ADD_K, E_GLOBAL_ADD_K, E_GLOBAL_ADD_K,
+    E_OPERAND_MOD_K_EQ_K_BRANCH, E_OPERAND_MOD_K_EQ_K_BRANCH,
+    E_OPERAND_MOD_K_EQ_K_BRANCH, E_OPERAND_MOD_K_EQ_K_BRANCH,
 };
+static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
+              MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
+static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
+
+// Whether entries of op may take MARK_DEFERRED.
+inline bool may_defer(Op op) {
+    if (op == E_OPERANDS_COMPARE_BRANCH) return true;
+    for (const Op d : DEFERRED_OPS)
+        if (d == op) return true;
+    return false;
+}
 
 // The relations of COMPARE and COMPARE_K.
 enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
@@ -216,6 +290,7 @@ enum Relation : uint8_t { REL_EQ, REL_NE, REL_LT, REL_LTE, REL_GT, REL_GTE };
 struct Entry {
     Op op;
     uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
+                      // (MARK_DEFERRED: or where it leaves for the words)
     uint16_t aux;
     Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind
     uint8_t operands;   // the in-place operands' kinds: the left's OperandKind in
@@ -261,10 +336,40 @@ struct Block {
     }
 };
 
+// The marked form of an in-place compare with its branch: its index in
+// MARKED_OPS, or -1 when its kinds have none.
+inline int compare_form(const Entry& e) {
+    const unsigned left = e.operands & 3, right = e.operands >> 2;
+    if (e.op != E_OPERANDS_COMPARE_BRANCH || left > OPERAND_LOCAL || right > OPERAND_CONSTANT ||
+        e.aux > REL_GTE)
+        return -1;
+    static constexpr uint8_t CLASSES[] = {CLASS_EQ_NE, CLASS_EQ_NE, CLASS_LT,
+                                          CLASS_LTE,   CLASS_GT,    CLASS_GTE};
+    return int(COMPARE_FORMS_AT + (left * 3 + right) * 5 + CLASSES[e.aux]);
+}
+
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
     if (!e.has_line) return e.op;
     if (e.has_line & MARK_FILE) return MARKED_FILE;
+    if (e.op == E_GLOBAL_ACC && e.aux < ACC_FORMS &&
+        uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))
+        return MARKED_FILE + 1 +
+               uint32_t(((e.has_line & MARK_DEFERRED) ? DEFERRED_ACC_AT : ACC_FORMS_AT) + e.aux);
+    const bool deferred = e.has_line & MARK_DEFERRED;
+    if (e.op == E_GLOBAL_ADD_K && e.aux < 2)
+        return MARKED_FILE + 1 + uint32_t((deferred ? DEFERRED_ADD_K_AT : ADD_K_FORMS_AT) + e.aux);
+    if (e.op == E_OPERAND_MOD_K_EQ_K_BRANCH && (e.aux & MOD_INT32) &&
+        (e.operands & 3) <= OPERAND_LOCAL)
+        return MARKED_FILE + 1 +
+               uint32_t((deferred ? DEFERRED_MOD_AT : MOD_FORMS_AT) + (e.operands & 3));
+    if (e.has_line & MARK_DEFERRED) {
+        if (const int form = compare_form(e); form >= 0)
+            return MARKED_FILE + 1 + uint32_t(form - COMPARE_FORMS_AT + DEFERRED_COMPARE_AT);
+        for (size_t k = 0; k < std::size(DEFERRED_OPS); ++k)
+            if (DEFERRED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(DEFERRED_AT + k);
+    }
+    if (const int form = compare_form(e); form >= 0) return MARKED_FILE + 1 + uint32_t(form);
     for (size_t k = 0; k < std::size(MARKED_OPS); ++k)
         if (MARKED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(k);
     return MARKED_LINE;

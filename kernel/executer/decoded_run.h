@@ -102,6 +102,60 @@ plain_operand(const hot::GlobalRecords& globals, const ValueDescriptor* locals, 
     return v && v->type == tw::SCALAR_WORD ? v : nullptr;
 }
 
+// The pushes a fused statement makes above the statement's floor at most.
+constexpr int STATEMENT_ROOM = 4;
+
+// The statement-start facts for a stack top sp: it is the statement's floor,
+// with room for STATEMENT_ROOM pushes above it, and the slot above it lies
+// above the bounds' floor and the unwinding floor. Out of line: a run finds
+// them once per floor.
+[[gnu::noinline]] inline bool statement_facts(const ValueDescriptor* stack,
+                                              const ValueDescriptor* sp,
+                                              const ValueDescriptor* floor,
+                                              const ValueDescriptor* full, const FrameBounds* fb,
+                                              const ValueDescriptor* unwinding) {
+    return sp == floor && sp + STATEMENT_ROOM < full && sp + 1 > stack + int64_t(fb->floor) &&
+           sp + 1 > unwinding;
+}
+
+// The value of an entry's in-place operand of kind (as plain_operand's) in
+// *x when it is a plain scalar: false when it is none.
+[[gnu::always_inline]] inline bool plain_number(const hot::GlobalRecords& globals,
+                                                const ValueDescriptor* locals, unsigned kind,
+                                                uint64_t source, double* x) {
+    const ValueDescriptor* v;
+    if (kind == OPERAND_GLOBAL) {
+        if (source >= globals.bytes) return false;
+        v = &reinterpret_cast<const GlobalSymbolRecord*>(globals.records + source)->value;
+    } else {
+        v = locals + source;
+    }
+    *x = v->inl.d;
+    return v->type == tw::SCALAR_WORD;
+}
+
+// The relation of class c (rel the entry's own) of two plain scalars: 1 true,
+// 0 false, -1 when the words must find it (equality or inequality with a
+// missing value). The ordered relations by their rule, equality and
+// inequality of numbers that are not missing as the drivers find them.
+template <CompareClass c>
+[[gnu::always_inline]] inline int compare_class(WorkspaceInfo* ws, uint16_t rel, double a,
+                                                double b) {
+    if constexpr (c == CLASS_LT)
+        return cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_LTE)
+        return cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_GT)
+        return cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_GTE)
+        return cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else {
+        const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
+        if (cmp::nan_class(ua) || cmp::nan_class(ub)) return -1;
+        return cmp::same_number(ua, ub) == (rel == REL_EQ);
+    }
+}
+
 // The line and file markers folded into an entry, as the words made them
 // current.
 inline void set_markers(ExecContext* ctx, const Entry* e) {
@@ -118,6 +172,30 @@ inline void store_scalar(ValueDescriptor* v, double x) {
     v->data = nullptr;
     v->rows = 1;
     v->cols = 1;
+}
+
+// store_scalar for a slot that held a scalar: the number alone when the
+// slot's other fields are those that store_scalar writes already (the
+// common case of a variable that a loop updates), else all of them. The
+// other fields are compared in two 16-byte loads; this function writes them
+// 16 bytes at a time too, so that in a loop the loads never wait on
+// narrower stores of its own.
+[[gnu::always_inline]] inline void update_scalar(ValueDescriptor* v, double x) {
+    static_assert(offsetof(ValueDescriptor, data) == offsetof(ValueDescriptor, count) + 8);
+    static_assert(offsetof(ValueDescriptor, cols) == offsetof(ValueDescriptor, rows) + 8);
+    const __m128i count_data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->count));
+    const __m128i rows_cols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->rows));
+    const __m128i off = _mm_or_si128(count_data, _mm_xor_si128(rows_cols, _mm_set1_epi64x(1)));
+    if (__builtin_expect(v->type == tw::SCALAR_WORD &&
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(off, _mm_setzero_si128())) == 0xFFFF,
+                         1)) {
+        v->inl.d = x;
+        return;
+    }
+    v->inl.d = x;
+    v->type = tw::SCALAR_WORD;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->count), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->rows), _mm_set1_epi64x(1));
 }
 
 // The term that E_GLOBAL_ACC and E_LOCAL_ACC add or subtract: the loop
@@ -435,7 +513,35 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     // The push-then entry whose push has run: leaving at its word takes the
     // pushed value off again, so that the word is left unrun.
     const Entry* pushed = nullptr;
+    // What the fused statements test of the stack top at a statement's start
+    // (the top at the statement's floor), found once per floor: room for
+    // STATEMENT_ROOM pushes above it, and the slot above it above the bounds'
+    // floor and the unwinding floor. fact_floor is the floor they hold at,
+    // or null. They stay true while the run is at that floor: the stack's
+    // capacity and the unwinding floor (slot 0) change only outside a run of
+    // entries, and the bounds change only with the running frame, when a call
+    // or a return makes them the frame's own (sync_bounds: the bounds' floor
+    // is then the frame's top, the floor itself).
+    const ValueDescriptor* fact_floor = nullptr;
+    const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
+// The marked forms of the in-place compare with its branch, in the order of
+// their forms (left kind, right kind, class).
+// clang-format off
+#define ORVIK_COMPARE_FORMS_OF(X, left, right)                                                     \
+    X(left, right, LT) X(left, right, LTE) X(left, right, GT) X(left, right, GTE)                  \
+    X(left, right, EQ_NE)
+#define ORVIK_COMPARE_FORMS(X)                                                                     \
+    ORVIK_COMPARE_FORMS_OF(X, GLOBAL, GLOBAL) ORVIK_COMPARE_FORMS_OF(X, GLOBAL, LOCAL)             \
+    ORVIK_COMPARE_FORMS_OF(X, GLOBAL, CONSTANT) ORVIK_COMPARE_FORMS_OF(X, LOCAL, GLOBAL)           \
+    ORVIK_COMPARE_FORMS_OF(X, LOCAL, LOCAL) ORVIK_COMPARE_FORMS_OF(X, LOCAL, CONSTANT)
+    // clang-format on
+// E_GLOBAL_ACC's forms in the order of aux: the outer MINUS in bit 0, the
+// inner operator in bits 1-3.
+// clang-format off
+#define ORVIK_ACC_FORMS(X)                                                                         \
+    X(0, 0) X(0, 1) X(1, 0) X(1, 1) X(2, 0) X(2, 1) X(3, 0) X(3, 1) X(4, 0) X(4, 1)
+// clang-format on
 // The kinds a push-then entry may take, in the order of THEN_KINDS.
 // clang-format off
 #define ORVIK_THEN_KINDS(X)                                                                        \
@@ -521,6 +627,37 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_store_element_loops,
         &&marked_store_element_loops_value,
         &&marked_local_acc,
+#define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&marked_compare_##left##_##right##_##c,
+        ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
+#undef ORVIK_COMPARE_FORM_LABEL
+        // The forms of DEFERRED_OPS, then of the compare, for MARK_DEFERRED.
+        &&iterate,
+        &&go_to,
+        &&global_add_k,
+        &&local_add_k,
+        &&global_acc,
+        &&local_acc,
+        &&operand_mod_k_eq_k_branch,
+#define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&compare_##left##_##right##_##c,
+        ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
+#undef ORVIK_COMPARE_FORM_LABEL
+        // E_GLOBAL_ACC's forms by aux, marked, then for MARK_DEFERRED.
+#define ORVIK_ACC_FORM_LABEL(inner, minus) &&marked_acc_##inner##_##minus,
+        ORVIK_ACC_FORMS(ORVIK_ACC_FORM_LABEL)
+#undef ORVIK_ACC_FORM_LABEL
+#define ORVIK_ACC_FORM_LABEL(inner, minus) &&acc_##inner##_##minus,
+        ORVIK_ACC_FORMS(ORVIK_ACC_FORM_LABEL)
+#undef ORVIK_ACC_FORM_LABEL
+        // E_GLOBAL_ADD_K's forms, then the 32-bit remainder's, each marked
+        // and for MARK_DEFERRED.
+        &&marked_add_k_0,
+        &&marked_add_k_1,
+        &&add_k_0,
+        &&add_k_1,
+        &&marked_mod_int32_GLOBAL,
+        &&marked_mod_int32_LOCAL,
+        &&mod_int32_GLOBAL,
+        &&mod_int32_LOCAL,
     };
     static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
@@ -593,6 +730,29 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
             }                                                                                      \
         }                                                                                          \
         ORVIK_RETURN(fail);                                                                        \
+    } while (0)
+// Whether the stack top is at the statement's floor with the statement-start
+// facts true there: a test of two pointers while the run stays at one floor.
+#define ORVIK_STATEMENT_START()                                                                    \
+    (__builtin_expect(sp == floor, 1) &&                                                           \
+     (__builtin_expect(sp == fact_floor, 1) ||                                                     \
+      (statement_facts(stack, sp, floor, full, ctx->bounds, unwinding) && (fact_floor = sp))))
+// A test's way on by its outcome: the true way (alt) is most often the entry
+// after the test (an if's or a while's body), which the branch reaches
+// without waiting for the load of its index; the false way (target) by the
+// index.
+#define ORVIK_BRANCH(holds)                                                                        \
+    do {                                                                                           \
+        if (holds) {                                                                               \
+            const int32_t to_ = e->alt;                                                            \
+            if (to_ == int32_t(e - base) + 1) [[likely]]                                           \
+                ++e;                                                                               \
+            else                                                                                   \
+                e = base + to_;                                                                    \
+        } else {                                                                                   \
+            e = base + e->target;                                                                  \
+        }                                                                                          \
+        ORVIK_DISPATCH();                                                                          \
     } while (0)
 // A loop jump polls the interrupt flag; the executer loop then stops the run
 // at the jump's destination.
@@ -808,7 +968,7 @@ mod_k_eq_k : {
     if (sp >= full || sp <= floor || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
+    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
@@ -834,7 +994,7 @@ mod_k_eq_k_branch : {
     if (sp != floor + 1 || sp >= full || sp <= stack + int32_t(uint32_t(stack[0].count)) ||
         sp->type != tw::SCALAR_WORD)
         goto cold;
-    const double m = remainder_of(sp->inl.d, e->a.d, e->aux != 0);
+    const double m = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
@@ -850,9 +1010,8 @@ operands_compare_branch : {
     // inequality of two numbers that are not missing as the drivers find
     // them; anything else takes the words one by one.
     const ValueDescriptor* x;
-    if (sp != floor || sp + 1 >= full ||
-        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
-        goto cold;
+    if (sp != floor || sp + 1 >= full) goto cold;
+    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
     double b;
     if ((e->operands >> 2) == OPERAND_CONSTANT) {
         b = e->a.d;
@@ -883,23 +1042,69 @@ operands_compare_branch : {
         break;
     }
     }
-    e = base + (result != 0 ? e->alt : e->target);
-    ORVIK_DISPATCH();
+    ORVIK_BRANCH(result != 0);
 }
+    // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
+    // operands' kinds and its relation's class fixed.
+#define ORVIK_COMPARE_FORM(left, right, c)                                                         \
+    marked_compare_##left##_##right##_##c : ctx->line = e->line;                                   \
+    compare_##left##_##right##_##c : {                                                             \
+        if (sp != floor || sp + 1 >= full) goto cold;                                              \
+        double a, b;                                                                               \
+        if (!plain_number(globals, locals, OPERAND_##left, e->source, &a)) goto cold;              \
+        if constexpr (OPERAND_##right == OPERAND_CONSTANT)                                         \
+            b = e->a.d;                                                                            \
+        else if (!plain_number(globals, locals, OPERAND_##right, e->a.u, &b))                      \
+            goto cold;                                                                             \
+        const int holds = compare_class<CLASS_##c>(ws, e->aux, a, b);                              \
+        if (holds < 0) goto cold;                                                                  \
+        ORVIK_BRANCH(holds);                                                                       \
+    }
+    ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM)
+#undef ORVIK_COMPARE_FORM
+    // The in-place remainder test with MOD_INT32 on a global or a local: a
+    // dividend that is no whole number of 32 bits goes on to the general
+    // form.
+#define ORVIK_MOD_FORM(kind)                                                                       \
+    marked_mod_int32_##kind : ctx->line = e->line;                                                 \
+    mod_int32_##kind : {                                                                           \
+        if (sp != floor || sp + 1 >= full || sp + 1 <= unwinding) [[unlikely]]                     \
+            goto cold;                                                                             \
+        double xd;                                                                                 \
+        if (!plain_number(globals, locals, OPERAND_##kind, e->source, &xd)) [[unlikely]]           \
+            goto cold;                                                                             \
+        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(xd));                                        \
+        if (double(xi) != xd) [[unlikely]]                                                         \
+            goto operand_mod_k_eq_k_branch;                                                        \
+        ORVIK_BRANCH(xi % int32_t(e->a.d) == int32_t(e->b.d));                                     \
+    }
+    ORVIK_MOD_FORM(GLOBAL)
+    ORVIK_MOD_FORM(LOCAL)
+#undef ORVIK_MOD_FORM
 marked_operand_mod_k_eq_k_branch:
     ctx->line = e->line;
 operand_mod_k_eq_k_branch : {
     // The push of x, then MOD_K_EQ_K_BRANCH's conditions and work on x read
     // in place.
     const ValueDescriptor* x;
-    if (sp != floor || sp + 1 >= full || sp + 1 <= stack + int32_t(uint32_t(stack[0].count)) ||
-        !(x = plain_operand(globals, locals, e->operands & 3, e->source)))
-        goto cold;
-    const double m = remainder_of(x->inl.d, e->a.d, e->aux != 0);
+    if (sp != floor || sp + 1 >= full || sp + 1 <= unwinding) goto cold;
+    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
+    if (e->aux & MOD_INT32) {
+        // The remainder of two 32-bit integers and its compare with the
+        // constant as integers: the numbers that the words find for a whole
+        // x of that range (the remainder is no missing value, the constant
+        // none either: the translator made sure of it).
+        const double xd = x->inl.d;
+        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(xd));
+        if (double(xi) == xd) {
+            const bool equal = xi % int32_t(e->a.d) == int32_t(e->b.d);
+            ORVIK_BRANCH(equal);
+        }
+    }
+    const double m = remainder_of(x->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     const uint64_t um = cmp::bits(m), uc = cmp::bits(e->b.d);
     if (cmp::nan_class(um) || cmp::nan_class(uc)) goto cold;
-    e = base + (cmp::same_number(um, uc) ? e->alt : e->target);
-    ORVIK_DISPATCH();
+    ORVIK_BRANCH(cmp::same_number(um, uc));
 }
 marked_update_element_loops:
     ctx->line = e->line;
@@ -988,6 +1193,8 @@ iterval_pair : {
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN
 #undef ORVIK_THEN_KINDS
+#undef ORVIK_COMPARE_FORMS
+#undef ORVIK_COMPARE_FORMS_OF
 branch_on_result:
     // A result that is no plain scalar goes to the branch word's handler.
     if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {
@@ -1187,20 +1394,50 @@ call_leaf : {
     c.fits = FITS;
     goto cold;
 }
+    // E_GLOBAL_ADD_K with its operator fixed (aux 0 plus, 1 minus).
+#define ORVIK_ADD_K_FORM(minus)                                                                    \
+    marked_add_k_##minus : ctx->line = e->line;                                                    \
+    add_k_##minus : {                                                                              \
+        if (store_interrupted(run_flag)) [[unlikely]]                                              \
+            goto cold;                                                                             \
+        if (!ORVIK_STATEMENT_START() &&                                                            \
+            (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor))  \
+            [[unlikely]]                                                                           \
+            goto cold;                                                                             \
+        if (e->a.u >= globals.bytes) [[unlikely]]                                                  \
+            goto cold;                                                                             \
+        GlobalSymbolRecord* const rec =                                                            \
+            reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);                       \
+        ValueDescriptor* const v = &rec->value;                                                    \
+        if (type_code(v) != SCALAR) [[unlikely]]                                                   \
+            goto cold;                                                                             \
+        update_scalar(v, minus ? v->inl.d - e->b.d : v->inl.d + e->b.d);                          \
+        if (rec->kind != SCALAR) rec->kind = SCALAR;                                               \
+        ORVIK_NEXT();                                                                              \
+    }
+    ORVIK_ADD_K_FORM(0)
+    ORVIK_ADD_K_FORM(1)
+#undef ORVIK_ADD_K_FORM
 marked_global_add_k:
     ctx->line = e->line;
 global_add_k : {
     // The pushes of the target, the value and the constant, the operator
     // and the store of a scalar into its scalar variable, in one: the
     // conditions are those of each word.
-    GlobalSymbolRecord* rec;
-    if (store_interrupted(run_flag) || sp + 2 >= full ||
-        sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor ||
-        !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
+    if (store_interrupted(run_flag)) [[unlikely]]
         goto cold;
+    if (!ORVIK_STATEMENT_START() &&
+        (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor))
+        [[unlikely]]
+        goto cold;
+    if (e->a.u >= globals.bytes) [[unlikely]]
+        goto cold;
+    GlobalSymbolRecord* const rec = reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);
     ValueDescriptor* v = &rec->value;
-    store_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
-    rec->kind = SCALAR;
+    if (type_code(v) != SCALAR) [[unlikely]]
+        goto cold;
+    update_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
+    if (rec->kind != SCALAR) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
 marked_global_acc:
@@ -1212,17 +1449,47 @@ global_acc : {
     // order.
     const uint32_t inner = e->aux >> 1;
     GlobalSymbolRecord* rec;
-    if (store_interrupted(run_flag) || sp + 3 >= full ||
-        sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
-        (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor ||
+          (inner == 4 && sp + 3 <= unwinding))) ||
         !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
         goto cold;
     const double t = accumulated_term(ctx, e, inner);
     ValueDescriptor* v = &rec->value;
-    store_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
-    rec->kind = SCALAR;
+    update_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
+    if (rec->kind != SCALAR) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+    // E_GLOBAL_ACC with its operators fixed (and its loop level one that
+    // the loop table holds, as the translator found).
+#define ORVIK_ACC_FORM(inner, minus)                                                               \
+    marked_acc_##inner##_##minus : ctx->line = e->line;                                            \
+    acc_##inner##_##minus : {                                                                      \
+        if (store_interrupted(run_flag)) [[unlikely]]                                              \
+            goto cold;                                                                             \
+        if (!ORVIK_STATEMENT_START() &&                                                            \
+            (sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor || \
+             (inner == 4 && sp + 3 <= unwinding))) [[unlikely]]                                    \
+            goto cold;                                                                             \
+        if (e->a.u >= globals.bytes) [[unlikely]]                                                  \
+            goto cold;                                                                             \
+        GlobalSymbolRecord* const rec =                                                            \
+            reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);                       \
+        ValueDescriptor* const v = &rec->value;                                                    \
+        if (type_code(v) != SCALAR) [[unlikely]]                                                   \
+            goto cold;                                                                             \
+        const ForLoopEntry* const loops = ctx->for_table;                                          \
+        double t = loops ? loops[e->target].counter : -1.0;                                        \
+        if constexpr (inner == 1) t += e->b.d;                                                     \
+        if constexpr (inner == 2) t -= e->b.d;                                                     \
+        if constexpr (inner >= 3) t *= e->b.d;                                                     \
+        update_scalar(v, minus ? v->inl.d - t : v->inl.d + t);                                     \
+        if (rec->kind != SCALAR) rec->kind = SCALAR;                                               \
+        ORVIK_NEXT();                                                                              \
+    }
+    ORVIK_ACC_FORMS(ORVIK_ACC_FORM)
+#undef ORVIK_ACC_FORM
 marked_local_acc:
     ctx->line = e->line;
 local_acc : {
@@ -1235,8 +1502,10 @@ local_acc : {
     const FrameBounds* fb = ctx->bounds;
     const ValueDescriptor* x = locals + e->a.u;
     ValueDescriptor* v = &stack[fb->local_base + e->a.u];
-    if (store_interrupted(run_flag) || sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
-        sp + 2 <= floor || (inner == 4 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))) ||
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          (inner == 4 && sp + 3 <= unwinding))) ||
         type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
         goto cold;
     const double t = accumulated_term(ctx, e, inner);
@@ -1251,8 +1520,10 @@ local_add_k : {
     const FrameBounds* fb = ctx->bounds;
     const ValueDescriptor* x = locals + e->a.u;
     ValueDescriptor* v = &stack[fb->local_base + e->a.u];
-    if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
-        sp + 2 <= floor || type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor)) ||
+        type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
         goto cold;
     store_scalar(v, e->aux ? x->inl.d - e->b.d : x->inl.d + e->b.d);
     ORVIK_NEXT();
@@ -1409,6 +1680,8 @@ iterval_k : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_ACC_FORMS
+#undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
 #undef ORVIK_RETURN_SCALAR
@@ -1417,6 +1690,7 @@ iterval_k : {
 #undef ORVIK_DISPATCH
 generic:
 cold:
+    if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
     if (pushed == e) --sp;
     top_io = int(sp - stack);
     resume = {d, generation_now()};

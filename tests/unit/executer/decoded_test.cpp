@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -821,3 +822,208 @@ TEST(DecodedForm, LoopVariableAndConstant) {
 }
 
 } // namespace
+
+// A marked in-place compare dispatches to the form of its operands' kinds
+// and its relation's class, one form for each; an unmarked one, and one in
+// a file's first line, to the op's own handler.
+TEST(DecodedForm, CompareFormsByKindsAndRelation) {
+    using decoded::OPERAND_CONSTANT, decoded::OPERAND_GLOBAL, decoded::OPERAND_LOCAL;
+    struct Side {
+        uint32_t word; // 0: a constant
+        uint64_t operand;
+        uint8_t kind;
+    };
+    const Side lefts[] = {{MAT, 64, OPERAND_GLOBAL}, {LMAT, 2, OPERAND_LOCAL}};
+    const Side rights[] = {
+        {MAT, 128, OPERAND_GLOBAL}, {LMAT, 3, OPERAND_LOCAL}, {0, 0, OPERAND_CONSTANT}};
+    const uint32_t relations[] = {EQ, NE, LT, LTE, GT, GTE};
+    std::set<uint32_t> forms;
+    for (const Side& l : lefts)
+        for (const Side& r : rights)
+            for (const uint32_t rel : relations)
+                for (const bool marked : {true, false}) {
+                    Code code;
+                    if (marked) code.line(7);
+                    code.operand(l.word, l.operand);
+                    if (r.word)
+                        code.operand(r.word, r.operand);
+                    else
+                        code.real(2.5);
+                    code.u32(rel).u32(IF);
+                    code.align();
+                    code.u64(16).line(8).u32(AUTOSTOP);
+                    auto b = translate(code);
+                    ASSERT_TRUE(b);
+                    expect_well_formed(*b, code.data(), code.size());
+                    const decoded::Entry& e = b->entries[0];
+                    ASSERT_EQ(e.op, decoded::E_OPERANDS_COMPARE_BRANCH);
+                    EXPECT_EQ(e.operands, l.kind | r.kind << 2);
+                    if (!marked) {
+                        EXPECT_EQ(e.dispatch, uint32_t(decoded::E_OPERANDS_COMPARE_BRANCH));
+                        continue;
+                    }
+                    const uint32_t form = e.dispatch - decoded::MARKED_FILE - 1;
+                    EXPECT_GE(form, decoded::COMPARE_FORMS_AT);
+                    EXPECT_LT(form, decoded::COMPARE_FORMS_AT + decoded::COMPARE_FORMS);
+                    // Equality and inequality share their class.
+                    if (rel != NE) {
+                        EXPECT_TRUE(forms.insert(form).second);
+                    }
+                }
+    EXPECT_EQ(forms.size(), decoded::COMPARE_FORMS);
+    // A file marker: the stub that sets both, then the op's handler.
+    Code code;
+    code.u32(T_FILE).u32(3).u32(1).operand(MAT, 64).operand(MAT, 128).u32(LT).u32(IF);
+    code.align();
+    code.u64(16).line(8).u32(AUTOSTOP);
+    auto b = translate(code);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->entries[0].op, decoded::E_OPERANDS_COMPARE_BRANCH);
+    EXPECT_EQ(b->entries[0].dispatch, decoded::MARKED_FILE);
+}
+
+// The remainder test's 32-bit form: a whole divisor from 1 to 2^31 - 1 and a
+// whole constant of 32 bits; other divisors and constants keep the general
+// rule (a whole divisor of either sign below 2^52 its integer form).
+TEST(DecodedForm, RemainderFormsOfTheConstants) {
+    struct Case {
+        double k, c;
+        uint16_t aux;
+    };
+    const uint16_t whole = decoded::MOD_WHOLE, both = decoded::MOD_WHOLE | decoded::MOD_INT32;
+    const Case cases[] = {
+        {3, 0, both},
+        {1, -1, both},
+        {2147483647, -2147483648.0, both},
+        {3, -0.0, both},
+        {2147483648.0, 0, whole},
+        {-3, 0, whole},
+        {3, 0.5, whole},
+        {3, 2147483648.0, whole},
+        {3, std::numeric_limits<double>::quiet_NaN(), whole},
+        {2.5, 0, 0},
+        {0, 0, 0},
+        {4503599627370496.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        SCOPED_TRACE(c.c);
+        Code code;
+        code.line(1).operand(MAT, 64).real(c.k).u32(MODOP).real(c.c).u32(EQ).u32(IF);
+        code.align();
+        code.u64(16).line(2).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries[0].op, decoded::E_OPERAND_MOD_K_EQ_K_BRANCH);
+        EXPECT_EQ(b->entries[0].aux, c.aux);
+    }
+}
+
+// A loop entry's line marker is deferred when every entry it goes on to has
+// a marker of its own: the step of a counted loop whose body and exit start
+// with markers, the update before it; not a step whose exit has none, nor
+// an entry with a file marker.
+TEST(DecodedForm, DeferredLineMarkers) {
+    for (const bool exit_marked : {true, false})
+        for (const bool file : {false, true}) {
+            SCOPED_TRACE(exit_marked);
+            SCOPED_TRACE(file);
+            Code code;
+            const size_t head = code.size();
+            code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64).integer(1).u32(PLUS);
+            code.u32(ASSIGN);
+            if (file)
+                code.u32(T_FILE).u32(2).u32(6);
+            else
+                code.line(6);
+            code.u32(ITERATE);
+            code.align();
+            const size_t slot = code.size();
+            code.u64(uint64_t(int64_t(head) - int64_t(slot) - 8));
+            if (exit_marked) code.line(7);
+            code.u32(AUTOSTOP);
+            auto b = translate(code);
+            ASSERT_TRUE(b);
+            expect_well_formed(*b, code.data(), code.size());
+            ASSERT_GE(b->entries.size(), 3u);
+            const decoded::Entry& update = b->entries[0];
+            const decoded::Entry& step = b->entries[1];
+            ASSERT_EQ(update.op, decoded::E_GLOBAL_ADD_K);
+            ASSERT_EQ(step.op, decoded::E_ITERATE);
+            EXPECT_EQ(update.line, 5u);
+            EXPECT_EQ(step.line, 6u);
+            // The update goes on to the step, which has a marker either way.
+            EXPECT_TRUE(update.has_line & decoded::MARK_DEFERRED);
+            EXPECT_EQ(bool(step.has_line & decoded::MARK_DEFERRED), exit_marked && !file);
+            // A deferred marker dispatches to the op's handler itself.
+            EXPECT_EQ(decoded::MARKED_OPS[update.dispatch - decoded::MARKED_FILE - 1],
+                      decoded::E_GLOBAL_ADD_K);
+            EXPECT_GE(update.dispatch - decoded::MARKED_FILE - 1, decoded::DEFERRED_AT);
+        }
+}
+
+// The forms that the accumulation, the update by a constant and the 32-bit
+// remainder test dispatch to by their operators and kinds; an accumulation
+// over a loop level past the loop table keeps the op's own handler, which
+// tests the level.
+TEST(DecodedForm, FormsOfTheLoopStatements) {
+    auto form_of = [](const decoded::Entry& e) { return e.dispatch - decoded::MARKED_FILE - 1; };
+    auto body = [](Code& code) {
+        code.u32(ITERATE);
+        code.align();
+        const size_t slot = code.size();
+        code.u64(uint64_t(int64_t(0) - int64_t(slot) - 8)).line(9).u32(AUTOSTOP);
+    };
+    for (const uint32_t level : {0u, 3u, uint32_t(FOR_LOOP_TABLE_ENTRIES)})
+        for (const uint32_t outer : {PLUS, MINUS}) {
+            Code code;
+            code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64).u32(ITERVAL).u32(level);
+            code.real(0.5).u32(DOTMULT).u32(outer).u32(ASSIGN).line(6);
+            body(code);
+            auto b = translate(code);
+            ASSERT_TRUE(b);
+            expect_well_formed(*b, code.data(), code.size());
+            const decoded::Entry& e = b->entries[0];
+            ASSERT_EQ(e.op, decoded::E_GLOBAL_ACC);
+            if (level == uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+                EXPECT_LT(form_of(e), decoded::ACC_FORMS_AT);
+            } else {
+                // Deferred: the step after it has its own marker.
+                EXPECT_EQ(form_of(e), decoded::DEFERRED_ACC_AT + e.aux);
+                EXPECT_EQ(e.aux, (outer == MINUS) | 3 << 1);
+            }
+        }
+    for (const uint32_t op : {PLUS, MINUS}) {
+        Code code;
+        code.line(5).operand(MAT + OP_TARGET, 64).operand(MAT, 64).integer(2).u32(op);
+        code.u32(ASSIGN).line(6);
+        body(code);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries[0].op, decoded::E_GLOBAL_ADD_K);
+        EXPECT_EQ(form_of(b->entries[0]), decoded::DEFERRED_ADD_K_AT + (op == MINUS));
+    }
+    for (const bool local : {false, true})
+        for (const double k : {3.0, 2.5}) {
+            SCOPED_TRACE(local);
+            SCOPED_TRACE(k);
+            Code code;
+            code.line(1).operand(local ? LMAT : MAT, 64).real(k).u32(MODOP).integer(0).u32(EQ);
+            code.u32(IF);
+            code.align();
+            code.u64(16).line(2).u32(AUTOSTOP);
+            auto b = translate(code);
+            ASSERT_TRUE(b);
+            expect_well_formed(*b, code.data(), code.size());
+            const decoded::Entry& e = b->entries[0];
+            ASSERT_EQ(e.op, decoded::E_OPERAND_MOD_K_EQ_K_BRANCH);
+            // The if's way out lands past the marker: the test sets its
+            // line itself.
+            if (k == 3.0)
+                EXPECT_EQ(form_of(e), decoded::MOD_FORMS_AT + local);
+            else
+                EXPECT_LT(form_of(e), decoded::COMPARE_FORMS_AT);
+        }
+}
