@@ -1044,9 +1044,11 @@ call_args : {
     if (returns_depth < RETURN_SLOTS)
         returns[returns_depth] = {d, e, now, c.results, true, c.results == 1};
     ++returns_depth;
+    // The callee's frame is f: its base is the stack top before the
+    // arguments, its top the new stack top.
+    locals = sp;
     sp = stack + next_top;
-    floor = stack + ctx->frame->top;
-    locals = stack + ctx->frame->base;
+    floor = sp;
     if (c.first) {
         d = c.callee;
         e = c.first;
