@@ -196,6 +196,16 @@ inline constexpr Op MARKED_OPS[] = {
     E_LOCAL_ADD_K,
     E_ELEMENT_LOOPS,
     E_LOCAL_ACC,
+    E_CALL_ARGS,
+    E_RETURN_WITH,
+};
+// The ops whose handlers also have a form that sets both markers first
+// (MARKED_FILE + 1 + size(MARKED_OPS) + k for FILE_MARKED_OPS[k]): the first
+// entry of a procedure and the statement after a call carry a file marker.
+inline constexpr Op FILE_MARKED_OPS[] = {
+    E_CALL_ARGS,
+    E_RETURN_WITH,
+    E_OPERANDS_COMPARE_BRANCH,
 };
 
 // The relations of COMPARE and COMPARE_K.
@@ -252,7 +262,12 @@ struct Block {
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
     if (!e.has_line) return e.op;
-    if (e.has_line & MARK_FILE) return MARKED_FILE;
+    if (e.has_line & MARK_FILE) {
+        for (size_t k = 0; k < std::size(FILE_MARKED_OPS); ++k)
+            if (FILE_MARKED_OPS[k] == e.op)
+                return MARKED_FILE + 1 + uint32_t(std::size(MARKED_OPS) + k);
+        return MARKED_FILE;
+    }
     for (size_t k = 0; k < std::size(MARKED_OPS); ++k)
         if (MARKED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(k);
     return MARKED_LINE;

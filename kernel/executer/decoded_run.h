@@ -485,8 +485,14 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_local_add_k,
         &&marked_element_loops,
         &&marked_local_acc,
+        &&marked_call_args,
+        &&marked_ret_with,
+        &&marked_file_call_args,
+        &&marked_file_ret_with,
+        &&marked_file_operands_compare_branch,
     };
-    static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
+    static_assert(std::size(handlers) ==
+                  MARKED_FILE + 1 + std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
 #define ORVIK_NEXT()                                                                               \
     do {                                                                                           \
@@ -804,6 +810,8 @@ mod_k_eq_k_branch : {
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     goto branch_on_result;
 }
+marked_file_operands_compare_branch:
+    ctx->file_id = e->file;
 marked_operands_compare_branch:
     ctx->line = e->line;
 operands_compare_branch : {
@@ -1016,6 +1024,10 @@ call : {
     site->first = e;
     ORVIK_DISPATCH();
 }
+marked_file_call_args:
+    ctx->file_id = e->file;
+marked_call_args:
+    ctx->line = e->line;
 call_args : {
     // The frame, the argument pushes and the call in one: every condition
     // of the words is tested before anything changes that the words' own
@@ -1066,6 +1078,10 @@ call_args : {
 }
 ret:
     ORVIK_RETURN(cold);
+marked_file_ret_with:
+    ctx->file_id = e->file;
+marked_ret_with:
+    ctx->line = e->line;
 ret_with:
     // The result's pushes (or the operator on the two on the stack) and the
     // return in one. A pushed result is taken off again when the return

@@ -5,6 +5,7 @@
 // item is not translated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -60,9 +61,18 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
         }
         // An entry with markers dispatches to a handler that sets them: its
-        // op's own marked form for the ops of loop bodies, else a stub.
+        // op's own marked form for the ops of loop bodies, calls and
+        // returns, else a stub.
+        const auto* file_ops = std::begin(decoded::FILE_MARKED_OPS);
+        const size_t file_forms = std::size(decoded::FILE_MARKED_OPS);
         if (!e.has_line) {
             EXPECT_EQ(e.dispatch, uint32_t(e.op)) << "entry " << k;
+        } else if ((e.has_line & decoded::MARK_FILE) &&
+                   std::find(file_ops, file_ops + file_forms, e.op) != file_ops + file_forms) {
+            const size_t first = decoded::MARKED_FILE + 1 + std::size(decoded::MARKED_OPS);
+            ASSERT_GE(e.dispatch, first) << "entry " << k;
+            ASSERT_LT(e.dispatch - first, file_forms) << "entry " << k;
+            EXPECT_EQ(file_ops[e.dispatch - first], e.op) << "entry " << k;
         } else if (e.has_line & decoded::MARK_FILE) {
             EXPECT_EQ(e.dispatch, decoded::MARKED_FILE) << "entry " << k;
         } else if (e.dispatch != decoded::MARKED_LINE) {
