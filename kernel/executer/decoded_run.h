@@ -541,24 +541,25 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 // The return of the one scalar result at sp from a frame with arguments or
 // locals to a plain call of this run that expects one result: the result
 // moves to the frame's first slot, and the run goes on at the entry after
-// the call. Else the general return of ORVIK_RETURN.
+// the call. Else the general return of ORVIK_RETURN. (The running frame's
+// top and base are floor and locals.)
 #define ORVIK_RETURN_SCALAR(fail)                                                                  \
     do {                                                                                           \
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
-            const CallFrame* f = ctx->frame;                                                       \
-            if (back.plain_one && sp == stack + f->top + 1 && f->top != f->base &&                 \
+            if (back.plain_one && sp == floor + 1 && floor != locals &&                            \
                 back.generation == generation_now()) {                                             \
-                ValueDescriptor* to = stack + f->base + 1;                                         \
+                ValueDescriptor* to = locals + 1;                                                  \
                 hot::put_scalar(to, sp);                                                           \
-                hot::leave_frame(ctx, f, ctx->call_depth, pc);                                     \
+                int32_t caller_top, caller_base;                                                   \
+                hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);               \
                 --returns_depth;                                                                   \
                 d = back.block;                                                                    \
                 e = back.call + 1;                                                                 \
                 base = d->entries.data();                                                          \
                 sp = to;                                                                           \
-                floor = stack + ctx->frame->top;                                                   \
-                locals = stack + ctx->frame->base;                                                 \
+                floor = stack + caller_top;                                                        \
+                locals = stack + caller_base;                                                      \
                 ORVIK_DISPATCH();                                                                  \
             }                                                                                      \
         }                                                                                          \

@@ -408,6 +408,21 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
     sync_bounds(ctx);
 }
 
+// leave_frame for a caller that resumes without pc (the decoded form goes on
+// at the entry after its call): returns the caller's frame, now running,
+// whose top and base the bounds were set from.
+[[gnu::always_inline]] inline const CallFrame* leave_to_caller(ExecContext* ctx, int d,
+                                                               int32_t& top, int32_t& base) {
+    restore_caller_level(ctx, d);
+    ctx->call_depth = d - 1;
+    ctx->frame_index -= 1;
+    const CallFrame* caller = ctx->frame;
+    top = caller->top;
+    base = caller->base;
+    set_bounds(ctx, top, base);
+    return caller;
+}
+
 // The return of a procedure when no data changes hands: no call trace, the
 // declared number of results, and nothing to free, copy or count (no
 // results and no arguments or locals holding data; results in place that
