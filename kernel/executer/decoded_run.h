@@ -322,13 +322,18 @@ inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot:
 
 // Whether call entry e may take the fast call of the record at offset: its
 // site holds the record, the block and the type word that it checked, as of
-// the cache's generation now, or is renewed.
+// the cache's generation now, or is renewed. The site was filled for this
+// entry's offset, a whole record's: the offset names the record that the
+// site holds while it lies within the table and the records lie where they
+// did.
 [[gnu::always_inline]] inline Fit entry_site_current(EntrySite& c, const Entry* e,
                                                      WorkspaceInfo* ws,
                                                      const hot::GlobalRecords& globals,
                                                      uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = globals.at(offset);
-    if (rec && c.entry == e && rec == c.target.record && c.generation == now &&
+    const GlobalSymbolRecord* rec = c.target.record;
+    if (c.entry == e && c.generation == now && offset < globals.bytes &&
+        reinterpret_cast<uintptr_t>(globals.records) + offset ==
+            reinterpret_cast<uintptr_t>(rec) &&
         rec->value.data == c.target.block && rec->value.type == c.target.word)
         return c.fits;
     return renew_entry_site(c, e, ws, globals, offset, now);
