@@ -258,6 +258,46 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
+// The value that make_argument would make of p in slot, without writing
+// it: false when make_argument would refuse it.
+[[gnu::always_inline]] inline bool argument_value(const hot::GlobalRecords& globals,
+                                                  const ExecContext* ctx,
+                                                  const ValueDescriptor* stack,
+                                                  const ValueDescriptor* locals, const ArgPush& p,
+                                                  const ValueDescriptor* slot, uint32_t& type,
+                                                  double& x) {
+    if (p.kind == ARG_LOCAL || p.kind == ARG_GLOBAL) {
+        const ValueDescriptor* value =
+            p.kind == ARG_LOCAL ? locals + p.source : globals.value(p.source);
+        if (!value || type_code(value) != SCALAR ||
+            (value->type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
+            return false;
+        type = value->type;
+        x = value->inl.d;
+    } else if (p.kind == ARG_ITERVAL) {
+        type = tw::SCALAR_WORD;
+        x = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                ? ctx->for_table[p.source].counter
+                : -1.0;
+    } else {
+        type = tw::SCALAR_WORD;
+        x = p.k;
+        return true;
+    }
+    if (p.op == ARG_AS_IS) return true;
+    if (p.op == ARG_PLUS) {
+        x += p.k;
+    } else if (p.op == ARG_MINUS) {
+        x -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        x *= p.k;
+    } else {
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        x *= p.k;
+    }
+    return true;
+}
+
 // The slots above the stack top that the words of a return's result q (of
 // form RET_ARG, or two operands) push: one per operand, and one more for the
 // constant of the last operand's operator (the first one's has been combined
@@ -1093,6 +1133,62 @@ ret_with:
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
     pushed = nullptr;
+    // To a plain call of this run that expects one result, from a frame
+    // with arguments or locals: the result is made in registers and stored
+    // straight into the frame's first slot, where the words' return puts
+    // it, when each word's conditions hold; else the words' steps below.
+    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth - 1];
+        if (back.plain_one && floor != locals && back.generation == generation_now()) {
+            const uint16_t form = e->aux;
+            const ArgPush* q = d->args.data() + e->b.u;
+            uint32_t type;
+            double x;
+            // Each form has its own jump on to the caller's entry, predicted
+            // from its own history.
+#define ORVIK_RETURN_MADE()                                                                        \
+    do {                                                                                           \
+        ValueDescriptor* to = locals + 1;                                                          \
+        to->inl.d = x;                                                                             \
+        to->type = type;                                                                           \
+        int32_t caller_top, caller_base;                                                           \
+        hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);                       \
+        --returns_depth;                                                                           \
+        d = back.block;                                                                            \
+        e = back.call + 1;                                                                         \
+        base = d->entries.data();                                                                  \
+        sp = to;                                                                                   \
+        floor = stack + caller_top;                                                                \
+        locals = stack + caller_base;                                                              \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
+            if (form == RET_ARG) {
+                if (sp != floor || sp + result_room(q, RET_ARG) > full ||
+                    !argument_value(globals, ctx, stack, locals, q[0], sp + 1, type, x))
+                    goto ret_with_words;
+                ORVIK_RETURN_MADE();
+            } else if (form <= RET_ARGS_DOTMULT) {
+                uint32_t second_type;
+                double y;
+                if (sp != floor || sp + result_room(q, RET_ARGS_PLUS) > full ||
+                    !argument_value(globals, ctx, stack, locals, q[0], sp + 1, type, x) ||
+                    !argument_value(globals, ctx, stack, locals, q[1], sp + 2, second_type, y))
+                    goto ret_with_words;
+                x = form == RET_ARGS_PLUS ? x + y : form == RET_ARGS_MINUS ? x - y : x * y;
+                ORVIK_RETURN_MADE();
+            } else {
+                if (sp != floor + 2 || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR)
+                    goto ret_with_words;
+                type = sp[-1].type;
+                x = form == RET_PLUS    ? sp[-1].inl.d + sp->inl.d
+                    : form == RET_MINUS ? sp[-1].inl.d - sp->inl.d
+                                        : sp[-1].inl.d * sp->inl.d;
+                ORVIK_RETURN_MADE();
+            }
+#undef ORVIK_RETURN_MADE
+        }
+    }
+ret_with_words:
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
