@@ -206,6 +206,7 @@ inline constexpr Op FILE_MARKED_OPS[] = {
     E_CALL_ARGS,
     E_RETURN_WITH,
     E_OPERANDS_COMPARE_BRANCH,
+    E_ASSIGN,
 };
 
 // The relations of COMPARE and COMPARE_K.

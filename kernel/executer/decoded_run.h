@@ -535,6 +535,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_file_call_args,
         &&marked_file_ret_with,
         &&marked_file_operands_compare_branch,
+        &&marked_file_assign,
     };
     static_assert(std::size(handlers) ==
                   MARKED_FILE + 1 + std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
@@ -750,6 +751,8 @@ mult_k:
         goto cold;
     sp->inl.d *= e->a.d;
     ORVIK_NEXT();
+marked_file_assign:
+    ctx->file_id = e->file;
 marked_assign:
     ctx->line = e->line;
 assign:
