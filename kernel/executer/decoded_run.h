@@ -1095,13 +1095,15 @@ call_args : {
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
     if (fit == FITS_LEAF) goto call_leaf;
-    if (!fit || (c.target.locals && int64_t(arg - stack) + c.target.locals >= ws->local_slot_limit))
+    // The frame's base and the arguments' top as indices, by one division.
+    const int base_index = int(sp - stack), top_index = base_index + n;
+    if (!fit || (c.target.locals && int64_t(top_index) + c.target.locals >= ws->local_slot_limit))
         goto cold;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
-    f->base = int(sp - stack);
+    f->base = base_index;
     f->record = int64_t(e->a.u);
     pc = e->next;
-    next_top = hot::enter_target<true>(ws, ctx, stack, pc, int(arg - stack), f, c.target);
+    next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     if (returns_depth < RETURN_SLOTS)
         returns[returns_depth] = {d, e, now, c.results, true, c.results == 1};
     ++returns_depth;
