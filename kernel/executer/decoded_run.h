@@ -298,6 +298,25 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
+// The operator of argument p (with its constant) on the value x of its
+// variable, as make_argument applies it in slot: false when it refuses.
+[[gnu::always_inline]] inline bool argument_operator(const ArgPush& p,
+                                                     const ValueDescriptor* stack,
+                                                     const ValueDescriptor* slot, double& x) {
+    if (p.op == ARG_AS_IS) return true;
+    if (p.op == ARG_PLUS) {
+        x += p.k;
+    } else if (p.op == ARG_MINUS) {
+        x -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        x *= p.k;
+    } else {
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        x *= p.k;
+    }
+    return true;
+}
+
 // The slots above the stack top that the words of a return's result q (of
 // form RET_ARG, or two operands) push: one per operand, and one more for the
 // constant of the last operand's operator (the first one's has been combined
@@ -1088,6 +1107,11 @@ call_args : {
     if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor ||
         sp + n >= full)
         goto cold;
+    // A site that last took a leaf of two arguments: call_leaf_pair checks
+    // it and makes no pushes.
+    if (n == 2 && entry_table[e->source % ENTRY_SITES].entry == e &&
+        entry_table[e->source % ENTRY_SITES].fits == FITS_LEAF)
+        goto call_leaf_pair;
     ValueDescriptor* arg = sp;
     for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
         if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
@@ -1270,6 +1294,65 @@ call_leaf : {
     // site's next calls make the frame.
     c.fits = FITS;
     goto cold;
+}
+call_leaf_pair : {
+    // call_leaf for a leaf of two arguments that returns one of its
+    // parameters or two by an operator: the arguments' values stay in
+    // registers. The pushes' conditions are tested as make_argument tests
+    // them in their slots, the result is made as call_leaf makes it from the
+    // pushed slots, and only the result's slot is written (the first
+    // argument's, as its push leaves it, then the result over it).
+    // The site's check changes nothing that the words see: it may come
+    // before the pushes. A site renewed here is no leaf's until its next
+    // call finds the callee's entries again, and the words take this call.
+    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    if (entry_site_current(c, e, ws, globals, e->a.u, generation_now()) != FITS_LEAF) goto cold;
+    const Entry* r = c.first;
+    const ArgPush* q = c.callee->args.data() + r->b.u;
+    const uint16_t form = r->aux;
+    if (q[0].kind != ARG_LOCAL || (form != RET_ARG && q[1].kind != ARG_LOCAL))
+        goto call_leaf_words;
+    const ArgPush* p = d->args.data() + e->b.u;
+    uint32_t types[2];
+    double values[2];
+    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
+        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
+        goto cold;
+    ValueDescriptor* const arg = sp + 2;
+    double x = values[q[0].source - 1];
+    const uint32_t type = types[q[0].source - 1];
+    double y = 0;
+    if (arg + result_room(q, form) > full || !argument_operator(q[0], stack, arg + 1, x) ||
+        (form != RET_ARG &&
+         !argument_operator(q[1], stack, arg + 2, y = values[q[1].source - 1]))) {
+        c.fits = FITS;
+        goto cold;
+    }
+    ValueDescriptor* to = sp + 1;
+    if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
+    to->inl.d = form == RET_ARG         ? x
+                : form == RET_ARGS_PLUS  ? x + y
+                : form == RET_ARGS_MINUS ? x - y
+                                         : x * y;
+    to->type = type;
+    ctx->frame->call_file = ctx->file_id;
+    ctx->frame->call_line = ctx->line;
+    if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
+        ctx->level_high = deeper;
+        ctx->levels[deeper].depth_table = nullptr;
+    }
+    hot::sync_bounds(ctx);
+    if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
+        set_markers(ctx, r);
+    sp = to;
+    ORVIK_NEXT();
+}
+call_leaf_words : {
+    // The leaf's pushes, then call_leaf.
+    ValueDescriptor* arg = sp;
+    for (const ArgPush *p = d->args.data() + e->b.u, *end = p + 2; p < end; ++p)
+        if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
+    goto call_leaf;
 }
 marked_global_add_k:
     ctx->line = e->line;
