@@ -1107,10 +1107,10 @@ call_args : {
     if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor ||
         sp + n >= full)
         goto cold;
-    // A site that last took a leaf of two arguments: call_leaf_pair checks
-    // it and makes no pushes.
-    if (n == 2 && entry_table[e->source % ENTRY_SITES].entry == e &&
-        entry_table[e->source % ENTRY_SITES].fits == FITS_LEAF)
+    // A leaf of two arguments: call_leaf_pair makes no pushes. (The site's
+    // check changes nothing that the words see: it may come before them.)
+    if (n == 2 && entry_site_current(entry_table[e->source % ENTRY_SITES], e, ws, globals, e->a.u,
+                                     generation_now()) == FITS_LEAF)
         goto call_leaf_pair;
     ValueDescriptor* arg = sp;
     for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
@@ -1302,11 +1302,7 @@ call_leaf_pair : {
     // them in their slots, the result is made as call_leaf makes it from the
     // pushed slots, and only the result's slot is written (the first
     // argument's, as its push leaves it, then the result over it).
-    // The site's check changes nothing that the words see: it may come
-    // before the pushes. A site renewed here is no leaf's until its next
-    // call finds the callee's entries again, and the words take this call.
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
-    if (entry_site_current(c, e, ws, globals, e->a.u, generation_now()) != FITS_LEAF) goto cold;
     const Entry* r = c.first;
     const ArgPush* q = c.callee->args.data() + r->b.u;
     const uint16_t form = r->aux;
