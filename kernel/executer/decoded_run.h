@@ -457,6 +457,9 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         // argument or local of its frame can hold data when it returns.
         bool plain;
         bool plain_one; // plain, and one result
+        // The handler of the entry after the call, read at the call: the
+        // return's jump then waits on one load less.
+        const void* resume;
     };
     constexpr int RETURN_SLOTS = 256;
     ReturnPlace returns[RETURN_SLOTS];
@@ -1073,7 +1076,7 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, site->results, false, false};
+        returns[returns_depth] = {d, e, now, site->results, false, false, handlers[e[1].dispatch]};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -1129,7 +1132,8 @@ call_args : {
     pc = e->next;
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, c.results, true, c.results == 1};
+        returns[returns_depth] = {d,     e,    now, c.results, true, c.results == 1,
+                                  handlers[e[1].dispatch]};
     ++returns_depth;
     // The callee's frame is f: its base is the stack top before the
     // arguments, its top the new stack top.
@@ -1189,7 +1193,7 @@ ret_with:
         sp = to;                                                                                   \
         floor = stack + caller_top;                                                                \
         locals = stack + caller_base;                                                              \
-        ORVIK_DISPATCH();                                                                          \
+        goto* back.resume;                                                                         \
     } while (0)
             if (form == RET_ARG) {
                 if (sp != floor || sp + result_room(q, RET_ARG) > full ||
