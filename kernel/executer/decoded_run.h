@@ -335,6 +335,9 @@ enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
 struct EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
+    // The handler of first (set with it), for the call's jump to the
+    // callee without the two loads that find it.
+    const void* first_handler = nullptr;
 };
 constexpr size_t ENTRY_SITES = 256;
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
@@ -1144,7 +1147,7 @@ call_args : {
         d = c.callee;
         e = c.first;
         base = d->entries.data();
-        ORVIK_DISPATCH();
+        goto* c.first_handler;
     }
     d = block_for(ctx, main_base, main_length);
     e = d ? d->entry_at(pc) : nullptr;
@@ -1152,6 +1155,7 @@ call_args : {
     base = d->entries.data();
     c.callee = d;
     c.first = e;
+    c.first_handler = handlers[e->dispatch];
     if (leaf_body(e, d, n, c.target, c.results)) c.fits = FITS_LEAF;
     ORVIK_DISPATCH();
 }
