@@ -369,7 +369,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // constants and globals, when called with n arguments and no other locals
 // (target t, one result): such a body runs without its frame, as
 // call_args' leaf form does.
-inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot::CallTarget& t,
+[[gnu::noinline]] inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot::CallTarget& t,
                       int results) {
     if (first->op != E_RETURN_WITH || first->aux > RET_ARGS_DOTMULT || results != 1 || t.locals ||
         n != t.args || n < 1)
