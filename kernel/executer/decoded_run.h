@@ -401,6 +401,19 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
     return renew_entry_site(c, e, ws, globals, offset, now);
 }
 
+// The general returns of the runner (hot::leave_with and
+// hot::leave_procedure), out of line: the plain returns of the call entries
+// take their own forms, and the runner's common paths keep their registers.
+[[gnu::noinline]] inline int leave_with_general(ExecContext* ctx, ValueDescriptor* stack,
+                                                const char*& pc, int top, int r, bool plain_frame) {
+    return hot::leave_with(ctx, stack, pc, top, r, plain_frame);
+}
+[[gnu::noinline]] inline int leave_procedure_general(WorkspaceInfo* ws, ExecContext* ctx,
+                                                     ValueDescriptor* stack, const char*& pc,
+                                                     int top) {
+    return hot::leave_procedure(ws, ctx, stack, pc, top);
+}
+
 // The block in which the runner handed a word to the executer loop, as of
 // the cache's generation: while the loop stays in that block and no code has
 // changed, the run resumes there without the cache's lookup.
@@ -592,8 +605,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.generation == generation_now()) {                                             \
-                if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results,     \
-                                                back.plain)) < 0)                                  \
+                if ((next_top = leave_with_general(ctx, stack, pc, int(sp - stack), back.results,  \
+                                                   back.plain)) < 0)                               \
                     goto fail;                                                                     \
                 --returns_depth;                                                                   \
                 d = back.block;                                                                    \
@@ -605,7 +618,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
                 ORVIK_DISPATCH();                                                                  \
             }                                                                                      \
         }                                                                                          \
-        if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto fail; \
+        if ((next_top = leave_procedure_general(ws, ctx, stack, pc, int(sp - stack))) < 0)         \
+            goto fail;                                                                             \
         if (returns_depth > 0) --returns_depth;                                                    \
         ORVIK_SWITCH_BLOCK();                                                                      \
     } while (0)
