@@ -623,33 +623,6 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         if (returns_depth > 0) --returns_depth;                                                    \
         ORVIK_SWITCH_BLOCK();                                                                      \
     } while (0)
-// The return of the one scalar result at sp from a frame with arguments or
-// locals to a plain call of this run that expects one result: the result
-// moves to the frame's first slot, and the run goes on at the entry after
-// the call. Else the general return of ORVIK_RETURN. (The running frame's
-// top and base are floor and locals.)
-#define ORVIK_RETURN_SCALAR(fail)                                                                  \
-    do {                                                                                           \
-        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
-            const ReturnPlace& back = returns[returns_depth - 1];                                  \
-            if (back.plain_one && sp == floor + 1 && floor != locals &&                            \
-                back.generation == generation_now()) {                                             \
-                ValueDescriptor* to = locals + 1;                                                  \
-                hot::put_scalar(to, sp);                                                           \
-                int32_t caller_top, caller_base;                                                   \
-                hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);               \
-                --returns_depth;                                                                   \
-                d = back.block;                                                                    \
-                e = back.call + 1;                                                                 \
-                base = d->entries.data();                                                          \
-                sp = to;                                                                           \
-                floor = stack + caller_top;                                                        \
-                locals = stack + caller_base;                                                      \
-                ORVIK_DISPATCH();                                                                  \
-            }                                                                                      \
-        }                                                                                          \
-        ORVIK_RETURN(fail);                                                                        \
-    } while (0)
 // A loop jump polls the interrupt flag; the executer loop then stops the run
 // at the jump's destination.
 #define ORVIK_JUMP(to)                                                                             \
@@ -1240,6 +1213,9 @@ ret_with:
         }
     }
 ret_with_words:
+    // The words' steps: the result pushed (or the operator run), then the
+    // general return. (A plain return that these steps could make has been
+    // made above.)
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
@@ -1268,9 +1244,9 @@ ret_with_words:
                        : e->aux == RET_MINUS ? saved - sp->inl.d
                                              : saved * sp->inl.d;
         --sp;
-        ORVIK_RETURN_SCALAR(ret_undo);
+        ORVIK_RETURN(ret_undo);
     }
-    ORVIK_RETURN_SCALAR(cold);
+    ORVIK_RETURN(cold);
 ret_undo:
     sp->inl.d = saved;
     ++sp;
@@ -1529,7 +1505,6 @@ iterval_k : {
 #undef ORVIK_JUMP
 #undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
-#undef ORVIK_RETURN_SCALAR
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH
