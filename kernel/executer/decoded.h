@@ -207,7 +207,7 @@ constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
 // DEFERRED_COMPARE_AT on.
 enum CompareClass : uint8_t { CLASS_LT, CLASS_LTE, CLASS_GT, CLASS_GTE, CLASS_EQ_NE };
 constexpr size_t COMPARE_FORMS = 2 * 3 * 5;
-constexpr size_t COMPARE_FORMS_AT = 18; // the plain marked ops before them
+constexpr size_t COMPARE_FORMS_AT = 20; // the plain marked ops before them
 inline constexpr Op DEFERRED_OPS[] = {
     E_ITERATE,
     E_GOTO,
@@ -253,6 +253,8 @@ inline constexpr Op MARKED_OPS[] = {
     E_STORE_ELEMENT_LOOPS,
     E_STORE_ELEMENT_LOOPS_VALUE,
     E_LOCAL_ACC,
+    E_CALL_ARGS,
+    E_RETURN_WITH,
 #define ORVIK_COMPARE_FORM_OP E_OPERANDS_COMPARE_BRANCH,
     ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
     E_ITERATE,
@@ -271,6 +273,15 @@ inline constexpr Op MARKED_OPS[] = {
     E_GLOBAL_ADD_K, E_GLOBAL_ADD_K, E_GLOBAL_ADD_K, E_GLOBAL_ADD_K,
     E_OPERAND_MOD_K_EQ_K_BRANCH, E_OPERAND_MOD_K_EQ_K_BRANCH,
     E_OPERAND_MOD_K_EQ_K_BRANCH, E_OPERAND_MOD_K_EQ_K_BRANCH,
+};
+// The ops whose handlers also have a form that sets both markers first
+// (MARKED_FILE + 1 + size(MARKED_OPS) + k for FILE_MARKED_OPS[k]): the first
+// entry of a procedure and the statement after a call carry a file marker.
+inline constexpr Op FILE_MARKED_OPS[] = {
+    E_CALL_ARGS,
+    E_RETURN_WITH,
+    E_OPERANDS_COMPARE_BRANCH,
+    E_ASSIGN,
 };
 static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
               MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
@@ -351,7 +362,12 @@ inline int compare_form(const Entry& e) {
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
     if (!e.has_line) return e.op;
-    if (e.has_line & MARK_FILE) return MARKED_FILE;
+    if (e.has_line & MARK_FILE) {
+        for (size_t k = 0; k < std::size(FILE_MARKED_OPS); ++k)
+            if (FILE_MARKED_OPS[k] == e.op)
+                return MARKED_FILE + 1 + uint32_t(std::size(MARKED_OPS) + k);
+        return MARKED_FILE;
+    }
     if (e.op == E_GLOBAL_ACC && e.aux < ACC_FORMS &&
         uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))
         return MARKED_FILE + 1 +

@@ -368,6 +368,65 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
+// The value that make_argument would make of p in slot, without writing
+// it: false when make_argument would refuse it.
+[[gnu::always_inline]] inline bool argument_value(const hot::GlobalRecords& globals,
+                                                  const ExecContext* ctx,
+                                                  const ValueDescriptor* stack,
+                                                  const ValueDescriptor* locals, const ArgPush& p,
+                                                  const ValueDescriptor* slot, uint32_t& type,
+                                                  double& x) {
+    if (p.kind == ARG_LOCAL || p.kind == ARG_GLOBAL) {
+        const ValueDescriptor* value =
+            p.kind == ARG_LOCAL ? locals + p.source : globals.value(p.source);
+        if (!value || type_code(value) != SCALAR ||
+            (value->type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
+            return false;
+        type = value->type;
+        x = value->inl.d;
+    } else if (p.kind == ARG_ITERVAL) {
+        type = tw::SCALAR_WORD;
+        x = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                ? ctx->for_table[p.source].counter
+                : -1.0;
+    } else {
+        type = tw::SCALAR_WORD;
+        x = p.k;
+        return true;
+    }
+    if (p.op == ARG_AS_IS) return true;
+    if (p.op == ARG_PLUS) {
+        x += p.k;
+    } else if (p.op == ARG_MINUS) {
+        x -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        x *= p.k;
+    } else {
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        x *= p.k;
+    }
+    return true;
+}
+
+// The operator of argument p (with its constant) on the value x of its
+// variable, as make_argument applies it in slot: false when it refuses.
+[[gnu::always_inline]] inline bool argument_operator(const ArgPush& p,
+                                                     const ValueDescriptor* stack,
+                                                     const ValueDescriptor* slot, double& x) {
+    if (p.op == ARG_AS_IS) return true;
+    if (p.op == ARG_PLUS) {
+        x += p.k;
+    } else if (p.op == ARG_MINUS) {
+        x -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        x *= p.k;
+    } else {
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        x *= p.k;
+    }
+    return true;
+}
+
 // The slots above the stack top that the words of a return's result q (of
 // form RET_ARG, or two operands) push: one per operand, and one more for the
 // constant of the last operand's operator (the first one's has been combined
@@ -386,6 +445,9 @@ enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
 struct EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
+    // The handler of first (set with it), for the call's jump to the
+    // callee without the two loads that find it.
+    const void* first_handler = nullptr;
 };
 constexpr size_t ENTRY_SITES = 256;
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
@@ -417,7 +479,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // constants and globals, when called with n arguments and no other locals
 // (target t, one result): such a body runs without its frame, as
 // call_args' leaf form does.
-inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot::CallTarget& t,
+[[gnu::noinline]] inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot::CallTarget& t,
                       int results) {
     if (first->op != E_RETURN_WITH || first->aux > RET_ARGS_DOTMULT || results != 1 || t.locals ||
         n != t.args || n < 1)
@@ -432,16 +494,34 @@ inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot:
 
 // Whether call entry e may take the fast call of the record at offset: its
 // site holds the record, the block and the type word that it checked, as of
-// the cache's generation now, or is renewed.
+// the cache's generation now, or is renewed. The site was filled for this
+// entry's offset, a whole record's: the offset names the record that the
+// site holds while it lies within the table and the records lie where they
+// did.
 [[gnu::always_inline]] inline Fit entry_site_current(EntrySite& c, const Entry* e,
                                                      WorkspaceInfo* ws,
                                                      const hot::GlobalRecords& globals,
                                                      uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = globals.at(offset);
-    if (rec && c.entry == e && rec == c.target.record && c.generation == now &&
+    const GlobalSymbolRecord* rec = c.target.record;
+    if (c.entry == e && c.generation == now && offset < globals.bytes &&
+        reinterpret_cast<uintptr_t>(globals.records) + offset ==
+            reinterpret_cast<uintptr_t>(rec) &&
         rec->value.data == c.target.block && rec->value.type == c.target.word)
         return c.fits;
     return renew_entry_site(c, e, ws, globals, offset, now);
+}
+
+// The general returns of the runner (hot::leave_with and
+// hot::leave_procedure), out of line: the plain returns of the call entries
+// take their own forms, and the runner's common paths keep their registers.
+[[gnu::noinline]] inline int leave_with_general(ExecContext* ctx, ValueDescriptor* stack,
+                                                const char*& pc, int top, int r, bool plain_frame) {
+    return hot::leave_with(ctx, stack, pc, top, r, plain_frame);
+}
+[[gnu::noinline]] inline int leave_procedure_general(WorkspaceInfo* ws, ExecContext* ctx,
+                                                     ValueDescriptor* stack, const char*& pc,
+                                                     int top) {
+    return hot::leave_procedure(ws, ctx, stack, pc, top);
 }
 
 // The block in which the runner handed a word to the executer loop, as of
@@ -503,6 +583,9 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         // argument or local of its frame can hold data when it returns.
         bool plain;
         bool plain_one; // plain, and one result
+        // The handler of the entry after the call, read at the call: the
+        // return's jump then waits on one load less.
+        const void* resume;
     };
     constexpr int RETURN_SLOTS = 256;
     ReturnPlace returns[RETURN_SLOTS];
@@ -627,6 +710,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_store_element_loops,
         &&marked_store_element_loops_value,
         &&marked_local_acc,
+        &&marked_call_args,
+        &&marked_ret_with,
 #define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&marked_compare_##left##_##right##_##c,
         ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
 #undef ORVIK_COMPARE_FORM_LABEL
@@ -658,8 +743,13 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_mod_int32_LOCAL,
         &&mod_int32_GLOBAL,
         &&mod_int32_LOCAL,
+        &&marked_file_call_args,
+        &&marked_file_ret_with,
+        &&marked_file_operands_compare_branch,
+        &&marked_file_assign,
     };
-    static_assert(std::size(handlers) == MARKED_FILE + 1 + std::size(MARKED_OPS));
+    static_assert(std::size(handlers) ==
+                  MARKED_FILE + 1 + std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
 #define ORVIK_DISPATCH() goto* handlers[e->dispatch]
 #define ORVIK_NEXT()                                                                               \
     do {                                                                                           \
@@ -688,8 +778,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.generation == generation_now()) {                                             \
-                if ((next_top = hot::leave_with(ctx, stack, pc, int(sp - stack), back.results,     \
-                                                back.plain)) < 0)                                  \
+                if ((next_top = leave_with_general(ctx, stack, pc, int(sp - stack), back.results,  \
+                                                   back.plain)) < 0)                               \
                     goto fail;                                                                     \
                 --returns_depth;                                                                   \
                 d = back.block;                                                                    \
@@ -701,35 +791,10 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
                 ORVIK_DISPATCH();                                                                  \
             }                                                                                      \
         }                                                                                          \
-        if ((next_top = hot::leave_procedure(ws, ctx, stack, pc, int(sp - stack))) < 0) goto fail; \
+        if ((next_top = leave_procedure_general(ws, ctx, stack, pc, int(sp - stack))) < 0)         \
+            goto fail;                                                                             \
         if (returns_depth > 0) --returns_depth;                                                    \
         ORVIK_SWITCH_BLOCK();                                                                      \
-    } while (0)
-// The return of the one scalar result at sp from a frame with arguments or
-// locals to a plain call of this run that expects one result: the result
-// moves to the frame's first slot, and the run goes on at the entry after
-// the call. Else the general return of ORVIK_RETURN.
-#define ORVIK_RETURN_SCALAR(fail)                                                                  \
-    do {                                                                                           \
-        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
-            const ReturnPlace& back = returns[returns_depth - 1];                                  \
-            const CallFrame* f = ctx->frame;                                                       \
-            if (back.plain_one && sp == stack + f->top + 1 && f->top != f->base &&                 \
-                back.generation == generation_now()) {                                             \
-                ValueDescriptor* to = stack + f->base + 1;                                         \
-                hot::put_scalar(to, sp);                                                           \
-                hot::leave_frame(ctx, f, ctx->call_depth, pc);                                     \
-                --returns_depth;                                                                   \
-                d = back.block;                                                                    \
-                e = back.call + 1;                                                                 \
-                base = d->entries.data();                                                          \
-                sp = to;                                                                           \
-                floor = stack + ctx->frame->top;                                                   \
-                locals = stack + ctx->frame->base;                                                 \
-                ORVIK_DISPATCH();                                                                  \
-            }                                                                                      \
-        }                                                                                          \
-        ORVIK_RETURN(fail);                                                                        \
     } while (0)
 // Whether the stack top is at the statement's floor with the statement-start
 // facts true there: a test of two pointers while the run stays at one floor.
@@ -894,6 +959,8 @@ mult_k:
         goto cold;
     sp->inl.d *= e->a.d;
     ORVIK_NEXT();
+marked_file_assign:
+    ctx->file_id = e->file;
 marked_assign:
     ctx->line = e->line;
 assign:
@@ -1000,6 +1067,8 @@ mod_k_eq_k_branch : {
     sp->inl.d = cmp::same_number(um, uc) ? 1.0 : 0.0;
     goto branch_on_result;
 }
+marked_file_operands_compare_branch:
+    ctx->file_id = e->file;
 marked_operands_compare_branch:
     ctx->line = e->line;
 operands_compare_branch : {
@@ -1245,7 +1314,7 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, site->results, false, false};
+        returns[returns_depth] = {d, e, now, site->results, false, false, handlers[e[1].dispatch]};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -1264,6 +1333,10 @@ call : {
     site->first = e;
     ORVIK_DISPATCH();
 }
+marked_file_call_args:
+    ctx->file_id = e->file;
+marked_call_args:
+    ctx->line = e->line;
 call_args : {
     // The frame, the argument pushes and the call in one: every condition
     // of the words is tested before anything changes that the words' own
@@ -1275,6 +1348,11 @@ call_args : {
     if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor ||
         sp + n >= full)
         goto cold;
+    // A leaf of two arguments: call_leaf_pair makes no pushes. (The site's
+    // check changes nothing that the words see: it may come before them.)
+    if (n == 2 && entry_site_current(entry_table[e->source % ENTRY_SITES], e, ws, globals, e->a.u,
+                                     generation_now()) == FITS_LEAF)
+        goto call_leaf_pair;
     ValueDescriptor* arg = sp;
     for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
         if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
@@ -1282,24 +1360,29 @@ call_args : {
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
     if (fit == FITS_LEAF) goto call_leaf;
-    if (!fit || (c.target.locals && int64_t(arg - stack) + c.target.locals >= ws->local_slot_limit))
+    // The frame's base and the arguments' top as indices, by one division.
+    const int base_index = int(sp - stack), top_index = base_index + n;
+    if (!fit || (c.target.locals && int64_t(top_index) + c.target.locals >= ws->local_slot_limit))
         goto cold;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
-    f->base = int(sp - stack);
+    f->base = base_index;
     f->record = int64_t(e->a.u);
     pc = e->next;
-    next_top = hot::enter_target<true>(ws, ctx, stack, pc, int(arg - stack), f, c.target);
+    next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, c.results, true, c.results == 1};
+        returns[returns_depth] = {d,     e,    now, c.results, true, c.results == 1,
+                                  handlers[e[1].dispatch]};
     ++returns_depth;
+    // The callee's frame is f: its base is the stack top before the
+    // arguments, its top the new stack top.
+    locals = sp;
     sp = stack + next_top;
-    floor = stack + ctx->frame->top;
-    locals = stack + ctx->frame->base;
+    floor = sp;
     if (c.first) {
         d = c.callee;
         e = c.first;
         base = d->entries.data();
-        ORVIK_DISPATCH();
+        goto* c.first_handler;
     }
     d = block_for(ctx, main_base, main_length);
     e = d ? d->entry_at(pc) : nullptr;
@@ -1307,16 +1390,80 @@ call_args : {
     base = d->entries.data();
     c.callee = d;
     c.first = e;
+    c.first_handler = handlers[e->dispatch];
     if (leaf_body(e, d, n, c.target, c.results)) c.fits = FITS_LEAF;
     ORVIK_DISPATCH();
 }
 ret:
     ORVIK_RETURN(cold);
+marked_file_ret_with:
+    ctx->file_id = e->file;
+marked_ret_with:
+    ctx->line = e->line;
 ret_with:
     // The result's pushes (or the operator on the two on the stack) and the
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
     pushed = nullptr;
+    // To a plain call of this run that expects one result, from a frame
+    // with arguments or locals: the result is made in registers and stored
+    // straight into the frame's first slot, where the words' return puts
+    // it, when each word's conditions hold; else the words' steps below.
+    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth - 1];
+        if (back.plain_one && floor != locals && back.generation == generation_now()) {
+            const uint16_t form = e->aux;
+            const ArgPush* q = d->args.data() + e->b.u;
+            uint32_t type;
+            double x;
+            // Each form has its own jump on to the caller's entry, predicted
+            // from its own history.
+#define ORVIK_RETURN_MADE()                                                                        \
+    do {                                                                                           \
+        ValueDescriptor* to = locals + 1;                                                          \
+        to->inl.d = x;                                                                             \
+        to->type = type;                                                                           \
+        int32_t caller_top, caller_base;                                                           \
+        hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);                       \
+        --returns_depth;                                                                           \
+        d = back.block;                                                                            \
+        e = back.call + 1;                                                                         \
+        base = d->entries.data();                                                                  \
+        sp = to;                                                                                   \
+        floor = stack + caller_top;                                                                \
+        locals = stack + caller_base;                                                              \
+        goto* back.resume;                                                                         \
+    } while (0)
+            if (form == RET_ARG) {
+                if (sp != floor || sp + result_room(q, RET_ARG) > full ||
+                    !argument_value(globals, ctx, stack, locals, q[0], sp + 1, type, x))
+                    goto ret_with_words;
+                ORVIK_RETURN_MADE();
+            } else if (form <= RET_ARGS_DOTMULT) {
+                uint32_t second_type;
+                double y;
+                if (sp != floor || sp + result_room(q, RET_ARGS_PLUS) > full ||
+                    !argument_value(globals, ctx, stack, locals, q[0], sp + 1, type, x) ||
+                    !argument_value(globals, ctx, stack, locals, q[1], sp + 2, second_type, y))
+                    goto ret_with_words;
+                x = form == RET_ARGS_PLUS ? x + y : form == RET_ARGS_MINUS ? x - y : x * y;
+                ORVIK_RETURN_MADE();
+            } else {
+                if (sp != floor + 2 || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR)
+                    goto ret_with_words;
+                type = sp[-1].type;
+                x = form == RET_PLUS    ? sp[-1].inl.d + sp->inl.d
+                    : form == RET_MINUS ? sp[-1].inl.d - sp->inl.d
+                                        : sp[-1].inl.d * sp->inl.d;
+                ORVIK_RETURN_MADE();
+            }
+#undef ORVIK_RETURN_MADE
+        }
+    }
+ret_with_words:
+    // The words' steps: the result pushed (or the operator run), then the
+    // general return. (A plain return that these steps could make has been
+    // made above.)
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
@@ -1345,9 +1492,9 @@ ret_with:
                        : e->aux == RET_MINUS ? saved - sp->inl.d
                                              : saved * sp->inl.d;
         --sp;
-        ORVIK_RETURN_SCALAR(ret_undo);
+        ORVIK_RETURN(ret_undo);
     }
-    ORVIK_RETURN_SCALAR(cold);
+    ORVIK_RETURN(cold);
 ret_undo:
     sp->inl.d = saved;
     ++sp;
@@ -1418,6 +1565,61 @@ call_leaf : {
     ORVIK_ADD_K_FORM(0)
     ORVIK_ADD_K_FORM(1)
 #undef ORVIK_ADD_K_FORM
+call_leaf_pair : {
+    // call_leaf for a leaf of two arguments that returns one of its
+    // parameters or two by an operator: the arguments' values stay in
+    // registers. The pushes' conditions are tested as make_argument tests
+    // them in their slots, the result is made as call_leaf makes it from the
+    // pushed slots, and only the result's slot is written (the first
+    // argument's, as its push leaves it, then the result over it).
+    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    const Entry* r = c.first;
+    const ArgPush* q = c.callee->args.data() + r->b.u;
+    const uint16_t form = r->aux;
+    if (q[0].kind != ARG_LOCAL || (form != RET_ARG && q[1].kind != ARG_LOCAL))
+        goto call_leaf_words;
+    const ArgPush* p = d->args.data() + e->b.u;
+    uint32_t types[2];
+    double values[2];
+    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
+        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
+        goto cold;
+    ValueDescriptor* const arg = sp + 2;
+    double x = values[q[0].source - 1];
+    const uint32_t type = types[q[0].source - 1];
+    double y = 0;
+    if (arg + result_room(q, form) > full || !argument_operator(q[0], stack, arg + 1, x) ||
+        (form != RET_ARG &&
+         !argument_operator(q[1], stack, arg + 2, y = values[q[1].source - 1]))) {
+        c.fits = FITS;
+        goto cold;
+    }
+    ValueDescriptor* to = sp + 1;
+    if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
+    to->inl.d = form == RET_ARG         ? x
+                : form == RET_ARGS_PLUS  ? x + y
+                : form == RET_ARGS_MINUS ? x - y
+                                         : x * y;
+    to->type = type;
+    ctx->frame->call_file = ctx->file_id;
+    ctx->frame->call_line = ctx->line;
+    if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
+        ctx->level_high = deeper;
+        ctx->levels[deeper].depth_table = nullptr;
+    }
+    hot::sync_bounds(ctx);
+    if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
+        set_markers(ctx, r);
+    sp = to;
+    ORVIK_NEXT();
+}
+call_leaf_words : {
+    // The leaf's pushes, then call_leaf.
+    ValueDescriptor* arg = sp;
+    for (const ArgPush *p = d->args.data() + e->b.u, *end = p + 2; p < end; ++p)
+        if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
+    goto call_leaf;
+}
 marked_global_add_k:
     ctx->line = e->line;
 global_add_k : {
@@ -1684,7 +1886,6 @@ iterval_k : {
 #undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
-#undef ORVIK_RETURN_SCALAR
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH

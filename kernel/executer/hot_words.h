@@ -90,15 +90,20 @@ inline GlobalSymbolRecord* global_record(WorkspaceInfo* ws, int64_t offset) {
     return ws ? record_at(ws, uint64_t(offset)) : nullptr;
 }
 
-// The bounds that the indexing handlers read, from the running frame.
-inline void sync_bounds(ExecContext* ctx) {
-    // The frame's fields are read once: the stores may alias them.
-    const CallFrame* f = ctx->frame;
-    const int32_t top = f->top, base = f->base;
+// The bounds that the indexing handlers read, for the running frame's top
+// and base.
+inline void set_bounds(ExecContext* ctx, int32_t top, int32_t base) {
     ctx->frame_bounds.floor = uint32_t(top);
     ctx->frame_bounds.local_base = uint32_t(base);
     ctx->frame_bounds.arg_base = uint32_t(base);
     ctx->bounds = &ctx->frame_bounds;
+}
+
+// The bounds that the indexing handlers read, from the running frame.
+inline void sync_bounds(ExecContext* ctx) {
+    // The frame's fields are read once: the stores may alias them.
+    const CallFrame* f = ctx->frame;
+    set_bounds(ctx, f->top, f->base);
 }
 
 // ---- Procedure calls and returns ----
@@ -190,6 +195,47 @@ static_assert(CALL_STATE_BYTES == 40);
     ctx->frame->call_line = ctx->line;
 }
 
+// save_caller_level for a call into the block of procedure p from the frame
+// f (the newest one): the callee's call state (frame f, block and procedure
+// p, no loop table yet unless the level keeps one, loop level 0, the gosub
+// depth kept) is written in the same 16- and 8-byte pieces in which the next
+// call's save reads it, so that those loads take their data from the stores
+// (a wide load over narrower recent stores waits for them to reach the
+// cache). Returns the caller's block.
+[[gnu::always_inline]] inline const char* enter_level(ExecContext* ctx, int d, CallFrame* f,
+                                                      const CompiledProcedure* p) {
+    CallLevelSave& save = ctx->levels[d];
+    if (d > ctx->level_high) {
+        ctx->level_high = d;
+        save.depth_table = nullptr;
+    }
+    ForLoopEntry* const table = save.depth_table;
+    char* const state = call_state(ctx);
+    CallFrame* const caller = ctx->frame;
+    const char* const caller_block = ctx->block;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 16));
+    uint64_t c;
+    std::memcpy(&c, state + 32, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&save), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<char*>(&save) + 16), b);
+    std::memcpy(reinterpret_cast<char*>(&save) + 32, &c, 8);
+    save.depth_table = nullptr;
+    caller->call_file = ctx->file_id;
+    caller->call_line = ctx->line;
+    // for_level 0 in the low half, gosub_depth kept in the high half.
+    static_assert(offsetof(ExecContext, for_level) + 4 == offsetof(ExecContext, gosub_depth));
+    c &= ~uint64_t(0xffffffff);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state),
+                     _mm_set_epi64x(int64_t(reinterpret_cast<uintptr_t>(p)),
+                                    int64_t(reinterpret_cast<uintptr_t>(f))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 16),
+                     _mm_set_epi64x(int64_t(reinterpret_cast<uintptr_t>(table)),
+                                    int64_t(reinterpret_cast<uintptr_t>(p))));
+    std::memcpy(state + 32, &c, 8);
+    return caller_block;
+}
+
 // The caller's call state back from its level's entry d, which keeps the
 // returning level's loop table for the next call at that depth.
 [[gnu::always_inline]] inline void restore_caller_level(ExecContext* ctx, int d) {
@@ -273,12 +319,9 @@ template <bool PlainArguments = false>
     const int d = ctx->call_depth + 1;
     const int base = f->base;
     ctx->call_depth = d;
-    save_caller_level(ctx, d);
-    ctx->frame = f;
+    const char* const caller_block = enter_level(ctx, d, f, t.block);
     f->return_offset =
-        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
-    ctx->block = reinterpret_cast<const char*>(t.block);
-    ctx->procedure = t.block;
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied. Scalars and
     // borrowed values, the usual arguments, need nothing.
@@ -295,10 +338,11 @@ template <bool PlainArguments = false>
                          size_t(top - base - t.args) * sizeof(ValueDescriptor));
         init_locals(first_local, procedure_local_table(t.block) + t.args, t.locals, d);
     }
-    f->top = top + int(t.locals);
-    pc = ctx->block + COMPILED_PROCEDURE_CODE;
-    sync_bounds(ctx);
-    return f->top;
+    const int new_top = top + int(t.locals);
+    f->top = new_top;
+    pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
+    set_bounds(ctx, new_top, base);
+    return new_top;
 }
 
 // The call of a procedure whose frame is set up and whose arguments are
@@ -362,6 +406,21 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
     ctx->frame_index -= 1;
     pc = ctx->block + f->return_offset;
     sync_bounds(ctx);
+}
+
+// leave_frame for a caller that resumes without pc (the decoded form goes on
+// at the entry after its call): returns the caller's frame, now running,
+// whose top and base the bounds were set from.
+[[gnu::always_inline]] inline const CallFrame* leave_to_caller(ExecContext* ctx, int d,
+                                                               int32_t& top, int32_t& base) {
+    restore_caller_level(ctx, d);
+    ctx->call_depth = d - 1;
+    ctx->frame_index -= 1;
+    const CallFrame* caller = ctx->frame;
+    top = caller->top;
+    base = caller->base;
+    set_bounds(ctx, top, base);
+    return caller;
 }
 
 // The return of a procedure when no data changes hands: no call trace, the

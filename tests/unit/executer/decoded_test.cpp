@@ -5,6 +5,7 @@
 // item is not translated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -61,9 +62,18 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
         }
         // An entry with markers dispatches to a handler that sets them: its
-        // op's own marked form for the ops of loop bodies, else a stub.
+        // op's own marked form for the ops of loop bodies, calls and
+        // returns, else a stub.
+        const auto* file_ops = std::begin(decoded::FILE_MARKED_OPS);
+        const size_t file_forms = std::size(decoded::FILE_MARKED_OPS);
         if (!e.has_line) {
             EXPECT_EQ(e.dispatch, uint32_t(e.op)) << "entry " << k;
+        } else if ((e.has_line & decoded::MARK_FILE) &&
+                   std::find(file_ops, file_ops + file_forms, e.op) != file_ops + file_forms) {
+            const size_t first = decoded::MARKED_FILE + 1 + std::size(decoded::MARKED_OPS);
+            ASSERT_GE(e.dispatch, first) << "entry " << k;
+            ASSERT_LT(e.dispatch - first, file_forms) << "entry " << k;
+            EXPECT_EQ(file_ops[e.dispatch - first], e.op) << "entry " << k;
         } else if (e.has_line & decoded::MARK_FILE) {
             EXPECT_EQ(e.dispatch, decoded::MARKED_FILE) << "entry " << k;
         } else if (e.dispatch != decoded::MARKED_LINE) {
@@ -871,7 +881,8 @@ TEST(DecodedForm, CompareFormsByKindsAndRelation) {
                     }
                 }
     EXPECT_EQ(forms.size(), decoded::COMPARE_FORMS);
-    // A file marker: the stub that sets both, then the op's handler.
+    // A file marker (a procedure's first statement): the compare's own form
+    // that sets both markers.
     Code code;
     code.u32(T_FILE).u32(3).u32(1).operand(MAT, 64).operand(MAT, 128).u32(LT).u32(IF);
     code.align();
@@ -879,7 +890,11 @@ TEST(DecodedForm, CompareFormsByKindsAndRelation) {
     auto b = translate(code);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->entries[0].op, decoded::E_OPERANDS_COMPARE_BRANCH);
-    EXPECT_EQ(b->entries[0].dispatch, decoded::MARKED_FILE);
+    const uint32_t file_forms = decoded::MARKED_FILE + 1 + uint32_t(std::size(decoded::MARKED_OPS));
+    ASSERT_GE(b->entries[0].dispatch, file_forms);
+    ASSERT_LT(b->entries[0].dispatch - file_forms, std::size(decoded::FILE_MARKED_OPS));
+    EXPECT_EQ(decoded::FILE_MARKED_OPS[b->entries[0].dispatch - file_forms],
+              decoded::E_OPERANDS_COMPARE_BRANCH);
 }
 
 // The remainder test's 32-bit form: a whole divisor from 1 to 2^31 - 1 and a
