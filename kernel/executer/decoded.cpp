@@ -848,7 +848,11 @@ class Translator {
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
         defer_markers(out);
-        for (Entry& e : out->entries) e.dispatch = dispatch_of(e);
+        const void* const* handlers = handler_table.load(std::memory_order_acquire);
+        for (Entry& e : out->entries) {
+            e.dispatch = dispatch_of(e);
+            e.handler = handlers ? handlers[e.dispatch] : nullptr;
+        }
     }
 
     // A line marker of a loop entry that nothing sees before the next entry
@@ -977,7 +981,8 @@ Block* translate(const char* block, size_t begin, size_t end) {
 
 const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length) {
     const char* block = ctx->block;
-    if (!block) return nullptr;
+    // Without the runner's handlers no entry could be run.
+    if (!block || !handler_table.load(std::memory_order_acquire)) return nullptr;
     const uint64_t now = cache_generation.load(std::memory_order_acquire);
     Slot& s = slots[slot_of(block)];
     if (s.block == block && s.generation == now) return s.decoded;

@@ -325,8 +325,15 @@ struct Entry {
     int32_t alt;      // entry index of a loop test's other way
     const char* word; // the original word (past folded line markers)
     const char* next; // the original code after the entry's items
+    // The runner's handler of dispatch (handler_table's, when the block was
+    // made), which the runner jumps to without a table look-up.
+    const void* handler;
 };
-static_assert(sizeof(Entry) == 64);
+static_assert(sizeof(Entry) == 72);
+
+// The runner's handler addresses by dispatch number, registered by the
+// runner before it asks for its first block (null until then).
+inline std::atomic<const void* const*> handler_table{nullptr};
 
 // A decoded block: the entries and, per 4-byte word of the region, the
 // index of the entry that starts there (-1 elsewhere). Immutable once

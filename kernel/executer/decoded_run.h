@@ -545,69 +545,6 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
                                             ValueDescriptor* stack, const char* pc, int& top_io,
                                             bool& interrupt_seen, const char* main_base,
                                             size_t main_length, Resume& resume) {
-    const Block* d;
-    const Entry* e;
-    if (resume.block && resume.block->block == ctx->block &&
-        resume.generation == generation_now()) {
-        d = resume.block;
-        e = d->entry_at(pc);
-        if (!e) return pc;
-    } else {
-        d = block_for(ctx, main_base, main_length);
-        e = d ? d->entry_at(pc) : nullptr;
-        if (!e) return pc;
-    }
-    const Entry* base = d->entries.data();
-    // No entry adds a global or moves the records: they are read once.
-    const hot::GlobalRecords globals = hot::global_records(ws);
-    ValueDescriptor* sp = stack + top_io;
-    ValueDescriptor* const full = stack + ws->local_slot_limit;
-    // The run's interrupt word: no entry changes where it lies.
-    int32_t* const run_flag = ctx->interrupt_flag ? ctx->interrupt_flag : &no_interrupt_word;
-    // The running statement's floor and the frame's first local, renewed
-    // by calls and returns.
-    const ValueDescriptor* floor = stack + ctx->frame->top;
-    ValueDescriptor* locals = stack + ctx->frame->base;
-    const ValueDescriptor* value;
-    int next_top;
-    double saved;
-    // The calls that this run entered, for their returns, and the block of
-    // the last procedure that returned, for the next call of it.
-    struct ReturnPlace {
-        const Block* block;
-        const Entry* call;
-        uint64_t generation; // the cache's, at the call
-        int results;         // the callee's result count
-        // The call pushed its arguments as scalars without data: while the
-        // callee runs here, its entries store only such scalars, so no
-        // argument or local of its frame can hold data when it returns.
-        bool plain;
-        bool plain_one; // plain, and one result
-        // The handler of the entry after the call, read at the call: the
-        // return's jump then waits on one load less.
-        const void* resume;
-    };
-    constexpr int RETURN_SLOTS = 256;
-    ReturnPlace returns[RETURN_SLOTS];
-    int returns_depth = 0;
-    CallSite* const sites = call_sites;
-    EntrySite* const entry_table = entry_sites;
-    CallSite* site;
-    // The push-then entry whose push has run: leaving at its word takes the
-    // pushed value off again, so that the word is left unrun.
-    const Entry* pushed = nullptr;
-    // What the fused statements test of the stack top at a statement's start
-    // (the top at the statement's floor), found once per floor: room for
-    // STATEMENT_ROOM pushes above it, and the slot above it above the bounds'
-    // floor and the unwinding floor. fact_floor is the floor they hold at,
-    // or null. They stay true while the run is at that floor: the stack's
-    // capacity and the unwinding floor (slot 0) change only outside a run of
-    // entries, and the bounds change only with the running frame, when a call
-    // or a return makes them the frame's own (sync_bounds: the bounds' floor
-    // is then the frame's top, the floor itself).
-    const ValueDescriptor* fact_floor = nullptr;
-    const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
-
 // The marked forms of the in-place compare with its branch, in the order of
 // their forms (left kind, right kind, class).
 // clang-format off
@@ -750,7 +687,74 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     };
     static_assert(std::size(handlers) ==
                   MARKED_FILE + 1 + std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
-#define ORVIK_DISPATCH() goto* handlers[e->dispatch]
+    // The entries hold their handler's address: the table is registered
+    // before the first block is asked for (every run stores the same).
+    if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+        handler_table.store(handlers, std::memory_order_release);
+    const Block* d;
+    const Entry* e;
+    if (resume.block && resume.block->block == ctx->block &&
+        resume.generation == generation_now()) {
+        d = resume.block;
+        e = d->entry_at(pc);
+        if (!e) return pc;
+    } else {
+        d = block_for(ctx, main_base, main_length);
+        e = d ? d->entry_at(pc) : nullptr;
+        if (!e) return pc;
+    }
+    const Entry* base = d->entries.data();
+    // No entry adds a global or moves the records: they are read once.
+    const hot::GlobalRecords globals = hot::global_records(ws);
+    ValueDescriptor* sp = stack + top_io;
+    ValueDescriptor* const full = stack + ws->local_slot_limit;
+    // The run's interrupt word: no entry changes where it lies.
+    int32_t* const run_flag = ctx->interrupt_flag ? ctx->interrupt_flag : &no_interrupt_word;
+    // The running statement's floor and the frame's first local, renewed
+    // by calls and returns.
+    const ValueDescriptor* floor = stack + ctx->frame->top;
+    ValueDescriptor* locals = stack + ctx->frame->base;
+    const ValueDescriptor* value;
+    int next_top;
+    double saved;
+    // The calls that this run entered, for their returns, and the block of
+    // the last procedure that returned, for the next call of it.
+    struct ReturnPlace {
+        const Block* block;
+        const Entry* call;
+        uint64_t generation; // the cache's, at the call
+        int results;         // the callee's result count
+        // The call pushed its arguments as scalars without data: while the
+        // callee runs here, its entries store only such scalars, so no
+        // argument or local of its frame can hold data when it returns.
+        bool plain;
+        bool plain_one; // plain, and one result
+        // The handler of the entry after the call, read at the call: the
+        // return's jump then waits on one load less.
+        const void* resume;
+    };
+    constexpr int RETURN_SLOTS = 256;
+    ReturnPlace returns[RETURN_SLOTS];
+    int returns_depth = 0;
+    CallSite* const sites = call_sites;
+    EntrySite* const entry_table = entry_sites;
+    CallSite* site;
+    // The push-then entry whose push has run: leaving at its word takes the
+    // pushed value off again, so that the word is left unrun.
+    const Entry* pushed = nullptr;
+    // What the fused statements test of the stack top at a statement's start
+    // (the top at the statement's floor), found once per floor: room for
+    // STATEMENT_ROOM pushes above it, and the slot above it above the bounds'
+    // floor and the unwinding floor. fact_floor is the floor they hold at,
+    // or null. They stay true while the run is at that floor: the stack's
+    // capacity and the unwinding floor (slot 0) change only outside a run of
+    // entries, and the bounds change only with the running frame, when a call
+    // or a return makes them the frame's own (sync_bounds: the bounds' floor
+    // is then the frame's top, the floor itself).
+    const ValueDescriptor* fact_floor = nullptr;
+    const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
+
+#define ORVIK_DISPATCH() goto* e->handler
 #define ORVIK_NEXT()                                                                               \
     do {                                                                                           \
         ++e;                                                                                       \
