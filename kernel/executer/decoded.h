@@ -277,12 +277,19 @@ inline constexpr Op MARKED_OPS[] = {
 // The ops whose handlers also have a form that sets both markers first
 // (MARKED_FILE + 1 + size(MARKED_OPS) + k for FILE_MARKED_OPS[k]): the first
 // entry of a procedure and the statement after a call carry a file marker.
+// Then the in-place compare's forms again, from FILE_COMPARE_AT on (a
+// procedure's first statement is often such a test).
+constexpr size_t FILE_COMPARE_AT = 4;
 inline constexpr Op FILE_MARKED_OPS[] = {
     E_CALL_ARGS,
     E_RETURN_WITH,
     E_OPERANDS_COMPARE_BRANCH,
     E_ASSIGN,
+#define ORVIK_COMPARE_FORM_OP E_OPERANDS_COMPARE_BRANCH,
+    ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
+#undef ORVIK_COMPARE_FORM_OP
 };
+static_assert(std::size(FILE_MARKED_OPS) == FILE_COMPARE_AT + COMPARE_FORMS);
 static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
               MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
 static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
@@ -370,6 +377,9 @@ inline int compare_form(const Entry& e) {
 inline uint32_t dispatch_of(const Entry& e) {
     if (!e.has_line) return e.op;
     if (e.has_line & MARK_FILE) {
+        if (const int form = compare_form(e); form >= 0)
+            return MARKED_FILE + 1 +
+                   uint32_t(std::size(MARKED_OPS) + FILE_COMPARE_AT + (form - COMPARE_FORMS_AT));
         for (size_t k = 0; k < std::size(FILE_MARKED_OPS); ++k)
             if (FILE_MARKED_OPS[k] == e.op)
                 return MARKED_FILE + 1 + uint32_t(std::size(MARKED_OPS) + k);

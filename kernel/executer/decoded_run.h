@@ -684,6 +684,9 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&marked_file_ret_with,
         &&marked_file_operands_compare_branch,
         &&marked_file_assign,
+#define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&marked_file_compare_##left##_##right##_##c,
+        ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
+#undef ORVIK_COMPARE_FORM_LABEL
     };
     static_assert(std::size(handlers) ==
                   MARKED_FILE + 1 + std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
@@ -1120,6 +1123,7 @@ operands_compare_branch : {
     // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
     // operands' kinds and its relation's class fixed.
 #define ORVIK_COMPARE_FORM(left, right, c)                                                         \
+    marked_file_compare_##left##_##right##_##c : ctx->file_id = e->file;                           \
     marked_compare_##left##_##right##_##c : ctx->line = e->line;                                   \
     compare_##left##_##right##_##c : {                                                             \
         if (sp != floor || sp + 1 >= full) goto cold;                                              \

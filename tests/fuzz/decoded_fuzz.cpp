@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The handler an entry dispatches to is its op's, the stub of its
             // markers or its op's marked form.
             if (e.dispatch != decoded::dispatch_of(e) || e.op >= decoded::E_OP_COUNT ||
-                e.dispatch > decoded::MARKED_FILE + std::size(decoded::MARKED_OPS))
+                e.dispatch > decoded::MARKED_FILE + std::size(decoded::MARKED_OPS) +
+                                 std::size(decoded::FILE_MARKED_OPS))
                 std::abort();
             // The arguments that call and return entries make lie in the
             // block's list.

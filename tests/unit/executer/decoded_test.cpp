@@ -895,6 +895,8 @@ TEST(DecodedForm, CompareFormsByKindsAndRelation) {
     ASSERT_LT(b->entries[0].dispatch - file_forms, std::size(decoded::FILE_MARKED_OPS));
     EXPECT_EQ(decoded::FILE_MARKED_OPS[b->entries[0].dispatch - file_forms],
               decoded::E_OPERANDS_COMPARE_BRANCH);
+    // Two globals and `<`: one of the forms, not the compare that tests both.
+    EXPECT_GE(b->entries[0].dispatch - file_forms, decoded::FILE_COMPARE_AT);
 }
 
 // The remainder test's 32-bit form: a whole divisor from 1 to 2^31 - 1 and a
