@@ -1322,7 +1322,7 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, site->results, false, false, handlers[e[1].dispatch]};
+        returns[returns_depth] = {d, e, now, site->results, false, false, e[1].handler};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -1379,7 +1379,7 @@ call_args : {
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     if (returns_depth < RETURN_SLOTS)
         returns[returns_depth] = {d,     e,    now, c.results, true, c.results == 1,
-                                  handlers[e[1].dispatch]};
+                                  e[1].handler};
     ++returns_depth;
     // The callee's frame is f: its base is the stack top before the
     // arguments, its top the new stack top.
@@ -1398,7 +1398,7 @@ call_args : {
     base = d->entries.data();
     c.callee = d;
     c.first = e;
-    c.first_handler = handlers[e->dispatch];
+    c.first_handler = e->handler;
     if (leaf_body(e, d, n, c.target, c.results)) c.fits = FITS_LEAF;
     ORVIK_DISPATCH();
 }
