@@ -208,15 +208,11 @@ constexpr uint32_t MARKED_LINE = E_OP_COUNT, MARKED_FILE = E_OP_COUNT + 1;
 enum CompareClass : uint8_t { CLASS_LT, CLASS_LTE, CLASS_GT, CLASS_GTE, CLASS_EQ_NE };
 constexpr size_t COMPARE_FORMS = 2 * 3 * 5;
 constexpr size_t COMPARE_FORMS_AT = 20; // the plain marked ops before them
-inline constexpr Op DEFERRED_OPS[] = {
-    E_ITERATE,
-    E_GOTO,
-    E_GLOBAL_ADD_K,
-    E_LOCAL_ADD_K,
-    E_GLOBAL_ACC,
-    E_LOCAL_ACC,
-    E_OPERAND_MOD_K_EQ_K_BRANCH,
-};
+// (listed once, for DEFERRED_OPS and their place in MARKED_OPS)
+#define ORVIK_DEFERRED_OPS                                                                         \
+    E_ITERATE, E_GOTO, E_GLOBAL_ADD_K, E_LOCAL_ADD_K, E_GLOBAL_ACC, E_LOCAL_ACC,                   \
+        E_OPERAND_MOD_K_EQ_K_BRANCH,
+inline constexpr Op DEFERRED_OPS[] = {ORVIK_DEFERRED_OPS};
 constexpr size_t DEFERRED_AT = COMPARE_FORMS_AT + COMPARE_FORMS;
 constexpr size_t DEFERRED_COMPARE_AT = DEFERRED_AT + std::size(DEFERRED_OPS);
 // E_GLOBAL_ACC has one form per aux (its operators; ACC_FORMS of them) for
@@ -257,13 +253,7 @@ inline constexpr Op MARKED_OPS[] = {
     E_RETURN_WITH,
 #define ORVIK_COMPARE_FORM_OP E_OPERANDS_COMPARE_BRANCH,
     ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
-    E_ITERATE,
-    E_GOTO,
-    E_GLOBAL_ADD_K,
-    E_LOCAL_ADD_K,
-    E_GLOBAL_ACC,
-    E_LOCAL_ACC,
-    E_OPERAND_MOD_K_EQ_K_BRANCH,
+    ORVIK_DEFERRED_OPS
     ORVIK_COMPARE_FORMS_OPS(ORVIK_COMPARE_FORM_OP)
 #undef ORVIK_COMPARE_FORM_OP
     E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC, E_GLOBAL_ACC,

@@ -319,6 +319,26 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
+// The operator of argument p (with its constant) on the value x of its
+// variable, as a push of it would in slot: false when it refuses.
+[[gnu::always_inline]] inline bool argument_operator(const ArgPush& p,
+                                                     const ValueDescriptor* stack,
+                                                     const ValueDescriptor* slot, double& x) {
+    if (p.op == ARG_AS_IS) return true;
+    if (p.op == ARG_PLUS) {
+        x += p.k;
+    } else if (p.op == ARG_MINUS) {
+        x -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        x *= p.k;
+    } else {
+        // The product keeps its left operand above the unwinding floor.
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        x *= p.k;
+    }
+    return true;
+}
+
 // Makes the argument or result p of an entry in slot, as the words that push
 // it would: false when its variable holds no plain scalar or it needs what
 // the words' own handlers do (slot may then hold anything; nothing else has
@@ -353,19 +373,7 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
         slot->inl.d = p.k;
         return true;
     }
-    if (p.op == ARG_AS_IS) return true;
-    if (p.op == ARG_PLUS) {
-        slot->inl.d += p.k;
-    } else if (p.op == ARG_MINUS) {
-        slot->inl.d -= p.k;
-    } else if (p.op == ARG_DOTMULT) {
-        slot->inl.d *= p.k;
-    } else {
-        // The product keeps its left operand above the unwinding floor.
-        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
-        slot->inl.d *= p.k;
-    }
-    return true;
+    return argument_operator(p, stack, slot, slot->inl.d);
 }
 
 // The value that make_argument would make of p in slot, without writing
@@ -394,37 +402,7 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
         x = p.k;
         return true;
     }
-    if (p.op == ARG_AS_IS) return true;
-    if (p.op == ARG_PLUS) {
-        x += p.k;
-    } else if (p.op == ARG_MINUS) {
-        x -= p.k;
-    } else if (p.op == ARG_DOTMULT) {
-        x *= p.k;
-    } else {
-        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
-        x *= p.k;
-    }
-    return true;
-}
-
-// The operator of argument p (with its constant) on the value x of its
-// variable, as make_argument applies it in slot: false when it refuses.
-[[gnu::always_inline]] inline bool argument_operator(const ArgPush& p,
-                                                     const ValueDescriptor* stack,
-                                                     const ValueDescriptor* slot, double& x) {
-    if (p.op == ARG_AS_IS) return true;
-    if (p.op == ARG_PLUS) {
-        x += p.k;
-    } else if (p.op == ARG_MINUS) {
-        x -= p.k;
-    } else if (p.op == ARG_DOTMULT) {
-        x *= p.k;
-    } else {
-        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
-        x *= p.k;
-    }
-    return true;
+    return argument_operator(p, stack, slot, x);
 }
 
 // The slots above the stack top that the words of a return's result q (of
