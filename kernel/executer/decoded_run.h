@@ -270,6 +270,29 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return (var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) == MAT && var->data;
 }
 
+// The element of a loop store entry e (E_STORE_ELEMENT_LOOPS and its value
+// form): the real matrix variable that the target names (a global record the
+// table holds, or a local not shared with the caller), at the positions of
+// the loop variables of levels target and alt within its extent; null when
+// the words must store it.
+[[gnu::always_inline]] inline double* stored_element(const hot::GlobalRecords& globals,
+                                                     ValueDescriptor* stack, const FrameBounds* fb,
+                                                     int call_depth, const ForLoopEntry* loops,
+                                                     const Entry* e) {
+    ValueDescriptor* var;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (e->source >= globals.bytes) return nullptr;
+        var = &held_record(globals, e->source)->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+        if (ixi::shared_for_write(var->type, call_depth)) return nullptr;
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (!plain_real_matrix(var) || !within(var, r, c)) return nullptr;
+    return static_cast<double*>(var->data) + ((r - 1) * var->cols + (c - 1));
+}
+
 // store_deferred_element inline, with the run's global records: the store of
 // the plain scalar value into the element that the deferred subscript below
 // it names, of the real matrix variable that the target below that names.
@@ -1792,22 +1815,11 @@ store_element_loops : {
         sp + 3 <= floor || !loops ||
         (kind == 3 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))))
         goto cold;
-    ValueDescriptor* var;
-    if (e->operands == OPERAND_GLOBAL) {
-        if (e->source >= globals.bytes) goto cold;
-        var = &held_record(globals, e->source)->value;
-    } else {
-        var = &stack[fb->local_base + e->source];
-        if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
-    }
-    const int64_t r = position_of(loops[e->target].counter);
-    const int64_t c = position_of(loops[e->alt].counter);
-    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
+    double* const at = stored_element(globals, stack, fb, ctx->call_depth, loops, e);
+    if (!at) goto cold;
     const double x = loops[e->a.u].counter;
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
-    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] = kind == 0   ? x + y
-                                                                     : kind == 1 ? x - y
-                                                                                 : x * y;
+    *at = kind == 0 ? x + y : kind == 1 ? x - y : x * y;
     ORVIK_NEXT();
 }
 marked_store_element_loops_value:
@@ -1821,19 +1833,9 @@ store_element_loops_value : {
     if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
         !loops)
         goto cold;
-    ValueDescriptor* var;
-    if (e->operands == OPERAND_GLOBAL) {
-        if (e->source >= globals.bytes) goto cold;
-        var = &held_record(globals, e->source)->value;
-    } else {
-        var = &stack[fb->local_base + e->source];
-        if (ixi::shared_for_write(var->type, ctx->call_depth)) goto cold;
-    }
-    const int64_t r = position_of(loops[e->target].counter);
-    const int64_t c = position_of(loops[e->alt].counter);
-    if (!plain_real_matrix(var) || !within(var, r, c)) goto cold;
-    static_cast<double*>(var->data)[(r - 1) * var->cols + (c - 1)] =
-        e->aux ? e->b.d : loops[e->a.u].counter;
+    double* const at = stored_element(globals, stack, fb, ctx->call_depth, loops, e);
+    if (!at) goto cold;
+    *at = e->aux ? e->b.d : loops[e->a.u].counter;
     ORVIK_NEXT();
 }
 operand_word:
