@@ -437,6 +437,23 @@ inline int result_room(const ArgPush* q, uint16_t form) {
     return (form == RET_ARG ? 1 : 2) + (last.op != ARG_AS_IS);
 }
 
+// What a leaf call (call entry e, the leaf's return entry r) leaves as its
+// call and return would: the caller's frame's call position, the deepest
+// level reached, the bounds, and the callee's markers unless the entry after
+// the call replaces both.
+[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, const Entry* e,
+                                                  const Entry* r) {
+    ctx->frame->call_file = ctx->file_id;
+    ctx->frame->call_line = ctx->line;
+    if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
+        ctx->level_high = deeper;
+        ctx->levels[deeper].depth_table = nullptr;
+    }
+    hot::sync_bounds(ctx);
+    if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
+        set_markers(ctx, r);
+}
+
 // The call entries' own sites: a thread's table by the entry's site number,
 // each slot guarded by the entry that filled it as well as by the record.
 // fits: the entry's arguments (their count, and scalars for any declared
@@ -1533,15 +1550,7 @@ call_leaf : {
                     : r->aux == RET_ARGS_MINUS ? x - arg[2].inl.d
                                                : x * arg[2].inl.d;
         to->type = arg[1].type;
-        ctx->frame->call_file = ctx->file_id;
-        ctx->frame->call_line = ctx->line;
-        if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
-            ctx->level_high = deeper;
-            ctx->levels[deeper].depth_table = nullptr;
-        }
-        hot::sync_bounds(ctx);
-        if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
-            set_markers(ctx, r);
+        leaf_call_left(ctx, e, r);
         sp = to;
         ORVIK_NEXT();
     }
@@ -1610,15 +1619,7 @@ call_leaf_pair : {
                 : form == RET_ARGS_MINUS ? x - y
                                          : x * y;
     to->type = type;
-    ctx->frame->call_file = ctx->file_id;
-    ctx->frame->call_line = ctx->line;
-    if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
-        ctx->level_high = deeper;
-        ctx->levels[deeper].depth_table = nullptr;
-    }
-    hot::sync_bounds(ctx);
-    if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
-        set_markers(ctx, r);
+    leaf_call_left(ctx, e, r);
     sp = to;
     ORVIK_NEXT();
 }
