@@ -43,9 +43,11 @@ expect_dark() {
         screen_fail "$(basename "$1"): $share of ${4}x${5}+${2}+${3} is dark, expected $6 to $7"
 }
 # Source text in the editor's view, right of the docks and below the tabs.
+# A window mapped before its first paint is black: text is a small share of
+# dark pixels, never most of them.
 text_shown() {
     import -window "$1" "$ORVIK_SCREEN_WORK/probe.png"
-    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 680 160 500 60)" 'BEGIN { exit !(s >= 0.02) }'
+    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 680 160 500 60)" 'BEGIN { exit !(s >= 0.02 && s <= 0.5) }'
 }
 screen_poll 20 text_shown "$window" || screen_fail "the editor page shows no source text"
 screen_shot "$window" editorpage_two_files
@@ -65,7 +67,7 @@ grep -q "second ran" second.txt || screen_fail "second.txt holds: $(cat second.t
 # shot waits for them.
 console_printed() {
     import -window "$1" "$ORVIK_SCREEN_WORK/probe.png"
-    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 730 505 400 55)" 'BEGIN { exit !(s >= 0.02) }'
+    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 730 505 400 55)" 'BEGIN { exit !(s >= 0.02 && s <= 0.5) }'
 }
 screen_poll 20 console_printed "$window" || true
 screen_shot "$window" editorpage_ran
