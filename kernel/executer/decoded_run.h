@@ -460,12 +460,16 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 // types) are accepted by the procedure (FITS), and its body is also a
 // leaf_body for them (FITS_LEAF), or not (0).
 enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
-struct EntrySite : CallSite {
+// (A slot of 128 bytes: the table is indexed by a shift.)
+struct alignas(128) EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
+    // The bytes above the stack top that the call needs below the stack's
+    // capacity: its arguments' slots and the callee's locals.
+    uint64_t room = 0;
 };
 constexpr size_t ENTRY_SITES = 256;
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
@@ -488,6 +492,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
             if (table[i].type_declared && table[i].kind != SCALAR) fits = false;
     }
     c.fits = fits ? FITS : FITS_NOT;
+    c.room = (uint64_t(n) + t.locals) * sizeof(ValueDescriptor);
     c.entry = e;
     return c.fits;
 }
@@ -521,12 +526,12 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
                                                      const hot::GlobalRecords& globals,
                                                      uint64_t offset, uint64_t now) {
     const GlobalSymbolRecord* rec = c.target.record;
-    if (c.entry == e && c.generation == now && offset < globals.bytes &&
-        reinterpret_cast<uintptr_t>(globals.records) + offset ==
-            reinterpret_cast<uintptr_t>(rec) &&
-        rec->value.data == c.target.block && rec->value.type == c.target.word)
-        return c.fits;
-    return renew_entry_site(c, e, ws, globals, offset, now);
+    if (c.entry != e || c.generation != now || offset >= globals.bytes ||
+        reinterpret_cast<uintptr_t>(globals.records) + offset !=
+            reinterpret_cast<uintptr_t>(rec) ||
+        rec->value.data != c.target.block || rec->value.type != c.target.word) [[unlikely]]
+        return renew_entry_site(c, e, ws, globals, offset, now);
+    return c.fits;
 }
 
 // The general returns of the runner (hot::leave_with and
@@ -1371,25 +1376,44 @@ call_args : {
     // first; they are scalars that own nothing, so that no argument needs an
     // ownership mark.
     const int n = e->aux;
-    if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor ||
-        sp + n >= full)
+    if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor)
         goto cold;
-    // A leaf of two arguments: call_leaf_pair makes no pushes. (The site's
-    // check changes nothing that the words see: it may come before them.)
-    if (n == 2 && entry_site_current(entry_table[e->source % ENTRY_SITES], e, ws, globals, e->a.u,
-                                     generation_now()) == FITS_LEAF)
-        goto call_leaf_pair;
-    ValueDescriptor* arg = sp;
-    for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
-        if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
+    // The site's check changes nothing that the words see: it comes before
+    // the pushes, which a leaf makes its own way (call_leaf_pair none), and
+    // before the test of room, which the site holds for the arguments and
+    // the callee's locals in one (the words test room for the arguments,
+    // then for the locals above them).
     const uint64_t now = generation_now();
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
-    if (fit == FITS_LEAF) goto call_leaf;
+    if (!fit) goto cold;
+    if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
+    if (fit == FITS_LEAF) [[unlikely]] {
+        if (n == 2) goto call_leaf_pair;
+        ValueDescriptor* arg = sp;
+        for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
+            if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
+        goto call_leaf;
+    }
+    const ArgPush* const p = d->args.data() + e->b.u;
+    if (n == 1 && p->kind == ARG_LOCAL && (p->op == ARG_MINUS || p->op == ARG_PLUS)) {
+        // One argument, a local plus or minus a constant: make_argument's
+        // steps with the kind and the operator known.
+        const ValueDescriptor* const v = locals + p->source;
+        const uint32_t type = v->type;
+        if ((type & tw::TYPE_MASK) != SCALAR || (type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
+            goto cold;
+        ValueDescriptor* const slot = sp + 1;
+        slot->inl.d = p->op == ARG_MINUS ? v->inl.d - p->k : v->inl.d + p->k;
+        slot->type = type;
+        slot->data = nullptr;
+    } else {
+        ValueDescriptor* arg = sp;
+        for (const ArgPush *q = p, *end = p + n; q < end; ++q)
+            if (!make_argument(globals, ctx, stack, locals, *q, ++arg)) goto cold;
+    }
     // The frame's base and the arguments' top as indices, by one division.
     const int base_index = int(sp - stack), top_index = base_index + n;
-    if (!fit || (c.target.locals && int64_t(top_index) + c.target.locals >= ws->local_slot_limit))
-        goto cold;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
     f->record = int64_t(e->a.u);
