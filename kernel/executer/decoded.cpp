@@ -5,6 +5,7 @@
 #include "executer/decoded.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,13 @@ bool relation_of(uint32_t w, uint16_t* rel) {
     default:
         return false;
     }
+}
+
+// Whether x is a whole number that an int32_t holds, its sign included
+// (not -0): converted back, it gives x's bits.
+bool whole_int32(double x) {
+    return x >= -2147483648.0 && x <= 2147483647.0 && x == double(int32_t(x)) &&
+           !(x == 0 && std::signbit(x));
 }
 
 bool is_constant(uint32_t w) {
@@ -697,6 +705,14 @@ class Translator {
                 e->aux = uint16_t(args_.size() - first);
                 e->b.u = first;
                 e->source = next_site_.fetch_add(1, std::memory_order_relaxed);
+                if (const ArgPush& a = args_[first]; e->aux == 1 && a.kind == ARG_LOCAL &&
+                                                     (a.op == ARG_MINUS || a.op == ARG_PLUS) &&
+                                                     a.source <= INT32_MAX / sizeof(ValueDescriptor) &&
+                                                     whole_int32(a.k)) {
+                    e->operands = a.op == ARG_MINUS ? CALL_LOCAL_MINUS_K : CALL_LOCAL_PLUS_K;
+                    e->target = int32_t(a.source * sizeof(ValueDescriptor));
+                    e->alt = int32_t(a.k);
+                }
                 return j + 1 - i;
             }
             ArgPush a;
@@ -733,6 +749,11 @@ class Translator {
             e->aux = RET_ARG;
             e->b.u = args_.size();
             args_.push_back(one);
+            if (one.kind == ARG_LOCAL && one.op == ARG_AS_IS &&
+                one.source <= UINT32_MAX / sizeof(ValueDescriptor)) {
+                e->operands = RETURN_LOCAL;
+                e->source = uint32_t(one.source * sizeof(ValueDescriptor));
+            }
             return first + 1;
         }
         const size_t second = decode_argument(i, i + first, &two);

@@ -93,12 +93,17 @@ enum Op : uint8_t {
     // (Block::args from index b, each a scalar made from a constant, a
     // variable or the loop variable) and the call, in one: the call site's
     // checks of the record (slot source of a thread's site table) are kept
-    // while the record is the same.
+    // while the record is the same. A call of one argument that is a local
+    // minus or plus a whole constant of 32 bits has operands
+    // CALL_LOCAL_MINUS_K or CALL_LOCAL_PLUS_K, the local's byte offset from
+    // the frame's first slot in target and the constant in alt.
     E_CALL_ARGS,
     // A procedure's return of one result, made by the entry: aux RET_ARG the
     // argument Block::args[b] pushed, RET_ARGS_PLUS ... the two from b on
     // pushed and combined by the operator, RET_PLUS ... the operator on the
-    // two scalars on the stack.
+    // two scalars on the stack. For RET_ARG of a local as it is, operands is
+    // RETURN_LOCAL and source the local's byte offset from the frame's
+    // first slot.
     E_RETURN_WITH,
     // E_OPERAND_WORD (type word b, operand a), the loop variables of levels
     // target and alt pushed and E_ELEMENT, in one.
@@ -180,6 +185,13 @@ enum ReturnForm : uint16_t {
     RET_MINUS,
     RET_DOTMULT
 };
+
+// The operands of an E_CALL_ARGS whose one argument is a local minus or
+// plus a constant that alt holds.
+constexpr uint8_t CALL_LOCAL_MINUS_K = 1, CALL_LOCAL_PLUS_K = 2;
+
+// The operands of an E_RETURN_WITH whose result is a local as it is.
+constexpr uint8_t RETURN_LOCAL = 1;
 
 // The most arguments a call entry pushes itself.
 constexpr uint16_t MAX_ENTRY_ARGS = 16;

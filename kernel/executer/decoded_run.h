@@ -1395,22 +1395,23 @@ call_args : {
             if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
         goto call_leaf;
     }
-    const ArgPush* const p = d->args.data() + e->b.u;
-    if (n == 1 && p->kind == ARG_LOCAL && (p->op == ARG_MINUS || p->op == ARG_PLUS)) {
-        // One argument, a local plus or minus a constant: make_argument's
+    if (const uint8_t form = e->operands; form) {
+        // One argument, a local minus or plus a whole constant: make_argument's
         // steps with the kind and the operator known.
-        const ValueDescriptor* const v = locals + p->source;
+        const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
+            reinterpret_cast<const char*>(locals) + e->target);
         const uint32_t type = v->type;
         if ((type & tw::TYPE_MASK) != SCALAR || (type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
             goto cold;
         ValueDescriptor* const slot = sp + 1;
-        slot->inl.d = p->op == ARG_MINUS ? v->inl.d - p->k : v->inl.d + p->k;
+        const double k = double(e->alt);
+        slot->inl.d = form == CALL_LOCAL_MINUS_K ? v->inl.d - k : v->inl.d + k;
         slot->type = type;
         slot->data = nullptr;
     } else {
         ValueDescriptor* arg = sp;
-        for (const ArgPush *q = p, *end = p + n; q < end; ++q)
-            if (!make_argument(globals, ctx, stack, locals, *q, ++arg)) goto cold;
+        for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
+            if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
     }
     // The frame's base and the arguments' top as indices, by one division.
     const int base_index = int(sp - stack), top_index = base_index + n;
@@ -1485,9 +1486,21 @@ ret_with:
         goto* back.resume;                                                                         \
     } while (0)
             if (form == RET_ARG) {
-                if (sp != floor || sp + result_room(q, RET_ARG) > full ||
-                    !argument_value(globals, ctx, stack, locals, q[0], sp + 1, type, x))
+                // (Room for the most that a result's words push: where there
+                // is less, the words' steps test what they need.)
+                if (sp != floor || sp + 2 > full) goto ret_with_words;
+                if (e->operands == RETURN_LOCAL) {
+                    // A local as it is: argument_value's steps for it.
+                    const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
+                        reinterpret_cast<const char*>(locals) + e->source);
+                    type = v->type;
+                    x = v->inl.d;
+                    if ((type & tw::TYPE_MASK) != SCALAR ||
+                        (type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
+                        goto ret_with_words;
+                } else if (!argument_value(globals, ctx, stack, locals, q[0], sp + 1, type, x)) {
                     goto ret_with_words;
+                }
                 ORVIK_RETURN_MADE();
             } else if (form <= RET_ARGS_DOTMULT) {
                 uint32_t second_type;
