@@ -294,6 +294,7 @@ class Translator {
         e->source = uint32_t(x);
         e->operands = uint8_t(left | right << 2);
         if (e->op == E_OPERANDS_COMPARE_BRANCH) {
+            e->b.u = left == OPERAND_LOCAL ? x * sizeof(ValueDescriptor) : 0;
             if (right == OPERAND_CONSTANT)
                 e->a.d = k;
             else
@@ -862,6 +863,8 @@ class Translator {
             case E_OPERAND_MOD_K_EQ_K_BRANCH:
                 e.target = index_of(uint64_t(e.target));
                 e.alt = index_of(uint64_t(e.alt));
+                if (e.op == E_OPERANDS_COMPARE_BRANCH && e.alt == int32_t(k + 1))
+                    e.b.u |= COMPARE_ALT_NEXT;
                 break;
             default:
                 continue;

@@ -1151,14 +1151,28 @@ operands_compare_branch : {
     compare_##left##_##right##_##c : {                                                             \
         if (sp != floor || sp + 1 >= full) goto cold;                                              \
         double a, b;                                                                               \
-        if (!plain_number(globals, locals, OPERAND_##left, e->source, &a)) goto cold;              \
+        if constexpr (OPERAND_##left == OPERAND_LOCAL) {                                           \
+            const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(             \
+                reinterpret_cast<const char*>(locals) + (e->b.u & ~uint64_t(7)));                  \
+            a = v->inl.d;                                                                          \
+            if (v->type != tw::SCALAR_WORD) goto cold;                                             \
+        } else if (!plain_number(globals, locals, OPERAND_##left, e->source, &a)) {                \
+            goto cold;                                                                             \
+        }                                                                                          \
         if constexpr (OPERAND_##right == OPERAND_CONSTANT)                                         \
             b = e->a.d;                                                                            \
         else if (!plain_number(globals, locals, OPERAND_##right, e->a.u, &b))                      \
             goto cold;                                                                             \
         const int holds = compare_class<CLASS_##c>(ws, e->aux, a, b);                              \
         if (holds < 0) goto cold;                                                                  \
-        ORVIK_BRANCH(holds);                                                                       \
+        /* ORVIK_BRANCH with the true way's place found by the translation */                      \
+        if (!holds)                                                                                \
+            e = base + e->target;                                                                  \
+        else if (e->b.u & COMPARE_ALT_NEXT) [[likely]]                                             \
+            ++e;                                                                                   \
+        else                                                                                       \
+            e = base + e->alt;                                                                     \
+        ORVIK_DISPATCH();                                                                          \
     }
     ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM)
 #undef ORVIK_COMPARE_FORM
