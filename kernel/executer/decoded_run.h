@@ -454,6 +454,18 @@ inline int result_room(const ArgPush* q, uint16_t form) {
         set_markers(ctx, r);
 }
 
+// What a return of a call finds of the call's kind: the callee's result
+// count, and whether the call pushed its arguments as scalars without data
+// (plain): while the callee runs here, its entries store only such scalars,
+// so no argument or local of its frame can hold data when it returns. Eight
+// bytes, which a call entry copies from its site in one.
+struct ReturnShape {
+    int results;
+    bool plain;
+    bool plain_one; // plain, and one result
+};
+static_assert(sizeof(ReturnShape) == 8);
+
 // The call entries' own sites: a thread's table by the entry's site number,
 // each slot guarded by the entry that filled it as well as by the record.
 // fits: the entry's arguments (their count, and scalars for any declared
@@ -470,6 +482,8 @@ struct alignas(128) EntrySite : CallSite {
     // The bytes above the stack top that the call needs below the stack's
     // capacity: its arguments' slots and the callee's locals.
     uint64_t room = 0;
+    // The shape of the entry's calls of the site's procedure.
+    ReturnShape shape{};
 };
 constexpr size_t ENTRY_SITES = 256;
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
@@ -493,6 +507,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
     }
     c.fits = fits ? FITS : FITS_NOT;
     c.room = (uint64_t(n) + t.locals) * sizeof(ValueDescriptor);
+    c.shape = {c.results, true, c.results == 1};
     c.entry = e;
     return c.fits;
 }
@@ -749,12 +764,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         const Block* block;
         const Entry* call;
         uint64_t generation; // the cache's, at the call
-        int results;         // the callee's result count
-        // The call pushed its arguments as scalars without data: while the
-        // callee runs here, its entries store only such scalars, so no
-        // argument or local of its frame can hold data when it returns.
-        bool plain;
-        bool plain_one; // plain, and one result
+        ReturnShape shape;
         // The handler of the entry after the call, read at the call: the
         // return's jump then waits on one load less.
         const void* resume;
@@ -808,8 +818,8 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.generation == generation_now()) {                                             \
-                if ((next_top = leave_with_general(ctx, stack, pc, int(sp - stack), back.results,  \
-                                                   back.plain)) < 0)                               \
+                if ((next_top = leave_with_general(ctx, stack, pc, int(sp - stack),                \
+                                                   back.shape.results, back.shape.plain)) < 0)     \
                     goto fail;                                                                     \
                 --returns_depth;                                                                   \
                 d = back.block;                                                                    \
@@ -1359,7 +1369,7 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, site->results, false, false, e[1].handler};
+        returns[returns_depth] = {d, e, now, {site->results, false, false}, e[1].handler};
     ++returns_depth;
     sp = stack + next_top;
     floor = stack + ctx->frame->top;
@@ -1435,8 +1445,7 @@ call_args : {
     pc = e->next;
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d,     e,    now, c.results, true, c.results == 1,
-                                  e[1].handler};
+        returns[returns_depth] = {d, e, now, c.shape, e[1].handler};
     ++returns_depth;
     // The callee's frame is f: its base is the stack top before the
     // arguments, its top the new stack top.
@@ -1469,16 +1478,14 @@ ret_with:
     // The result's pushes (or the operator on the two on the stack) and the
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
-    pushed = nullptr;
     // To a plain call of this run that expects one result, from a frame
     // with arguments or locals: the result is made in registers and stored
     // straight into the frame's first slot, where the words' return puts
     // it, when each word's conditions hold; else the words' steps below.
     if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
         const ReturnPlace& back = returns[returns_depth - 1];
-        if (back.plain_one && floor != locals && back.generation == generation_now()) {
+        if (back.shape.plain_one && floor != locals && back.generation == generation_now()) {
             const uint16_t form = e->aux;
-            const ArgPush* q = d->args.data() + e->b.u;
             uint32_t type;
             double x;
             // Each form has its own jump on to the caller's entry, predicted
@@ -1512,11 +1519,13 @@ ret_with:
                     if ((type & tw::TYPE_MASK) != SCALAR ||
                         (type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
                         goto ret_with_words;
-                } else if (!argument_value(globals, ctx, stack, locals, q[0], sp + 1, type, x)) {
+                } else if (!argument_value(globals, ctx, stack, locals, d->args[e->b.u], sp + 1,
+                                           type, x)) {
                     goto ret_with_words;
                 }
                 ORVIK_RETURN_MADE();
             } else if (form <= RET_ARGS_DOTMULT) {
+                const ArgPush* q = d->args.data() + e->b.u;
                 uint32_t second_type;
                 double y;
                 if (sp != floor || sp + result_room(q, RET_ARGS_PLUS) > full ||
@@ -1541,6 +1550,7 @@ ret_with_words:
     // The words' steps: the result pushed (or the operator run), then the
     // general return. (A plain return that these steps could make has been
     // made above.)
+    pushed = nullptr;
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
