@@ -1399,7 +1399,6 @@ call_args : {
     // word's handler unrun. The arguments are written above the stack top
     // first; they are scalars that own nothing, so that no argument needs an
     // ownership mark.
-    const int n = e->aux;
     if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor)
         goto cold;
     // The site's check changes nothing that the words see: it comes before
@@ -1413,9 +1412,9 @@ call_args : {
     if (!fit) goto cold;
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
     if (fit == FITS_LEAF) [[unlikely]] {
-        if (n == 2) goto call_leaf_pair;
+        if (e->aux == 2) goto call_leaf_pair;
         ValueDescriptor* arg = sp;
-        for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
+        for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
             if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
         goto call_leaf;
     }
@@ -1434,11 +1433,11 @@ call_args : {
         slot->data = nullptr;
     } else {
         ValueDescriptor* arg = sp;
-        for (const ArgPush *p = d->args.data() + e->b.u, *end = p + n; p < end; ++p)
+        for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
             if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
     }
     // The frame's base and the arguments' top as indices, by one division.
-    const int base_index = int(sp - stack), top_index = base_index + n;
+    const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
     f->record = int64_t(e->a.u);
@@ -1465,7 +1464,7 @@ call_args : {
     c.callee = d;
     c.first = e;
     c.first_handler = e->handler;
-    if (leaf_body(e, d, n, c.target, c.results)) c.fits = FITS_LEAF;
+    if (leaf_body(e, d, top_index - base_index, c.target, c.results)) c.fits = FITS_LEAF;
     ORVIK_DISPATCH();
 }
 ret:
