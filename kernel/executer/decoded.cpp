@@ -706,13 +706,14 @@ class Translator {
                 e->aux = uint16_t(args_.size() - first);
                 e->b.u = first;
                 e->source = next_site_.fetch_add(1, std::memory_order_relaxed);
-                if (const ArgPush& a = args_[first]; e->aux == 1 && a.kind == ARG_LOCAL &&
-                                                     (a.op == ARG_MINUS || a.op == ARG_PLUS) &&
-                                                     a.source <= INT32_MAX / sizeof(ValueDescriptor) &&
-                                                     whole_int32(a.k)) {
-                    e->operands = a.op == ARG_MINUS ? CALL_LOCAL_MINUS_K : CALL_LOCAL_PLUS_K;
-                    e->target = int32_t(a.source * sizeof(ValueDescriptor));
-                    e->alt = int32_t(a.k);
+                if (e->aux == 1) {
+                    const ArgPush& a = args_[first];
+                    if (a.kind == ARG_LOCAL && (a.op == ARG_MINUS || a.op == ARG_PLUS) &&
+                        a.source <= INT32_MAX / sizeof(ValueDescriptor) && whole_int32(a.k)) {
+                        e->operands = a.op == ARG_MINUS ? CALL_LOCAL_MINUS_K : CALL_LOCAL_PLUS_K;
+                        e->target = int32_t(a.source * sizeof(ValueDescriptor));
+                        e->alt = int32_t(a.k);
+                    }
                 }
                 return j + 1 - i;
             }

@@ -324,8 +324,10 @@ struct Entry {
     uint16_t branch_at; // a branch entry's test word, as an offset from word:
                         // where it leaves when its operand is no plain scalar
     uint32_t source;    // a push-then's variable
-    uint32_t line;
+    // The markers' file and line, in the order of the run's context, so
+    // that an entry with both makes them current by one copy.
     uint32_t file;
+    uint32_t line;
     uint32_t dispatch; // the runner's handler: op, or for an entry with markers
                        // MARKED_LINE or MARKED_FILE, whose stub sets them first
     union {

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -154,6 +156,15 @@ template <CompareClass c>
         if (cmp::nan_class(ua) || cmp::nan_class(ub)) return -1;
         return cmp::same_number(ua, ub) == (rel == REL_EQ);
     }
+}
+
+// An entry's file and line markers made current in one copy: the entry's
+// fields and the context's lie in the same order.
+[[gnu::always_inline]] inline void set_file_line(ExecContext* ctx, const Entry* e) {
+    static_assert(offsetof(ExecContext, line) == offsetof(ExecContext, file_id) + 4);
+    static_assert(offsetof(Entry, line) == offsetof(Entry, file) + 4);
+    std::memcpy(reinterpret_cast<char*>(ctx) + offsetof(ExecContext, file_id),
+                reinterpret_cast<const char*>(e) + offsetof(Entry, file), 8);
 }
 
 // The line and file markers folded into an entry, as the words made them
@@ -1156,7 +1167,8 @@ operands_compare_branch : {
     // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
     // operands' kinds and its relation's class fixed.
 #define ORVIK_COMPARE_FORM(left, right, c)                                                         \
-    marked_file_compare_##left##_##right##_##c : ctx->file_id = e->file;                           \
+    marked_file_compare_##left##_##right##_##c : set_file_line(ctx, e);                            \
+    goto compare_##left##_##right##_##c;                                                           \
     marked_compare_##left##_##right##_##c : ctx->line = e->line;                                   \
     compare_##left##_##right##_##c : {                                                             \
         if (sp != floor || sp + 1 >= full) goto cold;                                              \
@@ -1389,7 +1401,8 @@ call : {
     ORVIK_DISPATCH();
 }
 marked_file_call_args:
-    ctx->file_id = e->file;
+    set_file_line(ctx, e);
+    goto call_args;
 marked_call_args:
     ctx->line = e->line;
 call_args : {
@@ -1470,7 +1483,8 @@ call_args : {
 ret:
     ORVIK_RETURN(cold);
 marked_file_ret_with:
-    ctx->file_id = e->file;
+    set_file_line(ctx, e);
+    goto ret_with;
 marked_ret_with:
     ctx->line = e->line;
 ret_with:
