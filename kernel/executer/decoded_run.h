@@ -158,6 +158,14 @@ template <CompareClass c>
     }
 }
 
+// Whether type is a scalar's that owns nothing (a push of it needs no
+// ownership mark): the common scalar word in one compare, then the general
+// test.
+[[gnu::always_inline]] inline bool plain_scalar_type(uint32_t type) {
+    return type == tw::SCALAR_WORD ||
+           ((type & tw::TYPE_MASK) == SCALAR && (type & (tw::BORROWED | tw::FRAME_OWNED)) != 0);
+}
+
 // An entry's file and line markers made current in one copy: the entry's
 // fields and the context's lie in the same order.
 [[gnu::always_inline]] inline void set_file_line(ExecContext* ctx, const Entry* e) {
@@ -1437,8 +1445,7 @@ call_args : {
         const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
             reinterpret_cast<const char*>(locals) + e->target);
         const uint32_t type = v->type;
-        if ((type & tw::TYPE_MASK) != SCALAR || (type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
-            goto cold;
+        if (!plain_scalar_type(type)) goto cold;
         ValueDescriptor* const slot = sp + 1;
         const double k = double(e->alt);
         slot->inl.d = form == CALL_LOCAL_MINUS_K ? v->inl.d - k : v->inl.d + k;
@@ -1529,9 +1536,7 @@ ret_with:
                         reinterpret_cast<const char*>(locals) + e->source);
                     type = v->type;
                     x = v->inl.d;
-                    if ((type & tw::TYPE_MASK) != SCALAR ||
-                        (type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
-                        goto ret_with_words;
+                    if (!plain_scalar_type(type)) goto ret_with_words;
                 } else if (!argument_value(globals, ctx, stack, locals, d->args[e->b.u], sp + 1,
                                            type, x)) {
                     goto ret_with_words;
@@ -1548,7 +1553,10 @@ ret_with:
                 x = form == RET_ARGS_PLUS ? x + y : form == RET_ARGS_MINUS ? x - y : x * y;
                 ORVIK_RETURN_MADE();
             } else {
-                if (sp != floor + 2 || type_code(sp) != SCALAR || type_code(sp - 1) != SCALAR)
+                // (Each type's common scalar word first.)
+                if (sp != floor + 2 ||
+                    (sp->type != tw::SCALAR_WORD && type_code(sp) != SCALAR) ||
+                    (sp[-1].type != tw::SCALAR_WORD && type_code(sp - 1) != SCALAR))
                     goto ret_with_words;
                 type = sp[-1].type;
                 x = form == RET_PLUS    ? sp[-1].inl.d + sp->inl.d
