@@ -1173,12 +1173,11 @@ operands_compare_branch : {
     ORVIK_BRANCH(result != 0);
 }
     // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
-    // operands' kinds and its relation's class fixed.
-#define ORVIK_COMPARE_FORM(left, right, c)                                                         \
-    marked_file_compare_##left##_##right##_##c : set_file_line(ctx, e);                            \
-    goto compare_##left##_##right##_##c;                                                           \
-    marked_compare_##left##_##right##_##c : ctx->line = e->line;                                   \
-    compare_##left##_##right##_##c : {                                                             \
+    // operands' kinds and its relation's class fixed. (The file-marked form
+    // has a copy of the work of its own: the first entry of a procedure is
+    // often such a test, and it goes on without a jump.)
+#define ORVIK_COMPARE_WORK(left, right, c)                                                         \
+    {                                                                                              \
         if (sp != floor || sp + 1 >= full) goto cold;                                              \
         double a, b;                                                                               \
         if constexpr (OPERAND_##left == OPERAND_LOCAL) {                                           \
@@ -1204,8 +1203,14 @@ operands_compare_branch : {
             e = base + e->alt;                                                                     \
         ORVIK_DISPATCH();                                                                          \
     }
+#define ORVIK_COMPARE_FORM(left, right, c)                                                         \
+    marked_file_compare_##left##_##right##_##c : set_file_line(ctx, e);                            \
+    ORVIK_COMPARE_WORK(left, right, c)                                                             \
+    marked_compare_##left##_##right##_##c : ctx->line = e->line;                                   \
+    compare_##left##_##right##_##c : ORVIK_COMPARE_WORK(left, right, c)
     ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM)
 #undef ORVIK_COMPARE_FORM
+#undef ORVIK_COMPARE_WORK
     // The in-place remainder test with MOD_INT32 on a global or a local: a
     // dividend that is no whole number of 32 bits goes on to the general
     // form.
