@@ -1044,3 +1044,108 @@ TEST(DecodedForm, FormsOfTheLoopStatements) {
                 EXPECT_LT(form_of(e), decoded::COMPARE_FORMS_AT);
         }
 }
+
+// The facts that the translation finds once for the runner: a call of one
+// local minus or plus a whole constant of 32 bits holds the local's byte
+// offset and the constant (other arguments and constants hold none), a
+// return of a local as it is holds the local's byte offset, and an in-place
+// compare of a local holds its byte offset with whether its true way is the
+// next entry.
+TEST(DecodedForm, FactsFoundOnceForCallsReturnsAndCompares) {
+    constexpr uint64_t SLOT = sizeof(ValueDescriptor);
+    struct Case {
+        uint32_t kind; // LMAT or MAT
+        double k;
+        uint32_t op;
+        uint8_t operands;
+    };
+    const Case cases[] = {
+        {LMAT, 1.0, MINUS, decoded::CALL_LOCAL_MINUS_K},
+        {LMAT, 2.0, PLUS, decoded::CALL_LOCAL_PLUS_K},
+        {LMAT, -2147483648.0, MINUS, decoded::CALL_LOCAL_MINUS_K},
+        {LMAT, 2147483647.0, PLUS, decoded::CALL_LOCAL_PLUS_K},
+        {LMAT, 0.0, PLUS, decoded::CALL_LOCAL_PLUS_K},
+        {LMAT, -0.0, PLUS, 0},
+        {LMAT, 0.5, MINUS, 0},
+        {LMAT, 2147483648.0, MINUS, 0},
+        {LMAT, 3e9, PLUS, 0},
+        {LMAT, 2.0, DOTMULT, 0},
+        {MAT, 1.0, MINUS, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        SCOPED_TRACE(c.op);
+        Code code;
+        code.line(1).operand(PROC, 128).operand(c.kind, c.kind == LMAT ? 3 : 64).real(c.k);
+        code.u32(c.op).u32(CALLPROC).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        ASSERT_EQ(e.op, decoded::E_CALL_ARGS);
+        ASSERT_EQ(e.aux, 1);
+        EXPECT_EQ(e.operands, c.operands);
+        if (c.operands) {
+            EXPECT_EQ(uint64_t(e.target), 3 * SLOT);
+            EXPECT_EQ(double(e.alt), c.k);
+        }
+    }
+    {
+        // Two arguments and none: no one-local form.
+        Code code;
+        code.line(1).operand(PROC, 128).operand(LMAT, 1).integer(1).u32(MINUS);
+        code.operand(LMAT, 2).u32(CALLPROC);
+        code.line(2).operand(PROC, 128).u32(CALLPROC).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        ASSERT_EQ(b->entries.size(), 3u);
+        for (size_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(b->entries[k].op, decoded::E_CALL_ARGS);
+            EXPECT_EQ(b->entries[k].operands, 0);
+        }
+    }
+    {
+        // A return of a local as it is, and of one with a constant.
+        Code code;
+        code.line(1).operand(LMAT, 3).u32(PROCRET);
+        const size_t with_k = code.size();
+        code.line(2).operand(LMAT, 3).integer(1).u32(PLUS).u32(PROCRET);
+        const size_t global = code.size();
+        code.line(3).operand(MAT, 64).u32(PROCRET).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        const decoded::Entry* r = b->entry_at(code.data());
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->op, decoded::E_RETURN_WITH);
+        EXPECT_EQ(r->operands, decoded::RETURN_LOCAL);
+        EXPECT_EQ(r->source, 3 * SLOT);
+        for (const size_t at : {with_k, global}) {
+            const decoded::Entry* o = b->entry_at(code.data() + at);
+            ASSERT_NE(o, nullptr);
+            ASSERT_EQ(o->op, decoded::E_RETURN_WITH);
+            EXPECT_EQ(o->aux, decoded::RET_ARG);
+            EXPECT_EQ(o->operands, 0);
+        }
+    }
+    for (const bool local : {false, true}) {
+        // if x < 2 with the statement after it the true way: the next entry.
+        SCOPED_TRACE(local);
+        Code code;
+        code.line(1).operand(local ? LMAT : MAT, local ? 2 : 64).integer(2).u32(LT).u32(IF);
+        code.align();
+        const size_t slot = code.size();
+        code.u64(0);
+        code.line(2).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN);
+        const size_t end = code.size();
+        code.line(3).u32(AUTOSTOP);
+        std::vector<char> bytes(code.data(), code.data() + code.size());
+        const int64_t to_end = int64_t(end) - int64_t(slot);
+        std::memcpy(bytes.data() + slot, &to_end, 8);
+        auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
+        ASSERT_TRUE(b);
+        const decoded::Entry& e = b->entries[0];
+        ASSERT_EQ(e.op, decoded::E_OPERANDS_COMPARE_BRANCH);
+        EXPECT_EQ(e.alt, 1);
+        EXPECT_EQ(e.b.u, (local ? 2 * SLOT : 0) | decoded::COMPARE_ALT_NEXT);
+    }
+}
