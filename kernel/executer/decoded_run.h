@@ -499,8 +499,10 @@ struct alignas(128) EntrySite : CallSite {
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
     // The bytes above the stack top that the call needs below the stack's
-    // capacity: its arguments' slots and the callee's locals.
+    // capacity: its arguments' slots and the callee's locals; NO_ROOM when
+    // the site does not fit (FITS_NOT), so that the test of room refuses it.
     uint64_t room = 0;
+    static constexpr uint64_t NO_ROOM = uint64_t(1) << 62;
     // The shape of the entry's calls of the site's procedure.
     ReturnShape shape{};
 };
@@ -515,6 +517,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
                                               const hot::GlobalRecords& globals, uint64_t offset,
                                               uint64_t now) {
     c.entry = nullptr;
+    c.room = EntrySite::NO_ROOM;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
@@ -525,7 +528,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
             if (table[i].type_declared && table[i].kind != SCALAR) fits = false;
     }
     c.fits = fits ? FITS : FITS_NOT;
-    c.room = (uint64_t(n) + t.locals) * sizeof(ValueDescriptor);
+    c.room = fits ? (uint64_t(n) + t.locals) * sizeof(ValueDescriptor) : EntrySite::NO_ROOM;
     c.shape = {c.results, true, c.results == 1};
     c.entry = e;
     return c.fits;
@@ -1435,7 +1438,7 @@ call_args : {
     const uint64_t now = generation_now();
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
-    if (!fit) goto cold;
+    // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
     if (fit == FITS_LEAF) [[unlikely]] {
         if (e->aux == 2) goto call_leaf_pair;
