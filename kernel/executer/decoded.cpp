@@ -288,6 +288,10 @@ class Translator {
         }
         const size_t branch = fold_branch(i + used, &test);
         if (!branch) return 0;
+        // (A compare's left local lies within 32 bits of bytes.)
+        if (test.op != E_MOD_K_EQ_K_BRANCH && left == OPERAND_LOCAL &&
+            x > UINT32_MAX / sizeof(ValueDescriptor))
+            return 0;
         *e = test;
         e->op =
             e->op == E_MOD_K_EQ_K_BRANCH ? E_OPERAND_MOD_K_EQ_K_BRANCH : E_OPERANDS_COMPARE_BRANCH;
@@ -864,8 +868,12 @@ class Translator {
             case E_OPERAND_MOD_K_EQ_K_BRANCH:
                 e.target = index_of(uint64_t(e.target));
                 e.alt = index_of(uint64_t(e.alt));
-                if (e.op == E_OPERANDS_COMPARE_BRANCH && e.alt == int32_t(k + 1))
-                    e.b.u |= COMPARE_ALT_NEXT;
+                if (e.op == E_OPERANDS_COMPARE_BRANCH && e.target >= 0) {
+                    if (e.alt == int32_t(k + 1)) e.b.u |= COMPARE_ALT_NEXT;
+                    const int64_t to = (int64_t(e.target) - int64_t(k)) * int64_t(sizeof(Entry));
+                    if (to < INT32_MIN || to > INT32_MAX) e.op = E_GENERIC;
+                    e.b.u |= uint64_t(uint32_t(int32_t(to))) << 32;
+                }
                 break;
             default:
                 continue;

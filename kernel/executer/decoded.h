@@ -67,9 +67,10 @@ enum Op : uint8_t {
     // A compare of two operands that the entry reads in place (the left a
     // scalar global or local, source; the right one of those, a, or a
     // constant, a; their kinds in operands) with the IF, WHILE or UNTIL that
-    // tests it, as E_COMPARE_BRANCH. b: a left local's byte offset from the
-    // frame's first slot, with COMPARE_ALT_NEXT when alt is the entry after
-    // this one.
+    // tests it, as E_COMPARE_BRANCH. b: in bits 0-31 a left local's byte
+    // offset from the frame's first slot, with COMPARE_ALT_NEXT when alt is
+    // the entry after this one; in bits 32-63 the distance in bytes from
+    // this entry to its false way's (target).
     E_OPERANDS_COMPARE_BRANCH,
     // E_MOD_K_EQ_K_BRANCH on a scalar global or local (source, its kind in
     // operands) that the entry reads in place.
@@ -188,8 +189,8 @@ enum ReturnForm : uint16_t {
     RET_DOTMULT
 };
 
-// The flag in an in-place compare's b (whose other bits are a byte offset,
-// a multiple of 8): its true way is the next entry.
+// The flag in an in-place compare's b (whose other low bits are a byte
+// offset, a multiple of 8): its true way is the next entry.
 constexpr uint64_t COMPARE_ALT_NEXT = 1;
 
 // The operands of an E_CALL_ARGS whose one argument is a local minus or

@@ -1185,7 +1185,7 @@ operands_compare_branch : {
         double a, b;                                                                               \
         if constexpr (OPERAND_##left == OPERAND_LOCAL) {                                           \
             const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(             \
-                reinterpret_cast<const char*>(locals) + (e->b.u & ~uint64_t(7)));                  \
+                reinterpret_cast<const char*>(locals) + (uint32_t(e->b.u) & ~uint32_t(7)));        \
             a = v->inl.d;                                                                          \
             if (v->type != tw::SCALAR_WORD) goto cold;                                             \
         } else if (!plain_number(globals, locals, OPERAND_##left, e->source, &a)) {                \
@@ -1199,7 +1199,8 @@ operands_compare_branch : {
         if (holds < 0) goto cold;                                                                  \
         /* ORVIK_BRANCH with the true way's place found by the translation */                      \
         if (!holds)                                                                                \
-            e = base + e->target;                                                                  \
+            e = reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) +                  \
+                                               int32_t(uint32_t(e->b.u >> 32)));                   \
         else if (e->b.u & COMPARE_ALT_NEXT) [[likely]]                                             \
             ++e;                                                                                   \
         else                                                                                       \

@@ -1050,7 +1050,7 @@ TEST(DecodedForm, FormsOfTheLoopStatements) {
 // offset and the constant (other arguments and constants hold none), a
 // return of a local as it is holds the local's byte offset, and an in-place
 // compare of a local holds its byte offset with whether its true way is the
-// next entry.
+// next entry, and its false way's distance.
 TEST(DecodedForm, FactsFoundOnceForCallsReturnsAndCompares) {
     constexpr uint64_t SLOT = sizeof(ValueDescriptor);
     struct Case {
@@ -1146,6 +1146,8 @@ TEST(DecodedForm, FactsFoundOnceForCallsReturnsAndCompares) {
         const decoded::Entry& e = b->entries[0];
         ASSERT_EQ(e.op, decoded::E_OPERANDS_COMPARE_BRANCH);
         EXPECT_EQ(e.alt, 1);
-        EXPECT_EQ(e.b.u, (local ? 2 * SLOT : 0) | decoded::COMPARE_ALT_NEXT);
+        ASSERT_GT(e.target, 0);
+        EXPECT_EQ(e.b.u, (local ? 2 * SLOT : 0) | decoded::COMPARE_ALT_NEXT |
+                             uint64_t(e.target) * sizeof(decoded::Entry) << 32);
     }
 }
