@@ -307,19 +307,13 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
     return !(ctx->trace_flags & 1) && ctx->call_depth + 1 <= MAX_CALL_DEPTH;
 }
 
-// The call of the checked target t from the frame f (the running frame
-// index's, set up with its arguments pushed): what op_callproc does in that
-// case. Returns the new stack top, with pc at the callee's first word.
-// PlainArguments: the caller pushed every argument itself as a value that
-// owns nothing (a scalar), so that no argument needs its ownership mark.
-template <bool PlainArguments = false>
-[[gnu::always_inline]] inline int enter_target(WorkspaceInfo* ws, ExecContext* ctx,
-                                               ValueDescriptor* stack, const char*& pc, int top,
-                                               CallFrame* f, const CallTarget& t) {
-    const int d = ctx->call_depth + 1;
-    const int base = f->base;
-    ctx->call_depth = d;
-    const char* const caller_block = enter_level(ctx, d, f, t.block);
+// The part of a call after its level's save: the callee's frame f at call
+// depth d gets its resume point, its arguments' marks and its locals, its
+// top and the bounds, and pc moves to the callee's first word.
+template <bool PlainArguments>
+[[gnu::always_inline]] inline int
+start_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char*& pc, int top,
+            CallFrame* f, const CallTarget& t, int d, int base, const char* caller_block) {
     f->return_offset =
         uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
     // Arguments (the declared ones and any extras) that own their data pass
@@ -343,6 +337,71 @@ template <bool PlainArguments = false>
     pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
     set_bounds(ctx, new_top, base);
     return new_top;
+}
+
+// The call of the checked target t from the frame f (the running frame
+// index's, set up with its arguments pushed): what op_callproc does in that
+// case. Returns the new stack top, with pc at the callee's first word.
+// PlainArguments: the caller pushed every argument itself as a value that
+// owns nothing (a scalar), so that no argument needs its ownership mark.
+template <bool PlainArguments = false>
+[[gnu::always_inline]] inline int enter_target(WorkspaceInfo* ws, ExecContext* ctx,
+                                               ValueDescriptor* stack, const char*& pc, int top,
+                                               CallFrame* f, const CallTarget& t) {
+    const int d = ctx->call_depth + 1;
+    const int base = f->base;
+    ctx->call_depth = d;
+    const char* const caller_block = enter_level(ctx, d, f, t.block);
+    return start_frame<PlainArguments>(ws, ctx, stack, pc, top, f, t, d, base, caller_block);
+}
+
+// enter_target for a caller that keeps the call in a state of its own and
+// writes the call state later (the decoded runner, whose calls and returns
+// inside one run need none of it): the caller's frame (caller, running the
+// block caller_block) gets the call's position, the level's loop table
+// becomes the running one with no loop begun, and the callee's frame is
+// set up as enter_target sets it; the caller's level save and the context's
+// frame, block and procedure are left as they were. write_call_state then
+// writes what enter_level would have, from the caller's loop table and
+// level that the caller kept.
+template <bool PlainArguments = false>
+[[gnu::always_inline]] inline int
+enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char*& pc, int top,
+            CallFrame* f, const CallTarget& t, CallFrame* caller, const char* caller_block) {
+    const int d = ctx->call_depth + 1;
+    const int base = f->base;
+    ctx->call_depth = d;
+    CallLevelSave& save = ctx->levels[d];
+    if (d > ctx->level_high) {
+        // A level no call has reached yet: its entry may hold anything.
+        ctx->level_high = d;
+        save.depth_table = nullptr;
+    }
+    ctx->for_table = save.depth_table;
+    ctx->for_level = 0;
+    caller->call_file = ctx->file_id;
+    caller->call_line = ctx->line;
+    return start_frame<PlainArguments>(ws, ctx, stack, pc, top, f, t, d, base, caller_block);
+}
+
+// What enter_level writes for the call at depth d from the running frame,
+// block and procedure of the context to the callee's frame f in block p,
+// for a call made by enter_frame: the caller's loop table and level are
+// those that it ran with at the call (the context's are the callee's by
+// now). The context's loop table and level stay as they are.
+inline void write_call_state(ExecContext* ctx, int d, CallFrame* f, const CompiledProcedure* p,
+                             ForLoopEntry* caller_table, int32_t caller_level) {
+    CallLevelSave& save = ctx->levels[d];
+    save.caller_frame = ctx->frame;
+    save.caller_block = ctx->block;
+    save.caller_procedure = ctx->procedure;
+    save.for_table = caller_table;
+    save.for_level = caller_level;
+    save.gosub_depth = ctx->gosub_depth;
+    save.depth_table = nullptr;
+    ctx->frame = f;
+    ctx->block = reinterpret_cast<const char*>(p);
+    ctx->procedure = p;
 }
 
 // The call of a procedure whose frame is set up and whose arguments are
@@ -411,16 +470,34 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
 // leave_frame for a caller that resumes without pc (the decoded form goes on
 // at the entry after its call): returns the caller's frame, now running,
 // whose top and base the bounds were set from.
-[[gnu::always_inline]] inline const CallFrame* leave_to_caller(ExecContext* ctx, int d,
-                                                               int32_t& top, int32_t& base) {
+[[gnu::always_inline]] inline CallFrame* leave_to_caller(ExecContext* ctx, int d, int32_t& top,
+                                                         int32_t& base) {
     restore_caller_level(ctx, d);
     ctx->call_depth = d - 1;
     ctx->frame_index -= 1;
-    const CallFrame* caller = ctx->frame;
+    CallFrame* caller = ctx->frame;
     top = caller->top;
     base = caller->base;
     set_bounds(ctx, top, base);
     return caller;
+}
+
+// leave_to_caller for a call made by enter_frame whose call state was never
+// written: the context still holds the caller's frame, block and procedure
+// and the level's save is untouched (the callee ran no loop of its own, so
+// the level keeps the table it had), so the return puts back the caller's
+// loop table and level that the caller kept, and the caller's frame
+// (caller) becomes the running one again.
+[[gnu::always_inline]] inline void leave_frame_to(ExecContext* ctx, const CallFrame* caller,
+                                                  ForLoopEntry* caller_table, int32_t caller_level,
+                                                  int32_t& top, int32_t& base) {
+    ctx->for_table = caller_table;
+    ctx->for_level = caller_level;
+    ctx->call_depth -= 1;
+    ctx->frame_index -= 1;
+    top = caller->top;
+    base = caller->base;
+    set_bounds(ctx, top, base);
 }
 
 // The return of a procedure when no data changes hands: no call trace, the
