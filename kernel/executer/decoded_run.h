@@ -449,7 +449,7 @@ inline int result_room(const ArgPush* q, uint16_t form) {
         ctx->level_high = deeper;
         ctx->levels[deeper].depth_table = nullptr;
     }
-    hot::set_bounds(ctx, running->top, running->base);
+    hot::set_frame_bounds(ctx, running->top, running->base);
     if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
         set_markers(ctx, r);
 }
@@ -582,7 +582,7 @@ constexpr int RETURN_SLOTS = 256;
         const char* const code = last ? block->block : returns[k + 1].block->block;
         hot::write_call_state(ctx, newest - (to - 1 - k), callee,
                               reinterpret_cast<const CompiledProcedure*>(code), r.caller_table,
-                              r.caller_level);
+                              r.caller_level, r.call->next);
     }
 }
 
@@ -756,6 +756,11 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     // before the first block is asked for (every run stores the same).
     if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
         handler_table.store(handlers, std::memory_order_release);
+    // The calls and returns here write the bounds' fields, not where the
+    // bounds point: a run starts only while they point at the frame's own
+    // (nothing points them elsewhere).
+    if (ctx->bounds != &ctx->frame_bounds) [[unlikely]]
+        return pc;
     const Block* d;
     const Entry* e;
     if (resume.block && resume.block->block == ctx->block &&
@@ -1453,8 +1458,7 @@ call_args : {
         // caller's loop table and level are kept for its return.
         returns[returns_depth] = {d, e, now, c.results, true, c.results == 1, e[1].handler,
                                   running, ctx->for_table, ctx->for_level};
-        next_top =
-            hot::enter_frame<true>(ws, ctx, stack, pc, top_index, f, c.target, running, d->block);
+        next_top = hot::enter_frame<true>(ws, ctx, stack, pc, top_index, f, c.target, running);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the

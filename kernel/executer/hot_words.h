@@ -99,6 +99,14 @@ inline void set_bounds(ExecContext* ctx, int32_t top, int32_t base) {
     ctx->bounds = &ctx->frame_bounds;
 }
 
+// set_bounds for a caller that knows the bounds point at the frame's own
+// already (a decoded run, which starts only so).
+inline void set_frame_bounds(ExecContext* ctx, int32_t top, int32_t base) {
+    ctx->frame_bounds.floor = uint32_t(top);
+    ctx->frame_bounds.local_base = uint32_t(base);
+    ctx->frame_bounds.arg_base = uint32_t(base);
+}
+
 // The bounds that the indexing handlers read, from the running frame.
 inline void sync_bounds(ExecContext* ctx) {
     // The frame's fields are read once: the stores may alias them.
@@ -307,15 +315,14 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
     return !(ctx->trace_flags & 1) && ctx->call_depth + 1 <= MAX_CALL_DEPTH;
 }
 
-// The part of a call after its level's save: the callee's frame f at call
-// depth d gets its resume point, its arguments' marks and its locals, its
-// top and the bounds, and pc moves to the callee's first word.
-template <bool PlainArguments>
-[[gnu::always_inline]] inline int
-start_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char*& pc, int top,
-            CallFrame* f, const CallTarget& t, int d, int base, const char* caller_block) {
-    f->return_offset =
-        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
+// The part of a call after its level's save and its resume point: the
+// callee's frame f at call depth d gets its arguments' marks, its locals and
+// its top, the bounds become the callee's (set_bounds, or set_frame_bounds
+// with Frame), and pc moves to the callee's first word.
+template <bool PlainArguments, bool Frame = false>
+[[gnu::always_inline]] inline int start_frame(WorkspaceInfo* ws, ExecContext* ctx,
+                                              ValueDescriptor* stack, const char*& pc, int top,
+                                              CallFrame* f, const CallTarget& t, int d, int base) {
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied. Scalars and
     // borrowed values, the usual arguments, need nothing.
@@ -335,7 +342,10 @@ start_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const c
     const int new_top = top + int(t.locals);
     f->top = new_top;
     pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
-    set_bounds(ctx, new_top, base);
+    if constexpr (Frame)
+        set_frame_bounds(ctx, new_top, base);
+    else
+        set_bounds(ctx, new_top, base);
     return new_top;
 }
 
@@ -352,22 +362,25 @@ template <bool PlainArguments = false>
     const int base = f->base;
     ctx->call_depth = d;
     const char* const caller_block = enter_level(ctx, d, f, t.block);
-    return start_frame<PlainArguments>(ws, ctx, stack, pc, top, f, t, d, base, caller_block);
+    f->return_offset =
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
+    return start_frame<PlainArguments>(ws, ctx, stack, pc, top, f, t, d, base);
 }
 
 // enter_target for a caller that keeps the call in a state of its own and
-// writes the call state later (the decoded runner, whose calls and returns
-// inside one run need none of it): the caller's frame (caller, running the
-// block caller_block) gets the call's position, the level's loop table
-// becomes the running one with no loop begun, and the callee's frame is
-// set up as enter_target sets it; the caller's level save and the context's
-// frame, block and procedure are left as they were. write_call_state then
-// writes what enter_level would have, from the caller's loop table and
-// level that the caller kept.
+// writes the call state later (a decoded run, whose calls and returns inside
+// the run need none of it, and whose bounds point at the frame's own): the
+// caller's frame (caller) gets the call's position, the level's loop table
+// becomes the running one with no loop begun, and the callee's frame is set
+// up as enter_target sets it but for its resume point; the caller's level
+// save and the context's frame, block and procedure are left as they were.
+// write_call_state then writes what enter_level would have, from the
+// caller's loop table and level that the caller kept, and the resume point.
 template <bool PlainArguments = false>
-[[gnu::always_inline]] inline int
-enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char*& pc, int top,
-            CallFrame* f, const CallTarget& t, CallFrame* caller, const char* caller_block) {
+[[gnu::always_inline]] inline int enter_frame(WorkspaceInfo* ws, ExecContext* ctx,
+                                              ValueDescriptor* stack, const char*& pc, int top,
+                                              CallFrame* f, const CallTarget& t,
+                                              CallFrame* caller) {
     const int d = ctx->call_depth + 1;
     const int base = f->base;
     ctx->call_depth = d;
@@ -381,16 +394,19 @@ enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const c
     ctx->for_level = 0;
     caller->call_file = ctx->file_id;
     caller->call_line = ctx->line;
-    return start_frame<PlainArguments>(ws, ctx, stack, pc, top, f, t, d, base, caller_block);
+    return start_frame<PlainArguments, true>(ws, ctx, stack, pc, top, f, t, d, base);
 }
 
 // What enter_level writes for the call at depth d from the running frame,
 // block and procedure of the context to the callee's frame f in block p,
-// for a call made by enter_frame: the caller's loop table and level are
-// those that it ran with at the call (the context's are the callee's by
-// now). The context's loop table and level stay as they are.
+// and the callee's resume point, pc in the caller's block, for a call made
+// by enter_frame: the caller's loop table and level are those that it ran
+// with at the call (the context's are the callee's by now). The context's
+// loop table and level stay as they are.
 inline void write_call_state(ExecContext* ctx, int d, CallFrame* f, const CompiledProcedure* p,
-                             ForLoopEntry* caller_table, int32_t caller_level) {
+                             ForLoopEntry* caller_table, int32_t caller_level, const char* pc) {
+    f->return_offset =
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
     CallLevelSave& save = ctx->levels[d];
     save.caller_frame = ctx->frame;
     save.caller_block = ctx->block;
@@ -497,7 +513,7 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
     ctx->frame_index -= 1;
     top = caller->top;
     base = caller->base;
-    set_bounds(ctx, top, base);
+    set_frame_bounds(ctx, top, base);
 }
 
 // The return of a procedure when no data changes hands: no call trace, the
