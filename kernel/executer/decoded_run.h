@@ -582,7 +582,7 @@ constexpr int RETURN_SLOTS = 256;
         const char* const code = last ? block->block : returns[k + 1].block->block;
         hot::write_call_state(ctx, newest - (to - 1 - k), callee,
                               reinterpret_cast<const CompiledProcedure*>(code), r.caller_table,
-                              r.caller_level, r.call->next);
+                              r.caller_level, r.call->a.u, r.call->next);
     }
 }
 
@@ -1451,14 +1451,13 @@ call_args : {
         goto cold;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
-    f->record = int64_t(e->a.u);
-    pc = e->next;
     if (c.first && returns_depth < RETURN_SLOTS) [[likely]] {
         // The call's state stays unwritten while the callee runs here: the
-        // caller's loop table and level are kept for its return.
+        // caller's loop table and level are kept for its return (and the
+        // frame's record and resume point come from the call entry).
         returns[returns_depth] = {d, e, now, c.results, true, c.results == 1, e[1].handler,
                                   running, ctx->for_table, ctx->for_level};
-        next_top = hot::enter_frame<true>(ws, ctx, stack, pc, top_index, f, c.target, running);
+        next_top = hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the
@@ -1474,6 +1473,8 @@ call_args : {
     // The first call from this entry (whose callee's block is looked up
     // from the context), or one too deep for the run's places: the call's
     // state is written, the older calls' first.
+    f->record = int64_t(e->a.u);
+    pc = e->next;
     ORVIK_WRITE_PENDING();
     if (returns_depth < RETURN_SLOTS)
         returns[returns_depth] = {d, e, now, c.results, true, c.results == 1, e[1].handler,

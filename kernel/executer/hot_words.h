@@ -317,12 +317,12 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
 
 // The part of a call after its level's save and its resume point: the
 // callee's frame f at call depth d gets its arguments' marks, its locals and
-// its top, the bounds become the callee's (set_bounds, or set_frame_bounds
-// with Frame), and pc moves to the callee's first word.
+// its top, and the bounds become the callee's (set_bounds, or
+// set_frame_bounds with Frame). Returns the new stack top.
 template <bool PlainArguments, bool Frame = false>
 [[gnu::always_inline]] inline int start_frame(WorkspaceInfo* ws, ExecContext* ctx,
-                                              ValueDescriptor* stack, const char*& pc, int top,
-                                              CallFrame* f, const CallTarget& t, int d, int base) {
+                                              ValueDescriptor* stack, int top, CallFrame* f,
+                                              const CallTarget& t, int d, int base) {
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied. Scalars and
     // borrowed values, the usual arguments, need nothing.
@@ -341,7 +341,6 @@ template <bool PlainArguments, bool Frame = false>
     }
     const int new_top = top + int(t.locals);
     f->top = new_top;
-    pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
     if constexpr (Frame)
         set_frame_bounds(ctx, new_top, base);
     else
@@ -364,7 +363,8 @@ template <bool PlainArguments = false>
     const char* const caller_block = enter_level(ctx, d, f, t.block);
     f->return_offset =
         uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
-    return start_frame<PlainArguments>(ws, ctx, stack, pc, top, f, t, d, base);
+    pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
+    return start_frame<PlainArguments>(ws, ctx, stack, top, f, t, d, base);
 }
 
 // enter_target for a caller that keeps the call in a state of its own and
@@ -372,15 +372,16 @@ template <bool PlainArguments = false>
 // the run need none of it, and whose bounds point at the frame's own): the
 // caller's frame (caller) gets the call's position, the level's loop table
 // becomes the running one with no loop begun, and the callee's frame is set
-// up as enter_target sets it but for its resume point; the caller's level
-// save and the context's frame, block and procedure are left as they were.
-// write_call_state then writes what enter_level would have, from the
-// caller's loop table and level that the caller kept, and the resume point.
+// up as enter_target sets it but for its record and its resume point (and
+// no pc is moved: the caller goes on at the callee's first decoded entry);
+// the caller's level save and the context's frame, block and procedure are
+// left as they were. write_call_state then writes what enter_level would
+// have, from the caller's loop table and level that the caller kept, and
+// the frame's record and resume point.
 template <bool PlainArguments = false>
 [[gnu::always_inline]] inline int enter_frame(WorkspaceInfo* ws, ExecContext* ctx,
-                                              ValueDescriptor* stack, const char*& pc, int top,
-                                              CallFrame* f, const CallTarget& t,
-                                              CallFrame* caller) {
+                                              ValueDescriptor* stack, int top, CallFrame* f,
+                                              const CallTarget& t, CallFrame* caller) {
     const int d = ctx->call_depth + 1;
     const int base = f->base;
     ctx->call_depth = d;
@@ -394,17 +395,19 @@ template <bool PlainArguments = false>
     ctx->for_level = 0;
     caller->call_file = ctx->file_id;
     caller->call_line = ctx->line;
-    return start_frame<PlainArguments, true>(ws, ctx, stack, pc, top, f, t, d, base);
+    return start_frame<PlainArguments, true>(ws, ctx, stack, top, f, t, d, base);
 }
 
 // What enter_level writes for the call at depth d from the running frame,
 // block and procedure of the context to the callee's frame f in block p,
-// and the callee's resume point, pc in the caller's block, for a call made
-// by enter_frame: the caller's loop table and level are those that it ran
-// with at the call (the context's are the callee's by now). The context's
-// loop table and level stay as they are.
+// and the frame's record (at offset record) and resume point (pc in the
+// caller's block), for a call made by enter_frame: the caller's loop table
+// and level are those that it ran with at the call (the context's are the
+// callee's by now). The context's loop table and level stay as they are.
 inline void write_call_state(ExecContext* ctx, int d, CallFrame* f, const CompiledProcedure* p,
-                             ForLoopEntry* caller_table, int32_t caller_level, const char* pc) {
+                             ForLoopEntry* caller_table, int32_t caller_level, uint64_t record,
+                             const char* pc) {
+    f->record = record;
     f->return_offset =
         uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
     CallLevelSave& save = ctx->levels[d];
