@@ -1396,8 +1396,16 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, site->results, false, false, e[1].handler,
-                                  running, ctx->for_table, ctx->for_level};
+        returns[returns_depth] = {d,
+                                  e,
+                                  now,
+                                  site->results,
+                                  false,
+                                  false,
+                                  e[1].handler,
+                                  running,
+                                  ctx->for_table,
+                                  ctx->for_level};
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
     sp = stack + next_top;
@@ -1455,8 +1463,16 @@ call_args : {
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop table and level are kept for its return (and the
         // frame's record and resume point come from the call entry).
-        returns[returns_depth] = {d, e, now, c.results, true, c.results == 1, e[1].handler,
-                                  running, ctx->for_table, ctx->for_level};
+        returns[returns_depth] = {d,
+                                  e,
+                                  now,
+                                  c.results,
+                                  true,
+                                  c.results == 1,
+                                  e[1].handler,
+                                  running,
+                                  ctx->for_table,
+                                  ctx->for_level};
         next_top = hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running);
         ++returns_depth;
         running = f;
@@ -1477,8 +1493,16 @@ call_args : {
     pc = e->next;
     ORVIK_WRITE_PENDING();
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, c.results, true, c.results == 1, e[1].handler,
-                                  running, ctx->for_table, ctx->for_level};
+        returns[returns_depth] = {d,
+                                  e,
+                                  now,
+                                  c.results,
+                                  true,
+                                  c.results == 1,
+                                  e[1].handler,
+                                  running,
+                                  ctx->for_table,
+                                  ctx->for_level};
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     synced = ++returns_depth;
     running = f;
