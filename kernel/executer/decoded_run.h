@@ -438,17 +438,15 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 }
 
 // What a leaf call (call entry e, the leaf's return entry r, from the
-// running frame) leaves as its call and return would: the caller's frame's
-// call position, the deepest level reached, the bounds, and the callee's
-// markers unless the entry after the call replaces both.
+// running frame) leaves that its call and return would and that is read
+// later: the bounds, and the callee's markers unless the entry after the
+// call replaces both. The call position that the call would give the
+// running frame is read only while the frame calls (tracebacks and the
+// call stack list callers alone), and the next call from it writes its own;
+// the level that the call would reach is made ready (level_high, its loop
+// table) by the next call that reaches it, which reads nothing else of it.
 [[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, CallFrame* running,
                                                   const Entry* e, const Entry* r) {
-    running->call_file = ctx->file_id;
-    running->call_line = ctx->line;
-    if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
-        ctx->level_high = deeper;
-        ctx->levels[deeper].depth_table = nullptr;
-    }
     hot::set_frame_bounds(ctx, running->top, running->base);
     if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
         set_markers(ctx, r);
