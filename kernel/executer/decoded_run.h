@@ -557,8 +557,7 @@ struct ReturnPlace {
     // The caller's frame, and the loop table and loop level that it ran
     // with, for a call whose call state is written late (write_pending).
     CallFrame* caller_frame;
-    ForLoopEntry* caller_table;
-    int32_t caller_level;
+    __m128i caller_loops; // hot::loop_state
 };
 constexpr int RETURN_SLOTS = 256;
 
@@ -579,8 +578,8 @@ constexpr int RETURN_SLOTS = 256;
         CallFrame* const callee = last ? running : returns[k + 1].caller_frame;
         const char* const code = last ? block->block : returns[k + 1].block->block;
         hot::write_call_state(ctx, newest - (to - 1 - k), callee,
-                              reinterpret_cast<const CompiledProcedure*>(code), r.caller_table,
-                              r.caller_level, r.call->a.u, r.call->next);
+                              reinterpret_cast<const CompiledProcedure*>(code), r.caller_loops,
+                              r.call->a.u, r.call->next);
     }
 }
 
@@ -1394,16 +1393,8 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d,
-                                  e,
-                                  now,
-                                  site->results,
-                                  false,
-                                  false,
-                                  e[1].handler,
-                                  running,
-                                  ctx->for_table,
-                                  ctx->for_level};
+        returns[returns_depth] = {
+            d, e, now, site->results, false, false, e[1].handler, running, hot::loop_state(ctx)};
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
     sp = stack + next_top;
@@ -1461,17 +1452,11 @@ call_args : {
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop table and level are kept for its return (and the
         // frame's record and resume point come from the call entry).
-        returns[returns_depth] = {d,
-                                  e,
-                                  now,
-                                  c.results,
-                                  true,
-                                  c.results == 1,
-                                  e[1].handler,
-                                  running,
-                                  ctx->for_table,
-                                  ctx->for_level};
-        next_top = hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running);
+        const __m128i caller_loops = hot::loop_state(ctx);
+        returns[returns_depth] = {
+            d, e, now, c.results, true, c.results == 1, e[1].handler, running, caller_loops};
+        next_top =
+            hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the
@@ -1499,8 +1484,7 @@ call_args : {
                                   c.results == 1,
                                   e[1].handler,
                                   running,
-                                  ctx->for_table,
-                                  ctx->for_level};
+                                  hot::loop_state(ctx)};
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     synced = ++returns_depth;
     running = f;
@@ -1554,8 +1538,8 @@ ret_with:
         to->type = type;                                                                           \
         int32_t caller_top, caller_base;                                                           \
         if (returns_depth > synced) [[likely]] {                                                   \
-            hot::leave_frame_to(ctx, back.caller_frame, back.caller_table, back.caller_level,      \
-                                caller_top, caller_base);                                          \
+            hot::leave_frame_to(ctx, back.caller_frame, back.caller_loops, caller_top,             \
+                                caller_base);                                                      \
             running = back.caller_frame;                                                           \
         } else {                                                                                   \
             running = hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);         \

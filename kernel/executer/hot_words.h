@@ -187,6 +187,19 @@ static_assert(CALL_STATE_BYTES == 40);
     std::memcpy(t + 32, &c, 8);
 }
 
+// The context's loop state (its loop table, loop level and gosub depth) as
+// one 16-byte value: the decoded calls keep their caller's and put it back
+// whole, and every store of it is whole, so that its loads take their data
+// from the stores.
+static_assert(offsetof(ExecContext, for_level) == offsetof(ExecContext, for_table) + 8 &&
+              offsetof(ExecContext, gosub_depth) == offsetof(ExecContext, for_table) + 12);
+[[gnu::always_inline]] inline __m128i loop_state(const ExecContext* ctx) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&ctx->for_table));
+}
+[[gnu::always_inline]] inline void set_loop_state(ExecContext* ctx, __m128i state) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&ctx->for_table), state);
+}
+
 [[gnu::always_inline]] inline void save_caller_level(ExecContext* ctx, int d) {
     CallLevelSave& save = ctx->levels[d];
     if (d > ctx->level_high) {
@@ -379,9 +392,9 @@ template <bool PlainArguments = false>
 // have, from the caller's loop table and level that the caller kept, and
 // the frame's record and resume point.
 template <bool PlainArguments = false>
-[[gnu::always_inline]] inline int enter_frame(WorkspaceInfo* ws, ExecContext* ctx,
-                                              ValueDescriptor* stack, int top, CallFrame* f,
-                                              const CallTarget& t, CallFrame* caller) {
+[[gnu::always_inline]] inline int
+enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
+            const CallTarget& t, CallFrame* caller, __m128i caller_loops) {
     const int d = ctx->call_depth + 1;
     const int base = f->base;
     ctx->call_depth = d;
@@ -391,8 +404,11 @@ template <bool PlainArguments = false>
         ctx->level_high = d;
         save.depth_table = nullptr;
     }
-    ctx->for_table = save.depth_table;
-    ctx->for_level = 0;
+    // The level's table, loop level 0, the gosub depth kept.
+    const __m128i gosub = _mm_and_si128(caller_loops, _mm_set_epi32(-1, 0, 0, 0));
+    set_loop_state(
+        ctx, _mm_or_si128(_mm_cvtsi64_si128(int64_t(reinterpret_cast<uintptr_t>(save.depth_table))),
+                          gosub));
     caller->call_file = ctx->file_id;
     caller->call_line = ctx->line;
     return start_frame<PlainArguments, true>(ws, ctx, stack, top, f, t, d, base);
@@ -405,8 +421,13 @@ template <bool PlainArguments = false>
 // and level are those that it ran with at the call (the context's are the
 // callee's by now). The context's loop table and level stay as they are.
 inline void write_call_state(ExecContext* ctx, int d, CallFrame* f, const CompiledProcedure* p,
-                             ForLoopEntry* caller_table, int32_t caller_level, uint64_t record,
-                             const char* pc) {
+                             __m128i caller_loops, uint64_t record, const char* pc) {
+    alignas(16) char loops[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(loops), caller_loops);
+    ForLoopEntry* caller_table;
+    int32_t caller_level;
+    std::memcpy(&caller_table, loops, sizeof caller_table);
+    std::memcpy(&caller_level, loops + 8, sizeof caller_level);
     f->record = record;
     f->return_offset =
         uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
@@ -508,10 +529,9 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
 // loop table and level that the caller kept, and the caller's frame
 // (caller) becomes the running one again.
 [[gnu::always_inline]] inline void leave_frame_to(ExecContext* ctx, const CallFrame* caller,
-                                                  ForLoopEntry* caller_table, int32_t caller_level,
-                                                  int32_t& top, int32_t& base) {
-    ctx->for_table = caller_table;
-    ctx->for_level = caller_level;
+                                                  __m128i caller_loops, int32_t& top,
+                                                  int32_t& base) {
+    set_loop_state(ctx, caller_loops);
     ctx->call_depth -= 1;
     ctx->frame_index -= 1;
     top = caller->top;

@@ -1143,8 +1143,7 @@ TEST(LazyCalls, WrittenLateAsTheWordsWriteThem) {
     Context a, b;
     struct Pending {
         CallFrame* caller;
-        ForLoopEntry* table;
-        int32_t level;
+        __m128i loops;
         const char* block;
         const char* pc;
         uint64_t record;
@@ -1174,9 +1173,11 @@ TEST(LazyCalls, WrittenLateAsTheWordsWriteThem) {
         EXPECT_EQ(pc, reinterpret_cast<const char*>(&procs[k]) + COMPILED_PROCEDURE_CODE);
         CallFrame* fb = &b.get()->frames[++b.get()->frame_index];
         fb->base = top - 1;
-        pending[k] = {running, b.get()->for_table,    b.get()->for_level, running_block,
-                      call_pc, uint64_t(64 * (k + 1))};
-        EXPECT_EQ(hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running), top);
+        pending[k] = {running, hot::loop_state(b.get()), running_block, call_pc,
+                      uint64_t(64 * (k + 1))};
+        EXPECT_EQ(
+            hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running, pending[k].loops),
+            top);
         running = fb;
         running_block = reinterpret_cast<const char*>(&procs[k]);
         for (ExecContext* c : {a.get(), b.get()}) c->line = uint32_t(40 + k);
@@ -1187,8 +1188,8 @@ TEST(LazyCalls, WrittenLateAsTheWordsWriteThem) {
         CallFrame* callee = k + 1 < 3 ? pending[k + 1].caller : running;
         const char* code = k + 1 < 3 ? pending[k + 1].block : running_block;
         hot::write_call_state(b.get(), k + 1, callee,
-                              reinterpret_cast<const CompiledProcedure*>(code), pending[k].table,
-                              pending[k].level, pending[k].record, pending[k].pc);
+                              reinterpret_cast<const CompiledProcedure*>(code), pending[k].loops,
+                              pending[k].record, pending[k].pc);
     }
     expect_same_calls(a, b, 3);
     // The words' returns, from the written state, then leave both alike.
@@ -1211,8 +1212,7 @@ TEST(LazyCalls, ReturnedUnwrittenAsTheWordsReturn) {
     Context a, b;
     struct Kept {
         CallFrame* caller;
-        ForLoopEntry* table;
-        int32_t level;
+        __m128i loops;
     } kept[3];
     CallFrame* running = b.get()->frame;
     for (int k = 0; k < 3; ++k) {
@@ -1226,8 +1226,8 @@ TEST(LazyCalls, ReturnedUnwrittenAsTheWordsReturn) {
         hot::enter_target<true>(nullptr, a.get(), stack, pc, top, fa, t);
         CallFrame* fb = &b.get()->frames[++b.get()->frame_index];
         fb->base = top - 1;
-        kept[k] = {running, b.get()->for_table, b.get()->for_level};
-        hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running);
+        kept[k] = {running, hot::loop_state(b.get())};
+        hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running, kept[k].loops);
         running = fb;
         // What the callee's entries read of the call state while it runs.
         EXPECT_EQ(own(a, a.get()->for_table), own(b, b.get()->for_table));
@@ -1242,7 +1242,7 @@ TEST(LazyCalls, ReturnedUnwrittenAsTheWordsReturn) {
         SCOPED_TRACE(k);
         int32_t ta, ba, tb, bb;
         hot::leave_to_caller(a.get(), a.get()->call_depth, ta, ba);
-        hot::leave_frame_to(b.get(), kept[k].caller, kept[k].table, kept[k].level, tb, bb);
+        hot::leave_frame_to(b.get(), kept[k].caller, kept[k].loops, tb, bb);
         running = kept[k].caller;
         EXPECT_EQ(ta, tb);
         EXPECT_EQ(ba, bb);
