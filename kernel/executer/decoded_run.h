@@ -554,10 +554,11 @@ struct ReturnPlace {
     // The handler of the entry after the call, read at the call: the
     // return's jump then waits on one load less.
     const void* resume;
-    // The caller's frame, and the loop table and loop level that it ran
-    // with, for a call whose call state is written late (write_pending).
+    // The caller's frame, and the loop state (hot::loop_state) that it ran
+    // with, for the return of a call whose call state is written late
+    // (write_pending).
     CallFrame* caller_frame;
-    __m128i caller_loops; // hot::loop_state
+    __m128i caller_loops;
 };
 constexpr int RETURN_SLOTS = 256;
 
@@ -1450,8 +1451,8 @@ call_args : {
     f->base = base_index;
     if (c.first && returns_depth < RETURN_SLOTS) [[likely]] {
         // The call's state stays unwritten while the callee runs here: the
-        // caller's loop table and level are kept for its return (and the
-        // frame's record and resume point come from the call entry).
+        // caller's loop state is kept for its return (and the frame's record
+        // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
         returns[returns_depth] = {
             d, e, now, c.results, true, c.results == 1, e[1].handler, running, caller_loops};

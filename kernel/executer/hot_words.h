@@ -188,9 +188,9 @@ static_assert(CALL_STATE_BYTES == 40);
 }
 
 // The context's loop state (its loop table, loop level and gosub depth) as
-// one 16-byte value: the decoded calls keep their caller's and put it back
-// whole, and every store of it is whole, so that its loads take their data
-// from the stores.
+// one 16-byte value: the decoded calls and returns read it and write it
+// whole, so that the next call's load takes its data from the store of the
+// call or return before it.
 static_assert(offsetof(ExecContext, for_level) == offsetof(ExecContext, for_table) + 8 &&
               offsetof(ExecContext, gosub_depth) == offsetof(ExecContext, for_table) + 12);
 [[gnu::always_inline]] inline __m128i loop_state(const ExecContext* ctx) {
@@ -388,9 +388,10 @@ template <bool PlainArguments = false>
 // up as enter_target sets it but for its record and its resume point (and
 // no pc is moved: the caller goes on at the callee's first decoded entry);
 // the caller's level save and the context's frame, block and procedure are
-// left as they were. write_call_state then writes what enter_level would
-// have, from the caller's loop table and level that the caller kept, and
-// the frame's record and resume point.
+// left as they were. caller_loops is the caller's loop state (loop_state,
+// read before the call), which the caller keeps; write_call_state then
+// writes what enter_level would have from it, and the frame's record and
+// resume point.
 template <bool PlainArguments = false>
 [[gnu::always_inline]] inline int
 enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
@@ -418,8 +419,9 @@ enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top
 // block and procedure of the context to the callee's frame f in block p,
 // and the frame's record (at offset record) and resume point (pc in the
 // caller's block), for a call made by enter_frame: the caller's loop table
-// and level are those that it ran with at the call (the context's are the
-// callee's by now). The context's loop table and level stay as they are.
+// and level are those of the loop state that it ran with at the call,
+// caller_loops (the context's are the callee's by now), and stay so in the
+// context.
 inline void write_call_state(ExecContext* ctx, int d, CallFrame* f, const CompiledProcedure* p,
                              __m128i caller_loops, uint64_t record, const char* pc) {
     alignas(16) char loops[16];
@@ -526,7 +528,7 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
 // written: the context still holds the caller's frame, block and procedure
 // and the level's save is untouched (the callee ran no loop of its own, so
 // the level keeps the table it had), so the return puts back the caller's
-// loop table and level that the caller kept, and the caller's frame
+// loop state that the caller kept (caller_loops), and the caller's frame
 // (caller) becomes the running one again.
 [[gnu::always_inline]] inline void leave_frame_to(ExecContext* ctx, const CallFrame* caller,
                                                   __m128i caller_loops, int32_t& top,
