@@ -456,19 +456,17 @@ inline int result_room(const ArgPush* q, uint16_t form) {
     return (form == RET_ARG ? 1 : 2) + (last.op != ARG_AS_IS);
 }
 
-// What a leaf call (call entry e, the leaf's return entry r) leaves as its
-// call and return would: the caller's frame's call position, the deepest
-// level reached, the bounds, and the callee's markers unless the entry after
-// the call replaces both.
-[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, const Entry* e,
-                                                  const Entry* r) {
-    ctx->frame->call_file = ctx->file_id;
-    ctx->frame->call_line = ctx->line;
-    if (const int deeper = ctx->call_depth + 1; deeper > ctx->level_high) {
-        ctx->level_high = deeper;
-        ctx->levels[deeper].depth_table = nullptr;
-    }
-    hot::sync_bounds(ctx);
+// What a leaf call (call entry e, the leaf's return entry r, from the
+// running frame) leaves that its call and return would and that is read
+// later: the bounds, and the callee's markers unless the entry after the
+// call replaces both. The call position that the call would give the
+// running frame is read only while the frame calls (tracebacks and the
+// call stack list callers alone), and the next call from it writes its own;
+// the level that the call would reach is made ready (level_high, its loop
+// table) by the next call that reaches it, which reads nothing else of it.
+[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, CallFrame* running,
+                                                  const Entry* e, const Entry* r) {
+    hot::set_frame_bounds(ctx, running->top, running->base);
     if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
         set_markers(ctx, r);
 }
@@ -582,6 +580,49 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
                                                      ValueDescriptor* stack, const char*& pc,
                                                      int top) {
     return hot::leave_procedure(ws, ctx, stack, pc, top);
+}
+
+// A call that a run entered, for its return.
+struct ReturnPlace {
+    const Block* block; // the caller's
+    const Entry* call;
+    uint64_t generation; // the cache's, at the call
+    // The callee's result count, and whether the call pushed its arguments
+    // as scalars without data (plain): while the callee runs here, its
+    // entries store only such scalars, so no argument or local of its frame
+    // can hold data when it returns.
+    ReturnShape shape;
+    // The handler of the entry after the call, read at the call: the
+    // return's jump then waits on one load less.
+    const void* resume;
+    // The caller's frame, and the loop state (hot::loop_state) that it ran
+    // with, for the return of a call whose call state is written late
+    // (write_pending).
+    CallFrame* caller_frame;
+    __m128i caller_loops;
+};
+constexpr int RETURN_SLOTS = 256;
+
+// Writes the call state of the calls returns[from] ... returns[to - 1] (the
+// run's newest, made by hot::enter_frame, of which the newest is at call
+// depth ctx->call_depth) to the context, oldest first, as each call's
+// hot::enter_level would have written it: the caller's level save and the
+// callee's frame, block and procedure. Each callee's frame and block are the
+// next call's caller's; running and block are the newest callee's. Out of
+// line: a run comes here only where it leaves its entries or meets one that
+// reads the call state.
+[[gnu::noinline]] inline void write_pending(ExecContext* ctx, const ReturnPlace* returns, int from,
+                                            int to, CallFrame* running, const Block* block) {
+    const int newest = ctx->call_depth;
+    for (int k = from; k < to; ++k) {
+        const ReturnPlace& r = returns[k];
+        const bool last = k + 1 == to;
+        CallFrame* const callee = last ? running : returns[k + 1].caller_frame;
+        const char* const code = last ? block->block : returns[k + 1].block->block;
+        hot::write_call_state(ctx, newest - (to - 1 - k), callee,
+                              reinterpret_cast<const CompiledProcedure*>(code), r.caller_loops,
+                              r.call->a.u, r.call->next);
+    }
 }
 
 // The block in which the runner handed a word to the executer loop, as of
@@ -754,6 +795,11 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     // before the first block is asked for (every run stores the same).
     if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
         handler_table.store(handlers, std::memory_order_release);
+    // The calls and returns here write the bounds' fields, not where the
+    // bounds point: a run starts only while they point at the frame's own
+    // (nothing points them elsewhere).
+    if (ctx->bounds != &ctx->frame_bounds) [[unlikely]]
+        return pc;
     const Block* d;
     const Entry* e;
     if (resume.block && resume.block->block == ctx->block &&
@@ -780,20 +826,17 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     const ValueDescriptor* value;
     int next_top;
     double saved;
-    // The calls that this run entered, for their returns, and the block of
-    // the last procedure that returned, for the next call of it.
-    struct ReturnPlace {
-        const Block* block;
-        const Entry* call;
-        uint64_t generation; // the cache's, at the call
-        ReturnShape shape;
-        // The handler of the entry after the call, read at the call: the
-        // return's jump then waits on one load less.
-        const void* resume;
-    };
-    constexpr int RETURN_SLOTS = 256;
+    // The calls that this run entered, for their returns.
     ReturnPlace returns[RETURN_SLOTS];
     int returns_depth = 0;
+    // The calls returns[0 ... synced - 1] have their call state written to
+    // the context; the newer ones, made by enter_frame, have not: the
+    // context's frame, block and procedure are those of returns[synced]'s
+    // caller, and the level saves of those calls are unwritten, until the
+    // run leaves its entries or comes to one that reads them (write_pending).
+    // running is the running frame, whichever.
+    int synced = 0;
+    CallFrame* running = ctx->frame;
     CallSite* const sites = call_sites;
     EntrySite* const entry_table = entry_sites;
     CallSite* site;
@@ -813,6 +856,15 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
 #define ORVIK_DISPATCH() goto* e->handler
+// The call state of the calls not yet written, written (d the running block,
+// running the running frame): before an entry reads it or the run leaves.
+#define ORVIK_WRITE_PENDING()                                                                      \
+    do {                                                                                           \
+        if (synced < returns_depth) [[unlikely]] {                                                 \
+            write_pending(ctx, returns, synced, returns_depth, running, d);                        \
+            synced = returns_depth;                                                                \
+        }                                                                                          \
+    } while (0)
 #define ORVIK_NEXT()                                                                               \
     do {                                                                                           \
         ++e;                                                                                       \
@@ -823,8 +875,9 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 #define ORVIK_SWITCH_BLOCK()                                                                       \
     do {                                                                                           \
         sp = stack + next_top;                                                                     \
-        floor = stack + ctx->frame->top;                                                           \
-        locals = stack + ctx->frame->base;                                                         \
+        running = ctx->frame;                                                                      \
+        floor = stack + running->top;                                                              \
+        locals = stack + running->base;                                                            \
         d = block_for(ctx, main_base, main_length);                                                \
         e = d ? d->entry_at(pc) : nullptr;                                                         \
         if (!e) goto leave_at_pc;                                                                  \
@@ -834,28 +887,32 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
 // A procedure's return with the results above the stack top sp: to a call
 // of this run by its result count from the call, and on at the entry after
 // it; else by the record's count and the block's lookup. When it cannot
-// run here, nothing has changed and the run goes on at label fail.
+// run here, nothing has changed and the run goes on at label fail (but for
+// the call states written, which are what the words' return reads).
 #define ORVIK_RETURN(fail)                                                                         \
     do {                                                                                           \
+        ORVIK_WRITE_PENDING();                                                                     \
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.generation == generation_now()) {                                             \
                 if ((next_top = leave_with_general(ctx, stack, pc, int(sp - stack),                \
                                                    back.shape.results, back.shape.plain)) < 0)     \
                     goto fail;                                                                     \
-                --returns_depth;                                                                   \
+                synced = --returns_depth;                                                          \
                 d = back.block;                                                                    \
                 e = back.call + 1;                                                                 \
                 base = d->entries.data();                                                          \
                 sp = stack + next_top;                                                             \
-                floor = stack + ctx->frame->top;                                                   \
-                locals = stack + ctx->frame->base;                                                 \
+                running = ctx->frame;                                                              \
+                floor = stack + running->top;                                                      \
+                locals = stack + running->base;                                                    \
                 ORVIK_DISPATCH();                                                                  \
             }                                                                                      \
         }                                                                                          \
         if ((next_top = leave_procedure_general(ws, ctx, stack, pc, int(sp - stack))) < 0)         \
             goto fail;                                                                             \
         if (returns_depth > 0) --returns_depth;                                                    \
+        synced = returns_depth;                                                                    \
         ORVIK_SWITCH_BLOCK();                                                                      \
     } while (0)
 // Whether the stack top is at the statement's floor with the statement-start
@@ -1351,6 +1408,7 @@ iterval_pair : {
 branch_on_result:
     // A result that is no plain scalar goes to the branch word's handler.
     if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {
+        ORVIK_WRITE_PENDING();
         top_io = int(sp - stack);
         resume = {d, generation_now()};
         return e->word + e->branch_at;
@@ -1393,16 +1451,19 @@ call : {
     if (!call_site_current(*site, ws, globals, f->record, now) ||
         !hot::arguments_fit(ws, stack, site->target, f->base, int(sp - stack)))
         goto cold;
+    ORVIK_WRITE_PENDING();
     pc = e->next;
-    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, {site->results, false, false}, e[1].handler};
-    ++returns_depth;
+        returns[returns_depth] = {d, e, now, {site->results, false, false}, e[1].handler,
+                                  running, hot::loop_state(ctx)};
+    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
+    synced = ++returns_depth;
     sp = stack + next_top;
-    floor = stack + ctx->frame->top;
-    locals = stack + ctx->frame->base;
+    running = f;
+    floor = stack + f->top;
+    locals = stack + f->base;
     if (site->first) {
         d = site->callee;
         e = site->first;
@@ -1469,12 +1530,37 @@ call_args : {
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
+    if (c.first && returns_depth < RETURN_SLOTS) [[likely]] {
+        // The call's state stays unwritten while the callee runs here: the
+        // caller's loop state is kept for its return (and the frame's record
+        // and resume point come from the call entry).
+        const __m128i caller_loops = hot::loop_state(ctx);
+        returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, caller_loops};
+        next_top =
+            hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
+        ++returns_depth;
+        running = f;
+        // The callee's frame is f: its base is the stack top before the
+        // arguments, its top the new stack top.
+        locals = sp;
+        sp = stack + next_top;
+        floor = sp;
+        d = c.callee;
+        e = c.first;
+        base = d->entries.data();
+        goto* c.first_handler;
+    }
+    // The first call from this entry (whose callee's block is looked up
+    // from the context), or one too deep for the run's places: the call's
+    // state is written, the older calls' first.
     f->record = int64_t(e->a.u);
     pc = e->next;
-    next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
+    ORVIK_WRITE_PENDING();
     if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, c.shape, e[1].handler};
-    ++returns_depth;
+        returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, hot::loop_state(ctx)};
+    next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
+    synced = ++returns_depth;
+    running = f;
     // The callee's frame is f: its base is the stack top before the
     // arguments, its top the new stack top.
     locals = sp;
@@ -1525,7 +1611,14 @@ ret_with:
         to->inl.d = x;                                                                             \
         to->type = type;                                                                           \
         int32_t caller_top, caller_base;                                                           \
-        hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);                       \
+        if (returns_depth > synced) [[likely]] {                                                   \
+            hot::leave_frame_to(ctx, back.caller_frame, back.caller_loops, caller_top,             \
+                                caller_base);                                                      \
+            running = back.caller_frame;                                                           \
+        } else {                                                                                   \
+            running = hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);         \
+            --synced;                                                                              \
+        }                                                                                          \
         --returns_depth;                                                                           \
         d = back.block;                                                                            \
         e = back.call + 1;                                                                         \
@@ -1641,7 +1734,7 @@ call_leaf : {
                     : r->aux == RET_ARGS_MINUS ? x - arg[2].inl.d
                                                : x * arg[2].inl.d;
         to->type = arg[1].type;
-        leaf_call_left(ctx, e, r);
+        leaf_call_left(ctx, running, e, r);
         sp = to;
         ORVIK_NEXT();
     }
@@ -1710,7 +1803,7 @@ call_leaf_pair : {
                 : form == RET_ARGS_MINUS ? x - y
                                          : x * y;
     to->type = type;
-    leaf_call_left(ctx, e, r);
+    leaf_call_left(ctx, running, e, r);
     sp = to;
     ORVIK_NEXT();
 }
@@ -1969,14 +2062,17 @@ iterval_k : {
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH
+#undef ORVIK_WRITE_PENDING
 generic:
 cold:
+    if (synced < returns_depth) write_pending(ctx, returns, synced, returns_depth, running, d);
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
     if (pushed == e) --sp;
     top_io = int(sp - stack);
     resume = {d, generation_now()};
     return e->word;
 leave_at_pc:
+    // (Every way here has written the call states.)
     top_io = int(sp - stack);
     resume = {};
     return pc;

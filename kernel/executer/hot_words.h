@@ -99,6 +99,14 @@ inline void set_bounds(ExecContext* ctx, int32_t top, int32_t base) {
     ctx->bounds = &ctx->frame_bounds;
 }
 
+// set_bounds for a caller that knows the bounds point at the frame's own
+// already (a decoded run, which starts only so).
+inline void set_frame_bounds(ExecContext* ctx, int32_t top, int32_t base) {
+    ctx->frame_bounds.floor = uint32_t(top);
+    ctx->frame_bounds.local_base = uint32_t(base);
+    ctx->frame_bounds.arg_base = uint32_t(base);
+}
+
 // The bounds that the indexing handlers read, from the running frame.
 inline void sync_bounds(ExecContext* ctx) {
     // The frame's fields are read once: the stores may alias them.
@@ -177,6 +185,19 @@ static_assert(CALL_STATE_BYTES == 40);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 16), b);
     std::memcpy(t + 32, &c, 8);
+}
+
+// The context's loop state (its loop table, loop level and gosub depth) as
+// one 16-byte value: the decoded calls and returns read it and write it
+// whole, so that the next call's load takes its data from the store of the
+// call or return before it.
+static_assert(offsetof(ExecContext, for_level) == offsetof(ExecContext, for_table) + 8 &&
+              offsetof(ExecContext, gosub_depth) == offsetof(ExecContext, for_table) + 12);
+[[gnu::always_inline]] inline __m128i loop_state(const ExecContext* ctx) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&ctx->for_table));
+}
+[[gnu::always_inline]] inline void set_loop_state(ExecContext* ctx, __m128i state) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&ctx->for_table), state);
 }
 
 [[gnu::always_inline]] inline void save_caller_level(ExecContext* ctx, int d) {
@@ -307,21 +328,14 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
     return !(ctx->trace_flags & 1) && ctx->call_depth + 1 <= MAX_CALL_DEPTH;
 }
 
-// The call of the checked target t from the frame f (the running frame
-// index's, set up with its arguments pushed): what op_callproc does in that
-// case. Returns the new stack top, with pc at the callee's first word.
-// PlainArguments: the caller pushed every argument itself as a value that
-// owns nothing (a scalar), so that no argument needs its ownership mark.
-template <bool PlainArguments = false>
-[[gnu::always_inline]] inline int enter_target(WorkspaceInfo* ws, ExecContext* ctx,
-                                               ValueDescriptor* stack, const char*& pc, int top,
-                                               CallFrame* f, const CallTarget& t) {
-    const int d = ctx->call_depth + 1;
-    const int base = f->base;
-    ctx->call_depth = d;
-    const char* const caller_block = enter_level(ctx, d, f, t.block);
-    f->return_offset =
-        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
+// The part of a call after its level's save and its resume point: the
+// callee's frame f at call depth d gets its arguments' marks, its locals and
+// its top, and the bounds become the callee's (set_bounds, or
+// set_frame_bounds with Frame). Returns the new stack top.
+template <bool PlainArguments, bool Frame = false>
+[[gnu::always_inline]] inline int start_frame(WorkspaceInfo* ws, ExecContext* ctx,
+                                              ValueDescriptor* stack, int top, CallFrame* f,
+                                              const CallTarget& t, int d, int base) {
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied. Scalars and
     // borrowed values, the usual arguments, need nothing.
@@ -340,9 +354,96 @@ template <bool PlainArguments = false>
     }
     const int new_top = top + int(t.locals);
     f->top = new_top;
-    pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
-    set_bounds(ctx, new_top, base);
+    if constexpr (Frame)
+        set_frame_bounds(ctx, new_top, base);
+    else
+        set_bounds(ctx, new_top, base);
     return new_top;
+}
+
+// The call of the checked target t from the frame f (the running frame
+// index's, set up with its arguments pushed): what op_callproc does in that
+// case. Returns the new stack top, with pc at the callee's first word.
+// PlainArguments: the caller pushed every argument itself as a value that
+// owns nothing (a scalar), so that no argument needs its ownership mark.
+template <bool PlainArguments = false>
+[[gnu::always_inline]] inline int enter_target(WorkspaceInfo* ws, ExecContext* ctx,
+                                               ValueDescriptor* stack, const char*& pc, int top,
+                                               CallFrame* f, const CallTarget& t) {
+    const int d = ctx->call_depth + 1;
+    const int base = f->base;
+    ctx->call_depth = d;
+    const char* const caller_block = enter_level(ctx, d, f, t.block);
+    f->return_offset =
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
+    pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
+    return start_frame<PlainArguments>(ws, ctx, stack, top, f, t, d, base);
+}
+
+// enter_target for a caller that keeps the call in a state of its own and
+// writes the call state later (a decoded run, whose calls and returns inside
+// the run need none of it, and whose bounds point at the frame's own): the
+// caller's frame (caller) gets the call's position, the level's loop table
+// becomes the running one with no loop begun, and the callee's frame is set
+// up as enter_target sets it but for its record and its resume point (and
+// no pc is moved: the caller goes on at the callee's first decoded entry);
+// the caller's level save and the context's frame, block and procedure are
+// left as they were. caller_loops is the caller's loop state (loop_state,
+// read before the call), which the caller keeps; write_call_state then
+// writes what enter_level would have from it, and the frame's record and
+// resume point.
+template <bool PlainArguments = false>
+[[gnu::always_inline]] inline int
+enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
+            const CallTarget& t, CallFrame* caller, __m128i caller_loops) {
+    const int d = ctx->call_depth + 1;
+    const int base = f->base;
+    ctx->call_depth = d;
+    CallLevelSave& save = ctx->levels[d];
+    if (d > ctx->level_high) {
+        // A level no call has reached yet: its entry may hold anything.
+        ctx->level_high = d;
+        save.depth_table = nullptr;
+    }
+    // The level's table, loop level 0, the gosub depth kept.
+    const __m128i gosub = _mm_and_si128(caller_loops, _mm_set_epi32(-1, 0, 0, 0));
+    set_loop_state(
+        ctx, _mm_or_si128(_mm_cvtsi64_si128(int64_t(reinterpret_cast<uintptr_t>(save.depth_table))),
+                          gosub));
+    caller->call_file = ctx->file_id;
+    caller->call_line = ctx->line;
+    return start_frame<PlainArguments, true>(ws, ctx, stack, top, f, t, d, base);
+}
+
+// What enter_level writes for the call at depth d from the running frame,
+// block and procedure of the context to the callee's frame f in block p,
+// and the frame's record (at offset record) and resume point (pc in the
+// caller's block), for a call made by enter_frame: the caller's loop table
+// and level are those of the loop state that it ran with at the call,
+// caller_loops (the context's are the callee's by now), and stay so in the
+// context.
+inline void write_call_state(ExecContext* ctx, int d, CallFrame* f, const CompiledProcedure* p,
+                             __m128i caller_loops, uint64_t record, const char* pc) {
+    alignas(16) char loops[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(loops), caller_loops);
+    ForLoopEntry* caller_table;
+    int32_t caller_level;
+    std::memcpy(&caller_table, loops, sizeof caller_table);
+    std::memcpy(&caller_level, loops + 8, sizeof caller_level);
+    f->record = record;
+    f->return_offset =
+        uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(ctx->block));
+    CallLevelSave& save = ctx->levels[d];
+    save.caller_frame = ctx->frame;
+    save.caller_block = ctx->block;
+    save.caller_procedure = ctx->procedure;
+    save.for_table = caller_table;
+    save.for_level = caller_level;
+    save.gosub_depth = ctx->gosub_depth;
+    save.depth_table = nullptr;
+    ctx->frame = f;
+    ctx->block = reinterpret_cast<const char*>(p);
+    ctx->procedure = p;
 }
 
 // The call of a procedure whose frame is set up and whose arguments are
@@ -411,16 +512,33 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
 // leave_frame for a caller that resumes without pc (the decoded form goes on
 // at the entry after its call): returns the caller's frame, now running,
 // whose top and base the bounds were set from.
-[[gnu::always_inline]] inline const CallFrame* leave_to_caller(ExecContext* ctx, int d,
-                                                               int32_t& top, int32_t& base) {
+[[gnu::always_inline]] inline CallFrame* leave_to_caller(ExecContext* ctx, int d, int32_t& top,
+                                                         int32_t& base) {
     restore_caller_level(ctx, d);
     ctx->call_depth = d - 1;
     ctx->frame_index -= 1;
-    const CallFrame* caller = ctx->frame;
+    CallFrame* caller = ctx->frame;
     top = caller->top;
     base = caller->base;
     set_bounds(ctx, top, base);
     return caller;
+}
+
+// leave_to_caller for a call made by enter_frame whose call state was never
+// written: the context still holds the caller's frame, block and procedure
+// and the level's save is untouched (the callee ran no loop of its own, so
+// the level keeps the table it had), so the return puts back the caller's
+// loop state that the caller kept (caller_loops), and the caller's frame
+// (caller) becomes the running one again.
+[[gnu::always_inline]] inline void leave_frame_to(ExecContext* ctx, const CallFrame* caller,
+                                                  __m128i caller_loops, int32_t& top,
+                                                  int32_t& base) {
+    set_loop_state(ctx, caller_loops);
+    ctx->call_depth -= 1;
+    ctx->frame_index -= 1;
+    top = caller->top;
+    base = caller->base;
+    set_frame_bounds(ctx, top, base);
 }
 
 // The return of a procedure when no data changes hands: no call trace, the

@@ -16,6 +16,7 @@
 
 #include "executer/code_items.h"
 #include "executer/decoded.h"
+#include "executer/hot_words.h"
 #include "executer_fixture.h"
 
 namespace {
@@ -1151,3 +1152,224 @@ TEST(DecodedForm, FactsFoundOnceForCallsReturnsAndCompares) {
                              uint64_t(e.target) * sizeof(decoded::Entry) << 32);
     }
 }
+
+// The decoded run's calls leave their call state unwritten (hot::enter_frame)
+// and write it when the run leaves or a general path reads it
+// (hot::write_call_state, oldest call first); their returns put back the
+// caller's loop table and level (hot::leave_frame_to). A chain of calls made
+// so, from a caller that runs a loop, must leave the context as the words'
+// calls (hot::enter_target) leave it, once written; and the returns made
+// without writing must leave what the words' returns leave of what is read
+// later (the call state, the depths, the bounds, the loop tables kept).
+namespace lazy_calls {
+
+struct Context {
+    Context() : ctx(static_cast<ExecContext*>(calloc(1, sizeof(ExecContext))), &free) {
+        ExecContext* c = ctx.get();
+        c->frame_index = 0;
+        c->frame = &c->frames[0];
+        c->frames[0].top = c->frames[0].base = 4;
+        c->block = main_code;
+        c->for_table = loops;
+        c->for_level = 2;
+        c->gosub_depth = 3;
+        c->file_id = 7;
+        c->line = 11;
+        c->bounds = &c->frame_bounds;
+        // A level that kept a loop table from an earlier call at depth 2.
+        c->level_high = 2;
+        c->levels[2].depth_table = kept;
+    }
+    ExecContext* get() const { return ctx.get(); }
+    std::unique_ptr<ExecContext, decltype(&free)> ctx;
+    char main_code[16] = {};
+    ForLoopEntry loops[FOR_LOOP_TABLE_ENTRIES] = {};
+    ForLoopEntry kept[FOR_LOOP_TABLE_ENTRIES] = {};
+};
+
+// A frame pointer of context c as its index, and a block or a loop table as
+// what it is (the context's own main code or tables, or any other), for
+// comparing two contexts.
+long frame_at(const ExecContext* c, const CallFrame* f) {
+    return f ? long(f - c->frames) : -1;
+}
+const void* own(const Context& c, const void* p) {
+    static const char main_code = 0, loops = 0, kept = 0;
+    if (p == c.main_code) return &main_code;
+    if (p == c.loops) return &loops;
+    if (p == c.kept) return &kept;
+    return p;
+}
+
+void expect_same_calls(const Context& a, const Context& b, int depth) {
+    const ExecContext* x = a.get();
+    const ExecContext* y = b.get();
+    EXPECT_EQ(frame_at(x, x->frame), frame_at(y, y->frame));
+    EXPECT_EQ(own(a, x->block), own(b, y->block));
+    EXPECT_EQ(x->procedure, y->procedure);
+    EXPECT_EQ(own(a, x->for_table), own(b, y->for_table));
+    EXPECT_EQ(x->for_level, y->for_level);
+    EXPECT_EQ(x->gosub_depth, y->gosub_depth);
+    EXPECT_EQ(x->call_depth, y->call_depth);
+    EXPECT_EQ(x->frame_index, y->frame_index);
+    EXPECT_EQ(x->level_high, y->level_high);
+    EXPECT_EQ(std::memcmp(&x->frame_bounds, &y->frame_bounds, sizeof x->frame_bounds), 0);
+    EXPECT_EQ(x->bounds == &x->frame_bounds, y->bounds == &y->frame_bounds);
+    for (int d = 1; d <= depth; ++d) {
+        SCOPED_TRACE(d);
+        const CallLevelSave& s = x->levels[d];
+        const CallLevelSave& t = y->levels[d];
+        EXPECT_EQ(frame_at(x, s.caller_frame), frame_at(y, t.caller_frame));
+        EXPECT_EQ(own(a, s.caller_block), own(b, t.caller_block));
+        EXPECT_EQ(s.caller_procedure, t.caller_procedure);
+        EXPECT_EQ(own(a, s.for_table), own(b, t.for_table));
+        EXPECT_EQ(s.for_level, t.for_level);
+        EXPECT_EQ(s.gosub_depth, t.gosub_depth);
+        EXPECT_EQ(own(a, s.depth_table), own(b, t.depth_table));
+    }
+    for (int i = 0; i <= std::max(x->frame_index, y->frame_index); ++i) {
+        SCOPED_TRACE(i);
+        const CallFrame& f = x->frames[i];
+        const CallFrame& g = y->frames[i];
+        EXPECT_EQ(f.top, g.top);
+        EXPECT_EQ(f.base, g.base);
+        EXPECT_EQ(f.record, g.record);
+        EXPECT_EQ(f.return_offset, g.return_offset);
+        // A frame's call position is read only while it calls.
+        if (i < x->frame_index) {
+            EXPECT_EQ(f.call_file, g.call_file);
+            EXPECT_EQ(f.call_line, g.call_line);
+        }
+    }
+}
+
+TEST(LazyCalls, WrittenLateAsTheWordsWriteThem) {
+    // Three procedure blocks (only their addresses are used: no locals).
+    CompiledProcedure procs[3] = {};
+    ValueDescriptor stack[32] = {};
+    Context a, b;
+    struct Pending {
+        CallFrame* caller;
+        __m128i loops;
+        const char* block;
+        const char* pc;
+        uint64_t record;
+    } pending[3];
+    // The caller of each call and its block, in b's run.
+    CallFrame* running = b.get()->frame;
+    const char* running_block = b.main_code;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        hot::CallTarget t{};
+        t.block = &procs[k];
+        t.args = 1;
+        // Each call from its own line; the callee's markers then change the
+        // line before the next call.
+        for (ExecContext* c : {a.get(), b.get()}) {
+            c->line = uint32_t(20 + k);
+            c->file_id = uint32_t(7 + (k == 2));
+        }
+        const int top = 5 + 2 * k;
+        // The call's word at the same place of the caller's block in both.
+        const char* call_pc = running_block + 4 + 4 * k;
+        CallFrame* fa = &a.get()->frames[++a.get()->frame_index];
+        fa->base = top - 1;
+        fa->record = uint64_t(64 * (k + 1));
+        const char* pc = a.get()->block + 4 + 4 * k;
+        EXPECT_EQ(hot::enter_target<true>(nullptr, a.get(), stack, pc, top, fa, t), top);
+        EXPECT_EQ(pc, reinterpret_cast<const char*>(&procs[k]) + COMPILED_PROCEDURE_CODE);
+        CallFrame* fb = &b.get()->frames[++b.get()->frame_index];
+        fb->base = top - 1;
+        pending[k] = {running, hot::loop_state(b.get()), running_block, call_pc,
+                      uint64_t(64 * (k + 1))};
+        EXPECT_EQ(
+            hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running, pending[k].loops),
+            top);
+        running = fb;
+        running_block = reinterpret_cast<const char*>(&procs[k]);
+        for (ExecContext* c : {a.get(), b.get()}) c->line = uint32_t(40 + k);
+    }
+    // Written oldest first, each callee's frame and block being the next
+    // call's caller's.
+    for (int k = 0; k < 3; ++k) {
+        CallFrame* callee = k + 1 < 3 ? pending[k + 1].caller : running;
+        const char* code = k + 1 < 3 ? pending[k + 1].block : running_block;
+        hot::write_call_state(b.get(), k + 1, callee,
+                              reinterpret_cast<const CompiledProcedure*>(code), pending[k].loops,
+                              pending[k].record, pending[k].pc);
+    }
+    expect_same_calls(a, b, 3);
+    // The words' returns, from the written state, then leave both alike.
+    for (int k = 2; k >= 0; --k) {
+        int32_t ta, ba, tb, bb;
+        hot::leave_to_caller(a.get(), a.get()->call_depth, ta, ba);
+        hot::leave_to_caller(b.get(), b.get()->call_depth, tb, bb);
+        EXPECT_EQ(ta, tb);
+        EXPECT_EQ(ba, bb);
+        expect_same_calls(a, b, k);
+    }
+    EXPECT_EQ(b.get()->frame, &b.get()->frames[0]);
+    EXPECT_EQ(b.get()->for_table, b.loops);
+    EXPECT_EQ(b.get()->levels[2].depth_table, b.kept);
+}
+
+TEST(LazyCalls, ReturnedUnwrittenAsTheWordsReturn) {
+    CompiledProcedure procs[3] = {};
+    ValueDescriptor stack[32] = {};
+    Context a, b;
+    struct Kept {
+        CallFrame* caller;
+        __m128i loops;
+    } kept[3];
+    CallFrame* running = b.get()->frame;
+    for (int k = 0; k < 3; ++k) {
+        hot::CallTarget t{};
+        t.block = &procs[k];
+        t.args = 1;
+        const int top = 5 + 2 * k;
+        CallFrame* fa = &a.get()->frames[++a.get()->frame_index];
+        fa->base = top - 1;
+        const char* pc = a.get()->block + 4;
+        hot::enter_target<true>(nullptr, a.get(), stack, pc, top, fa, t);
+        CallFrame* fb = &b.get()->frames[++b.get()->frame_index];
+        fb->base = top - 1;
+        kept[k] = {running, hot::loop_state(b.get())};
+        hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running, kept[k].loops);
+        running = fb;
+        // What the callee's entries read of the call state while it runs.
+        EXPECT_EQ(own(a, a.get()->for_table), own(b, b.get()->for_table));
+        EXPECT_EQ(b.get()->for_level, a.get()->for_level);
+        EXPECT_EQ(b.get()->call_depth, a.get()->call_depth);
+        EXPECT_EQ(b.get()->frame_index, a.get()->frame_index);
+        EXPECT_EQ(b.get()->level_high, a.get()->level_high);
+        EXPECT_EQ(std::memcmp(&a.get()->frame_bounds, &b.get()->frame_bounds, sizeof(FrameBounds)),
+                  0);
+    }
+    for (int k = 2; k >= 0; --k) {
+        SCOPED_TRACE(k);
+        int32_t ta, ba, tb, bb;
+        hot::leave_to_caller(a.get(), a.get()->call_depth, ta, ba);
+        hot::leave_frame_to(b.get(), kept[k].caller, kept[k].loops, tb, bb);
+        running = kept[k].caller;
+        EXPECT_EQ(ta, tb);
+        EXPECT_EQ(ba, bb);
+        EXPECT_EQ(frame_at(a.get(), a.get()->frame), frame_at(b.get(), running));
+        EXPECT_EQ(own(a, a.get()->for_table), own(b, b.get()->for_table));
+        EXPECT_EQ(b.get()->for_level, a.get()->for_level);
+        EXPECT_EQ(b.get()->call_depth, a.get()->call_depth);
+        EXPECT_EQ(b.get()->frame_index, a.get()->frame_index);
+        EXPECT_EQ(std::memcmp(&a.get()->frame_bounds, &b.get()->frame_bounds, sizeof(FrameBounds)),
+                  0);
+        // The loop tables that the next calls at the depths left take.
+        for (int d = k + 1; d <= 3; ++d)
+            EXPECT_EQ(own(a, a.get()->levels[d].depth_table),
+                      own(b, b.get()->levels[d].depth_table))
+                << d;
+    }
+    // The context's frame, block and procedure were never changed.
+    EXPECT_EQ(b.get()->frame, &b.get()->frames[0]);
+    EXPECT_EQ(b.get()->block, b.main_code);
+    EXPECT_EQ(b.get()->procedure, nullptr);
+}
+
+} // namespace lazy_calls
