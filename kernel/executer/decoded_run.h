@@ -43,6 +43,12 @@ inline bool store_interrupted(int32_t* flag) {
     return (std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire) |
             g_interrupt_pending.load(std::memory_order_relaxed)) != 0;
 }
+// The same test, always in place: for a handler that runs a store after
+// its own work, where the call would keep fewer values in registers.
+[[gnu::always_inline]] inline bool store_interrupted_here(int32_t* flag) {
+    return (std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire) |
+            g_interrupt_pending.load(std::memory_order_relaxed)) != 0;
+}
 // The run's interrupt word when its context has none.
 inline int32_t no_interrupt_word = 0;
 
@@ -1026,11 +1032,16 @@ marked_iterate:
 iterate : {
     ForLoopEntry& loop = ctx->for_table[ctx->for_level];
     loop.counter += loop.step;
-    if (hot::loop_ended(loop)) {
-        --ctx->for_level;
-        ORVIK_JUMP(e->alt);
+    // hot::loop_ended's test as two branches, each on to its own way.
+    if (loop.step > 0) {
+        if (loop.counter > loop.stop) goto iterate_ended;
+    } else if (loop.stop > loop.counter) {
+        goto iterate_ended;
     }
     ORVIK_JUMP(e->target);
+iterate_ended:
+    --ctx->for_level;
+    ORVIK_JUMP(e->alt);
 }
 marked_go_to:
     ctx->line = e->line;
@@ -1796,14 +1807,48 @@ call_leaf_pair : {
         c.fits = FITS;
         goto cold;
     }
-    ValueDescriptor* to = sp + 1;
-    if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
-    to->inl.d = form == RET_ARG         ? x
-                : form == RET_ARGS_PLUS  ? x + y
-                : form == RET_ARGS_MINUS ? x - y
-                                         : x * y;
-    to->type = type;
+    const double z = form == RET_ARG         ? x
+                     : form == RET_ARGS_PLUS  ? x + y
+                     : form == RET_ARGS_MINUS ? x - y
+                                              : x * y;
     leaf_call_left(ctx, running, e, r);
+    ValueDescriptor* to = sp + 1;
+    // The plain assignment of the result into the target below it: its
+    // poll and assign_scalar's tests (the result is a scalar), then its
+    // markers (those of its handler: dispatch_of's forms) and stores, with
+    // the result's slot above the stack top that the assignment leaves.
+    // Else the result is pushed and the assignment's handler runs.
+#define ORVIK_ASSIGN_MADE(v)                                                                       \
+    do {                                                                                           \
+        ++e;                                                                                       \
+        if (const uint8_t marks = e->has_line) {                                                   \
+            if (marks & MARK_FILE) ctx->file_id = e->file;                                         \
+            ctx->line = e->line;                                                                   \
+        }                                                                                          \
+        (v)->inl.d = z;                                                                            \
+        (v)->type = tw::SCALAR_WORD;                                                               \
+        (v)->count = 0;                                                                            \
+        (v)->data = nullptr;                                                                       \
+        (v)->rows = 1;                                                                             \
+        (v)->cols = 1;                                                                             \
+    } while (0)
+    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
+        to > stack + int64_t(ctx->bounds->floor) + 1) {
+        const ValueDescriptor* const tgt = sp;
+        if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
+            if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
+                rec && type_code(&rec->value) == SCALAR) {
+                ORVIK_ASSIGN_MADE(&rec->value);
+                rec->kind = SCALAR;
+                sp = to - 2;
+                ORVIK_NEXT();
+            }
+        }
+    }
+#undef ORVIK_ASSIGN_MADE
+    if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
+    to->inl.d = z;
+    to->type = type;
     sp = to;
     ORVIK_NEXT();
 }
