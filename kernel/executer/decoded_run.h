@@ -1032,16 +1032,11 @@ marked_iterate:
 iterate : {
     ForLoopEntry& loop = ctx->for_table[ctx->for_level];
     loop.counter += loop.step;
-    // hot::loop_ended's test as two branches, each on to its own way.
-    if (loop.step > 0) {
-        if (loop.counter > loop.stop) goto iterate_ended;
-    } else if (loop.stop > loop.counter) {
-        goto iterate_ended;
+    if (hot::loop_ended(loop)) {
+        --ctx->for_level;
+        ORVIK_JUMP(e->alt);
     }
     ORVIK_JUMP(e->target);
-iterate_ended:
-    --ctx->for_level;
-    ORVIK_JUMP(e->alt);
 }
 marked_go_to:
     ctx->line = e->line;
