@@ -39,15 +39,15 @@ inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor)
 // The interrupt test of the stores: the run's word (set by error and end
 // statements; flag, which the run reads once and which points at a zero when
 // the run has none) and the process-wide flag, both read, with one test.
-inline bool store_interrupted(int32_t* flag) {
-    return (std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire) |
-            g_interrupt_pending.load(std::memory_order_relaxed)) != 0;
-}
-// The same test, always in place: for a handler that runs a store after
-// its own work, where the call would keep fewer values in registers.
+// store_interrupted_here is the test always in place: for a handler that
+// runs a store after its own work, where the call would keep fewer values
+// in registers.
 [[gnu::always_inline]] inline bool store_interrupted_here(int32_t* flag) {
     return (std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire) |
             g_interrupt_pending.load(std::memory_order_relaxed)) != 0;
+}
+inline bool store_interrupted(int32_t* flag) {
+    return store_interrupted_here(flag);
 }
 // The run's interrupt word when its context has none.
 inline int32_t no_interrupt_word = 0;
@@ -1856,26 +1856,12 @@ call_leaf_words : {
 }
 marked_global_add_k:
     ctx->line = e->line;
-global_add_k : {
+global_add_k:
     // The pushes of the target, the value and the constant, the operator
-    // and the store of a scalar into its scalar variable, in one: the
-    // conditions are those of each word.
-    if (store_interrupted(run_flag)) [[unlikely]]
-        goto cold;
-    if (!ORVIK_STATEMENT_START() &&
-        (sp + 2 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor))
-        [[unlikely]]
-        goto cold;
-    if (e->a.u >= globals.bytes) [[unlikely]]
-        goto cold;
-    GlobalSymbolRecord* const rec = reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);
-    ValueDescriptor* v = &rec->value;
-    if (type_code(v) != SCALAR) [[unlikely]]
-        goto cold;
-    update_scalar(v, e->aux ? v->inl.d - e->b.d : v->inl.d + e->b.d);
-    if (rec->kind != SCALAR) rec->kind = SCALAR;
-    ORVIK_NEXT();
-}
+    // and the store of a scalar into its scalar variable, in one: the form
+    // of its operator (aux 0 plus, any other minus).
+    if (e->aux) goto add_k_1;
+    goto add_k_0;
 marked_global_acc:
     ctx->line = e->line;
 global_acc : {
