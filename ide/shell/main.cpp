@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "canvas/screenprobe.h"
+#include "common/screenfit.h"
 #include "crashdump.h"
 #include "data/datamode.h"
 #include "data/matrixeditor.h"
@@ -58,9 +59,14 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // A screen's factor is its dots per inch over 96, rounded to the nearest
+    // whole factor and down from one and a half: a screen of 96 or 100 dots
+    // per inch (whose measured factor is a little above 1) draws at 1, one of
+    // 144 at 1 with its larger fonts, and only a screen of 168 and more at 2,
+    // so that the windows of the IDE always fit the screen they open on.
     if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR_ROUNDING_POLICY"))
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
+            Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The OpenGL and scaling switches must be set before the application
     // object exists. They are compared whole and stay in the arguments,
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
     QCoreApplication::setOrganizationDomain(QStringLiteral(ORVIK_ORGANIZATION_DOMAIN));
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    ScreenFit::install();
 
     BreakpadQt::instance().setDumpPath("tmp");
     BreakpadQt::instance().setReporter(
