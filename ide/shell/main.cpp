@@ -5,6 +5,7 @@
 // first asks whether one is there and otherwise says so.
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +99,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     ScreenFit::install();
 
-    BreakpadQt::instance().setDumpPath("tmp");
+    // Crash dumps go to the user's cache folder, not beside the program.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    BreakpadQt::instance().setDumpPath(
+        cache.isEmpty()
+            ? std::string("tmp")
+            : QFile::encodeName(cache + QStringLiteral("/orvik26/dumps")).toStdString());
     BreakpadQt::instance().setReporter(
         QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("reporter"))
             .toStdString());

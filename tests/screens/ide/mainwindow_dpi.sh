@@ -75,3 +75,12 @@ screen_key "$import" Escape
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 20
 [[ $SCREEN_STATUS == 0 ]] || screen_fail "orvik ended with status $SCREEN_STATUS after Ctrl+Q"
+
+# The user's folders, never the program's: the working folder orvik26 made
+# in the fresh home and kept in the settings, crash dumps and the help
+# collection in the user's cache folder.
+[[ -d "$HOME/orvik26" ]] || screen_fail "no working folder $HOME/orvik26 after the first start"
+grep -q "\\\\CurrentWorkDir=$HOME/orvik26\$" "$XDG_CONFIG_HOME/Tavmor Systems, Inc./ORVIK.conf" ||
+    screen_fail "the working folder in the settings: $(grep CurrentWorkDir "$XDG_CONFIG_HOME/Tavmor Systems, Inc./ORVIK.conf" || true)"
+[[ -d "$HOME/.cache/orvik26/dumps" ]] || screen_fail "no crash-dump folder in the user's cache"
+[[ -f "$HOME/.cache/orvik26/help/orvik.qhc" ]] || screen_fail "no help collection in the user's cache"
