@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     orvikprof::Profile profile;
     const orvikprof::FileState state = orvikprof::read_collector_file(file, profile);
     fclose(file);
-    if (state == orvikprof::FileState::NotCollector) return 0;
+    if (state == orvikprof::FileState::NotCollector || state == orvikprof::FileState::ReadFailed)
+        return 0;
     orvikprof::ReportOptions options;
     orvikprof::print_reports(profile, "fuzz.oco", options);
     options.procedure_order = "ptcea";

@@ -146,10 +146,12 @@ class Reports(unittest.TestCase):
     def test_refusals(self):
         self.write("good.oco", THREE_CALLS)
         self.write("bad.OCO", THREE_CALLS)
+        os.mkdir(os.path.join(self.dir, "folder.oco"))
         cases = (
             (("bad.OCO", "good.oco"), "Error: Incorrect file type: bad.OCO. orvikprof acts on files "
                                       "ending in .oco created by profrun.\n"),
             (("missing.oco",), "Error: Cannot open file: missing.oco\n"),
+            (("folder.oco", "good.oco"), "Error: Cannot read file: folder.oco\n"),
             (("-sp",), "Illegal argument: -sp (null)\n"),
             (("-sl", "dtfcla", "good.oco"), "Illegal argument: -sl dtfcla\n"),
         )

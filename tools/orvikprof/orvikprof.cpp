@@ -47,6 +47,10 @@ int read_profile(const char* name) {
     orvikprof::Profile profile;
     const FileState state = orvikprof::read_collector_file(f, profile);
     fclose(f);
+    if (state == FileState::ReadFailed) {
+        fprintf(stderr, "Error: Cannot read file: %s\n", name);
+        return 1;
+    }
     if (state == FileState::NotCollector) {
         fprintf(stderr, "Error: Not a collector file: %s\n", name);
         return 1;

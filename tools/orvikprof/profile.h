@@ -45,6 +45,8 @@ enum class FileState {
     EndedEarly,
     // The first line is none of the collector's records.
     NotCollector,
+    // Reading failed (a folder, an I/O error).
+    ReadFailed,
 };
 
 // Reads the records of a collector file into the profile. A file that ended

@@ -266,9 +266,10 @@ FileState read_collector_file(FILE* file, Profile& profile) {
     }
     const bool failed = ferror(file) != 0;
     free(buffer);
+    if (failed) return FileState::ReadFailed;
     if (state == FileState::NotCollector) return state;
     const bool open = reader.close_open();
-    return empty || cut || open || failed ? FileState::EndedEarly : FileState::Complete;
+    return empty || cut || open ? FileState::EndedEarly : FileState::Complete;
 }
 
 } // namespace orvikprof
