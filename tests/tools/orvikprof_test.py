@@ -157,6 +157,11 @@ class Reports(unittest.TestCase):
         )
         for args, message in cases:
             self.assertEqual(self.run_prof(*args), ("", message, 1), args)
+        # A report that cannot be written is no success.
+        with open("/dev/full", "w") as full:
+            r = subprocess.run([ORVIKPROF, "good.oco"], cwd=self.dir, stdout=full,
+                               stderr=subprocess.PIPE, text=True, timeout=60)
+        self.assertEqual((r.stderr, r.returncode), ("Error: Cannot write the report of good.oco\n", 1))
 
     def test_failed_run_closes_open_procedures(self):
         # inner 300..1000, outer 200..1000 less inner, main 0..1000 less outer.

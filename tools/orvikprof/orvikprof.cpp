@@ -3,8 +3,8 @@
 //
 // Exit status: 0 when every file was read to its end; 1 after the usage text
 // or an error (a bad argument, a file that is not a collector file or cannot
-// be read), the words after it not processed; 2 when every file was reported
-// but one or more of them ended early (the run that wrote it was cut short).
+// be read, a report that cannot be written), the words after it not processed; 2 when every file
+// was reported but one or more of them ended early (the run that wrote it was cut short).
 #include <cstdio>
 #include <cstring>
 
@@ -62,7 +62,10 @@ int read_profile(const char* name) {
     options.lines = !reports_selected || want_lines;
     options.headers = headers;
     orvikprof::print_reports(profile, name, options);
-    fflush(stdout);
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "Error: Cannot write the report of %s\n", name);
+        return 1;
+    }
     if (state == FileState::EndedEarly) {
         fprintf(stderr,
                 "Warning: Collector file ended early: %s. What was still open is closed at its "
