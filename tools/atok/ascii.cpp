@@ -62,14 +62,11 @@ int64_t offset_here() {
     return input.base + int64_t(pos);
 }
 
-// The delimiter of hard-delimited input ends a field as a blank or a comma
-// does; -1 for the other layouts, whose delimiters end fields already.
-int field_delimiter() {
-    return settings.layout & LAYOUT_HARD ? (unsigned char)settings.delimiter : -1;
-}
-
+// Bytes that end a text field or follow a missing-value symbol. The
+// delimiter of hard-delimited input is one of them, as the comma is.
 bool ends_field(int c) {
-    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r' || c == field_delimiter();
+    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r' ||
+           (settings.layout & LAYOUT_HARD && c == (unsigned char)settings.delimiter);
 }
 
 bool is_missing(bool numeric) {
