@@ -66,7 +66,7 @@ int64_t offset_here() {
 // delimiter of hard-delimited input is one of them, as the comma is.
 bool ends_field(int c) {
     return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r' ||
-           (settings.layout & LAYOUT_HARD && c == (unsigned char)settings.delimiter);
+           ((settings.layout & LAYOUT_HARD) && c == (unsigned char)settings.delimiter);
 }
 
 bool is_missing(bool numeric) {
