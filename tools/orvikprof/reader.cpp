@@ -9,7 +9,6 @@
 // after the last record is closed at the last time stamp.
 #include <sys/types.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
