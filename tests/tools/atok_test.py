@@ -421,6 +421,9 @@ class Delimited(Case):
         self.assertEqual(out, "Bad data - file %s,  line 35001,  file offset 222e0 hex,  140000 decimal:\n"
                               "   Hex:    40 0a \n   ASCII: \"@\x04\"\n" % self.input)
         self.assertEqual((rc, self.rows_or_none()), (255, None))
+        # A row wider than the output buffer cannot be converted at all.
+        out, _, rc = self.convert("invar v[16385]", "1\n")
+        self.assertEqual((out, rc, self.rows_or_none()), ("ATOK - Out of memory 2\n", 255, None))
         # A zero byte is bad data too.
         out, _, rc = self.convert("invar a b", b"1 2\n3 \x004\n")
         self.assertEqual(out, "Bad data - file %s,  line 2,  file offset 6 hex,  6 decimal:\n"
