@@ -22,6 +22,7 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMessageBox>
 
 #include <omp.h>
@@ -38,6 +39,7 @@
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "pages/globalstatus.h"
+#include "preferences/preferencesdata.h"
 #include "pages/editorpageaccess.h"
 
 namespace {
@@ -351,9 +353,11 @@ void CommandAction::executeDone(bool notification) {
         QMessageBox::warning(nullptr, boxTitle(),
                              tr("Could not remove dataloop translated temporary file: ") +
                                  QDir::toNativeSeparators(m_translationTempFile));
-    // The end-of-job and error sounds and notices follow preferences that
-    // the preferences store does not hold yet (CmdSoundEndJob and the like).
-    Q_UNUSED(notification);
+    if (!testFlags(FlagErrorPosted)) {
+        if (preferenceOn(PreferencesData::CmdSoundEndJob)) playSound(2);
+        if (notification && preferenceOn(PreferencesData::CmdNotifyEndJob))
+            showNotification(tr("Program finished executing"));
+    }
     flushExecOutputBuffer(true);
     if (m_console) {
         m_console->setOverwriteMode(false);
@@ -380,6 +384,12 @@ void CommandAction::executeDone(bool notification) {
     }
     if (m_console) m_console->setEndStyled();
     runQueuedCommand();
+    if (testFlags(FlagErrorPosted)) {
+        if (preferenceOn(PreferencesData::CmdNotifyError))
+            showNotification(tr("An error occurred during program ") +
+                             (testFlags(FlagProgramStarted) ? tr("execution") : tr("compilation")));
+        if (preferenceOn(PreferencesData::CmdSoundError)) playSound(1);
+    }
     clearRunFlags();
     QCoreApplication::processEvents();
 }
@@ -421,6 +431,7 @@ void CommandAction::OrvikProgramOutput(QString output) {
     if (output.isEmpty()) return;
     if (!output.contains(QChar(0x1b))) {
         writeConsole(output);
+        bringConsoleForwardOnOutput();
         return;
     }
     QString piece;
@@ -447,6 +458,14 @@ void CommandAction::OrvikProgramOutput(QString output) {
         i = end;
     }
     writeConsole(piece);
+    bringConsoleForwardOnOutput();
+}
+
+// "Focus Output on I/O": printed output brings the console forward, unless
+// an error of the command is to be seen.
+void CommandAction::bringConsoleForwardOnOutput() {
+    if (preferenceOn(PreferencesData::CmdSwitchPageOnExecute) && !testFlags(FlagErrorPosted))
+        raiseConsole();
 }
 
 void CommandAction::OrvikInputCharProc(int* ret) {
@@ -471,6 +490,9 @@ void CommandAction::OrvikGetCurposProc(int* ret) {
 
 bool CommandAction::beginWait(int mode) {
     raiseConsole();
+    if (preferenceOn(PreferencesData::CmdSoundWaitForInput)) playSound(0);
+    if (preferenceOn(PreferencesData::CmdNotifyWaitForInput))
+        showNotification(tr("Waiting on user input"));
     flushExecOutputBuffer(true);
     if (m_console) {
         m_console->setCursorPosition(m_console->outputLine(), m_console->outputIndex());
@@ -629,8 +651,25 @@ void CommandAction::playSound(int kind) {
 
 void CommandAction::raiseConsole() {
     if (!m_console) return;
+    // The console lives in the "Command Window" dock of the page in front:
+    // a dock the user closed is shown again, so that a program waiting for
+    // input is seen waiting.
+    for (QWidget* w = m_console->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
+            if (dock->isHidden()) dock->show();
+            dock->raise();
+            break;
+        }
+    }
     m_console->raise();
     m_console->setFocus(Qt::OtherFocusReason);
+}
+
+bool CommandAction::preferenceOn(int key) {
+    const auto property = static_cast<PreferencesData::PreferenceProperty>(key);
+    return PreferencesData::instance()
+        .value(property, PreferencesData::defaultValue(property))
+        .toBool();
 }
 
 void CommandAction::startOutputTimer(int milliseconds) {

@@ -198,6 +198,9 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void writeConsole(const QString& text);
     void closeMainWindow();
     bool beginWait(int mode);
+    void bringConsoleForwardOnOutput();
+    // A boolean preference, its store's default where it holds no value.
+    static bool preferenceOn(int key);
     bool waitForReply();
     void endWait();
     void rememberSourcePath();
