@@ -22,13 +22,14 @@ const Cell* XlSheet::at(int row, int col) const {
     return col < int(r.size()) ? &r[size_t(col)] : nullptr;
 }
 
-Cell& XlSheet::put(int row, int col) {
+Cell* XlSheet::put(int row, int col) {
+    if (row < 0 || col < 0 || row >= xlbook::XML_ROWS || col >= xlbook::XML_COLS) return nullptr;
     if (row >= int(rows.size())) rows.resize(size_t(row) + 1);
     auto& r = rows[size_t(row)];
     if (col >= int(r.size())) r.resize(size_t(col) + 1);
     if (row >= last_row) last_row = row + 1;
     if (col >= last_col) last_col = col + 1;
-    return r[size_t(col)];
+    return &r[size_t(col)];
 }
 
 namespace xlbook {
@@ -177,7 +178,9 @@ bool bad_cell(const XlSheet* s, int row, int col) {
 bool write_cell(XlSheet* s, int row, int col, const Cell& c) {
     if (bad_cell(s, row, col)) return false;
     try {
-        s->put(row, col) = c;
+        Cell* at = s->put(row, col);
+        if (!at) return false;
+        *at = c;
         if (s->book->xml && !s->part.empty()) s->written[{row, col}] = c;
     } catch (const std::bad_alloc&) {
         return false;

@@ -44,7 +44,10 @@ struct XlSheet {
     std::string scratch;
 
     const xlbook::Cell* at(int row, int col) const;
-    xlbook::Cell& put(int row, int col);
+    // The cell at (row, column), made when it does not exist; null when the
+    // place lies outside every format's sheet. Readers and writers check
+    // their own format's limits too: this is the last guard before memory.
+    xlbook::Cell* put(int row, int col);
 };
 
 struct XlBook {

@@ -432,7 +432,7 @@ bool load_xls(XlBook& book, const char* path) {
             const uint8_t* d = r.data;
             auto cell = [&](int row, int col) -> Cell* {
                 if (row >= OLD_ROWS || col >= OLD_COLS) return nullptr;
-                return &sheet->put(row, col);
+                return sheet->put(row, col);
             };
             Pieces pc;
             pc.parts.push_back({d, r.size});
@@ -534,7 +534,7 @@ bool load_xls(XlBook& book, const char* path) {
                     for (size_t m = k + 1; m < recs.size() && recs[m].id == 0x003C; ++m)
                         pc.parts.push_back({recs[m].data, recs[m].size});
                     const uint16_t n = pc.word();
-                    sheet->put(pending_row, pending_col).text = pc.text(n);
+                    if (Cell* c = sheet->put(pending_row, pending_col)) c->text = pc.text(n);
                 }
                 pending_string = false;
                 break;

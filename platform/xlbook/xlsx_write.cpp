@@ -185,17 +185,6 @@ struct SheetScan {
     size_t tag_start = 0, tag_end = 0;
 };
 
-int parse_ref(const char* ref, int& row) {
-    int col = 0, n = 0;
-    const char* p = ref;
-    while (*p >= 'A' && *p <= 'Z' && n < 4) col = col * 26 + (*p++ - 'A' + 1), ++n;
-    int r = 0, d = 0;
-    while (*p >= '0' && *p <= '9' && d < 8) r = r * 10 + (*p++ - '0'), ++d;
-    if (!n || !d || r < 1) return -1;
-    row = r - 1;
-    return col - 1;
-}
-
 void scan_start(void* u, const char* name, const char** atts) {
     auto* s = static_cast<SheetScan*>(u);
     const size_t at = size_t(XML_GetCurrentByteIndex(s->parser));
@@ -215,14 +204,15 @@ void scan_start(void* u, const char* name, const char** atts) {
         if (ref) s->dim_ref = ref;
     } else if (std::strcmp(n, "row") == 0) {
         const char* r = attribute(atts, "r");
-        s->row = r ? std::atoi(r) - 1 : s->row + 1;
+        int row = s->row + 1;
+        if (s->in_cell || (r && !parse_row(r, row))) s->failed = true;
+        s->row = row;
         s->col = -1;
         s->rows.push_back({s->row, at, end, 0, false, {}});
     } else if (std::strcmp(n, "c") == 0 && !s->rows.empty()) {
         const char* ref = attribute(atts, "r");
-        int row = s->row;
-        const int col = ref ? parse_ref(ref, row) : s->col + 1;
-        if (col < 0 || row != s->row) s->failed = true;
+        int row = s->row, col = s->col + 1;
+        if (s->in_cell || (ref && !parse_ref(ref, row, col)) || row != s->row) s->failed = true;
         s->col = col;
         const char* style = attribute(atts, "s");
         s->rows.back().cells.push_back({col, at, 0, style ? style : "", false});
@@ -255,13 +245,15 @@ void scan_end(void* u, const char* name) {
     }
 }
 
+// The corners of a range such as "A1:C3" (or of one cell); a corner that is
+// no cell reference gives -1 for its column.
 void parse_range(const std::string& ref, int& r0, int& c0, int& r1, int& c1) {
     const size_t colon = ref.find(':');
-    c0 = parse_ref(ref.substr(0, colon).c_str(), r0);
+    if (!parse_ref(ref.substr(0, colon).c_str(), r0, c0)) c0 = -1;
     if (colon == std::string::npos) {
         r1 = r0, c1 = c0;
-    } else {
-        c1 = parse_ref(ref.substr(colon + 1).c_str(), r1);
+    } else if (!parse_ref(ref.substr(colon + 1).c_str(), r1, c1)) {
+        c1 = -1;
     }
 }
 

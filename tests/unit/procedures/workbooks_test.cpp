@@ -5,6 +5,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -280,6 +283,38 @@ TEST_F(Workbooks, SaveAndLoadBothFormats) {
         unlink(path.c_str());
     }
     rmdir(dir);
+}
+
+long peak_kilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A zip directory that states gigabytes, or hundreds of megabytes, for a
+// sheet part of a few hundred bytes: the load fails as a damaged book, and
+// the process's peak memory (measured in a child of its own) does not grow
+// by what the directory claims.
+TEST_F(Workbooks, StatedPartSizesAreNotTakenAtTheirWord) {
+    for (const char* name : {"stated_4gb.xlsx", "stated_256mb.xlsx"}) {
+        const std::string path =
+            std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + name;
+        ASSERT_EQ(access(path.c_str(), R_OK), 0) << path;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Book* book = L().xml();
+            const long before = peak_kilobytes();
+            const int loaded = L().load(book, path.c_str());
+            const long grown = peak_kilobytes() - before;
+            L().release(book);
+            _exit(loaded ? 1 : grown > 32 * 1024 ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << name << ": 1 loaded, 2 grew by more than 32 MB";
+    }
 }
 
 } // namespace
