@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -16,20 +17,38 @@
 
 using xlbook::Cell;
 
+namespace {
+
+// The first element of a sorted run whose key is not below k.
+template <class V, class Key> auto first_not_below(V& v, int k, Key key) {
+    return std::lower_bound(v.begin(), v.end(), k,
+                            [&](const auto& e, int x) { return key(e) < x; });
+}
+
+} // namespace
+
 const Cell* XlSheet::at(int row, int col) const {
-    if (row < 0 || col < 0 || row >= int(rows.size())) return nullptr;
-    const auto& r = rows[size_t(row)];
-    return col < int(r.size()) ? &r[size_t(col)] : nullptr;
+    const auto r = first_not_below(rows, row, [](const Row& e) { return e.index; });
+    if (r == rows.end() || r->index != row) return nullptr;
+    const auto c = first_not_below(r->cells, col, [](const Placed& e) { return e.col; });
+    return c != r->cells.end() && c->col == col ? &c->cell : nullptr;
 }
 
 Cell* XlSheet::put(int row, int col) {
     if (row < 0 || col < 0 || row >= xlbook::XML_ROWS || col >= xlbook::XML_COLS) return nullptr;
-    if (row >= int(rows.size())) rows.resize(size_t(row) + 1);
-    auto& r = rows[size_t(row)];
-    if (col >= int(r.size())) r.resize(size_t(col) + 1);
+    // Readers meet rows and cells in order, so the place is usually at the end.
+    auto r = !rows.empty() && rows.back().index < row
+                 ? rows.end()
+                 : first_not_below(rows, row, [](const Row& e) { return e.index; });
+    if (r == rows.end() || r->index != row) r = rows.insert(r, Row{row, {}});
+    auto& cells = r->cells;
+    auto c = !cells.empty() && cells.back().col < col
+                 ? cells.end()
+                 : first_not_below(cells, col, [](const Placed& e) { return e.col; });
+    if (c == cells.end() || c->col != col) c = cells.insert(c, Placed{col, Cell{}});
     if (row >= last_row) last_row = row + 1;
     if (col >= last_col) last_col = col + 1;
-    return &r[size_t(col)];
+    return &c->cell;
 }
 
 namespace xlbook {
@@ -327,6 +346,31 @@ int xlSheetLastColA(SheetHandle* sheet) {
 int xlSheetCellTypeA(SheetHandle* sheet, int row, int col) {
     const Cell* c = sheet ? sheet->at(row, col) : nullptr;
     return c ? int(c->type) : int(XL_CELLTYPE_EMPTY);
+}
+
+void xlSheetFilledExtentA(SheetHandle* sheet, int lastRow, int lastCol, int* row, int* col) {
+    auto filled = [](const Cell& c) {
+        return c.type != XL_CELLTYPE_EMPTY && c.type != XL_CELLTYPE_BLANK;
+    };
+    int r = 0, c = 0;
+    if (sheet) {
+        for (const XlSheet::Row& line : sheet->rows) {
+            if (line.index > lastRow) break;
+            for (const XlSheet::Placed& p : line.cells) {
+                if (p.col > lastCol) break;
+                if (filled(p.cell)) c = std::max(c, p.col);
+            }
+        }
+        for (const XlSheet::Row& line : sheet->rows) {
+            if (line.index > lastRow) break;
+            for (const XlSheet::Placed& p : line.cells) {
+                if (p.col > c) break;
+                if (filled(p.cell)) r = line.index;
+            }
+        }
+    }
+    if (row) *row = r;
+    if (col) *col = c;
 }
 
 int xlSheetIsDateA(SheetHandle* sheet, int row, int col) {

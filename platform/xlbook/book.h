@@ -30,10 +30,21 @@ constexpr int OLD_COLS = 256;
 } // namespace xlbook
 
 struct XlSheet {
+    // A row's cells that hold something, by column.
+    struct Placed {
+        int col;
+        xlbook::Cell cell;
+    };
+    struct Row {
+        int index;
+        std::vector<Placed> cells;
+    };
+
     XlBook* book = nullptr;
     std::string name;
-    // Dense rows of cells; a row holds as many cells as its last used column.
-    std::vector<std::vector<xlbook::Cell>> rows;
+    // The rows that hold cells, by row number: memory goes with the cells a
+    // book has, not with how far apart they lie.
+    std::vector<Row> rows;
     // One past the last used row and column.
     int last_row = 0, last_col = 0;
     // XML books: the sheet's part in the package ("xl/worksheets/sheet1.xml"),

@@ -132,11 +132,6 @@ int parse_cell(SheetHandle* sheet, const std::string& text, int row_limit, int c
     return OK;
 }
 
-bool empty_cell(SheetHandle* sheet, int row, int col) {
-    const int t = xlSheetCellTypeA(sheet, row, col);
-    return t == XL_CELLTYPE_EMPTY || t == XL_CELLTYPE_BLANK;
-}
-
 // False when n cells (8 bytes each as numbers, 24 or more as strings) could
 // not be held at all: more than the machine's memory is refused up front
 // rather than left to an allocation that may succeed on paper and fail when
@@ -221,19 +216,11 @@ ORVIK_PROCEDURE BookHandle* __oxlBookWriteInit(const char* file, int* status, in
 
 ORVIK_PROCEDURE void __oxlTrimEmptyRowsCols(SheetHandle* sheet, int last_row, int last_col,
                                             int* trimmed_row, int* trimmed_col) {
-    int lr = last_row, lc = last_col;
-    for (; lc > 0; --lc) {
-        bool empty = true;
-        for (int r = 0; r <= lr && empty; ++r) empty = empty_cell(sheet, r, lc);
-        if (!empty) break;
-    }
-    for (; lr > 0; --lr) {
-        bool empty = true;
-        for (int c = 0; c <= lc && empty; ++c) empty = empty_cell(sheet, lr, c);
-        if (!empty) break;
-    }
-    *trimmed_row = lr;
-    *trimmed_col = lc;
+    // Trailing columns first, over every row, then trailing rows over the
+    // columns left, never past the first of either: what probing each cell
+    // of the area would find, but a blank cell far out on a sheet costs
+    // nothing.
+    xlSheetFilledExtentA(sheet, last_row, last_col, trimmed_row, trimmed_col);
 }
 
 ORVIK_PROCEDURE int __oxlRangeToRowCol(SheetHandle* sheet, const char* range, int row_limit,

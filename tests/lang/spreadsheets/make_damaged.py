@@ -96,6 +96,15 @@ def state_size(path, entry, size):
 os.makedirs("damaged", exist_ok=True)
 for name, cells in BOOKS.items():
     write(f"damaged/{name}.xlsx", package(cells))
+# Far-apart cells: one in the last column of each of 400 rows, a few
+# kilobytes of package that must not cost a full row of cells each.
+write("damaged/far_cells.xlsx",
+      package("".join(f'<row r="{r}"><c r="XFD{r}"><v>{r}</v></c></row>' for r in range(1, 401))))
+# One number at A1 and one blank (styled, empty) cell far out: the used
+# area is a sheet's worth of cells, nearly all empty.
+write("damaged/far_blank.xlsx",
+      package('<row r="1"><c r="A1"><v>5</v></c></row>'
+              '<row r="1048574"><c r="XFB1048574" s="0"/></row>'))
 # A sheet part of a few hundred bytes whose directory says 4 GB, and one
 # that says 256 MB: neither may be taken at its word.
 for name, size in (("stated_4gb", 0xFFFFFFFE), ("stated_256mb", 256 << 20)):

@@ -291,14 +291,19 @@ long peak_kilobytes() {
     return u.ru_maxrss;
 }
 
-// A zip directory that states gigabytes, or hundreds of megabytes, for a
-// sheet part of a few hundred bytes: the load fails as a damaged book, and
-// the process's peak memory (measured in a child of its own) does not grow
-// by what the directory claims.
-TEST_F(Workbooks, StatedPartSizesAreNotTakenAtTheirWord) {
-    for (const char* name : {"stated_4gb.xlsx", "stated_256mb.xlsx"}) {
+// Small packages that cost far more than their bytes when taken at their
+// word: a zip directory that states gigabytes, or hundreds of megabytes, for
+// a sheet part of a few hundred bytes (a damaged book), and cells in the last
+// column of 400 rows (4 KB that a row of cells each would make 300 MB). The
+// process's peak memory, measured in a child of its own, grows by little.
+TEST_F(Workbooks, SmallPackagesCostLittleMemory) {
+    const struct {
+        const char* name;
+        int loads;
+    } cases[] = {{"stated_4gb.xlsx", 0}, {"stated_256mb.xlsx", 0}, {"far_cells.xlsx", 1}};
+    for (const auto& c : cases) {
         const std::string path =
-            std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + name;
+            std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + c.name;
         ASSERT_EQ(access(path.c_str(), R_OK), 0) << path;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -308,12 +313,13 @@ TEST_F(Workbooks, StatedPartSizesAreNotTakenAtTheirWord) {
             const int loaded = L().load(book, path.c_str());
             const long grown = peak_kilobytes() - before;
             L().release(book);
-            _exit(loaded ? 1 : grown > 32 * 1024 ? 2 : 0);
+            _exit(loaded != c.loads ? 1 : grown > 32 * 1024 ? 2 : 0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << name;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << name << ": 1 loaded, 2 grew by more than 32 MB";
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << c.name << ": 1 loaded other than expected, 2 grew by more than 32 MB";
     }
 }
 
