@@ -1,7 +1,9 @@
 // Spreadsheet workbooks: counting sheets, measuring a sheet, the cell types
 // of a row, reading a range as numbers or strings, writing a matrix, a string
 // or a string array at a start cell, and range texts from row and column
-// numbers, over the workbook layer (libxl).
+// numbers, over the workbook layer (libxl). The kinds of a range's cells
+// (booleans and errors among them) serve the standard library's loader,
+// which reads them as the import previews show them.
 //
 // Every procedure reports through a status cell (0 success; the codes below).
 // Books opened under a handle are recorded in one process-wide table; a
@@ -490,6 +492,46 @@ int read_strings(BookHandle* book, const char* file, const char* range, const vo
     return OK;
 }
 
+// The kind of each cell of the range, as the import previews tell them
+// apart: 0 nothing (empty or blank), 1 a number (a date too), 2 a text, 3 a
+// false and 4 a true boolean, 5 an error.
+int read_kinds(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
+               void* data, void* rows, void* cols) {
+    SheetHandle* sheet;
+    int r0, c0;
+    uint64_t nr, nc, n;
+    const int status =
+        read_setup(book, file, range, sheet_cell, rows, cols, sheet, r0, c0, nr, nc, n);
+    if (status != OK) return status;
+    auto* block = static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
+    if (!block) return NO_MEMORY;
+    for (uint64_t i = 0; i < nr; ++i)
+        for (uint64_t j = 0; j < nc; ++j) {
+            const int r = r0 + int(i), c = c0 + int(j);
+            double kind = 0;
+            switch (xlSheetCellTypeA(sheet, r, c)) {
+            case XL_CELLTYPE_NUMBER:
+                kind = 1;
+                break;
+            case XL_CELLTYPE_STRING:
+                kind = 2;
+                break;
+            case XL_CELLTYPE_BOOLEAN:
+                kind = xlSheetReadBoolA(sheet, r, c, nullptr) ? 4 : 3;
+                break;
+            case XL_CELLTYPE_ERROR:
+                kind = 5;
+                break;
+            default:
+                break;
+            }
+            block[i * nc + j] = kind;
+        }
+    procs::hand_out(block, n * sizeof(double));
+    procs::set_address(data, block);
+    return OK;
+}
+
 } // namespace
 
 // Opens the book of a file for one read, runs `read` on it and releases it:
@@ -570,6 +612,14 @@ ORVIK_PROCEDURE int32_t __xlsCpReadSAF(void* handle, const char* file, const cha
     BookHandle* book = book_of(handle);
     set_status(status,
                book ? read_strings(book, file, range, sheet, data, rows, cols) : BAD_ADDRESS);
+    return 0;
+}
+
+ORVIK_PROCEDURE int32_t __xlsCpReadKindsF(void* handle, const char* file, const char* range,
+                                          void* sheet, void* data, void* rows, void* cols,
+                                          void* status) {
+    BookHandle* book = book_of(handle);
+    set_status(status, book ? read_kinds(book, file, range, sheet, data, rows, cols) : BAD_ADDRESS);
     return 0;
 }
 
