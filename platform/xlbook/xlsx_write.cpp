@@ -180,23 +180,37 @@ struct SheetScan {
     bool dim_seen = false;
     std::vector<OldRow> rows;
     int row = -1, col = -1;
-    bool in_cell = false, failed = false;
+    // The depth of the open elements (the root's children are at 1): the
+    // writer changes only a sheet of the plain shape root > sheetData > row
+    // > c, and refuses one where these names stand anywhere else.
+    int depth = 0;
+    bool data_closed = false, in_row = false, in_cell = false, failed = false;
     size_t tag_start = 0, tag_end = 0;
 };
 
 void scan_start(void* u, const char* name, const char** atts) {
     auto* s = static_cast<SheetScan*>(u);
+    const int depth = s->depth++;
+    if (s->failed) return;
     const size_t at = size_t(XML_GetCurrentByteIndex(s->parser));
     const size_t end = at + size_t(XML_GetCurrentByteCount(s->parser));
     s->tag_start = at;
     s->tag_end = end;
     const char* n = local_name(name);
     if (std::strcmp(n, "sheetData") == 0) {
+        if (depth != 1 || s->data_seen) {
+            s->failed = true;
+            return;
+        }
         s->data_seen = true;
         s->prefix.assign(name, size_t(n - name));
         s->data_start = at;
         s->data_tag_end = end;
     } else if (std::strcmp(n, "dimension") == 0) {
+        if (depth != 1 || s->dim_seen || s->data_seen) {
+            s->failed = true;
+            return;
+        }
         const char* ref = attribute(atts, "ref");
         s->dim_seen = true;
         s->dim_start = at;
@@ -204,41 +218,52 @@ void scan_start(void* u, const char* name, const char** atts) {
     } else if (std::strcmp(n, "row") == 0) {
         const char* r = attribute(atts, "r");
         int row = s->row + 1;
-        if (s->in_cell || (r && !parse_row(r, row))) s->failed = true;
+        if (depth != 2 || !s->data_seen || s->data_closed || (r && !parse_row(r, row))) {
+            s->failed = true;
+            return;
+        }
         s->row = row;
         s->col = -1;
+        s->in_row = true;
         s->rows.push_back({s->row, at, end, 0, false, {}});
-    } else if (std::strcmp(n, "c") == 0 && !s->rows.empty()) {
+    } else if (std::strcmp(n, "c") == 0) {
         const char* ref = attribute(atts, "r");
         int row = s->row, col = s->col + 1;
-        if (s->in_cell || (ref && !parse_ref(ref, row, col)) || row != s->row) s->failed = true;
+        if (depth != 3 || !s->in_row || (ref && !parse_ref(ref, row, col)) || row != s->row) {
+            s->failed = true;
+            return;
+        }
         s->col = col;
         const char* style = attribute(atts, "s");
         s->rows.back().cells.push_back({col, at, 0, style ? style : "", false});
         s->in_cell = true;
-    } else if (s->in_cell && std::strcmp(n, "f") == 0) {
+    } else if (s->in_cell && depth == 4 && std::strcmp(n, "f") == 0) {
         s->rows.back().cells.back().formula = true;
     }
 }
 
 void scan_end(void* u, const char* name) {
     auto* s = static_cast<SheetScan*>(u);
+    const int depth = --s->depth;
+    if (s->failed) return;
     const size_t at = size_t(XML_GetCurrentByteIndex(s->parser));
     const int count = XML_GetCurrentByteCount(s->parser);
     // An empty-element tag ends where its start tag ended.
     const bool empty = count == 0;
     const size_t end = empty ? s->tag_end : at + size_t(count);
     const char* n = local_name(name);
-    if (std::strcmp(n, "sheetData") == 0) {
+    if (depth == 1 && std::strcmp(n, "sheetData") == 0) {
+        s->data_closed = true;
         s->data_empty = empty;
         s->data_end_start = empty ? s->data_start : at;
         s->data_end = end;
-    } else if (std::strcmp(n, "dimension") == 0) {
+    } else if (depth == 1 && std::strcmp(n, "dimension") == 0) {
         s->dim_end = end;
-    } else if (std::strcmp(n, "row") == 0 && !s->rows.empty()) {
+    } else if (depth == 2 && std::strcmp(n, "row") == 0) {
         s->rows.back().end = end;
         s->rows.back().empty = empty;
-    } else if (std::strcmp(n, "c") == 0 && s->in_cell) {
+        s->in_row = false;
+    } else if (depth == 3 && std::strcmp(n, "c") == 0) {
         s->rows.back().cells.back().end = end;
         s->in_cell = false;
     }
@@ -434,6 +459,14 @@ std::vector<NewPart> new_package(const XlBook& book, const char* path) {
     return parts;
 }
 
+// Writes the archive out; one that fails to close is still open and is
+// discarded, so that nothing of it stays behind in memory.
+bool close_archive(zip_t* out) {
+    if (zip_close(out) == 0) return true;
+    zip_discard(out);
+    return false;
+}
+
 bool add_buffer(zip_t* out, const std::string& name, const std::string& data) {
     zip_source_t* src = zip_source_buffer(out, data.data(), data.size(), 0);
     if (!src) return false;
@@ -478,7 +511,7 @@ bool write_new(const void* context, const char* temp) {
             zip_discard(out);
             return false;
         }
-    return zip_close(out) == 0;
+    return close_archive(out);
 }
 
 bool write_edited(const void* context, const char* temp) {
@@ -582,7 +615,7 @@ bool write_edited(const void* context, const char* temp) {
         zip_discard(out);
         return false;
     }
-    return zip_close(out) == 0;
+    return close_archive(out);
 }
 
 } // namespace

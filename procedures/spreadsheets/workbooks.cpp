@@ -394,8 +394,12 @@ double date_number(BookHandle* book, double serial, bool& ok) {
     return double(y) * 1e10 + mo * 1e8 + d * 1e6 + h * 1e4 + mi * 100 + s;
 }
 
-int read_numbers(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
-                 void* data, void* rows, void* cols) {
+// Reads the range into a block of rows x columns doubles, each
+// value(sheet, row, column), whose address goes to the data out cell.
+extern "C++" {
+template <class Value>
+int read_block(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
+               void* data, void* rows, void* cols, Value value) {
     SheetHandle* sheet;
     int r0, c0;
     uint64_t nr, nc, n;
@@ -404,34 +408,40 @@ int read_numbers(BookHandle* book, const char* file, const char* range, const vo
     if (status != OK) return status;
     auto* block = static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
     if (!block) return NO_MEMORY;
-    const double missing = procs::missing_value();
     for (uint64_t i = 0; i < nr; ++i)
-        for (uint64_t j = 0; j < nc; ++j) {
-            const int r = r0 + int(i), c = c0 + int(j);
-            double& out = block[i * nc + j];
+        for (uint64_t j = 0; j < nc; ++j)
+            block[i * nc + j] = value(sheet, r0 + int(i), c0 + int(j));
+    procs::hand_out(block, n * sizeof(double));
+    procs::set_address(data, block);
+    return OK;
+}
+}
+
+int read_numbers(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
+                 void* data, void* rows, void* cols) {
+    const double missing = procs::missing_value();
+    return read_block(
+        book, file, range, sheet_cell, data, rows, cols, [&](SheetHandle* sheet, int r, int c) {
             switch (xlSheetCellTypeA(sheet, r, c)) {
             case XL_CELLTYPE_NUMBER: {
                 const double v = xlSheetReadNumA(sheet, r, c, nullptr);
                 // A date serial outside the calendar stays a number.
                 bool ok = false;
                 const double date = xlSheetIsDateA(sheet, r, c) ? date_number(book, v, ok) : 0;
-                out = ok ? date : v;
-                break;
+                return ok ? date : v;
             }
             case XL_CELLTYPE_STRING: {
                 const char* text = xlSheetReadStrA(sheet, r, c, nullptr);
                 uint64_t bits = 0;
                 if (text) std::memcpy(&bits, text, strnlen(text, 8));
+                double out;
                 std::memcpy(&out, &bits, 8);
-                break;
+                return out;
             }
             default:
-                out = missing;
+                return missing;
             }
-        }
-    procs::hand_out(block, n * sizeof(double));
-    procs::set_address(data, block);
-    return OK;
+        });
 }
 
 int read_strings(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
@@ -497,39 +507,21 @@ int read_strings(BookHandle* book, const char* file, const char* range, const vo
 // false and 4 a true boolean, 5 an error.
 int read_kinds(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
                void* data, void* rows, void* cols) {
-    SheetHandle* sheet;
-    int r0, c0;
-    uint64_t nr, nc, n;
-    const int status =
-        read_setup(book, file, range, sheet_cell, rows, cols, sheet, r0, c0, nr, nc, n);
-    if (status != OK) return status;
-    auto* block = static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
-    if (!block) return NO_MEMORY;
-    for (uint64_t i = 0; i < nr; ++i)
-        for (uint64_t j = 0; j < nc; ++j) {
-            const int r = r0 + int(i), c = c0 + int(j);
-            double kind = 0;
-            switch (xlSheetCellTypeA(sheet, r, c)) {
-            case XL_CELLTYPE_NUMBER:
-                kind = 1;
-                break;
-            case XL_CELLTYPE_STRING:
-                kind = 2;
-                break;
-            case XL_CELLTYPE_BOOLEAN:
-                kind = xlSheetReadBoolA(sheet, r, c, nullptr) ? 4 : 3;
-                break;
-            case XL_CELLTYPE_ERROR:
-                kind = 5;
-                break;
-            default:
-                break;
-            }
-            block[i * nc + j] = kind;
-        }
-    procs::hand_out(block, n * sizeof(double));
-    procs::set_address(data, block);
-    return OK;
+    return read_block(book, file, range, sheet_cell, data, rows, cols,
+                      [](SheetHandle* sheet, int r, int c) {
+                          switch (xlSheetCellTypeA(sheet, r, c)) {
+                          case XL_CELLTYPE_NUMBER:
+                              return 1.0;
+                          case XL_CELLTYPE_STRING:
+                              return 2.0;
+                          case XL_CELLTYPE_BOOLEAN:
+                              return xlSheetReadBoolA(sheet, r, c, nullptr) ? 4.0 : 3.0;
+                          case XL_CELLTYPE_ERROR:
+                              return 5.0;
+                          default:
+                              return 0.0;
+                          }
+                      });
 }
 
 } // namespace

@@ -46,6 +46,11 @@ BOOKS = {
     # The last cell of a sheet, and rows and cells without numbers.
     "edge_xfd1048576": '<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>',
     "edge_no_numbers": '<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>',
+    # Sheets that read, in shapes a write cannot change safely: a sheetData
+    # inside a cell's value, a cell between rows.
+    "shape_nested_data": '<row r="1"><c r="A1"><v>1</v></c>'
+                         '<c r="B1"><v>2<sheetData></sheetData></v></c></row>',
+    "shape_cell_between_rows": '<row r="1"><c r="A1"><v>1</v></c></row><c r="B1"><v>2</v></c>',
 }
 
 
@@ -72,24 +77,15 @@ def state_size(path, entry, size):
     the central directory, to size."""
     data = bytearray(open(path, "rb").read())
     name = entry.encode()
-    at = 0
-    while True:
-        at = data.find(b"PK\x03\x04", at)
-        if at < 0:
-            break
-        n = struct.unpack_from("<H", data, at + 26)[0]
-        if data[at + 30:at + 30 + n] == name:
-            struct.pack_into("<I", data, at + 22, size)
-        at += 4
-    at = 0
-    while True:
-        at = data.find(b"PK\x01\x02", at)
-        if at < 0:
-            break
-        n = struct.unpack_from("<H", data, at + 28)[0]
-        if data[at + 46:at + 46 + n] == name:
-            struct.pack_into("<I", data, at + 24, size)
-        at += 4
+    # signature, offset of the name length, of the name, of the size
+    for signature, length_at, name_at, size_at in ((b"PK\x03\x04", 26, 30, 22),
+                                                   (b"PK\x01\x02", 28, 46, 24)):
+        at = data.find(signature)
+        while at >= 0:
+            n = struct.unpack_from("<H", data, at + length_at)[0]
+            if data[at + name_at:at + name_at + n] == name:
+                struct.pack_into("<I", data, at + size_at, size)
+            at = data.find(signature, at + 4)
     open(path, "wb").write(bytes(data))
 
 

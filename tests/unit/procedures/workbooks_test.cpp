@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -321,6 +323,42 @@ TEST_F(Workbooks, SmallPackagesCostLittleMemory) {
         EXPECT_EQ(WEXITSTATUS(status), 0)
             << c.name << ": 1 loaded other than expected, 2 grew by more than 32 MB";
     }
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Books that read but whose sheet part has a shape the writer cannot change
+// safely (a sheetData inside a cell's value, a cell between rows): a write
+// into them fails with status 15 and leaves the file byte for byte, where it
+// used to report success and leave a book that no longer loads.
+TEST_F(Workbooks, WritesRefuseSheetsOfUnusualShape) {
+    using Write =
+        int32_t (*)(const char*, const void*, const char*, void*, void*, void*, void*, void*);
+    const auto write = liborvik::procedure<Write>("__xlsCpWrite");
+    ASSERT_NE(write, nullptr);
+    char dir[] = "/tmp/xlbook_shapeXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const char* name : {"shape_nested_data.xlsx", "shape_cell_between_rows.xlsx"}) {
+        const std::string fixture =
+            std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + name;
+        const std::string path = std::string(dir) + "/" + name;
+        const std::string before = file_bytes(fixture);
+        ASSERT_FALSE(before.empty()) << fixture;
+        std::ofstream(path, std::ios::binary) << before;
+        int status = -5;
+        Book* book = L().read_init(path.c_str(), &status);
+        ASSERT_NE(book, nullptr) << name;
+        L().release(book);
+        double x = 9, rows = 1, cols = 1, sheet = 1, type = 6, out = -1;
+        write(path.c_str(), &x, "C3", &rows, &cols, &sheet, &type, &out);
+        EXPECT_EQ(out, 15) << name;
+        EXPECT_EQ(file_bytes(path), before) << name;
+        unlink(path.c_str());
+    }
+    rmdir(dir);
 }
 
 } // namespace
