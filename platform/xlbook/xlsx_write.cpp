@@ -290,8 +290,14 @@ bool patch_sheet(const std::string& xml, const std::map<std::pair<int, int>, Cel
     if (!parse_xml(xml, &scan, scan_start, scan_end, nullptr, &scan.parser) || scan.failed ||
         !scan.data_seen)
         return false;
-    for (size_t i = 1; i < scan.rows.size(); ++i)
-        if (scan.rows[i].row <= scan.rows[i - 1].row) return false;
+    // Rows and cells are merged with the written cells in order: a part
+    // whose rows or cells go back, or repeat, is not changed.
+    for (size_t i = 0; i < scan.rows.size(); ++i) {
+        if (i && scan.rows[i].row <= scan.rows[i - 1].row) return false;
+        const auto& cells = scan.rows[i].cells;
+        for (size_t k = 1; k < cells.size(); ++k)
+            if (cells[k].col <= cells[k - 1].col) return false;
+    }
     const std::string& p = scan.prefix;
 
     // The part up to the sheet's cells, with the used range widened.

@@ -47,10 +47,13 @@ BOOKS = {
     "edge_xfd1048576": '<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>',
     "edge_no_numbers": '<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>',
     # Sheets that read, in shapes a write cannot change safely: a sheetData
-    # inside a cell's value, a cell between rows.
+    # inside a cell's value, a cell between rows, cells out of order.
     "shape_nested_data": '<row r="1"><c r="A1"><v>1</v></c>'
                          '<c r="B1"><v>2<sheetData></sheetData></v></c></row>',
     "shape_cell_between_rows": '<row r="1"><c r="A1"><v>1</v></c></row><c r="B1"><v>2</v></c>',
+    # A row whose cells repeat: a write at A1 would be hidden by the second.
+    "shape_cells_repeat": '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c>'
+                          '<c r="A1"><v>3</v></c></row>',
 }
 
 

@@ -331,9 +331,11 @@ std::string file_bytes(const std::string& path) {
 }
 
 // Books that read but whose sheet part has a shape the writer cannot change
-// safely (a sheetData inside a cell's value, a cell between rows): a write
-// into them fails with status 15 and leaves the file byte for byte, where it
-// used to report success and leave a book that no longer loads.
+// safely (a sheetData inside a cell's value, a cell between rows, a cell
+// that comes again later in its row): a write into them fails with status 15
+// and leaves the file byte for byte, where it used to report success and
+// leave a book that no longer loads, or one whose written cell the repeated
+// cell hides.
 TEST_F(Workbooks, WritesRefuseSheetsOfUnusualShape) {
     using Write =
         int32_t (*)(const char*, const void*, const char*, void*, void*, void*, void*, void*);
@@ -341,7 +343,8 @@ TEST_F(Workbooks, WritesRefuseSheetsOfUnusualShape) {
     ASSERT_NE(write, nullptr);
     char dir[] = "/tmp/xlbook_shapeXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    for (const char* name : {"shape_nested_data.xlsx", "shape_cell_between_rows.xlsx"}) {
+    for (const char* name :
+         {"shape_nested_data.xlsx", "shape_cell_between_rows.xlsx", "shape_cells_repeat.xlsx"}) {
         const std::string fixture =
             std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + name;
         const std::string path = std::string(dir) + "/" + name;
