@@ -561,8 +561,11 @@ bool write_edited(const void* context, const char* temp) {
                 book_parts_changed = true;
             }
     }
-    int next_sheet_id = 0, next_file = 1;
-    for (const auto& e : pkg.sheets) next_sheet_id = std::max(next_sheet_id, e.sheet_id);
+    // Sheet numbers are read up to the largest int; the new ones count on
+    // past it.
+    int64_t next_sheet_id = 0;
+    int next_file = 1;
+    for (const auto& e : pkg.sheets) next_sheet_id = std::max<int64_t>(next_sheet_id, e.sheet_id);
     std::string sheet_entries;
     for (const auto& s : book.sheets) {
         if (!s->part.empty()) continue;
