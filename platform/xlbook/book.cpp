@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -19,32 +20,32 @@ using xlbook::Cell;
 
 namespace {
 
-// The first element of a sorted run whose key is not below k.
-template <class V, class Key> auto first_not_below(V& v, int k, Key key) {
-    return std::lower_bound(v.begin(), v.end(), k,
-                            [&](const auto& e, int x) { return key(e) < x; });
+// The first of a row's cells whose column is not below col.
+template <class Cells> auto first_not_below(Cells& cells, int col) {
+    return std::lower_bound(cells.begin(), cells.end(), col,
+                            [](const XlSheet::Placed& e, int x) { return e.col < x; });
 }
 
 } // namespace
 
 const Cell* XlSheet::at(int row, int col) const {
-    const auto r = first_not_below(rows, row, [](const Row& e) { return e.index; });
-    if (r == rows.end() || r->index != row) return nullptr;
-    const auto c = first_not_below(r->cells, col, [](const Placed& e) { return e.col; });
-    return c != r->cells.end() && c->col == col ? &c->cell : nullptr;
+    const auto r = rows.find(row);
+    if (r == rows.end()) return nullptr;
+    const auto c = first_not_below(r->second, col);
+    return c != r->second.end() && c->col == col ? &c->cell : nullptr;
 }
 
 Cell* XlSheet::put(int row, int col) {
     if (row < 0 || col < 0 || row >= xlbook::XML_ROWS || col >= xlbook::XML_COLS) return nullptr;
-    // Readers meet rows and cells in order, so the place is usually at the end.
-    auto r = !rows.empty() && rows.back().index < row
-                 ? rows.end()
-                 : first_not_below(rows, row, [](const Row& e) { return e.index; });
-    if (r == rows.end() || r->index != row) r = rows.insert(r, Row{row, {}});
-    auto& cells = r->cells;
-    auto c = !cells.empty() && cells.back().col < col
-                 ? cells.end()
-                 : first_not_below(cells, col, [](const Placed& e) { return e.col; });
+    // Readers and writers meet rows and a row's cells in order, so the place
+    // is usually in the last row, at its end.
+    auto r = rows.empty() ? rows.end() : std::prev(rows.end());
+    if (r == rows.end() || r->first < row)
+        r = rows.emplace_hint(rows.end(), row, std::vector<Placed>{});
+    else if (r->first != row)
+        r = rows.try_emplace(row).first;
+    auto& cells = r->second;
+    auto c = !cells.empty() && cells.back().col < col ? cells.end() : first_not_below(cells, col);
     if (c == cells.end() || c->col != col) c = cells.insert(c, Placed{col, Cell{}});
     if (row >= last_row) last_row = row + 1;
     if (col >= last_col) last_col = col + 1;
@@ -354,18 +355,18 @@ void xlSheetFilledExtentA(SheetHandle* sheet, int lastRow, int lastCol, int* row
     };
     int r = 0, c = 0;
     if (sheet) {
-        for (const XlSheet::Row& line : sheet->rows) {
-            if (line.index > lastRow) break;
-            for (const XlSheet::Placed& p : line.cells) {
+        for (const auto& [index, cells] : sheet->rows) {
+            if (index > lastRow) break;
+            for (const XlSheet::Placed& p : cells) {
                 if (p.col > lastCol) break;
                 if (filled(p.cell)) c = std::max(c, p.col);
             }
         }
-        for (const XlSheet::Row& line : sheet->rows) {
-            if (line.index > lastRow) break;
-            for (const XlSheet::Placed& p : line.cells) {
+        for (const auto& [index, cells] : sheet->rows) {
+            if (index > lastRow) break;
+            for (const XlSheet::Placed& p : cells) {
                 if (p.col > c) break;
-                if (filled(p.cell)) r = line.index;
+                if (filled(p.cell)) r = index;
             }
         }
     }

@@ -35,16 +35,13 @@ struct XlSheet {
         int col;
         xlbook::Cell cell;
     };
-    struct Row {
-        int index;
-        std::vector<Placed> cells;
-    };
 
     XlBook* book = nullptr;
     std::string name;
-    // The rows that hold cells, by row number: memory goes with the cells a
-    // book has, not with how far apart they lie.
-    std::vector<Row> rows;
+    // The rows that hold cells, by row number, each with its cells by
+    // column: memory goes with the cells a book has, not with how far apart
+    // they lie.
+    std::map<int, std::vector<Placed>> rows;
     // One past the last used row and column.
     int last_row = 0, last_col = 0;
     // XML books: the sheet's part in the package ("xl/worksheets/sheet1.xml"),

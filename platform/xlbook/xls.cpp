@@ -734,8 +734,8 @@ bool workbook_bytes(const XlBook& book, std::string& result) {
     std::unordered_map<std::string, uint32_t> index;
     uint32_t total = 0;
     for (const auto& s : book.sheets)
-        for (const XlSheet::Row& row : s->rows)
-            for (const XlSheet::Placed& p : row.cells)
+        for (const auto& [row, cells] : s->rows)
+            for (const XlSheet::Placed& p : cells)
                 if (const Cell& c = p.cell; c.type == XL_CELLTYPE_STRING) {
                     if (utf16(c.text).size() > 32767) return false;
                     ++total;
@@ -764,11 +764,11 @@ bool workbook_bytes(const XlBook& book, std::string& result) {
         dim.u16(uint16_t(s.last_col));
         dim.u16(0);
         out.record(0x0200, dim.bytes);
-        for (const XlSheet::Row& row : s.rows)
-            for (const XlSheet::Placed& p : row.cells) {
+        for (const auto& [row, cells] : s.rows)
+            for (const XlSheet::Placed& p : cells) {
                 const Cell& c = p.cell;
                 Out cell;
-                cell.u16(uint16_t(row.index));
+                cell.u16(uint16_t(row));
                 cell.u16(uint16_t(p.col));
                 cell.u16(c.type == XL_CELLTYPE_NUMBER && c.date ? XF_DATE : XF_GENERAL);
                 switch (c.type) {

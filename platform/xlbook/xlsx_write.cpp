@@ -144,13 +144,13 @@ std::string sheet_xml(const XlSheet& s) {
     if (s.last_row && s.last_col)
         out += "<dimension ref=\"A1:" + cell_ref(s.last_row - 1, s.last_col - 1) + "\"/>";
     out += "<sheetData>";
-    for (const XlSheet::Row& row : s.rows) {
+    for (const auto& [index, cells] : s.rows) {
         bool any = false;
-        for (const XlSheet::Placed& c : row.cells) any = any || c.cell.type != XL_CELLTYPE_EMPTY;
+        for (const XlSheet::Placed& c : cells) any = any || c.cell.type != XL_CELLTYPE_EMPTY;
         if (!any) continue;
-        out += "<row r=\"" + std::to_string(row.index + 1) + "\">";
-        for (const XlSheet::Placed& c : row.cells)
-            cell_xml(out, "", row.index, c.col, c.cell, c.cell.date ? "1" : "");
+        out += "<row r=\"" + std::to_string(index + 1) + "\">";
+        for (const XlSheet::Placed& c : cells)
+            cell_xml(out, "", index, c.col, c.cell, c.cell.date ? "1" : "");
         out += "</row>";
     }
     out += "</sheetData></worksheet>";
