@@ -21,6 +21,7 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
+#include "framework/version.h"
 #include "import/importfiletypes.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/filetreemodel.h"
@@ -32,7 +33,6 @@
 #include "projectview/projectviewworker.h"
 #include "projectview/textcolorproxymodel.h"
 #include "shell/mainwindow.h"
-#include "shell/version.h"
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include "framework/utils/stylehelper.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
+#include "framework/version.h"
 #include "pages/globalstatus.h"
 #include "pages/opmainwindow.h"
 #include "preferences/graphpreferencesdata.h"
@@ -46,7 +47,6 @@
 #include "qxtlogger.h"
 #include "qsimpleupdater.h"
 #include "shell/qtsingleapplication.h"
-#include "shell/version.h"
 
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), m_arguments(arguments) {
