@@ -21,6 +21,7 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
+#include "common/textcolorproxymodel.h"
 #include "framework/version.h"
 #include "import/importfiletypes.h"
 #include "preferences/preferencesdata.h"
@@ -31,7 +32,6 @@
 #include "projectview/projectviewcompleter.h"
 #include "search/sourcebrowser.h"
 #include "projectview/projectviewworker.h"
-#include "projectview/textcolorproxymodel.h"
 #include "shell/mainwindow.h"
 
 namespace {
