@@ -39,7 +39,8 @@ QNetworkRequest FileDownloader::request() const {
     QNetworkRequest request(url);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
-    request.setRawHeader("User-Agent", QStringLiteral("ORVIK / %1").arg(orvik::VERSION_MAJOR).toUtf8());
+    request.setRawHeader("User-Agent",
+                         QStringLiteral("ORVIK / %1").arg(orvik::VERSION_MAJOR).toUtf8());
     // Redirects are followed, but never from HTTPS down to plain HTTP.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
