@@ -60,6 +60,7 @@ CommandAction* CommandAction::instance() {
 }
 
 CommandAction::CommandAction() : QObject(nullptr) {
+    PageBridgeAccess::setInstance(this);
     engine_global_init();
     qInfo("CommandAction::Initialization");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -89,7 +90,9 @@ CommandAction::CommandAction() : QObject(nullptr) {
     connectGraphRequests();
 }
 
-CommandAction::~CommandAction() = default;
+CommandAction::~CommandAction() {
+    if (PageBridgeAccess::instance() == this) PageBridgeAccess::setInstance(nullptr);
+}
 
 void CommandAction::setConsole(OVProgramOutput* console) {
     m_console = console;
@@ -97,6 +100,18 @@ void CommandAction::setConsole(OVProgramOutput* console) {
 
 OVProgramOutput* CommandAction::console() const {
     return m_console;
+}
+
+QWidget* CommandAction::consoleWidget() {
+    return m_console;
+}
+
+bool CommandAction::postedErrorOrMessage() {
+    return testFlags(FlagErrorPosted) || testFlags(FlagMessagePosted);
+}
+
+bool CommandAction::settingsWereReset() {
+    return settingsReset;
 }
 
 void CommandAction::failStart(const QString& text, bool critical) {

@@ -54,6 +54,7 @@
 #include "engine/ovprogramoutput.h"
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
+#include "framework/version.h"
 #include "packages/packagemaindialog.h"
 #include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
@@ -67,7 +68,6 @@
 #include "qsimpleupdater.h"
 #include "qxtlogger.h"
 #include "shell/mainwindow.h"
-#include "shell/version.h"
 
 namespace {
 
