@@ -125,6 +125,7 @@ void AbstractGfxWindowCharts::loadGraph() {
     if (legend) {
         if (legend->isAttachedToChart()) legend->detachFromChart();
         legend->setBackgroundVisible(true);
+        LegendExt::useOwnEntries(legend);
     }
     GfxWindow2D::loadGraph();
     OVProxyWidget* item = proxyItem();
@@ -260,8 +261,11 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     setGeometry(QRect(QPoint(int(std::round(target.x())), int(std::round(target.y()))),
                       QPoint(int(std::round(target.x() + target.width())) - 1,
                              int(std::round(target.y() + target.height())) - 1)));
-    // The chart view takes the new size now, not at the next layout pass.
+    // The chart view takes the new size now, not at the next layout pass;
+    // so does the chart, whose axes may ask for another pass at that size
+    // (a short axis shows fewer ticks).
     if (layout()) layout()->activate();
+    settleChartLayout();
     painter->save();
     // Long lines are thinned to the device's pixels for the rendering, then
     // to the screen's again.
@@ -300,5 +304,13 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     }
     setGeometry(saved);
     if (layout()) layout()->activate();
+    settleChartLayout();
     for (OVProxyWidget* pin : pinned) pin->smartResize();
+}
+
+void AbstractGfxWindowCharts::settleChartLayout() {
+    constexpr int MOST_PASSES = 3;
+    QGraphicsLayout* chartLayout = m_chart ? m_chart->layout() : nullptr;
+    for (int i = 0; chartLayout && i < MOST_PASSES && !chartLayout->isActivated(); ++i)
+        chartLayout->activate();
 }
