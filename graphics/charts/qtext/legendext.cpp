@@ -55,7 +55,11 @@ LegendEntriesItem* LegendExt::entriesItem(const QLegend* legend) {
 }
 
 void LegendExt::useOwnEntries(QLegend* legend) {
-    if (!entriesItem(legend)) new LegendEntriesItem(legend);
+    if (entriesItem(legend)) return;
+    new LegendEntriesItem(legend);
+    // The frame is sized from our entries: Qt Charts' own layout of its
+    // (unseen) entries may not hold the legend larger.
+    legend->setMinimumSize(0, 0);
 }
 
 void LegendExt::refreshEntries(QLegend* legend) {
