@@ -5,6 +5,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsLayout>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
@@ -63,7 +64,7 @@ LegendEntriesItem::Layout LegendEntriesItem::layout() const {
     const qreal side = keySide(font);
     const bool row = m_legend->alignment() & (Qt::AlignTop | Qt::AlignBottom);
 
-    QSizeF title;
+    QSizeF title(0, 0);
     const LegendTitleItem* titleItem = nullptr;
     for (QGraphicsItem* child : m_legend->childItems())
         if (auto* t = dynamic_cast<const LegendTitleItem*>(child)) titleItem = t;
@@ -164,12 +165,28 @@ void LegendEntriesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     }
 }
 
-void LegendEntriesItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+QLegendMarker* LegendEntriesItem::markerAt(const QPointF& at) const {
     for (const Entry& e : layout().entries)
-        if (e.key.united(e.label).contains(event->pos())) {
-            emit e.marker->clicked();
-            event->accept();
-            return;
-        }
-    event->ignore();
+        if (e.key.united(e.label).contains(at)) return e.marker;
+    return nullptr;
+}
+
+void LegendEntriesItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    m_pressed = markerAt(event->pos());
+    if (m_pressed)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void LegendEntriesItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    // A click, as on Qt Charts' own entries: released on the entry pressed,
+    // without a drag between.
+    QLegendMarker* pressed = m_pressed;
+    m_pressed = nullptr;
+    const bool moved =
+        (event->screenPos() - event->buttonDownScreenPos(Qt::LeftButton)).manhattanLength() >=
+        QApplication::startDragDistance();
+    if (pressed && !moved && markerAt(event->pos()) == pressed) emit pressed->clicked();
+    event->accept();
 }

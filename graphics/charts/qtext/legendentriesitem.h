@@ -50,10 +50,13 @@ class LegendEntriesItem : public QGraphicsObject {
 
   protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
   private:
+    QtCharts::QLegendMarker* markerAt(const QPointF& at) const;
     qreal margin() const;
     void hideQtEntries();
 
     QPointer<QtCharts::QLegend> m_legend;
+    QPointer<QtCharts::QLegendMarker> m_pressed;
 };
