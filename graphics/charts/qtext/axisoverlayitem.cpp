@@ -5,6 +5,7 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QEvent>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
@@ -196,19 +197,50 @@ void AxisOverlayItem::tickCountChanged(int count) {
     refresh();
 }
 
-int AxisOverlayItem::fittingTickCount(int wanted, qreal height, const QFont& font) {
-    const qreal line = QFontMetricsF(font).height() + 2 * LABEL_PADDING;
-    const int room = height > 0 ? int(std::floor(height / line)) : wanted;
-    return std::max(2, std::min(wanted, room));
+int AxisOverlayItem::fittingTickCount(int wanted, qreal length, qreal labelExtent) {
+    const qreal room = labelExtent + 2 * LABEL_PADDING;
+    const int fits = length > 0 && room > 0 ? int(std::floor(length / room)) : wanted;
+    return std::max(2, std::min(wanted, fits));
+}
+
+QString AxisOverlayItem::valueLabel(double value, const QString& format, int decimals) {
+    // The first conversion of a printf-like format, written by QString
+    // itself: the format is the user's and never reaches a printf.
+    static const QRegularExpression spec(
+        QStringLiteral("%[-+# 0']*\\d*(?:\\.(\\d+))?[lhjztL]*([dicuoxXfFeEgG])"));
+    const QRegularExpressionMatch m = spec.match(format);
+    if (!m.hasMatch()) return QString::number(value, 'f', decimals);
+    const QChar type = m.captured(2).at(0);
+    const int precision = m.captured(1).isEmpty() ? 6 : m.captured(1).toInt();
+    QString text;
+    if (QStringLiteral("diuc").contains(type))
+        text = QString::number(qint64(value));
+    else if (QStringLiteral("oxX").contains(type))
+        text = QString::number(qint64(value), type == QLatin1Char('o') ? 8 : 16);
+    else
+        text = QString::number(value, type.toLower().toLatin1(), std::min(precision, 17));
+    QString out = format;
+    return out.replace(m.capturedStart(), m.capturedLength(), text);
 }
 
 void AxisOverlayItem::fitValueTicks() {
     auto* v = qobject_cast<QValueAxis*>(m_axis);
-    if (!v || horizontal() || v->tickType() != QValueAxis::TicksFixed || !v->labelsVisible())
-        return;
+    if (!v || v->tickType() != QValueAxis::TicksFixed || !v->labelsVisible()) return;
     if (m_wantedTicks < 0) m_wantedTicks = v->tickCount();
-    const int count =
-        fittingTickCount(m_wantedTicks, m_chart->plotArea().height(), v->labelsFont());
+    const QFontMetricsF metrics(v->labelsFont());
+    qreal extent = metrics.height();
+    qreal length = m_chart->plotArea().height();
+    if (horizontal()) {
+        // The widest of the end labels, at the decimals the step asks for.
+        const double step = (v->max() - v->min()) / std::max(1, m_wantedTicks - 1);
+        const int decimals = step > 0 ? std::max(0, 1 - int(std::floor(std::log10(step)))) : 1;
+        extent = 0;
+        for (double end : {v->min(), v->max()})
+            extent = std::max(
+                extent, metrics.horizontalAdvance(valueLabel(end, v->labelFormat(), decimals)));
+        length = m_chart->plotArea().width();
+    }
+    const int count = fittingTickCount(m_wantedTicks, length, extent);
     if (count == v->tickCount()) return;
     m_fittingTicks = true;
     v->setTickCount(count);

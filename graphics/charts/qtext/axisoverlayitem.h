@@ -6,9 +6,9 @@
 //   Charts' own labels are blank and only keep their room;
 // - ticks inside the plot or none: the axis line and, inside, the ticks,
 //   while Qt Charts' own line (which carries its outside ticks) is hidden;
-// - a vertical value axis too short for its labels: Qt Charts would cut
-//   every label to "...", so the axis shows as many ticks as leave each
-//   label a line (the tick count asked for comes back with the room).
+// - a value axis too short for its labels: Qt Charts would cut every
+//   label to "...", so the axis shows as many ticks as leave each label its
+//   room (the tick count asked for comes back with the room).
 #pragma once
 
 #include <QtCharts/QAbstractAxis>
@@ -32,10 +32,14 @@ class AxisOverlayItem : public QGraphicsObject {
     // The room Qt Charts keeps above and below each value label.
     static constexpr qreal LABEL_PADDING = 5.0;
 
-    // How many ticks a vertical value axis of `height` pixels shows when
-    // `wanted` are asked for: at most as many as give each label a line of
-    // `font`, at least 2.
-    static int fittingTickCount(int wanted, qreal height, const QFont& font);
+    // How many ticks a value axis `length` pixels long shows when `wanted`
+    // are asked for: at most as many as leave each label its extent (its
+    // height on a vertical axis, its width on a horizontal one) and the
+    // padding around it, at least 2.
+    static int fittingTickCount(int wanted, qreal length, qreal labelExtent);
+    // A value as a label of `format` shows it, for measuring: the format's
+    // first printf-like conversion, or `decimals` places without one.
+    static QString valueLabel(double value, const QString& format, int decimals);
 
     AxisOverlayItem(QtCharts::QChart* chart, QtCharts::QAbstractAxis* axis);
 

@@ -398,6 +398,8 @@ def short_value_axis(torvik):
     run(torvik, """
 plotXY(seqa(1, 1, 8), sin(seqa(1, 1, 8)));
 plotSave("short.svg", 500|150, "px", 96);
+plotXY(seqa(1000, 1000, 8), sin(seqa(1, 1, 8)));
+plotSave("narrow.svg", 220|300, "px", 96);
 """)
     texts = [t for t, _, _ in svg_texts("short.svg")]
     numbers = [t for t in texts if re.fullmatch(r"-?\d+\.\d+", t)]
@@ -405,6 +407,11 @@ plotSave("short.svg", 500|150, "px", 96);
           "labels cut to an ellipsis: %s" % texts)
     # Both axes keep labels: the x axis' eight and at least two of y.
     check(len(numbers) >= 10, "only these labels show: %s" % numbers)
+    # A narrow graph: the x axis keeps whole labels, its first and last.
+    narrow = [t for t, _, _ in svg_texts("narrow.svg")]
+    check(not any("..." in t or "\u2026" in t for t in narrow),
+          "narrow: labels cut to an ellipsis: %s" % narrow)
+    check("1000.0" in narrow and "8000.0" in narrow, "narrow: the x labels are %s" % narrow)
 
 
 CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, date_axes,
