@@ -206,9 +206,9 @@ int AxisOverlayItem::fittingTickCount(int wanted, qreal length, qreal labelExten
 QString AxisOverlayItem::valueLabel(double value, const QString& format, int decimals) {
     // The first conversion of a printf-like format, written by QString
     // itself: the format is the user's and never reaches a printf.
-    static const QRegularExpression spec(
+    static const QRegularExpression conversion(
         QStringLiteral("%[-+# 0']*\\d*(?:\\.(\\d+))?[lhjztL]*([dicuoxXfFeEgG])"));
-    const QRegularExpressionMatch m = spec.match(format);
+    const QRegularExpressionMatch m = conversion.match(format);
     if (!m.hasMatch()) return QString::number(value, 'f', decimals);
     const QChar type = m.captured(2).at(0);
     const int precision = m.captured(1).isEmpty() ? 6 : m.captured(1).toInt();
