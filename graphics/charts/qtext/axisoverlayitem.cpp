@@ -102,6 +102,13 @@ void chooseUnit(qint64 span, int& unit, int& step) {
     }
 }
 
+// A line across the axis on whole pixels: the middle of a pixel for a pen
+// of odd width, a pixel edge for an even one.
+qreal crisp(qreal v, qreal width) {
+    const int w = std::max(1, int(std::lround(width)));
+    return w % 2 ? std::floor(v) + 0.5 : std::round(v);
+}
+
 // Date labels are kept every k-th tick, k the least that lets no two
 // neighbouring kept labels touch.
 int labelStride(const QVector<qreal>& at, const QVector<qreal>& widths) {
@@ -403,8 +410,10 @@ void AxisOverlayItem::paintTicks(QPainter* painter, const QRectF& area,
     if (own && AxisExt::lineShown(m_axis)) painter->drawLine(edge);
     if (position == AxisExt::TicksHidden || (own && !AxisExt::lineShown(m_axis))) return;
     const QPointF dir = position == AxisExt::TicksInside ? inward : -inward;
+    const qreal width = m_axis->linePen().widthF();
     for (qreal p : positions) {
-        const QPointF base = horizontal() ? QPointF(p, edge.p1().y()) : QPointF(edge.p1().x(), p);
+        const qreal at = crisp(p, width);
+        const QPointF base = horizontal() ? QPointF(at, edge.p1().y()) : QPointF(edge.p1().x(), at);
         painter->drawLine(base, base + dir * TICK_LENGTH);
     }
 }
@@ -419,7 +428,10 @@ void AxisOverlayItem::paintDates(QPainter* painter, const QRectF& area) {
     for (const DateTick& t : ticks) at.append(toPixel(double(t.msecs), area));
     if (d->isGridLineVisible()) {
         painter->setPen(d->gridLinePen());
-        for (qreal x : at) painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        for (qreal x : at) {
+            const qreal c = crisp(x, d->gridLinePen().widthF());
+            painter->drawLine(QPointF(c, area.top()), QPointF(c, area.bottom()));
+        }
     }
     // Outside ticks only where Qt Charts' line stands: it draws none of ours.
     if (AxisExt::ticksPosition(d) != AxisExt::TicksOutside || d->isLineVisible())
