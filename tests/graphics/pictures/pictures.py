@@ -387,10 +387,12 @@ def ticks_position(torvik):
     outside_diff = below(images[0], images[2])
     inside_diff = below(images[1], images[2])
     # Beside the hidden ticks' picture, the outside ticks add pixels under
-    # the axis line and the inside ones above it.
-    check(outside_diff and all(y > axis_y - 1 for x, y in outside_diff if x > 40),
+    # the axis line and the inside ones above it (away from the corner,
+    # where the y axis' lowest tick lies on the x axis line).
+    away = lambda points: [(x, y) for x, y in points if x > w // 5]
+    check(away(outside_diff) and all(y > axis_y - 1 for x, y in away(outside_diff)),
           "outside ticks are not under the x axis line (row %d)" % axis_y)
-    check(inside_diff and all(y < axis_y + 1 for x, y in inside_diff if x > 40),
+    check(away(inside_diff) and all(y < axis_y + 1 for x, y in away(inside_diff)),
           "inside ticks are not above the x axis line (row %d)" % axis_y)
 
 
