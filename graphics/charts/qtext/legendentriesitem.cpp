@@ -42,6 +42,11 @@ int LegendEntriesItem::keySide(const QFont& font) {
     return QFontMetrics(font).height() / 2 + 10;
 }
 
+void LegendEntriesItem::setLimit(const QSizeF& limit) {
+    m_limit = limit;
+    refresh();
+}
+
 qreal LegendEntriesItem::margin() const {
     qreal left = 0, top = 0, right = 0, bottom = 0;
     if (m_legend && m_legend->layout())
@@ -70,30 +75,45 @@ LegendEntriesItem::Layout LegendEntriesItem::layout() const {
         if (auto* t = dynamic_cast<const LegendTitleItem*>(child)) titleItem = t;
     if (titleItem && !titleItem->sourceText().isEmpty()) title = titleItem->boundingRect().size();
 
-    qreal x = 0, y = 0, width = 0, height = 0;
+    // Entries go on in their row (or column) until the limit, then wrap.
+    const qreal most = row ? m_limit.width() - 2 * m : m_limit.height() - 2 * m - title.height();
+    qreal x = 0, y = 0, width = 0, height = 0, band = 0;
     for (QLegendMarker* marker : m_legend->markers()) {
         if (!marker->isVisible()) continue;
         QTextDocument doc;
         prepare(doc, font, marker->label());
         const QSizeF label = doc.size();
         const qreal line = std::max(side, label.height());
+        const qreal wide = side + KEY_GAP + label.width();
         Entry e;
         e.marker = marker;
         if (row) {
-            if (!out.entries.isEmpty()) x += ROW_ENTRY_GAP;
-            e.key = QRectF(x, (line - side) / 2, side, side);
-            e.label = QRectF(QPointF(x + side + KEY_GAP, (line - label.height()) / 2), label);
-            x = e.label.right();
-            width = x;
-            height = std::max(height, line);
+            const bool first = out.entries.isEmpty() || x == 0;
+            if (!first && most > 0 && x + ROW_ENTRY_GAP + wide > most) {
+                y += band + ENTRY_GAP;
+                x = band = 0;
+            } else if (!first) {
+                x += ROW_ENTRY_GAP;
+            }
+            band = std::max(band, line);
         } else {
-            if (!out.entries.isEmpty()) y += ENTRY_GAP;
-            e.key = QRectF(0, y + (line - side) / 2, side, side);
-            e.label = QRectF(QPointF(side + KEY_GAP, y + (line - label.height()) / 2), label);
-            y += line;
-            height = y;
-            width = std::max(width, e.label.right());
+            const bool first = out.entries.isEmpty() || y == 0;
+            if (!first && most > 0 && y + ENTRY_GAP + line > most) {
+                x += band + ROW_ENTRY_GAP;
+                y = band = 0;
+            } else if (!first) {
+                y += ENTRY_GAP;
+            }
+            band = std::max(band, wide);
         }
+        e.key = QRectF(x, y + (line - side) / 2, side, side);
+        e.label = QRectF(QPointF(x + side + KEY_GAP, y + (line - label.height()) / 2), label);
+        width = std::max(width, e.label.right());
+        height = std::max(height, y + line);
+        if (row)
+            x = e.label.right();
+        else
+            y += line;
         out.entries.append(e);
     }
     const qreal titleGap = !title.isEmpty() && !out.entries.isEmpty() ? ENTRY_GAP : 0.0;

@@ -1,8 +1,9 @@
 // The entries of a detached chart legend, laid out and drawn by us: the
 // title on top, then one entry per shown marker (its key picture and its
 // label), in a column for a left or right legend and in a row for a top or
-// bottom one. The size the entries take depends only on the entries, so
-// the legend's frame can be sized from it. Qt Charts' own entry items stay
+// bottom one; a row wider (a column taller) than the limit, the graph's
+// size, wraps. The size the entries take depends only on the entries and
+// that limit, so the legend's frame can be sized from it. Qt Charts' own entry items stay
 // in place, fully transparent, so that the markers keep their state; a
 // click on an entry is a click on its marker.
 #pragma once
@@ -40,6 +41,9 @@ class LegendEntriesItem : public QGraphicsObject {
     // Where the title and the entries go, in legend coordinates, and the
     // size they take together (without the legend's margins).
     Layout layout() const;
+    // The size the legend may take, margins and title included; an empty
+    // size sets no limit.
+    void setLimit(const QSizeF& limit);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -59,4 +63,5 @@ class LegendEntriesItem : public QGraphicsObject {
 
     QPointer<QtCharts::QLegend> m_legend;
     QPointer<QtCharts::QLegendMarker> m_pressed;
+    QSizeF m_limit{0, 0};
 };

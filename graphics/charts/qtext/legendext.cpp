@@ -62,6 +62,10 @@ void LegendExt::useOwnEntries(QLegend* legend) {
     legend->setMinimumSize(0, 0);
 }
 
+void LegendExt::setEntriesLimit(QLegend* legend, const QSizeF& limit) {
+    if (LegendEntriesItem* item = entriesItem(legend)) item->setLimit(limit);
+}
+
 void LegendExt::refreshEntries(QLegend* legend) {
     if (LegendEntriesItem* item = entriesItem(legend)) item->refresh();
 }

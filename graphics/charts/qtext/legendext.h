@@ -33,6 +33,8 @@ class LegendExt {
     // or changed markers.
     static void useOwnEntries(QtCharts::QLegend* legend);
     static void refreshEntries(QtCharts::QLegend* legend);
+    // The size our entries may take before they wrap (LegendEntriesItem).
+    static void setEntriesLimit(QtCharts::QLegend* legend, const QSizeF& limit);
     static LegendEntriesItem* entriesItem(const QtCharts::QLegend* legend);
 
     // The width and height that the visible entries and the title take.

@@ -1,6 +1,7 @@
 // The entries of a detached legend as we lay them out and draw them: the
 // frame's size comes from the entries whatever their texts (a row at the
-// top, a column at the side), the title stands above them inside, each key
+// top, a column at the side, wrapped at the graph's size), the title stands
+// above them inside, each key
 // is drawn inside its entry, and a click on an entry is a click on its
 // marker while a drag is none.
 #include <QtCharts/QLegend>
@@ -101,6 +102,27 @@ class LegendEntriesTest : public QObject {
         QCOMPARE(LegendExt::layoutHeight(d.legend), span.height());
         QVERIFY(layout.entries[1].label.width() >=
                 QFontMetricsF(d.legend->font()).horizontalAdvance(second) - 1);
+    }
+
+    // Entries that would reach past the graph wrap: a row into rows, a
+    // column into columns, each within the limit.
+    void entriesWrapAtTheLimit() {
+        for (const bool row : {true, false}) {
+            DetachedLegend d("a rather long first label", "the second label, longer still",
+                             row ? Qt::AlignTop : Qt::AlignLeft);
+            const QSizeF whole(LegendExt::layoutWidth(d.legend), LegendExt::layoutHeight(d.legend));
+            d.entries->setLimit(row ? QSizeF(whole.width() * 0.7, 1000)
+                                    : QSizeF(1000, whole.height() * 0.7));
+            const auto e = d.entries->layout().entries;
+            QCOMPARE(e.size(), 2);
+            if (row) {
+                QCOMPARE(e[0].key.left(), e[1].key.left());
+                QVERIFY(e[1].key.top() > e[0].label.bottom() - 1);
+            } else {
+                QCOMPARE(e[0].key.top(), e[1].key.top());
+                QVERIFY(e[1].key.left() > e[0].label.right());
+            }
+        }
     }
 
     // The title goes inside, above the entries, and the size holds it.
