@@ -86,6 +86,8 @@ void SeriesOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
         painter->setClipping(false);
         const QPointF at = m_chart->mapToPosition(points.last(), m_series);
         painter->setPen(pen.color());
+        // In the series' point-label font, which the curve's label font sets.
+        painter->setFont(m_series->pointLabelsFont());
         painter->drawText(at + QPointF(CAP * 2, -CAP), m_label);
     }
     painter->restore();

@@ -1,8 +1,7 @@
 // Every setting that a graph record, a profile or the settings dock can set
 // on a chart is drawn: a chart on the canvas, styled by the default
-// profile as the plot commands style it, is saved as PNG before and after
-// one setting takes a value other than its own, and the two pictures
-// differ.
+// profile as the plot commands style it, is saved as PNG with one setting
+// applied at its own value and at another, and the two pictures differ.
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
@@ -14,6 +13,7 @@
 #include "canvas/graphicscontainer.h"
 #include "chartfixture.h"
 #include "preferences/graphpreferencesdata.h"
+#include "properties/graphicspropertymanager.h"
 #include "qttest.h"
 
 using namespace chartfixture;
@@ -23,7 +23,7 @@ namespace {
 
 // What a row starts from: the record's kind and what the setting needs to
 // show at all (a title to take a font, a symbol to take a size).
-enum class Kind { Lines, Bars, Boxes, Scatter };
+enum class Kind { Lines, Bars, Boxes, Scatter, Contour };
 using Prepare = std::function<void(qwtGraph*)>;
 
 struct Row {
@@ -48,6 +48,20 @@ void fillRecord(GraphRecord& r, Kind kind) {
     case Kind::Boxes:
         r.xy(0, GRAPH_BOX, {1, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 20});
         r.xy(1, GRAPH_BOX, {1, 2}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).groupId = 1;
+        break;
+    case Kind::Contour:
+        // A 5 x 5 grid with a hill in the middle: x and y hold the grid's
+        // first and last coordinates, and the plot command gives a contour
+        // graph its axis ranges, z range and level count.
+        r.xy(0, GRAPH_CONTOUR, {1, 5, 0, 0, 0}, {1, 5, 0, 0, 0});
+        r.z(0, {0, 1, 2, 1, 0, 1, 2, 3, 2, 1, 2, 3, 4, 3, 2, 1, 2, 3, 2, 1, 0, 1, 2, 1, 0});
+        for (plotAxis* a : {&r.graph()->xAxis[0], &r.graph()->yAxis[0]}) {
+            a->rangeMin = 1;
+            a->rangeMax = 5;
+        }
+        r.graph()->zAxis.rangeMin = 0;
+        r.graph()->zAxis.rangeMax = 4;
+        r.graph()->zLevelCount = 4;
         break;
     case Kind::Scatter:
         r.xy(0, GRAPH_SCATTER, {1, 1, 1, 2, 2, 2}, {1, 2, 3, 2, 3, 4});
@@ -88,6 +102,9 @@ void minorGrid(qwtGraph* g) {
         std::strcpy(a->minorGridline.color, "#c0c0c0");
     }
 }
+void contourLabels(qwtGraph* g) {
+    g->contourLabelsShow = 1;
+}
 void latexTexts(qwtGraph* g) {
     std::strcpy(g->title.text, "x^2");
     std::strcpy(g->legendTitle.text, "a_1");
@@ -126,7 +143,11 @@ class SettingsDrawnTest : public QObject {
         c.show();
         GfxWindow* window = c.addGraph(g);
         if (!window) return QImage();
-        if (apply) window->applySetting(row.field, row.value, row.index);
+        // The picture before is the setting applied with the value it has:
+        // a setting that rebuilds the graph rebuilds it in both pictures.
+        const QVariant own = GraphicsPropertyManager::readSetting(
+            window->graph(), GraphicsPropertyManager::GraphicsProperty(row.field), row.index);
+        window->applySetting(row.field, apply ? row.value : own, row.index);
         const QString path = dir.filePath(QStringLiteral("%1_%2.png").arg(row.name).arg(apply));
         if (!c.saveToFile(path, 480, 360, GraphicsContainer::Pixels, 96).isEmpty()) return QImage();
         return QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -243,6 +264,20 @@ class SettingsDrawnTest : public QObject {
             {"CurveBarWidth", Field::CurveBarWidth, 0.2, 0, Kind::Bars, {}},
             {"CurveJitterRange", Field::CurveJitterRange, 0.8, 0, Kind::Scatter, {}},
             {"CurveBoxGroupSpacing", Field::CurveBoxGroupSpacing, 0.6, 0, Kind::Boxes, {}},
+            {"ZLevelCount", Field::ZLevelCount, 9, 0, Kind::Contour, {}},
+            {"ZLevelColors",
+             Field::ZLevelColors,
+             QStringList{"#ff0000", "#00ff00", "#0000ff", "#ff00ff"},
+             0,
+             Kind::Contour,
+             {}},
+            {"ContourLabelsShow", Field::ContourLabelsShow, 0, 0, Kind::Contour, contourLabels},
+            {"ContourLabelsFormat", Field::ContourLabelsFormat, "e", 0, Kind::Contour,
+             contourLabels},
+            {"ContourLabelsPrecision", Field::ContourLabelsPrecision, 5, 0, Kind::Contour,
+             contourLabels},
+            {"ContourLabelsFont", Field::ContourLabelsFont, font(14), 0, Kind::Contour,
+             contourLabels},
         };
         return table;
     }
