@@ -342,6 +342,7 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPair<int, int>&
 
 void ChartsManager::addChartAxis(QAbstractAxis* axis, Qt::Alignment alignment) {
     m_chart->addAxis(axis, alignment);
+    AxisExt::attach(m_chart, axis);
 }
 
 void ChartsManager::handleXYSeriesAdded(QXYSeries*) {}

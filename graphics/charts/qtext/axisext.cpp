@@ -1,5 +1,6 @@
 #include "charts/qtext/axisext.h"
 
+#include "charts/qtext/axisoverlayitem.h"
 #include "charts/qtext/textinterpreter.h"
 
 #include <cmath>
@@ -12,9 +13,17 @@ const char* const FIRST_VALUE = "firstValueShown";
 const char* const INTERVAL_TYPE = "intervalType";
 const char* const TICK_INTERVAL = "tickInterval";
 const char* const FIRST_DATE = "firstDisplayDate";
+const char* const DATE_FORMAT = "orvikDateFormat";
+const char* const DATE_TICK_COUNT = "orvikTickCount";
+const char* const LINE_SHOWN = "orvikLineShown";
+// A quoted space: Qt Charts' own date labels keep the height of a line.
+const char* const BLANK_DATE_FORMAT = "' '";
+// Qt Charts draws its own ticks and grid lines only at the two ends.
+constexpr int QT_DATE_TICKS = 2;
 } // namespace
 
 using QtCharts::QAbstractAxis;
+using QtCharts::QChart;
 using QtCharts::QDateTimeAxis;
 using QtCharts::QValueAxis;
 
@@ -91,4 +100,57 @@ void AxisExt::setFirstDisplayDate(QDateTimeAxis* axis, qint64 msecs) {
 
 qint64 AxisExt::firstDisplayDate(const QDateTimeAxis* axis) {
     return axis->property(FIRST_DATE).toLongLong();
+}
+
+void AxisExt::setDateFormat(QDateTimeAxis* axis, const QString& format) {
+    axis->setProperty(DATE_FORMAT, format);
+    axis->setFormat(QString::fromLatin1(BLANK_DATE_FORMAT));
+}
+
+QString AxisExt::dateFormat(const QDateTimeAxis* axis) {
+    const QVariant v = axis->property(DATE_FORMAT);
+    return v.isValid() ? v.toString() : axis->format();
+}
+
+void AxisExt::setDateTickCount(QDateTimeAxis* axis, int count) {
+    axis->setProperty(DATE_TICK_COUNT, count);
+    axis->setTickCount(QT_DATE_TICKS);
+}
+
+int AxisExt::dateTickCount(const QDateTimeAxis* axis) {
+    const QVariant v = axis->property(DATE_TICK_COUNT);
+    return v.isValid() ? v.toInt() : axis->tickCount();
+}
+
+QString AxisExt::formatDate(const QDateTime& date, const QString& format) {
+    // "QQ" is no letter of Qt's: it becomes the quoted quarter.
+    QString f = format;
+    const QString quarter = QStringLiteral("'Q%1'").arg((date.date().month() - 1) / 3 + 1);
+    f.replace(QLatin1String("QQ"), quarter);
+    return date.toString(f);
+}
+
+bool AxisExt::lineShown(const QAbstractAxis* axis) {
+    const QVariant v = axis->property(LINE_SHOWN);
+    return v.isValid() ? v.toBool() : axis->isLineVisible();
+}
+
+void AxisExt::keepLineShown(QAbstractAxis* axis, bool shown) {
+    axis->setProperty(LINE_SHOWN, shown);
+}
+
+bool AxisExt::hasKeptLine(const QAbstractAxis* axis) {
+    return axis->property(LINE_SHOWN).isValid();
+}
+
+void AxisExt::forgetKeptLine(QAbstractAxis* axis) {
+    axis->setProperty(LINE_SHOWN, QVariant());
+}
+
+void AxisExt::attach(QChart* chart, QAbstractAxis* axis) {
+    for (QGraphicsItem* child : chart->childItems()) {
+        auto* item = dynamic_cast<AxisOverlayItem*>(child);
+        if (item && item->axis() == axis) return;
+    }
+    new AxisOverlayItem(chart, axis);
 }

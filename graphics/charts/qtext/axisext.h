@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QValueAxis>
 
@@ -36,6 +37,31 @@ class AxisExt {
     static int tickInterval(const QtCharts::QDateTimeAxis* axis);
     static void setFirstDisplayDate(QtCharts::QDateTimeAxis* axis, qint64 msecs);
     static qint64 firstDisplayDate(const QtCharts::QDateTimeAxis* axis);
+
+    // The date format of the labels (Qt's letters; "QQ" stands for the
+    // quarter, shown as Q1 to Q4) and the number of ticks the range holds.
+    // An axis in a chart draws its labels and ticks on calendar units by
+    // its overlay, which takes the format and count the axis is given;
+    // Qt Charts' own labels stay blank and keep their room. Without an
+    // overlay these are the axis' own.
+    static void setDateFormat(QtCharts::QDateTimeAxis* axis, const QString& format);
+    static QString dateFormat(const QtCharts::QDateTimeAxis* axis);
+    static void setDateTickCount(QtCharts::QDateTimeAxis* axis, int count);
+    static int dateTickCount(const QtCharts::QDateTimeAxis* axis);
+    // A date as a label or tooltip shows it in `format`.
+    static QString formatDate(const QDateTime& date, const QString& format);
+
+    // Whether the axis line is shown. While the ticks are inside or hidden
+    // the overlay draws the line and Qt Charts' own (with its outside
+    // ticks) is hidden; the line asked for is kept here.
+    static bool lineShown(const QtCharts::QAbstractAxis* axis);
+    static void keepLineShown(QtCharts::QAbstractAxis* axis, bool shown);
+    static bool hasKeptLine(const QtCharts::QAbstractAxis* axis);
+    static void forgetKeptLine(QtCharts::QAbstractAxis* axis);
+
+    // Gives an axis of `chart` the overlay that draws what Qt Charts
+    // cannot (AxisOverlayItem); safe to call again.
+    static void attach(QtCharts::QChart* chart, QtCharts::QAbstractAxis* axis);
 
   private:
     static void chooseTickType(QtCharts::QValueAxis* axis);
