@@ -57,27 +57,23 @@ inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext
     return interrupt_pending(ctx) && check_interrupt(ws, info, ctx, current_thread_id()) != 0;
 }
 
-// An idle OpenBLAS thread spins for 2^28 cycles before it sleeps: when the
-// library starts its threads, as it is loaded, and after every parallel BLAS
-// call, a run held every core busy for a while. With the shortest timeout
-// the library allows (2^4 cycles) its threads sleep as soon as they are idle
-// and wake for the next parallel call. The library reads the setting from
-// the environment in its own initializer, before any of ours can run (the C
-// library's initialization puts back the environment the process started
-// with, so a pre-init entry cannot set it either). So the engine's
-// initializer sets it, has the library read its settings again and ends the
-// threads it started; the library starts them again, with the setting and
-// as many as before, at its first parallel call. A timeout that the
-// environment sets is the user's, which the library has read already.
+// OpenBLAS starts its threads as it is loaded, and each idle thread spins
+// (2^28 cycles, about a tenth of a second) before it sleeps: a program that
+// never makes a parallel BLAS call would hold every core busy for that long
+// at its start. The engine's initializer ends those threads; the library
+// starts them again, as many as before, at its first parallel call. The idle
+// timeout stays the library's own (or the one the environment sets), as in
+// any other program over the same library: with a short one the threads
+// sleep between the many small parallel calls of a factorization (the
+// matrix-vector products of a tridiagonal reduction, a thousand per
+// eigenvalue call of order 1000), and every call then wakes each of them
+// through a futex, which made such a call take up to twice as long.
 //
 // Only a program that holds the engine itself does this, while it starts
 // and no BLAS call can be running: a host that loads the engine as a shared
-// library (a script through its foreign-function layer) keeps its own
-// environment and its BLAS threads, which may be at work.
-extern "C" {
-void openblas_read_env(void);
-int blas_thread_shutdown_(void);
-}
+// library (a script through its foreign-function layer) keeps its BLAS
+// threads, which may be at work.
+extern "C" int blas_thread_shutdown_(void);
 
 // True when address lies in a loaded segment of the main program (the
 // first object the dynamic loader lists).
@@ -101,13 +97,9 @@ bool in_main_program(const void* address) {
     return query.found;
 }
 
-[[gnu::constructor]] void blas_idle_setting() {
-    if (getenv("OPENBLAS_THREAD_TIMEOUT") ||
-        !in_main_program(reinterpret_cast<const void*>(&blas_idle_setting)))
-        return;
-    setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0);
-    openblas_read_env();
-    blas_thread_shutdown_();
+[[gnu::constructor]] void end_blas_threads_of_load() {
+    if (in_main_program(reinterpret_cast<const void*>(&end_blas_threads_of_load)))
+        blas_thread_shutdown_();
 }
 
 } // namespace
