@@ -174,7 +174,10 @@ void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
 
 // The collector's hooks in the scalar words' runner: the alternate executer
 // writes no line records; the loop value counts as the intrinsic of its
-// opcode.
+// opcode. Its push here is a few instructions, far less than one clock
+// reading, so the profile counts its calls and leaves its time to its line:
+// timing it took two readings a loop pass, which the profile then showed as
+// the loop value's time.
 template <bool Alt> struct CollectorWordHooks {
     static constexpr bool collect = true;
     static void line(ExecContext* ctx, const char* word, const char* next) {
@@ -185,11 +188,9 @@ template <bool Alt> struct CollectorWordHooks {
     }
     static void loop_value_enter() {
         if (profiler_records(PROFILE_INTRINSICS))
-            if (const char* name = opcode_intrinsic_name(ITERVAL)) profiler_builtin_enter(name);
+            if (const char* name = opcode_intrinsic_name(ITERVAL)) profiler_builtin_count(name);
     }
-    static void loop_value_leave() {
-        if (profiler_records(PROFILE_INTRINSICS)) profiler_builtin_leave();
-    }
+    static void loop_value_leave() {}
 };
 
 // The loop of every executer variant: Alt the alternate executer, Collect

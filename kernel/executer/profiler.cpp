@@ -11,17 +11,21 @@
 // session's ticks into nanoseconds by the rate of the two clocks over the
 // session. Elsewhere a tick is a nanosecond of the monotonic clock.
 //
-// The counter costs more than the rest of a line hook, and every line and
-// procedure hook reads it twice: once to time its event, once at its end to
-// measure its own cost for the profile. Where the executer's next word after
-// a line marker or a procedure entry is a line marker itself (a loop's head
+// The counter costs more than the rest of a line hook (tens of cycles), so
+// every hook reads it once: that reading ends what was running (the last
+// line, a call, an intrinsic) and starts what comes next, the hook's own
+// work falling to what comes next. Where the executer's next word after a
+// line marker or a procedure entry is a line marker itself (a loop's head
 // and its body's first line, a procedure's first line), nothing runs between
-// the two hooks, and the second one takes the first one's last reading as
-// its own first one.
+// the two hooks, and the second one takes the first one's reading as its
+// own. The hooks' own cost, which the profile reports, is measured on every
+// OVERHEAD_SAMPLE-th line and procedure hook (a second reading at its end)
+// and counted for the hooks between.
 #include "profiler.h"
 
 #include <sys/time.h>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <x86intrin.h>
 #endif
 
@@ -47,8 +51,14 @@ ProfilerState& g_state = g_profiler_state;
 bool g_counter_ticks = false;
 uint64_t g_start_ticks = 0;
 
+// Whether the counter runs at one rate whatever the processor's power state
+// (the invariant counter of CPUID leaf 0x80000007, EDX bit 8) and the kernel
+// keeps its clock by it, which it does only where the counters of all
+// processors agree.
 bool kernel_clock_is_counter() {
 #if defined(__x86_64__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(0x80000007, &eax, &ebx, &ecx, &edx) || !(edx & (1u << 8))) return false;
     std::ifstream f("/sys/devices/system/clocksource/clocksource0/current_clocksource");
     std::string source;
     return f >> source && source == "tsc";
@@ -62,6 +72,15 @@ inline uint64_t ticks() {
     if (g_counter_ticks) return __rdtsc();
 #endif
     return profiler_clock_ns();
+}
+
+// One line or procedure hook in this many also times itself (a power of 2).
+constexpr uint32_t OVERHEAD_SAMPLE = 64;
+
+// The hook's own cost from its reading t0 to now, on the sampled hooks.
+inline void sample_overhead(ProfilerThreadRecord* r, uint64_t t0) {
+    if ((++r->hooks & (OVERHEAD_SAMPLE - 1)) == 0)
+        r->overhead_ns += (ticks() - t0) * OVERHEAD_SAMPLE;
 }
 
 // The calling thread's hook state: its record, tied to the session that
@@ -449,10 +468,10 @@ int profiler_summary(ProfileSessionSummary* out) {
 }
 
 namespace {
-// profiler_line from its first clock reading t0; returns its last one.
-// Inline in both of its hooks, which run on every marker.
-[[gnu::always_inline]] inline uint64_t line_hook(ProfilerThreadRecord* r, uint32_t file_id,
-                                                 uint32_t line, uint64_t t0) {
+// profiler_line from its clock reading t0. Inline in both of its hooks,
+// which run on every marker.
+[[gnu::always_inline]] inline void line_hook(ProfilerThreadRecord* r, uint32_t file_id,
+                                             uint32_t line, uint64_t t0) {
     const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
     if (same && r->pending_record) {
         // The same line again: one more hit, and no time charged between.
@@ -486,16 +505,14 @@ namespace {
             r->pending_record = l;
         }
     }
-    const uint64_t t1 = ticks();
-    r->overhead_ns += t1 - t0;
-    return t1;
+    sample_overhead(r, t0);
 }
 
-// profiler_proc_enter; its last clock reading goes to *t1, false when the
-// call found no procedure record (and read the clock only once).
+// profiler_proc_enter; its clock reading goes to *t0, false when the call
+// found no procedure record.
 [[gnu::always_inline]] inline bool proc_enter_hook(ProfilerThreadRecord* r, const char* name,
-                                                   uint32_t file_id, uint32_t line, uint64_t* t1) {
-    const uint64_t t0 = ticks();
+                                                   uint32_t file_id, uint32_t line, uint64_t* t) {
+    const uint64_t t0 = *t = ticks();
     uint32_t h;
     ProfileProcRecord* p;
     ProfileEdgeRecord* e;
@@ -512,8 +529,7 @@ namespace {
         r->stack[r->depth++] = ProfilerFrame{h, p, e, t0, 0, file_id, line};
     else
         ++r->overflow;
-    *t1 = ticks();
-    r->overhead_ns += *t1 - t0;
+    sample_overhead(r, t0);
     return true;
 }
 } // namespace
@@ -529,7 +545,8 @@ void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : ticks();
-    t_handoff_ticks = line_hook(r, file_id, line, t0);
+    line_hook(r, file_id, line, t0);
+    t_handoff_ticks = t0;
     t_handoff_word = next;
 }
 
@@ -537,8 +554,8 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_handoff_word = nullptr;
-    uint64_t t1;
-    proc_enter_hook(r, name, file_id, line, &t1);
+    uint64_t t;
+    proc_enter_hook(r, name, file_id, line, &t);
 }
 
 void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next) {
@@ -564,21 +581,38 @@ void profiler_proc_leave() {
         if (f.edge) f.edge->cumulative_ns += elapsed;
         if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
     }
-    r->overhead_ns += ticks() - t;
+    sample_overhead(r, t);
 }
+
+namespace {
+// One more call of the intrinsic name from the running procedure, into *proc
+// and *edge (either null when its record could not be made).
+void count_builtin(ProfilerThreadRecord* r, const char* name, ProfileProcRecord** proc,
+                   ProfileEdgeRecord** edge) {
+    uint32_t h;
+    cached_entry(r, r->last_intrinsic, name, false, &h, proc, edge);
+    if (*edge) ++(*edge)->calls;
+    if (ProfileProcRecord* p = *proc) {
+        ++p->calls;
+        if (p->file_id == 0 && p->line == 0) p->file_id = PROFILER_NO_FILE;
+    }
+}
+} // namespace
 
 void profiler_builtin_enter(const char* name) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_intrinsic.pending = true;
     t_intrinsic.start = ticks();
-    uint32_t h;
-    cached_entry(r, r->last_intrinsic, name, false, &h, &t_intrinsic.proc, &t_intrinsic.edge);
-    if (t_intrinsic.edge) ++t_intrinsic.edge->calls;
-    if (ProfileProcRecord* p = t_intrinsic.proc) {
-        ++p->calls;
-        if (p->file_id == 0 && p->line == 0) p->file_id = PROFILER_NO_FILE;
-    }
+    count_builtin(r, name, &t_intrinsic.proc, &t_intrinsic.edge);
+}
+
+void profiler_builtin_count(const char* name) {
+    ProfilerThreadRecord* r = hook_record();
+    if (!r) return;
+    ProfileProcRecord* p;
+    ProfileEdgeRecord* e;
+    count_builtin(r, name, &p, &e);
 }
 
 void profiler_builtin_leave() {

@@ -97,6 +97,7 @@ struct ProfilerThreadRecord {
     int32_t edge_count;
     int32_t slot;
     uint64_t overhead_ns; // spent inside this thread's line and procedure hooks
+    uint32_t hooks;       // line and procedure hooks run, for the overhead's sample
     bool line_pending;
     uint32_t pending_file;
     uint32_t pending_line;
@@ -164,14 +165,18 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line);
 // positions of the hook's word and of the word that runs after it. A line
 // marker whose word starts where the thread's last hook word left off runs
 // right after that hook, with nothing run between them, so it takes that
-// hook's last clock reading as its own first one instead of reading the
-// clock again: the two readings would fall on the same instant. A null word
-// always reads the clock.
+// hook's clock reading as its own instead of reading the clock again: the
+// two readings would fall on the same instant. A null word always reads the
+// clock.
 void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next);
 void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next);
 void profiler_proc_leave();
 void profiler_builtin_enter(const char* name);
 void profiler_builtin_leave();
+// A call of the intrinsic name counted without its time: for an intrinsic
+// that runs in far less time than a clock reading takes (the loop value of
+// the scalar words' runner), whose time goes to its line and procedure.
+void profiler_builtin_count(const char* name);
 
 // Whether the hooks of a mode bit run: a session is active and has the bit.
 inline bool profiler_records(uint32_t bit) {

@@ -1,8 +1,9 @@
 // The profiler's tables and hooks called directly: call and edge counts,
 // nesting, self and cumulative times (in nanoseconds), line hits, the merge
 // of two threads, the session states, the records the hooks find again, the
-// clock reading that adjacent hook words share, the collector's dropped
-// stream, and the intrinsic names of opcodes.
+// clock reading that adjacent hook words share, intrinsics counted without
+// their time, the sampled cost of the hooks, the collector's dropped stream,
+// and the intrinsic names of opcodes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -278,6 +279,55 @@ TEST_F(Profiler, AHookWordOfAnEarlierSessionHandsNothingOn) {
     ASSERT_NE(l2, nullptr);
     EXPECT_LE(l2->cumulative_ns, profiler_state().stop_clock - profiler_state().start_clock);
     EXPECT_EQ(merged_line(1, 1), nullptr);
+}
+
+TEST_F(Profiler, ACountedIntrinsicAddsItsCallsAndNoTime) {
+    profiler_proc_enter("outer", 1, 1);
+    // A counted call inside a timed one leaves the timed one running.
+    profiler_builtin_enter("sqrt");
+    for (int i = 0; i < 3; ++i) profiler_builtin_count("vfor");
+    spin_ms(5);
+    profiler_builtin_leave();
+    spin_ms(5);
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileProcRecord* vfor = merged_procedure("vfor");
+    const ProfileProcRecord* sqrt = merged_procedure("sqrt");
+    const ProfileProcRecord* outer = merged_procedure("outer");
+    ASSERT_TRUE(vfor && sqrt && outer);
+    EXPECT_EQ(vfor->calls, 3u);
+    EXPECT_EQ(vfor->cumulative_ns, 0u);
+    EXPECT_EQ(vfor->file_id, PROFILER_NO_FILE);
+    EXPECT_GE(sqrt->cumulative_ns, 5 * MS * 99 / 100);
+    // outer's own time is the spin after sqrt, not less for vfor's calls.
+    EXPECT_GE(outer->self_ns, 5 * MS * 99 / 100);
+    EXPECT_LE(outer->self_ns, outer->cumulative_ns - sqrt->cumulative_ns);
+    ASSERT_NE(merged_edge("outer", "vfor"), nullptr);
+    EXPECT_EQ(merged_edge("outer", "vfor")->calls, 3u);
+}
+
+TEST_F(Profiler, TheHooksOwnCostIsMeasuredOnASample) {
+    // Fewer hooks than the sample's period measure nothing. A session of
+    // nothing but hooks is mostly their own cost: the sample, scaled to all
+    // of them, comes near the session's length (a wrong scale would miss it
+    // by the sample's period).
+    for (int i = 0; i < 10; ++i) profiler_line(1, uint32_t(i));
+    ASSERT_EQ(profiler_stop(), 0);
+    ProfileSessionSummary few;
+    ASSERT_EQ(profiler_summary(&few), 0);
+    EXPECT_EQ(few.overhead_ns, 0u);
+    profiler_free();
+    ASSERT_EQ(profiler_start(PROFILE_PROCEDURES | PROFILE_LINES), 0);
+    for (int i = 0; i < 100000; ++i) {
+        profiler_line(1, uint32_t(i % 7));
+        profiler_proc_enter("p", 1, 1);
+        profiler_proc_leave();
+    }
+    ASSERT_EQ(profiler_stop(), 0);
+    ProfileSessionSummary many;
+    ASSERT_EQ(profiler_summary(&many), 0);
+    EXPECT_GE(many.overhead_ns, many.duration_ns / 4);
+    EXPECT_LE(many.overhead_ns, many.duration_ns * 2);
 }
 
 TEST(CollectorRecords, ADiscardedStreamGetsNoRecords) {
