@@ -141,35 +141,44 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
     return t;
 }();
 
-// The collector build's record of the line marker word at `word`, whose
-// next word is at `next`, then the profiler's hook. A record written runs
-// between the last hook and this one, so the hook then reads the clock
-// itself (as it does for a null word).
+// The collector build's profiler hook of the line marker word at `word`,
+// whose next word is at `next`, then its record at the hook's clock reading.
+// The record is written after the hook, so a marker right behind this one
+// would take a reading from before the record's writing: it reads the clock
+// itself then.
 inline void collect_line(ExecContext* ctx, const char* word, const char* next) {
-    if (collector_keeps_records(ctx->profile_stream)) {
-        collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line);
-        word = nullptr;
-    }
-    if (profiler_records(PROFILE_LINES)) profiler_line_word(ctx->file_id, ctx->line, word, next);
+    const bool records = collector_keeps_records(ctx->profile_stream);
+    if (!records && !profiler_records(PROFILE_LINES)) return;
+    const uint64_t t =
+        profiler_records(PROFILE_LINES)
+            ? profiler_line_word(ctx->file_id, ctx->line, word, records ? nullptr : next)
+            : profiler_ticks();
+    if (records) collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line, t);
 }
 
-// The collector build's records of a call that has set up its callee's
-// frame (the callee's first word at next), and of a return about to leave
-// the running procedure.
+// The collector build's hooks and records of a call that has set up its
+// callee's frame (the callee's first word at next), and of a return about
+// to leave the running procedure, each record at its hook's reading.
 void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
     char name[GLOBAL_NAME_LENGTH + 1];
     global_name_by_record(ws, ctx->frame->record, name);
-    collector_write_enter(ctx->profile_stream, name);
-    if (profiler_records(PROFILE_PROCEDURES))
-        profiler_proc_enter_word(name, ctx->file_id, ctx->line, next);
+    const bool records = collector_keeps_records(ctx->profile_stream);
+    const uint64_t t =
+        profiler_records(PROFILE_PROCEDURES)
+            ? profiler_proc_enter_word(name, ctx->file_id, ctx->line, records ? nullptr : next)
+            : profiler_ticks();
+    if (records) collector_write_enter(ctx->profile_stream, name, t);
 }
 
 void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
-    if (ctx->call_depth <= 0) return;
+    const bool records = collector_keeps_records(ctx->profile_stream);
+    if (ctx->call_depth <= 0 || (!records && !profiler_records(PROFILE_PROCEDURES))) return;
+    const uint64_t t =
+        profiler_records(PROFILE_PROCEDURES) ? profiler_proc_leave() : profiler_ticks();
+    if (!records) return;
     char name[GLOBAL_NAME_LENGTH + 1];
     global_name_by_record(ws, ctx->frame->record, name);
-    collector_write_leave(ctx->profile_stream, name);
-    if (profiler_records(PROFILE_PROCEDURES)) profiler_proc_leave();
+    collector_write_leave(ctx->profile_stream, name, t);
 }
 
 // The collector's hooks in the scalar words' runner: the alternate executer

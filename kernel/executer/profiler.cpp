@@ -23,7 +23,6 @@
 // and counted for the hooks between.
 #include "profiler.h"
 
-#include <sys/time.h>
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -31,6 +30,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -72,6 +72,14 @@ inline uint64_t ticks() {
     if (g_counter_ticks) return __rdtsc();
 #endif
     return profiler_clock_ns();
+}
+
+// Whether the hooks' ticks are the counter's: decided once for the process
+// (before a session or a collector clock base), so that every reading of a
+// session and its base are of one clock.
+void choose_ticks() {
+    static const bool counter = kernel_clock_is_counter();
+    g_counter_ticks = counter;
 }
 
 // One line or procedure hook in this many also times itself (a power of 2).
@@ -283,12 +291,27 @@ template <class T> T* merged_array(int64_t count, int32_t* capacity) {
     return a;
 }
 
-double g_clock_base = 0;
+// The collector clock's base, in the hooks' ticks, and microseconds per tick.
+uint64_t g_clock_base = 0;
+double g_clock_rate = 0.001;
 
-double wall_microseconds() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return double(tv.tv_sec) * 1000000.0 + double(tv.tv_usec);
+// Microseconds per tick of the counter: its rate against the monotonic
+// clock over a few milliseconds, measured once. The readings that bound the
+// interval each take well under a microsecond, so the rate is good to a few
+// parts in 10^5.
+double counter_microseconds_per_tick() {
+    static const double rate = [] {
+        constexpr uint64_t SPAN_NS = 4000000;
+        const uint64_t n0 = profiler_clock_ns();
+        const uint64_t t0 = ticks();
+        uint64_t n1;
+        do {
+            n1 = profiler_clock_ns();
+        } while (n1 - n0 < SPAN_NS);
+        const uint64_t t1 = ticks();
+        return t1 > t0 ? double(n1 - n0) / 1000.0 / double(t1 - t0) : 0.001;
+    }();
+    return rate;
 }
 
 } // namespace
@@ -376,8 +399,7 @@ ProfilerThreadRecord* profiler_thread_record() {
 int profiler_start(uint32_t mode) {
     if (g_state.active) return -1;
     g_state.mode = mode ? mode : PROFILE_PROCEDURES;
-    static const bool counter = kernel_clock_is_counter();
-    g_counter_ticks = counter;
+    choose_ticks();
     g_state.start_clock = profiler_clock_ns();
     g_start_ticks = ticks();
     ++g_state.session;
@@ -541,13 +563,14 @@ void profiler_line(uint32_t file_id, uint32_t line) {
     line_hook(r, file_id, line, ticks());
 }
 
-void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
+uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
+    if (!r) return ticks();
     const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : ticks();
     line_hook(r, file_id, line, t0);
     t_handoff_ticks = t0;
     t_handoff_word = next;
+    return t0;
 }
 
 void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
@@ -558,16 +581,18 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
     proc_enter_hook(r, name, file_id, line, &t);
 }
 
-void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next) {
+uint64_t profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line,
+                                  const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
+    if (!r) return ticks();
     t_handoff_word = proc_enter_hook(r, name, file_id, line, &t_handoff_ticks) ? next : nullptr;
+    return t_handoff_ticks;
 }
 
-void profiler_proc_leave() {
+uint64_t profiler_proc_leave() {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
     const uint64_t t = ticks();
+    if (!r) return t;
     if (r->overflow > 0) {
         --r->overflow;
     } else if (r->depth > 0) {
@@ -582,6 +607,7 @@ void profiler_proc_leave() {
         if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
     }
     sample_overhead(r, t);
+    return t;
 }
 
 namespace {
@@ -646,12 +672,22 @@ const char* opcode_intrinsic_name(uint32_t opcode) {
     return opcode >= first && opcode <= last ? names[opcode - first] : nullptr;
 }
 
+uint64_t profiler_ticks() {
+    return ticks();
+}
+
+double collector_clock_at(uint64_t t) {
+    return double(int64_t(t - g_clock_base)) * g_clock_rate;
+}
+
 double collector_clock() {
-    return wall_microseconds() - g_clock_base;
+    return collector_clock_at(ticks());
 }
 
 void collector_clock_reset() {
-    g_clock_base = wall_microseconds();
+    choose_ticks();
+    g_clock_rate = g_counter_ticks ? counter_microseconds_per_tick() : 0.001;
+    g_clock_base = ticks();
 }
 
 FILE* g_collector_discarded = nullptr;
@@ -671,9 +707,9 @@ void collector_write_file_table(FILE* stream, SourceFileList* files) {
 namespace {
 // One record line "K fields time\n" written with one fwrite, so that the
 // records of several threads never mix within a line. The time is printed
-// as "%1.0f" prints it, by to_chars, which is many times faster than the
-// formatted printing on the path of every line; as the clock and its base
-// are whole microseconds, the time is a whole number and prints as one.
+// as "%1.0f" prints it (rounded to the nearest whole number, a half to the
+// even one), by to_chars, which is many times faster than the formatted
+// printing on the path of every line.
 class RecordLine {
   public:
     explicit RecordLine(char kind) {
@@ -693,8 +729,10 @@ class RecordLine {
         *end_++ = ' ';
         return *this;
     }
-    void write_with_time(FILE* stream) {
-        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1, int64_t(collector_clock())).ptr;
+    void write_at(FILE* stream, uint64_t t) {
+        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1,
+                             int64_t(std::nearbyint(collector_clock_at(t))))
+                   .ptr;
         *end_++ = '\n';
         std::fwrite(buf_, 1, size_t(end_ - buf_), stream);
     }
@@ -705,15 +743,15 @@ class RecordLine {
 };
 } // namespace
 
-void collector_write_enter(FILE* stream, const char* name) {
-    if (collector_keeps_records(stream)) RecordLine('+').text(name).write_with_time(stream);
+void collector_write_enter(FILE* stream, const char* name, uint64_t t) {
+    if (collector_keeps_records(stream)) RecordLine('+').text(name).write_at(stream, t);
 }
 
-void collector_write_leave(FILE* stream, const char* name) {
-    if (collector_keeps_records(stream)) RecordLine('-').text(name).write_with_time(stream);
+void collector_write_leave(FILE* stream, const char* name, uint64_t t) {
+    if (collector_keeps_records(stream)) RecordLine('-').text(name).write_at(stream, t);
 }
 
-void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line) {
+void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line, uint64_t t) {
     if (collector_keeps_records(stream))
-        RecordLine('.').number(file_id).number(line).write_with_time(stream);
+        RecordLine('.').number(file_id).number(line).write_at(stream, t);
 }

@@ -5,7 +5,7 @@
 // the profiled run share.
 //
 // Profiler times are nanoseconds of the monotonic clock; the collector
-// file's times are microseconds of the wall clock since the clock base.
+// file's times are microseconds of the hooks' clock since the clock base.
 // While a session runs, the hooks count time in ticks of their own clock
 // (see profiler.cpp), which profiler_stop turns into those nanoseconds.
 #pragma once
@@ -168,9 +168,12 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line);
 // hook's clock reading as its own instead of reading the clock again: the
 // two readings would fall on the same instant. A null word always reads the
 // clock.
-void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next);
-void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next);
-void profiler_proc_leave();
+// Each returns its clock reading (in ticks, see profiler_ticks), with which
+// the caller writes its collector record.
+uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next);
+uint64_t profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line,
+                                  const char* next);
+uint64_t profiler_proc_leave();
 void profiler_builtin_enter(const char* name);
 void profiler_builtin_leave();
 // A call of the intrinsic name counted without its time: for an intrinsic
@@ -189,8 +192,14 @@ inline bool profiler_records(uint32_t bit) {
 const char* opcode_intrinsic_name(uint32_t opcode);
 
 // ---- The collector file.
-// Microseconds of the wall clock since the clock base.
+// A reading of the hooks' clock: the processor's time-stamp counter where it
+// is invariant and the kernel keeps time by it, else nanoseconds of the
+// monotonic clock.
+uint64_t profiler_ticks();
+// Microseconds since the clock base, now or at a reading of the hooks'
+// clock; the counter's rate is measured once, at the first base.
 double collector_clock();
+double collector_clock_at(uint64_t ticks);
 void collector_clock_reset();
 // One "! file %d %s" record per entry of the list, in list order.
 void collector_write_file_table(FILE* stream, SourceFileList* files);
@@ -203,7 +212,8 @@ extern FILE* g_collector_discarded;
 inline bool collector_keeps_records(const FILE* stream) {
     return stream && stream != g_collector_discarded;
 }
-// The record writers: "+ name time", "- name time", ". file line time".
-void collector_write_enter(FILE* stream, const char* name);
-void collector_write_leave(FILE* stream, const char* name);
-void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line);
+// The record writers: "+ name time", "- name time", ". file line time", the
+// time that of the reading t of the hooks' clock.
+void collector_write_enter(FILE* stream, const char* name, uint64_t t);
+void collector_write_leave(FILE* stream, const char* name, uint64_t t);
+void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line, uint64_t t);

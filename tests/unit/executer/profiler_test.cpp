@@ -3,7 +3,7 @@
 // of two threads, the session states, the records the hooks find again, the
 // clock reading that adjacent hook words share, intrinsics counted without
 // their time, the sampled cost of the hooks, the collector's dropped stream,
-// and the intrinsic names of opcodes.
+// the collector records' times, and the intrinsic names of opcodes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -335,14 +335,37 @@ TEST(CollectorRecords, ADiscardedStreamGetsNoRecords) {
     size_t size = 0;
     FILE* stream = open_memstream(&text, &size);
     collector_discard_stream(stream);
-    collector_write_line(stream, 1, 2);
-    collector_write_enter(stream, "f");
+    collector_write_line(stream, 1, 2, profiler_ticks());
+    collector_write_enter(stream, "f", profiler_ticks());
     collector_discard_stream(nullptr);
-    collector_write_line(stream, 3, 4);
+    collector_write_line(stream, 3, 4, profiler_ticks());
     fclose(stream);
     EXPECT_EQ(std::string(text, size).rfind(". 3 4 ", 0), 0u) << text;
     EXPECT_EQ(std::string(text, size).find("f"), std::string::npos) << text;
     free(text);
+}
+
+TEST(CollectorRecords, ARecordsTimeIsMicrosecondsFromTheBaseToItsReading) {
+    const uint64_t before_base = profiler_clock_ns();
+    collector_clock_reset();
+    const uint64_t after_base = profiler_clock_ns();
+    spin_ms(30);
+    const uint64_t before_reading = profiler_clock_ns();
+    const uint64_t t = profiler_ticks();
+    spin_ms(10); // the record is written later, at its reading's time
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    collector_write_enter(stream, "f", t);
+    fclose(stream);
+    const std::string record(text, size);
+    free(text);
+    ASSERT_EQ(record.rfind("+ f ", 0), 0u) << record;
+    const double us = std::stod(record.substr(4));
+    // The counter's rate is measured to a few parts in 10^5.
+    EXPECT_GE(us, double(before_reading - after_base) / 1000 * 0.9999 - 1) << record;
+    EXPECT_LE(us, double(before_reading - before_base) / 1000 * 1.0001 + 1) << record;
+    EXPECT_NEAR(collector_clock_at(t), us, 0.5);
 }
 
 TEST(ProfilerNames, OpcodesThatCountAsIntrinsicCalls) {
