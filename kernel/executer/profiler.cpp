@@ -31,6 +31,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -295,21 +296,42 @@ template <class T> T* merged_array(int64_t count, int32_t* capacity) {
 uint64_t g_clock_base = 0;
 double g_clock_rate = 0.001;
 
+// A reading of the counter and the monotonic clock's time at it: the
+// counter read between two clock readings, of several tries the one whose
+// two readings lie closest together (an interrupt between them would make
+// the pair's time uncertain by its length).
+struct ClockPair {
+    uint64_t ticks;
+    double ns;
+};
+ClockPair clock_pair() {
+    ClockPair best{0, 0.0};
+    uint64_t spread = UINT64_MAX;
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t before = profiler_clock_ns();
+        const uint64_t t = ticks();
+        const uint64_t after = profiler_clock_ns();
+        if (after - before < spread) {
+            spread = after - before;
+            best = {t, 0.5 * double(before) + 0.5 * double(after)};
+        }
+    }
+    return best;
+}
+
 // Microseconds per tick of the counter: its rate against the monotonic
-// clock over a few milliseconds, measured once. The readings that bound the
-// interval each take well under a microsecond, so the rate is good to a few
-// parts in 10^5.
+// clock over 5 ms, measured once. Each end's time is known to a few tens of
+// nanoseconds, so the rate is good to about 10^-5.
 double counter_microseconds_per_tick() {
     static const double rate = [] {
-        constexpr uint64_t SPAN_NS = 4000000;
-        const uint64_t n0 = profiler_clock_ns();
-        const uint64_t t0 = ticks();
-        uint64_t n1;
-        do {
-            n1 = profiler_clock_ns();
-        } while (n1 - n0 < SPAN_NS);
-        const uint64_t t1 = ticks();
-        return t1 > t0 ? double(n1 - n0) / 1000.0 / double(t1 - t0) : 0.001;
+        constexpr uint64_t SPAN_NS = 5000000;
+        const ClockPair start = clock_pair();
+        while (double(profiler_clock_ns()) - start.ns < double(SPAN_NS)) {
+        }
+        const ClockPair end = clock_pair();
+        return end.ticks > start.ticks
+                   ? (end.ns - start.ns) / 1000.0 / double(end.ticks - start.ticks)
+                   : 0.001;
     }();
     return rate;
 }
@@ -636,9 +658,30 @@ void profiler_builtin_enter(const char* name) {
 void profiler_builtin_count(const char* name) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
+    // The name is an entry of the intrinsic table, whose text never changes:
+    // the thread's last counted name, from the same caller in the same
+    // record of the same session, is found again by its address alone.
+    thread_local struct {
+        uint64_t session;
+        const ProfilerThreadRecord* record;
+        const char* name;
+        uint32_t caller_hash;
+        ProfileProcRecord* proc;
+        ProfileEdgeRecord* edge;
+    } last{};
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    if (last.session == g_state.session && last.record == r && last.name == name &&
+        last.caller_hash == caller_hash && last.proc && last.edge) {
+        ++last.proc->calls;
+        ++last.edge->calls;
+        return;
+    }
     ProfileProcRecord* p;
     ProfileEdgeRecord* e;
     count_builtin(r, name, &p, &e);
+    last = {g_state.session, r, name, caller_hash, p, e};
 }
 
 void profiler_builtin_leave() {

@@ -178,7 +178,8 @@ void profiler_builtin_enter(const char* name);
 void profiler_builtin_leave();
 // A call of the intrinsic name counted without its time: for an intrinsic
 // that runs in far less time than a clock reading takes (the loop value of
-// the scalar words' runner), whose time goes to its line and procedure.
+// the scalar words' runner), whose time goes to its line and procedure. The
+// name is one that never changes (an entry of the intrinsic table).
 void profiler_builtin_count(const char* name);
 
 // Whether the hooks of a mode bit run: a session is active and has the bit.

@@ -304,6 +304,20 @@ TEST_F(Profiler, ACountedIntrinsicAddsItsCallsAndNoTime) {
     EXPECT_LE(outer->self_ns, outer->cumulative_ns - sqrt->cumulative_ns);
     ASSERT_NE(merged_edge("outer", "vfor"), nullptr);
     EXPECT_EQ(merged_edge("outer", "vfor")->calls, 3u);
+    // The next session counts into records of its own, from each caller.
+    profiler_free();
+    ASSERT_EQ(profiler_start(PROFILE_PROCEDURES | PROFILE_INTRINSICS), 0);
+    profiler_builtin_count("vfor");
+    profiler_proc_enter("inner", 1, 2);
+    profiler_builtin_count("vfor");
+    profiler_builtin_count("vfor");
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    ASSERT_NE(merged_procedure("vfor"), nullptr);
+    EXPECT_EQ(merged_procedure("vfor")->calls, 3u);
+    ASSERT_TRUE(merged_edge("", "vfor") && merged_edge("inner", "vfor"));
+    EXPECT_EQ(merged_edge("", "vfor")->calls, 1u);
+    EXPECT_EQ(merged_edge("inner", "vfor")->calls, 2u);
 }
 
 TEST_F(Profiler, TheHooksOwnCostIsMeasuredOnASample) {
@@ -362,7 +376,7 @@ TEST(CollectorRecords, ARecordsTimeIsMicrosecondsFromTheBaseToItsReading) {
     free(text);
     ASSERT_EQ(record.rfind("+ f ", 0), 0u) << record;
     const double us = std::stod(record.substr(4));
-    // The counter's rate is measured to a few parts in 10^5.
+    // The counter's rate is measured to about 10^-5.
     EXPECT_GE(us, double(before_reading - after_base) / 1000 * 0.9999 - 1) << record;
     EXPECT_LE(us, double(before_reading - before_base) / 1000 * 1.0001 + 1) << record;
     EXPECT_NEAR(collector_clock_at(t), us, 0.5);
