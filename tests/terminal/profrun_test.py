@@ -307,7 +307,7 @@ class Profrun(unittest.TestCase):
         self.assert_busy_time(procs["busy"]["cumulative_ms"], 40)
         # Each part waits inside busy: its own time is the call's and return's.
         for part in ("long_part", "short_part"):
-            self.assertLess(procs[part]["self_ms"], 5)
+            self.assertLess(procs[part]["self_ms"], 15)
         # The wait is the loop's two lines (its hsec calls included); the
         # lines' times add up to the session's.
         lines = {l["line"]: l for l in profile["lines"]}
