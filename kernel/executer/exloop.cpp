@@ -255,7 +255,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
-            if (profiler_records(PROFILE_INTRINSICS)) profiler_builtin_leave();
+            if (t_profiler_builtin_open) profiler_builtin_leave();
         if constexpr (plain) {
             if (decoded_active) {
                 bool interrupt_seen = false;
@@ -310,7 +310,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         }
 
         if constexpr (Collect) {
-            if (word != INTSCAL && profiler_records(PROFILE_INTRINSICS))
+            if (may_count_as_intrinsic(word) && profiler_records(PROFILE_INTRINSICS))
                 if (const char* name = opcode_intrinsic_name(word)) profiler_builtin_enter(name);
             if (word == FRET || word == PROCRET) collect_return(ws, ctx);
         }

@@ -42,6 +42,7 @@
 #include "source_files.h"
 
 ProfilerState g_profiler_state;
+thread_local constinit bool t_profiler_builtin_open = false;
 
 namespace {
 
@@ -95,7 +96,6 @@ inline void sample_overhead(ProfilerThreadRecord* r, uint64_t t0) {
 // The calling thread's hook state: its record, tied to the session that
 // made it, and the pending intrinsic.
 struct PendingIntrinsic {
-    bool pending;
     uint64_t start;
     ProfileEdgeRecord* edge;
     ProfileProcRecord* proc;
@@ -391,6 +391,7 @@ int profiler_register_thread(int slot) {
     t_record = r;
     t_session = g_state.session;
     t_intrinsic = PendingIntrinsic{};
+    t_profiler_builtin_open = false;
     t_handoff_word = nullptr;
     return 0;
 }
@@ -650,7 +651,7 @@ void count_builtin(ProfilerThreadRecord* r, const char* name, ProfileProcRecord*
 void profiler_builtin_enter(const char* name) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
-    t_intrinsic.pending = true;
+    t_profiler_builtin_open = true;
     t_intrinsic.start = ticks();
     count_builtin(r, name, &t_intrinsic.proc, &t_intrinsic.edge);
 }
@@ -685,8 +686,8 @@ void profiler_builtin_count(const char* name) {
 }
 
 void profiler_builtin_leave() {
-    if (!t_intrinsic.pending) return;
-    t_intrinsic.pending = false;
+    if (!t_profiler_builtin_open) return;
+    t_profiler_builtin_open = false;
     // Only the thread's record of this session; a leave registers none.
     ProfilerThreadRecord* r = t_session == g_state.session ? t_record : nullptr;
     if (!r) return;
@@ -700,7 +701,7 @@ void profiler_builtin_leave() {
 }
 
 const char* opcode_intrinsic_name(uint32_t opcode) {
-    constexpr uint32_t first = 1129, last = 2095;
+    constexpr uint32_t first = PROFILER_FIRST_INTRINSIC, last = PROFILER_LAST_INTRINSIC;
     constexpr int FUNCTION_STRENGTH = 90;
     static const std::array<const char*, last - first + 1> names = [] {
         std::array<const char*, last - first + 1> t{};

@@ -176,6 +176,9 @@ uint64_t profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t l
 uint64_t profiler_proc_leave();
 void profiler_builtin_enter(const char* name);
 void profiler_builtin_leave();
+// Whether the calling thread's last profiler_builtin_enter awaits its leave,
+// which the executer tests before every word.
+extern thread_local constinit bool t_profiler_builtin_open;
 // A call of the intrinsic name counted without its time: for an intrinsic
 // that runs in far less time than a clock reading takes (the loop value of
 // the scalar words' runner), whose time goes to its line and procedure. The
@@ -189,8 +192,14 @@ inline bool profiler_records(uint32_t bit) {
 }
 
 // The intrinsic name of an opcode that counts as an intrinsic call (a
-// function of the name table), or null.
+// function of the name table), or null; every such opcode lies from
+// PROFILER_FIRST_INTRINSIC to PROFILER_LAST_INTRINSIC, so that the executer
+// asks for no other.
+constexpr uint32_t PROFILER_FIRST_INTRINSIC = 1129, PROFILER_LAST_INTRINSIC = 2095;
 const char* opcode_intrinsic_name(uint32_t opcode);
+inline bool may_count_as_intrinsic(uint32_t opcode) {
+    return opcode >= PROFILER_FIRST_INTRINSIC && opcode <= PROFILER_LAST_INTRINSIC;
+}
 
 // ---- The collector file.
 // A reading of the hooks' clock: the processor's time-stamp counter where it
