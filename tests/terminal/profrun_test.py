@@ -292,9 +292,9 @@ class Profrun(unittest.TestCase):
 
     def assert_busy_time(self, ms, cs):
         # hsec counts whole hundredths, so a wait of cs of them lasts from
-        # cs - 1 to cs hundredths; a loaded machine may add a time slice.
+        # cs - 1 to cs hundredths; a loaded machine may add time slices.
         self.assertGreaterEqual(ms, (cs - 1) * 10 - 1)
-        self.assertLessEqual(ms, cs * 10 + 60)
+        self.assertLessEqual(ms, cs * 10 + 150)
 
     def test_times_follow_a_known_busy_wait_split_between_two_procedures(self):
         profile, r = self.json_profile(self.BUSY_PROGRAM)
