@@ -96,6 +96,17 @@ class Manager(unittest.TestCase):
         run = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True,
                              env=dict(os.environ, ORVIK26_CFG=run_cfg), cwd=self.dir)
         self.assertEqual(run.stdout.decode(), "hello world\n", run.stderr.decode())
+        # The same through an absolute extra_lib_path whose "*" stands for
+        # every installed package, far from the engine's home directory.
+        empty_lib = os.path.join(self.dir, "nolib")
+        os.makedirs(empty_lib)
+        with open(os.path.join(run_cfg, "orvik.cfg"), "w") as f:
+            f.write(f"lib_path = {empty_lib}\nextra_lib_path = {self.pkg}/*/lib\nsrc_path =\n"
+                    f"err_path = {self.dir}\ntmp_path = {self.dir}\nuser_lib = off\n"
+                    "orvik_lib = off\nautoload = on\nautodelete = on\n")
+        run = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True,
+                             env=dict(os.environ, ORVIK26_CFG=run_cfg), cwd=self.dir)
+        self.assertEqual(run.stdout.decode(), "hello world\n", run.stderr.decode())
 
         self.assertEqual(self.manager("list")[-2:], ["info: Found 1 installed packages",
                                                      "info: \tgreeter : 2.1"])
