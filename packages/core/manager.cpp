@@ -243,9 +243,12 @@ bool Manager::remove(const QString& name) {
     // that a failed directory creation hands back.
     const bool own = isUsablePackageName(recorded) &&
                      QDir::cleanPath(dir.absolutePath()) == QDir::cleanPath(expected);
-    if (!own || !QDir(dir).removeRecursively())
-        emit warning(QStringLiteral("Could not fully remove package '%1' directory: %2")
-                         .arg(recorded, own ? dir.absolutePath() : expected));
+    // A directory that is not fully gone fails the removal (an error, so
+    // that ovpkg says so); its dynamic libraries are removed all the same.
+    const bool removed = own && QDir(dir).removeRecursively();
+    if (!removed)
+        emit error(QStringLiteral("Could not fully remove package '%1' directory: %2")
+                       .arg(recorded, own ? dir.absolutePath() : expected));
     else
         emit info(QStringLiteral("Successfully removed directory for package %1").arg(recorded));
 
@@ -269,7 +272,7 @@ bool Manager::remove(const QString& name) {
                 QStringLiteral("[2/2] Could not find dlibrary '%1' for package '%2'. Ignoring")
                     .arg(file, recorded));
     }
-    return true;
+    return removed;
 }
 
 bool Manager::remove(const QStringList& names) {

@@ -204,12 +204,12 @@ TEST_F(ManagerTest, RemovalLeavesTheTemporaryFallbackAlone) {
     listen(m);
     fs::remove_all(packages_ / "solver");
     write(packages_ / "solver", "a file");
-    EXPECT_TRUE(m.remove(QString("solver")));
+    EXPECT_FALSE(m.remove(QString("solver")));
     unsetenv("TMPDIR");
     EXPECT_EQ(messages_,
               (std::vector<std::string>{
                   "error: Could not create directory 'solver' in '" + packages_.string() + "'",
-                  "warning: Could not fully remove package 'solver' directory: " +
+                  "error: Could not fully remove package 'solver' directory: " +
                       (packages_ / "solver").string()}));
     EXPECT_EQ(read(temp / "keep.txt"), "mine");
     EXPECT_EQ(read(packages_ / "solver"), "a file");
