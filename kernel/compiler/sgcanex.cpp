@@ -44,10 +44,6 @@ struct Expr : ExprScan {
     bool multi = false;
     uint32_t targets = 0;
     int last_token = 0; // opcode of the last operator token read (for COLNAME)
-    // The compilation's error count when this expression began: the
-    // expression failed when it grew, whatever an earlier statement or file
-    // of the same compilation counted.
-    uint32_t errors_before = 0;
 };
 
 int post(Expr& e, int number, const char* near, bool counted = true) {
@@ -833,7 +829,7 @@ int finish(Expr& e, bool final_reduction, char** cursor, char** pos) {
     --cp->expr_nesting;
     *cursor = e.cur;
     *pos = e.pos;
-    return cp->errors == e.errors_before ? 1 : 0;
+    return cp->errors == 0 ? 1 : 0;
 }
 
 } // namespace
@@ -848,7 +844,6 @@ int compile_expression(cpd* cp, char** cursor, char** pos, int mode, uint32_t in
     e.in_proc = in_proc;
     e.file_id = file_id;
     e.line = line;
-    e.errors_before = cp->errors;
     begin_pass(e, cursor);
     if (mode == EXPR_MULTI_TARGET) {
         e.cur = skip_blanks(e.cur + 1);
