@@ -420,7 +420,7 @@ class Atomic(Scratch):
         with open(a, "rb") as f:
             raw = bytearray(f.read())
         local = raw.find(b"PK\x03\x04", 1)
-        central = raw.find(b"PK\x01\x02" , raw.find(b"PK\x01\x02") + 4)
+        central = raw.find(b"PK\x01\x02", raw.find(b"PK\x01\x02") + 4)
         raw[local + 22:local + 26] = struct.pack("<I", 10000)
         raw[central + 24:central + 28] = struct.pack("<I", 10000)
         with open(a, "wb") as f:
