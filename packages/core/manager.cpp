@@ -165,11 +165,12 @@ bool Manager::enterPackageDir(const QString& name, const QString& subdirectory, 
     return subdirectory.isEmpty() || enterDir(dir, subdirectory);
 }
 
-bool Manager::enterDir(QDir& dir, const QString& part) {
+bool Manager::enterDir(QDir& dir, const QString& part, const QString& shown) {
     if (dir.cd(part)) return true;
     if (dir.mkdir(part) && dir.cd(part)) return true;
-    emit error(QStringLiteral("Could not create directory '%1' in '%2'")
-                   .arg(QDir::toNativeSeparators(part), dir.absolutePath()));
+    emit error(
+        QStringLiteral("Could not create directory '%1' in '%2'")
+            .arg(QDir::toNativeSeparators(part), shown.isEmpty() ? dir.absolutePath() : shown));
     return false;
 }
 
@@ -310,12 +311,10 @@ bool Manager::writeLibraryIndex(const Package& package, const QString& staged,
     // that a file of the archive standing in their place refuses the package.
     QDir lib(staged);
     QDir src(staged);
-    for (auto [dir, part] : {std::pair{&lib, QStringLiteral("lib")}, {&src, QStringLiteral("src")}})
-        if (!dir->cd(part) && !(dir->mkdir(part) && dir->cd(part))) {
-            emit error(QStringLiteral("Could not create directory '%1' in '%2'")
-                           .arg(part, QDir(destination).absolutePath()));
-            return false;
-        }
+    const QString shown = QDir(destination).absolutePath();
+    if (!enterDir(lib, QStringLiteral("lib"), shown) ||
+        !enterDir(src, QStringLiteral("src"), shown))
+        return false;
     const QString name = package.name();
     const QDir finalSrc(QDir(destination).absoluteFilePath(QStringLiteral("src")));
     const QStringList paths = sourcePaths(package, finalSrc);
@@ -329,10 +328,10 @@ bool Manager::writeLibraryIndex(const Package& package, const QString& staged,
         }
     }
     QFile index(lib.absoluteFilePath(lcoName(name)));
-    const QString shown =
+    const QString indexPath =
         QDir(destination).absoluteFilePath(QStringLiteral("lib/") + lcoName(name));
     if (!index.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        emit error(QStringLiteral("Could not open/create file '%1'").arg(shown));
+        emit error(QStringLiteral("Could not open/create file '%1'").arg(indexPath));
         return false;
     }
     index.resize(0);
@@ -342,7 +341,7 @@ bool Manager::writeLibraryIndex(const Package& package, const QString& staged,
                     .toUtf8());
     for (const QString& path : paths) index.write(QStringLiteral("%1\n").arg(path).toLocal8Bit());
     if (!index.flush()) {
-        emit error(QStringLiteral("Could not open/create file '%1'").arg(shown));
+        emit error(QStringLiteral("Could not open/create file '%1'").arg(indexPath));
         return false;
     }
     return true;

@@ -71,7 +71,9 @@ class Manager : public QObject {
     // makePackageDir without the fallback: false (reported) when a folder
     // on the way cannot be made.
     bool enterPackageDir(const QString& name, const QString& subdirectory, QDir& dir);
-    bool enterDir(QDir& dir, const QString& part);
+    // Enters (making it when missing) the folder part of dir; the error
+    // names the folder it was to be made in as shown, else dir.
+    bool enterDir(QDir& dir, const QString& part, const QString& shown = QString());
     // Before a package is moved into place: its lib and src folders and its
     // library index file in the staged folder, every listed source present.
     bool writeLibraryIndex(const Package& package, const QString& staged,
