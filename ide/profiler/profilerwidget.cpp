@@ -296,9 +296,14 @@ void ProfilerWidget::onProcessFinished(int exitCode, QProcess::ExitStatus exitSt
         if (!errorLines.isEmpty()) {
             message += QStringLiteral(": ") + errorLines.first();
         } else if (!stderrText.isEmpty()) {
-            QString first = stderrText.section(QLatin1Char('\n'), 0, 0);
-            if (first.size() > 100) first = first.left(100) + QStringLiteral("...");
-            message += QStringLiteral(": ") + first;
+            // The program's own reason comes last: its banner and the
+            // warnings of the libraries it starts come first.
+            QString last = stderrText.section(QLatin1Char('\n'), -1).trimmed();
+            if (last.size() > 100) last = last.left(100) + QStringLiteral("...");
+            message += QStringLiteral(": ") + last;
+            // The whole error output stays on the Output page for a look.
+            appendOutput(QStringLiteral("\n--- Error output ---\n") + stderrText +
+                         QLatin1Char('\n'));
         }
         dropEmptyDirectory();
         fail(message);

@@ -504,6 +504,31 @@ class ProfilerWidgetTest : public QObject {
                  qPrintable(QString::number(residentBytes() - resident)));
     }
 
+    // A failed run names the program's own last words, not the banner or a
+    // library's warning before them, and keeps its whole error output on
+    // the Output page.
+    void failedRunShowsItsErrorOutput() {
+        const QString fake = scratch.path() + QStringLiteral("/homeless_profrun");
+        writeFile(fake,
+                  "#!/bin/sh\necho \"QStandardPaths: XDG_RUNTIME_DIR not set\" >&2\n"
+                  "echo 'ORVIK Profiler Collector' >&2\necho >&2\n"
+                  "echo 'Cannot determine home directory' >&2\nexit 1\n",
+                  true);
+        ProfilerWidget view;
+        Run run;
+        watch(view, run);
+        view.startProfiling(QStringLiteral("prog.ov"), fake, scratch.path());
+        QTRY_VERIFY(!view.isRunning());
+        QTRY_COMPARE(
+            run.errors,
+            QStringList{"Profiling failed (exit code 1): Cannot determine home directory"});
+        QCOMPARE(view.tabWidget()->currentWidget(), static_cast<QWidget*>(view.output()));
+        const QString output = view.output()->toPlainText();
+        QVERIFY2(output.contains("XDG_RUNTIME_DIR not set") &&
+                     output.endsWith("Cannot determine home directory\n"),
+                 qPrintable(output));
+    }
+
     void outputKeepsTheLastLines() {
         ProfilerWidget view;
         const QString fake = scratch.path() + QStringLiteral("/chatty_profrun");
