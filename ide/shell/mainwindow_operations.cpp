@@ -1254,13 +1254,21 @@ QObject* MainWindow::openFiles(const QString& workingDirectory, const QStringLis
     return nullptr;
 }
 
+// The socket of every message is ours to release, whatever the message
+// holds: a client that sends empty or meaningless messages must not grow the
+// IDE. It goes once the files are open, so that a sender that waits for the
+// close sees the files opened; deleteLater, since the peer that delivered it
+// may still be on the stack.
 void MainWindow::remoteArguments(const QString& serializedArguments, QObject* socket) {
-    if (serializedArguments.isEmpty()) return;
     const QStringList items = serializedArguments.split(QLatin1Char('|'));
-    const QStringList pwd = argumentsAfter(items, QStringLiteral(":pwd"));
-    openFiles(pwd.isEmpty() ? QString() : pwd.front(),
-              argumentsAfter(items, QStringLiteral(":arguments")));
-    delete socket;
+    const QStringList files = argumentsAfter(items, QStringLiteral(":arguments"));
+    // A message without files adds nothing, not even an empty "--edit" to
+    // the arguments still to come.
+    if (!files.isEmpty()) {
+        const QStringList pwd = argumentsAfter(items, QStringLiteral(":pwd"));
+        openFiles(pwd.isEmpty() ? QString() : pwd.front(), files);
+    }
+    if (socket) socket->deleteLater();
 }
 
 void MainWindow::fileOpenRequest(const QString& file) {

@@ -4,8 +4,11 @@
 // read back, the console moving between pages, files sent by another
 // process, and closing with an unsaved document.
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -20,6 +23,9 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 
 #include "common/idehelpers.h"
@@ -33,8 +39,39 @@
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
+#include "shell/qtlocalpeer.h"
 
 namespace {
+
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
+
+// Runs the event loop, as the IDE does, until the condition holds (true) or
+// a minute has passed (false); the client's output and end wake it.
+bool serveUntil(QProcess& client, const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&client, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QObject::connect(&client, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    limit.start(60000);
+    if (!done()) loop.exec();
+    return done();
+}
+
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
 
 class WindowTestPage : public OrvikPage {
   public:
@@ -653,15 +690,75 @@ class MainWindowPagesTest : public QObject {
         auto* socket = new QObject;
         QPointer<QObject> guard(socket);
         m_window->remoteArguments(":pwd|" + m_dir->filePath("sent") + "|:arguments|x.oss", socket);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());
         QVERIFY(m_editor.opened.isEmpty());
         QCOMPARE(m_window->arguments(), (QStringList{"orvik", "--edit", x}));
 
-        // An empty message leaves the socket to its server.
-        auto* kept = new QObject(this);
-        m_window->remoteArguments(QString(), kept);
-        QCOMPARE(kept->parent(), this);
-        delete kept;
+        // Messages that name no file release their socket too, and add
+        // nothing to the arguments.
+        for (const QString& text : {QString(), QStringLiteral("|"), QStringLiteral(":pwd|/tmp"),
+                                    QStringLiteral(":arguments")}) {
+            QPointer<QObject> other(new QObject(this));
+            m_window->remoteArguments(text, other);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(other.isNull(), qPrintable(text));
+        }
+        QCOMPARE(m_window->arguments(), (QStringList{"orvik", "--edit", x}));
+    }
+
+    // A local client that floods the IDE's socket with empty and short
+    // messages: the IDE closes every connection even while the client holds
+    // its end open, and its descriptors and memory stay where they were.
+    void floodOfEmptyMessages() {
+        // The socket and its lock file go into the test's folder.
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
+        const auto restore = qScopeGuard([&oldTemporary] {
+            if (oldTemporary.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemporary);
+        });
+        SharedTools::QtLocalPeer peer(
+            nullptr, QStringLiteral("ORVIK-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(!peer.ownedByOtherProcess());
+        connect(&peer, &SharedTools::QtLocalPeer::messageReceived, m_window.get(),
+                &MainWindow::remoteArguments);
+        const QStringList shortTexts{QString(), QStringLiteral("|"), QStringLiteral(":pwd"),
+                                     QStringLiteral(":arguments"), QStringLiteral("x")};
+        const QStringList arguments = m_window->arguments();
+        const int descriptors = openDescriptors();
+        QProcess hold;
+        hold.start(QStringLiteral("python3"),
+                   QStringList{QStringLiteral(PEER_CLIENT),
+                               QString::number(QCoreApplication::applicationPid()),
+                               QStringLiteral("hold"), QStringLiteral("400")} +
+                       shortTexts);
+        QVERIFY(serveUntil(hold, [&hold] { return hold.canReadLine(); }));
+        QCOMPARE(hold.readLine().trimmed(), QByteArray("held 400"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The client's pipes and a socket still in hand may add a few.
+        QVERIFY2(openDescriptors() < descriptors + 20,
+                 qPrintable(QString::number(openDescriptors() - descriptors)));
+        QVERIFY(serveUntil(hold, [&hold] { return hold.state() == QProcess::NotRunning; }));
+        QCOMPARE(hold.readAll().trimmed(), QByteArray("closed 400"));
+
+        const qint64 resident = residentBytes();
+        QProcess flood;
+        flood.start(QStringLiteral("python3"),
+                    QStringList{QStringLiteral(PEER_CLIENT),
+                                QString::number(QCoreApplication::applicationPid()),
+                                QStringLiteral("flood"), QStringLiteral("5000")} +
+                        shortTexts);
+        QVERIFY(serveUntil(flood, [&flood] { return flood.state() == QProcess::NotRunning; }));
+        QCOMPARE(flood.readAll().trimmed(), QByteArray("acked 5000"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A socket kept per message is about 12 KB: 5000 of them are 60 MB.
+        QVERIFY2(residentBytes() - resident < 20 * 1024 * 1024,
+                 qPrintable(QString::number(residentBytes() - resident)));
+        QVERIFY(openDescriptors() < descriptors + 20);
+        QCOMPARE(m_window->arguments(), arguments);
     }
 };
 
