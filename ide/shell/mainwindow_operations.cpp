@@ -54,6 +54,7 @@
 #include "engine/ovprogramoutput.h"
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
+#include "packages/appinstallwizard.h"
 #include "packages/packagemaindialog.h"
 #include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
@@ -264,13 +265,12 @@ void MainWindow::installApplication() {
             tr("Application installer is unavailable during program run or debug session"));
         return;
     }
-    // The wizard lives in the packages library and is reached through the
-    // registry once it registers itself there.
-    if (auto* wizard = qobject_cast<QDialog*>(registeredPage("AppInstallWizard"))) {
-        if (wizard->exec() == QDialog::Accepted)
-            if (QObject* editor = registeredPage("EditorWindow"))
-                QMetaObject::invokeMethod(editor, "populateSourceTree", Q_ARG(bool, true));
-    }
+    // A wizard of its own for every installation, so that no earlier run's
+    // pages or status carry over.
+    AppInstallWizard wizard;
+    if (wizard.exec() == QDialog::Accepted)
+        if (QObject* editor = registeredPage("EditorWindow"))
+            QMetaObject::invokeMethod(editor, "populateSourceTree", Q_ARG(bool, true));
 }
 
 void MainWindow::aboutOrvik() {

@@ -31,6 +31,7 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
+#include "packages/appinstallwizard.h"
 #include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
 #include "pages/globalstatus.h"
@@ -267,6 +268,38 @@ class MainWindowPagesTest : public QObject {
         }
         QCOMPARE(titles, menus);
         QCOMPARE(contents, items);
+    }
+
+    // Tools > Install Application opens the installation wizard, a fresh
+    // one each time, at its first page.
+    void installApplicationOpensTheWizard() {
+        m_window->buildMenuBar(Core::Id("Command"));
+        QAction* install = nullptr;
+        for (QAction* menu : m_window->menuBar()->actions())
+            if (menu->menu() && menu->menu()->title() == "&Tools")
+                for (QAction* action : menu->menu()->actions())
+                    if (action->data().toInt() == 14) install = action;
+        QVERIFY(install);
+        QCOMPARE(install->text(), QStringLiteral("&Install Application"));
+        for (int round = 0; round < 2; ++round) {
+            QString title;
+            int page = -1;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                auto* wizard = qobject_cast<AppInstallWizard*>(QApplication::activeModalWidget());
+                if (!wizard || !wizard->isVisible()) return;
+                title = wizard->windowTitle();
+                page = wizard->currentId();
+                wizard->next();
+                wizard->reject();
+            });
+            poll.start(20);
+            install->trigger();
+            poll.stop();
+            QCOMPARE(title, QStringLiteral("ORVIK Application Installation"));
+            QCOMPARE(page, 0);
+        }
+        QVERIFY(!qobject_cast<AppInstallWizard*>(QApplication::activeModalWidget()));
     }
 
     // The View menu knows its page and always ends with Reset to Factory
