@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The editor page's Library Tool as a person first opens it, on a fresh home
+# without a start-up file: below " Create Library" and " Paths" the active
+# standard library "orvik.lco" is listed at once, selected, in dark (bold)
+# letters with its settings button; a real right-click on it opens the
+# library menu; a finished command keeps the row.
+source "$ORVIK_SCREEN_LIB"
+
+export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
+export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
+rm -rf "$HOME" "$TMPDIR"
+mkdir -p "$HOME/orvik26" "$TMPDIR"
+cd "$HOME/orvik26" || exit 1
+
+screen_start orvik "$ORVIK_BIN_DIR/orvik"
+ide=$SCREEN_PID
+window=$(screen_wait_window "ORVIK 26.1")
+screen_wait_region "$window" 470 565 680 80 "#000000" 45 0.01
+
+# The Library Tool's tab, beside Project Folders at the foot of the left dock.
+screen_click "$window" 355 670
+# The third row: the library, selected (the selection's blue band), its
+# name in dark letters and the settings button at its right end.
+screen_wait_region "$window" 165 232 235 36 "#308CC6" 8 0.5
+screen_shot "$window" library_tool
+png="$ORVIK_SCREENS_DIR/library_tool.png"
+screen_expect_region "$png" 165 232 235 36 "#308CC6" 8 0.5
+screen_expect_region "$png" 205 240 120 22 "#000000" 45 0.08
+screen_expect_region "$png" 366 236 30 30 "#308CC6" 8 0.2
+# Nothing below the library: the tree's white paper.
+screen_expect_region "$png" 165 290 235 300 "#FFFFFF" 2 0.99
+
+# A right-click on the library opens its menu at the pointer: a light pop-up
+# with the entries in dark letters.
+screen_click "$window" 260 251 3
+screen_wait_region root 260 251 120 60 "#000000" 45 0.02
+screen_shot root library_tool_menu
+menu="$ORVIK_SCREENS_DIR/library_tool_menu.png"
+screen_expect_region "$menu" 260 251 120 60 "#000000" 45 0.02
+screen_key "$window" Escape
+
+# A finished command keeps the library in the tool.
+screen_click "$window" 800 640
+xdotool type --delay 30 'x = 1;'
+screen_key "$window" Return
+# The console's prompt arrows at its left edge once the command has run.
+screen_wait_region "$window" 410 580 20 60 "#000000" 45 0.05
+screen_shot "$window" library_tool_after_command
+screen_expect_region "$ORVIK_SCREENS_DIR/library_tool_after_command.png" 205 240 120 22 "#000000" 45 0.08
+
+screen_key "$window" ctrl+q
+screen_wait_exit "$ide" 20
+[[ $SCREEN_STATUS == 0 ]] || screen_fail "orvik ended with status $SCREEN_STATUS after Ctrl+Q"
