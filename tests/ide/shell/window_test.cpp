@@ -758,16 +758,19 @@ class MainWindowPagesTest : public QObject {
         QVERIFY(!peer.ownedByOtherProcess());
         connect(&peer, &SharedTools::QtLocalPeer::messageReceived, m_window.get(),
                 &MainWindow::remoteArguments);
-        const QStringList shortTexts{QString(), QStringLiteral("|"), QStringLiteral(":pwd"),
-                                     QStringLiteral(":arguments"), QStringLiteral("x")};
+        // The client of peer_client.py in one of its modes, on this process's
+        // socket, with empty and short messages in turn.
+        const auto startClient = [](QProcess& client, const char* mode, int count) {
+            client.start(
+                QStringLiteral("python3"),
+                {QStringLiteral(PEER_CLIENT), QString::number(QCoreApplication::applicationPid()),
+                 QLatin1String(mode), QString::number(count), QString(), QStringLiteral("|"),
+                 QStringLiteral(":pwd"), QStringLiteral(":arguments"), QStringLiteral("x")});
+        };
         const QStringList arguments = m_window->arguments();
         const int descriptors = openDescriptors();
         QProcess hold;
-        hold.start(QStringLiteral("python3"),
-                   QStringList{QStringLiteral(PEER_CLIENT),
-                               QString::number(QCoreApplication::applicationPid()),
-                               QStringLiteral("hold"), QStringLiteral("400")} +
-                       shortTexts);
+        startClient(hold, "hold", 400);
         QVERIFY(serveUntil(hold, [&hold] { return hold.canReadLine(); }));
         QCOMPARE(hold.readLine().trimmed(), QByteArray("held 400"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -779,11 +782,7 @@ class MainWindowPagesTest : public QObject {
 
         const qint64 resident = residentBytes();
         QProcess flood;
-        flood.start(QStringLiteral("python3"),
-                    QStringList{QStringLiteral(PEER_CLIENT),
-                                QString::number(QCoreApplication::applicationPid()),
-                                QStringLiteral("flood"), QStringLiteral("5000")} +
-                        shortTexts);
+        startClient(flood, "flood", 5000);
         QVERIFY(serveUntil(flood, [&flood] { return flood.state() == QProcess::NotRunning; }));
         QCOMPARE(flood.readAll().trimmed(), QByteArray("acked 5000"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,17 +5,7 @@
 # letters with its settings button; a real right-click on it opens the
 # library menu; a finished command keeps the row.
 source "$ORVIK_SCREEN_LIB"
-
-export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
-export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
-rm -rf "$HOME" "$TMPDIR"
-mkdir -p "$HOME/orvik26" "$TMPDIR"
-cd "$HOME/orvik26" || exit 1
-
-screen_start orvik "$ORVIK_BIN_DIR/orvik"
-ide=$SCREEN_PID
-window=$(screen_wait_window "ORVIK 26.1")
-screen_wait_region "$window" 470 565 680 80 "#000000" 45 0.01
+source "$(dirname "$0")/fresh_start.sh"
 
 # The Library Tool's tab, beside Project Folders at the foot of the left dock.
 screen_click "$window" 355 670

@@ -6,18 +6,7 @@
 # Packages" with the conda installer over it, and Cancel in the installer
 # leaves the package list open.
 source "$ORVIK_SCREEN_LIB"
-
-export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
-export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
-rm -rf "$HOME" "$TMPDIR"
-mkdir -p "$HOME/orvik26" "$TMPDIR"
-cd "$HOME/orvik26" || exit 1
-
-screen_start orvik "$ORVIK_BIN_DIR/orvik"
-ide=$SCREEN_PID
-window=$(screen_wait_window "ORVIK 26.1")
-# The console's banner shows once the IDE has started.
-screen_wait_region "$window" 470 565 680 80 "#000000" 45 0.01
+source "$(dirname "$0")/fresh_start.sh"
 
 screen_key "$window" alt+t i
 wizard=$(screen_wait_window "ORVIK Application Installation")
