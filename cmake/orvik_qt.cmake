@@ -96,8 +96,8 @@ function(orvik_qt_tests kind area_dir)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# orvik_screen_test(NAME COMMAND program args...)
-# orvik_screen_test(NAME SOURCES file.cpp... [LIBS library...])
+# orvik_screen_test(NAME COMMAND program args... [ENV VAR=VALUE...])
+# orvik_screen_test(NAME SOURCES file.cpp... [LIBS library...] [ENV VAR=VALUE...])
 # registers the screen test screens.NAME: the command (a script that uses the
 # shell helpers, or the program built from SOURCES with the C++ helpers of
 # tests/screens/lib/screentest.h) runs on an X server of its own (Xvfb,
@@ -108,9 +108,10 @@ endfunction()
 #   ORVIK_SCREEN_LIB    the shell helpers (tests/screens/lib/screen.sh)
 #   ORVIK_SCREEN_REFS   the reference pictures (tests/screens/refs)
 #   ORVIK_SCREEN_WORK   a scratch folder of its own
-# and Mesa's software OpenGL.
+# and Mesa's software OpenGL, beside the ENV settings (ORVIK_SCREEN_DPI=N
+# gives the screen N dots per inch).
 function(orvik_screen_test name)
-  cmake_parse_arguments(ARG "" "" "COMMAND;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "COMMAND;SOURCES;LIBS;ENV" ${ARGN})
   if(ARG_SOURCES)
     add_executable(screen_${name} ${ARG_SOURCES})
     target_link_libraries(screen_${name} PRIVATE orvik_screentest ${ARG_LIBS})
@@ -122,8 +123,9 @@ function(orvik_screen_test name)
   add_test(NAME screens.${name}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/screens/lib/xvfb-test ${ARG_COMMAND}
     WORKING_DIRECTORY ${work})
-  set_tests_properties(screens.${name} PROPERTIES LABELS screens TIMEOUT 120
-    ENVIRONMENT "ORVIK_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};ORVIK_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens;ORVIK_SCREEN_LIB=${CMAKE_SOURCE_DIR}/tests/screens/lib/screen.sh;ORVIK_SCREEN_REFS=${CMAKE_SOURCE_DIR}/tests/screens/refs;ORVIK_SCREEN_WORK=${work};LIBGL_ALWAYS_SOFTWARE=1;QT_QPA_PLATFORM=xcb")
+  set(env "ORVIK_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};ORVIK_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens;ORVIK_SCREEN_LIB=${CMAKE_SOURCE_DIR}/tests/screens/lib/screen.sh;ORVIK_SCREEN_REFS=${CMAKE_SOURCE_DIR}/tests/screens/refs;ORVIK_SCREEN_WORK=${work};LIBGL_ALWAYS_SOFTWARE=1;QT_QPA_PLATFORM=xcb")
+  list(APPEND env ${ARG_ENV})
+  set_tests_properties(screens.${name} PROPERTIES LABELS screens TIMEOUT 120 ENVIRONMENT "${env}")
 endfunction()
 
 # orvik_no_qt_check(DIR): the code below DIR includes no Qt header. Every

@@ -1,6 +1,7 @@
 #include "help/helppage.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -96,7 +97,17 @@ HelpPage::HelpPage(MainWindow* parent) : OrvikPage(parent) {
     setPageName(tr("Help Window"));
     m_engineHome = QDir::cleanPath(engineHomeDirectory());
 
-    const QString folder = helpFolder(m_engineHome, qEnvironmentVariable("ORVIK26_HELP"));
+    // The help engine writes into its collection and keeps its search index
+    // beside it, so the collection is used from a copy in the user's cache
+    // folder, never from the program's folder (which may be read-only and is
+    // shared by every user); ORVIK26_HELP names another folder.
+    QString base = qEnvironmentVariable("ORVIK26_HELP");
+    if (base.isEmpty()) {
+        const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        base = cache.isEmpty() ? m_engineHome : cache + QStringLiteral("/orvik26");
+    }
+    const QString folder = helpFolder(m_engineHome, base);
     const QString shippedFolder = m_engineHome + QStringLiteral("/help");
     if (QFileInfo(folder).absoluteFilePath() != QFileInfo(shippedFolder).absoluteFilePath())
         prepareHelpFolder(folder, shippedFolder);
@@ -140,7 +151,16 @@ HelpPage::HelpPage(MainWindow* parent) : OrvikPage(parent) {
     QHelpSearchEngine* search = m_engine->searchEngine();
     QHelpSearchQueryWidget* query = search->queryWidget();
     QHelpSearchResultWidget* found = search->resultWidget();
-    if (setUp) search->reindexDocumentation();
+    connect(search, &QHelpSearchEngine::indexingFinished, this, [this, search] {
+        m_indexing = false;
+        if (!m_searchPending) return;
+        m_searchPending = false;
+        search->search(search->queryWidget()->searchInput());
+    });
+    if (setUp) {
+        m_indexing = true;
+        search->reindexDocumentation();
+    }
     connect(query, &QHelpSearchQueryWidget::search, this, &HelpPage::doSearch);
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpPage::loadUrl);
     connect(found, &QHelpSearchResultWidget::requestShowLink, this, &HelpPage::loadUrl);
@@ -298,6 +318,10 @@ void HelpPage::hideFindAction() {
 
 void HelpPage::doSearch() {
     QHelpSearchEngine* search = m_engine->searchEngine();
+    if (m_indexing) {
+        m_searchPending = true;
+        return;
+    }
     search->search(search->queryWidget()->searchInput());
 }
 

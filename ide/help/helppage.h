@@ -74,6 +74,10 @@ class HelpPage : public OrvikPage, public HelpPageAccess {
 
     QString m_engineHome;
     QHelpEngine* m_engine = nullptr;
+    // The full-text index is being built: a search asked for meanwhile waits
+    // for it, or it would search an index of no documents.
+    bool m_indexing = false;
+    bool m_searchPending = false;
     HelpViewer* m_viewer = nullptr;
     bool m_copyAvailable = false;
     QWidget* m_findWidget = nullptr;

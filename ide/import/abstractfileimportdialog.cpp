@@ -22,6 +22,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
 
+#include "common/screenfit.h"
 #include "data/filterdatamodel.h"
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfiltersortfilterproxymodel.h"
@@ -180,6 +181,7 @@ void AbstractFileImportDialog::setupUi() {
     outer->addWidget(scroll);
     auto* splitter = new QSplitter(Qt::Horizontal);
     scroll->setWidget(splitter);
+    paneScroll = scroll;
     resize(1200, 700);
 
     // 2. The left pane.
@@ -650,6 +652,20 @@ QString AbstractFileImportDialog::controlValueText(int value) const {
 
 QString AbstractFileImportDialog::controlValueText(const QString& value) const {
     return model->controlValueText(value);
+}
+
+void AbstractFileImportDialog::showEvent(QShowEvent* event) {
+    // The dialog opens at 1200x700, or larger where its panes need more (the
+    // larger fonts of a screen of more dots per inch), known only once they
+    // are filled and polished; the screen bounds it, and the scroll area
+    // shows what still does not fit.
+    if (!sizedToPanes && paneScroll && paneScroll->widget()) {
+        sizedToPanes = true;
+        const int frame = 2 * paneScroll->frameWidth();
+        resize(size().expandedTo(paneScroll->widget()->minimumSizeHint() + QSize(frame, frame)));
+        ScreenFit::fit(this);
+    }
+    QDialog::showEvent(event);
 }
 
 void AbstractFileImportDialog::keyPressEvent(QKeyEvent* event) {

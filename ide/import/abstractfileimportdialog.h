@@ -46,6 +46,8 @@ struct ColumnSelection {
     QList<int> modified;
 };
 
+class QScrollArea;
+
 class AbstractFileImportDialog : public QDialog, private LoadingIndicator {
     Q_OBJECT
 
@@ -118,6 +120,7 @@ class AbstractFileImportDialog : public QDialog, private LoadingIndicator {
     // after construction, since it calls the virtual operations.
     void setupUi();
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     AbstractFileModel* model;
     FileSymbolView* previewView = nullptr;
@@ -134,6 +137,12 @@ class AbstractFileImportDialog : public QDialog, private LoadingIndicator {
     // The column list, the row filters and the filtered preview over the
     // preview model.
     SymbolFilterEngine* filterEngine = nullptr;
+
+  private:
+    // The scroll area around the panes, and whether the first show has
+    // sized the dialog to them.
+    QScrollArea* paneScroll = nullptr;
+    bool sizedToPanes = false;
 };
 
 Q_DECLARE_METATYPE(FormWidget)

@@ -5,12 +5,14 @@
 // first asks whether one is there and otherwise says so.
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "canvas/screenprobe.h"
+#include "common/screenfit.h"
 #include "crashdump.h"
 #include "data/datamode.h"
 #include "data/matrixeditor.h"
@@ -58,9 +60,14 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // A screen's factor is its dots per inch over 96, rounded to the nearest
+    // whole factor and down from one and a half: a screen of 96 or 100 dots
+    // per inch (whose measured factor is a little above 1) draws at 1, one of
+    // 144 at 1 with its larger fonts, and only a screen of 168 and more at 2,
+    // so that the windows of the IDE always fit the screen they open on.
     if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR_ROUNDING_POLICY"))
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
+            Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The OpenGL and scaling switches must be set before the application
     // object exists. They are compared whole and stay in the arguments,
@@ -90,8 +97,14 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
     QCoreApplication::setOrganizationDomain(QStringLiteral(ORVIK_ORGANIZATION_DOMAIN));
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    ScreenFit::install();
 
-    BreakpadQt::instance().setDumpPath("tmp");
+    // Crash dumps go to the user's cache folder, not beside the program.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    BreakpadQt::instance().setDumpPath(
+        cache.isEmpty()
+            ? std::string("tmp")
+            : QFile::encodeName(cache + QStringLiteral("/orvik26/dumps")).toStdString());
     BreakpadQt::instance().setReporter(
         QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("reporter"))
             .toStdString());

@@ -1017,9 +1017,13 @@ void MainWindow::readSettings() {
     if (guiWorkingDirIsCwd()) {
         setWorkingDirectory(startDir);
     } else {
+        // The user's own folder orvik26 in the home, made at the first start,
+        // so that a user never works in the program's folder; only where it
+        // cannot be made, the engine's home.
         QString fallback = QDir::homePath() + QDir::separator() +
                            QStringLiteral("orvik%1").arg(orvik::VERSION_MAJOR);
-        if (!QFileInfo(fallback).isDir()) fallback = engineHomeDirectory();
+        if (!QFileInfo(fallback).isDir() && !QDir().mkpath(fallback))
+            fallback = engineHomeDirectory();
         setWorkingDirectory(
             settings->value(mainKey("CurrentWorkDir"), fallback).toString().trimmed());
     }

@@ -1,6 +1,7 @@
 // atok's statement reader, parsers and conversions over any bytes: the input
 // is a command file, a zero byte, then the data. Both are read from memory;
 // the output data set goes to a scratch folder, whatever the commands name.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,6 +21,17 @@ FILE* open_data(const char*) {
     return fmemopen(data_copy.data(), data_copy.size(), "rb");
 }
 
+// The scratch folder goes when the run ends, with the data sets and work
+// files left in it.
+void remove_scratch() {
+    if (DIR* d = opendir(scratch.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') unlink((scratch + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    rmdir(scratch.c_str());
+}
+
 void redirect_files() {
     atok::settings.output_file = scratch + "/out.dat";
     atok::settings.input_file = "(memory)";
@@ -30,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/atok-fuzz.XXXXXX";
     if (!mkdtemp(dir)) abort();
     scratch = dir;
+    atexit(remove_scratch);
     if (!freopen("/dev/null", "w", stdout)) abort();
     atok::after_pass1_hook = redirect_files;
     atok::open_input_hook = open_data;

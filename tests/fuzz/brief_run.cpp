@@ -81,12 +81,25 @@ void add_seed(const std::string& path, std::vector<Bytes>& seeds) {
     if (read_file(path, b)) seeds.push_back(std::move(b));
 }
 
-const char* const boundary_numbers[] = {"0",          "-1",          "1",     "-0",
-                                        "2147483647", "2147483648",  "-2147483649",
-                                        "4294967295", "4294967296",  "9223372036854775807",
-                                        "1e308",      "-1e308",      "1e-320",
-                                        "nan",        "inf",         "99999999999999999999999",
-                                        "",           "1.5",         "0x7fffffff"};
+const char* const boundary_numbers[] = {"0",
+                                        "-1",
+                                        "1",
+                                        "-0",
+                                        "2147483647",
+                                        "2147483648",
+                                        "-2147483649",
+                                        "4294967295",
+                                        "4294967296",
+                                        "9223372036854775807",
+                                        "1e308",
+                                        "-1e308",
+                                        "1e-320",
+                                        "nan",
+                                        "inf",
+                                        "99999999999999999999999",
+                                        "",
+                                        "1.5",
+                                        "0x7fffffff"};
 const uint8_t boundary_bytes[] = {0x00, 0xff, 0x7f, 0x80, 0x01, 0xfe, '<', '"', '\n', '%'};
 
 // Replaces the run of digits (with its sign) that holds `at`, or the next
@@ -110,7 +123,8 @@ void mutate(Bytes& b, const std::vector<Bytes>& seeds, Rng& rng) {
         if (!b.empty()) b[rng.below(b.size())] ^= uint8_t(1u << rng.below(8));
         break;
     case 1: // a boundary byte
-        if (!b.empty()) b[rng.below(b.size())] = boundary_bytes[rng.below(std::size(boundary_bytes))];
+        if (!b.empty())
+            b[rng.below(b.size())] = boundary_bytes[rng.below(std::size(boundary_bytes))];
         break;
     case 2:
     case 3: // a number in the text
@@ -139,14 +153,16 @@ void mutate(Bytes& b, const std::vector<Bytes>& seeds, Rng& rng) {
         size_t from = rng.below(o.size());
         size_t n = 1 + rng.below(std::min<size_t>(o.size() - from, 256));
         size_t at = rng.below(b.size() + 1);
-        if (b.size() + n <= max_input) b.insert(b.begin() + at, o.begin() + from, o.begin() + from + n);
+        if (b.size() + n <= max_input)
+            b.insert(b.begin() + at, o.begin() + from, o.begin() + from + n);
         break;
     }
     case 7: // truncate
         if (!b.empty()) b.resize(rng.below(b.size()));
         break;
     case 8: { // a 32-bit little-endian boundary value
-        static const uint32_t words[] = {0, 0xffffffffu, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 1u << 20};
+        static const uint32_t words[] = {0,           0xffffffffu, 0x7fffffffu,
+                                         0x80000000u, 0xfffffffeu, 1u << 20};
         if (b.size() < 4) break;
         uint32_t w = words[rng.below(std::size(words))];
         memcpy(&b[rng.below(b.size() - 3)], &w, 4);
@@ -158,7 +174,7 @@ void mutate(Bytes& b, const std::vector<Bytes>& seeds, Rng& rng) {
 void run_one(const Bytes& b, const char* keep) {
     if (keep) {
         if (FILE* f = fopen(keep, "wb")) {
-            fwrite(b.data(), 1, b.size(), f);
+            if (!b.empty()) fwrite(b.data(), 1, b.size(), f);
             fclose(f);
         }
     }
@@ -178,10 +194,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc) runs = atol(argv[++i]);
-        else if (a == "--seconds" && i + 1 < argc) seconds = atof(argv[++i]);
-        else if (a == "--seed" && i + 1 < argc) seed = strtoull(argv[++i], nullptr, 0);
-        else paths.push_back(a);
+        if (a == "--runs" && i + 1 < argc)
+            runs = atol(argv[++i]);
+        else if (a == "--seconds" && i + 1 < argc)
+            seconds = atof(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc)
+            seed = strtoull(argv[++i], nullptr, 0);
+        else
+            paths.push_back(a);
     }
     if (const char* r = getenv("FUZZ_BRIEF_RUNS")) runs = atol(r);
     const char* keep = getenv("FUZZ_BRIEF_KEEP");
@@ -196,7 +216,8 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     long done = 0;
     for (; done < runs; ++done) {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+            seconds)
             break;
         Bytes b = seeds[rng.below(seeds.size())];
         size_t n = 1 + rng.below(4);

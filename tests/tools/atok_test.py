@@ -76,6 +76,22 @@ class Case(unittest.TestCase):
     def leftover_work_files(self):
         return [f for f in os.listdir(self.dir) if f.startswith("out_")]
 
+    def body(self, out="out.dat"):
+        """The bytes of the data set's rows."""
+        hl = read_dataset(self.path(out))[0]["header_length"]
+        with open(self.path(out), "rb") as f:
+            return f.read()[hl:]
+
+    def rows_or_none(self, out="out.dat"):
+        """The rows of the data set, or None when there is none (and no work
+        file either); the data set is removed for the next run."""
+        self.assertEqual(self.leftover_work_files(), [])
+        if not os.path.exists(self.path(out)):
+            return None
+        rows = self.rows(out)
+        os.remove(self.path(out))
+        return rows
+
 
 class CommandLine(Case):
     def test_no_argument_prints_banner_and_summary(self):
@@ -275,40 +291,58 @@ class Delimited(Case):
         self.assertEqual(data[hl:hl + 16], b"abcdefghNA\0\0\0\0\0\0")
 
     def test_hard_delimited(self):
+        # A data error ends the run with status 255 and no data set.
         n = self.input
         cases = (
-            ("", "1,,3", "", [(1.0, ".", 3.0)]),
-            ("", "1,2,3,4,5,6", "", [(1.0, 2.0, 3.0), (4.0, 5.0, 6.0)]),
+            ("", "1,,3", "", 0, [(1.0, ".", 3.0)]),
+            ("", "1,2,3,4,5,6", "", 0, [(1.0, 2.0, 3.0), (4.0, 5.0, 6.0)]),
             ("", "1,2,3\n4,5,6",
              "Missing delimiter - file %s,  line 2,  file offset 6 hex,  6 decimal:\n"
-             "   Hex:    34 2c 35 2c 36 \n   ASCII: \"4,5,6\"\n" % n, []),
+             "   Hex:    34 2c 35 2c 36 \n   ASCII: \"4,5,6\"\n" % n, 255, None),
             ("", "1,2,3,",
              "Unexpected delimiter - file %s,  line 1,  file offset 5 hex,  5 decimal:\n"
-             "   Hex:    2c \n   ASCII: \",\"\n" % n, []),
-            ("N", "1,2,3,", "", [(1.0, 2.0, 3.0)]),
+             "   Hex:    2c \n   ASCII: \",\"\n" % n, 255, None),
+            ("N", "1,2,3,", "", 0, [(1.0, 2.0, 3.0)]),
             ("N", "1,2,3", "End of file %s\nLast row incomplete - line 1,  file offset 5 hex,"
-                           "  5 decimal\n" % n, []),
+                           "  5 decimal\n" % n, 0, []),
         )
-        for option, data, message, rows in cases:
+        for option, data, message, status, rows in cases:
             out, _, rc = self.convert("invar delimit(,%s) a b c" % option, data)
-            self.assertEqual((out, rc), (message, 0), data)
-            self.assertEqual(self.rows(), rows, data)
+            self.assertEqual((out, rc), (message, status), data)
+            self.assertEqual(self.rows_or_none(), rows, data)
+
+    def test_delimiter_ends_text_and_missing_fields(self):
+        # With a delimiter other than the comma, text, a missing-value symbol
+        # and text in a numeric field all end at it.
+        text = lambda t: t.encode().ljust(8, b"\0")
+        cases = (
+            ("invar delimit(|) $s #n $t", "abc|1|def|xy|.|.", "",
+             text("abc") + struct.pack("<d", 1.0) + text("def") + text("xy") +
+             struct.pack("<QQ", MISSING_BITS, MISSING_BITS)),
+            ("msym *;\ninvar delimit(|,N) $s #n", "ab|NA|\n*|2|\n",
+             "ATOK - Found character data in numeric field\n",
+             text("ab") + text("NA") + struct.pack("<Qd", MISSING_BITS, 2.0)),
+        )
+        for invar, data, message, body in cases:
+            out, _, rc = self.convert(invar, data)
+            self.assertEqual((out, rc), (message, 0), invar)
+            self.assertEqual(self.body(), body, invar)
 
     def test_line_delimited(self):
         n = self.input
         cases = (
-            ("", "1\n2", "", [(1.0, 2.0)]),
+            ("", "1\n2", "", 0, [(1.0, 2.0)]),
             ("", "1\n2\n", "Unexpected delimiter - file %s,  line 3,  file offset 3 hex,  3 decimal:\n"
-                           "   Hex:    0a \n   ASCII: \"\x04\"\n" % n, []),
-            ("N", "1\n2\n", "", [(1.0, 2.0)]),
-            ("", "1\n\n3\n4", "", [(1.0, "."), (3.0, 4.0)]),
+                           "   Hex:    0a \n   ASCII: \"\x04\"\n" % n, 255, None),
+            ("N", "1\n2\n", "", 0, [(1.0, 2.0)]),
+            ("", "1\n\n3\n4", "", 0, [(1.0, "."), (3.0, 4.0)]),
             ("", "1 2\n", "Missing delimiter - file %s,  line 1,  file offset 2 hex,  2 decimal:\n"
-                          "   Hex:    32 0a \n   ASCII: \"2\x04\"\n" % n, []),
+                          "   Hex:    32 0a \n   ASCII: \"2\x04\"\n" % n, 255, None),
         )
-        for option, data, message, rows in cases:
+        for option, data, message, status, rows in cases:
             out, _, rc = self.convert("invar delimit(\\N%s) a b" % (" " + option if option else ""), data)
-            self.assertEqual((out, rc), (message, 0), repr(data))
-            self.assertEqual(self.rows(), rows, repr(data))
+            self.assertEqual((out, rc), (message, status), repr(data))
+            self.assertEqual(self.rows_or_none(), rows, repr(data))
 
     def test_row_delimited(self):
         warning = "WARNING:  Partial record(s) found, completed with missing values.\n"
@@ -318,10 +352,11 @@ class Delimited(Case):
         out, err, rc = self.convert("invar delimit(\\R) a b c", "1,2,3\n\n7,8")
         self.assertEqual((out, err), ("", warning))
         self.assertEqual(self.rows(), [(1.0, 2.0, 3.0), (".", ".", "."), (7.0, 8.0, ".")])
+        os.remove(self.path("out.dat"))
         out, err, rc = self.convert("invar delimit(\\R) a b c", "1,2,3,4\n")
         self.assertEqual(out, "Unexpected delimiter - file %s,  line 1,  file offset 5 hex,  5 decimal:\n"
                               "   Hex:    2c 34 0a \n   ASCII: \",4\x04\"\n" % self.input)
-        self.assertEqual((err, rc, self.rows()), ("", 0, []))
+        self.assertEqual((err, rc, self.rows_or_none()), ("", 255, None))
 
     def test_complex(self):
         out, _, rc = self.convert("invar a", "1 2 3 4\n", "complex;\n")
@@ -368,24 +403,32 @@ class Delimited(Case):
         for t, bits in zip(texts, got):
             self.assertEqual(bits, struct.unpack("<Q", struct.pack("<d", float(t)))[0], t)
 
-    def test_bad_data_keeps_the_rows_before_it(self):
-        out, _, rc = self.convert("invar a b", "1 2\n" * 10 + "1 @\n")
+    def test_bad_data_ends_the_run_without_a_data_set(self):
+        # The rows before the bad field are not enough: the run fails, the
+        # old data set stays and no work file is left.
+        self.write("out.dat", "old contents")
+        out, _, rc = self.convert("invar a b", "1 2\n" * 10 + "1 @\n3 4\n")
         self.assertEqual(out, "Bad data - file %s,  line 11,  file offset 2a hex,  42 decimal:\n"
-                              "   Hex:    40 0a \n   ASCII: \"@\x04\"\n" % self.input)
-        self.assertEqual(rc, 0)
-        header, _, _, _, rows, _ = read_dataset(self.path("out.dat"))
-        self.assertEqual((header["rows"], len(rows)), (10, 10))
-        # Offsets count from the start of the file across refills of the window.
+                              "   Hex:    40 0a 33 20 34 0a \n   ASCII: \"@\x04" "3 4\x04\"\n" % self.input)
+        self.assertEqual(rc, 255)
+        with open(self.path("out.dat")) as f:
+            self.assertEqual(f.read(), "old contents")
+        self.assertEqual(self.leftover_work_files(), [])
+        os.remove(self.path("out.dat"))
+        # Offsets count from the start of the file across refills of the
+        # window; rows already written to the work file go with it.
         out, _, rc = self.convert("invar a b", "1 2\n" * 35000 + "@\n")
         self.assertEqual(out, "Bad data - file %s,  line 35001,  file offset 222e0 hex,  140000 decimal:\n"
                               "   Hex:    40 0a \n   ASCII: \"@\x04\"\n" % self.input)
-        self.assertEqual(read_dataset(self.path("out.dat"))[0]["rows"], 35000)
-
-    def test_zero_byte_is_bad_data(self):
+        self.assertEqual((rc, self.rows_or_none()), (255, None))
+        # A row wider than the output buffer cannot be converted at all.
+        out, _, rc = self.convert("invar v[16385]", "1\n")
+        self.assertEqual((out, rc, self.rows_or_none()), ("ATOK - Out of memory 2\n", 255, None))
+        # A zero byte is bad data too.
         out, _, rc = self.convert("invar a b", b"1 2\n3 \x004\n")
         self.assertEqual(out, "Bad data - file %s,  line 2,  file offset 6 hex,  6 decimal:\n"
                               "   Hex:    00 34 0a \n   ASCII: \"\x04" "4\x04\"\n" % self.input)
-        self.assertEqual((rc, self.rows()), (0, [(1.0, 2.0)]))
+        self.assertEqual((rc, self.rows_or_none()), (255, None))
 
 
 class Packed(Case):
@@ -397,16 +440,20 @@ class Packed(Case):
             self.assertEqual(self.rows(), [(12,), (-150,), (missing,), (missing,)])
 
     def test_implied_decimals(self):
-        out, _, rc = self.convert("invar record=5 (1,5.2) a", "12345  1.5")
+        # The point goes before the last two columns; a field with its own
+        # point reads as written; a short number padded in front keeps its
+        # columns (so "    1" is 0.01).
+        fields = (("12345", 123.45), ("  1.5", 1.5), ("   .5", 0.5), ("1.5  ", 1.5),
+                  ("    1", 0.01), ("   12", 0.12), ("   -1", -0.01), ("  -12", -0.12),
+                  (" 1234", 12.34), ("    .", "."), ("     ", "."), ("  +.5", 0.5))
+        out, _, rc = self.convert("invar record=5 (1,5.2) a", "".join(f for f, _ in fields))
         self.assertEqual((out, rc), ("", 0))
-        self.assertEqual(self.rows(), [(123.45,), (1.0,)])
+        self.assertEqual(self.rows(), [(v,) for _, v in fields])
         os.remove(self.path("out.dat"))
-        out, _, rc = self.convert("invar record=5 (1,5.2) a", "   .5")
-        self.assertEqual(out, "Bad data - file %s,  line 1,  file offset 0 hex, 0 decimal:\n"
-                              "   Hex:    20 20 20 2e 2e 35 \n   ASCII: \"   ..5\"\n" % self.input)
-        self.assertEqual(rc, 255)
-        self.assertEqual([f for f in os.listdir(self.dir) if f.endswith(".dat")], [])
-        self.assertEqual(self.leftover_work_files(), [])
+        out, _, rc = self.convert("invar record=5 (1,5.2) a", "12345  ..5")
+        self.assertEqual(out, "Bad data - file %s,  line 2,  file offset 5 hex, 5 decimal:\n"
+                              "   Hex:    20 20 2e 2e 35 \n   ASCII: \"  ..5\"\n" % self.input)
+        self.assertEqual((rc, self.rows_or_none()), (255, None))
 
     def test_two_byte_elements_cut_toward_zero(self):
         out, _, rc = self.convert("invar record=5 (1,5) a", " 12.7-12.7", "outtyp I;\n")
@@ -547,6 +594,11 @@ class DataSets(Case):
         # Bad packed data ends the run after whole blocks of rows were written
         # behind the old ones, and after the new name replaced the old one.
         out, _, rc = self.convert("invar record=4 (1,4) b", "   3" * 20000 + "  ?1", "append;\n")
+        self.assertEqual(rc, 255)
+        with open(self.path("out.dat"), "rb") as f:
+            self.assertEqual(f.read(), before)
+        # So does bad delimited data, whose rows before it were written too.
+        out, _, rc = self.convert("invar a", "3\n" * 20000 + "@\n", "append;\n")
         self.assertEqual(rc, 255)
         with open(self.path("out.dat"), "rb") as f:
             self.assertEqual(f.read(), before)

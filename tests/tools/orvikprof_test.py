@@ -74,6 +74,24 @@ NAMES = """! file 1 /p/b.ov
 """
 
 
+# A run that failed inside inner, called by outer: the collector's last
+# record is the main program's exit, which closes both.
+FAILED_INSIDE_TWO = """! file 1 /p/f.ov
++ (main)  0
+. 1 10 0
+. 1 11 100
++ outer 200
+. 1 7 210
+. 1 8 220
++ inner 300
+. 1 1 310
+. 1 4 400
+- (main)  1000
+"""
+
+ENDED_EARLY = "Warning: Collector file ended early: %s. What was still open is closed at its last time.\n"
+
+
 class Reports(unittest.TestCase):
     def setUp(self):
         self.dir = os.path.realpath(tempfile.mkdtemp(prefix="orvikprof."))
@@ -128,15 +146,107 @@ class Reports(unittest.TestCase):
     def test_refusals(self):
         self.write("good.oco", THREE_CALLS)
         self.write("bad.OCO", THREE_CALLS)
+        os.mkdir(os.path.join(self.dir, "folder.oco"))
         cases = (
             (("bad.OCO", "good.oco"), "Error: Incorrect file type: bad.OCO. orvikprof acts on files "
                                       "ending in .oco created by profrun.\n"),
             (("missing.oco",), "Error: Cannot open file: missing.oco\n"),
+            (("folder.oco", "good.oco"), "Error: Cannot read file: folder.oco\n"),
             (("-sp",), "Illegal argument: -sp (null)\n"),
             (("-sl", "dtfcla", "good.oco"), "Illegal argument: -sl dtfcla\n"),
         )
         for args, message in cases:
             self.assertEqual(self.run_prof(*args), ("", message, 1), args)
+        # A report that cannot be written is no success.
+        with open("/dev/full", "w") as full:
+            r = subprocess.run([ORVIKPROF, "good.oco"], cwd=self.dir, stdout=full,
+                               stderr=subprocess.PIPE, text=True, timeout=60)
+        self.assertEqual((r.stderr, r.returncode), ("Error: Cannot write the report of good.oco\n", 1))
+
+    def test_failed_run_closes_open_procedures(self):
+        # inner 300..1000, outer 200..1000 less inner, main 0..1000 less outer.
+        self.write("failed.oco", FAILED_INSIDE_TWO)
+        out, err, rc = self.run_prof("-h", "failed.oco")
+        self.assertEqual((out, err, rc), (text([
+            proc_row(700, 700, 1, "inner"), proc_row(200, 1000, 1, "(main)"),
+            proc_row(100, 800, 1, "outer"),
+            line_row(600, 1, 4, "/p/f.ov"), line_row(180, 1, 8, "/p/f.ov"),
+            line_row(120, 1, 11, "/p/f.ov")]), "", 0))
+
+    def test_files_that_ended_early(self):
+        lines = THREE_CALLS.splitlines(keepends=True)
+        cases = (
+            # Cut after ". 1 9 400": f, entered at 400, and main close there.
+            ("boundary.oco", "".join(lines[:14]),
+             [proc_row(380, 400, 1, "(main)"), proc_row(20, 20, 3, "f"),
+              line_row(300, 1, 2, "/p/a.ov")]),
+            # The main program's exit cut to "- (main)  10": the cut record
+            # is dropped and main closes at the last whole record, 500.
+            ("inside.oco", THREE_CALLS[:-3],
+             [proc_row(470, 500, 1, "(main)"), proc_row(30, 30, 3, "f"),
+              line_row(400, 1, 2, "/p/a.ov"), line_row(0, 1, 3, "/p/a.ov")]),
+            # The last line record cut: ". 1 3 5" would run time backwards.
+            ("line.oco", "".join(lines[:16]) + ". 1 3 5",
+             [proc_row(380, 410, 1, "(main)"), proc_row(30, 30, 3, "f"),
+              line_row(310, 1, 2, "/p/a.ov")]),
+            ("empty.oco", "", []),
+        )
+        for name, contents, rows in cases:
+            self.write(name, contents)
+            self.assertEqual(self.run_prof("-h", name), (text(rows), ENDED_EARLY % name, 2), name)
+        # The other files are still reported; the status tells of the cut one.
+        self.write("three.oco", THREE_CALLS)
+        out, err, rc = self.run_prof("-h", "-p", "boundary.oco", "three.oco")
+        self.assertEqual((out, err, rc), (text([proc_row(380, 400, 1, "(main)"),
+                                                proc_row(20, 20, 3, "f"),
+                                                THREE_CALLS_PROCS[0], THREE_CALLS_PROCS[1]]),
+                                          ENDED_EARLY % "boundary.oco", 2))
+
+    def test_every_cut_of_a_file(self):
+        # However a file is cut, no time is negative, and only the whole file
+        # reads as complete (and the file table alone, which holds no
+        # procedure records: a report without rows).
+        for size in range(len(FAILED_INSIDE_TWO) + 1):
+            contents = FAILED_INSIDE_TWO[:size]
+            self.write("cut.oco", contents)
+            out, err, rc = self.run_prof("cut.oco")
+            whole = contents in (FAILED_INSIDE_TWO, "! file 1 /p/f.ov\n")
+            self.assertEqual((rc, err), (0, "") if whole else (2, ENDED_EARLY % "cut.oco"), size)
+            self.assertNotIn("-0.", out, size)
+
+    def test_damaged_records(self):
+        cases = (
+            # A time stamp that runs backwards counts as the one before it.
+            ("! file 1 /p/d.ov\n+ (main)  0\n. 1 1 0\n. 1 2 100\n. 1 3 50\n. 1 4 150\n"
+             "- (main)  200\n",
+             [proc_row(200, 200, 1, "(main)"), line_row(50, 1, 3, "/p/d.ov"),
+              line_row(50, 1, 4, "/p/d.ov"), line_row(0, 1, 2, "/p/d.ov")]),
+            # The exit of a procedure never entered closes nothing; one of an
+            # outer procedure closes what was entered after it; names without
+            # a time, and times that are no numbers, are no records.
+            ("! file 1 /p/d.ov\n+ (main)  0\n+ g 10\n- h 20\n+ k 30\n- G 50\n- g\n"
+             "- g nan\n+ x inf\n- (main)  100\n",
+             [proc_row(60, 100, 1, "(main)"), proc_row(20, 20, 1, "k"), proc_row(20, 40, 1, "g")]),
+            # A line that begins with a zero byte, and one that holds one,
+            # are read past: the records after them count.
+            ("! file 1 /p/a-rather-long-name.ov\n+ (main)  0\n. 1 1 0\n\0 stray\n"
+             ". 1 2 100\0junk\n. 1 3 300\n- (main)  400\n",
+             [proc_row(400, 400, 1, "(main)"), line_row(200, 1, 2, "/p/a-rather-long-name.ov"),
+              line_row(100, 1, 3, "/p/a-rather-long-name.ov")]),
+        )
+        for contents, rows in cases:
+            self.write("damaged.oco", contents)
+            self.assertEqual(self.run_prof("-h", "damaged.oco"), (text(rows), "", 0), contents)
+
+    def test_not_a_collector_file(self):
+        self.write("three.oco", THREE_CALLS)
+        noise = bytes((i * 151 + 7) % 256 for i in range(600))
+        for contents in (noise, b"Profile of the run\n" + THREE_CALLS.encode(), b"\0\n+ (main)  0\n"):
+            with open(os.path.join(self.dir, "noise.oco"), "wb") as f:
+                f.write(contents)
+            # Nothing after it is processed.
+            self.assertEqual(self.run_prof("noise.oco", "three.oco"),
+                             ("", "Error: Not a collector file: noise.oco\n", 1), contents[:20])
 
     def test_usage(self):
         out, err, rc = self.run_prof()
@@ -187,8 +297,7 @@ class Reports(unittest.TestCase):
                                                        "headers": False})):
             out, err, rc = self.run_prof(*flags, *collected)
             self.assertEqual((err, rc), ("", 0), flags)
-            stack = []
-            expected = "".join(profile_reader.report(os.path.join(self.dir, f), f, stack, **kwargs)
+            expected = "".join(profile_reader.report(os.path.join(self.dir, f), f, **kwargs)
                                for f in collected)
             self.assertEqual(out, expected, flags)
 

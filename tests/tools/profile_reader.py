@@ -8,11 +8,12 @@ def folded(text):
 
 
 class Profile:
-    def __init__(self, stack):
+    def __init__(self):
         self.files = {}
         self.procs = {}        # folded name -> [name, total, exclusive, calls]
         self.lines = {}        # (file, line) -> [time, start, count]
-        self.stack = stack     # shared across the files of one run
+        self.stack = []
+        self.last = None       # the last time stamp
         self.cur_file = 0
         self.cur_line = 0
         self.current = None    # key of the line being timed
@@ -33,26 +34,50 @@ class Profile:
         if counted:
             rec[2] += 1
 
-    def exit(self, name, t, nested=False):
-        if not self.stack:
-            return
-        if not nested and name.startswith("("):
-            while self.stack and not self.stack[-1][0].startswith("("):
-                self.exit(self.stack[-1][0], t, True)
-            if not self.stack:
-                return
+    def stamp(self, t):
+        # Time stamps never run backwards.
+        if self.last is not None and t < self.last:
+            t = self.last
+        self.last = t
+        return t
+
+    def pop(self, t):
         entry_name, entry_t, f, l = self.stack.pop()
         elapsed = t - entry_t
-        if not nested:
-            self.ret = (f, l)
-        rec = self.proc(name)
+        rec = self.proc(entry_name)
         rec[1] += elapsed
         rec[2] += elapsed
         if self.stack:
             self.proc(self.stack[-1][0])[2] -= elapsed
-        if not nested and name.startswith("(") and self.current is not None:
+        return f, l
+
+    def exit(self, name, t):
+        # The nearest open entry of the name (any "(" name for a "(" exit);
+        # what was entered after it is closed first; none: nothing happens.
+        main = name.startswith("(")
+        for i in range(len(self.stack) - 1, -1, -1):
+            open_name = self.stack[i][0]
+            if open_name.startswith("(") if main else folded(open_name) == folded(name):
+                break
+        else:
+            return
+        while len(self.stack) > i + 1:
+            self.pop(t)
+        self.ret = self.pop(t)
+        if main and self.current is not None:
             self.close(t)
             self.current = None
+
+    def finish(self):
+        """Closes what is open at the last time stamp; True when something was."""
+        if not self.stack:
+            return False
+        while self.stack:
+            self.pop(self.last)
+        if self.current is not None:
+            self.close(self.last)
+        self.current = None
+        return True
 
     def feed(self, line):
         if line.startswith("! file "):
@@ -60,7 +85,7 @@ class Profile:
             self.files[int(number)] = name
         elif line[:2] in ("+ ", "- ") and " " in line[2:]:
             name, _, rest = line[2:].partition(" ")
-            t = float(rest)
+            t = self.stamp(float(rest))
             if line[0] == "+":
                 self.proc(name)[3] += 1
                 self.stack.append((name, t, self.cur_file, self.cur_line))
@@ -74,7 +99,7 @@ class Profile:
             self.cur_file = f
             if f == 0:
                 return
-            l, t = int(parts[1]), float(parts[2])
+            l, t = int(parts[1]), self.stamp(float(parts[2]))
             self.cur_line = l
             key = (f, l)
             if self.ret == key and l != 0:
@@ -91,12 +116,15 @@ class Profile:
                 self.current = key
 
 
-def report(path, name_as_given, stack, proc_order="dep", line_order="dtf",
+def report(path, name_as_given, proc_order="dep", line_order="dtf",
            procs_on=True, lines_on=True, headers=True):
-    p = Profile(stack)
-    with open(path, encoding="latin-1") as f:
+    p = Profile()
+    with open(path, encoding="latin-1", newline="\n") as f:
         for line in f:
+            if not line.endswith("\n"):
+                break  # a record cut off by the end of the file
             p.feed(line.rstrip("\r\n"))
+    p.finish()
     out = []
     if procs_on:
         if headers:

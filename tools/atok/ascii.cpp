@@ -62,12 +62,18 @@ int64_t offset_here() {
     return input.base + int64_t(pos);
 }
 
+// Bytes that end a text field or follow a missing-value symbol. The
+// delimiter of hard-delimited input is one of them, as the comma is.
+bool ends_field(int c) {
+    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r' ||
+           ((settings.layout & LAYOUT_HARD) && c == (unsigned char)settings.delimiter);
+}
+
 bool is_missing(bool numeric) {
     int c = current();
     if (c < 0 || (c != '.' && c != (unsigned char)settings.missing_symbol)) return false;
     int n = next_byte();
-    return n < 0 || n == ' ' || n == ',' || n == '\t' || n == '\n' || n == '\r' ||
-           (numeric && (n == 'I' || n == '}'));
+    return n < 0 || ends_field(n) || (numeric && (n == 'I' || n == '}'));
 }
 
 int read_character_field(uint64_t& slot, size_t field) {
@@ -84,8 +90,7 @@ int read_character_field(uint64_t& slot, size_t field) {
     if (c < 0 || c == ' ') return 1;
     char text[8] = {0};
     size_t n = 0;
-    while ((c = current()) >= 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ',' &&
-           c != 0) {
+    while ((c = current()) > 0 && !ends_field(c)) {
         if (n < 8)
             text[n] = char(c);
         else

@@ -188,6 +188,10 @@ void finish_data_set(int outcome) {
         printf("ATOK - Character data longer than 8 bytes were truncated\n");
     if (outcome == OUTCOME_MEMORY) printf("ATOK - Out of memory 2\n");
     if (outcome == OUTCOME_WRITE) printf("ATOK - Disk full - conversion incomplete\n");
+    // A conversion that stopped early (its reason printed) leaves no data
+    // set: the rest of the input would be lost without a trace. The old data
+    // set stays as it was, an appended one is put back.
+    if (outcome != OUTCOME_DONE) fatal_exit("%s", "");
 
     unsigned char header[HEADER_SIZE] = {0};
     put_word(header, 0, 0xFFFFFFFF);

@@ -88,6 +88,40 @@ int parse_packed_number(const char* text, uint64_t& slot, size_t variable) {
     return 1;
 }
 
+// The text of a numeric field with implied decimals. A field that holds its
+// own decimal point is read as written. Otherwise the point goes before the
+// field's last `decimals` bytes; a number that begins among them (a short one,
+// padded with blanks in front) keeps its sign in front of the point and gets
+// zeros for the blanks between the point and its first digit, so that
+// "    1" with 2 decimals reads 0.01. Returns the text's length.
+size_t number_text(const char* field, size_t width, size_t decimals, char* text) {
+    if (decimals == 0 || memchr(field, '.', width)) {
+        memcpy(text, field, width);
+        text[width] = 0;
+        return width;
+    }
+    const size_t whole = width - decimals;
+    size_t first = 0;
+    while (first < width && field[first] == ' ') ++first;
+    size_t n = 0;
+    if (first < whole || first == width) {
+        memcpy(text, field, whole);
+        n = whole;
+        text[n++] = '.';
+        memcpy(text + n, field + whole, decimals);
+        n += decimals;
+    } else {
+        size_t digits = first;
+        if (field[digits] == '-' || field[digits] == '+') text[n++] = field[digits++];
+        text[n++] = '.';
+        for (size_t c = whole; c < digits; ++c) text[n++] = '0';
+        memcpy(text + n, field + digits, width - digits);
+        n += width - digits;
+    }
+    text[n] = 0;
+    return n;
+}
+
 [[noreturn]] void packed_bad_data(uint64_t record, int64_t offset, const char* text,
                                   size_t length) {
     printf("Bad data - file %s,  line %llu,  file offset %llx hex, %lld decimal:\n",
@@ -154,15 +188,7 @@ int convert_packed() {
                 memcpy(out, &slot, keep);
                 continue;
             }
-            const size_t whole = f.width - f.decimals;
-            memcpy(text, field, whole);
-            size_t n = whole;
-            if (f.decimals > 0) {
-                text[n++] = '.';
-                memcpy(text + n, field + whole, f.decimals);
-                n += f.decimals;
-            }
-            text[n] = 0;
+            const size_t n = number_text(field, f.width, f.decimals, text);
             // A zero byte would cut the field's text short unseen.
             if (has_zero) packed_bad_data(r + 1, offset, text, n);
             uint64_t slot = 0;

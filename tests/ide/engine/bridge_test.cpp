@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
@@ -58,6 +59,14 @@ class BridgeTest : public QObject {
     CommandAction* bridge = nullptr;
     OVProgramOutput* console = nullptr;
     QString dir;
+    // The bridge's history as it stood when the test function began, and the
+    // timers of whenWaiting that have not fired yet: a test function sees
+    // only its own history, and leaves no timer behind that would act on
+    // its locals once it has returned.
+    int historyStart = 0;
+    QList<QPointer<QTimer>> waiting;
+
+    QStringList history() const { return bridge->history().mid(historyStart); }
 
     // Runs a command as the console does and waits until the bridge is idle.
     void run(const QString& command) {
@@ -70,6 +79,7 @@ class BridgeTest : public QObject {
     // the user's key press does.
     void whenWaiting(int mode, std::function<void()> action) {
         auto* timer = new QTimer(this);
+        waiting << timer;
         connect(timer, &QTimer::timeout, this, [this, timer, mode, action] {
             if (bridge->state() != mode) return;
             timer->stop();
@@ -99,6 +109,22 @@ class BridgeTest : public QObject {
         console->addPromptMarker(-1);
     }
 
+    // The engine and the console serve every test function of a run; each
+    // starts on a cleared console with the bridge idle and its queue empty.
+    void init() {
+        if (!bridge) return;
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->state() == CommandAction::ModeIdle, 20000);
+        bridge->clearRunFlags();
+        console->clear();
+        console->addPromptMarker(-1);
+        historyStart = bridge->history().size();
+    }
+
+    void cleanup() {
+        for (const QPointer<QTimer>& timer : std::as_const(waiting)) delete timer.data();
+        waiting.clear();
+    }
+
     void cleanupTestCase() {
         if (!bridge) return;
         bridge->shutdown();
@@ -113,7 +139,7 @@ class BridgeTest : public QObject {
         const int start = text.indexOf(QStringLiteral("endfor;\n"));
         QVERIFY(start >= 0);
         QCOMPARE(text.mid(start + 8), expected.join('\n') + QStringLiteral("\n"));
-        QCOMPARE(bridge->history(),
+        QCOMPARE(history(),
                  QStringList{QStringLiteral("for i(1, 300, 1); %1 endfor;").arg(number("i"))});
     }
 
@@ -232,7 +258,9 @@ class BridgeTest : public QObject {
 
     void errorRecordsReachTheGuiAndEmptyTheQueue() {
         QStringList texts;
-        connect(bridge, &CommandAction::updateAllErrors, this,
+        // The connection lives as long as this function's list.
+        QObject scope;
+        connect(bridge, &CommandAction::updateAllErrors, &scope,
                 [&](formatted_error* r) { texts << QString::fromUtf8(r->text); });
         QStringList queue;
         whenWaiting(CommandAction::ModeWaitKey, [&] {
@@ -246,7 +274,7 @@ class BridgeTest : public QObject {
         QVERIFY(!texts.first().isEmpty());
         QVERIFY(bridge->commandQueue().isEmpty());
         QVERIFY(!console->text().contains(QStringLiteral("queued")));
-        QCOMPARE(bridge->history().size(), 1);
+        QCOMPARE(history().size(), 1);
     }
 
     // A queued command is echoed and enters the history when it starts.
@@ -262,7 +290,7 @@ class BridgeTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
         QVERIFY(!echoedEarly);
         QVERIFY(console->text().contains(QStringLiteral("print \"second\";\nsecond\n")));
-        QCOMPARE(bridge->history(),
+        QCOMPARE(history(),
                  (QStringList{QStringLiteral("k = keyw;"), QStringLiteral("print \"second\";")}));
     }
 
@@ -333,7 +361,7 @@ class BridgeTest : public QObject {
         QCOMPARE(bridge->state(), CommandAction::ModeIdle);
         QCOMPARE(sent.count(), 0);
         QVERIFY(console->lines() > before);
-        QVERIFY(bridge->history().isEmpty());
+        QVERIFY(history().isEmpty());
         QVERIFY(console->promptLines().contains(console->lines() - 1));
     }
 

@@ -11,6 +11,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtHelp/QHelpEngine>
 #include <QtHelp/QHelpSearchEngine>
+#include <QtHelp/QHelpSearchQueryWidget>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
 #include <QtWebKitWidgets/QWebFrame>
@@ -150,6 +151,41 @@ class HelpTest : public QObject {
         QFETCH(QString, variable);
         QFETCH(QString, folder);
         QCOMPARE(HelpPage::helpFolder("/opt/orvik/", variable), folder);
+    }
+
+    // With no ORVIK26_HELP the collection is copied into the user's cache
+    // folder and used there: nothing is written beside the program. The
+    // session's first search, asked while the index is still being built,
+    // waits for it and finds the welcome page.
+    void collectionInTheUsersCache() {
+        qunsetenv("ORVIK26_HELP");
+        const QString cache = scratchFolder() + "/cache";
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        set_home_dir(QFile::encodeName(QFileInfo(shippedHelp).absolutePath()).constData());
+        const auto listing = [] {
+            return QDir(shippedHelp)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = listing();
+        auto page = std::make_unique<HelpPage>(nullptr);
+        QVERIFY(QFileInfo::exists(cache + "/orvik26/help/orvik.qhc"));
+        QVERIFY(QFileInfo::exists(cache + "/orvik26/help/orvik.ver"));
+        QVERIFY2(page->helpEngine()->collectionFile().startsWith(cache),
+                 qPrintable(page->helpEngine()->collectionFile()));
+
+        QHelpSearchEngine* search = page->helpEngine()->searchEngine();
+        QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
+        search->queryWidget()->setSearchInput("interpreters");
+        emit search->queryWidget()->search();
+        QVERIFY(searched.wait(30000));
+        bool found = false;
+        for (const QHelpSearchResult& result :
+             search->searchResults(0, search->searchResultCount()))
+            found = found || result.url().path().endsWith("/welcome.html");
+        QVERIFY(found);
+        page.reset();
+        QCOMPARE(listing(), before);
+        qunsetenv("XDG_CACHE_HOME");
     }
 
     void copyOfShippedFiles_data() {

@@ -47,7 +47,7 @@ expect_dark() {
 # dark pixels, never most of them.
 text_shown() {
     import -window "$1" "$ORVIK_SCREEN_WORK/probe.png"
-    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 680 160 500 60)" 'BEGIN { exit !(s >= 0.02 && s <= 0.5) }'
+    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 384 86 300 60)" 'BEGIN { exit !(s >= 0.02 && s <= 0.5) }'
 }
 screen_poll 20 text_shown "$window" || screen_fail "the editor page shows no source text"
 screen_shot "$window" editorpage_two_files
@@ -67,14 +67,14 @@ grep -q "second ran" second.txt || screen_fail "second.txt holds: $(cat second.t
 # shot waits for them.
 console_printed() {
     import -window "$1" "$ORVIK_SCREEN_WORK/probe.png"
-    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 730 505 400 55)" 'BEGIN { exit !(s >= 0.02 && s <= 0.5) }'
+    awk -v s="$(dark_share "$ORVIK_SCREEN_WORK/probe.png" 364 622 250 36)" 'BEGIN { exit !(s >= 0.02 && s <= 0.5) }'
 }
 screen_poll 20 console_printed "$window" || true
 screen_shot "$window" editorpage_ran
 # The console in the page's Command Window dock prints the program's
 # lines below the run command (dark text where it was blank before).
-expect_dark "$ORVIK_SCREENS_DIR/editorpage_saved.png" 730 505 400 55 0 0.002
-expect_dark "$ORVIK_SCREENS_DIR/editorpage_ran.png" 730 505 400 55 0.02 0.3
+expect_dark "$ORVIK_SCREENS_DIR/editorpage_saved.png" 364 622 250 36 0 0.002
+expect_dark "$ORVIK_SCREENS_DIR/editorpage_ran.png" 364 622 250 36 0.02 0.3
 
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 30

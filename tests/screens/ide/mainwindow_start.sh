@@ -17,8 +17,8 @@ ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
 screen_expect_title "$window" "ORVIK 26.1"
 screen_expect_size "$window" 1200 750
-screen_wait_region "$window" 74 735 12 10 "#404244" 3 0.95
-screen_wait_region "$window" 470 565 680 80 "#000000" 45 0.01
+screen_wait_region "$window" 40 700 10 10 "#404244" 3 0.95
+screen_wait_region "$window" 360 535 480 45 "#000000" 45 0.01
 screen_shot "$window" mainwindow_start
 png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
 
@@ -26,23 +26,23 @@ png="$ORVIK_SCREENS_DIR/mainwindow_start.png"
 # (Command, Edit, Data, Debug, Graphics, Help), shaded around the theme's
 # panel colour (#404244) at its middle and darker at the window's edge; the
 # Help tab's icon is a white disc.
-screen_expect_region "$png" 74 735 12 10 "#404244" 3 0.95
-screen_expect_region "$png" 2 735 6 10 "#292B2C" 3 0.95
-screen_expect_region "$png" 62 656 30 28 "#FFFFFF" 2 0.3
+screen_expect_region "$png" 40 700 10 10 "#404244" 3 0.95
+screen_expect_region "$png" 2 700 4 10 "#292B2C" 3 0.95
+screen_expect_region "$png" 28 396 22 20 "#FFFFFF" 2 0.3
 # The menu bar on top: its titles in dark text on the light bar.
-screen_expect_region "$png" 0 0 400 40 "#000000" 40 0.01
+screen_expect_region "$png" 0 0 330 20 "#000000" 40 0.01
 # The console's first lines, in the editor page's Command Window dock,
 # carry the banner: dark text on its white paper.
-screen_expect_region "$png" 470 565 680 80 "#FFFFFF" 2 0.5
-screen_expect_region "$png" 470 565 680 80 "#000000" 45 0.01
+screen_expect_region "$png" 360 535 480 45 "#FFFFFF" 2 0.5
+screen_expect_region "$png" 360 535 480 45 "#000000" 45 0.01
 
 # The Command mode's tab, clicked, and Ctrl+1 bring the Command mode: the
 # console's page comes to the front.
-screen_click "$window" 30 200
+screen_click "$window" 38 108
 screen_key "$window" ctrl+1
-screen_wait_region "$window" 220 140 900 90 "#000000" 45 0.01
+screen_wait_region "$window" 360 72 500 50 "#000000" 45 0.01
 screen_shot "$window" mainwindow_command_mode
-screen_expect_region "$ORVIK_SCREENS_DIR/mainwindow_command_mode.png" 220 140 900 90 "#000000" 45 0.01
+screen_expect_region "$ORVIK_SCREENS_DIR/mainwindow_command_mode.png" 360 72 500 50 "#000000" 45 0.01
 
 # A second IDE starts in full beside the first.
 screen_start orvik2 "$ORVIK_BIN_DIR/orvik"
