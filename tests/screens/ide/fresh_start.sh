@@ -11,4 +11,4 @@ cd "$HOME/orvik26" || exit 1
 screen_start orvik "$ORVIK_BIN_DIR/orvik" "$@"
 ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
-screen_wait_region "$window" 470 565 680 80 "#000000" 45 0.01
+screen_wait_region "$window" 360 535 480 45 "#000000" 45 0.01

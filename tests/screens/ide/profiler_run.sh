@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Profiling from the editor as a person does it, with the IDE started from
 # its own folder and nothing in the environment pointing at its home:
-# "orvik --edit prog.oss", then Shift+F5 (Profile Main File). The collector runs, and the
-# Profiler dock comes up with the run's summary and its Hot Spots in front:
-# the table's rows in their alternating shades, not the Output page of a
-# failed run.
+# "orvik --edit prog.oss", then Shift+F5 (Profile Main File). The collector
+# runs, and the Profiler dock comes up with the run's summary and its Hot
+# Spots in front: the rows with their blue time bars, not the Output page
+# of a failed run.
 source "$ORVIK_SCREEN_LIB"
 
 unset ORVIKHOME26
@@ -30,21 +30,22 @@ screen_start orvik "$ORVIK_BIN_DIR/orvik" --edit prog.oss
 ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
 # The file's text in the editor, dark on white.
-screen_wait_region "$window" 495 165 300 90 "#000000" 45 0.02
+screen_wait_region "$window" 384 86 200 150 "#000000" 45 0.02
 screen_shot "$window" profiler_run_open
 screen_key "$window" shift+F5
-# The Hot Spots table's second row, in the alternate row shade, once the
-# profile is shown.
-screen_wait_region "$window" 565 630 100 40 "#F7F7F7" 1 0.6
+# The Hot Spots table's time bars, blue, in its last column once the
+# profile is shown: the longest in the first row.
+screen_wait_region "$window" 1060 552 110 18 "#6499C6" 12 0.6
 screen_shot "$window" profiler_run
 png="$ORVIK_SCREENS_DIR/profiler_run.png"
+screen_expect_region "$png" 1060 552 110 18 "#6499C6" 12 0.6
 # The summary line above the tabs, in dark letters.
-screen_expect_region "$png" 565 365 600 28 "#000000" 45 0.03
-# The Hot Spots rows: the first on white, the second shaded, both with the
-# file name in dark letters.
-screen_expect_region "$png" 565 630 100 40 "#F7F7F7" 1 0.6
-screen_expect_region "$png" 565 580 100 30 "#000000" 45 0.03
-screen_expect_region "$png" 565 640 100 30 "#000000" 45 0.03
+screen_expect_region "$png" 698 437 420 18 "#000000" 45 0.05
+# The rows: the first on white, the second shaded, both with the file name
+# in dark letters.
+screen_expect_region "$png" 720 581 30 22 "#F7F7F7" 1 0.6
+screen_expect_region "$png" 698 553 55 18 "#000000" 45 0.05
+screen_expect_region "$png" 698 584 55 18 "#000000" 45 0.05
 
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 20

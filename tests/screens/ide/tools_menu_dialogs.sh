@@ -32,7 +32,7 @@ screen_shot "$list" tools_installed_packages
 png="$ORVIK_SCREENS_DIR/tools_installed_packages.png"
 # The list stays, its column headers in dark text below the search line.
 read -r width height < <(screen_size "$list")
-screen_expect_region "$png" 0 80 "$width" 50 "#000000" 40 0.002
+screen_expect_region "$png" 0 40 "$width" 30 "#000000" 40 0.002
 screen_key "$list" Escape
 screen_poll 10 bash -c '! xdotool search --onlyvisible --name "^Installed Packages$" >/dev/null' ||
     screen_fail "Escape leaves Installed Packages open"
