@@ -30,7 +30,7 @@ screen_start orvik "$ORVIK_BIN_DIR/orvik" --edit prog.oss
 ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
 # The file's text in the editor, dark on white.
-screen_wait_region "$window" 384 86 200 150 "#000000" 45 0.02
+screen_wait_region "$window" 384 86 200 150 "#000000" 45 0.01
 screen_shot "$window" profiler_run_open
 screen_key "$window" shift+F5
 # The Hot Spots table's time bars, blue, in its last column once the
