@@ -391,6 +391,12 @@ void CommandAction::executeDone(bool notification) {
     // open windows.
     if (QObject* data = registeredObjectNamed("MatrixEditor"))
         QMetaObject::invokeMethod(data, "populateSymbolTree", Qt::DirectConnection);
+    // The editor page's Library Tool shows the libraries a command may have
+    // loaded; it rebuilds only when the engine's library list changed, and
+    // always after the start-up file.
+    if (QObject* editor = registeredObjectNamed("EditorWindow"))
+        QMetaObject::invokeMethod(editor, "populateSourceTree", Qt::DirectConnection,
+                                  Q_ARG(bool, testFlags(FlagStartupFile)));
     globalStatusMsg(tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {

@@ -260,6 +260,10 @@ void MainWindow::queueStartupFile() {
     const QString startup = engineHomeDirectory() + QStringLiteral("startup");
     if (!QFileInfo::exists(startup)) {
         if (console) console->addPromptMarker(-1);
+        // Without a start-up file no finished command fills the Library
+        // Tool: it shows the libraries of the fresh engine now.
+        if (QObject* editor = registeredPage("EditorWindow"))
+            QMetaObject::invokeMethod(editor, "populateSourceTree", Q_ARG(bool, true));
         return;
     }
     m_commandAction->setFlags(CommandAction::FlagStartupFile);
