@@ -4,12 +4,15 @@
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 enum : int { END = -1, NUL = 0x00, BEL = 0x07, ESC = 0x1B, GS = 0x1D };
 constexpr int PAGE_HEIGHT = 3120;
+// A pen wider than this many picture units covers any picture.
+constexpr double MAX_PEN_WIDTH = 1 << 20;
 } // namespace
 
 CWqmMeta::CWqmMeta(const char* data, size_t length, QPainter* painter, QPrinter* printer,
@@ -206,7 +209,7 @@ int64_t CWqmMeta::readInteger(bool commaEnds, bool* ended) {
             return any ? groups * 16 : 0;
         }
         if (c >= 0x40) {
-            groups = (groups << 6) | (c & 63);
+            groups = wqmAppendGroup(groups, c);
             any = true;
             continue;
         }
@@ -231,7 +234,8 @@ void CWqmMeta::execcmdq(char a, char b) {
     switch (a) {
     case 'G':
         if (b == 'T')
-            SetPenWidth(int(std::trunc(double(readInteger()) * scale)));
+            SetPenWidth(int(std::clamp(std::trunc(double(readInteger()) * scale), -MAX_PEN_WIDTH,
+                                       MAX_PEN_WIDTH)));
         else
             SetPenWidth(0);
         return;
