@@ -26,6 +26,20 @@
 
 using namespace QtCharts;
 
+namespace {
+
+// A rendering target's edge in whole pixels. A widget's geometry is an int
+// rectangle: an edge beyond what a window can have (a place taken from a
+// file, an export's scale) is held at that bound instead of overflowing.
+int targetEdge(double v) {
+    constexpr double LIMIT = 1 << 24;
+    if (!(v > -LIMIT)) return -int(LIMIT);
+    if (!(v < LIMIT)) return int(LIMIT);
+    return int(std::round(v));
+}
+
+} // namespace
+
 AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent)
     : GfxWindow2D(parent), m_view(new QChartView(this)) {
     connect(this, &AbstractGfxWindowCharts::axisAdded, this, &AbstractGfxWindowCharts::setAxisInfo);
@@ -257,9 +271,9 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             p = legendItem->pos().toPoint();
     }
     const QRect saved = geometry();
-    setGeometry(QRect(QPoint(int(std::round(target.x())), int(std::round(target.y()))),
-                      QPoint(int(std::round(target.x() + target.width())) - 1,
-                             int(std::round(target.y() + target.height())) - 1)));
+    setGeometry(QRect(QPoint(targetEdge(target.x()), targetEdge(target.y())),
+                      QPoint(targetEdge(target.x() + target.width()) - 1,
+                             targetEdge(target.y() + target.height()) - 1)));
     // The chart view takes the new size now, not at the next layout pass.
     if (layout()) layout()->activate();
     painter->save();
