@@ -158,7 +158,7 @@ void mutate(Bytes& b, const std::vector<Bytes>& seeds, Rng& rng) {
 void run_one(const Bytes& b, const char* keep) {
     if (keep) {
         if (FILE* f = fopen(keep, "wb")) {
-            fwrite(b.data(), 1, b.size(), f);
+            if (!b.empty()) fwrite(b.data(), 1, b.size(), f);
             fclose(f);
         }
     }

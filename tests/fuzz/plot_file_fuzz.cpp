@@ -3,30 +3,55 @@
 // rendered, as a file a user opens is (the tick settings, label formats and
 // places it holds reach the charts only there).
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtWidgets/QApplication>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "canvas/graphicscontainer.h"
 #include "canvas/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"
+#include "preferences/graphpreferencesdata.h"
 
 namespace {
+std::string home;
+
 // The charts' warnings about what they ignore would flood the run.
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The graph profiles are written back and released, as at a program's end,
+// and the settings folder goes.
+void finish() {
+    GraphPreferencesData::instance()->cleanup();
+    QDir(QString::fromStdString(home)).removeRecursively();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The graph profiles are read from (and written to) a settings folder
+    // of the run's own, never the user's.
+    char d[] = "/tmp/plot-file-fuzz.XXXXXX";
+    if (!mkdtemp(d)) abort();
+    home = d;
+    setenv("XDG_CONFIG_HOME", d, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qInstallMessageHandler(quiet);
     static int argc = 1;
     static char name[] = "plot_file_fuzz";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Made once and left for the process's end: destroyed among the exit
+    // handlers it would outlive the libraries' own statics.
+    static QApplication* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+    GraphPreferencesData::instance();
+    atexit(finish);
     return 0;
 }
 

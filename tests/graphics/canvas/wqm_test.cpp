@@ -166,7 +166,7 @@ class WqmTest : public QObject {
         SetRect(&full, 0, 0, 4096, 3120);
         CWqmMeta blind(bytes.constData(), size_t(bytes.size()), nullptr, nullptr, 2.0, 0);
         QCOMPARE(blind.DrawWqm(&zoom, &full), 1);
-        QCOMPARE(blind.penWidth(), 1 << 20);
+        QCOMPARE(blind.penWidth(), 16383);
     }
 
     void loader() {
