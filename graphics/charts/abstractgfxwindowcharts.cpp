@@ -31,6 +31,17 @@ namespace {
 // and the room a legend pushed back into the picture keeps from its edge.
 constexpr double LEGEND_LIMIT = 0.9;
 constexpr double LEGEND_ROOM = 20.0;
+
+// A rendering target's edge in whole pixels. A widget's geometry is an int
+// rectangle: an edge beyond what a window can have (a place taken from a
+// file, an export's scale) is held at that bound instead of overflowing.
+int targetEdge(double v) {
+    constexpr double LIMIT = 1 << 24;
+    if (!(v > -LIMIT)) return -int(LIMIT);
+    if (!(v < LIMIT)) return int(LIMIT);
+    return int(std::round(v));
+}
+
 } // namespace
 
 AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent)
@@ -267,9 +278,9 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             p = legendItem->pos().toPoint();
     }
     const QRect saved = geometry();
-    setGeometry(QRect(QPoint(int(std::round(target.x())), int(std::round(target.y()))),
-                      QPoint(int(std::round(target.x() + target.width())) - 1,
-                             int(std::round(target.y() + target.height())) - 1)));
+    setGeometry(QRect(QPoint(targetEdge(target.x()), targetEdge(target.y())),
+                      QPoint(targetEdge(target.x() + target.width()) - 1,
+                             targetEdge(target.y() + target.height()) - 1)));
     // The chart view takes the new size now, not at the next layout pass;
     // so does the chart, whose axes may ask for another pass at that size
     // (a short axis shows fewer ticks).

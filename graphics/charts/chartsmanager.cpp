@@ -109,6 +109,7 @@ void ChartsManager::addCurves(const qwtGraph* graph, const QList<const qwtCurve*
                               curve->graphType == GRAPH_CONTOUR;
         m_seriesManager->addSeries(curve);
     }
+    m_seriesManager->appendDeferredBarSets();
 
     m_seriesManager->updateRange(batch);
     m_rangeCalculator->merge(batch);

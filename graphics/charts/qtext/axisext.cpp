@@ -3,6 +3,8 @@
 #include "charts/qtext/axisoverlayitem.h"
 #include "charts/qtext/textinterpreter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -64,13 +66,26 @@ void AxisExt::setFirstValueShown(QValueAxis* axis, double value) {
     chooseTickType(axis);
 }
 
+bool AxisExt::dynamicTicksBounded(double min, double max, double interval, double anchor) {
+    if (!(interval > 0.0) || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(anchor) ||
+        min > max)
+        return false;
+    // The axis starts at the tick of the anchor's sequence at or above min,
+    // taking the whole number of intervals from the anchor to min as an int,
+    // and adds the interval until max is passed. More intervals than an int
+    // holds put that first tick anywhere, and an interval below the numbers'
+    // spacing never moves on: the ticks are counted as the axis meets them.
+    const double fromAnchor = std::floor((anchor - min) / interval);
+    if (!(std::fabs(fromAnchor) < double(INT_MAX))) return false;
+    const double first = anchor - fromAnchor * interval;
+    const double largest = std::max({std::fabs(first), std::fabs(min), std::fabs(max)});
+    if (interval < largest * 1e-12) return false;
+    return (max - first) / interval <= MAX_TICKS;
+}
+
 void AxisExt::chooseTickType(QValueAxis* axis) {
-    // Laying out a tick per interval over a range many intervals wide would
-    // stall the chart.
-    const double interval = axis->tickInterval();
-    const double span = axis->max() - axis->min();
     const bool dynamic =
-        interval > 0.0 && std::isfinite(span) && span / interval <= MAX_DYNAMIC_TICKS;
+        dynamicTicksBounded(axis->min(), axis->max(), axis->tickInterval(), axis->tickAnchor());
     axis->setTickType(dynamic ? QValueAxis::TicksDynamic : QValueAxis::TicksFixed);
 }
 

@@ -11,7 +11,10 @@
 class AxisExt {
   public:
     enum TicksPosition { TicksOutside = 0, TicksInside = 1, TicksHidden = 2 };
-    static constexpr double MAX_DYNAMIC_TICKS = 1000.0;
+    // The most ticks an axis lays out, minor ticks included: more could not
+    // be told apart on any screen, and a count or an interval from a file
+    // could otherwise make the chart allocate and loop without bound.
+    static constexpr int MAX_TICKS = 1000;
 
     // The title keeps its source text; the interpreter lays it out.
     static void setTitleText(QtCharts::QAbstractAxis* axis, const QString& text);
@@ -24,8 +27,10 @@ class AxisExt {
 
     // The first labelled value: with a tick interval the ticks are laid from
     // it (dynamic ticks anchored there); without one it is only kept. While
-    // the interval would put more than MAX_DYNAMIC_TICKS ticks on the
-    // axis' range, the axis shows its fixed count instead.
+    // the interval would put more than MAX_TICKS ticks on the axis' range,
+    // counted from the anchor as the axis counts them (the anchor more
+    // intervals away than an int holds included), or is too fine to step
+    // across the range's numbers, the axis shows its fixed count instead.
     static void setFirstValueShown(QtCharts::QValueAxis* axis, double value);
     static double firstValueShown(const QtCharts::QValueAxis* axis);
 
@@ -62,6 +67,10 @@ class AxisExt {
     // Gives an axis of `chart` the overlay that draws what Qt Charts
     // cannot (AxisOverlayItem); safe to call again.
     static void attach(QtCharts::QChart* chart, QtCharts::QAbstractAxis* axis);
+
+    // Whether ticks every `interval` from `anchor` over [min, max] stay
+    // within MAX_TICKS, laid out the way the axis lays them out.
+    static bool dynamicTicksBounded(double min, double max, double interval, double anchor);
 
   private:
     static void chooseTickType(QtCharts::QValueAxis* axis);
