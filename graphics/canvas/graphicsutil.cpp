@@ -2,12 +2,15 @@
 
 #include "canvas/gfxwindow.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtGui/QFontDatabase>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "format_check.h"
 
 const QList<Qt::Alignment> GraphicsUtil::X_AXIS_ALIGNMENTS = {Qt::AlignBottom, Qt::AlignTop};
 const QList<Qt::Alignment> GraphicsUtil::Y_AXIS_ALIGNMENTS = {Qt::AlignLeft, Qt::AlignRight};
@@ -462,4 +465,34 @@ QList<QColor> GraphicsUtil::getContourColors(const qwtGraph* graph, const QColor
     }
     if (colors.isEmpty()) colors << fallback;
     return colors;
+}
+
+namespace {
+
+// Where the first conversion of a format starts ("%%" is text), or -1.
+int firstConversion(const QByteArray& format) {
+    for (int i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool GraphicsUtil::isNumberLabelFormat(const QString& format) {
+    const QByteArray bytes = format.toLatin1();
+    if (!bytes.contains('%')) return true;
+    if (!format_has_conversions(bytes.constData(), "dieEfFgG", 1, true)) return false;
+    // The axis takes the number's type from the first conversion its own
+    // pattern finds, which may start inside a "%%": that must be the one
+    // conversion there is.
+    static const QRegularExpression axisFinds(
+        QStringLiteral("%[\\-\\+#\\s\\d\\.\\'lhjztL]*([dicuoxfegXFEG])"));
+    const QRegularExpressionMatch m = axisFinds.match(QString::fromLatin1(bytes));
+    return m.hasMatch() && m.capturedStart() == firstConversion(bytes);
 }

@@ -20,6 +20,12 @@ class GfxWindow;
 
 class GraphicsUtil {
   public:
+    // Whether a value or logarithmic axis may show its labels with the
+    // format: those axes hand it to printf-style formatting together with
+    // one number, of the type its first conversion names, so only a format
+    // with exactly one conversion of a number is taken ("%%" is text). A
+    // format without any conversion is a date format or plain text.
+    static bool isNumberLabelFormat(const QString& format);
     enum Category {
         NoCategory = -1,
         Bar = 1,

@@ -13,40 +13,11 @@
 
 #include "canvas/graphicsutil.h"
 #include "charts/qtext/axisext.h"
-#include "format_check.h"
 #include "preferences/graphpreferencesdata.h"
 
 using namespace QtCharts;
 
-namespace {
-
-// Where the first conversion of a format starts ("%%" is text), or -1.
-int firstConversion(const QByteArray& format) {
-    for (int i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        return i;
-    }
-    return -1;
-}
-
-} // namespace
-
-bool AbstractChartsAxis::isNumberLabelFormat(const QString& format) {
-    const QByteArray bytes = format.toLatin1();
-    if (!bytes.contains('%')) return true;
-    if (!format_has_conversions(bytes.constData(), "dieEfFgG", 1, true)) return false;
-    // The axis takes the number's type from the first conversion its own
-    // pattern finds, which may start inside a "%%": that must be the one
-    // conversion there is.
-    static const QRegularExpression axisFinds(
-        QStringLiteral("%[\\-\\+#\\s\\d\\.\\'lhjztL]*([dicuoxfegXFEG])"));
-    const QRegularExpressionMatch m = axisFinds.match(QString::fromLatin1(bytes));
-    return m.hasMatch() && m.capturedStart() == firstConversion(bytes);
-}
+namespace {} // namespace
 
 int AbstractChartsAxis::boundedTickCount(int count) {
     return std::min(count, AxisExt::MAX_TICKS);
@@ -126,7 +97,7 @@ void AbstractChartsAxis::setBaseAttributes() {
     if (m_labelsAngle != 0) m_axis->setLabelsAngle(m_labelsAngle);
 
     if (m_type == Value || m_type == LogValue) {
-        if (!m_labelFormat.isEmpty() && !isNumberLabelFormat(m_labelFormat)) {
+        if (!m_labelFormat.isEmpty() && !GraphicsUtil::isNumberLabelFormat(m_labelFormat)) {
             qWarning().noquote() << "The tick label format" << m_labelFormat
                                  << "is ignored: it must hold one number conversion, such as %d "
                                     "or %.2f";

@@ -10,6 +10,7 @@
 #include <QtCore/QRegularExpression>
 
 #include "canvas/graphicscontainer.h"
+#include "canvas/graphicsutil.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"
 #include "charts/abstractgfxwindowcharts.h"
@@ -83,7 +84,7 @@ class DamagedPlotTest : public QObject {
     void labelFormats() {
         QFETCH(QString, format);
         QFETCH(bool, taken);
-        QCOMPARE(AbstractChartsAxis::isNumberLabelFormat(format), taken);
+        QCOMPARE(GraphicsUtil::isNumberLabelFormat(format), taken);
     }
 
     // A refused format is ignored with a message: the axis shows its own
