@@ -39,6 +39,14 @@ qint64 monthInterval(qint64 n, qint64 k) {
 constexpr qint64 MIN_TICKS = 2;
 constexpr qint64 MAX_TICKS = 1000;
 
+// Milliseconds from the epoch as a date axis takes them: a value read from a
+// file may lie beyond any date (or any 64-bit integer), so it is held within
+// 100,000,000 days either way before it is converted.
+qint64 dateMsecs(double ms) {
+    constexpr double LIMIT = 8.64e15;
+    return qint64(std::llround(std::clamp(ms, -LIMIT, LIMIT)));
+}
+
 } // namespace
 
 ChartsAxisX::ChartsAxisX(const plotAxis* axis, const qwtCurve* curve)
@@ -94,14 +102,14 @@ QAbstractAxis* ChartsAxisX::createAxis(const plotAxis* axis, const qwtCurve* cur
 
     m_timeSeriesUnit = curve->tsTimeUnit;
     const double interval = axis ? axis->ticInterval : 0.0;
-    m_timeSeriesTickInterval = std::isfinite(interval) ? int(interval) : 0;
+    m_timeSeriesTickInterval = std::isfinite(interval) ? int(std::clamp(interval, -1e9, 1e9)) : 0;
     m_timeSeriesAutoInterval = m_timeSeriesTickInterval == 0;
     m_labelFormat = dateFormat(m_labelFormat);
 
     const double first = axis ? axis->firstLabeled : 0.0;
     QDateTime firstDate(QDate(1000, 1, 1), QTime(0, 0));
     if (t == GRAPH_TIME_SERIES_HF && std::isfinite(first))
-        firstDate = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(first * 1000.0)), Qt::UTC);
+        firstDate = QDateTime::fromMSecsSinceEpoch(dateMsecs(first * 1000.0), Qt::UTC);
     else if (t != GRAPH_TIME_SERIES_HF && first > 0.0 && std::isfinite(first))
         firstDate = GraphicsUtil::dateTimeFromORVIK(std::round(first));
 
@@ -120,8 +128,8 @@ void ChartsAxisX::updateRange(const Range& range) {
     }
     m_range = range;
     if (!std::isfinite(range.minValue()) || !std::isfinite(range.maxValue())) return;
-    const QDateTime from = QDateTime::fromMSecsSinceEpoch(qint64(range.minValue()), Qt::UTC);
-    const QDateTime to = QDateTime::fromMSecsSinceEpoch(qint64(range.maxValue()), Qt::UTC);
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(dateMsecs(range.minValue()), Qt::UTC);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(dateMsecs(range.maxValue()), Qt::UTC);
     const qint64 n = GraphicsUtil::calculateTickCount(from, to, m_timeSeriesUnit);
     if (m_timeSeriesAutoInterval)
         AxisExt::setTickInterval(date, autoTickInterval(m_timeSeriesUnit, n));

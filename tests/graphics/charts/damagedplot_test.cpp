@@ -3,6 +3,7 @@
 // intervals beyond what an axis can lay out, and a graph placed at a canvas
 // fraction far off the canvas. Each graph file of fixtures/damaged/ opens,
 // renders within a bounded time and keeps what was sound.
+#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -200,6 +201,22 @@ class DamagedPlotTest : public QObject {
         QCOMPARE(y->tickType(), QValueAxis::TicksDynamic);
         QCOMPARE(y->tickInterval(), 0.01);
         QCOMPARE(y->tickAnchor(), 0.0);
+    }
+
+    // A date axis whose interval, first labelled date and range lie beyond
+    // any date is drawn within the dates there are, in bounded time.
+    void dateAxisFile() {
+        GraphicsContainer c;
+        QVERIFY(openAndRender(c, damaged("date_axis.plot")) < 20000);
+        auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.lastWindow());
+        QVERIFY(window && window->qchart());
+        QDateTimeAxis* date = nullptr;
+        for (QAbstractAxis* axis : window->qchart()->axes())
+            if (auto* d = qobject_cast<QDateTimeAxis*>(axis)) date = d;
+        QVERIFY(date);
+        QVERIFY(date->min().isValid() && date->max().isValid());
+        QVERIFY(date->min() < date->max());
+        QVERIFY(date->tickCount() >= 2 && date->tickCount() <= 1000);
     }
 
     // Places far off the canvas are held a few canvases away.
