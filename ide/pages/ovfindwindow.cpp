@@ -435,18 +435,8 @@ void OVFindWindow::replaceAllAction() {
     // for the matches on the way.
     m_editor->setUpdatesEnabled(false);
     m_editor->setCursorPosition(0, 0);
-    int count = 0;
-    if (searchFromCaret(findText())) {
-        const QString replacement = m_replaceField->text();
-        Search& search = m_editor->searchState();
-        m_editor->beginUndoAction();
-        do {
-            ++count;
-            m_editor->replace(replacement);
-            if (searchingInSelection()) search.endPos = search.initialEnd;
-        } while (findNextAction(false));
-        m_editor->endUndoAction();
-    }
+    const int count =
+        searchFromCaret(findText()) ? m_editor->replaceAllMatches(m_replaceField->text()) : 0;
     m_editor->setCursorPosition(line, index);
     m_editor->setFirstVisibleLine(firstVisible);
     m_editor->setUpdatesEnabled(true);
