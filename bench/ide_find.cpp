@@ -27,7 +27,8 @@ namespace {
 constexpr double kMinimumSeconds = 0.5;
 
 void report(const char* what, double seconds, const char* unit, double scale, double goal) {
-    std::printf("%-44s %10.3f %s   goal < %g %s   %s\n", what, seconds * scale, unit, goal, unit,
+    std::printf("%-44s %10.3f %s   goal < %g %s   time/goal %.3f   %s\n", what, seconds * scale,
+                unit, goal, unit, seconds * scale / goal,
                 seconds * scale < goal ? "met" : "MISSED");
     std::fflush(stdout);
 }
