@@ -158,8 +158,12 @@ void AbstractQsciScintilla::parserFinished() {
     if (alive) d->autocompleteCancelled = false;
 }
 
-void AbstractQsciScintilla::handleMod(int, int mtype, const char*, int, int, int, int, int, int,
-                                      int) {
+void AbstractQsciScintilla::handleMod(int pos, int mtype, const char*, int len, int added, int, int,
+                                      int, int, int) {
+    if (mtype & (PerformedUndo | PerformedRedo))
+        carryMarksThroughUndo(pos, mtype, len, added);
+    else if (mtype & PerformedUser)
+        m_carriedMarks = CarriedMarks();
     if (!(mtype & PerformedUser)) return;
     if (!(mtype & (ModInsertText | ModDeleteText))) return;
     d->lastModificationType = mtype;
@@ -574,6 +578,110 @@ void AbstractQsciScintilla::replace(const QString& replaceStr) {
         // longer replacement does not push the last matches out of reach.
         if (m_search.status == SearchState::Finding) m_search.endPos = length();
     }
+}
+
+// A change of many lines at once folds the markers of its lines into the
+// first one; marks taken before such a change are put back on the lines
+// where they were, as long as the change keeps the number of lines.
+
+AbstractQsciScintilla::LineMarks AbstractQsciScintilla::lineMarks(long firstLine,
+                                                                  long lastLine) const {
+    LineMarks marks;
+    for (long line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(firstLine), -1L);
+         line >= 0 && line <= lastLine;
+         line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
+        marks.emplace_back(line - firstLine,
+                           SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(line)));
+    return marks;
+}
+
+void AbstractQsciScintilla::restoreLineMarks(long firstLine, long lastLine,
+                                             const LineMarks& marks) {
+    if (marks.empty()) return;
+    // The folded marks sit on the first line, or on the last when the
+    // change began at a line's start.
+    for (long line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(firstLine), -1L);
+         line >= 0 && line <= lastLine;
+         line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
+        SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(line), -1L);
+    for (const auto& [offset, mask] : marks)
+        SendScintilla(SCI_MARKERADDSET, static_cast<unsigned long>(firstLine + offset), mask);
+}
+
+// Undo and redo of a change replace its text in two steps, a deletion and an
+// insertion at the same place: the marks of the deleted lines are carried
+// over to the inserted ones.
+void AbstractQsciScintilla::carryMarksThroughUndo(int pos, int mtype, int len, int added) {
+    if (mtype & BeforeDelete) {
+        const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+        const long lastLine =
+            SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos + len));
+        m_carriedMarks = {pos, lastLine - firstLine, lineMarks(firstLine, lastLine)};
+        if (m_carriedMarks.lines == 0) m_carriedMarks.marks.clear();
+        return;
+    }
+    if (!(mtype & ModInsertText)) return;
+    CarriedMarks carried;
+    std::swap(carried, m_carriedMarks);
+    if (carried.position != pos || carried.lines != added) return;
+    const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    restoreLineMarks(firstLine, firstLine + carried.lines, carried.marks);
+}
+
+int AbstractQsciScintilla::replaceAllMatches(const QString& replacement) {
+    d->autocompleteCancelled = true;
+    if (m_search.status == SearchState::Idle) return 0;
+    // The matches are taken from the text as it stands, the first being the
+    // selected one; each search goes on after the last match, so a text
+    // that occurs in its own replacement is not found again.
+    std::vector<std::pair<long, long>> matches;
+    matches.emplace_back(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND));
+    m_search.select = false;
+    m_search.show = false;
+    m_search.wrap = false;
+    m_search.forward = true;
+    m_search.startPos = matches.back().second;
+    while (runSearch()) {
+        const long start = SendScintilla(SCI_GETTARGETSTART);
+        const long end = SendScintilla(SCI_GETTARGETEND);
+        if (end <= matches.back().second) break;
+        matches.emplace_back(start, end);
+    }
+    m_search.status = SearchState::Idle;
+
+    // The component's cost grows with every change and with the lines each
+    // change touches, so the span from the first match to the last is
+    // rebuilt here and handed over in one replacement.
+    const long first = matches.front().first;
+    const long last = matches.back().second;
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(first), static_cast<long>(last - first)));
+    const QByteArray bytes = replacement.toUtf8();
+    QByteArray rebuilt;
+    rebuilt.reserve(static_cast<int>(last - first) +
+                    static_cast<int>(matches.size()) * std::max(0, int(bytes.size())));
+    long from = first;
+    for (const auto& [start, end] : matches) {
+        rebuilt.append(text + (from - first), static_cast<int>(start - from));
+        rebuilt.append(bytes);
+        from = end;
+    }
+
+    const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(first));
+    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(last));
+    const LineMarks marks = lineMarks(firstLine, lastLine);
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(first));
+    SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(last));
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(rebuilt.size()), rebuilt.constData());
+    const long end = first + rebuilt.size();
+    if (SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)) == lastLine)
+        restoreLineMarks(firstLine, lastLine, marks);
+    endUndoAction();
+
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), end);
+    m_search.initialEnd += end - last;
+    return static_cast<int>(matches.size());
 }
 
 // The bridge's operations that read editors: the bridge's library stands

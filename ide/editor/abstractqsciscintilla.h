@@ -9,6 +9,9 @@
 // component keeps private.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "pages/caretwordaccess.h"
 #include "qsci/qsciscintillaext.h"
 
@@ -19,7 +22,14 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
 
   public:
     // Scintilla's modification bits that the parse scheduling tests.
-    enum ModificationBits { ModInsertText = 0x1, ModDeleteText = 0x2, PerformedUser = 0x10 };
+    enum ModificationBits {
+        ModInsertText = 0x1,
+        ModDeleteText = 0x2,
+        PerformedUser = 0x10,
+        PerformedUndo = 0x20,
+        PerformedRedo = 0x40,
+        BeforeDelete = 0x800
+    };
     enum Indicators {
         WordHighlightIndicator = 32,
         FindMatchIndicator = 33,
@@ -53,6 +63,10 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
     bool findFirstInSelection(const QString& expr, bool re, bool cs, bool wo, bool forward = true,
                               bool show = true, bool posix = false, bool cxx11 = false) override;
     bool findNext() override;
+    // Replaces the current match and every later one up to the search's end
+    // bound (no wrap) by `replacement`, as one change of the text in one undo
+    // step; markers stay on their lines. Returns the number of matches.
+    int replaceAllMatches(const QString& replacement);
     SearchState& searchState() { return m_search; }
 
     virtual void setEditorFont(const QFont& font);
@@ -125,11 +139,22 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
     void setIndicatorColour(int indicator, const QColor& colour);
     bool runSearch();
     long searchInTarget();
+    // Marker masks of lines, by their offset from the first line.
+    using LineMarks = std::vector<std::pair<long, long>>;
+    LineMarks lineMarks(long firstLine, long lastLine) const;
+    void restoreLineMarks(long firstLine, long lastLine, const LineMarks& marks);
+    void carryMarksThroughUndo(int pos, int mtype, int len, int added);
+    struct CarriedMarks {
+        long position = -1;
+        long lines = 0;
+        LineMarks marks;
+    };
 
     AbstractQsciScintillaPrivate* d;
     qint64 m_storedPosition = 0;
     int m_storedLine = 0;
     int m_storedIndex = 0;
     SearchState m_search;
+    CarriedMarks m_carriedMarks;
     QStringList m_apiEntries;
 };

@@ -352,7 +352,9 @@ void OVFindWindow::handleDocumentUpdate(int) {
     }
     if (m_paintedStart >= 0 && m_paintedStart <= visibleStart && m_paintedEnd >= visibleEnd) return;
 
-    m_editor->setUpdatesEnabled(false);
+    // The searches neither select nor scroll, and each painted match asks
+    // only for its own range to be drawn again, with the next paint; turning
+    // the editor's updates off and on would have it all drawn once more.
     const Search saved = search;
     const qint64 savedCaret = m_lastCaretPosition;
     qint64 from = visibleStart;
@@ -383,7 +385,6 @@ void OVFindWindow::handleDocumentUpdate(int) {
     }
     search = saved;
     m_lastCaretPosition = savedCaret;
-    m_editor->setUpdatesEnabled(true);
 }
 
 // Replacing.
@@ -435,18 +436,8 @@ void OVFindWindow::replaceAllAction() {
     // for the matches on the way.
     m_editor->setUpdatesEnabled(false);
     m_editor->setCursorPosition(0, 0);
-    int count = 0;
-    if (searchFromCaret(findText())) {
-        const QString replacement = m_replaceField->text();
-        Search& search = m_editor->searchState();
-        m_editor->beginUndoAction();
-        do {
-            ++count;
-            m_editor->replace(replacement);
-            if (searchingInSelection()) search.endPos = search.initialEnd;
-        } while (findNextAction(false));
-        m_editor->endUndoAction();
-    }
+    const int count =
+        searchFromCaret(findText()) ? m_editor->replaceAllMatches(m_replaceField->text()) : 0;
     m_editor->setCursorPosition(line, index);
     m_editor->setFirstVisibleLine(firstVisible);
     m_editor->setUpdatesEnabled(true);

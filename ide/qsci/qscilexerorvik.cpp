@@ -1,5 +1,7 @@
 #include "qsci/qscilexerorvik.h"
 
+#include <algorithm>
+
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -151,13 +153,19 @@ void QsciLexerORVIK::styleText(int start, int end) {
     QByteArray text(length + 1, '\0');
     ed->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, start, end, text.data());
     text.resize(length);
-    startStyling(start);
+    // The styles are collected for the whole range and set in one call: the
+    // component announces every setting of styles to all its listeners.
+    QByteArray styles(length, char(Default));
+    int styled = 0;
 
     int i = 0;
     long line = firstLine;
     bool lineStart = true;
-    auto emitRun = [this](int count, int style) {
-        if (count > 0) setStyling(count, style);
+    auto emitRun = [&styles, &styled](int count, int style) {
+        count = std::min(count, int(styles.size()) - styled);
+        if (count <= 0) return;
+        std::fill_n(styles.data() + styled, count, char(style));
+        styled += count;
     };
     while (i < length) {
         const char c = text[i];
@@ -235,4 +243,7 @@ void QsciLexerORVIK::styleText(int start, int end) {
         lineStart = false;
     }
     ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, state);
+    startStyling(start);
+    ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(styled),
+                      styles.constData());
 }

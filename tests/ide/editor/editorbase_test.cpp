@@ -239,6 +239,37 @@ class EditorBaseTest : public QObject {
         QCOMPARE(updated.count(), 2);
     }
 
+    void lexerStylesEveryByteOfARange() {
+        AbstractQsciScintilla editor;
+        auto* lexer = new QsciLexerORVIK(&editor);
+        editor.setLexer(lexer);
+        editor.setText(QStringLiteral("a = 2.5; // c\n/* x\ny */ \"q\"\n#d"));
+        using L = QsciLexerORVIK;
+        const QList<QPair<int, int>> runs{
+            {L::Identifier, 1}, {L::Default, 1},  {L::Operator, 1}, {L::Default, 1},
+            {L::Number, 3},     {L::Operator, 1}, {L::Default, 1},  {L::CommentLine, 4},
+            {L::Default, 1},    {L::Comment, 4},  {L::Default, 1},  {L::Comment, 4},
+            {L::Default, 1},    {L::String, 3},   {L::Default, 1},  {L::PreProcessor, 2}};
+        QList<int> want;
+        for (const auto& [style, count] : runs)
+            for (int i = 0; i < count; ++i) want << style;
+        const auto styles = [&] {
+            QList<int> now;
+            for (int pos = 0; pos < editor.length(); ++pos)
+                now << int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+            return now;
+        };
+        editor.recolor();
+        QCOMPARE(styles(), want);
+        // Styling again from inside the block comment carries the comment
+        // over from the line before.
+        const int third = editor.positionFromLineIndex(2, 1);
+        editor.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, third);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, editor.length() - third, 0L);
+        lexer->styleText(third, editor.length());
+        QCOMPARE(styles(), want);
+    }
+
     void findIndicatorsAreTranslucentBoxes() {
         AbstractQsciScintilla editor;
         const auto get = [&](int message, int indicator) {

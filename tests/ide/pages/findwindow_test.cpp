@@ -284,6 +284,70 @@ class FindWindowTest : public QObject {
         QCOMPARE(d.editor->text(), text);
     }
 
+    void replaceAllKeepsMarksOnTheirLines() {
+        // Matches on lines 1 to 5, marks on lines 0 to 6 (before, inside and
+        // after the replaced span), two kinds on line 3.
+        Drawer d(QStringLiteral("x\nab\nab ab\nab\n\nab\nx\n"));
+        const QList<QPair<int, int>> marks{{0, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}, {4, 2}, {6, 1}};
+        for (const auto& [line, marker] : marks) d.editor->markerAdd(line, marker);
+        QList<long> masks;
+        for (int line = 0; line < d.editor->lines(); ++line)
+            masks << d.editor->SendScintilla(B::SCI_MARKERGET, line);
+        const auto masksNow = [&] {
+            QList<long> now;
+            for (int line = 0; line < d.editor->lines(); ++line)
+                now << d.editor->SendScintilla(B::SCI_MARKERGET, line);
+            return now;
+        };
+        d.open();
+        d.typeFind(QStringLiteral("ab"));
+        QTest::keyClicks(d.replace, QStringLiteral("abc"));
+        d.window.replaceAllAction();
+        QCOMPARE(d.editor->text(), QStringLiteral("x\nabc\nabc abc\nabc\n\nabc\nx\n"));
+        QCOMPARE(d.messages.last(), QStringLiteral("Replaced 5 occurrences."));
+        QCOMPARE(masksNow(), masks);
+        d.editor->undo();
+        QCOMPARE(d.editor->text(), QStringLiteral("x\nab\nab ab\nab\n\nab\nx\n"));
+        QCOMPARE(masksNow(), masks);
+        d.editor->redo();
+        QCOMPARE(d.editor->text(), QStringLiteral("x\nabc\nabc abc\nabc\n\nabc\nx\n"));
+        QCOMPARE(masksNow(), masks);
+    }
+
+    void replaceAllOptionsAndBounds() {
+        // Whole words and case, matches next to each other, a replacement
+        // holding the find text, and a text longer than the first match's.
+        struct Case {
+            const char* text;
+            const char* find;
+            const char* with;
+            bool matchCase;
+            bool wholeWord;
+            const char* result;
+            int count;
+        };
+        const Case cases[] = {
+            {"aaa", "a", "aa", false, false, "aaaaaa", 3},
+            {"Ab ab AB abc", "ab", "x", true, false, "Ab x AB xc", 2},
+            {"Ab ab AB abc", "ab", "x", false, true, "x x x abc", 3},
+            {"a.b a", "a", "", false, false, ".b ", 2},
+            {"\u00e9t\u00e9 \u00e9", "\u00e9", "ee", false, false, "eetee ee", 3},
+        };
+        for (const Case& c : cases) {
+            Drawer d(QString::fromUtf8(c.text));
+            d.open();
+            if (c.matchCase) QTest::mouseClick(d.box("Match Case"), Qt::LeftButton);
+            if (c.wholeWord) QTest::mouseClick(d.box("Whole Word"), Qt::LeftButton);
+            d.find->setText(QString::fromUtf8(c.find));
+            d.replace->setText(QString::fromUtf8(c.with));
+            d.window.replaceAllAction();
+            QCOMPARE(d.editor->text(), QString::fromUtf8(c.result));
+            QCOMPARE(d.messages.last(), QStringLiteral("Replaced %1 occurrences.").arg(c.count));
+            d.editor->undo();
+            QCOMPARE(d.editor->text(), QString::fromUtf8(c.text));
+        }
+    }
+
     void replaceNextAndCurrent() {
         Drawer d(QStringLiteral("ab AB ab"));
         d.open();
