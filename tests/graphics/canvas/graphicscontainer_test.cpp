@@ -108,7 +108,7 @@ struct FullRecord {
     char* labels[2] = {a, b};
     double heights[3] = {1.5, -2, 1e-300};
     double values[1] = {42};
-    char colour[5] = "\xe9t\xe9";
+    char colour[8] = "\xc3\xa9t\xc3\xa9";
     char* colours[1] = {colour};
     explicit FullRecord(QRectF cell = QRectF(0, 0, 1, 1)) {
         curves[0].graphType = GRAPH_SURFACE_2D;
@@ -616,7 +616,7 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(o["zLevelCount"].toInt(), 0);
         QCOMPARE(o["contour"].toObject()["contourLabelsFormat"].toInt(), int('g'));
         QCOMPARE(o["surface"].toObject()["surfaceLighting"].toDouble(), 0.5);
-        // z colours are Latin-1 bytes: 0xe9 is one character.
+        // z colours are UTF-8 like every other text of the record.
         QCOMPARE(o["zColors"].toArray(), QJsonArray({QString::fromUtf8("\xc3\xa9t\xc3\xa9")}));
         // An empty text has no "text" key; a set one has.
         QVERIFY(!o["title"].toObject().contains("text"));
@@ -714,10 +714,8 @@ class GraphicsContainerTest : public QObject {
         GraphicsContainer c;
         c.resize(800, 600);
         FullRecord left(QRectF(0, 0, 0.5, 1)), right(QRectF(0.5, 0.25, 0.5, 0.5));
-        // z colours are read back as UTF-8 but written as Latin-1: colour
-        // names, ASCII, come back as they were.
-        strcpy(left.colour, "#abc");
-        strcpy(right.colour, "red");
+        // z colour names beyond ASCII come back as they were.
+        strcpy(right.colour, "gr\xc3\xbcn");
         GfxWindow* a = c.addGraph(&left.graph);
         GfxWindow* b = c.addGraph(&right.graph);
         OVGraphicsScene* scene = c.view()->graphicsScene();
@@ -756,7 +754,61 @@ class GraphicsContainerTest : public QObject {
             QJsonObject again;
             reopened.writeJson(again);
             QCOMPARE(again, saved);
+            const qwtGraph* first = reopened.lastWindow()->graph();
+            QCOMPARE(first->zColorCount, 1);
+            QCOMPARE(QByteArray(first->zColors[0]), QByteArray("\xc3\xa9t\xc3\xa9"));
         }
+    }
+
+    // A picture graph's bytes come back whole from its graph file, whatever
+    // doubles its 8-byte words would read as (NaN with a payload, infinity,
+    // negative zero, the missing value), and a file of the old form, with
+    // the words as numbers, still reads.
+    void pictureBytesComeBackWhole() {
+        const uint64_t words[] = {0x7ff8dead0000beefULL, 0x7ff0000000000000ULL,
+                                  0x8000000000000000ULL, 0x7fffffff00000000ULL,
+                                  0x0a4d5157ULL,         0xffffffffffffffffULL};
+        Record picture(GRAPH_SURFACE_2D);
+        picture.curve.xLength = 6;
+        picture.curve.xData = const_cast<uint64_t*>(words);
+        GraphicsContainer c;
+        c.resize(400, 300);
+        QVERIFY(c.addGraph(picture.get()));
+        const QString file = dir.filePath("picture.plot");
+        QCOMPARE(c.saveToPlot(file), QString());
+        const QJsonObject saved = readDocument(file);
+
+        GraphicsContainer reopened;
+        reopened.resize(400, 300);
+        reopened.readJson(saved);
+        QVERIFY(reopened.lastWindow());
+        const qwtCurve& back = reopened.lastWindow()->graph()->curves[0];
+        QCOMPARE(back.xLength, uint64_t(6));
+        QCOMPARE(QByteArray(static_cast<const char*>(back.xData), 48),
+                 QByteArray(reinterpret_cast<const char*>(words), 48));
+
+        // The old form: the words as numbers.
+        QJsonObject old = saved;
+        QJsonArray graphs = old["graphs"].toArray();
+        QJsonObject graph = graphs[0].toObject();
+        QJsonArray curves = graph["curves"].toArray();
+        QJsonObject curve = curves[0].toObject();
+        double numbers[2];
+        const uint64_t oldWords[2] = {0x3ff0000000000000ULL, 0x4000000000000000ULL};
+        memcpy(numbers, oldWords, sizeof numbers);
+        curve["x"] = QJsonObject{{"length", 2}, {"data", QJsonArray{numbers[0], numbers[1]}}};
+        curves[0] = curve;
+        graph["curves"] = curves;
+        graphs[0] = graph;
+        old["graphs"] = graphs;
+        GraphicsContainer oldFile;
+        oldFile.resize(400, 300);
+        oldFile.readJson(old);
+        QVERIFY(oldFile.lastWindow());
+        const qwtCurve& oldBack = oldFile.lastWindow()->graph()->curves[0];
+        QCOMPARE(oldBack.xLength, uint64_t(2));
+        QCOMPARE(QByteArray(static_cast<const char*>(oldBack.xData), 16),
+                 QByteArray(reinterpret_cast<const char*>(oldWords), 16));
     }
 
     // A document without canvas settings gives a canvas of the container's
