@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""torvik's graphs under QT_QPA_PLATFORM=offscreen, as a user without a
+screen meets them: one small program per case, run in a scratch folder that
+is removed afterwards; the PNGs it saves are decoded here (zlib, no imaging
+library) and checked by their size and pixels, and standard error by what
+it must not say.
+
+Usage: offscreen_plots.py TORVIK SCRATCH CASE"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, chunks, header = 8, [], None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def run(torvik, folder, program, extra_env=None):
+    with open(os.path.join(folder, "case.ov"), "w") as f:
+        f.write(program)
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    env["XDG_RUNTIME_DIR"] = os.path.join(folder, "runtime")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    env.pop("DISPLAY", None)
+    env.update(extra_env or {})
+    p = subprocess.run([torvik, "-nb", "-b", "case.ov"], cwd=folder, env=env,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=50)
+    return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+
+def case_fonts(torvik, folder):
+    # A plotControl made by struct carries no font faces: its texts are
+    # read without complaint, and the graph is drawn.
+    rc, out, err = run(torvik, folder, """struct plotControl p;
+x = seqa(1, 1, 10);
+plotXY(p, x, x .* x);
+plotSave("fonts.png", 400|300, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    assert "QFont" not in err, err
+    width, height, rows = read_png(os.path.join(folder, "fonts.png"))
+    assert (width, height) == (400, 300), (width, height)
+    dark = sum(1 for row in rows for p in row if max(p) < 100)
+    assert dark > 200, f"only {dark} dark pixels: no axes or numbers drawn"
+
+
+def main():
+    torvik, scratch, case = sys.argv[1:4]
+    folder = os.path.join(scratch, f"{case}.{os.getpid()}")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        globals()["case_" + case](torvik, folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print(f"{case}: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
