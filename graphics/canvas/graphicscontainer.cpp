@@ -315,12 +315,12 @@ void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
     painter->end();
 }
 
-QImage GraphicsContainer::renderImage(const QSizeF& size) {
+QImage GraphicsContainer::renderImage(const QSizeF& size, int ratio) {
     if (isEmpty()) return QImage();
     QSizeF s = size;
     if (s.width() <= 0 || s.height() <= 0)
         s = is3D() ? surface()->sceneSize() : view()->scene()->sceneRect().size();
-    const int r = devicePixelRatio();
+    const int r = ratio > 0 ? ratio : devicePixelRatio();
     QImage image(nearest(s.width() * r), nearest(s.height() * r), QImage::Format_ARGB32);
     // Past the raster engine's limits there is no image to draw into.
     if (image.isNull()) return image;
@@ -395,7 +395,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
     const QByteArray format = suffix.toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         return tr("Unable to save file with extension: ") + suffix;
-    QImage image = renderImage(pixels);
+    QImage image = renderImage(pixels, 1);
     if (image.isNull()) return tr("File export failed");
     const int dotsPerMeter = nearest(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);

@@ -402,6 +402,20 @@ class GraphicsContainerTest : public QObject {
             QCOMPARE(image.pixelColor(p), QColor(Qt::white));
     }
 
+    // A file is the size asked on a screen of device pixel ratio 2 too: the
+    // same table, run in a child on a scaled screen.
+    void exportedImageSizesOnAScaledScreen() {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", "2");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"GraphicsContainerTest", "exportedImageSizes"});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+
     // dpi 0 is the screen's logical resolution.
     void screenResolutionForDpiZero() {
         GraphicsContainer c;

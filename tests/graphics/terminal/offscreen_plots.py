@@ -88,6 +88,26 @@ print "saved";
     assert dark > 200, f"only {dark} dark pixels: no axes or numbers drawn"
 
 
+def case_scaled_size(torvik, folder):
+    # On a screen of device pixel ratio 2 a file is still the size asked:
+    # 6 x 4 inches at 100 dpi, and 300 x 200 pixels.
+    rc, out, err = run(torvik, folder, """x = seqa(1, 1, 10);
+plotXY(x, x .* x);
+plotSave("inches.png", 6|4, "in", 100);
+plotSave("pixels.png", 300|200, "px", 96);
+print "saved";
+""", {"QT_SCALE_FACTOR": "2"})
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    for name, size in (("inches.png", (600, 400)), ("pixels.png", (300, 200))):
+        width, height, rows = read_png(os.path.join(folder, name))
+        assert (width, height) == size, (name, width, height)
+        # The graph fills the file: its frame and numbers reach the right
+        # and bottom quarters, not only the top-left quarter.
+        dark = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if max(p) < 100]
+        assert any(x > width * 3 // 4 for x, _ in dark), (name, "nothing drawn at the right")
+        assert any(y > height * 3 // 4 for _, y in dark), (name, "nothing drawn at the bottom")
+
+
 def main():
     torvik, scratch, case = sys.argv[1:4]
     folder = os.path.join(scratch, f"{case}.{os.getpid()}")
