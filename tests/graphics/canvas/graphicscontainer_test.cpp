@@ -226,18 +226,53 @@ class GraphicsContainerTest : public QObject {
 
     // Without OpenGL (the offscreen platform) a surface has no window:
     // the toolkit's surface would fail inside its constructor.
+    // Without OpenGL a surface is drawn by the canvas's own painter: it
+    // lands on the canvas, and its PNG shows the cells shaded from the
+    // first z colour (low) to the last (high) on the white background.
     void surfaceWithoutOpenGL() {
         QOpenGLContext context;
         if (context.create()) QSKIP("this platform has OpenGL");
+        double xs[2] = {0, 3}, ys[2] = {0, 2};
+        double heights[12] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
+        char low[] = "#ff0000", high[] = "#0000ff";
+        char* colours[2] = {low, high};
+        Record surface(GRAPH_SURFACE);
+        surface.curve.xLength = 4;
+        surface.curve.xData = xs;
+        surface.curve.yLength = 3;
+        surface.curve.yData = ys;
+        surface.curve.zLength = 12;
+        surface.curve.zData = heights;
+        surface.graph.zColors = colours;
+        surface.graph.zColorCount = 2;
+        surface.graph.title.text[0] = '\0';
         GraphicsContainer c;
-        c.resize(200, 100);
-        Record picture(GRAPH_SURFACE_2D), surface(GRAPH_SURFACE);
-        QVERIFY(c.addGraph(picture.get()));
-        QVERIFY(!c.addGraph(surface.get()));
+        c.resize(400, 300);
+        QVERIFY(c.addGraph(surface.get()));
         QVERIFY(c.view() && !c.is3D());
-        QCOMPARE(c.lastWindow(), c.last2DWindow());
+        QCOMPARE(c.view()->proxyItems(OVProxyWidget::GraphItem).size(), 1);
+        const QString file = dir.filePath("surface.png");
+        QCOMPARE(c.saveToFile(file, 400, 300, GraphicsContainer::Pixels, 96), QString());
+        const QImage image(file);
+        QCOMPARE(image.size(), QSize(400, 300));
+        QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+        const QRect whole(0, 0, 400, 300);
+        // The lowest row of cells is red to purple, the highest purple to
+        // blue: both ends of the ramp are there, and the cells cover a
+        // good part of the picture.
+        QVERIFY(share(image, whole, QColor(230, 0, 25), 40) > 0.01);
+        QVERIFY(share(image, whole, QColor(25, 0, 230), 40) > 0.01);
+        int coloured = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                coloured += std::max({p.red(), p.green(), p.blue()}) -
+                                std::min({p.red(), p.green(), p.blue()}) >
+                            100;
+            }
+        QVERIFY2(coloured > 400 * 300 / 10, qPrintable(QString::number(coloured)));
         QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
-        QCOMPARE(GUI_AddGraph(&surface.graph), 1);
+        QCOMPARE(GUI_AddGraph(&surface.graph), 0);
         QCOMPARE(GUI_QuitApplication(), 0);
     }
 

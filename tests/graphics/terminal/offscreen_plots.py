@@ -108,6 +108,27 @@ print "saved";
         assert any(y > height * 3 // 4 for _, y in dark), (name, "nothing drawn at the bottom")
 
 
+def case_surface(torvik, folder):
+    # A surface without a screen is drawn as every other graph: the program
+    # goes on, and the picture shows the surface's shaded cells on white.
+    rc, out, err = run(torvik, folder, """x = seqa(0, 1, 8)';
+y = seqa(0, 1, 6);
+z = sin(x / 2) .* cos(y / 3) + 2;
+plotSurface(x, y, z);
+plotSave("surface.png", 640|400, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    assert "G0463" not in err and "Failure generating graph" not in err, err
+    width, height, rows = read_png(os.path.join(folder, "surface.png"))
+    assert (width, height) == (640, 400), (width, height)
+    assert rows[2][2] == (255, 255, 255), rows[2][2]
+    middle = [p for row in rows[100:300] for p in row[160:480]]
+    shaded = [p for p in middle if max(p) - min(p) > 60]
+    assert len(shaded) > len(middle) // 5, f"only {len(shaded)} shaded pixels"
+    assert len(set(shaded)) > 20, f"only {len(set(shaded))} colours"
+
+
 def main():
     torvik, scratch, case = sys.argv[1:4]
     folder = os.path.join(scratch, f"{case}.{os.getpid()}")
