@@ -169,6 +169,19 @@ QByteArray fileBytes(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Runs one test function of this program in a child on a screen of device
+// pixel ratio 2.
+void runOnAScaledScreen(const char* function) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"GraphicsContainerTest", function});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+}
+
 QStringList sortedKeys(const QJsonObject& o) {
     QStringList keys = o.keys();
     keys.sort();
@@ -439,17 +452,7 @@ class GraphicsContainerTest : public QObject {
 
     // A file is the size asked on a screen of device pixel ratio 2 too: the
     // same table, run in a child on a scaled screen.
-    void exportedImageSizesOnAScaledScreen() {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_SCALE_FACTOR", "2");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"GraphicsContainerTest", "exportedImageSizes"});
-        QVERIFY(child.waitForFinished(30000));
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
-    }
+    void exportedImageSizesOnAScaledScreen() { runOnAScaledScreen("exportedImageSizes"); }
 
     // dpi 0 is the screen's logical resolution.
     void screenResolutionForDpiZero() {
@@ -633,17 +636,7 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(image.pixelColor(50 * r, 100 * r), orange);
         QCOMPARE(image.pixelColor(250 * r, 100 * r), QColor(Qt::white));
     }
-    void clipboardImageOnAScaledScreen() {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_SCALE_FACTOR", "2");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"GraphicsContainerTest", "clipboardImage"});
-        QVERIFY(child.waitForFinished(30000));
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
-    }
+    void clipboardImageOnAScaledScreen() { runOnAScaledScreen("clipboardImage"); }
 
     // The graph functions refuse calls from a thread other than the one
     // that made the application object, and change nothing.
