@@ -112,7 +112,16 @@ void AppWindow::load(const QString& name) {
     setWindowTitle("ORVIK Viewer");
     char message[64] = {};
     if (LoadWqmFile(gszWqmfileOrig, message) != 0) {
-        QMessageBox::critical(this, "Error", QString::fromLocal8Bit(message), QMessageBox::Ok);
+        if (BatchMode()) {
+            // Nothing to print or convert: the commands are dropped and the
+            // program ends, with the error, once they would have run.
+            const QByteArray text = QByteArray(gszWqmfileOrig) + ": " + QByteArray(message);
+            ReportBatchError(text.constData());
+            giCmdArg = 0;
+            gbCmdQuit = true;
+        } else {
+            QMessageBox::critical(this, "Error", QString::fromLocal8Bit(message), QMessageBox::Ok);
+        }
         statusBar()->showMessage("Error reading " + QString::fromLocal8Bit(gszWqmfileOrig));
         gszWqmfileOrig[0] = '\0';
         if (drawView) drawView->update();
@@ -183,9 +192,13 @@ void AppWindow::ExportJpeg() {
         conversionName(CMD_JPEG, "Export JPEG image", "JPEG image (*.jpg);;All Files (*)", ".jpg");
     if (name.isEmpty() || !drawView) return;
     const QImage image = drawView->grab().toImage();
-    if (!image.save(name, "JPEG", 10 * giExportQuality))
-        QMessageBox::critical(nullptr, "Save failed", "Export failed for file: " + name,
-                              QMessageBox::Ok);
+    if (!image.save(name, "JPEG", 10 * giExportQuality)) {
+        if (command)
+            ReportBatchError(("Export failed for file: " + name).toLocal8Bit().constData());
+        else
+            QMessageBox::critical(nullptr, "Save failed", "Export failed for file: " + name,
+                                  QMessageBox::Ok);
+    }
     if (command) drawView->PostCmdargDone(2);
 }
 
@@ -194,7 +207,8 @@ void AppWindow::ExportEPS() {
     const QString name =
         conversionName(CMD_EPS, "Export EPS file", "EPS file (*.eps);;All Files (*)", ".eps");
     if (name.isEmpty() || !drawView) return;
-    drawView->drawIt(nullptr, false, 3);
+    if (!drawView->drawIt(nullptr, false, 3) && command)
+        ReportBatchError(("Export failed for file: " + name).toLocal8Bit().constData());
     if (command) drawView->PostCmdargDone(3);
 }
 
@@ -265,7 +279,7 @@ void AppWindow::closeEvent(QCloseEvent* e) {
 
 void AppWindow::quitProgram() {
     // Queued, so that it also works when the event loop has not started yet.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(giExitStatus); });
 }
 
 void AppWindow::checkDeleteTempFile() {

@@ -46,8 +46,8 @@ void DrawView::paintEvent(QPaintEvent*) {
     drawIt(&p, false, 0);
 }
 
-void DrawView::drawIt(QPainter* ppainter, bool fPrinting, int iCvtopt) {
-    if (!gszWqmfileOrig[0] || !gpWqmmembuf) return;
+bool DrawView::drawIt(QPainter* ppainter, bool fPrinting, int iCvtopt) {
+    if (!gszWqmfileOrig[0] || !gpWqmmembuf) return iCvtopt != 3;
     Rect full;
     SetRect(&full, 0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
     const double w = width(), h = height();
@@ -65,13 +65,11 @@ void DrawView::drawIt(QPainter* ppainter, bool fPrinting, int iCvtopt) {
             int64_t(std::trunc(std::max(selection.top, selection.bottom) * PICTURE_HEIGHT / h)));
         if (zoomRect.width < 1) scale = w / 640.0;
     }
-    if (iCvtopt == 3) {
-        WriteEps(gszCvtFilename, scale, zoomRect, full);
-        return;
-    }
+    if (iCvtopt == 3) return WriteEps(gszCvtFilename, scale, zoomRect, full);
     ViewerWqmMeta meta(gpWqmmembuf, gdwFilesize, ppainter, fPrinting ? printer : nullptr, scale,
                        iCvtopt);
     meta.DrawWqm(&zoomRect, &full);
+    return true;
 }
 
 void DrawView::DrawRubberRect() {
@@ -137,15 +135,16 @@ void DrawView::cmdPrint() {
     printer->setPageSize(QPageSize(giCmdPrintPapertype == 0   ? QPageSize::Letter
                                    : giCmdPrintPapertype == 2 ? QPageSize::A4
                                                               : QPageSize::Legal));
-    PrintGraph();
+    if (!PrintGraph()) ReportBatchError("no printer is available: nothing was printed");
     PostCmdargDone(1);
 }
 
-void DrawView::PrintGraph() {
+bool DrawView::PrintGraph() {
     QPainter p;
-    if (!p.begin(printer)) return;
+    if (!p.begin(printer)) return false;
     drawIt(&p, true, 0);
     p.end();
+    return true;
 }
 
 void DrawView::PostCmdargDone(int iNotval) {

@@ -21,14 +21,16 @@ class DrawView : public QWidget {
     enum Zoom { NO_ZOOM = 0, SELECTING = 1, MOVING = 2, ZOOMED = 3 };
     int zoomState() const { return zoom; }
     void setZoomState(int state) { zoom = state; }
-    void PrintGraph();
+    // False when no painter could be opened on the printer (no printer).
+    bool PrintGraph();
 
   public slots:
     void updateIt();
     void printIt();
     void cmdPrint();
     void PostCmdargDone(int iNotval);
-    void drawIt(QPainter* ppainter, bool fPrinting = false, int iCvtopt = 0);
+    // False when the EPS file of conversion mode 3 could not be written.
+    bool drawIt(QPainter* ppainter, bool fPrinting = false, int iCvtopt = 0);
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -20,6 +20,7 @@ char gszTmppath[1024];
 
 unsigned giCmdArg = 0;
 bool gbCmdQuit = false;
+int giExitStatus = 0;
 bool gbIsTempFile = false;
 int giCmdPrintOrientation = 0;
 int giCmdPrintPapertype = 0;
@@ -51,6 +52,16 @@ int64_t getI64(const unsigned char* p) {
     return int64_t(v);
 }
 } // namespace
+
+bool BatchMode() {
+    return gbCmdQuit || giCmdArg != 0;
+}
+
+void ReportBatchError(const char* text) {
+    fprintf(stderr, "wqmview: %s\n", text);
+    fflush(stderr);
+    giExitStatus = 1;
+}
 
 void CopyText(char* buffer, size_t size, const char* text) {
     snprintf(buffer, size, "%s", text ? text : "");

@@ -23,6 +23,15 @@ extern char gszTmppath[1024];
 enum : unsigned { CMD_PRINT = 1, CMD_JPEG = 2, CMD_EPS = 4 };
 extern unsigned giCmdArg;
 extern bool gbCmdQuit;
+// The status the program ends with when it quits after its commands: 1
+// once a command of a batch run has failed.
+extern int giExitStatus;
+// A batch run (-q, or a print or conversion command pending) has no one to
+// click a message box: its errors go to standard error.
+bool BatchMode();
+// Reports a failed command of a batch run on standard error ("wqmview: "
+// and the text) and makes the program's exit status 1.
+void ReportBatchError(const char* text);
 extern bool gbIsTempFile;
 extern int giCmdPrintOrientation;
 extern int giCmdPrintPapertype;

@@ -4,12 +4,19 @@
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 enum : int { END = -1, NUL = 0x00, BEL = 0x07, ESC = 0x1B, GS = 0x1D };
 constexpr int PAGE_HEIGHT = 3120;
+// A pen wider than this many picture units covers any picture; held there,
+// twice it (a printer's pen) is still a width a pen can take.
+constexpr double MAX_PEN_WIDTH = 16383;
+// Text positions lie this far from the picture at most.
+constexpr long MAX_POSITION = 1 << 20;
 } // namespace
 
 CWqmMeta::CWqmMeta(const char* data, size_t length, QPainter* painter, QPrinter* printer,
@@ -206,7 +213,7 @@ int64_t CWqmMeta::readInteger(bool commaEnds, bool* ended) {
             return any ? groups * 16 : 0;
         }
         if (c >= 0x40) {
-            groups = (groups << 6) | (c & 63);
+            groups = wqmAppendGroup(groups, c);
             any = true;
             continue;
         }
@@ -231,7 +238,8 @@ void CWqmMeta::execcmdq(char a, char b) {
     switch (a) {
     case 'G':
         if (b == 'T')
-            SetPenWidth(int(std::trunc(double(readInteger()) * scale)));
+            SetPenWidth(int(std::clamp(std::trunc(double(readInteger()) * scale), -MAX_PEN_WIDTH,
+                                       MAX_PEN_WIDTH)));
         else
             SetPenWidth(0);
         return;
@@ -330,11 +338,16 @@ void CWqmMeta::GetXYOrvik(int* x, int* y) {
     }
     text[n] = '\0';
     if (c == ESC || c == ';') pushBack(ESC);
-    int px = 0, py = 0;
-    if (sscanf(text, "%d,%d", &px, &py) == 2) {
-        *x = px;
-        *y = PAGE_HEIGHT - py;
-    }
+    // Two decimal numbers with a comma between; a number beyond what a text
+    // position can be (a damaged file) is held at MAX_POSITION.
+    char* comma = nullptr;
+    const long px = strtol(text, &comma, 10);
+    if (comma == text || *comma != ',') return;
+    char* rest = nullptr;
+    const long py = strtol(comma + 1, &rest, 10);
+    if (rest == comma + 1) return;
+    *x = int(std::clamp(px, -MAX_POSITION, MAX_POSITION));
+    *y = PAGE_HEIGHT - int(std::clamp(py, -MAX_POSITION, MAX_POSITION));
 }
 
 void CWqmMeta::DrawTextOrvik(char* text) {

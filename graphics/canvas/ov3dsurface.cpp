@@ -9,6 +9,7 @@
 #include <QtGui/QLinearGradient>
 
 #include "canvas/graphicsutil.h"
+#include "charts/abstractchartsaxis.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"
 
@@ -60,7 +61,7 @@ void OV3DSurface::loadGraph(const qwtGraph* g) {
     scene()->activeCamera()->setZoomLevel(P::readSetting(g, P::SurfaceZoomLevel, 0).toFloat());
     auto format = [&](P::GraphicsProperty p, QValue3DAxis* axis) {
         const QString f = P::readSetting(g, p, 0).toString();
-        if (!f.isEmpty()) axis->setLabelFormat(f);
+        if (!f.isEmpty() && AbstractChartsAxis::isNumberLabelFormat(f)) axis->setLabelFormat(f);
     };
     format(P::XAxisTicLabelFormat, axisX());
     format(P::ZAxisTicLabelFormat, axisY());

@@ -24,6 +24,30 @@
 #include "canvas/ovgraphshape.h"
 #include "canvas/ovgraphtextitem.h"
 
+namespace {
+
+// A place or size as a canvas fraction, as a file or a caller gives it: an
+// item a few canvases away is still an item, but a fraction such as 1e308
+// would overflow the pixel coordinates it becomes, so fractions are kept
+// within MAX_FRACTION canvas lengths, and one that is no number at all
+// gives way to `fallback`.
+constexpr double MAX_FRACTION = 10.0;
+
+double placementFraction(double v, double fallback) {
+    if (!std::isfinite(v)) return fallback;
+    return std::clamp(v, -MAX_FRACTION, MAX_FRACTION);
+}
+
+QPointF placementPoint(const QPointF& p) {
+    return QPointF(placementFraction(p.x(), 0.0), placementFraction(p.y(), 0.0));
+}
+
+QSizeF placementSize(const QSizeF& s) {
+    return QSizeF(placementFraction(s.width(), 1.0), placementFraction(s.height(), 1.0));
+}
+
+} // namespace
+
 OVProxyWidget::OVProxyWidget(OVGraphicsScene* scene) : QGraphicsProxyWidget(nullptr), owner(scene) {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
     setAcceptHoverEvents(true);
@@ -59,19 +83,19 @@ void OVProxyWidget::clear() {
 
 void OVProxyWidget::setManualPosition(const QPointF& p) {
     prepareGeometryChange();
-    fractionPos = p;
+    fractionPos = placementPoint(p);
 }
 
 void OVProxyWidget::setManualSize(const QSizeF& s) {
     prepareGeometryChange();
-    fractionSize = s;
+    fractionSize = placementSize(s);
 }
 
 void OVProxyWidget::setManualRect(const QRectF& r) {
     prepareGeometryChange();
-    resetRect = r;
-    fractionPos = r.topLeft();
-    fractionSize = r.size();
+    resetRect = QRectF(placementPoint(r.topLeft()), placementSize(r.size()));
+    fractionPos = resetRect.topLeft();
+    fractionSize = resetRect.size();
 }
 
 void OVProxyWidget::resetSize() {

@@ -3,7 +3,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,13 +79,20 @@ bool ValidateWqmHeader(const char* data, size_t length) {
     return data && length >= sizeof HEADER && memcmp(data, HEADER, sizeof HEADER) == 0;
 }
 
+int64_t wqmAppendGroup(int64_t groups, int c) {
+    // The value is groups * 16 and a low digit of up to 15.
+    constexpr int64_t MAX_GROUPS = (INT32_MAX - 15) / 16;
+    if (groups > MAX_GROUPS >> 6) return MAX_GROUPS;
+    return std::min(MAX_GROUPS, (groups << 6) | (c & 63));
+}
+
 int64_t decodeq(const char* p, const char* end, const char** next) {
     int64_t groups = 0;
     bool any = false;
     while (p < end) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 0x40) {
-            groups = (groups << 6) | (c & 63);
+            groups = wqmAppendGroup(groups, c);
             any = true;
             ++p;
             continue;

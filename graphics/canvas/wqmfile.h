@@ -49,8 +49,13 @@ bool ValidateWqmHeader(const char* data, size_t length);
 // offset 100; white without one.
 int GetWqmBackGroundColor(const char* data, size_t length);
 // One integer parameter at p (never reading at or past end); *next, when
-// given, is set past its bytes.
+// given, is set past its bytes. A parameter beyond the int range reads as
+// the nearest value within it.
 int64_t decodeq(const char* p, const char* end, const char** next = nullptr);
+// The high groups of an integer parameter with the 6-bit group of byte c
+// appended: they stop growing where the whole value would leave the int
+// range, since a damaged file may run any number of groups together.
+int64_t wqmAppendGroup(int64_t groups, int c);
 // The colour class 0..15 of a colour-map entry in hue, lightness, saturation.
 int wqmColourClass(int64_t h, int64_t l, int64_t s, int previous);
 int MapColor(int colourNumber, bool printing);

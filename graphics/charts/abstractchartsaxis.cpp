@@ -5,13 +5,57 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QtDebug>
+
+#include <algorithm>
 #include <cmath>
 
 #include "canvas/graphicsutil.h"
 #include "charts/qtext/axisext.h"
+#include "format_check.h"
 #include "preferences/graphpreferencesdata.h"
 
 using namespace QtCharts;
+
+namespace {
+
+// Where the first conversion of a format starts ("%%" is text), or -1.
+int firstConversion(const QByteArray& format) {
+    for (int i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool AbstractChartsAxis::isNumberLabelFormat(const QString& format) {
+    const QByteArray bytes = format.toLatin1();
+    if (!bytes.contains('%')) return true;
+    if (!format_has_conversions(bytes.constData(), "dieEfFgG", 1, true)) return false;
+    // The axis takes the number's type from the first conversion its own
+    // pattern finds, which may start inside a "%%": that must be the one
+    // conversion there is.
+    static const QRegularExpression axisFinds(
+        QStringLiteral("%[\\-\\+#\\s\\d\\.\\'lhjztL]*([dicuoxfegXFEG])"));
+    const QRegularExpressionMatch m = axisFinds.match(QString::fromLatin1(bytes));
+    return m.hasMatch() && m.capturedStart() == firstConversion(bytes);
+}
+
+int AbstractChartsAxis::boundedTickCount(int count) {
+    return std::min(count, AxisExt::MAX_TICKS);
+}
+
+int AbstractChartsAxis::boundedMinorTickCount(int minor, int major) {
+    const int intervals = std::max(1, boundedTickCount(major) - 1);
+    return std::clamp(minor, 0, std::max(0, AxisExt::MAX_TICKS / intervals - 1));
+}
 
 AbstractChartsAxis::AbstractChartsAxis(const plotAxis* axis, AxisOrientation orientation)
     : m_orientation(orientation), m_attributes(NiceNumbers) {
@@ -81,17 +125,24 @@ void AbstractChartsAxis::setBaseAttributes() {
 
     if (m_labelsAngle != 0) m_axis->setLabelsAngle(m_labelsAngle);
 
+    if (m_type == Value || m_type == LogValue) {
+        if (!m_labelFormat.isEmpty() && !isNumberLabelFormat(m_labelFormat)) {
+            qWarning().noquote() << "The tick label format" << m_labelFormat
+                                 << "is ignored: it must hold one number conversion, such as %d "
+                                    "or %.2f";
+            m_labelFormat.clear();
+        }
+    }
     if (auto* value = qobject_cast<QValueAxis*>(m_axis)) {
         if (!m_labelFormat.isEmpty())
             value->setLabelFormat(m_labelFormat);
         else if (!m_defaultLabelFormat.isEmpty())
             value->setLabelFormat(m_defaultLabelFormat);
         if (m_tickCount != 0) {
-            if (m_tickCount > 0)
-                value->setTickCount(m_tickCount);
-            else if (m_defaultTickCount > 0)
-                value->setTickCount(m_defaultTickCount);
-            if (m_minorTickCount >= 0) value->setMinorTickCount(m_minorTickCount);
+            const int major = m_tickCount > 0 ? m_tickCount : m_defaultTickCount;
+            if (major > 0) value->setTickCount(boundedTickCount(major));
+            if (m_minorTickCount >= 0)
+                value->setMinorTickCount(boundedMinorTickCount(m_minorTickCount, major));
         }
     } else if (auto* date = qobject_cast<QDateTimeAxis*>(m_axis)) {
         date->setFormat(m_labelFormat);
@@ -177,7 +228,9 @@ void AbstractChartsAxis::applyNiceNumbers() {
     if (!testAxisAttribute(NiceNumbers)) return;
     auto* value = qobject_cast<QValueAxis*>(m_axis);
     if (!value) return;
-    value->setTickCount(m_tickCount < 0 ? m_defaultTickCount : m_tickCount);
-    if (m_minorTickCount >= 0) value->setMinorTickCount(m_minorTickCount);
+    const int major = m_tickCount < 0 ? m_defaultTickCount : m_tickCount;
+    value->setTickCount(boundedTickCount(major));
+    if (m_minorTickCount >= 0)
+        value->setMinorTickCount(boundedMinorTickCount(m_minorTickCount, major));
     value->applyNiceNumbers();
 }

@@ -34,6 +34,17 @@ class AbstractChartsAxis : public QObject {
     AxisOrientation orientation() const { return m_orientation; }
     Range range() const { return m_range; }
     QString labelFormat() const { return m_labelFormat; }
+    // Whether a value or logarithmic axis may show its labels with the
+    // format: those axes hand it to printf-style formatting together with
+    // one number, of the type its first conversion names, so only a format
+    // with exactly one conversion of a number is taken ("%%" is text). A
+    // format without any conversion is a date format or plain text.
+    static bool isNumberLabelFormat(const QString& format);
+    // Tick counts as the Qt axis gets them: a count the axis could not lay
+    // out (a file or a program may ask for 2147483647) is cut to the most
+    // an axis draws, AxisExt::MAX_TICKS, minor ticks included.
+    static int boundedTickCount(int count);
+    static int boundedMinorTickCount(int minor, int major);
     int tickCount() const { return m_tickCount; }
     void setTickCount(int count) { m_tickCount = count; }
     int minorTickCount() const { return m_minorTickCount; }

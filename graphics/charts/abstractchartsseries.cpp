@@ -15,6 +15,7 @@
 #include "charts/chartsaxisx.h"
 #include "charts/chartsaxisy.h"
 #include "charts/chartsmanager.h"
+#include "charts/qtext/legendext.h"
 
 using namespace QtCharts;
 
@@ -148,6 +149,21 @@ QBrush AbstractChartsSeries::symbolImage(bool legend) const {
     return QBrush(image);
 }
 
+QPicture AbstractChartsSeries::symbolPicture() const {
+    const int symbol = m_curve->lineSymbol;
+    const int s = symbolSize();
+    if (symbol < 0 || symbol > 14 || s <= 0) return QPicture();
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPen pen = defaultSymbolPen();
+    painter.setPen(pen);
+    painter.setBrush(defaultBrush());
+    drawSymbol(&painter, symbol, s, pen.width());
+    painter.end();
+    return picture;
+}
+
 void AbstractChartsSeries::drawSymbol(QPainter* p, int symbol, int s, int w) {
     const qreal h = s / 2.0;
     const qreal S = s;
@@ -260,4 +276,5 @@ void AbstractChartsSeries::updateLegendMarkerVisibility() {
     QLegend* legend = m_chart->chart()->legend();
     for (QLegendMarker* marker : m_series ? legend->markers(m_series) : legend->markers())
         marker->setVisible(!marker->label().isEmpty());
+    LegendExt::refreshEntries(legend);
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtGui/QBrush>
 #include <QtGui/QPen>
+#include <QtGui/QPicture>
 
 #include "graph_records.h"
 
@@ -60,6 +61,9 @@ class AbstractChartsSeries : public QObject {
     // Draws symbol `symbol` into a square of side s with the painter's pen
     // and brush; `w` is the pen width.
     static void drawSymbol(QPainter* painter, int symbol, int s, int w);
+    // The curve's symbol as a vector picture in a square of symbolSize(),
+    // with its pen and fill; null when the curve has none.
+    QPicture symbolPicture() const;
 
     void applyMarkerStyle(QtCharts::QLegendMarker* marker);
     void updateLegendMarkerVisibility();

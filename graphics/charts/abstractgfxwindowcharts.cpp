@@ -26,6 +26,24 @@
 
 using namespace QtCharts;
 
+namespace {
+// The share of the graph's width (or height) that its legend may take,
+// and the room a legend pushed back into the picture keeps from its edge.
+constexpr double LEGEND_LIMIT = 0.9;
+constexpr double LEGEND_ROOM = 20.0;
+
+// A rendering target's edge in whole pixels. A widget's geometry is an int
+// rectangle: an edge beyond what a window can have (a place taken from a
+// file, an export's scale) is held at that bound instead of overflowing.
+int targetEdge(double v) {
+    constexpr double LIMIT = 1 << 24;
+    if (!(v > -LIMIT)) return -int(LIMIT);
+    if (!(v < LIMIT)) return int(LIMIT);
+    return int(std::round(v));
+}
+
+} // namespace
+
 AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent)
     : GfxWindow2D(parent), m_view(new QChartView(this)) {
     connect(this, &AbstractGfxWindowCharts::axisAdded, this, &AbstractGfxWindowCharts::setAxisInfo);
@@ -125,6 +143,7 @@ void AbstractGfxWindowCharts::loadGraph() {
     if (legend) {
         if (legend->isAttachedToChart()) legend->detachFromChart();
         legend->setBackgroundVisible(true);
+        LegendExt::useOwnEntries(legend);
     }
     GfxWindow2D::loadGraph();
     OVProxyWidget* item = proxyItem();
@@ -188,6 +207,8 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     legend->show();
     legend->setAlignment(findBestLegendAlignment());
     if (m_legendView) {
+        // Entries wrap rather than reach past the graph.
+        LegendExt::setEntriesLimit(legend, QSizeF(m_view->size()) * LEGEND_LIMIT);
         m_legendView->resize(500, 500);
         // The legend is laid out at that size now, also in a view that is
         // not shown yet and gets its resize events only later.
@@ -257,11 +278,14 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             p = legendItem->pos().toPoint();
     }
     const QRect saved = geometry();
-    setGeometry(QRect(QPoint(int(std::round(target.x())), int(std::round(target.y()))),
-                      QPoint(int(std::round(target.x() + target.width())) - 1,
-                             int(std::round(target.y() + target.height())) - 1)));
-    // The chart view takes the new size now, not at the next layout pass.
+    setGeometry(QRect(QPoint(targetEdge(target.x()), targetEdge(target.y())),
+                      QPoint(targetEdge(target.x() + target.width()) - 1,
+                             targetEdge(target.y() + target.height()) - 1)));
+    // The chart view takes the new size now, not at the next layout pass;
+    // so does the chart, whose axes may ask for another pass at that size
+    // (a short axis shows fewer ticks).
     if (layout()) layout()->activate();
+    settleChartLayout();
     painter->save();
     // Long lines are thinned to the device's pixels for the rendering, then
     // to the screen's again.
@@ -275,17 +299,21 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     const QGraphicsScene* canvas = item ? item->scene() : nullptr;
 
     if (legendView) {
-        const double W = legendView->width();
-        const double H = legendView->height();
-        const double SW = canvas ? canvas->sceneRect().width() : W;
-        const double SH = canvas ? canvas->sceneRect().height() : H;
+        const double SW = canvas ? canvas->sceneRect().width() : legendView->width();
+        const double SH = canvas ? canvas->sceneRect().height() : legendView->height();
+        // A legend wider or taller than a small picture shrinks to fit it.
+        const double fit = std::min({1.0, sx * SW / (legendView->width() + LEGEND_ROOM),
+                                     sy * SH / (legendView->height() + LEGEND_ROOM)});
+        const double W = legendView->width() * fit;
+        const double H = legendView->height() * fit;
         double x = p.x() * sx;
         double y = p.y() * sy;
         const double overX = x + W - sx * SW;
-        if (overX > 0) x -= std::max(overX + 20, SW - (W + p.x()));
+        if (overX > 0) x -= std::max(overX + LEGEND_ROOM, SW - (W + p.x()));
         const double overY = y + H - sy * SH;
-        if (overY > 0) y -= std::max(overY + 20, SH - (H + p.y()));
-        legendView->render(painter, QRectF(x, y, W, H), QRect(), Qt::KeepAspectRatio);
+        if (overY > 0) y -= std::max(overY + LEGEND_ROOM, SH - (H + p.y()));
+        legendView->render(painter, QRectF(std::max(0.0, x), std::max(0.0, y), W, H), QRect(),
+                           Qt::KeepAspectRatio);
     }
     painter->restore();
 
@@ -300,5 +328,13 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     }
     setGeometry(saved);
     if (layout()) layout()->activate();
+    settleChartLayout();
     for (OVProxyWidget* pin : pinned) pin->smartResize();
+}
+
+void AbstractGfxWindowCharts::settleChartLayout() {
+    constexpr int MOST_PASSES = 3;
+    QGraphicsLayout* chartLayout = m_chart ? m_chart->layout() : nullptr;
+    for (int i = 0; chartLayout && i < MOST_PASSES && !chartLayout->isActivated(); ++i)
+        chartLayout->activate();
 }

@@ -59,6 +59,8 @@ class AbstractGfxWindowCharts : public GfxWindow2D {
 
   private:
     ChartsManager* manager() const;
+    // Runs the chart's pending layout passes now, for a picture drawn at once.
+    void settleChartLayout();
 
     QtCharts::QChart* m_chart = nullptr;
     QtCharts::QChartView* m_view;

@@ -134,7 +134,7 @@ void ChartsAxisManager::syncAxis(AbstractChartsAxis* target, const AbstractChart
     t->setTitleFont(s->titleFont());
     AxisExt::setTitleInterpreter(t, AxisExt::titleInterpreter(s));
     t->setLinePen(s->linePen());
-    t->setLineVisible(s->isLineVisible());
+    t->setLineVisible(AxisExt::lineShown(s));
 }
 
 void ChartsAxisManager::modifyRange(const RangeCalculator& calculator, bool force) {

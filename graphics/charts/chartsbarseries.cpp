@@ -69,11 +69,12 @@ void ChartsBarSeries::processBars(AbstractChartsSeries* wrapper, bool horizontal
             QPointF(positions.at(i),
                     valueTexts ? std::nan("") : BarPositions::valueAt(valueData, valueLength, i)));
     BarSetExt::append(set, points);
-    series->append(set);
-
+    // A set that joins waits until every curve of the graph is in: the
+    // series manager appends the waiting sets of a series in one call.
     if (joined) {
-        wrapper->updateLegendMarkerVisibility();
+        BarSetExt::deferAppend(series, set);
     } else {
+        series->append(set);
         wrapper->setSeries(series);
         BarSetExt::usePositions(wrapper->chart()->chart(), series);
     }

@@ -108,6 +108,7 @@ void ChartsManager::addCurves(const qwtGraph* graph, const QList<const qwtCurve*
                               curve->graphType == GRAPH_CONTOUR;
         m_seriesManager->addSeries(curve);
     }
+    m_seriesManager->appendDeferredBarSets();
 
     m_seriesManager->updateRange(batch);
     m_rangeCalculator->merge(batch);
@@ -341,6 +342,7 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPair<int, int>&
 
 void ChartsManager::addChartAxis(QAbstractAxis* axis, Qt::Alignment alignment) {
     m_chart->addAxis(axis, alignment);
+    AxisExt::attach(m_chart, axis);
 }
 
 void ChartsManager::handleXYSeriesAdded(QXYSeries*) {}

@@ -192,6 +192,16 @@ QList<QAbstractSeries*> ChartsSeriesManager::similarSeries(int graphType) const 
     return result;
 }
 
+void ChartsSeriesManager::appendDeferredBarSets() {
+    QLegend* legend = m_manager->chart()->legend();
+    for (QAbstractSeries* s : distinct(m_seriesByGraphType.values())) {
+        auto* bars = qobject_cast<QAbstractBarSeries*>(s);
+        if (!bars || !BarSetExt::appendDeferred(bars)) continue;
+        for (QLegendMarker* marker : legend->markers(bars))
+            marker->setVisible(!marker->label().isEmpty());
+    }
+}
+
 void ChartsSeriesManager::attachSeriesAxes() {
     ChartsAxisManager* axes = m_manager->axisManager();
     for (auto it = m_seriesByAlignment.cbegin(); it != m_seriesByAlignment.cend(); ++it) {

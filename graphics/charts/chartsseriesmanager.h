@@ -36,6 +36,10 @@ class ChartsSeriesManager : public QObject {
     QList<Qt::Alignment> seriesAlignments() const;
     QList<QtCharts::QAbstractSeries*> similarSeries(int graphType) const;
 
+    // Appends the bar sets that joined a series while curves were added
+    // (BarSetExt::deferAppend), one call per series, and shows the legend
+    // markers of those that have a label.
+    void appendDeferredBarSets();
     void attachSeriesAxes();
     void detachSeriesAxes();
     void updateRange(RangeCalculator& calculator) const;

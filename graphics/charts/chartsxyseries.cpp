@@ -70,6 +70,7 @@ void ChartsXYSeries::createCurve(int start, int count) {
         fill.setAlpha(std::clamp(GraphicsUtil::calculateOpacity(c->fillOpacity), 0, 255));
         line->setProperty("orvikFillColor", fill);
         line->setProperty("orvikFillPattern", int(c->fillPattern));
+        line->setProperty("orvikSymbolPen", defaultSymbolPen());
     }
 
     AbstractChartsAxis* x = xAxis();
@@ -136,4 +137,6 @@ void ChartsXYSeries::createCurve(int start, int count) {
     // over it from then on.
     setSeries(line);
     if (!errors.isEmpty()) SeriesExt::setStandardError(chart()->chart(), line, errors);
+    const QPicture symbol = symbolPicture();
+    if (!symbol.isNull()) SeriesExt::setPointSymbol(chart()->chart(), line, symbol, symbolSize());
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "canvas/graphicscontainer.h"
 #include "preferences/graphpreferencesdata.h"
 
 namespace {
@@ -114,7 +113,7 @@ SceneSettings readScene(const QJsonObject& p, qwtGraph* graph) {
 
 } // namespace
 
-GraphJSONLoader::GraphJSONLoader(GraphicsContainer* owner) : QObject(owner) {}
+GraphJSONLoader::GraphJSONLoader(QObject* owner) : QObject(owner) {}
 
 QVariant GraphJSONLoader::objectValue(const QJsonObject& object, const QString& key,
                                       const QVariant& defaultValue) {

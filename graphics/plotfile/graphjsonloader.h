@@ -16,14 +16,12 @@
 #include "graph_records.h"
 #include "canvas/scenesettings.h"
 
-class GraphicsContainer;
-
 class GraphJSONLoader : public QObject {
     Q_OBJECT
 
   public:
     // The loader lives as a child of the container that reads the file.
-    explicit GraphJSONLoader(GraphicsContainer* owner);
+    explicit GraphJSONLoader(QObject* owner);
 
     // One pair per element of the array, in order. The version does not
     // change the reading.

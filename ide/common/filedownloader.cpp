@@ -3,6 +3,7 @@
 #include "common/idehelpers.h"
 #include "preferences/preferencesdata.h"
 #include "framework/utils/filesaver.h"
+#include "framework/version.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
@@ -12,9 +13,6 @@
 #include <QtNetwork/QNetworkRequest>
 
 namespace {
-// The IDE's version number, as its requests name it.
-constexpr int kIdeVersion = 26;
-
 // A reply reaches fileDownloaded through a queued connection only with its
 // meta-type known; moc cannot register it, since the header names the class
 // without its definition.
@@ -41,7 +39,8 @@ QNetworkRequest FileDownloader::request() const {
     QNetworkRequest request(url);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
-    request.setRawHeader("User-Agent", QStringLiteral("ORVIK / %1").arg(kIdeVersion).toUtf8());
+    request.setRawHeader("User-Agent",
+                         QStringLiteral("ORVIK / %1").arg(orvik::VERSION_MAJOR).toUtf8());
     // Redirects are followed, but never from HTTPS down to plain HTTP.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -1,7 +1,11 @@
 #include "common/idehelpers.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
 
 #include <map>
 
@@ -19,6 +23,21 @@ QString keyCodeText(int keyCode, QKeySequence::SequenceFormat format) {
 
 QFont systemGeneralFont() {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+void showNotification(const QString& text) {
+    auto* notice = new QLabel(text);
+    notice->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice->setMargin(12);
+    notice->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        notice->move(area.right() - notice->width() - 16, area.bottom() - notice->height() - 16);
+    }
+    notice->show();
+    QTimer::singleShot(4000, notice, &QWidget::close);
 }
 
 QString nativeFilePathFromInfo(const QFileInfo& info) {

@@ -1,5 +1,5 @@
 // Small helpers every part of the IDE calls: display texts of key sequences,
-// the system font, native and home-relative forms of paths, the process-wide
+// the system font, a corner notice, native and home-relative forms of paths, the process-wide
 // object registry through which the main window, its modes and its pages
 // find one another by class, and the handle of the IDE's main engine
 // workspace.
@@ -20,6 +20,9 @@ QString standardKeyText(QKeySequence::StandardKey key, QKeySequence::SequenceFor
 QString keyCodeText(int keyCode, QKeySequence::SequenceFormat format);
 
 QFont systemGeneralFont();
+
+// A fading notice at the corner of the screen.
+void showNotification(const QString& text);
 
 QString nativeFilePathFromInfo(const QFileInfo& info);
 QString nativeFilePath(const QString& path);

@@ -9,11 +9,12 @@
 // component keeps private.
 #pragma once
 
+#include "pages/caretwordaccess.h"
 #include "qsci/qsciscintillaext.h"
 
 class AbstractQsciScintillaPrivate;
 
-class AbstractQsciScintilla : public QsciScintillaExt {
+class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
     Q_OBJECT
 
   public:
@@ -75,6 +76,7 @@ class AbstractQsciScintilla : public QsciScintillaExt {
     int storedIndex() const { return m_storedIndex; }
 
     QString wordAtCursor(bool members);
+    QString wordAtCaret() override { return wordAtCursor(false); }
     static QString wordAt(const QString& text, int column, bool members, int* start = nullptr);
     // The identifier under a point of the viewport (hover help), with its
     // line, start column and the column under the point.

@@ -14,13 +14,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "common/idehelpers.h"
-#include "editor/documentstate.h"
 #include "editor/editordebugger.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcenav.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
 #include "framework/utils/widgets.h"
+#include "pages/documentstate.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"

@@ -255,6 +255,11 @@ void EditorWindow::setDebugMode(bool on) {
         mainWindow()->buildMenuBar(currentModeId(), innerWindow());
         setupUndockedToolBars(false);
         setupUndockedToolBars(true);
+    } else if (mainWindow()) {
+        // The main window filled its tool bars for the new mode before the
+        // mode told this page: fill them again from the actions of the
+        // mode the page is in now.
+        mainWindow()->updateToolBars(pageId());
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

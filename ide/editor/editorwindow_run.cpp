@@ -1,6 +1,7 @@
 // Running, debugging and profiling the active file of the editor page, the
 // saving that comes before a run, and opening files at the lines that error
 // messages and the profiler point to.
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
@@ -75,9 +76,10 @@ void EditorWindow::profileActiveFile() {
 
 void EditorWindow::profileFile(const QString& filepath) {
     if (filepath.isEmpty()) return;
-    // The engine home ends with a separator already; the collector's path
-    // keeps the doubled one.
-    const QString collector = engineHomeDirectory() + QStringLiteral("/profrun");
+    // The engine home ends with a separator already: the collector's path is
+    // cleaned, since the collector finds its own home from the path it was
+    // started by.
+    const QString collector = QDir::cleanPath(engineHomeDirectory() + QStringLiteral("/profrun"));
     const QString workingDirectory =
         mainWindow()->workDirCombo() ? mainWindow()->workDirCombo()->currentText() : QString();
     profilerDock->show();

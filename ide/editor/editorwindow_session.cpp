@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "common/idehelpers.h"
-#include "editor/documentstate.h"
 #include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "pages/documentstate.h"
 #include "pages/opmainwindow.h"
 #include "shell/mainwindow.h"
 

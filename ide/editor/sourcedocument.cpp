@@ -30,9 +30,9 @@
 #include "editor/sourcewindow.h"
 #include "framework/utils/hostosinfo.h"
 #include "framework/utils/qtcassert.h"
+#include "framework/version.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
-#include "shell/version.h"
 
 namespace {
 

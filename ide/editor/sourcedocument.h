@@ -96,6 +96,7 @@ class SourceDocument : public AbstractQsciScintilla {
     void addAnalysisMessage(const MarkerMessage& message);
     const TokenEntry* tokenAtCursor() const;
     bool gotoDefinition();
+    bool gotoDefinitionAtCaret() override { return gotoDefinition(); }
     QList<const TokenEntry*> tokenUsages(const TokenEntry* entry) const;
     void highlightUsages(bool force);
     void startFunctionWorker();

@@ -5,11 +5,7 @@
 #include "preferences/preferencesdata.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QAction>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 
@@ -35,21 +31,6 @@ QString engineHomeDirectory() {
     char buffer[1024] = {};
     get_home_dir(buffer);
     return QString::fromLocal8Bit(buffer);
-}
-
-void showNotification(const QString& text) {
-    auto* notice = new QLabel(text);
-    notice->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setAttribute(Qt::WA_ShowWithoutActivating);
-    notice->setMargin(12);
-    notice->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        notice->move(area.right() - notice->width() - 16, area.bottom() - notice->height() - 16);
-    }
-    notice->show();
-    QTimer::singleShot(4000, notice, &QWidget::close);
 }
 
 void clearAndDeleteOwnedActions(QWidget* widget) {

@@ -1,10 +1,13 @@
 // Small operations beside the engine bridge: engine text conversion, random
-// names, the engine home directory, notifications and the clean-up of tool
-// bars and menus.
+// names, the engine home directory and the clean-up of tool bars and menus.
+// The corner notice (showNotification) is one of the helpers every layer
+// shares; the bridge's callers find it through this header too.
 #pragma once
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+
+#include "common/idehelpers.h"
 
 class QWidget;
 
@@ -18,9 +21,6 @@ QString randomAlphaNumString(int n);
 
 // The engine's home directory, ending with a separator.
 QString engineHomeDirectory();
-
-// A fading notice at the corner of the screen.
-void showNotification(const QString& text);
 
 // Clears a tool bar or menu and deletes the actions it owns (those whose
 // data is a non-zero int); shared actions are only removed.

@@ -22,6 +22,7 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMessageBox>
 
 #include <omp.h>
@@ -38,6 +39,7 @@
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "pages/globalstatus.h"
+#include "preferences/preferencesdata.h"
 #include "pages/editorpageaccess.h"
 
 namespace {
@@ -58,6 +60,7 @@ CommandAction* CommandAction::instance() {
 }
 
 CommandAction::CommandAction() : QObject(nullptr) {
+    PageBridgeAccess::setInstance(this);
     engine_global_init();
     qInfo("CommandAction::Initialization");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -87,7 +90,9 @@ CommandAction::CommandAction() : QObject(nullptr) {
     connectGraphRequests();
 }
 
-CommandAction::~CommandAction() = default;
+CommandAction::~CommandAction() {
+    if (PageBridgeAccess::instance() == this) PageBridgeAccess::setInstance(nullptr);
+}
 
 void CommandAction::setConsole(OVProgramOutput* console) {
     m_console = console;
@@ -95,6 +100,18 @@ void CommandAction::setConsole(OVProgramOutput* console) {
 
 OVProgramOutput* CommandAction::console() const {
     return m_console;
+}
+
+QWidget* CommandAction::consoleWidget() {
+    return m_console;
+}
+
+bool CommandAction::postedErrorOrMessage() {
+    return testFlags(FlagErrorPosted) || testFlags(FlagMessagePosted);
+}
+
+bool CommandAction::settingsWereReset() {
+    return settingsReset;
 }
 
 void CommandAction::failStart(const QString& text, bool critical) {
@@ -351,9 +368,11 @@ void CommandAction::executeDone(bool notification) {
         QMessageBox::warning(nullptr, boxTitle(),
                              tr("Could not remove dataloop translated temporary file: ") +
                                  QDir::toNativeSeparators(m_translationTempFile));
-    // The end-of-job and error sounds and notices follow preferences that
-    // the preferences store does not hold yet (CmdSoundEndJob and the like).
-    Q_UNUSED(notification);
+    if (!testFlags(FlagErrorPosted)) {
+        if (preferenceOn(PreferencesData::CmdSoundEndJob)) playSound(2);
+        if (notification && preferenceOn(PreferencesData::CmdNotifyEndJob))
+            showNotification(tr("Program finished executing"));
+    }
     flushExecOutputBuffer(true);
     if (m_console) {
         m_console->setOverwriteMode(false);
@@ -372,6 +391,12 @@ void CommandAction::executeDone(bool notification) {
     // open windows.
     if (QObject* data = registeredObjectNamed("MatrixEditor"))
         QMetaObject::invokeMethod(data, "populateSymbolTree", Qt::DirectConnection);
+    // The editor page's Library Tool shows the libraries a command may have
+    // loaded; it rebuilds only when the engine's library list changed, and
+    // always after the start-up file.
+    if (QObject* editor = registeredObjectNamed("EditorWindow"))
+        QMetaObject::invokeMethod(editor, "populateSourceTree", Qt::DirectConnection,
+                                  Q_ARG(bool, testFlags(FlagStartupFile)));
     globalStatusMsg(tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
@@ -380,6 +405,12 @@ void CommandAction::executeDone(bool notification) {
     }
     if (m_console) m_console->setEndStyled();
     runQueuedCommand();
+    if (testFlags(FlagErrorPosted)) {
+        if (preferenceOn(PreferencesData::CmdNotifyError))
+            showNotification(tr("An error occurred during program ") +
+                             (testFlags(FlagProgramStarted) ? tr("execution") : tr("compilation")));
+        if (preferenceOn(PreferencesData::CmdSoundError)) playSound(1);
+    }
     clearRunFlags();
     QCoreApplication::processEvents();
 }
@@ -421,6 +452,7 @@ void CommandAction::OrvikProgramOutput(QString output) {
     if (output.isEmpty()) return;
     if (!output.contains(QChar(0x1b))) {
         writeConsole(output);
+        bringConsoleForwardOnOutput();
         return;
     }
     QString piece;
@@ -447,6 +479,14 @@ void CommandAction::OrvikProgramOutput(QString output) {
         i = end;
     }
     writeConsole(piece);
+    bringConsoleForwardOnOutput();
+}
+
+// "Focus Output on I/O": printed output brings the console forward, unless
+// an error of the command is to be seen.
+void CommandAction::bringConsoleForwardOnOutput() {
+    if (preferenceOn(PreferencesData::CmdSwitchPageOnExecute) && !testFlags(FlagErrorPosted))
+        raiseConsole();
 }
 
 void CommandAction::OrvikInputCharProc(int* ret) {
@@ -471,6 +511,9 @@ void CommandAction::OrvikGetCurposProc(int* ret) {
 
 bool CommandAction::beginWait(int mode) {
     raiseConsole();
+    if (preferenceOn(PreferencesData::CmdSoundWaitForInput)) playSound(0);
+    if (preferenceOn(PreferencesData::CmdNotifyWaitForInput))
+        showNotification(tr("Waiting on user input"));
     flushExecOutputBuffer(true);
     if (m_console) {
         m_console->setCursorPosition(m_console->outputLine(), m_console->outputIndex());
@@ -629,8 +672,25 @@ void CommandAction::playSound(int kind) {
 
 void CommandAction::raiseConsole() {
     if (!m_console) return;
+    // The console lives in the "Command Window" dock of the page in front:
+    // a dock the user closed is shown again, so that a program waiting for
+    // input is seen waiting.
+    for (QWidget* w = m_console->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
+            if (dock->isHidden()) dock->show();
+            dock->raise();
+            break;
+        }
+    }
     m_console->raise();
     m_console->setFocus(Qt::OtherFocusReason);
+}
+
+bool CommandAction::preferenceOn(int key) {
+    const auto property = static_cast<PreferencesData::PreferenceProperty>(key);
+    return PreferencesData::instance()
+        .value(property, PreferencesData::defaultValue(property))
+        .toBool();
 }
 
 void CommandAction::startOutputTimer(int milliseconds) {

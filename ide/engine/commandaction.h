@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "engine/executecallbackinterface.h"
+#include "pages/pagebridgeaccess.h"
 
 class AbstractQsciScintilla;
 class QEventLoop;
@@ -29,7 +30,7 @@ struct formatted_error;
 struct plotAnnotation;
 struct qwtGraph;
 
-class CommandAction : public QObject, public ExecuteCallbackInterface {
+class CommandAction : public QObject, public ExecuteCallbackInterface, public PageBridgeAccess {
     Q_OBJECT
     Q_INTERFACES(ExecuteCallbackInterface)
 
@@ -92,6 +93,11 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     // header stands without the editor component's headers.
     void setConsole(OVProgramOutput* console);
     OVProgramOutput* console() const;
+
+    // What the page base asks of the bridge (PageBridgeAccess).
+    QWidget* consoleWidget() override;
+    bool postedErrorOrMessage() override;
+    bool settingsWereReset() override;
 
     // What the user typed while a program ran (16-bit key codes, a line
     // ending at code 10), and the reply to the request that waits now.
@@ -198,6 +204,9 @@ class CommandAction : public QObject, public ExecuteCallbackInterface {
     void writeConsole(const QString& text);
     void closeMainWindow();
     bool beginWait(int mode);
+    void bringConsoleForwardOnOutput();
+    // A boolean preference, its store's default where it holds no value.
+    static bool preferenceOn(int key);
     bool waitForReply();
     void endWait();
     void rememberSourcePath();

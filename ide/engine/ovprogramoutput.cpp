@@ -8,6 +8,7 @@
 #include "engine/commandaction.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/ovlibutil.h"
+#include "engine/consolelexer.h"
 #include "qsci/qscilexerorvik.h"
 
 namespace {
@@ -26,7 +27,7 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent
     // language's lexer, so that columns line up.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() <= 0) font.setPointSize(10);
-    auto* lex = new QsciLexerORVIK(this);
+    auto* lex = new ConsoleLexer(PromptMarker, this);
     lex->setDefaultFont(font);
     lex->setFont(font, -1);
     setLexer(lex);
@@ -281,7 +282,14 @@ void OVProgramOutput::addPromptMarker(int line) {
         line = m_inputLine;
         m_promptLines.insert(line);
     }
-    if (!(markersAtLine(line) & (1u << PromptMarker))) markerAdd(line, PromptMarker);
+    if (!(markersAtLine(line) & (1u << PromptMarker))) {
+        markerAdd(line, PromptMarker);
+        // The line becomes input: its text takes the language's colours.
+        if (visibleLength(line) > 0) {
+            const int from = static_cast<int>(positionFromLineIndex(line, 0));
+            recolor(from, from + visibleLength(line));
+        }
+    }
 }
 
 void OVProgramOutput::redrawMarkers() {

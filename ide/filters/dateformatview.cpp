@@ -2,8 +2,8 @@
 
 #include <QtWidgets/QHeaderView>
 
+#include "common/textcolorproxymodel.h"
 #include "filters/dateformatmodel.h"
-#include "projectview/textcolorproxymodel.h"
 
 DateFormatView::DateFormatView(QWidget* parent) : QTreeView(parent) {
     header()->setStretchLastSection(true);

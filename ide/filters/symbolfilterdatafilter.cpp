@@ -28,6 +28,8 @@ SymbolFilterDataFilter::SymbolFilterDataFilter(SymbolFilterModel* columns, QWidg
     notice->setStyleSheet(
         QStringLiteral("QLabel { color: #666; font-style: italic; padding: 20px; }"));
     notice->setAlignment(Qt::AlignCenter);
+    // A narrow panel wraps the notice instead of cutting it off.
+    notice->setWordWrap(true);
     notice->hide();
     auto* layout = new QVBoxLayout;
     layout->addWidget(livePreview);

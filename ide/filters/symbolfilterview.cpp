@@ -7,8 +7,8 @@
 
 #include "data/symbolfiltermodel.h"
 #include "filters/columnsettingsbuttonstyledelegate.h"
+#include "filters/columntypestyledelegate.h"
 #include "filters/viewsupport.h"
-#include "import/columntypestyledelegate.h"
 
 namespace {
 

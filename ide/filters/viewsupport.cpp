@@ -3,8 +3,8 @@
 #include <QtWidgets/QAbstractItemView>
 
 #include "common/centeredboxproxystyle.h"
+#include "common/qtooltipper.h"
 #include "filters/editorstyle.h"
-#include "packages/qtooltipper.h"
 
 void setCenteredBoxStyle(QAbstractItemView* view) {
     setOwnedStyle(view, new CenteredBoxProxyStyle);

@@ -1,19 +1,24 @@
 #include "framework/icore.h"
 
+#include <QtCore/QSettings>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 
+#include "framework/imainwindow.h"
+#include "framework/version.h"
 #include "framework/windowsupport.h"
-#include "shell/mainwindow.h"
 
 namespace Core {
 
 namespace {
 ICore* m_instance = nullptr;
-MainWindow* m_mainWindow = nullptr;
+QMainWindow* m_window = nullptr;
+IMainWindow* m_mainWindow = nullptr;
 } // namespace
 
-ICore::ICore(MainWindow* mainWindow) {
+ICore::ICore(QMainWindow* window, IMainWindow* mainWindow) {
     m_instance = this;
+    m_window = window;
     m_mainWindow = mainWindow;
     qRegisterMetaType<Core::Context>("Core::Context");
     qRegisterMetaType<QList<Core::IContext*>>();
@@ -21,6 +26,7 @@ ICore::ICore(MainWindow* mainWindow) {
 
 ICore::~ICore() {
     m_instance = nullptr;
+    m_window = nullptr;
     m_mainWindow = nullptr;
 }
 
@@ -29,13 +35,25 @@ ICore* ICore::instance() {
 }
 
 QMainWindow* ICore::mainWindow() {
-    return m_mainWindow;
+    return m_window;
 }
 
 QWidget* ICore::parentForDialogs() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
-    return m_mainWindow;
+    return m_window;
+}
+
+QSettings* ICore::createSettings() {
+    return new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+QString ICore::settingsKeyPrefix() {
+    return QString::number(orvik::VERSION_MAJOR) + QStringLiteral("/x64/");
+}
+
+void ICore::raiseMainWindow() {
+    if (m_mainWindow) m_mainWindow->raiseWindow();
 }
 
 // Windows that go down with the main window may still call in after the

@@ -1,7 +1,9 @@
 // Core::ICore: the one access point to the main window's context tracking.
-// Made by the main window's constructor, it forwards the registration of
-// context objects and extra contexts to the main window and carries the
-// signals that announce context changes.
+// Made by the main window's constructor, which hands over itself as the
+// Core::IMainWindow it implements, it forwards the registration of context
+// objects and extra contexts to the main window and carries the signals that
+// announce context changes. The settings store is the framework's own: it
+// serves without a main window too.
 #pragma once
 
 #include <QtCore/QList>
@@ -9,10 +11,12 @@
 
 #include "framework/icontext.h"
 
-class MainWindow;
 class QMainWindow;
+class QSettings;
 
 namespace Core {
+
+class IMainWindow;
 
 class ICore : public QObject {
     Q_OBJECT
@@ -21,12 +25,18 @@ class ICore : public QObject {
     // 0 puts the ids ahead of the focus contexts; any other value after them.
     enum ContextPriority { High = 0, Low = 1 };
 
-    explicit ICore(MainWindow* mainWindow);
+    ICore(QMainWindow* window, IMainWindow* mainWindow);
     ~ICore() override;
 
     static ICore* instance();
     static QMainWindow* mainWindow();
     static QWidget* parentForDialogs();
+    // The IDE's settings store, a new object the caller deletes, and the
+    // prefix of the keys of this version's settings in it.
+    static QSettings* createSettings();
+    static QString settingsKeyPrefix();
+    // Brings the main window to the front; nothing without one.
+    static void raiseMainWindow();
 
     static IContext* currentContextObject();
     static QWidget* currentContextWidget();

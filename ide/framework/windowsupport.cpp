@@ -3,13 +3,13 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 
 #include "framework/actionmanager/actioncontainer.h"
 #include "framework/actionmanager/actionmanager.h"
 #include "framework/icore.h"
 #include "framework/utils/qtcassert.h"
-#include "shell/mainwindow.h"
 
 namespace Core::Internal {
 
@@ -158,7 +158,7 @@ void WindowList::activateWindow(QAction* action) {
     if (!window) return;
     window = window->window();
     if (window == ICore::mainWindow()) {
-        static_cast<MainWindow*>(window)->raiseWindow();
+        ICore::raiseMainWindow();
         return;
     }
     window->raise();

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QHeaderView>
 
-#include "packages/qtooltipper.h"
+#include "common/qtooltipper.h"
 
 InstalledPackagesView::InstalledPackagesView(QWidget* parent) : QTableView(parent) {
     setEditTriggers(NoEditTriggers);

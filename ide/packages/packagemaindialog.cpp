@@ -1,5 +1,6 @@
 #include "packages/packagemaindialog.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -17,6 +18,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "canvas/iconfactory.h"
+#include "common/idehelpers.h"
+#include "manager.h"
 #include "packages/condainstaller.h"
 #include "packages/condautils.h"
 #include "packages/installedpackagesmodel.h"
@@ -175,13 +178,14 @@ void PackageMainDialog::init() {
     refreshPackages();
 }
 
+// Without conda the list still shows what is installed: the application
+// packages of the package directory. The installer is offered over it, and
+// declining it (or cancelling its download) leaves the list open.
 void PackageMainDialog::refreshPackages() {
     if (!CondaUtils::isInstalled()) {
+        showApplicationPackages();
         CondaInstaller installer(this);
-        if (installer.exec() == QDialog::Rejected) {
-            reject();
-            return;
-        }
+        if (installer.exec() == QDialog::Rejected) return;
     }
     setLoading(true, QStringLiteral("Loading installed packages"));
     const QHash<QString, QString> latest = CondaUtils::latestVersions();
@@ -197,8 +201,32 @@ void PackageMainDialog::refreshPackages() {
     setLoading(false);
 }
 
+void PackageMainDialog::showApplicationPackages() {
+    // The manager names each installed package by its directory.
+    ovpkg::Manager manager;
+    const QString directory = manager.packageDirectory();
+    const QStringList names =
+        directory.isEmpty()
+            ? QStringList()
+            : QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QJsonArray packages;
+    for (const ovpkg::Package& package : manager.packageInfo(names)) {
+        if (!package.isValid()) continue;
+        QJsonObject record{{QStringLiteral("name"), package.name()},
+                           {QStringLiteral("version"), package.version()},
+                           {QStringLiteral("build_number"), 0},
+                           {QStringLiteral("base_url"), nativeDirPath(directory)}};
+        record.insert(QStringLiteral("latest_version"), InstalledPackagesModel::versionKey(record));
+        packages.append(record);
+    }
+    model->setPackages(packages);
+    removeAction->setEnabled(false);
+    updateAction->setEnabled(false);
+}
+
 void PackageMainDialog::handlePackageSelected(QModelIndex index) {
-    if (!index.isValid()) {
+    // Removing and updating are conda's: without it there is nothing to run.
+    if (!index.isValid() || !CondaUtils::isInstalled()) {
         removeAction->setEnabled(false);
         updateAction->setEnabled(false);
         return;

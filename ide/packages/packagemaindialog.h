@@ -1,7 +1,8 @@
 // "Installed Packages": the packages of the active conda environment with
 // newer builds marked; refresh, remove, update one or all, install from the
 // repository dialog, hide the public repository's packages, and a log of
-// conda's answers. Offers the conda installer when conda is missing.
+// conda's answers. When conda is missing it lists the application packages
+// of the package directory and offers the conda installer.
 #pragma once
 
 #include <QtCore/QJsonDocument>
@@ -44,6 +45,9 @@ class PackageMainDialog : public QDialog, public LoadingIndicator {
 
   private:
     void setupUi();
+    // The application packages of the package directory, for a list without
+    // conda.
+    void showApplicationPackages();
     QModelIndex currentSourceIndex() const;
 
     QLineEdit* searchEdit = nullptr;

@@ -14,8 +14,8 @@
 #include <functional>
 #include <vector>
 
-#include "editor/documentstate.h"
 #include "framework/icons/icon.h"
+#include "pages/documentstate.h"
 #include "preferences/preferencesdata.h"
 
 struct formatted_error;

@@ -13,8 +13,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
-#include "editor/abstractqsciscintilla.h"
-#include "editor/sourcedocument.h"
+#include "pages/caretwordaccess.h"
 #include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
 #include "pages/helppageaccess.h"
@@ -168,36 +167,34 @@ void OrvikPage::doFindNext() {
     OVFindWindow* window = focusedFindWindow();
     if (!window) return;
     if (window->findText().isEmpty()) window->showFind();
-    if (window->findNextAction(true)) window->editor()->setFocus(Qt::OtherFocusReason);
+    if (window->findNextAction(true)) window->focusEditor();
 }
 
 // The help page and the editor page live in libraries above this one: they
 // are found in the object registry by class name and called through the
 // interfaces they implement; without them a key does nothing.
 bool OrvikPage::handleCtrlF1() {
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* document = qobject_cast<SourceDocument*>(focus))
-        if (document->gotoDefinition()) return true;
-    auto* editor = qobject_cast<AbstractQsciScintilla*>(focus);
+    auto* editor = dynamic_cast<CaretWordAccess*>(QApplication::focusWidget());
     if (!editor) return false;
+    if (editor->gotoDefinitionAtCaret()) return true;
     if (auto* page = dynamic_cast<EditorPageAccess*>(registeredObjectNamed("EditorWindow")))
-        page->selectFunctionInBrowser(editor->wordAtCursor(false));
+        page->selectFunctionInBrowser(editor->wordAtCaret());
     return true;
 }
 
 bool OrvikPage::handleF1() {
-    auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
+    auto* editor = dynamic_cast<CaretWordAccess*>(QApplication::focusWidget());
     if (!editor) return false;
     if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage")))
-        help->showIntrinsicHelp(editor->wordAtCursor(false));
+        help->showIntrinsicHelp(editor->wordAtCaret());
     return true;
 }
 
 bool OrvikPage::handleShiftF1() {
-    auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
-    if (!editor) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!dynamic_cast<CaretWordAccess*>(focus)) return false;
     if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage")))
-        help->showIntrinsicTooltipAtCursor(editor);
+        help->showIntrinsicTooltipAtCursor(qobject_cast<QsciScintilla*>(focus));
     return true;
 }
 

@@ -9,17 +9,17 @@
 
 #include <memory>
 
-#include "engine/bridgeutils.h"
-#include "engine/commandaction.h"
-#include "engine/ovprogramoutput.h"
+#include "common/idehelpers.h"
+#include "framework/icore.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovpushbutton.h"
+#include "pages/pagebridgeaccess.h"
 #include "shell/mainwindow.h"
 
 QString OrvikPage::settingsGroup() const {
-    return MainWindow::settingsKeyPrefix() + m_innerWindow->objectName();
+    return Core::ICore::settingsKeyPrefix() + m_innerWindow->objectName();
 }
 
 void OrvikPage::dockBtnToggled(bool undock) {
@@ -42,8 +42,8 @@ void OrvikPage::dockBtnToggled(bool undock) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_innerWindow->show();
         m_innerWindow->raise();
-        if (OVProgramOutput* console = CommandAction::instance()->console())
-            console->setFocus(Qt::OtherFocusReason);
+        if (PageBridgeAccess* bridge = PageBridgeAccess::instance())
+            if (QWidget* console = bridge->consoleWidget()) console->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_dockButton->setChecked(false);
@@ -90,7 +90,7 @@ void OrvikPage::setupUndockedToolBars(bool undocked) {
 }
 
 void OrvikPage::restoreUndockedState() {
-    std::unique_ptr<QSettings> settings(MainWindow::createSettings());
+    std::unique_ptr<QSettings> settings(Core::ICore::createSettings());
     const QString group = settingsGroup();
     if (settings->value(group + "/page-isdocked", true).toBool()) return;
     m_dockButton->click();
@@ -102,7 +102,7 @@ void OrvikPage::restoreUndockedState() {
 
 void OrvikPage::readSettings() {
     if (isDocked()) {
-        std::unique_ptr<QSettings> settings(MainWindow::createSettings());
+        std::unique_ptr<QSettings> settings(Core::ICore::createSettings());
         const QString group = settingsGroup();
         const QByteArray geometry = settings->value(group + "/PageGeometry").toByteArray();
         if (!geometry.isEmpty()) m_innerWindow->restoreGeometry(geometry);
@@ -121,7 +121,7 @@ void OrvikPage::readSettings() {
 
 void OrvikPage::saveUndockedState() {
     {
-        std::unique_ptr<QSettings> settings(MainWindow::createSettings());
+        std::unique_ptr<QSettings> settings(Core::ICore::createSettings());
         const QString group = settingsGroup();
         settings->setValue(group + "/page-size", m_innerWindow->size());
         settings->setValue(group + "/page-pos", m_innerWindow->pos());
@@ -135,9 +135,10 @@ void OrvikPage::saveUndockedState() {
 }
 
 void OrvikPage::writeSettings() {
-    if (CommandAction::instance()->settingsReset) return;
+    if (PageBridgeAccess* bridge = PageBridgeAccess::instance())
+        if (bridge->settingsWereReset()) return;
     if (!m_errorDock->wantVisible()) m_errorDock->hide();
-    std::unique_ptr<QSettings> settings(MainWindow::createSettings());
+    std::unique_ptr<QSettings> settings(Core::ICore::createSettings());
     const QString group = settingsGroup();
     settings->setValue(group + "/PageState", m_innerWindow->saveState());
     settings->setValue(group + "/PageGeometry", m_innerWindow->saveGeometry());

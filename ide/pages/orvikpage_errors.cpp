@@ -13,12 +13,11 @@
 #include <QtCore/QUrl>
 
 #include "common/idehelpers.h"
-#include "engine/commandaction.h"
-#include "engine/ovprogramoutput.h"
 #include "pages/errorview.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovpushbutton.h"
+#include "pages/pagebridgeaccess.h"
 
 namespace {
 
@@ -164,9 +163,8 @@ void OrvikPage::errorBtnToggled(bool show, bool manualChange) {
     } else if (!show) {
         m_errorDock->hide();
     } else {
-        CommandAction* bridge = CommandAction::instance();
-        if (bridge->testFlags(CommandAction::FlagErrorPosted) ||
-            bridge->testFlags(CommandAction::FlagMessagePosted)) {
+        PageBridgeAccess* bridge = PageBridgeAccess::instance();
+        if (bridge && bridge->postedErrorOrMessage()) {
             m_errorDock->show();
             m_errorDock->raise();
         }

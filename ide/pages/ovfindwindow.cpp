@@ -76,6 +76,10 @@ OVFindWindow::OVFindWindow(AbstractQsciScintilla* editor, bool findOnly, QWidget
     connect(m_replaceAllButton, &QPushButton::clicked, this, &OVFindWindow::replaceAllAction);
 }
 
+void OVFindWindow::focusEditor() {
+    if (m_editor) m_editor->setFocus(Qt::OtherFocusReason);
+}
+
 void OVFindWindow::setSearchEditor(AbstractQsciScintilla* editor) {
     if (!editor || editor == m_editor) return;
     disconnect(m_editor, &AbstractQsciScintilla::SCN_UPDATEUI, this,

@@ -23,6 +23,8 @@ class OVFindWindow : public QMainWindow {
     // Opens the drawer, seeded with the selection or the word at the caret.
     void showFind();
     AbstractQsciScintilla* editor() const { return m_editor; }
+    // Gives the focus back to the editor the drawer searches.
+    void focusEditor();
     QString findText() const;
     // True when the window, the find field or the replace field has the focus.
     virtual bool hasDrawerFocus() const;

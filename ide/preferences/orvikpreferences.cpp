@@ -30,8 +30,8 @@
 
 #include "canvas/graphicsutil.h"
 #include "framework/icons/icon.h"
+#include "framework/version.h"
 #include "preferences/gfxnewprofiledialog.h"
-#include "shell/version.h"
 
 int OrvikPreferences::commandPageIndex = 0;
 int OrvikPreferences::editPageIndex = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "framework/utils/filesaver.h"
 #include "preferences/codecname.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/orvikpreferences.h"
@@ -22,6 +23,17 @@ static void initFontResource() {
 }
 
 namespace {
+
+// The framework's savers ask the store for the safe-write preference. The
+// answer is installed while the statics are made, so that it holds in every
+// program that links the store, before its first save.
+bool safeWriteWanted() {
+    const QVariant safeWrite = PreferencesData::instance().value(PreferencesData::SrcSafeWrite);
+    return safeWrite.canConvert<bool>() && safeWrite.toBool();
+}
+
+[[maybe_unused]] const bool safeWriteQueryInstalled =
+    (Utils::FileSaver::setSafeWriteQuery(&safeWriteWanted), true);
 
 const QString PREFERENCES_PREFIX = QStringLiteral("26/x64/Preferences/");
 const QString EDITOR_FONT_KEY = QStringLiteral("26/x64/Main/Font");

@@ -21,6 +21,7 @@ void ProfilerTreeModel::setProfileData(const ProfileData* data) {
 void ProfilerTreeModel::clear() {
     beginResetModel();
     rootNode = std::make_unique<ProfilerTreeNode>();
+    rootNode->childrenBuilt = true;
     profileData = nullptr;
     maxCumulativeMs = 0;
     endResetModel();
@@ -35,7 +36,7 @@ void ProfilerTreeModel::setMinimumPercent(double percent) {
     endResetModel();
 }
 
-ProfilerTreeNode* ProfilerTreeModel::addNode(ProfilerTreeNode* parent, int edge) {
+ProfilerTreeNode* ProfilerTreeModel::addNode(ProfilerTreeNode* parent, int edge) const {
     ProfilerTreeNode* node = parent->appendChild();
     const ProfileEdge& record = profileData->edgeList[edge];
     node->nodeKind = 1;
@@ -48,27 +49,62 @@ ProfilerTreeNode* ProfilerTreeModel::addNode(ProfilerTreeNode* parent, int edge)
     return node;
 }
 
-void ProfilerTreeModel::addChildren(ProfilerTreeNode* node, const QSet<QString>& path,
-                                    double minTime) {
+QSet<QString> ProfilerTreeModel::pathNames(const ProfilerTreeNode* node) const {
+    QSet<QString> names;
+    for (; node && node->nodeKind == 1; node = node->parentNode) names.insert(node->nodeName);
+    return names;
+}
+
+// The children of a node are the callees of its procedure that are not on
+// the node's path from the root: the tree folds recursion and cycles there.
+// The model's structure is made on demand behind the const interface, before
+// any view has seen the rows, so no insertion is announced.
+void ProfilerTreeModel::ensureChildren(ProfilerTreeNode* node) const {
+    if (node->childrenBuilt) return;
+    node->childrenBuilt = true;
+    if (!profileData || node->nodeKind != 1) return;
+    const QSet<QString> path = pathNames(node);
     for (const int edge : profileData->edgesFrom(node->nodeName)) {
         const ProfileEdge& record = profileData->edgeList[edge];
         if (record.cumulative_ms < minTime || path.contains(record.callee)) continue;
-        ProfilerTreeNode* child = addNode(node, edge);
-        QSet<QString> childPath = path;
-        childPath.insert(record.callee);
-        addChildren(child, childPath, minTime);
+        addNode(node, edge);
     }
+}
+
+bool ProfilerTreeModel::subtreeContains(const QModelIndex& index, const QString& text,
+                                        Qt::CaseSensitivity sensitivity) const {
+    const ProfilerTreeNode* node = nodeOf(index);
+    if (!profileData || node->nodeKind != 1) return false;
+    // Rows of the flat list have no children.
+    if (node->edgeNumber == -1) return false;
+    // A procedure is below the node exactly when the call graph reaches it
+    // from the node's procedure without passing the node's path: any such
+    // walk contains a simple path, which the tree unrolls.
+    QSet<QString> seen = pathNames(node);
+    QVector<QString> queue{node->nodeName};
+    for (int i = 0; i < queue.size(); ++i) {
+        for (const int edge : profileData->edgesFrom(queue[i])) {
+            const ProfileEdge& record = profileData->edgeList[edge];
+            if (record.cumulative_ms < minTime || seen.contains(record.callee)) continue;
+            if (record.callee.contains(text, sensitivity)) return true;
+            seen.insert(record.callee);
+            queue.append(record.callee);
+        }
+    }
+    return false;
 }
 
 void ProfilerTreeModel::rebuild() {
     rootNode = std::make_unique<ProfilerTreeNode>();
+    rootNode->childrenBuilt = true;
     maxCumulativeMs = 0;
+    minTime = 0;
     if (!profileData) return;
     for (const ProfileEdge& e : profileData->edgeList)
         maxCumulativeMs = std::max(maxCumulativeMs, e.cumulative_ms);
     for (const ProfileProcedure& p : profileData->procedureList)
         maxCumulativeMs = std::max(maxCumulativeMs, p.cumulative_ms);
-    const double minTime = minimumPercent / 100 * profileData->duration_ms;
+    minTime = minimumPercent / 100 * profileData->duration_ms;
     const QVector<int> topLevel = profileData->edgesFrom(QString());
     if (topLevel.isEmpty()) {
         // Without call edges from the top level: a flat list of procedures.
@@ -80,13 +116,14 @@ void ProfilerTreeModel::rebuild() {
             node->nodeName = p.name;
             node->procedureNumber = i;
             node->procedureRecord = &p;
+            node->childrenBuilt = true;
         }
         return;
     }
     for (const int edge : topLevel) {
         const ProfileEdge& record = profileData->edgeList[edge];
         if (record.cumulative_ms < minTime) continue;
-        addChildren(addNode(rootNode.get(), edge), {record.callee}, minTime);
+        addNode(rootNode.get(), edge);
     }
 }
 
@@ -98,6 +135,7 @@ ProfilerTreeNode* ProfilerTreeModel::nodeOf(const QModelIndex& index) const {
 QModelIndex ProfilerTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (!hasIndex(row, column, parent)) return {};
     ProfilerTreeNode* node = nodeOf(parent);
+    ensureChildren(node);
     if (row >= int(node->childNodes.size())) return {};
     return createIndex(row, column, node->childNodes[size_t(row)].get());
 }
@@ -111,7 +149,9 @@ QModelIndex ProfilerTreeModel::parent(const QModelIndex& child) const {
 
 int ProfilerTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() && parent.column() != 0) return 0;
-    return int(nodeOf(parent)->childNodes.size());
+    ProfilerTreeNode* node = nodeOf(parent);
+    ensureChildren(node);
+    return int(node->childNodes.size());
 }
 
 int ProfilerTreeModel::columnCount(const QModelIndex&) const {

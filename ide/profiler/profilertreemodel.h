@@ -1,7 +1,10 @@
 // The call tree: the caller-to-callee graph of a profile unrolled by
 // procedure name from the top-level calls. A procedure appears only once on
 // any path (recursion and cycles end there), and edges below the minimum
-// share of the run's duration are not followed.
+// share of the run's duration are not followed. The callees of a node are
+// made when a view first asks for them: the full unrolling has a row per
+// simple path of the graph, which for a few procedures that call one
+// another is more than any memory holds.
 #pragma once
 
 #include "profiler/profilertreenode.h"
@@ -9,6 +12,7 @@
 #include <QtCore/QAbstractItemModel>
 
 #include <QtCore/QSet>
+#include <QtCore/QString>
 
 #include <memory>
 
@@ -35,14 +39,21 @@ class ProfilerTreeModel : public QAbstractItemModel {
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Whether a row below this node, made or not yet made, has a name that
+    // contains the text: a search of the call graph, without unrolling it.
+    bool subtreeContains(const QModelIndex& index, const QString& text,
+                         Qt::CaseSensitivity sensitivity) const;
+
   private:
     void rebuild();
-    ProfilerTreeNode* addNode(ProfilerTreeNode* parent, int edge);
-    void addChildren(ProfilerTreeNode* node, const QSet<QString>& path, double minTime);
+    ProfilerTreeNode* addNode(ProfilerTreeNode* parent, int edge) const;
+    void ensureChildren(ProfilerTreeNode* node) const;
+    QSet<QString> pathNames(const ProfilerTreeNode* node) const;
     ProfilerTreeNode* nodeOf(const QModelIndex& index) const;
 
     std::unique_ptr<ProfilerTreeNode> rootNode;
     const ProfileData* profileData = nullptr;
     double maxCumulativeMs = 0;
     double minimumPercent = 0.1;
+    double minTime = 0;
 };

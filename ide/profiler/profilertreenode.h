@@ -1,5 +1,6 @@
 // One row of the call tree: a procedure reached through a call edge. Nodes
-// own their children; the records point into the view's ProfileData.
+// own their children, which are made the first time someone asks for them;
+// the records point into the view's ProfileData.
 #pragma once
 
 #include "profiler/profilerecords.h"
@@ -11,10 +12,11 @@
 
 class ProfilerTreeNode {
   public:
-    explicit ProfilerTreeNode(ProfilerTreeNode* parent = nullptr) : parentNode(parent) {}
+    explicit ProfilerTreeNode(ProfilerTreeNode* parent = nullptr, int row = 0)
+        : parentNode(parent), rowNumber(row) {}
 
     ProfilerTreeNode* appendChild();
-    int row() const;
+    int row() const { return rowNumber; }
 
     QString nodeName;
     int procedureNumber = -1;
@@ -22,6 +24,12 @@ class ProfilerTreeNode {
     const ProfileProcedure* procedureRecord = nullptr;
     const ProfileEdge* edgeRecord = nullptr;
     int nodeKind = 0; // 0 the root, 1 a row with data
+    bool childrenBuilt = false;
     std::vector<std::unique_ptr<ProfilerTreeNode>> childNodes;
     ProfilerTreeNode* parentNode;
+
+  private:
+    // The position among the parent's children, fixed at creation: the
+    // views ask for it on every parent lookup.
+    int rowNumber;
 };

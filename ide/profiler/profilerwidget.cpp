@@ -5,6 +5,7 @@
 #include "profiler/profilerlinemodel.h"
 #include "profiler/profilerroles.h"
 #include "profiler/profilertreemodel.h"
+#include "profiler/profilertreeproxy.h"
 #include "profiler/timebardelegate.h"
 
 #include "canvas/iconfactory.h"
@@ -34,13 +35,29 @@ constexpr int kStatusErrorIcon = 88;
 constexpr int kStopIcon = 4;
 constexpr int kRunIcon = 8;
 
-QSortFilterProxyModel* makeProxy(QObject* parent, bool recursive) {
-    auto* proxy = new QSortFilterProxyModel(parent);
-    proxy->setFilterKeyColumn(0);
-    proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    proxy->setSortRole(SortKeyRole);
-    proxy->setRecursiveFilteringEnabled(recursive);
-    return proxy;
+// Rows that a finished run opens in the call tree at most: the tree of a
+// few procedures calling one another has more rows than memory holds.
+constexpr int kExpandedRows = 1000;
+
+// Opens the tree level by level while the rows it shows stay within the
+// budget, so a small profile shows whole.
+void expandWithin(QTreeView* view, int budget) {
+    QAbstractItemModel* model = view->model();
+    QVector<QModelIndex> level;
+    for (int r = 0; r < model->rowCount(); ++r) level.append(model->index(r, 0));
+    int shown = level.size();
+    while (!level.isEmpty()) {
+        QVector<QModelIndex> next;
+        for (const QModelIndex& index : level) {
+            const int rows = model->rowCount(index);
+            if (rows == 0) continue;
+            if (shown + rows > budget) return;
+            view->expand(index);
+            shown += rows;
+            for (int r = 0; r < rows; ++r) next.append(model->index(r, 0, index));
+        }
+        level = next;
+    }
 }
 
 void setUpView(QAbstractItemView* view, QWidget* filterOwner, TimeBarDelegate* delegate) {
@@ -120,7 +137,10 @@ void ProfilerWidget::buildLayout() {
     fileFilterEdit->setClearButtonEnabled(true);
     hotSpotsView = new QTableView;
     lineModel = new ProfilerLineModel(this);
-    hotSpotsProxy = makeProxy(this, false);
+    hotSpotsProxy = new QSortFilterProxyModel(this);
+    hotSpotsProxy->setFilterKeyColumn(0);
+    hotSpotsProxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    hotSpotsProxy->setSortRole(SortKeyRole);
     hotSpotsProxy->setSourceModel(lineModel);
     hotSpotsView->setModel(hotSpotsProxy);
     setUpView(hotSpotsView, this, new TimeBarDelegate(this));
@@ -134,7 +154,7 @@ void ProfilerWidget::buildLayout() {
     procedureFilterEdit->setClearButtonEnabled(true);
     callTreeView = new QTreeView;
     treeModel = new ProfilerTreeModel(this);
-    callTreeProxy = makeProxy(this, true);
+    callTreeProxy = new ProfilerTreeProxy(this);
     callTreeProxy->setSourceModel(treeModel);
     callTreeView->setModel(callTreeProxy);
     setUpView(callTreeView, this, new TimeBarDelegate(this));
@@ -276,9 +296,14 @@ void ProfilerWidget::onProcessFinished(int exitCode, QProcess::ExitStatus exitSt
         if (!errorLines.isEmpty()) {
             message += QStringLiteral(": ") + errorLines.first();
         } else if (!stderrText.isEmpty()) {
-            QString first = stderrText.section(QLatin1Char('\n'), 0, 0);
-            if (first.size() > 100) first = first.left(100) + QStringLiteral("...");
-            message += QStringLiteral(": ") + first;
+            // The program's own reason comes last: its banner and the
+            // warnings of the libraries it starts come first.
+            QString last = stderrText.section(QLatin1Char('\n'), -1).trimmed();
+            if (last.size() > 100) last = last.left(100) + QStringLiteral("...");
+            message += QStringLiteral(": ") + last;
+            // The whole error output stays on the Output page for a look.
+            appendOutput(QStringLiteral("\n--- Error output ---\n") + stderrText +
+                         QLatin1Char('\n'));
         }
         dropEmptyDirectory();
         fail(message);
@@ -324,7 +349,7 @@ bool ProfilerWidget::loadResults(const QString& path) {
     updateSummary();
     hotSpotsView->resizeColumnsToContents();
     for (int c = 0; c < callTreeProxy->columnCount(); ++c) callTreeView->resizeColumnToContents(c);
-    callTreeView->expandAll();
+    expandWithin(callTreeView, kExpandedRows);
     return true;
 }
 
@@ -401,7 +426,7 @@ void ProfilerWidget::onHotSpotsFilterChanged(const QString& text) {
 }
 
 void ProfilerWidget::onTreeFilterChanged(const QString& text) {
-    callTreeProxy->setFilterFixedString(text);
+    callTreeProxy->setProcedureFilter(text);
 }
 
 void ProfilerWidget::navigate(const QModelIndex& source) {

@@ -26,6 +26,7 @@ class QTreeView;
 class ProfileData;
 class ProfilerLineModel;
 class ProfilerTreeModel;
+class ProfilerTreeProxy;
 class TimeBarDelegate;
 
 class ProfilerWidget : public QWidget {
@@ -106,7 +107,7 @@ class ProfilerWidget : public QWidget {
     QLineEdit* procedureFilterEdit;
     QTreeView* callTreeView;
     ProfilerTreeModel* treeModel;
-    QSortFilterProxyModel* callTreeProxy;
+    ProfilerTreeProxy* callTreeProxy;
     QPlainTextEdit* outputPane;
     std::unique_ptr<ProfileData> profileData;
     QProcess* process = nullptr;

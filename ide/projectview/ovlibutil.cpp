@@ -30,8 +30,8 @@
 #include "engine/commandpage.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
+#include "framework/version.h"
 #include "preferences/preferencesdata.h"
-#include "shell/version.h"
 
 namespace {
 

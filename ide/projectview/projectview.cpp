@@ -21,6 +21,8 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
+#include "common/textcolorproxymodel.h"
+#include "framework/version.h"
 #include "import/importfiletypes.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/filetreemodel.h"
@@ -30,9 +32,7 @@
 #include "projectview/projectviewcompleter.h"
 #include "search/sourcebrowser.h"
 #include "projectview/projectviewworker.h"
-#include "projectview/textcolorproxymodel.h"
 #include "shell/mainwindow.h"
-#include "shell/version.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "editor/editmode.h"
 #include "editor/editorwindow.h"
 #include "framework/modemanager.h"
+#include "framework/version.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
 #include "help/helpmode.h"
@@ -31,7 +32,6 @@
 #include "qxtlogger.h"
 #include "shell/mainwindow.h"
 #include "shell/qtsingleapplication.h"
-#include "shell/version.h"
 
 namespace {
 

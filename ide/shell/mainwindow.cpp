@@ -38,6 +38,7 @@
 #include "framework/utils/stylehelper.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
+#include "framework/version.h"
 #include "pages/globalstatus.h"
 #include "pages/opmainwindow.h"
 #include "preferences/graphpreferencesdata.h"
@@ -46,13 +47,12 @@
 #include "qxtlogger.h"
 #include "qsimpleupdater.h"
 #include "shell/qtsingleapplication.h"
-#include "shell/version.h"
 
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), m_arguments(arguments) {
     m_modeStack = new Core::Internal::FancyTabWidget(this);
     m_modeStack->hide();
-    m_coreImpl = new Core::ICore(this);
+    m_coreImpl = new Core::ICore(this, this);
     // Commands of the global context are live wherever the focus is.
     m_lowPrioAdditionalContexts.add(Core::Id("Global Context"));
     registerObject(this);
@@ -260,6 +260,10 @@ void MainWindow::queueStartupFile() {
     const QString startup = engineHomeDirectory() + QStringLiteral("startup");
     if (!QFileInfo::exists(startup)) {
         if (console) console->addPromptMarker(-1);
+        // Without a start-up file no finished command fills the Library
+        // Tool: it shows the libraries of the fresh engine now.
+        if (QObject* editor = registeredPage("EditorWindow"))
+            QMetaObject::invokeMethod(editor, "populateSourceTree", Q_ARG(bool, true));
         return;
     }
     m_commandAction->setFlags(CommandAction::FlagStartupFile);
@@ -334,11 +338,11 @@ QSignalMapper* MainWindow::menuUpdateMapper(int pageMenu) const {
 }
 
 QString MainWindow::settingsKeyPrefix() {
-    return QString::number(orvik::VERSION_MAJOR) + QStringLiteral("/x64/");
+    return Core::ICore::settingsKeyPrefix();
 }
 
 QSettings* MainWindow::createSettings() {
-    return new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    return Core::ICore::createSettings();
 }
 
 void MainWindow::addContextObject(Core::IContext* context) {

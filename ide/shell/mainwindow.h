@@ -22,6 +22,7 @@
 
 #include "framework/icontext.h"
 #include "framework/id.h"
+#include "framework/imainwindow.h"
 #include "framework/infobar.h"
 #include "framework/infobardisplay.h"
 #include "pages/orvikpage.h"
@@ -49,7 +50,7 @@ class FancyTabWidget;
 }
 } // namespace Core
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public Core::IMainWindow {
     Q_OBJECT
 
   public:
@@ -79,11 +80,11 @@ class MainWindow : public QMainWindow {
     // The current context: the high extra ids, the contexts of the context
     // objects around the focus widget (innermost first), the low extra ids;
     // each id once, at its first place. The command registry follows it.
-    void addContextObject(Core::IContext* context);
-    void removeContextObject(Core::IContext* context);
-    Core::IContext* currentContextObject() const;
+    void addContextObject(Core::IContext* context) override;
+    void removeContextObject(Core::IContext* context) override;
+    Core::IContext* currentContextObject() const override;
     void updateAdditionalContexts(const Core::Context& remove, const Core::Context& add,
-                                  int priority);
+                                  int priority) override;
     Core::Context currentContext() const { return m_currentContext; }
 
     QString applicationDirPath() const { return m_appDirPath; }
@@ -179,7 +180,7 @@ class MainWindow : public QMainWindow {
 
   public slots:
     // Restores the window when minimised, raises it and makes it active.
-    void raiseWindow();
+    void raiseWindow() override;
     void setPageActionEnabled(OrvikPage::OrvikAction id, bool enabled);
     void setWorkingDirectory(const QString& path = QString());
     void changeActivePage(int, bool activateWindow = true);

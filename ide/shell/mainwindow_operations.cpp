@@ -54,6 +54,8 @@
 #include "engine/ovprogramoutput.h"
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
+#include "framework/version.h"
+#include "packages/appinstallwizard.h"
 #include "packages/packagemaindialog.h"
 #include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
@@ -67,7 +69,6 @@
 #include "qsimpleupdater.h"
 #include "qxtlogger.h"
 #include "shell/mainwindow.h"
-#include "shell/version.h"
 
 namespace {
 
@@ -264,13 +265,12 @@ void MainWindow::installApplication() {
             tr("Application installer is unavailable during program run or debug session"));
         return;
     }
-    // The wizard lives in the packages library and is reached through the
-    // registry once it registers itself there.
-    if (auto* wizard = qobject_cast<QDialog*>(registeredPage("AppInstallWizard"))) {
-        if (wizard->exec() == QDialog::Accepted)
-            if (QObject* editor = registeredPage("EditorWindow"))
-                QMetaObject::invokeMethod(editor, "populateSourceTree", Q_ARG(bool, true));
-    }
+    // A wizard of its own for every installation, so that no earlier run's
+    // pages or status carry over.
+    AppInstallWizard wizard;
+    if (wizard.exec() == QDialog::Accepted)
+        if (QObject* editor = registeredPage("EditorWindow"))
+            QMetaObject::invokeMethod(editor, "populateSourceTree", Q_ARG(bool, true));
 }
 
 void MainWindow::aboutOrvik() {
@@ -1258,13 +1258,21 @@ QObject* MainWindow::openFiles(const QString& workingDirectory, const QStringLis
     return nullptr;
 }
 
+// The socket of every message is ours to release, whatever the message
+// holds: a client that sends empty or meaningless messages must not grow the
+// IDE. It goes once the files are open, so that a sender that waits for the
+// close sees the files opened; deleteLater, since the peer that delivered it
+// may still be on the stack.
 void MainWindow::remoteArguments(const QString& serializedArguments, QObject* socket) {
-    if (serializedArguments.isEmpty()) return;
     const QStringList items = serializedArguments.split(QLatin1Char('|'));
-    const QStringList pwd = argumentsAfter(items, QStringLiteral(":pwd"));
-    openFiles(pwd.isEmpty() ? QString() : pwd.front(),
-              argumentsAfter(items, QStringLiteral(":arguments")));
-    delete socket;
+    const QStringList files = argumentsAfter(items, QStringLiteral(":arguments"));
+    // A message without files adds nothing, not even an empty "--edit" to
+    // the arguments still to come.
+    if (!files.isEmpty()) {
+        const QStringList pwd = argumentsAfter(items, QStringLiteral(":pwd"));
+        openFiles(pwd.isEmpty() ? QString() : pwd.front(), files);
+    }
+    if (socket) socket->deleteLater();
 }
 
 void MainWindow::fileOpenRequest(const QString& file) {

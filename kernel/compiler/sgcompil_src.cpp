@@ -510,6 +510,16 @@ void queue_referenced_globals(cpd* cp, bool after_main) {
     }
 }
 
+// A file that the undefined names of the compilation ask for is compiled
+// with an error count of its own: an expression fails while the count is not
+// zero, so errors of the files before it would fail every expression of the
+// new file with no message of its own. The count so far moves to the second
+// count, which the result adds in all the same.
+void begin_requested_file(cpd* cp) {
+    cp->errors2 += cp->errors;
+    cp->errors = 0;
+}
+
 // Frees what a pass allocated for itself.
 void end_pass(cpd* cp) {
     proc_declarations_free(cp->proc_declarations);
@@ -565,6 +575,7 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
             }
             cp->main_file = 0;
         }
+        begin_requested_file(cp);
         request = next;
     }
     if (pos) finish_program(cp, pos);
@@ -587,6 +598,7 @@ int compile_requested_files(void* context, cpd* cp, char** pos) {
         int err = open_source_file(cp, next, &file);
         if (err == 2) continue;
         if (err) return 1;
+        begin_requested_file(cp);
         read_file_statements(context, cp, file, 1, pos);
         close_source_file(cp, file);
     }

@@ -57,27 +57,23 @@ inline bool interrupted(WorkspaceInfo* ws, ProgramInfo_struct* info, ExecContext
     return interrupt_pending(ctx) && check_interrupt(ws, info, ctx, current_thread_id()) != 0;
 }
 
-// An idle OpenBLAS thread spins for 2^28 cycles before it sleeps: when the
-// library starts its threads, as it is loaded, and after every parallel BLAS
-// call, a run held every core busy for a while. With the shortest timeout
-// the library allows (2^4 cycles) its threads sleep as soon as they are idle
-// and wake for the next parallel call. The library reads the setting from
-// the environment in its own initializer, before any of ours can run (the C
-// library's initialization puts back the environment the process started
-// with, so a pre-init entry cannot set it either). So the engine's
-// initializer sets it, has the library read its settings again and ends the
-// threads it started; the library starts them again, with the setting and
-// as many as before, at its first parallel call. A timeout that the
-// environment sets is the user's, which the library has read already.
+// OpenBLAS starts its threads as it is loaded, and each idle thread spins
+// (2^28 cycles, about a tenth of a second) before it sleeps: a program that
+// never makes a parallel BLAS call would hold every core busy for that long
+// at its start. The engine's initializer ends those threads; the library
+// starts them again, as many as before, at its first parallel call. The idle
+// timeout stays the library's own (or the one the environment sets), as in
+// any other program over the same library: with a short one the threads
+// sleep between the many small parallel calls of a factorization (the
+// matrix-vector products of a tridiagonal reduction, a thousand per
+// eigenvalue call of order 1000), and every call then wakes each of them
+// through a futex, which made such a call take up to twice as long.
 //
 // Only a program that holds the engine itself does this, while it starts
 // and no BLAS call can be running: a host that loads the engine as a shared
-// library (a script through its foreign-function layer) keeps its own
-// environment and its BLAS threads, which may be at work.
-extern "C" {
-void openblas_read_env(void);
-int blas_thread_shutdown_(void);
-}
+// library (a script through its foreign-function layer) keeps its BLAS
+// threads, which may be at work.
+extern "C" int blas_thread_shutdown_(void);
 
 // True when address lies in a loaded segment of the main program (the
 // first object the dynamic loader lists).
@@ -101,13 +97,9 @@ bool in_main_program(const void* address) {
     return query.found;
 }
 
-[[gnu::constructor]] void blas_idle_setting() {
-    if (getenv("OPENBLAS_THREAD_TIMEOUT") ||
-        !in_main_program(reinterpret_cast<const void*>(&blas_idle_setting)))
-        return;
-    setenv("OPENBLAS_THREAD_TIMEOUT", "4", 0);
-    openblas_read_env();
-    blas_thread_shutdown_();
+[[gnu::constructor]] void end_blas_threads_of_load() {
+    if (in_main_program(reinterpret_cast<const void*>(&end_blas_threads_of_load)))
+        blas_thread_shutdown_();
 }
 
 } // namespace
@@ -149,40 +141,52 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
     return t;
 }();
 
-// The collector build's record of the line marker word at `word`, whose
-// next word is at `next`, then the profiler's hook. A record written runs
-// between the last hook and this one, so the hook then reads the clock
-// itself (as it does for a null word).
+// The collector build's profiler hook of the line marker word at `word`,
+// whose next word is at `next`, then its record at the hook's clock reading.
+// The record is written after the hook, so a marker right behind this one
+// would take a reading from before the record's writing: it reads the clock
+// itself then.
 inline void collect_line(ExecContext* ctx, const char* word, const char* next) {
-    if (collector_keeps_records(ctx->profile_stream)) {
-        collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line);
-        word = nullptr;
-    }
-    if (profiler_records(PROFILE_LINES)) profiler_line_word(ctx->file_id, ctx->line, word, next);
+    const bool records = collector_keeps_records(ctx->profile_stream);
+    if (!records && !profiler_records(PROFILE_LINES)) return;
+    const uint64_t t =
+        profiler_records(PROFILE_LINES)
+            ? profiler_line_word(ctx->file_id, ctx->line, word, records ? nullptr : next)
+            : profiler_ticks();
+    if (records) collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line, t);
 }
 
-// The collector build's records of a call that has set up its callee's
-// frame (the callee's first word at next), and of a return about to leave
-// the running procedure.
+// The collector build's hooks and records of a call that has set up its
+// callee's frame (the callee's first word at next), and of a return about
+// to leave the running procedure, each record at its hook's reading.
 void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
     char name[GLOBAL_NAME_LENGTH + 1];
     global_name_by_record(ws, ctx->frame->record, name);
-    collector_write_enter(ctx->profile_stream, name);
-    if (profiler_records(PROFILE_PROCEDURES))
-        profiler_proc_enter_word(name, ctx->file_id, ctx->line, next);
+    const bool records = collector_keeps_records(ctx->profile_stream);
+    const uint64_t t =
+        profiler_records(PROFILE_PROCEDURES)
+            ? profiler_proc_enter_word(name, ctx->file_id, ctx->line, records ? nullptr : next)
+            : profiler_ticks();
+    if (records) collector_write_enter(ctx->profile_stream, name, t);
 }
 
 void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
-    if (ctx->call_depth <= 0) return;
+    const bool records = collector_keeps_records(ctx->profile_stream);
+    if (ctx->call_depth <= 0 || (!records && !profiler_records(PROFILE_PROCEDURES))) return;
+    const uint64_t t =
+        profiler_records(PROFILE_PROCEDURES) ? profiler_proc_leave() : profiler_ticks();
+    if (!records) return;
     char name[GLOBAL_NAME_LENGTH + 1];
     global_name_by_record(ws, ctx->frame->record, name);
-    collector_write_leave(ctx->profile_stream, name);
-    if (profiler_records(PROFILE_PROCEDURES)) profiler_proc_leave();
+    collector_write_leave(ctx->profile_stream, name, t);
 }
 
 // The collector's hooks in the scalar words' runner: the alternate executer
 // writes no line records; the loop value counts as the intrinsic of its
-// opcode.
+// opcode. Its push here is a few instructions, far less than one clock
+// reading, so the profile counts its calls and leaves its time to its line:
+// timing it took two readings a loop pass, which the profile then showed as
+// the loop value's time.
 template <bool Alt> struct CollectorWordHooks {
     static constexpr bool collect = true;
     static void line(ExecContext* ctx, const char* word, const char* next) {
@@ -193,11 +197,9 @@ template <bool Alt> struct CollectorWordHooks {
     }
     static void loop_value_enter() {
         if (profiler_records(PROFILE_INTRINSICS))
-            if (const char* name = opcode_intrinsic_name(ITERVAL)) profiler_builtin_enter(name);
+            if (const char* name = opcode_intrinsic_name(ITERVAL)) profiler_builtin_count(name);
     }
-    static void loop_value_leave() {
-        if (profiler_records(PROFILE_INTRINSICS)) profiler_builtin_leave();
-    }
+    static void loop_value_leave() {}
 };
 
 // The loop of every executer variant: Alt the alternate executer, Collect
@@ -253,7 +255,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
-            if (profiler_records(PROFILE_INTRINSICS)) profiler_builtin_leave();
+            if (t_profiler_builtin_open) profiler_builtin_leave();
         if constexpr (plain) {
             if (decoded_active) {
                 bool interrupt_seen = false;
@@ -308,7 +310,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         }
 
         if constexpr (Collect) {
-            if (word != INTSCAL && profiler_records(PROFILE_INTRINSICS))
+            if (may_count_as_intrinsic(word) && profiler_records(PROFILE_INTRINSICS))
                 if (const char* name = opcode_intrinsic_name(word)) profiler_builtin_enter(name);
             if (word == FRET || word == PROCRET) collect_return(ws, ctx);
         }

@@ -11,22 +11,27 @@
 // session's ticks into nanoseconds by the rate of the two clocks over the
 // session. Elsewhere a tick is a nanosecond of the monotonic clock.
 //
-// The counter costs more than the rest of a line hook, and every line and
-// procedure hook reads it twice: once to time its event, once at its end to
-// measure its own cost for the profile. Where the executer's next word after
-// a line marker or a procedure entry is a line marker itself (a loop's head
+// The counter costs more than the rest of a line hook (tens of cycles), so
+// every hook reads it once: that reading ends what was running (the last
+// line, a call, an intrinsic) and starts what comes next, the hook's own
+// work falling to what comes next. Where the executer's next word after a
+// line marker or a procedure entry is a line marker itself (a loop's head
 // and its body's first line, a procedure's first line), nothing runs between
-// the two hooks, and the second one takes the first one's last reading as
-// its own first one.
+// the two hooks, and the second one takes the first one's reading as its
+// own. The hooks' own cost, which the profile reports, is measured on every
+// OVERHEAD_SAMPLE-th line and procedure hook (a second reading at its end)
+// and counted for the hooks between.
 #include "profiler.h"
 
-#include <sys/time.h>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <x86intrin.h>
 #endif
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -37,6 +42,7 @@
 #include "source_files.h"
 
 ProfilerState g_profiler_state;
+thread_local constinit bool t_profiler_builtin_open = false;
 
 namespace {
 
@@ -47,8 +53,14 @@ ProfilerState& g_state = g_profiler_state;
 bool g_counter_ticks = false;
 uint64_t g_start_ticks = 0;
 
+// Whether the counter runs at one rate whatever the processor's power state
+// (the invariant counter of CPUID leaf 0x80000007, EDX bit 8) and the kernel
+// keeps its clock by it, which it does only where the counters of all
+// processors agree.
 bool kernel_clock_is_counter() {
 #if defined(__x86_64__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(0x80000007, &eax, &ebx, &ecx, &edx) || !(edx & (1u << 8))) return false;
     std::ifstream f("/sys/devices/system/clocksource/clocksource0/current_clocksource");
     std::string source;
     return f >> source && source == "tsc";
@@ -64,10 +76,26 @@ inline uint64_t ticks() {
     return profiler_clock_ns();
 }
 
+// Whether the hooks' ticks are the counter's: decided once for the process
+// (before a session or a collector clock base), so that every reading of a
+// session and its base are of one clock.
+void choose_ticks() {
+    static const bool counter = kernel_clock_is_counter();
+    g_counter_ticks = counter;
+}
+
+// One line or procedure hook in this many also times itself (a power of 2).
+constexpr uint32_t OVERHEAD_SAMPLE = 64;
+
+// The hook's own cost from its reading t0 to now, on the sampled hooks.
+inline void sample_overhead(ProfilerThreadRecord* r, uint64_t t0) {
+    if ((++r->hooks & (OVERHEAD_SAMPLE - 1)) == 0)
+        r->overhead_ns += (ticks() - t0) * OVERHEAD_SAMPLE;
+}
+
 // The calling thread's hook state: its record, tied to the session that
 // made it, and the pending intrinsic.
 struct PendingIntrinsic {
-    bool pending;
     uint64_t start;
     ProfileEdgeRecord* edge;
     ProfileProcRecord* proc;
@@ -264,12 +292,48 @@ template <class T> T* merged_array(int64_t count, int32_t* capacity) {
     return a;
 }
 
-double g_clock_base = 0;
+// The collector clock's base, in the hooks' ticks, and microseconds per tick.
+uint64_t g_clock_base = 0;
+double g_clock_rate = 0.001;
 
-double wall_microseconds() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return double(tv.tv_sec) * 1000000.0 + double(tv.tv_usec);
+// A reading of the counter and the monotonic clock's time at it: the
+// counter read between two clock readings, of several tries the one whose
+// two readings lie closest together (an interrupt between them would make
+// the pair's time uncertain by its length).
+struct ClockPair {
+    uint64_t ticks;
+    double ns;
+};
+ClockPair clock_pair() {
+    ClockPair best{0, 0.0};
+    uint64_t spread = UINT64_MAX;
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t before = profiler_clock_ns();
+        const uint64_t t = ticks();
+        const uint64_t after = profiler_clock_ns();
+        if (after - before < spread) {
+            spread = after - before;
+            best = {t, 0.5 * double(before) + 0.5 * double(after)};
+        }
+    }
+    return best;
+}
+
+// Microseconds per tick of the counter: its rate against the monotonic
+// clock over 5 ms, measured once. Each end's time is known to a few tens of
+// nanoseconds, so the rate is good to about 10^-5.
+double counter_microseconds_per_tick() {
+    static const double rate = [] {
+        constexpr uint64_t SPAN_NS = 5000000;
+        const ClockPair start = clock_pair();
+        while (double(profiler_clock_ns()) - start.ns < double(SPAN_NS)) {
+        }
+        const ClockPair end = clock_pair();
+        return end.ticks > start.ticks
+                   ? (end.ns - start.ns) / 1000.0 / double(end.ticks - start.ticks)
+                   : 0.001;
+    }();
+    return rate;
 }
 
 } // namespace
@@ -327,6 +391,7 @@ int profiler_register_thread(int slot) {
     t_record = r;
     t_session = g_state.session;
     t_intrinsic = PendingIntrinsic{};
+    t_profiler_builtin_open = false;
     t_handoff_word = nullptr;
     return 0;
 }
@@ -357,8 +422,7 @@ ProfilerThreadRecord* profiler_thread_record() {
 int profiler_start(uint32_t mode) {
     if (g_state.active) return -1;
     g_state.mode = mode ? mode : PROFILE_PROCEDURES;
-    static const bool counter = kernel_clock_is_counter();
-    g_counter_ticks = counter;
+    choose_ticks();
     g_state.start_clock = profiler_clock_ns();
     g_start_ticks = ticks();
     ++g_state.session;
@@ -449,10 +513,10 @@ int profiler_summary(ProfileSessionSummary* out) {
 }
 
 namespace {
-// profiler_line from its first clock reading t0; returns its last one.
-// Inline in both of its hooks, which run on every marker.
-[[gnu::always_inline]] inline uint64_t line_hook(ProfilerThreadRecord* r, uint32_t file_id,
-                                                 uint32_t line, uint64_t t0) {
+// profiler_line from its clock reading t0. Inline in both of its hooks,
+// which run on every marker.
+[[gnu::always_inline]] inline void line_hook(ProfilerThreadRecord* r, uint32_t file_id,
+                                             uint32_t line, uint64_t t0) {
     const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
     if (same && r->pending_record) {
         // The same line again: one more hit, and no time charged between.
@@ -486,16 +550,14 @@ namespace {
             r->pending_record = l;
         }
     }
-    const uint64_t t1 = ticks();
-    r->overhead_ns += t1 - t0;
-    return t1;
+    sample_overhead(r, t0);
 }
 
-// profiler_proc_enter; its last clock reading goes to *t1, false when the
-// call found no procedure record (and read the clock only once).
+// profiler_proc_enter; its clock reading goes to *t0, false when the call
+// found no procedure record.
 [[gnu::always_inline]] inline bool proc_enter_hook(ProfilerThreadRecord* r, const char* name,
-                                                   uint32_t file_id, uint32_t line, uint64_t* t1) {
-    const uint64_t t0 = ticks();
+                                                   uint32_t file_id, uint32_t line, uint64_t* t) {
+    const uint64_t t0 = *t = ticks();
     uint32_t h;
     ProfileProcRecord* p;
     ProfileEdgeRecord* e;
@@ -512,8 +574,7 @@ namespace {
         r->stack[r->depth++] = ProfilerFrame{h, p, e, t0, 0, file_id, line};
     else
         ++r->overflow;
-    *t1 = ticks();
-    r->overhead_ns += *t1 - t0;
+    sample_overhead(r, t0);
     return true;
 }
 } // namespace
@@ -525,32 +586,36 @@ void profiler_line(uint32_t file_id, uint32_t line) {
     line_hook(r, file_id, line, ticks());
 }
 
-void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
+uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
+    if (!r) return ticks();
     const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : ticks();
-    t_handoff_ticks = line_hook(r, file_id, line, t0);
+    line_hook(r, file_id, line, t0);
+    t_handoff_ticks = t0;
     t_handoff_word = next;
+    return t0;
 }
 
 void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_handoff_word = nullptr;
-    uint64_t t1;
-    proc_enter_hook(r, name, file_id, line, &t1);
+    uint64_t t;
+    proc_enter_hook(r, name, file_id, line, &t);
 }
 
-void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next) {
+uint64_t profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line,
+                                  const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
+    if (!r) return ticks();
     t_handoff_word = proc_enter_hook(r, name, file_id, line, &t_handoff_ticks) ? next : nullptr;
+    return t_handoff_ticks;
 }
 
-void profiler_proc_leave() {
+uint64_t profiler_proc_leave() {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
     const uint64_t t = ticks();
+    if (!r) return t;
     if (r->overflow > 0) {
         --r->overflow;
     } else if (r->depth > 0) {
@@ -564,26 +629,65 @@ void profiler_proc_leave() {
         if (f.edge) f.edge->cumulative_ns += elapsed;
         if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
     }
-    r->overhead_ns += ticks() - t;
+    sample_overhead(r, t);
+    return t;
 }
 
-void profiler_builtin_enter(const char* name) {
-    ProfilerThreadRecord* r = hook_record();
-    if (!r) return;
-    t_intrinsic.pending = true;
-    t_intrinsic.start = ticks();
+namespace {
+// One more call of the intrinsic name from the running procedure, into *proc
+// and *edge (either null when its record could not be made).
+void count_builtin(ProfilerThreadRecord* r, const char* name, ProfileProcRecord** proc,
+                   ProfileEdgeRecord** edge) {
     uint32_t h;
-    cached_entry(r, r->last_intrinsic, name, false, &h, &t_intrinsic.proc, &t_intrinsic.edge);
-    if (t_intrinsic.edge) ++t_intrinsic.edge->calls;
-    if (ProfileProcRecord* p = t_intrinsic.proc) {
+    cached_entry(r, r->last_intrinsic, name, false, &h, proc, edge);
+    if (*edge) ++(*edge)->calls;
+    if (ProfileProcRecord* p = *proc) {
         ++p->calls;
         if (p->file_id == 0 && p->line == 0) p->file_id = PROFILER_NO_FILE;
     }
 }
+} // namespace
+
+void profiler_builtin_enter(const char* name) {
+    ProfilerThreadRecord* r = hook_record();
+    if (!r) return;
+    t_profiler_builtin_open = true;
+    t_intrinsic.start = ticks();
+    count_builtin(r, name, &t_intrinsic.proc, &t_intrinsic.edge);
+}
+
+void profiler_builtin_count(const char* name) {
+    ProfilerThreadRecord* r = hook_record();
+    if (!r) return;
+    // The name is an entry of the intrinsic table, whose text never changes:
+    // the thread's last counted name, from the same caller in the same
+    // record of the same session, is found again by its address alone.
+    thread_local struct {
+        uint64_t session;
+        const ProfilerThreadRecord* record;
+        const char* name;
+        uint32_t caller_hash;
+        ProfileProcRecord* proc;
+        ProfileEdgeRecord* edge;
+    } last{};
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    if (last.session == g_state.session && last.record == r && last.name == name &&
+        last.caller_hash == caller_hash && last.proc && last.edge) {
+        ++last.proc->calls;
+        ++last.edge->calls;
+        return;
+    }
+    ProfileProcRecord* p;
+    ProfileEdgeRecord* e;
+    count_builtin(r, name, &p, &e);
+    last = {g_state.session, r, name, caller_hash, p, e};
+}
 
 void profiler_builtin_leave() {
-    if (!t_intrinsic.pending) return;
-    t_intrinsic.pending = false;
+    if (!t_profiler_builtin_open) return;
+    t_profiler_builtin_open = false;
     // Only the thread's record of this session; a leave registers none.
     ProfilerThreadRecord* r = t_session == g_state.session ? t_record : nullptr;
     if (!r) return;
@@ -597,7 +701,7 @@ void profiler_builtin_leave() {
 }
 
 const char* opcode_intrinsic_name(uint32_t opcode) {
-    constexpr uint32_t first = 1129, last = 2095;
+    constexpr uint32_t first = PROFILER_FIRST_INTRINSIC, last = PROFILER_LAST_INTRINSIC;
     constexpr int FUNCTION_STRENGTH = 90;
     static const std::array<const char*, last - first + 1> names = [] {
         std::array<const char*, last - first + 1> t{};
@@ -612,12 +716,22 @@ const char* opcode_intrinsic_name(uint32_t opcode) {
     return opcode >= first && opcode <= last ? names[opcode - first] : nullptr;
 }
 
+uint64_t profiler_ticks() {
+    return ticks();
+}
+
+double collector_clock_at(uint64_t t) {
+    return double(int64_t(t - g_clock_base)) * g_clock_rate;
+}
+
 double collector_clock() {
-    return wall_microseconds() - g_clock_base;
+    return collector_clock_at(ticks());
 }
 
 void collector_clock_reset() {
-    g_clock_base = wall_microseconds();
+    choose_ticks();
+    g_clock_rate = g_counter_ticks ? counter_microseconds_per_tick() : 0.001;
+    g_clock_base = ticks();
 }
 
 FILE* g_collector_discarded = nullptr;
@@ -637,9 +751,9 @@ void collector_write_file_table(FILE* stream, SourceFileList* files) {
 namespace {
 // One record line "K fields time\n" written with one fwrite, so that the
 // records of several threads never mix within a line. The time is printed
-// as "%1.0f" prints it, by to_chars, which is many times faster than the
-// formatted printing on the path of every line; as the clock and its base
-// are whole microseconds, the time is a whole number and prints as one.
+// as "%1.0f" prints it (rounded to the nearest whole number, a half to the
+// even one), by to_chars, which is many times faster than the formatted
+// printing on the path of every line.
 class RecordLine {
   public:
     explicit RecordLine(char kind) {
@@ -659,8 +773,10 @@ class RecordLine {
         *end_++ = ' ';
         return *this;
     }
-    void write_with_time(FILE* stream) {
-        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1, int64_t(collector_clock())).ptr;
+    void write_at(FILE* stream, uint64_t t) {
+        end_ = std::to_chars(end_, buf_ + sizeof buf_ - 1,
+                             int64_t(std::nearbyint(collector_clock_at(t))))
+                   .ptr;
         *end_++ = '\n';
         std::fwrite(buf_, 1, size_t(end_ - buf_), stream);
     }
@@ -671,15 +787,15 @@ class RecordLine {
 };
 } // namespace
 
-void collector_write_enter(FILE* stream, const char* name) {
-    if (collector_keeps_records(stream)) RecordLine('+').text(name).write_with_time(stream);
+void collector_write_enter(FILE* stream, const char* name, uint64_t t) {
+    if (collector_keeps_records(stream)) RecordLine('+').text(name).write_at(stream, t);
 }
 
-void collector_write_leave(FILE* stream, const char* name) {
-    if (collector_keeps_records(stream)) RecordLine('-').text(name).write_with_time(stream);
+void collector_write_leave(FILE* stream, const char* name, uint64_t t) {
+    if (collector_keeps_records(stream)) RecordLine('-').text(name).write_at(stream, t);
 }
 
-void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line) {
+void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line, uint64_t t) {
     if (collector_keeps_records(stream))
-        RecordLine('.').number(file_id).number(line).write_with_time(stream);
+        RecordLine('.').number(file_id).number(line).write_at(stream, t);
 }

@@ -135,7 +135,12 @@ void graph_record_init(qwtGraph* graph, WorkspaceInfo* ws);
 int plotcontrol_to_graph(const ValueDescriptor* control, qwtGraph* graph, qwtCurve* curves,
                          int32_t count);
 void plotcontrol_text_styles(qwtGraph* graph, const ValueDescriptor* control);
-void axis_from_struct(plotAxis* axis, const plot::Members& axis_struct);
-void axes_from_plotcontrol(qwtGraph* graph, const ValueDescriptor* control);
+// A tick-label format the charts can take: one without any conversion (the
+// date tokens of time axes), or with exactly one conversion of a number.
+bool tick_label_format_accepted(const char* format);
+// The axes return 0, or the invalid-format error for a tick-label format
+// that could make the label formatting read arguments that are not there.
+int axis_from_struct(plotAxis* axis, const plot::Members& axis_struct);
+int axes_from_plotcontrol(qwtGraph* graph, const ValueDescriptor* control);
 // Releases the style cycle that plotcontrol_to_graph attached.
 void graph_release_attributes(qwtGraph* graph);

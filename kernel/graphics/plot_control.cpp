@@ -5,8 +5,10 @@
 // cannot give at zero, the receiver's default.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "error_numbers.h"
+#include "format_check.h"
 #include "graphics/plot_common.h"
 #include "graphics/plot_control_members.h"
 #include "graphics/plot_settings.h"
@@ -132,8 +134,7 @@ int plotcontrol_to_graph(const ValueDescriptor* control, qwtGraph* graph, qwtCur
     if (const char* s = m.first_text(LEGEND_BG_COLOR)) put_text(graph->legendBgColor, s);
     if (m.first(LEGEND_OPACITY, &v)) graph->legendOpacity = to_i32(100.0 * v);
     line_style(&graph->legendBorder, m.nested(LEGEND_BORDER));
-    axes_from_plotcontrol(graph, control);
-    return 0;
+    return axes_from_plotcontrol(graph, control);
 }
 
 void plotcontrol_text_styles(qwtGraph* graph, const ValueDescriptor* control) {
@@ -143,7 +144,11 @@ void plotcontrol_text_styles(qwtGraph* graph, const ValueDescriptor* control) {
     text_style(&graph->legendItem, m.nested(LEGEND_ITEM));
 }
 
-void axis_from_struct(plotAxis* axis, const Members& a) {
+bool tick_label_format_accepted(const char* format) {
+    return !std::strchr(format, '%') || format_has_conversions(format, "dieEfFgG", 1, true);
+}
+
+int axis_from_struct(plotAxis* axis, const Members& a) {
     double v;
     if (a.first(AXIS_SHOW, &v)) axis->showAxis = to_i32(v);
     if (a.numbers(AXIS_TICS) == 3) {
@@ -153,7 +158,15 @@ void axis_from_struct(plotAxis* axis, const Members& a) {
     }
     if (a.first(AXIS_FIRST_LABELED, &v)) axis->firstLabeled = v;
     if (a.first(AXIS_LABEL_ANGLE, &v)) axis->ticLabelAngle = to_i32(v);
-    if (const char* s = a.first_text(AXIS_LABEL_FORMAT)) put_text(axis->ticLabelFormat, s);
+    // The format is checked as the field keeps it: a cut can split a
+    // conversion.
+    if (const char* s = a.first_text(AXIS_LABEL_FORMAT)) {
+        put_text(axis->ticLabelFormat, s);
+        if (!tick_label_format_accepted(axis->ticLabelFormat)) {
+            axis->ticLabelFormat[0] = '\0';
+            return ERR_INVALID_FORMAT;
+        }
+    }
     if (a.numbers(AXIS_RANGE) == 2) {
         axis->rangeMin = a.number(AXIS_RANGE, 0);
         axis->rangeMax = a.number(AXIS_RANGE, 1);
@@ -164,13 +177,16 @@ void axis_from_struct(plotAxis* axis, const Members& a) {
     line_style(&axis->gridLine, a.nested(AXIS_GRID));
     line_style(&axis->minorGridline, a.nested(AXIS_MINOR_GRID));
     if (a.first(AXIS_TICS_POSITION, &v)) axis->ticsPosition = to_i32(v);
+    return 0;
 }
 
-void axes_from_plotcontrol(qwtGraph* graph, const ValueDescriptor* control) {
+int axes_from_plotcontrol(qwtGraph* graph, const ValueDescriptor* control) {
     const Members m(control);
     plotAxis* axes[5] = {&graph->xAxis[0], &graph->xAxis[1], &graph->yAxis[0], &graph->yAxis[1],
                          &graph->zAxis};
-    for (int k = 0; k < 5; ++k) axis_from_struct(axes[k], m.nested(X_AXIS + k));
+    for (int k = 0; k < 5; ++k)
+        if (int e = axis_from_struct(axes[k], m.nested(X_AXIS + k))) return e;
+    return 0;
 }
 
 void graph_release_attributes(qwtGraph* graph) {

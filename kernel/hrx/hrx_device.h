@@ -132,8 +132,13 @@ void wqm_draw_to(int x, int y);
 // Writes value in the escape commands' integer form into buffer (at least 8
 // bytes) as a NUL-terminated text; returns buffer.
 char* wqm_encode_int(int64_t value, char* buffer);
-// Decodes one integer parameter at p and moves p past it.
+// Decodes one integer parameter at p and moves p past it; one beyond the int
+// range reads as the nearest value within it.
 int64_t decodeq(const unsigned char*& p);
+// The high groups of an integer parameter with the 6-bit group of byte c
+// appended: they stop growing where the whole value would leave the int
+// range, since a damaged file may run any number of groups together.
+int64_t wqm_append_group(int64_t groups, int c);
 
 // Colours and widths.
 void wqm_set_line_width(double width);

@@ -59,6 +59,7 @@ void append(const Piece& p) {
 
 void cut_against(const HrxRect& a) {
     const int left = a.x, right = a.x + a.width, bottom = a.y, top = a.y + a.height;
+    int cuts = 0;
     for (size_t i = 0; i < g_pieces.size();) {
         const Piece p = g_pieces[i];
         const int pl = std::min(p.x1, p.x2), pr = std::max(p.x1, p.x2);
@@ -91,7 +92,15 @@ void cut_against(const HrxRect& a) {
         }
         g_pieces.erase(g_pieces.begin() + ptrdiff_t(i));
         g_pending_removal = false;
-        for (const Piece& k : kept) append(k);
+        // A crossing at the piece's own end cuts nothing off: kept, that
+        // piece would come round to be cut the same way for ever. The cuts
+        // are also counted, so that a line can never keep the loop going.
+        for (const Piece& k : kept) {
+            const bool same = (k.x1 == p.x1 && k.y1 == p.y1 && k.x2 == p.x2 && k.y2 == p.y2) ||
+                              (k.x1 == p.x2 && k.y1 == p.y2 && k.x2 == p.x1 && k.y2 == p.y1);
+            if (!same) append(k);
+        }
+        if (++cuts > HRX_PIECE_MAX) return;
     }
 }
 

@@ -1,5 +1,6 @@
 // PostScript and EPS pages of a vector graphics file: its lines as moveto and
 // lineto paths, with the colours of its colour map and its line widths.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,7 +38,7 @@ class StreamReader {
                 return any ? groups * 16 : 0;
             }
             if (c >= 0x40) {
-                groups = (groups << 6) | (c & 63);
+                groups = wqm_append_group(groups, c);
                 any = true;
                 continue;
             }

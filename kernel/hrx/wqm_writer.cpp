@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -246,9 +248,16 @@ char* wqm_encode_int(int64_t value, char* buffer) {
     return buffer;
 }
 
+int64_t wqm_append_group(int64_t groups, int c) {
+    // The value is groups * 16 and a low digit of up to 15.
+    constexpr int64_t MAX_GROUPS = (INT32_MAX - 15) / 16;
+    if (groups > MAX_GROUPS >> 6) return MAX_GROUPS;
+    return std::min(MAX_GROUPS, (groups << 6) | (c & 63));
+}
+
 int64_t decodeq(const unsigned char*& p) {
     int64_t groups = 0;
-    while (*p >= 0x40) groups = (groups << 6) | (*p++ & 63);
+    while (*p >= 0x40) groups = wqm_append_group(groups, *p++);
     const unsigned char low = *p;
     if (low) ++p;
     const int64_t value = groups * 16 + (low & 15);

@@ -5,7 +5,7 @@
 // the profiled run share.
 //
 // Profiler times are nanoseconds of the monotonic clock; the collector
-// file's times are microseconds of the wall clock since the clock base.
+// file's times are microseconds of the hooks' clock since the clock base.
 // While a session runs, the hooks count time in ticks of their own clock
 // (see profiler.cpp), which profiler_stop turns into those nanoseconds.
 #pragma once
@@ -97,6 +97,7 @@ struct ProfilerThreadRecord {
     int32_t edge_count;
     int32_t slot;
     uint64_t overhead_ns; // spent inside this thread's line and procedure hooks
+    uint32_t hooks;       // line and procedure hooks run, for the overhead's sample
     bool line_pending;
     uint32_t pending_file;
     uint32_t pending_line;
@@ -164,14 +165,25 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line);
 // positions of the hook's word and of the word that runs after it. A line
 // marker whose word starts where the thread's last hook word left off runs
 // right after that hook, with nothing run between them, so it takes that
-// hook's last clock reading as its own first one instead of reading the
-// clock again: the two readings would fall on the same instant. A null word
-// always reads the clock.
-void profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next);
-void profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line, const char* next);
-void profiler_proc_leave();
+// hook's clock reading as its own instead of reading the clock again: the
+// two readings would fall on the same instant. A null word always reads the
+// clock.
+// Each returns its clock reading (in ticks, see profiler_ticks), with which
+// the caller writes its collector record.
+uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next);
+uint64_t profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line,
+                                  const char* next);
+uint64_t profiler_proc_leave();
 void profiler_builtin_enter(const char* name);
 void profiler_builtin_leave();
+// Whether the calling thread's last profiler_builtin_enter awaits its leave,
+// which the executer tests before every word.
+extern thread_local constinit bool t_profiler_builtin_open;
+// A call of the intrinsic name counted without its time: for an intrinsic
+// that runs in far less time than a clock reading takes (the loop value of
+// the scalar words' runner), whose time goes to its line and procedure. The
+// name is one that never changes (an entry of the intrinsic table).
+void profiler_builtin_count(const char* name);
 
 // Whether the hooks of a mode bit run: a session is active and has the bit.
 inline bool profiler_records(uint32_t bit) {
@@ -180,12 +192,24 @@ inline bool profiler_records(uint32_t bit) {
 }
 
 // The intrinsic name of an opcode that counts as an intrinsic call (a
-// function of the name table), or null.
+// function of the name table), or null; every such opcode lies from
+// PROFILER_FIRST_INTRINSIC to PROFILER_LAST_INTRINSIC, so that the executer
+// asks for no other.
+constexpr uint32_t PROFILER_FIRST_INTRINSIC = 1129, PROFILER_LAST_INTRINSIC = 2095;
 const char* opcode_intrinsic_name(uint32_t opcode);
+inline bool may_count_as_intrinsic(uint32_t opcode) {
+    return opcode >= PROFILER_FIRST_INTRINSIC && opcode <= PROFILER_LAST_INTRINSIC;
+}
 
 // ---- The collector file.
-// Microseconds of the wall clock since the clock base.
+// A reading of the hooks' clock: the processor's time-stamp counter where it
+// is invariant and the kernel keeps time by it, else nanoseconds of the
+// monotonic clock.
+uint64_t profiler_ticks();
+// Microseconds since the clock base, now or at a reading of the hooks'
+// clock; the counter's rate is measured once, at the first base.
 double collector_clock();
+double collector_clock_at(uint64_t ticks);
 void collector_clock_reset();
 // One "! file %d %s" record per entry of the list, in list order.
 void collector_write_file_table(FILE* stream, SourceFileList* files);
@@ -198,7 +222,8 @@ extern FILE* g_collector_discarded;
 inline bool collector_keeps_records(const FILE* stream) {
     return stream && stream != g_collector_discarded;
 }
-// The record writers: "+ name time", "- name time", ". file line time".
-void collector_write_enter(FILE* stream, const char* name);
-void collector_write_leave(FILE* stream, const char* name);
-void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line);
+// The record writers: "+ name time", "- name time", ". file line time", the
+// time that of the reading t of the hooks' clock.
+void collector_write_enter(FILE* stream, const char* name, uint64_t t);
+void collector_write_leave(FILE* stream, const char* name, uint64_t t);
+void collector_write_line(FILE* stream, uint32_t file_id, uint32_t line, uint64_t t);

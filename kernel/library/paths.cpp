@@ -187,8 +187,19 @@ int expand_path_list_patterns(const char* root, std::string* list) {
             out += element + ";";
             continue;
         }
+        // An absolute element is walked from its own directory before the
+        // first wildcard, so that a pattern outside the root (a package
+        // directory elsewhere) finds its matches; a directory that does not
+        // exist matches nothing.
+        std::string start = root;
+        if (element[0] == '/') {
+            start = element.substr(0, element.rfind('/', element.find('*')) + 1);
+            struct stat st;
+            if (stat(start.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        }
         std::string matches;
-        if (int r = expand_path_pattern(root, element_regex(element).c_str(), &matches)) return r;
+        if (int r = expand_path_pattern(start.c_str(), element_regex(element).c_str(), &matches))
+            return r;
         out += matches;
     }
     while (!out.empty() && out.back() == ';') out.pop_back();

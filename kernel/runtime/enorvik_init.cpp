@@ -29,6 +29,8 @@ char g_home_env_name[HOME_ENV_NAME_MAX + 1] = "ORVIKHOME26";
 bool g_initialized = false;
 int32_t g_max_threads = 1;
 int32_t g_processor_count = 1;
+// The BLAS thread count that the first start found, 0 before it.
+int g_blas_threads = 0;
 
 ProcessSettings g_settings = {256, 4096, 0, 500, 0, 0, 2, 0, 2.23e-16};
 
@@ -64,6 +66,20 @@ int check_runtime_library(const std::string& path) {
     return 0;
 }
 
+// OpenBLAS reads its thread count from the environment as it is loaded, as
+// in every other program over it: OPENBLAS_NUM_THREADS, else
+// GOTO_NUM_THREADS, else OMP_NUM_THREADS, else one per processor, and never
+// more than the processors. The first start keeps that count (setting the
+// same count again would only restart the library's threads); a later start
+// puts it back where a program had changed it.
+void keep_blas_threads() {
+    const int now = mkl::mkl_get_max_threads();
+    if (g_blas_threads == 0)
+        g_blas_threads = now;
+    else if (now != g_blas_threads)
+        mkl::mkl_set_num_threads(g_blas_threads);
+}
+
 void reset_x87() {
 #if defined(__x86_64__) || defined(__i386__)
     __asm__ __volatile__("fninit");
@@ -86,7 +102,7 @@ int engine_initialize() {
     mkl::vmlSetMode(mkl::VML_ERRMODE_IGNORE);
     g_max_threads = omp_get_max_threads();
     g_processor_count = omp_get_num_procs();
-    mkl::mkl_set_num_threads(g_max_threads);
+    keep_blas_threads();
     clear_interrupt_flags();
 
     EngineLock engine(global_mutex());

@@ -1,13 +1,20 @@
 #include "install.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 
 #include "entry_rules.h"
@@ -72,6 +79,55 @@ QString slashes(QString name) {
     return name.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+// Moves a file into place, replacing what is there; across file systems by
+// a copy beside the destination that is then renamed over it.
+bool moveFile(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::rename(source.constData(), target.constData()) == 0) return true;
+    if (errno != EXDEV) return false;
+    const QString part = to + QStringLiteral(".ovpkg-part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part)) return false;
+    if (::rename(QFile::encodeName(part).constData(), target.constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
+}
+
+// Puts the staged package folder in the place of its destination: a new
+// package by one rename, a replaced one by exchanging the two folders (the
+// old one is then left in the staging folder, which is removed after).
+bool swapIntoPlace(const QString& staged, const QString& destination, bool replacing) {
+    const QByteArray from = QFile::encodeName(staged);
+    const QByteArray to = QFile::encodeName(destination);
+    if (!replacing) return ::rename(from.constData(), to.constData()) == 0;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the exchange: the old folder steps aside first.
+    const QByteArray aside = from + ".old";
+    if (::rename(to.constData(), aside.constData()) != 0) return false;
+    if (::rename(from.constData(), to.constData()) != 0) {
+        ::rename(aside.constData(), to.constData());
+        return false;
+    }
+    return ::rename(aside.constData(), from.constData()) == 0;
+}
+
+// A path that cannot receive a file: some folder on the way from root to
+// it exists as something other than a folder, or it is a folder itself.
+// Empty when the way is clear, else the path in the way.
+QString blockedPath(const QString& root, const QString& path) {
+    for (QString at = QFileInfo(path).path(); at.size() > root.size(); at = QFileInfo(at).path()) {
+        const QFileInfo info(at);
+        if (info.exists() && !info.isDir()) return at;
+    }
+    return QString();
+}
+
 } // namespace
 
 Install::Install(const QString& packageDirectory, const QString& homeDirectory, QObject* parent)
@@ -87,7 +143,14 @@ QString Install::install(const QString& path) {
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("zip")) return installArchive(QDir::toNativeSeparators(path));
-    status_ = suffix == QLatin1String("json") ? Idle : UnsupportedFile;
+    if (suffix == QLatin1String("json")) {
+        status_ = Idle;
+        return QString();
+    }
+    emit error(QStringLiteral("Package '%1' is not a zip archive: only .zip packages can be "
+                              "installed")
+                   .arg(QDir::toNativeSeparators(path)));
+    status_ = UnsupportedFile;
     return QString();
 }
 
@@ -105,10 +168,12 @@ QString Install::installArchive(const QString& path) {
         return fail(OpenFailed, QStringLiteral("Could not get open package '%1'").arg(path));
     zip_t* za = archive.get();
     const zip_int64_t count = std::max<zip_int64_t>(zip_get_num_entries(za, 0), 0);
-    QDir target(packageDirectory_);
 
     // 2. First reading: the metadata.
     QByteArray metadata;
+    // A package.json that was read, even an empty one: the archive then has
+    // metadata, and empty metadata is invalid rather than absent.
+    bool metadataFound = false;
     QByteArray legacyXml;
     QString nestedName;
     QByteArray nestedStored;
@@ -150,6 +215,7 @@ QString Install::installArchive(const QString& path) {
                                 .arg(path, QString::number(readErrorCode(za, file.get()))));
             nestedName.clear();
             nestedStored.clear();
+            metadataFound = true;
             break;
         }
         if (name.endsWith(QLatin1String("/package.json")) && name.count(QLatin1Char('/')) == 1) {
@@ -187,6 +253,7 @@ QString Install::installArchive(const QString& path) {
                                                "metadata from '%1': %2")
                                     .arg(path, QString::number(readErrorCode(za, file.get()))));
                 prefix = top + QLatin1Char('/');
+                metadataFound = true;
                 emit info(QStringLiteral("Detected nested package structure. Stripping prefix '%1' "
                                          "from paths.")
                               .arg(prefix));
@@ -206,14 +273,36 @@ QString Install::installArchive(const QString& path) {
     // 5. The package record.
     const Package package = Package::fromJson(metadata);
 
-    if (metadata.isEmpty()) {
+    // The archive's stated sizes bound what it may write: the configured
+    // limit first, the free space of the staging folder below.
+    quint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            total = st.size > ~quint64(0) - total ? ~quint64(0) : total + st.size;
+    }
+    if (total > sizeLimit_)
+        return fail(ReadError,
+                    QStringLiteral("The package '%1' unpacks to %2 bytes, more than the limit "
+                                   "of %3 bytes")
+                        .arg(path, QString::number(total), QString::number(sizeLimit_)));
+
+    const QString home = QDir::toNativeSeparators(QDir(homeDirectory_).absolutePath());
+    const bool noMetadata = metadata.isEmpty() && !metadataFound;
+    bool replacing = false;
+    QString root; // where the entries land once moved into place
+    if (noMetadata) {
         // 6. No metadata: everything goes below the home directory.
         emit info(QStringLiteral("Package contains no metadata. You will not be able to remove "
                                  "this package using ovpkg. Performing extraction only to ORVIK "
                                  "installation directory"));
-        target = QDir(homeDirectory_);
+        root = home;
     } else {
         // 7. The package's own directory.
+        if (metadataFound && metadata.isEmpty())
+            return fail(ReadError,
+                        QStringLiteral("The package '%1' has an empty package.json").arg(path));
         if (!package.isValid())
             return fail(ReadError,
                         QStringLiteral("The package '%1' metadata is invalid").arg(path));
@@ -222,18 +311,20 @@ QString Install::installArchive(const QString& path) {
             return fail(
                 NameError,
                 QStringLiteral("The package name '%1' contains invalid characters").arg(name));
-        if (!target.cd(name)) {
-            if (!target.mkdir(name) || !target.cd(name))
+        const QDir packages(packageDirectory_);
+        root = QDir::toNativeSeparators(packages.absoluteFilePath(name));
+        const QFileInfo existingDir(root);
+        replacing = existingDir.isDir();
+        if (!replacing) {
+            if (existingDir.exists() || !packages.exists())
                 return fail(WriteError,
                             tr("Could not create directory '%1' in '%2'")
-                                .arg(name, QDir::toNativeSeparators(
-                                               QDir(packageDirectory_).absolutePath())));
-            emit info(
-                QStringLiteral("Installing package '%1 <%2>' at '%3'")
-                    .arg(name, package.version(), QDir::toNativeSeparators(target.absolutePath())));
+                                .arg(name, QDir::toNativeSeparators(packages.absolutePath())));
+            emit info(QStringLiteral("Installing package '%1 <%2>' at '%3'")
+                          .arg(name, package.version(), root));
         } else {
-            const QString existingPath =
-                QDir::toNativeSeparators(target.absoluteFilePath(QStringLiteral("package.json")));
+            const QString existingPath = QDir::toNativeSeparators(
+                QDir(root).absoluteFilePath(QStringLiteral("package.json")));
             const Package existing = Package::fromFile(existingPath);
             if (!existing.isValid())
                 return fail(NameError,
@@ -246,32 +337,72 @@ QString Install::installArchive(const QString& path) {
                                 .arg(existing.name(), name));
             emit info(
                 QStringLiteral("Replacing existing package '%1 <%2>' with new version '%3' at '%4'")
-                    .arg(existing.name(), existing.version(), package.version(),
-                         QDir::toNativeSeparators(target.absolutePath())));
-        }
-
-        // 8. Converted legacy metadata is written before any entry.
-        if (legacy) {
-            const QString jsonPath = target.absoluteFilePath(QStringLiteral("package.json"));
-            QFile out(jsonPath);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-                return fail(WriteError,
-                            QStringLiteral("Could not open file for writing: %1. Please "
-                                           "check permissions. Aborting.")
-                                .arg(jsonPath));
-            if (!out.resize(0) || out.write(metadata) != metadata.size()) {
-                out.close();
-                return fail(
-                    WriteError,
-                    QStringLiteral("Write error saving package metadata. Disk may be full."));
-            }
+                    .arg(existing.name(), existing.version(), package.version(), root));
         }
     }
 
-    // 9. Second reading: extraction in archive order.
+    // The staging folder: hidden, so that no scan of the package directory
+    // takes it for a package, and on the file system of its destination, so
+    // that moving it into place is a rename. It is removed on every way out.
+    const QString stageParent = noMetadata ? home : QDir(packageDirectory_).absolutePath();
+    const QTemporaryDir stage(QDir(stageParent).absoluteFilePath(QStringLiteral(".ovpkg-XXXXXX")));
+    if (!stage.isValid())
+        return fail(WriteError,
+                    QStringLiteral("Could not create a staging folder in '%1' for the package "
+                                   "'%2'")
+                        .arg(QDir::toNativeSeparators(stageParent), path));
+    const qint64 free = QStorageInfo(stage.path()).bytesAvailable();
+    if (free >= 0 && total > quint64(free))
+        return fail(WriteError,
+                    QStringLiteral("The package '%1' unpacks to %2 bytes, more than the %3 bytes "
+                                   "free in '%4'")
+                        .arg(path, QString::number(total), QString::number(free),
+                             QDir::toNativeSeparators(stageParent)));
+    const QString stagedRoot = QDir::toNativeSeparators(stage.filePath(QStringLiteral("package")));
+    const QString stagedDlib = QDir::toNativeSeparators(stage.filePath(QStringLiteral("dlib")));
+    const QString homeDlib =
+        QDir::toNativeSeparators(QDir(home).absoluteFilePath(QStringLiteral("dlib")));
+    if (replacing) {
+        // A replacement keeps the old version's files that the new archive
+        // lacks: the staged package starts as a copy of the installed one.
+        std::error_code ec;
+        std::filesystem::copy(
+            QFile::encodeName(root).constData(), QFile::encodeName(stagedRoot).constData(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+            ec);
+        if (ec)
+            return fail(WriteError,
+                        QStringLiteral("Could not copy the installed package '%1' "
+                                       "for its replacement: %2")
+                            .arg(package.name(), QString::fromLocal8Bit(ec.message().c_str())));
+    } else if (!QDir().mkpath(stagedRoot)) {
+        return fail(WriteError, QStringLiteral("Could not create a staging folder in '%1' for "
+                                               "the package '%2'")
+                                    .arg(QDir::toNativeSeparators(stageParent), path));
+    }
+    // The staged place of a destination below root.
+    auto staged = [&](const QString& destination) {
+        return stagedRoot + destination.mid(root.size());
+    };
+
+    // 8. Converted legacy metadata is written before any entry.
+    if (!noMetadata && legacy) {
+        const QString jsonPath = QDir(root).absoluteFilePath(QStringLiteral("package.json"));
+        QFile out(staged(QDir::toNativeSeparators(jsonPath)));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+            return fail(WriteError, QStringLiteral("Could not open file for writing: %1. Please "
+                                                   "check permissions. Aborting.")
+                                        .arg(jsonPath));
+        if (!out.resize(0) || out.write(metadata) != metadata.size() || !out.flush())
+            return fail(WriteError,
+                        QStringLiteral("Write error saving package metadata. Disk may be full."));
+    }
+
+    // 9. Second reading: extraction in archive order, into the staging folder.
     const PlatformFilter filter;
     const QStringList dlibs = package.dlibs();
-    const QDir home(homeDirectory_);
+    const QDir target(root);
+    QSet<QString> written; // the destinations of the archive's files
     int extracted = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         Entry file(zip_fopen_index(za, zip_uint64_t(i), 0));
@@ -315,27 +446,42 @@ QString Install::installArchive(const QString& path) {
             continue;
         }
 
+        // Where the file ends up (destination) and where it is written now.
         const QString fileName = QFileInfo(destination).fileName();
-        QString directory;
+        QString stagedPath;
+        QString blocked; // a path in the way of the destination, outside the staging folder
         if (!fileName.isEmpty() && dlibs.contains(fileName)) {
-            directory = home.absoluteFilePath(QStringLiteral("dlib"));
-            if (!QFileInfo::exists(directory)) home.mkpath(QStringLiteral("dlib"));
-            destination = QDir::toNativeSeparators(QDir(directory).absoluteFilePath(fileName));
+            destination = QDir::toNativeSeparators(QDir(homeDlib).absoluteFilePath(fileName));
+            stagedPath = QDir::toNativeSeparators(QDir(stagedDlib).absoluteFilePath(fileName));
+            if (QFileInfo(homeDlib).exists() && !QFileInfo(homeDlib).isDir()) blocked = homeDlib;
         } else {
-            directory = QFileInfo(destination).path();
-            if (!QFileInfo::exists(directory)) QDir().mkpath(directory);
+            stagedPath = staged(destination);
+            if (noMetadata) blocked = blockedPath(root, destination);
         }
-        if (!QFileInfo(directory).isDir())
-            return fail(WriteError, QStringLiteral("There was an error for the package '%1': Could "
-                                                   "not create directory '%2'")
-                                        .arg(path, QDir::toNativeSeparators(
-                                                       QFileInfo(directory).absoluteFilePath())));
+        const QString directory = QFileInfo(stagedPath).path();
+        if (!QFileInfo::exists(directory)) QDir().mkpath(directory);
+        if (!blocked.isEmpty() || !QFileInfo(directory).isDir())
+            return fail(
+                WriteError,
+                QStringLiteral("There was an error for the package '%1': Could not "
+                               "create directory '%2'")
+                    .arg(path, QDir::toNativeSeparators(
+                                   blocked.isEmpty() ? QFileInfo(destination).absolutePath()
+                                                     : QFileInfo(blocked).absoluteFilePath())));
         if (endsWithSeparator(destination)) continue;
-        if (QFileInfo(destination).isDir())
+        if (QFileInfo(stagedPath).isDir() || QFileInfo(destination).isDir())
             return fail(WriteError,
                         QStringLiteral("Cannot overwrite existing directory with file."));
+        // Two entries for one file would leave only the second: the archive
+        // is refused instead.
+        const QString key = QDir::cleanPath(destination);
+        if (written.contains(key))
+            return fail(ReadError, QStringLiteral("The package '%1' holds the file '%2' more "
+                                                  "than once")
+                                       .arg(path, name));
+        written.insert(key);
 
-        QFile out(destination);
+        QFile out(stagedPath);
         if (!out.open(QIODevice::WriteOnly))
             return fail(WriteError, QStringLiteral("Could not open file for writing: %1. Please "
                                                    "check permissions. Aborting.")
@@ -345,6 +491,9 @@ QString Install::installArchive(const QString& path) {
         const QString writeFailure =
             QStringLiteral("Write error extracting '%1'. Disk may be full.").arg(name);
         if (!out.resize(0)) return fail(WriteError, writeFailure);
+        // An entry never writes more than its header declares.
+        const zip_uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        zip_uint64_t copied = 0;
         char buffer[COPY_BUFFER];
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
@@ -354,20 +503,61 @@ QString Install::installArchive(const QString& path) {
                     QStringLiteral("There was an error reading data from the package '%1': %2")
                         .arg(path, QString::number(readErrorCode(za, file.get()))));
             if (n == 0) break;
+            copied += zip_uint64_t(n);
+            if (copied > declared)
+                return fail(ReadError,
+                            QStringLiteral("The file '%1' of the package '%2' holds more data "
+                                           "than the %3 bytes its header declares")
+                                .arg(name, path, QString::number(declared)));
             if (out.write(buffer, n) != n) return fail(WriteError, writeFailure);
         }
+        if (!out.flush()) return fail(WriteError, writeFailure);
         ++extracted;
+    }
+    archive.reset();
+
+    // The staged package must carry the metadata it was installed by, and
+    // pass the caller's own checks, before anything is moved into place.
+    if (!noMetadata) {
+        const Package stagedPackage =
+            Package::fromFile(QDir(stagedRoot).absoluteFilePath(QStringLiteral("package.json")));
+        if (!stagedPackage.isValid() || stagedPackage.name() != package.name())
+            return fail(ReadError,
+                        QStringLiteral("The package '%1' metadata is invalid").arg(path));
+        if (prepare_ && !prepare_(package, stagedRoot, root)) {
+            status_ = WriteError;
+            return QString();
+        }
+    }
+
+    // Into place: the package folder in one step, then the dynamic
+    // libraries; without metadata every staged file and folder below home.
+    const QString moveFailure =
+        QStringLiteral("Could not move the files of the package '%1' into place").arg(path);
+    if (!noMetadata && !swapIntoPlace(stagedRoot, root, replacing))
+        return fail(WriteError, moveFailure);
+    const QString from = noMetadata ? stagedRoot : stagedDlib;
+    const QString into = noMetadata ? root : homeDlib;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString destination = into + source.mid(from.size());
+        const bool ok =
+            it.fileInfo().isDir() && !it.fileInfo().isSymLink()
+                ? QDir().mkpath(destination)
+                : QDir().mkpath(QFileInfo(destination).path()) && moveFile(source, destination);
+        if (!ok) return fail(WriteError, moveFailure);
     }
 
     // 10. Finish.
-    archive.reset();
-    if (metadata.isEmpty())
+    if (noMetadata)
         emit info(QStringLiteral("Archive extracted '%1' successfully").arg(path));
     else
         emit info(QStringLiteral("Package '%1' installed successfully (%2 files)")
                       .arg(package.name(), QString::number(extracted)));
     status_ = Success;
-    return package.name();
+    return noMetadata ? QString() : package.name();
 }
 
 QByteArray Install::convertLegacyXml(const QByteArray& xml) {

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+#include "package.h"
+
 namespace ovpkg {
 
 // Reads the archive twice: the first reading finds the metadata (a root
@@ -13,6 +17,11 @@ namespace ovpkg {
 // package's directory (the home directory when there is no metadata), with
 // the files the metadata lists as dynamic libraries going to <home>/dlib.
 // Every step is one line on info, every failure one line on error.
+//
+// Nothing is written in place until the whole archive is: the entries go to
+// a hidden folder beside their target (in the package directory, or in the
+// home directory without metadata), are checked there, and are moved into
+// place last. A failure at any step leaves the installation as it was.
 class Install : public QObject {
     Q_OBJECT
 
@@ -28,12 +37,25 @@ class Install : public QObject {
         NameError = 8,
     };
 
+    // Runs on the staged package before it is moved into place: the
+    // record, the staged folder and the folder it becomes. False refuses the
+    // package (the hook has reported why).
+    using PrepareHook = std::function<bool(const Package& package, const QString& staged,
+                                           const QString& destination)>;
+
+    // The largest total uncompressed size that an archive may state, unless
+    // the configuration sets another.
+    static constexpr quint64 DEFAULT_SIZE_LIMIT = quint64(4) << 30;
+
     Install(const QString& packageDirectory, const QString& homeDirectory,
             QObject* parent = nullptr);
 
+    void setPrepareHook(PrepareHook hook) { prepare_ = std::move(hook); }
+    void setSizeLimit(quint64 bytes) { sizeLimit_ = bytes; }
+
     // Installs a ".zip" path (suffix in any case); a ".json" path does
-    // nothing (status Idle), any other suffix is refused silently. The
-    // installed package's name, or empty.
+    // nothing (status Idle), any other suffix is refused. The installed
+    // package's name, or empty.
     QString install(const QString& path);
     // The package's name; empty on failure and after an extraction without
     // metadata.
@@ -53,6 +75,8 @@ class Install : public QObject {
     QString packageDirectory_;
     QString homeDirectory_;
     InstallStatus status_ = Idle;
+    PrepareHook prepare_;
+    quint64 sizeLimit_ = DEFAULT_SIZE_LIMIT;
 };
 
 } // namespace ovpkg

@@ -1,6 +1,9 @@
 // The engine's headers come before Qt's: one of their records has a member
 // named like a Qt keyword macro.
 #include "enorvik.h"
+#include "config.h"
+#include "errors.h"
+#include "hooks.h"
 
 #include "manager.h"
 
@@ -10,7 +13,13 @@
 #include <QFileInfo>
 #include <QSharedData>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <strings.h>
 
 #include "entry_rules.h"
 #include "install.h"
@@ -22,6 +31,7 @@ class ManagerData : public QSharedData {
     QString home;
     QString packageDirectory;
     QList<Package> packages;
+    quint64 sizeLimit = Install::DEFAULT_SIZE_LIMIT;
 };
 
 namespace {
@@ -41,6 +51,55 @@ bool quotable(const QString& path) {
     return true;
 }
 
+// The configuration's package_size_limit, in megabytes: the largest total
+// that an archive may unpack to. The engine itself does not read the key.
+quint64 configuredSizeLimit() {
+    quint64 limit = Install::DEFAULT_SIZE_LIMIT;
+    FILE* file = std::fopen(config_file_path().c_str(), "r");
+    if (!file) return limit;
+    std::string line;
+    while (config_read_line(line, file)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        const size_t end = line.find_first_of(" \t=", start);
+        if (strcasecmp(line.substr(start, end - start).c_str(), "package_size_limit") != 0)
+            continue;
+        const size_t at = end == std::string::npos ? end : line.find_first_not_of(" \t=", end);
+        const char* value = at == std::string::npos ? "" : line.c_str() + at;
+        char* stop = nullptr;
+        errno = 0;
+        const unsigned long long megabytes = std::strtoull(value, &stop, 10);
+        if (stop != value && errno == 0 && megabytes > 0 && megabytes < (1ull << 44))
+            limit = quint64(megabytes) << 20;
+    }
+    std::fclose(file);
+    return limit;
+}
+
+// Error records that the engine reports while a library is rebuilt: the
+// rebuild's statements report a source that does not compile, or is not
+// there, only through them.
+thread_local int t_buildErrors = 0;
+thread_local FmtErrorHookFn t_forwardErrors = nullptr;
+
+void countBuildError(const formatted_error* record) {
+    if (record && record->kind == ERROR_KIND_ERROR) ++t_buildErrors;
+    if (t_forwardErrors) t_forwardErrors(record);
+}
+
+class BuildErrorCounter {
+  public:
+    BuildErrorCounter() {
+        t_forwardErrors = get_fmt_error_hook();
+        t_buildErrors = 0;
+        set_fmt_error_hook(countBuildError);
+    }
+    ~BuildErrorCounter() { set_fmt_error_hook(t_forwardErrors); }
+    BuildErrorCounter(const BuildErrorCounter&) = delete;
+    BuildErrorCounter& operator=(const BuildErrorCounter&) = delete;
+    int count() const { return t_buildErrors; }
+};
+
 // Restores the process's working directory on every way out of a rebuild.
 class WorkingDirectoryGuard {
   public:
@@ -59,10 +118,15 @@ Manager::Manager(QObject* parent) : QObject(parent), d(new ManagerData) {
     if (WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("__ovpkg__")) {
         const char* configured = wh->info ? wh->info->package_dir : nullptr;
         QString directory = configured ? QString::fromUtf8(configured) : QString();
+        // "~" is the user's home, so that a configuration shared by all
+        // users gives each a package directory of their own.
+        if (directory == QLatin1String("~") || directory.startsWith(QLatin1String("~/")))
+            directory.replace(0, 1, QDir::homePath());
         if (!directory.isEmpty() && QDir::isRelativePath(directory))
             directory = QFileInfo(directory).absoluteFilePath();
         setPackageDirectory(directory);
         ORVIK_FreeWorkspace(wh);
+        d->sizeLimit = configuredSizeLimit();
     }
     char home[2048];
     std::memset(home, 0, sizeof home);
@@ -90,18 +154,24 @@ void Manager::setPackageDirectory(const QString& path) {
 }
 
 QDir Manager::makePackageDir(const QString& name, const QString& subdirectory) {
-    QDir dir(d->packageDirectory);
+    QDir dir;
+    return enterPackageDir(name, subdirectory, dir) ? dir : QDir::temp();
+}
+
+bool Manager::enterPackageDir(const QString& name, const QString& subdirectory, QDir& dir) {
+    dir = QDir(d->packageDirectory);
     if (!dir.exists()) dir.mkpath(QStringLiteral("."));
-    auto enter = [this, &dir](const QString& part, const QString& where) {
-        if (dir.cd(part)) return true;
-        if (dir.mkdir(part) && dir.cd(part)) return true;
-        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
-                       .arg(QDir::toNativeSeparators(part), where));
-        return false;
-    };
-    if (!name.isEmpty() && !enter(name, dir.absolutePath())) return QDir::temp();
-    if (!subdirectory.isEmpty() && !enter(subdirectory, dir.absolutePath())) return QDir::temp();
-    return dir;
+    if (!name.isEmpty() && !enterDir(dir, name)) return false;
+    return subdirectory.isEmpty() || enterDir(dir, subdirectory);
+}
+
+bool Manager::enterDir(QDir& dir, const QString& part, const QString& shown) {
+    if (dir.cd(part)) return true;
+    if (dir.mkdir(part) && dir.cd(part)) return true;
+    emit error(
+        QStringLiteral("Could not create directory '%1' in '%2'")
+            .arg(QDir::toNativeSeparators(part), shown.isEmpty() ? dir.absolutePath() : shown));
+    return false;
 }
 
 void Manager::rescan() {
@@ -174,9 +244,12 @@ bool Manager::remove(const QString& name) {
     // that a failed directory creation hands back.
     const bool own = isUsablePackageName(recorded) &&
                      QDir::cleanPath(dir.absolutePath()) == QDir::cleanPath(expected);
-    if (!own || !QDir(dir).removeRecursively())
-        emit warning(QStringLiteral("Could not fully remove package '%1' directory: %2")
-                         .arg(recorded, own ? dir.absolutePath() : expected));
+    // A directory that is not fully gone fails the removal (an error, so
+    // that ovpkg says so); its dynamic libraries are removed all the same.
+    const bool removed = own && QDir(dir).removeRecursively();
+    if (!removed)
+        emit error(QStringLiteral("Could not fully remove package '%1' directory: %2")
+                       .arg(recorded, own ? dir.absolutePath() : expected));
     else
         emit info(QStringLiteral("Successfully removed directory for package %1").arg(recorded));
 
@@ -200,7 +273,7 @@ bool Manager::remove(const QString& name) {
                 QStringLiteral("[2/2] Could not find dlibrary '%1' for package '%2'. Ignoring")
                     .arg(file, recorded));
     }
-    return true;
+    return removed;
 }
 
 bool Manager::remove(const QStringList& names) {
@@ -231,9 +304,59 @@ QStringList Manager::sourcePaths(const Package& package, const QDir& src) {
     return paths;
 }
 
+bool Manager::writeLibraryIndex(const Package& package, const QString& staged,
+                                const QString& destination) {
+    // The index names the sources where they will be once the package is in
+    // place; its lib and src folders are made in the staged package, so
+    // that a file of the archive standing in their place refuses the package.
+    QDir lib(staged);
+    QDir src(staged);
+    const QString shown = QDir(destination).absolutePath();
+    if (!enterDir(lib, QStringLiteral("lib"), shown) ||
+        !enterDir(src, QStringLiteral("src"), shown))
+        return false;
+    const QString name = package.name();
+    const QDir finalSrc(QDir(destination).absoluteFilePath(QStringLiteral("src")));
+    const QStringList paths = sourcePaths(package, finalSrc);
+    for (const QString& path : paths) {
+        const QString relative = finalSrc.relativeFilePath(path);
+        if (!QFileInfo(src.absoluteFilePath(relative)).isFile()) {
+            emit error(QStringLiteral("Source '%1' of package '%2' is missing from its src "
+                                      "directory")
+                           .arg(relative, name));
+            return false;
+        }
+    }
+    QFile index(lib.absoluteFilePath(lcoName(name)));
+    const QString indexPath =
+        QDir(destination).absoluteFilePath(QStringLiteral("lib/") + lcoName(name));
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        emit error(QStringLiteral("Could not open/create file '%1'").arg(indexPath));
+        return false;
+    }
+    index.resize(0);
+    index.write(QStringLiteral("/*\n** Package: %1\n** Version: %2\n** Author: %3\n** "
+                               "Description: %4\n*/\n\n")
+                    .arg(name, package.version(), package.author(), package.description())
+                    .toUtf8());
+    for (const QString& path : paths) index.write(QStringLiteral("%1\n").arg(path).toLocal8Bit());
+    if (!index.flush()) {
+        emit error(QStringLiteral("Could not open/create file '%1'").arg(indexPath));
+        return false;
+    }
+    return true;
+}
+
 QString Manager::installPackage(const QString& archivePath, bool build) {
     if (!requirePackageDirectory()) return QString();
-    Install installer(makePackageDir().absolutePath(), QDir(d->home).absolutePath(), nullptr);
+    QDir packages;
+    if (!enterPackageDir(QString(), QString(), packages)) return QString();
+    Install installer(packages.absolutePath(), QDir(d->home).absolutePath(), nullptr);
+    installer.setSizeLimit(d->sizeLimit);
+    installer.setPrepareHook(
+        [this](const Package& package, const QString& staged, const QString& destination) {
+            return writeLibraryIndex(package, staged, destination);
+        });
     connect(&installer, &Install::info, this, &Manager::info);
     connect(&installer, &Install::error, this, &Manager::error);
     const QString name = installer.install(archivePath);
@@ -245,23 +368,6 @@ QString Manager::installPackage(const QString& archivePath, bool build) {
         emit error(QStringLiteral("Could not locate installed package %1").arg(name));
         return QString();
     }
-    const QString recorded = package.name();
-    QFile index(
-        makePackageDir(recorded, QStringLiteral("lib")).absoluteFilePath(lcoName(recorded)));
-    if (!index.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        emit error(QStringLiteral("Could not open/create file '%1'").arg(index.fileName()));
-        return QString();
-    }
-    const QDir src = makePackageDir(recorded, QStringLiteral("src"));
-    index.resize(0);
-    index.write(QStringLiteral("/*\n** Package: %1\n** Version: %2\n** Author: %3\n** "
-                               "Description: %4\n*/\n\n")
-                    .arg(recorded, package.version(), package.author(), package.description())
-                    .toUtf8());
-    for (const QString& path : sourcePaths(package, src))
-        index.write(QStringLiteral("%1\n").arg(path).toLocal8Bit());
-    index.close();
-
     if (build) buildPackageLibrary(name);
     return name;
 }
@@ -274,7 +380,9 @@ QStringList Manager::install(const QStringList& archivePaths) {
         if (!name.isEmpty()) installed.append(name);
     }
     rescan();
-    buildPackageLibraries(installed);
+    // Each package is built on its own, so that one that fails does not
+    // leave the others unbuilt.
+    for (const QString& name : installed) buildPackageLibrary(name);
     return installed;
 }
 
@@ -296,17 +404,36 @@ bool Manager::buildPackageLibraries(const QStringList& names) {
             return false;
         }
         const QString recorded = package.name();
-        const QDir lib = makePackageDir(recorded, QStringLiteral("lib"));
-        const QDir src = makePackageDir(recorded, QStringLiteral("src"));
+        // A lib or src that cannot be a folder stops the rebuild: nothing of
+        // it is written anywhere else.
+        QDir lib;
+        QDir src;
+        if (!enterPackageDir(recorded, QStringLiteral("lib"), lib) ||
+            !enterPackageDir(recorded, QStringLiteral("src"), src)) {
+            ORVIK_FreeWorkspace(wh);
+            emit error(
+                QStringLiteral("Could not refresh (compile) library for package '%1'").arg(name));
+            return false;
+        }
         QDir::setCurrent(src.absolutePath());
 
         const QString index = lib.absoluteFilePath(lcoName(recorded));
         QString command =
             QStringLiteral("print \"Resetting source paths\";resetsourcepaths();sysstate(22,0);");
         bool compilable = quotable(index);
+        QString missing;
         for (const QString& path : sourcePaths(package, src)) {
             compilable = compilable && quotable(path);
+            if (missing.isEmpty() && !QFileInfo(path).isFile())
+                missing = src.relativeFilePath(path);
             command += QStringLiteral("lib \"%1\" \"%2\" -leavepath;").arg(index, path);
+        }
+        if (compilable && !missing.isEmpty()) {
+            ORVIK_FreeWorkspace(wh);
+            emit error(QStringLiteral("Source '%1' of package '%2' is missing from its src "
+                                      "directory")
+                           .arg(missing, recorded));
+            return false;
         }
         ProgramHandle_struct* ph =
             compilable ? ORVIK_CompileString(wh, command.toLocal8Bit().constData(), 0, 0) : nullptr;
@@ -316,11 +443,23 @@ bool Manager::buildPackageLibraries(const QStringList& names) {
                 QStringLiteral("Could not refresh (compile) library for package '%1'").arg(name));
             return false;
         }
-        if (ORVIK_Execute(ph) != 0) {
+        bool failures = false;
+        int result = 0;
+        {
+            const BuildErrorCounter errors;
+            result = ORVIK_Execute(ph);
+            failures = errors.count() > 0;
+        }
+        if (result != 0 || failures) {
             ORVIK_FreeProgram(ph);
             ORVIK_FreeWorkspace(wh);
             emit error(
-                QStringLiteral("Could not refresh (execute) library for package '%1'").arg(name));
+                result != 0
+                    ? QStringLiteral("Could not refresh (execute) library for package '%1'")
+                          .arg(name)
+                    : QStringLiteral("Could not refresh library for package '%1': the engine "
+                                     "reported errors in its sources")
+                          .arg(name));
             return false;
         }
         ORVIK_FreeProgram(ph);

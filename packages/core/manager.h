@@ -27,8 +27,9 @@ class Manager : public QObject {
     using FormattedErrorHook = void (*)(const formatted_error* record);
 
     // Reads PACKAGEDIR from the configuration through a temporary workspace
-    // (a relative value is made absolute here, before any rebuild moves the
-    // working directory), the home directory from the engine, and scans the
+    // (a leading "~" is the user's home; a relative value is made absolute
+    // here, before any rebuild moves the working directory), the size limit
+    // of archives, the home directory from the engine, and scans the
     // installed packages.
     explicit Manager(QObject* parent = nullptr);
     Manager(const Manager& other);
@@ -67,6 +68,16 @@ class Manager : public QObject {
 
   private:
     bool requirePackageDirectory();
+    // makePackageDir without the fallback: false (reported) when a folder
+    // on the way cannot be made.
+    bool enterPackageDir(const QString& name, const QString& subdirectory, QDir& dir);
+    // Enters (making it when missing) the folder part of dir; the error
+    // names the folder it was to be made in as shown, else dir.
+    bool enterDir(QDir& dir, const QString& part, const QString& shown = QString());
+    // Before a package is moved into place: its lib and src folders and its
+    // library index file in the staged folder, every listed source present.
+    bool writeLibraryIndex(const Package& package, const QString& staged,
+                           const QString& destination);
     // The package's sources that name files inside its src directory, as
     // absolute paths; the others are reported and left out.
     QStringList sourcePaths(const Package& package, const QDir& src);

@@ -117,10 +117,16 @@ int CLI::run() {
     // Warnings (directories in the package directory that hold no package,
     // dynamic libraries already gone) are not shown.
     connect(&manager, &Manager::info, this, [](const QString& text) { ovpkg::info(text); });
-    connect(&manager, &Manager::error, this, [](const QString& text) { critical(text); });
+    // Every error the manager reports fails the command, as it does in the
+    // IDE's installation wizard, so that a script can tell a failed command
+    // from a good one: an installed package whose library did not build
+    // has failed too.
+    bool reported = false;
+    connect(&manager, &Manager::error, this, [&reported](const QString& text) {
+        reported = true;
+        critical(text);
+    });
 
-    // The manager's own results decide the exit status, so that a script can
-    // tell a failed command from a good one; list and info always succeed.
     bool ok = true;
     if (command == QLatin1String("install")) {
         ok = !(manager.install(names).size() < names.size());
@@ -138,7 +144,7 @@ int CLI::run() {
         std::exit(1);
     }
     shutdownEngine();
-    return ok ? 0 : 1;
+    return ok && !reported ? 0 : 1;
 }
 
 QString CLI::findHome(const QString& programDirectory) {

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -16,19 +18,38 @@
 
 using xlbook::Cell;
 
-const Cell* XlSheet::at(int row, int col) const {
-    if (row < 0 || col < 0 || row >= int(rows.size())) return nullptr;
-    const auto& r = rows[size_t(row)];
-    return col < int(r.size()) ? &r[size_t(col)] : nullptr;
+namespace {
+
+// The first of a row's cells whose column is not below col.
+template <class Cells> auto first_not_below(Cells& cells, int col) {
+    return std::lower_bound(cells.begin(), cells.end(), col,
+                            [](const XlSheet::Placed& e, int x) { return e.col < x; });
 }
 
-Cell& XlSheet::put(int row, int col) {
-    if (row >= int(rows.size())) rows.resize(size_t(row) + 1);
-    auto& r = rows[size_t(row)];
-    if (col >= int(r.size())) r.resize(size_t(col) + 1);
+} // namespace
+
+const Cell* XlSheet::at(int row, int col) const {
+    const auto r = rows.find(row);
+    if (r == rows.end()) return nullptr;
+    const auto c = first_not_below(r->second, col);
+    return c != r->second.end() && c->col == col ? &c->cell : nullptr;
+}
+
+Cell* XlSheet::put(int row, int col) {
+    if (row < 0 || col < 0 || row >= xlbook::XML_ROWS || col >= xlbook::XML_COLS) return nullptr;
+    // Readers and writers meet rows and a row's cells in order, so the place
+    // is usually in the last row, at its end.
+    auto r = rows.empty() ? rows.end() : std::prev(rows.end());
+    if (r == rows.end() || r->first < row)
+        r = rows.emplace_hint(rows.end(), row, std::vector<Placed>{});
+    else if (r->first != row)
+        r = rows.try_emplace(row).first;
+    auto& cells = r->second;
+    auto c = !cells.empty() && cells.back().col < col ? cells.end() : first_not_below(cells, col);
+    if (c == cells.end() || c->col != col) c = cells.insert(c, Placed{col, Cell{}});
     if (row >= last_row) last_row = row + 1;
     if (col >= last_col) last_col = col + 1;
-    return r[size_t(col)];
+    return &c->cell;
 }
 
 namespace xlbook {
@@ -177,7 +198,9 @@ bool bad_cell(const XlSheet* s, int row, int col) {
 bool write_cell(XlSheet* s, int row, int col, const Cell& c) {
     if (bad_cell(s, row, col)) return false;
     try {
-        s->put(row, col) = c;
+        Cell* at = s->put(row, col);
+        if (!at) return false;
+        *at = c;
         if (s->book->xml && !s->part.empty()) s->written[{row, col}] = c;
     } catch (const std::bad_alloc&) {
         return false;
@@ -324,6 +347,31 @@ int xlSheetLastColA(SheetHandle* sheet) {
 int xlSheetCellTypeA(SheetHandle* sheet, int row, int col) {
     const Cell* c = sheet ? sheet->at(row, col) : nullptr;
     return c ? int(c->type) : int(XL_CELLTYPE_EMPTY);
+}
+
+void xlSheetFilledExtentA(SheetHandle* sheet, int lastRow, int lastCol, int* row, int* col) {
+    auto filled = [](const Cell& c) {
+        return c.type != XL_CELLTYPE_EMPTY && c.type != XL_CELLTYPE_BLANK;
+    };
+    int r = 0, c = 0;
+    if (sheet) {
+        for (const auto& [index, cells] : sheet->rows) {
+            if (index > lastRow) break;
+            for (const XlSheet::Placed& p : cells) {
+                if (p.col > lastCol) break;
+                if (filled(p.cell)) c = std::max(c, p.col);
+            }
+        }
+        for (const auto& [index, cells] : sheet->rows) {
+            if (index > lastRow) break;
+            for (const XlSheet::Placed& p : cells) {
+                if (p.col > c) break;
+                if (filled(p.cell)) r = index;
+            }
+        }
+    }
+    if (row) *row = r;
+    if (col) *col = c;
 }
 
 int xlSheetIsDateA(SheetHandle* sheet, int row, int col) {

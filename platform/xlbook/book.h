@@ -30,10 +30,18 @@ constexpr int OLD_COLS = 256;
 } // namespace xlbook
 
 struct XlSheet {
+    // A row's cells that hold something, by column.
+    struct Placed {
+        int col;
+        xlbook::Cell cell;
+    };
+
     XlBook* book = nullptr;
     std::string name;
-    // Dense rows of cells; a row holds as many cells as its last used column.
-    std::vector<std::vector<xlbook::Cell>> rows;
+    // The rows that hold cells, by row number, each with its cells by
+    // column: memory goes with the cells a book has, not with how far apart
+    // they lie.
+    std::map<int, std::vector<Placed>> rows;
     // One past the last used row and column.
     int last_row = 0, last_col = 0;
     // XML books: the sheet's part in the package ("xl/worksheets/sheet1.xml"),
@@ -44,7 +52,10 @@ struct XlSheet {
     std::string scratch;
 
     const xlbook::Cell* at(int row, int col) const;
-    xlbook::Cell& put(int row, int col);
+    // The cell at (row, column), made when it does not exist; null when the
+    // place lies outside every format's sheet. Readers and writers check
+    // their own format's limits too: this is the last guard before memory.
+    xlbook::Cell* put(int row, int col);
 };
 
 struct XlBook {

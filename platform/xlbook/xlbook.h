@@ -66,6 +66,13 @@ XL_EXPORT const char* xlSheetRowColToAddrA(SheetHandle* sheet, int row, int col,
 XL_EXPORT int xlSheetLastRowA(SheetHandle* sheet);
 XL_EXPORT int xlSheetLastColA(SheetHandle* sheet);
 XL_EXPORT int xlSheetCellTypeA(SheetHandle* sheet, int row, int col);
+// Within rows 0 to lastRow and columns 0 to lastCol: *col gets the last
+// column that holds a cell neither empty nor blank, then *row the last row
+// that holds one in columns 0 to *col (each 0 when there is none). The same
+// as probing every cell with xlSheetCellTypeA, in time that goes with the
+// cells the sheet holds rather than with the area.
+XL_EXPORT void xlSheetFilledExtentA(SheetHandle* sheet, int lastRow, int lastCol, int* row,
+                                    int* col);
 XL_EXPORT int xlSheetIsDateA(SheetHandle* sheet, int row, int col);
 XL_EXPORT double xlSheetReadNumA(SheetHandle* sheet, int row, int col, FormatHandle** format);
 // The cell's text (null when it holds none); valid until the next read.

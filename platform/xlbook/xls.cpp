@@ -432,7 +432,7 @@ bool load_xls(XlBook& book, const char* path) {
             const uint8_t* d = r.data;
             auto cell = [&](int row, int col) -> Cell* {
                 if (row >= OLD_ROWS || col >= OLD_COLS) return nullptr;
-                return &sheet->put(row, col);
+                return sheet->put(row, col);
             };
             Pieces pc;
             pc.parts.push_back({d, r.size});
@@ -534,7 +534,7 @@ bool load_xls(XlBook& book, const char* path) {
                     for (size_t m = k + 1; m < recs.size() && recs[m].id == 0x003C; ++m)
                         pc.parts.push_back({recs[m].data, recs[m].size});
                     const uint16_t n = pc.word();
-                    sheet->put(pending_row, pending_col).text = pc.text(n);
+                    if (Cell* c = sheet->put(pending_row, pending_col)) c->text = pc.text(n);
                 }
                 pending_string = false;
                 break;
@@ -734,9 +734,9 @@ bool workbook_bytes(const XlBook& book, std::string& result) {
     std::unordered_map<std::string, uint32_t> index;
     uint32_t total = 0;
     for (const auto& s : book.sheets)
-        for (const auto& row : s->rows)
-            for (const Cell& c : row)
-                if (c.type == XL_CELLTYPE_STRING) {
+        for (const auto& [row, cells] : s->rows)
+            for (const XlSheet::Placed& p : cells)
+                if (const Cell& c = p.cell; c.type == XL_CELLTYPE_STRING) {
                     if (utf16(c.text).size() > 32767) return false;
                     ++total;
                     if (index.emplace(c.text, uint32_t(strings.size())).second)
@@ -764,12 +764,12 @@ bool workbook_bytes(const XlBook& book, std::string& result) {
         dim.u16(uint16_t(s.last_col));
         dim.u16(0);
         out.record(0x0200, dim.bytes);
-        for (size_t r = 0; r < s.rows.size(); ++r)
-            for (size_t col = 0; col < s.rows[r].size(); ++col) {
-                const Cell& c = s.rows[r][col];
+        for (const auto& [row, cells] : s.rows)
+            for (const XlSheet::Placed& p : cells) {
+                const Cell& c = p.cell;
                 Out cell;
-                cell.u16(uint16_t(r));
-                cell.u16(uint16_t(col));
+                cell.u16(uint16_t(row));
+                cell.u16(uint16_t(p.col));
                 cell.u16(c.type == XL_CELLTYPE_NUMBER && c.date ? XF_DATE : XF_GENERAL);
                 switch (c.type) {
                 case XL_CELLTYPE_NUMBER:

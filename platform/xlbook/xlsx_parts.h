@@ -28,9 +28,23 @@ struct Package {
     bool date1904 = false;
 };
 
+// The most bytes one part of a package may hold once uncompressed: the XML
+// parser takes a part in one call, whose length is an int.
+constexpr size_t MAX_PART_BYTES = size_t(1) << 30;
+
 const char* local_name(const char* name);
 const char* attribute(const char** atts, const char* name);
 bool ends_with(const std::string& s, const char* tail);
+// A whole decimal number from 0 to limit, with nothing else in the text.
+bool parse_count(const char* text, int limit, int& out);
+// A row number of a sheet part (from 1) as a 0-based row; false when it is
+// not a number or lies outside the sheet.
+bool parse_row(const char* text, int& row);
+// A relative cell reference such as "B2" as a 0-based row and column;
+// false when it is not one or lies outside the sheet.
+bool parse_ref(const char* ref, int& row, int& col);
+// The entry's bytes, read as far as its data goes and refused when they
+// pass MAX_PART_BYTES, whatever size the archive's directory states.
 bool read_entry(zip_t* z, const std::string& name, std::string& out);
 bool read_package(zip_t* z, Package& pkg);
 // Parses text with the handlers; *keep holds the parser during the parse so

@@ -4,9 +4,11 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -26,15 +28,58 @@ const char* attribute(const char** atts, const char* name) {
     return nullptr;
 }
 
+bool parse_count(const char* text, int limit, int& out) {
+    if (!text) return false;
+    const char* end = text + std::strlen(text);
+    int value = 0;
+    const auto r = std::from_chars(text, end, value);
+    if (r.ec != std::errc() || r.ptr != end || value < 0 || value > limit) return false;
+    out = value;
+    return true;
+}
+
+bool parse_row(const char* text, int& row) {
+    int number;
+    if (!parse_count(text, XML_ROWS, number) || number < 1) return false;
+    row = number - 1;
+    return true;
+}
+
+bool parse_ref(const char* ref, int& row, int& col) {
+    int c = 0, n = 0;
+    const char* p = ref;
+    while (*p >= 'A' && *p <= 'Z' && n < 4) c = c * 26 + (*p++ - 'A' + 1), ++n;
+    if (!n || c > XML_COLS) return false;
+    int r;
+    if (!parse_row(p, r)) return false;
+    row = r;
+    col = c - 1;
+    return true;
+}
+
 bool read_entry(zip_t* z, const std::string& name, std::string& out) {
     zip_stat_t st;
-    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > MAX_PART_BYTES)
+        return false;
     zip_file_t* f = zip_fopen(z, name.c_str(), 0);
     if (!f) return false;
-    out.resize(size_t(st.size));
-    zip_int64_t got = st.size ? zip_fread(f, out.data(), st.size) : 0;
+    // The stated size only bounds the read: the buffer grows with what the
+    // entry really holds, so a directory that claims gigabytes for a few
+    // bytes of data costs nothing.
+    out.clear();
+    char chunk[65536];
+    zip_int64_t got;
+    bool ok = true;
+    while ((got = zip_fread(f, chunk, sizeof chunk)) > 0) {
+        if (out.size() + size_t(got) > st.size) {
+            ok = false;
+            break;
+        }
+        out.append(chunk, size_t(got));
+    }
     zip_fclose(f);
-    return got == zip_int64_t(st.size);
+    return ok && got == 0 && out.size() == st.size;
 }
 
 std::string resolve_target(const std::string& base_dir, const std::string& target) {
@@ -118,7 +163,9 @@ bool read_package(zip_t* z, Package& pkg) {
                 const char* id = attribute(atts, "id");
                 const char* sheet_id = attribute(atts, "sheetId");
                 if (!sheet_name || !id) return;
-                SheetEntry e{sheet_name, id, sheet_id ? std::atoi(sheet_id) : 0, ""};
+                int number = 0;
+                if (sheet_id && !parse_count(sheet_id, INT32_MAX, number)) number = 0;
+                SheetEntry e{sheet_name, id, number, ""};
                 for (const auto& r : c->pkg->workbook_rels)
                     if (r.id == id) e.part = r.target;
                 c->pkg->sheets.push_back(e);
@@ -177,12 +224,15 @@ void styles_start(void* u, const char* name, const char** atts) {
     if (std::strcmp(n, "numFmt") == 0) {
         const char* id = attribute(atts, "numFmtId");
         const char* code = attribute(atts, "formatCode");
-        if (id && code) c->custom[std::atoi(id)] = is_date_format_code(code);
+        int number;
+        if (code && parse_count(id, INT32_MAX, number))
+            c->custom[number] = is_date_format_code(code);
     } else if (std::strcmp(n, "cellXfs") == 0) {
         c->in_cell_xfs = true;
     } else if (c->in_cell_xfs && std::strcmp(n, "xf") == 0) {
         const char* id = attribute(atts, "numFmtId");
-        c->xf_formats.push_back(id ? std::atoi(id) : 0);
+        int number;
+        c->xf_formats.push_back(parse_count(id, INT32_MAX, number) ? number : 0);
     }
 }
 
@@ -191,12 +241,14 @@ void styles_end(void* u, const char* name) {
         static_cast<StylesCtx*>(u)->in_cell_xfs = false;
 }
 
-// A sheet part's cells.
+// A sheet part's cells. The open cell's place is kept apart from the
+// running row and column, so that nothing inside the cell can move it.
 struct SheetCtx {
     XlSheet* sheet = nullptr;
     const std::vector<std::string>* strings = nullptr;
     const std::vector<bool>* date_styles = nullptr;
     int row = -1, col = -1;
+    int cell_row = 0, cell_col = 0;
     char kind = 'n'; // n number, s shared, i inline, t formula text, b boolean, e error
     int style = 0;
     bool in_cell = false, in_value = false, in_inline = false, has_value = false;
@@ -204,35 +256,30 @@ struct SheetCtx {
     bool failed = false;
 };
 
-int column_of(const char* ref, int& row) {
-    int col = 0, n = 0;
-    const char* p = ref;
-    while (*p >= 'A' && *p <= 'Z' && n < 4) col = col * 26 + (*p++ - 'A' + 1), ++n;
-    if (!n) return -1;
-    int r = 0, d = 0;
-    while (*p >= '0' && *p <= '9' && d < 8) r = r * 10 + (*p++ - '0'), ++d;
-    if (*p || !d || r < 1) return -1;
-    row = r - 1;
-    return col - 1;
-}
-
 void sheet_start(void* u, const char* name, const char** atts) {
     auto* c = static_cast<SheetCtx*>(u);
+    if (c->failed) return;
     const char* n = local_name(name);
     if (std::strcmp(n, "row") == 0) {
+        // A row inside a cell is no sheet part this reader understands.
         const char* r = attribute(atts, "r");
-        c->row = r ? std::atoi(r) - 1 : c->row + 1;
-        c->col = -1;
-    } else if (std::strcmp(n, "c") == 0) {
-        const char* ref = attribute(atts, "r");
-        int row = c->row;
-        const int col = ref ? column_of(ref, row) : c->col + 1;
-        if (col < 0 || row < 0 || row >= XML_ROWS || col >= XML_COLS) {
+        int row = c->row + 1;
+        if (c->in_cell || (r && !parse_row(r, row)) || row >= XML_ROWS) {
             c->failed = true;
             return;
         }
         c->row = row;
-        c->col = col;
+        c->col = -1;
+    } else if (std::strcmp(n, "c") == 0) {
+        const char* ref = attribute(atts, "r");
+        int row = c->row, col = c->col + 1;
+        if (c->in_cell || (ref && !parse_ref(ref, row, col)) || row < 0 || row >= XML_ROWS ||
+            col < 0 || col >= XML_COLS) {
+            c->failed = true;
+            return;
+        }
+        c->row = c->cell_row = row;
+        c->col = c->cell_col = col;
         const char* t = attribute(atts, "t");
         c->kind = !t                                 ? 'n'
                   : std::strcmp(t, "s") == 0         ? 's'
@@ -242,7 +289,7 @@ void sheet_start(void* u, const char* name, const char** atts) {
                   : std::strcmp(t, "e") == 0         ? 'e'
                                                      : 'n';
         const char* s = attribute(atts, "s");
-        c->style = s ? std::atoi(s) : 0;
+        if (!s || !parse_count(s, INT32_MAX, c->style)) c->style = 0;
         c->in_cell = true;
         c->has_value = false;
         c->text.clear();
@@ -262,9 +309,14 @@ void sheet_end(void* u, const char* name) {
         c->in_value = false;
     } else if (std::strcmp(n, "is") == 0) {
         c->in_inline = false;
-    } else if (std::strcmp(n, "c") == 0 && c->in_cell) {
+    } else if (std::strcmp(n, "c") == 0 && c->in_cell && !c->failed) {
         c->in_cell = false;
-        Cell& cell = c->sheet->put(c->row, c->col);
+        Cell* at = c->sheet->put(c->cell_row, c->cell_col);
+        if (!at) {
+            c->failed = true;
+            return;
+        }
+        Cell& cell = *at;
         // A formula whose result was never calculated holds an empty value.
         if (!c->has_value || (c->text.empty() && c->kind != 'i' && c->kind != 't')) {
             cell.type = XL_CELLTYPE_BLANK;
@@ -284,7 +336,7 @@ void sheet_end(void* u, const char* name) {
             break;
         case 'b':
             cell.type = XL_CELLTYPE_BOOLEAN;
-            cell.num = std::atoi(c->text.c_str()) != 0;
+            cell.num = std::strtod(c->text.c_str(), nullptr) != 0;
             break;
         case 'e':
             cell.type = XL_CELLTYPE_ERROR;

@@ -144,14 +144,13 @@ std::string sheet_xml(const XlSheet& s) {
     if (s.last_row && s.last_col)
         out += "<dimension ref=\"A1:" + cell_ref(s.last_row - 1, s.last_col - 1) + "\"/>";
     out += "<sheetData>";
-    for (size_t r = 0; r < s.rows.size(); ++r) {
-        const auto& row = s.rows[r];
+    for (const auto& [index, cells] : s.rows) {
         bool any = false;
-        for (const Cell& c : row) any = any || c.type != XL_CELLTYPE_EMPTY;
+        for (const XlSheet::Placed& c : cells) any = any || c.cell.type != XL_CELLTYPE_EMPTY;
         if (!any) continue;
-        out += "<row r=\"" + std::to_string(r + 1) + "\">";
-        for (size_t c = 0; c < row.size(); ++c)
-            cell_xml(out, "", int(r), int(c), row[c], row[c].date ? "1" : "");
+        out += "<row r=\"" + std::to_string(index + 1) + "\">";
+        for (const XlSheet::Placed& c : cells)
+            cell_xml(out, "", index, c.col, c.cell, c.cell.date ? "1" : "");
         out += "</row>";
     }
     out += "</sheetData></worksheet>";
@@ -181,87 +180,104 @@ struct SheetScan {
     bool dim_seen = false;
     std::vector<OldRow> rows;
     int row = -1, col = -1;
-    bool in_cell = false, failed = false;
+    // The depth of the open elements (the root's children are at 1): the
+    // writer changes only a sheet of the plain shape root > sheetData > row
+    // > c, and refuses one where these names stand anywhere else.
+    int depth = 0;
+    bool data_closed = false, in_row = false, in_cell = false, failed = false;
     size_t tag_start = 0, tag_end = 0;
 };
 
-int parse_ref(const char* ref, int& row) {
-    int col = 0, n = 0;
-    const char* p = ref;
-    while (*p >= 'A' && *p <= 'Z' && n < 4) col = col * 26 + (*p++ - 'A' + 1), ++n;
-    int r = 0, d = 0;
-    while (*p >= '0' && *p <= '9' && d < 8) r = r * 10 + (*p++ - '0'), ++d;
-    if (!n || !d || r < 1) return -1;
-    row = r - 1;
-    return col - 1;
-}
-
 void scan_start(void* u, const char* name, const char** atts) {
     auto* s = static_cast<SheetScan*>(u);
+    const int depth = s->depth++;
+    if (s->failed) return;
     const size_t at = size_t(XML_GetCurrentByteIndex(s->parser));
     const size_t end = at + size_t(XML_GetCurrentByteCount(s->parser));
     s->tag_start = at;
     s->tag_end = end;
     const char* n = local_name(name);
     if (std::strcmp(n, "sheetData") == 0) {
+        if (depth != 1 || s->data_seen) {
+            s->failed = true;
+            return;
+        }
         s->data_seen = true;
         s->prefix.assign(name, size_t(n - name));
         s->data_start = at;
         s->data_tag_end = end;
     } else if (std::strcmp(n, "dimension") == 0) {
+        if (depth != 1 || s->dim_seen || s->data_seen) {
+            s->failed = true;
+            return;
+        }
         const char* ref = attribute(atts, "ref");
         s->dim_seen = true;
         s->dim_start = at;
         if (ref) s->dim_ref = ref;
     } else if (std::strcmp(n, "row") == 0) {
         const char* r = attribute(atts, "r");
-        s->row = r ? std::atoi(r) - 1 : s->row + 1;
+        int row = s->row + 1;
+        if (depth != 2 || !s->data_seen || s->data_closed || (r && !parse_row(r, row))) {
+            s->failed = true;
+            return;
+        }
+        s->row = row;
         s->col = -1;
+        s->in_row = true;
         s->rows.push_back({s->row, at, end, 0, false, {}});
-    } else if (std::strcmp(n, "c") == 0 && !s->rows.empty()) {
+    } else if (std::strcmp(n, "c") == 0) {
         const char* ref = attribute(atts, "r");
-        int row = s->row;
-        const int col = ref ? parse_ref(ref, row) : s->col + 1;
-        if (col < 0 || row != s->row) s->failed = true;
+        int row = s->row, col = s->col + 1;
+        if (depth != 3 || !s->in_row || (ref && !parse_ref(ref, row, col)) || row != s->row) {
+            s->failed = true;
+            return;
+        }
         s->col = col;
         const char* style = attribute(atts, "s");
         s->rows.back().cells.push_back({col, at, 0, style ? style : "", false});
         s->in_cell = true;
-    } else if (s->in_cell && std::strcmp(n, "f") == 0) {
+    } else if (s->in_cell && depth == 4 && std::strcmp(n, "f") == 0) {
         s->rows.back().cells.back().formula = true;
     }
 }
 
 void scan_end(void* u, const char* name) {
     auto* s = static_cast<SheetScan*>(u);
+    const int depth = --s->depth;
+    if (s->failed) return;
     const size_t at = size_t(XML_GetCurrentByteIndex(s->parser));
     const int count = XML_GetCurrentByteCount(s->parser);
     // An empty-element tag ends where its start tag ended.
     const bool empty = count == 0;
     const size_t end = empty ? s->tag_end : at + size_t(count);
     const char* n = local_name(name);
-    if (std::strcmp(n, "sheetData") == 0) {
+    if (depth == 1 && std::strcmp(n, "sheetData") == 0) {
+        s->data_closed = true;
         s->data_empty = empty;
         s->data_end_start = empty ? s->data_start : at;
         s->data_end = end;
-    } else if (std::strcmp(n, "dimension") == 0) {
+    } else if (depth == 1 && std::strcmp(n, "dimension") == 0) {
         s->dim_end = end;
-    } else if (std::strcmp(n, "row") == 0 && !s->rows.empty()) {
+    } else if (depth == 2 && std::strcmp(n, "row") == 0) {
         s->rows.back().end = end;
         s->rows.back().empty = empty;
-    } else if (std::strcmp(n, "c") == 0 && s->in_cell) {
+        s->in_row = false;
+    } else if (depth == 3 && std::strcmp(n, "c") == 0) {
         s->rows.back().cells.back().end = end;
         s->in_cell = false;
     }
 }
 
+// The corners of a range such as "A1:C3" (or of one cell); a corner that is
+// no cell reference gives -1 for its column.
 void parse_range(const std::string& ref, int& r0, int& c0, int& r1, int& c1) {
     const size_t colon = ref.find(':');
-    c0 = parse_ref(ref.substr(0, colon).c_str(), r0);
+    if (!parse_ref(ref.substr(0, colon).c_str(), r0, c0)) c0 = -1;
     if (colon == std::string::npos) {
         r1 = r0, c1 = c0;
-    } else {
-        c1 = parse_ref(ref.substr(colon + 1).c_str(), r1);
+    } else if (!parse_ref(ref.substr(colon + 1).c_str(), r1, c1)) {
+        c1 = -1;
     }
 }
 
@@ -274,8 +290,14 @@ bool patch_sheet(const std::string& xml, const std::map<std::pair<int, int>, Cel
     if (!parse_xml(xml, &scan, scan_start, scan_end, nullptr, &scan.parser) || scan.failed ||
         !scan.data_seen)
         return false;
-    for (size_t i = 1; i < scan.rows.size(); ++i)
-        if (scan.rows[i].row <= scan.rows[i - 1].row) return false;
+    // Rows and cells are merged with the written cells in order: a part
+    // whose rows or cells go back, or repeat, is not changed.
+    for (size_t i = 0; i < scan.rows.size(); ++i) {
+        if (i && scan.rows[i].row <= scan.rows[i - 1].row) return false;
+        const auto& cells = scan.rows[i].cells;
+        for (size_t k = 1; k < cells.size(); ++k)
+            if (cells[k].col <= cells[k - 1].col) return false;
+    }
     const std::string& p = scan.prefix;
 
     // The part up to the sheet's cells, with the used range widened.
@@ -443,6 +465,14 @@ std::vector<NewPart> new_package(const XlBook& book, const char* path) {
     return parts;
 }
 
+// Writes the archive out; one that fails to close is still open and is
+// discarded, so that nothing of it stays behind in memory.
+bool close_archive(zip_t* out) {
+    if (zip_close(out) == 0) return true;
+    zip_discard(out);
+    return false;
+}
+
 bool add_buffer(zip_t* out, const std::string& name, const std::string& data) {
     zip_source_t* src = zip_source_buffer(out, data.data(), data.size(), 0);
     if (!src) return false;
@@ -487,7 +517,7 @@ bool write_new(const void* context, const char* temp) {
             zip_discard(out);
             return false;
         }
-    return zip_close(out) == 0;
+    return close_archive(out);
 }
 
 bool write_edited(const void* context, const char* temp) {
@@ -531,8 +561,11 @@ bool write_edited(const void* context, const char* temp) {
                 book_parts_changed = true;
             }
     }
-    int next_sheet_id = 0, next_file = 1;
-    for (const auto& e : pkg.sheets) next_sheet_id = std::max(next_sheet_id, e.sheet_id);
+    // Sheet numbers are read up to the largest int; the new ones count on
+    // past it.
+    int64_t next_sheet_id = 0;
+    int next_file = 1;
+    for (const auto& e : pkg.sheets) next_sheet_id = std::max<int64_t>(next_sheet_id, e.sheet_id);
     std::string sheet_entries;
     for (const auto& s : book.sheets) {
         if (!s->part.empty()) continue;
@@ -591,7 +624,7 @@ bool write_edited(const void* context, const char* temp) {
         zip_discard(out);
         return false;
     }
-    return zip_close(out) == 0;
+    return close_archive(out);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Spreadsheet workbooks: counting sheets, measuring a sheet, the cell types
 // of a row, reading a range as numbers or strings, writing a matrix, a string
 // or a string array at a start cell, and range texts from row and column
-// numbers, over the workbook layer (libxl).
+// numbers, over the workbook layer (libxl). The kinds of a range's cells
+// (booleans and errors among them) serve the standard library's loader,
+// which reads them as the import previews show them.
 //
 // Every procedure reports through a status cell (0 success; the codes below).
 // Books opened under a handle are recorded in one process-wide table; a
@@ -132,11 +134,6 @@ int parse_cell(SheetHandle* sheet, const std::string& text, int row_limit, int c
     return OK;
 }
 
-bool empty_cell(SheetHandle* sheet, int row, int col) {
-    const int t = xlSheetCellTypeA(sheet, row, col);
-    return t == XL_CELLTYPE_EMPTY || t == XL_CELLTYPE_BLANK;
-}
-
 // False when n cells (8 bytes each as numbers, 24 or more as strings) could
 // not be held at all: more than the machine's memory is refused up front
 // rather than left to an allocation that may succeed on paper and fail when
@@ -221,19 +218,11 @@ ORVIK_PROCEDURE BookHandle* __oxlBookWriteInit(const char* file, int* status, in
 
 ORVIK_PROCEDURE void __oxlTrimEmptyRowsCols(SheetHandle* sheet, int last_row, int last_col,
                                             int* trimmed_row, int* trimmed_col) {
-    int lr = last_row, lc = last_col;
-    for (; lc > 0; --lc) {
-        bool empty = true;
-        for (int r = 0; r <= lr && empty; ++r) empty = empty_cell(sheet, r, lc);
-        if (!empty) break;
-    }
-    for (; lr > 0; --lr) {
-        bool empty = true;
-        for (int c = 0; c <= lc && empty; ++c) empty = empty_cell(sheet, lr, c);
-        if (!empty) break;
-    }
-    *trimmed_row = lr;
-    *trimmed_col = lc;
+    // Trailing columns first, over every row, then trailing rows over the
+    // columns left, never past the first of either: what probing each cell
+    // of the area would find, but a blank cell far out on a sheet costs
+    // nothing.
+    xlSheetFilledExtentA(sheet, last_row, last_col, trimmed_row, trimmed_col);
 }
 
 ORVIK_PROCEDURE int __oxlRangeToRowCol(SheetHandle* sheet, const char* range, int row_limit,
@@ -405,8 +394,12 @@ double date_number(BookHandle* book, double serial, bool& ok) {
     return double(y) * 1e10 + mo * 1e8 + d * 1e6 + h * 1e4 + mi * 100 + s;
 }
 
-int read_numbers(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
-                 void* data, void* rows, void* cols) {
+// Reads the range into a block of rows x columns doubles, each
+// value(sheet, row, column), whose address goes to the data out cell.
+extern "C++" {
+template <class Value>
+int read_block(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
+               void* data, void* rows, void* cols, Value value) {
     SheetHandle* sheet;
     int r0, c0;
     uint64_t nr, nc, n;
@@ -415,34 +408,40 @@ int read_numbers(BookHandle* book, const char* file, const char* range, const vo
     if (status != OK) return status;
     auto* block = static_cast<double*>(std::malloc(size_t(n ? n : 1) * sizeof(double)));
     if (!block) return NO_MEMORY;
-    const double missing = procs::missing_value();
     for (uint64_t i = 0; i < nr; ++i)
-        for (uint64_t j = 0; j < nc; ++j) {
-            const int r = r0 + int(i), c = c0 + int(j);
-            double& out = block[i * nc + j];
+        for (uint64_t j = 0; j < nc; ++j)
+            block[i * nc + j] = value(sheet, r0 + int(i), c0 + int(j));
+    procs::hand_out(block, n * sizeof(double));
+    procs::set_address(data, block);
+    return OK;
+}
+}
+
+int read_numbers(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
+                 void* data, void* rows, void* cols) {
+    const double missing = procs::missing_value();
+    return read_block(
+        book, file, range, sheet_cell, data, rows, cols, [&](SheetHandle* sheet, int r, int c) {
             switch (xlSheetCellTypeA(sheet, r, c)) {
             case XL_CELLTYPE_NUMBER: {
                 const double v = xlSheetReadNumA(sheet, r, c, nullptr);
                 // A date serial outside the calendar stays a number.
                 bool ok = false;
                 const double date = xlSheetIsDateA(sheet, r, c) ? date_number(book, v, ok) : 0;
-                out = ok ? date : v;
-                break;
+                return ok ? date : v;
             }
             case XL_CELLTYPE_STRING: {
                 const char* text = xlSheetReadStrA(sheet, r, c, nullptr);
                 uint64_t bits = 0;
                 if (text) std::memcpy(&bits, text, strnlen(text, 8));
+                double out;
                 std::memcpy(&out, &bits, 8);
-                break;
+                return out;
             }
             default:
-                out = missing;
+                return missing;
             }
-        }
-    procs::hand_out(block, n * sizeof(double));
-    procs::set_address(data, block);
-    return OK;
+        });
 }
 
 int read_strings(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
@@ -501,6 +500,28 @@ int read_strings(BookHandle* book, const char* file, const char* range, const vo
     procs::hand_out(block, bytes);
     procs::set_address(data, block);
     return OK;
+}
+
+// The kind of each cell of the range, as the import previews tell them
+// apart: 0 nothing (empty or blank), 1 a number (a date too), 2 a text, 3 a
+// false and 4 a true boolean, 5 an error.
+int read_kinds(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
+               void* data, void* rows, void* cols) {
+    return read_block(book, file, range, sheet_cell, data, rows, cols,
+                      [](SheetHandle* sheet, int r, int c) {
+                          switch (xlSheetCellTypeA(sheet, r, c)) {
+                          case XL_CELLTYPE_NUMBER:
+                              return 1.0;
+                          case XL_CELLTYPE_STRING:
+                              return 2.0;
+                          case XL_CELLTYPE_BOOLEAN:
+                              return xlSheetReadBoolA(sheet, r, c, nullptr) ? 4.0 : 3.0;
+                          case XL_CELLTYPE_ERROR:
+                              return 5.0;
+                          default:
+                              return 0.0;
+                          }
+                      });
 }
 
 } // namespace
@@ -583,6 +604,14 @@ ORVIK_PROCEDURE int32_t __xlsCpReadSAF(void* handle, const char* file, const cha
     BookHandle* book = book_of(handle);
     set_status(status,
                book ? read_strings(book, file, range, sheet, data, rows, cols) : BAD_ADDRESS);
+    return 0;
+}
+
+ORVIK_PROCEDURE int32_t __xlsCpReadKindsF(void* handle, const char* file, const char* range,
+                                          void* sheet, void* data, void* rows, void* cols,
+                                          void* status) {
+    BookHandle* book = book_of(handle);
+    set_status(status, book ? read_kinds(book, file, range, sheet, data, rows, cols) : BAD_ADDRESS);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "book_cells.h"
 #include "rs_orvik.h"
 #include "xlbook.h"
 
@@ -19,35 +20,7 @@ namespace {
 void readBook(const char* path, bool older) {
     BookHandle* book = older ? xlCreateBookA() : xlCreateXMLBookA();
     if (!book) return;
-    if (xlBookLoadA(book, path)) {
-        const int sheets = xlBookSheetCountA(book);
-        for (int s = 0; s < sheets && s < 8; ++s) {
-            SheetHandle* sheet = xlBookGetSheetA(book, s);
-            if (!sheet) continue;
-            (void)xlSheetNameA(sheet);
-            const int rows = xlSheetLastRowA(sheet), cols = xlSheetLastColA(sheet);
-            for (int r = 0; r < rows && r < 200; ++r)
-                for (int c = 0; c < cols && c < 50; ++c) {
-                    switch (xlSheetCellTypeA(sheet, r, c)) {
-                    case XL_CELLTYPE_NUMBER: {
-                        const double x = xlSheetReadNumA(sheet, r, c, nullptr);
-                        int y, m, d, h, mi, se, ms;
-                        if (xlSheetIsDateA(sheet, r, c))
-                            xlBookDateUnpackA(book, x, &y, &m, &d, &h, &mi, &se, &ms);
-                        break;
-                    }
-                    case XL_CELLTYPE_STRING:
-                        (void)xlSheetReadStrA(sheet, r, c, nullptr);
-                        break;
-                    case XL_CELLTYPE_BOOLEAN:
-                        (void)xlSheetReadBoolA(sheet, r, c, nullptr);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-        }
-    }
+    if (xlBookLoadA(book, path)) read_book_cells(book);
     xlBookReleaseA(book);
 }
 

@@ -13,7 +13,13 @@
 #include "canvas/wqmfile.h"
 
 namespace {
-std::string in;
+std::string dir, in;
+
+// The run's folder goes with the process.
+void remove_files() {
+    unlink(in.c_str());
+    rmdir(dir.c_str());
+}
 
 void draw(const char* data, size_t size) {
     Rect full, zoom;
@@ -27,7 +33,9 @@ void draw(const char* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char d[] = "/tmp/wqm-draw-fuzz.XXXXXX";
     if (!mkdtemp(d)) abort();
-    in = std::string(d) + "/in.wqm";
+    dir = d;
+    in = dir + "/in.wqm";
+    atexit(remove_files);
     return 0;
 }
 

@@ -9,14 +9,23 @@
 #include "hrx/hrx_device.h"
 
 namespace {
-std::string in, out;
+std::string dir, in, out;
+
+// The run's folder goes with the process.
+void remove_files() {
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(dir.c_str());
 }
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char d[] = "/tmp/wqm-ps-fuzz.XXXXXX";
     if (!mkdtemp(d)) abort();
-    in = std::string(d) + "/in.wqm";
-    out = std::string(d) + "/out.ps";
+    dir = d;
+    in = dir + "/in.wqm";
+    out = dir + "/out.ps";
+    atexit(remove_files);
     return 0;
 }
 

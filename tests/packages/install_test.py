@@ -279,7 +279,9 @@ class Metadata(Scratch):
     def test_paths_by_suffix(self):
         src = self.archive([("package.json", package_json())])
         cases = [("pkg.ZIP", SUCCESS, "solver", None), ("pkg.json", IDLE, "", []),
-                 ("pkg.tar", UNSUPPORTED, "", []),
+                 ("pkg.tar", UNSUPPORTED, "",
+                  [f"error: Package '{self.dir}/pkg.tar' is not a zip archive: only .zip "
+                   "packages can be installed"]),
                  ("missing.zip", NOT_FOUND, "", [f"error: Package '{self.dir}/missing.zip' does "
                                                  "not exist."])]
         for file, want_status, want_name, want_lines in cases:
@@ -296,11 +298,15 @@ class Metadata(Scratch):
         xml = b"<application><name>old</name><source>a.src</source></application>"
         a = self.archive([("src/a.src", b"a"), ("meta/package.xml", xml), (".", b"boom")])
         lines, status, name = self.install(a)
-        # The converted metadata is written before any entry: it stays even
-        # though the extraction fails later on.
+        # The converted metadata is written before any entry, but like every
+        # entry it is kept only when the whole archive installs.
         self.assertEqual((status, name), (WRITE_ERROR, ""))
         self.assertIn(LEGACY, lines)
         self.assertEqual(lines[-1], "error: Cannot overwrite existing directory with file.")
+        self.assertEqual(os.listdir(self.pkg), [])
+        lines, status, name = self.install(self.archive([("src/a.src", b"a"),
+                                                         ("meta/package.xml", xml)]))
+        self.assertEqual((status, name), (SUCCESS, "old"))
         files, _ = walk(self.pkg)
         meta = json.loads(files.pop("old/package.json"))
         self.assertEqual(meta, {"author": "", "deps": [], "description": "Auto-generated package "
@@ -326,6 +332,104 @@ class Metadata(Scratch):
         self.assertTrue(errors[0].startswith("error: XML Parse Error: "))
         self.assertEqual(json.loads(walk(self.pkg)[0]["cut/package.json"])["src"],
                          ["a.src", "b.src"])
+
+
+class Atomic(Scratch):
+    """A refused archive leaves nothing of itself behind: no package folder,
+    no staging folder, no file in the home directory."""
+
+    def assertNothingLeft(self):
+        self.assertEqual(os.listdir(self.pkg), [])
+        self.assertEqual(os.listdir(self.home), [])
+
+    def damaged_second_entry(self, first):
+        data = b"0123456789" * 5000
+        a = self.archive([first, ("src/data.bin", data), ("src/after.bin", b"after")],
+                         compression=zipfile.ZIP_STORED)
+        with open(a, "rb") as f:
+            raw = bytearray(f.read())
+        raw[raw.find(data) + 20000] ^= 0xFF
+        with open(a, "wb") as f:
+            f.write(raw)
+        return a
+
+    def test_failures_leave_nothing(self):
+        tree = os.path.join(self.dir, "tree")
+        os.makedirs(os.path.join(tree, "pkg"))
+        with open(os.path.join(tree, "pkg", "package.json"), "wb") as f:
+            f.write(package_json("linked"))
+        os.symlink("..", os.path.join(tree, "pkg", "up"))
+        linked = self.debian_zip(tree, "pkg", options=("-y",))
+        # An entry below the link's name, which is written as a plain file.
+        with zipfile.ZipFile(linked, "a") as z:
+            z.writestr("pkg/up/escape.txt", b"x")
+        cases = [
+            ("symbolic link", linked, WRITE_ERROR, "error: There was an error for the package "
+             f"'{linked}': Could not create directory '{self.p('linked', 'up')}'"),
+            ("damaged data", self.damaged_second_entry(("package.json", package_json())),
+             READ_ERROR, None),
+            ("no metadata", self.damaged_second_entry(("README", b"r")), READ_ERROR, None),
+            ("two package.json", self.archive([("package.json", package_json()),
+                                               ("src/a.src", b"a"),
+                                               ("package.json", package_json("other", "6.6"))],
+                                              "twice.zip"),
+             READ_ERROR, f"error: The package '{self.dir}/twice.zip' holds the file "
+                         "'package.json' more than once"),
+            ("empty package.json", self.archive([("package.json", b""), ("bin/x", b"x")],
+                                                "empty.zip"),
+             READ_ERROR, f"error: The package '{self.dir}/empty.zip' has an empty package.json"),
+        ]
+        for what, archive, want_status, want_last in cases:
+            with self.subTest(what=what):
+                lines, status, name = self.install(archive)
+                self.assertEqual((status, name), (want_status, ""), lines)
+                errors = [l for l in lines if l.startswith("error: ")]
+                self.assertEqual(len(errors), 1, lines)
+                if want_last:
+                    self.assertEqual(lines[-1], want_last)
+                self.assertNothingLeft()
+
+    def test_failed_replacement_keeps_the_old_version(self):
+        v1 = [("package.json", package_json(version="1.0", dlib=["l.so"])),
+              ("src/a.src", b"old a"), ("dlib/l.so", b"old lib")]
+        self.install(self.archive(v1, "v1.zip"))
+        before = walk(self.dir)
+        a = self.damaged_second_entry(("package.json", package_json(version="2.0")))
+        lines, status, _ = self.install(a)
+        self.assertEqual(status, READ_ERROR)
+        os.remove(a)
+        self.assertEqual(walk(self.dir), before)
+
+    def test_duplicate_destinations(self):
+        # Two names for one file: a repeated entry, and a tagged name that
+        # loses its tag on this platform.
+        for entries, file in (([("src/a.src", b"1"), ("src/a.src", b"2")], "src/a.src"),
+                              ([("lib.so", b"1"), ("lib-linux64.so", b"2")], "lib-linux64.so")):
+            with self.subTest(file=file):
+                a = self.archive([("package.json", package_json()), *entries])
+                lines, status, _ = self.install(a)
+                self.assertEqual(status, READ_ERROR)
+                self.assertEqual(lines[-1], f"error: The package '{a}' holds the file '{file}' "
+                                            "more than once")
+                self.assertNothingLeft()
+
+    def test_entry_larger_than_its_header(self):
+        # A deflated entry whose headers state a tenth of what it holds.
+        data = b"A" * 100000
+        a = self.archive([("package.json", package_json()), ("src/big.bin", data)])
+        with open(a, "rb") as f:
+            raw = bytearray(f.read())
+        local = raw.find(b"PK\x03\x04", 1)
+        central = raw.find(b"PK\x01\x02", raw.find(b"PK\x01\x02") + 4)
+        raw[local + 22:local + 26] = struct.pack("<I", 10000)
+        raw[central + 24:central + 28] = struct.pack("<I", 10000)
+        with open(a, "wb") as f:
+            f.write(raw)
+        lines, status, _ = self.install(a)
+        self.assertEqual(status, READ_ERROR)
+        self.assertEqual(lines[-1], f"error: The file 'src/big.bin' of the package '{a}' holds "
+                                    "more data than the 10000 bytes its header declares")
+        self.assertNothingLeft()
 
 
 class EntryRules(Scratch):
@@ -438,9 +542,8 @@ class Damaged(Scratch):
         self.assertEqual((status, name), (READ_ERROR, ""))
         self.assertEqual(lines[-1], f"error: There was an error reading data from the package "
                                     f"'{a}': {ZIP_ER_CRC}")
-        # What was written before stays; nothing after the damaged entry.
-        self.assertTrue(os.path.exists(self.p("solver", "src", "data.bin")))
-        self.assertFalse(os.path.exists(self.p("solver", "src", "after.bin")))
+        # Nothing of the package stays, not even the entries before the damage.
+        self.assertEqual(os.listdir(self.pkg), [])
 
     def test_damaged_metadata(self):
         padding = b" " * 4000
@@ -495,9 +598,14 @@ class Damaged(Scratch):
                 lines, status, name = self.install(a)
                 self.assertEqual((status, name), (READ_ERROR, ""))
                 prefix = f"error: There was an error reading data from the package '{a}': "
-                self.assertTrue(lines[-1].startswith(prefix), lines[-1])
-                self.assertIn(int(lines[-1][len(prefix):]), codes)
-                self.assertFalse(os.path.exists(self.p("solver", "src", "after.bin")))
+                longer = (f"error: The file 'src/data.bin' of the package '{a}' holds more data "
+                          "than the ")
+                if lines[-1].startswith(longer):
+                    self.assertRegex(lines[-1][len(longer):], r"^\d+ bytes its header declares$")
+                else:
+                    self.assertTrue(lines[-1].startswith(prefix), lines[-1])
+                    self.assertIn(int(lines[-1][len(prefix):]), codes)
+                self.assertEqual(os.listdir(self.pkg), [])
 
     def test_random_damage_never_crashes(self):
         # Seeded byte damage anywhere in a small archive (headers, names,

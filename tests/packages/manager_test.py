@@ -40,6 +40,21 @@ class Manager(unittest.TestCase):
                              capture_output=True, check=True, cwd=self.dir).stdout.decode()
         return out.splitlines()
 
+    def run_program(self, text, paths):
+        """Standard output and error of a torvik program run with the library
+        settings in paths."""
+        run_cfg = os.path.join(self.dir, "run")
+        os.makedirs(run_cfg, exist_ok=True)
+        with open(os.path.join(run_cfg, "orvik.cfg"), "w") as f:
+            f.write(f"{paths}src_path =\nerr_path = {self.dir}\ntmp_path = {self.dir}\n"
+                    "user_lib = off\norvik_lib = off\nautoload = on\nautodelete = on\n")
+        prog = os.path.join(run_cfg, "use.ov")
+        with open(prog, "w") as f:
+            f.write(text)
+        run = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True,
+                             env=dict(os.environ, ORVIK26_CFG=run_cfg), cwd=self.dir)
+        return run.stdout.decode(), run.stderr.decode()
+
     def archives(self):
         bad = os.path.join(self.dir, "bad.zip")
         with zipfile.ZipFile(bad, "w") as z:
@@ -83,19 +98,16 @@ class Manager(unittest.TestCase):
         with open(os.path.join(self.home, "dlib", "libgreet.so"), "rb") as f:
             self.assertEqual(f.read(), b"\x7fELF")
 
-        # A program finds the package's procedures through its library.
-        run_cfg = os.path.join(self.dir, "run")
-        os.makedirs(run_cfg)
-        with open(os.path.join(run_cfg, "orvik.cfg"), "w") as f:
-            f.write(f"lib_path = {lib_dir}\nsrc_path =\nerr_path = {self.dir}\n"
-                    f"tmp_path = {self.dir}\nuser_lib = off\norvik_lib = off\n"
-                    "autoload = on\nautodelete = on\n")
-        prog = os.path.join(run_cfg, "use.ov")
-        with open(prog, "w") as f:
-            f.write('library greeter;\nprint greet("world");\n')
-        run = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True,
-                             env=dict(os.environ, ORVIK26_CFG=run_cfg), cwd=self.dir)
-        self.assertEqual(run.stdout.decode(), "hello world\n", run.stderr.decode())
+        # A program finds the package's procedures through its library, and
+        # through an absolute extra_lib_path whose "*" stands for every
+        # installed package, far from the engine's home directory.
+        empty_lib = os.path.join(self.dir, "nolib")
+        os.makedirs(empty_lib)
+        for paths in (f"lib_path = {lib_dir}\n",
+                      f"lib_path = {empty_lib}\nextra_lib_path = {self.pkg}/*/lib\n"):
+            with self.subTest(paths=paths):
+                out, err = self.run_program('library greeter;\nprint greet("world");\n', paths)
+                self.assertEqual(out, "hello world\n", err)
 
         self.assertEqual(self.manager("list")[-2:], ["info: Found 1 installed packages",
                                                      "info: \tgreeter : 2.1"])

@@ -4,7 +4,7 @@ home (its orvik.cfg names a package directory in the scratch folder, beside
 the built liborvik), without a display, and its exit status, standard output
 and standard error compared whole.
 
-    ovpkg_test.py OVPKG LIBORVIK SCRATCH
+    ovpkg_test.py OVPKG LIBORVIK SCRATCH SHIPPED_CFG
 """
 import json
 import os
@@ -14,7 +14,7 @@ import sys
 import unittest
 import zipfile
 
-OVPKG = LIBORVIK = SCRATCH = None
+OVPKG = LIBORVIK = SCRATCH = SHIPPED_CFG = None
 
 MISSING_NAME = "Missing package name or URL\n"
 NO_HOME = ("Could not determine home directory. ORVIK executable not found in PATH "
@@ -32,11 +32,11 @@ def clean_env(**more):
     return env
 
 
-def make_home(path, package_dir=True):
+def make_home(path, package_dir=True, more=()):
     """A home directory: orvik.cfg, the run-time procedure library and dlib."""
     os.makedirs(os.path.join(path, "dlib"), exist_ok=True)
     lines = ["src_path =", f"err_path = {path}", f"tmp_path = {path}", "user_lib = off",
-             "orvik_lib = off"]
+             "orvik_lib = off", *more]
     if package_dir:
         lines.insert(0, f"PACKAGEDIR = {os.path.join(path, 'packages')}")
     with open(os.path.join(path, "orvik.cfg"), "w") as f:
@@ -158,6 +158,20 @@ class CommandLine(Scratch):
         bare = make_home(os.path.join(self.dir, "bare"), package_dir=False)
         self.assertRun(["-m", bare, "list"], 1, "", "Could not create initial workspace\n")
 
+    def test_shipped_configuration(self):
+        # The configuration that the build ships, alone, and a user whose
+        # home holds nothing yet: the package directory is made there.
+        shipped = os.path.join(self.dir, "shipped")
+        os.makedirs(shipped)
+        shutil.copy(SHIPPED_CFG, os.path.join(shipped, "orvik.cfg"))
+        os.symlink(LIBORVIK, os.path.join(shipped, "liborvik.so"))
+        user = os.path.join(self.dir, "user")
+        os.makedirs(user)
+        env = clean_env(ORVIKHOME26=shipped, HOME=user)
+        env.pop("XDG_DATA_HOME", None)
+        self.assertRun(["list"], 0, "", "Found 0 installed packages\n", env=env)
+        self.assertTrue(os.path.isdir(os.path.join(user, ".local", "share", "orvik", "packages")))
+
 
 def package_archive(path, name, version="1.0.0", description="Greets people", deps=None,
                     procs=("greet",)):
@@ -258,6 +272,69 @@ class Packages(Scratch):
         self.assertEqual(os.listdir(self.packages), ["good"])
 
 
+class Refusals(Scratch):
+    """Archives and packages that ovpkg refuses: one line that says why, exit
+    status 1, and nothing of the package left."""
+
+    def source_archive(self, name, source):
+        path = os.path.join(self.dir, f"{name}.zip")
+        with zipfile.ZipFile(path, "w") as z:
+            z.writestr("package.json", json.dumps({"name": name, "version": "1",
+                                                   "src": [f"{name}.src"]}))
+            if source is not None:
+                z.writestr(f"src/{name}.src", source)
+        return path
+
+    def test_archives_refused(self):
+        tar = os.path.join(self.dir, "pkg.tar")
+        with open(tar, "wb") as f:
+            f.write(b"\0" * 1024)
+        missing = self.source_archive("nosrc", None)
+        cases = [
+            (tar, f"Package '{tar}' is not a zip archive: only .zip packages can be installed"),
+            (missing, "Source 'nosrc.src' of package 'nosrc' is missing from its src directory"),
+        ]
+        for archive, message in cases:
+            with self.subTest(archive=os.path.basename(archive)):
+                self.assertRefused(["install", archive], message + "\n")
+                self.assertEqual(os.listdir(self.packages), [])
+
+    def test_size_limit(self):
+        # One megabyte and one byte of zeros, past a limit of one megabyte,
+        # however small the archive is.
+        limited = make_home(os.path.join(self.dir, "limited"),
+                            more=["package_size_limit = 1"])
+        big = os.path.join(self.dir, "big.zip")
+        meta = json.dumps({"name": "big", "version": "1"})
+        with zipfile.ZipFile(big, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("package.json", meta)
+            z.writestr("data.bin", b"\0" * (1 << 20))
+        self.assertLess(os.path.getsize(big), 10000)
+        self.assertRefused(["install", big],
+                           f"The package '{big}' unpacks to {(1 << 20) + len(meta)} bytes, more than "
+                           f"the limit of {1 << 20} bytes\n",
+                           env=clean_env(ORVIKHOME26=limited))
+        self.assertEqual(os.listdir(os.path.join(limited, "packages")), [])
+        # The default limit takes it.
+        status, _, err = self.ovpkg("install", big)
+        self.assertEqual(status, 0, err)
+
+    def test_build_failures_fail_the_command(self):
+        broken = self.source_archive("broken", "proc (1) = broken(x);\n    retp(x +);\nendp;\n")
+        status, _, err = self.ovpkg("install", broken)
+        self.assertEqual(status, 1, err)
+        self.assertEqual(err.splitlines()[-1], "Could not refresh library for package 'broken': "
+                                               "the engine reported errors in its sources")
+        self.assertNotIn("Successfully built", err)
+        # A source that went missing after the install.
+        good = self.source_archive("good", "proc (1) = good(x);\n    retp(x);\nendp;\n")
+        self.assertEqual(self.ovpkg("install", good)[0], 0)
+        os.remove(os.path.join(self.packages, "good", "src", "good.src"))
+        self.assertRun(["refresh", "good"], 1, "",
+                       "Building package good...\n"
+                       "Source 'good.src' of package 'good' is missing from its src directory\n")
+
+
 class Binding(unittest.TestCase):
     def test_stubs_come_first(self):
         dynamic = subprocess.run(["readelf", "-d", OVPKG], capture_output=True,
@@ -318,5 +395,5 @@ class Binding(unittest.TestCase):
 
 if __name__ == "__main__":
     OVPKG, LIBORVIK = sys.argv[1], os.path.realpath(sys.argv[2])
-    SCRATCH = os.path.abspath(sys.argv[3])
+    SCRATCH, SHIPPED_CFG = os.path.abspath(sys.argv[3]), sys.argv[4]
     unittest.main(argv=sys.argv[:1], verbosity=1)

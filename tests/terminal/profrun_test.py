@@ -281,6 +281,56 @@ class Profrun(unittest.TestCase):
         edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
         self.assertEqual(edges[(None, "sq")], 8)
 
+    # Busy waits of a known length by the wall clock in hundredths (no sleep),
+    # 30 and 10 of them, split between two procedures.
+    BUSY_PROGRAM = (
+        "proc (0) = busy(cs);\n    local t0;\n    t0 = hsec;\n"
+        "    do while hsec - t0 < cs;\n    endo;\nendp;\n"
+        "proc (0) = long_part();\n    busy(30);\nendp;\n"
+        "proc (0) = short_part();\n    busy(10);\nendp;\n"
+        "long_part();\nshort_part();\nprint \"done\";\n")
+
+    def assert_busy_time(self, ms, cs):
+        # hsec counts whole hundredths, so a wait of cs of them lasts from
+        # cs - 1 to cs hundredths; a loaded machine may add time slices.
+        self.assertGreaterEqual(ms, (cs - 1) * 10 - 1)
+        self.assertLessEqual(ms, cs * 10 + 150)
+
+    def test_times_follow_a_known_busy_wait_split_between_two_procedures(self):
+        profile, r = self.json_profile(self.BUSY_PROGRAM)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("done", r.stdout)
+        procs = {p["name"]: p for p in profile["procedures"]}
+        self.assert_busy_time(procs["long_part"]["cumulative_ms"], 30)
+        self.assert_busy_time(procs["short_part"]["cumulative_ms"], 10)
+        self.assertEqual(procs["busy"]["calls"], 2)
+        self.assert_busy_time(procs["busy"]["cumulative_ms"], 40)
+        # Each part waits inside busy: its own time is the call's and return's.
+        for part in ("long_part", "short_part"):
+            self.assertLess(procs[part]["self_ms"], 15)
+        # The wait is the loop's two lines (its hsec calls included); the
+        # lines' times add up to the session's.
+        lines = {l["line"]: l for l in profile["lines"]}
+        self.assert_busy_time(lines[4]["self_ms"] + lines[5]["self_ms"], 40)
+        self.assertLess(procs["hsec"]["cumulative_ms"], lines[4]["self_ms"])
+        total = sum(l["self_ms"] for l in profile["lines"])
+        self.assertLessEqual(total, profile["session"]["duration_ms"] + 0.001 * len(lines))
+        self.assertGreaterEqual(total, profile["session"]["duration_ms"] * 0.95)
+        # The collector file's records time the same calls, in microseconds.
+        with open(self.path("busy.ov"), "w") as f:
+            f.write(self.BUSY_PROGRAM)
+        r = run_profrun(self.dir, "-b", "busy.ov")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("orvikprof_0001.oco")) as f:
+            records = f.read().splitlines()
+        at = {}
+        for record in records:
+            fields = record.split()
+            if fields[0] in "+-" and fields[1].endswith("_part"):
+                at[fields[0] + fields[1]] = int(fields[-1])
+        self.assert_busy_time((at["-long_part"] - at["+long_part"]) / 1000, 30)
+        self.assert_busy_time((at["-short_part"] - at["+short_part"]) / 1000, 10)
+
     def test_a_failed_run_still_ends_its_records(self):
         with open(self.path("fails.ov"), "w") as f:
             f.write("proc (1) = bad(x);\n    retp({1 2} * {3 4});\nendp;\ny = bad(1);\n")

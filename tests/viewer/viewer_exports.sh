@@ -86,12 +86,11 @@ screen_wait_exit "$usage" 10
 [[ $SCREEN_STATUS == 0 ]] || screen_fail "wqmview -? ended with status $SCREEN_STATUS"
 ! screen_find_window "^ORVIK Viewer" || screen_fail "wqmview -? opened its window"
 
-# A JPEG that cannot be written: the "Save failed" box; with -q the viewer
-# still ends once it is closed.
-screen_start unwritable "$viewer" cross.wqm -c=1 "-cf=$work/pics/no/such/folder/out" -q
-unwritable=$SCREEN_PID
-box=$(screen_wait_window "Save failed")
-screen_shot "$box" viewer_save_failed
-screen_key "$box" Return
-screen_wait_exit "$unwritable" 10
-[[ $SCREEN_STATUS == 0 ]] || screen_fail "the failed export ended with status $SCREEN_STATUS"
+# A JPEG that cannot be written in a batch run: no box waits for a click;
+# the error is on standard error and the status is 1.
+status=0
+timeout 30 "$viewer" cross.wqm -c=1 "-cf=$work/pics/no/such/folder/out" -q \
+    >"$work/unwritable.log" 2>&1 || status=$?
+((status == 1)) || screen_fail "the failed export ended with status $status"
+grep -qF "wqmview: Export failed for file: $work/pics/no/such/folder/out.jpg" "$work/unwritable.log" ||
+    screen_fail "the failed export did not say so on standard error"

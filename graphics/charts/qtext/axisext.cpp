@@ -1,7 +1,10 @@
 #include "charts/qtext/axisext.h"
 
+#include "charts/qtext/axisoverlayitem.h"
 #include "charts/qtext/textinterpreter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -12,9 +15,17 @@ const char* const FIRST_VALUE = "firstValueShown";
 const char* const INTERVAL_TYPE = "intervalType";
 const char* const TICK_INTERVAL = "tickInterval";
 const char* const FIRST_DATE = "firstDisplayDate";
+const char* const DATE_FORMAT = "orvikDateFormat";
+const char* const DATE_TICK_COUNT = "orvikTickCount";
+const char* const LINE_SHOWN = "orvikLineShown";
+// A quoted space: Qt Charts' own date labels keep the height of a line.
+const char* const BLANK_DATE_FORMAT = "' '";
+// Qt Charts draws its own ticks and grid lines only at the two ends.
+constexpr int QT_DATE_TICKS = 2;
 } // namespace
 
 using QtCharts::QAbstractAxis;
+using QtCharts::QChart;
 using QtCharts::QDateTimeAxis;
 using QtCharts::QValueAxis;
 
@@ -55,13 +66,26 @@ void AxisExt::setFirstValueShown(QValueAxis* axis, double value) {
     chooseTickType(axis);
 }
 
+bool AxisExt::dynamicTicksBounded(double min, double max, double interval, double anchor) {
+    if (!(interval > 0.0) || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(anchor) ||
+        min > max)
+        return false;
+    // The axis starts at the tick of the anchor's sequence at or above min,
+    // taking the whole number of intervals from the anchor to min as an int,
+    // and adds the interval until max is passed. More intervals than an int
+    // holds put that first tick anywhere, and an interval below the numbers'
+    // spacing never moves on: the ticks are counted as the axis meets them.
+    const double fromAnchor = std::floor((anchor - min) / interval);
+    if (!(std::fabs(fromAnchor) < double(INT_MAX))) return false;
+    const double first = anchor - fromAnchor * interval;
+    const double largest = std::max({std::fabs(first), std::fabs(min), std::fabs(max)});
+    if (interval < largest * 1e-12) return false;
+    return (max - first) / interval <= MAX_TICKS;
+}
+
 void AxisExt::chooseTickType(QValueAxis* axis) {
-    // Laying out a tick per interval over a range many intervals wide would
-    // stall the chart.
-    const double interval = axis->tickInterval();
-    const double span = axis->max() - axis->min();
     const bool dynamic =
-        interval > 0.0 && std::isfinite(span) && span / interval <= MAX_DYNAMIC_TICKS;
+        dynamicTicksBounded(axis->min(), axis->max(), axis->tickInterval(), axis->tickAnchor());
     axis->setTickType(dynamic ? QValueAxis::TicksDynamic : QValueAxis::TicksFixed);
 }
 
@@ -91,4 +115,57 @@ void AxisExt::setFirstDisplayDate(QDateTimeAxis* axis, qint64 msecs) {
 
 qint64 AxisExt::firstDisplayDate(const QDateTimeAxis* axis) {
     return axis->property(FIRST_DATE).toLongLong();
+}
+
+void AxisExt::setDateFormat(QDateTimeAxis* axis, const QString& format) {
+    axis->setProperty(DATE_FORMAT, format);
+    axis->setFormat(QString::fromLatin1(BLANK_DATE_FORMAT));
+}
+
+QString AxisExt::dateFormat(const QDateTimeAxis* axis) {
+    const QVariant v = axis->property(DATE_FORMAT);
+    return v.isValid() ? v.toString() : axis->format();
+}
+
+void AxisExt::setDateTickCount(QDateTimeAxis* axis, int count) {
+    axis->setProperty(DATE_TICK_COUNT, count);
+    axis->setTickCount(QT_DATE_TICKS);
+}
+
+int AxisExt::dateTickCount(const QDateTimeAxis* axis) {
+    const QVariant v = axis->property(DATE_TICK_COUNT);
+    return v.isValid() ? v.toInt() : axis->tickCount();
+}
+
+QString AxisExt::formatDate(const QDateTime& date, const QString& format) {
+    // "QQ" is no letter of Qt's: it becomes the quoted quarter.
+    QString f = format;
+    const QString quarter = QStringLiteral("'Q%1'").arg((date.date().month() - 1) / 3 + 1);
+    f.replace(QLatin1String("QQ"), quarter);
+    return date.toString(f);
+}
+
+bool AxisExt::lineShown(const QAbstractAxis* axis) {
+    const QVariant v = axis->property(LINE_SHOWN);
+    return v.isValid() ? v.toBool() : axis->isLineVisible();
+}
+
+void AxisExt::keepLineShown(QAbstractAxis* axis, bool shown) {
+    axis->setProperty(LINE_SHOWN, shown);
+}
+
+bool AxisExt::hasKeptLine(const QAbstractAxis* axis) {
+    return axis->property(LINE_SHOWN).isValid();
+}
+
+void AxisExt::forgetKeptLine(QAbstractAxis* axis) {
+    axis->setProperty(LINE_SHOWN, QVariant());
+}
+
+void AxisExt::attach(QChart* chart, QAbstractAxis* axis) {
+    for (QGraphicsItem* child : chart->childItems()) {
+        auto* item = dynamic_cast<AxisOverlayItem*>(child);
+        if (item && item->axis() == axis) return;
+    }
+    new AxisOverlayItem(chart, axis);
 }

@@ -10,6 +10,7 @@ using namespace QtCharts;
 
 namespace {
 const char* const POINTS = "orvikPoints";
+const char* const DEFERRED = "orvikDeferredSets";
 
 bool isStacked(const QAbstractBarSeries* s) {
     return s->type() == QAbstractSeries::SeriesTypeStackedBar ||
@@ -30,6 +31,25 @@ void BarSetExt::append(QBarSet* set, const QVector<QPointF>& points) {
 
 QVector<QPointF> BarSetExt::points(const QBarSet* set) {
     return set->property(POINTS).value<QVector<QPointF>>();
+}
+
+void BarSetExt::deferAppend(QAbstractBarSeries* series, QBarSet* set) {
+    QObjectList waiting = series->property(DEFERRED).value<QObjectList>();
+    set->setParent(series);
+    waiting.append(set);
+    series->setProperty(DEFERRED, QVariant::fromValue(waiting));
+}
+
+bool BarSetExt::appendDeferred(QAbstractBarSeries* series) {
+    const QObjectList waiting = series->property(DEFERRED).value<QObjectList>();
+    if (waiting.isEmpty()) return false;
+    series->setProperty(DEFERRED, QVariant());
+    QList<QBarSet*> sets;
+    sets.reserve(waiting.size());
+    for (QObject* o : waiting)
+        if (auto* set = qobject_cast<QBarSet*>(o)) sets.append(set);
+    series->append(sets);
+    return true;
 }
 
 BarOverlayItem* BarSetExt::overlay(const QChart* chart, const QAbstractBarSeries* series) {

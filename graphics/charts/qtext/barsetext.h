@@ -21,6 +21,15 @@ class BarSetExt {
     static void usePositions(QtCharts::QChart* chart, QtCharts::QAbstractBarSeries* series);
     static BarOverlayItem* overlay(const QtCharts::QChart* chart,
                                    const QtCharts::QAbstractBarSeries* series);
+    // Sets that join a series already in a chart wait on the series until
+    // appendDeferred puts them into it in one call: for every append the
+    // chart's legend makes markers for all the series' sets again, so sets
+    // appended one by one cost time with the square of their number. The
+    // series holds a waiting set meanwhile.
+    static void deferAppend(QtCharts::QAbstractBarSeries* series, QtCharts::QBarSet* set);
+    // Appends the waiting sets, in the order they came; true when there were
+    // any.
+    static bool appendDeferred(QtCharts::QAbstractBarSeries* series);
     // The rectangle, in data coordinates (position along x for vertical
     // series, along y for horizontal ones), of bar `index` of set `set`.
     static QRectF barRect(const QtCharts::QAbstractBarSeries* series, int set, int index);

@@ -3,6 +3,7 @@
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QLegendMarker>
 
+#include "charts/qtext/legendentriesitem.h"
 #include "charts/qtext/legendtitleitem.h"
 #include "charts/qtext/textinterpreter.h"
 
@@ -44,6 +45,29 @@ void LegendExt::applyLabelInterpreter(QLegend* legend) {
             continue;
         marker->setLabel(TextInterpreter::toRichText(marker->series()->name(), interpreter));
     }
+    refreshEntries(legend);
+}
+
+LegendEntriesItem* LegendExt::entriesItem(const QLegend* legend) {
+    for (QGraphicsItem* child : legend->childItems())
+        if (auto* item = dynamic_cast<LegendEntriesItem*>(child)) return item;
+    return nullptr;
+}
+
+void LegendExt::useOwnEntries(QLegend* legend) {
+    if (entriesItem(legend)) return;
+    new LegendEntriesItem(legend);
+    // The frame is sized from our entries: Qt Charts' own layout of its
+    // (unseen) entries may not hold the legend larger.
+    legend->setMinimumSize(0, 0);
+}
+
+void LegendExt::setEntriesLimit(QLegend* legend, const QSizeF& limit) {
+    if (LegendEntriesItem* item = entriesItem(legend)) item->setLimit(limit);
+}
+
+void LegendExt::refreshEntries(QLegend* legend) {
+    if (LegendEntriesItem* item = entriesItem(legend)) item->refresh();
 }
 
 LegendTitleItem* LegendExt::titleItem(const QLegend* legend) {
@@ -97,9 +121,11 @@ int LegendExt::titleInterpreter(const QLegend* legend) {
 }
 
 qreal LegendExt::layoutWidth(const QLegend* legend) {
+    if (const LegendEntriesItem* item = entriesItem(legend)) return item->layout().size.width();
     return entriesArea(legend).width();
 }
 
 qreal LegendExt::layoutHeight(const QLegend* legend) {
+    if (const LegendEntriesItem* item = entriesItem(legend)) return item->layout().size.height();
     return entriesArea(legend).height();
 }

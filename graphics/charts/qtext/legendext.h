@@ -6,6 +6,7 @@
 
 #include <QtCharts/QLegend>
 
+class LegendEntriesItem;
 class LegendTitleItem;
 
 class LegendExt {
@@ -26,6 +27,15 @@ class LegendExt {
     static int titleInterpreter(const QtCharts::QLegend* legend);
     // The title item; null until a title operation made it.
     static LegendTitleItem* titleItem(const QtCharts::QLegend* legend);
+
+    // Lays the entries of a detached legend out and draws them ourselves
+    // (LegendEntriesItem); safe to call again. `refreshEntries` follows new
+    // or changed markers.
+    static void useOwnEntries(QtCharts::QLegend* legend);
+    static void refreshEntries(QtCharts::QLegend* legend);
+    // The size our entries may take before they wrap (LegendEntriesItem).
+    static void setEntriesLimit(QtCharts::QLegend* legend, const QSizeF& limit);
+    static LegendEntriesItem* entriesItem(const QtCharts::QLegend* legend);
 
     // The width and height that the visible entries and the title take.
     static qreal layoutWidth(const QtCharts::QLegend* legend);

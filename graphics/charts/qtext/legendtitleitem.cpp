@@ -1,5 +1,6 @@
 #include "charts/qtext/legendtitleitem.h"
 
+#include "charts/qtext/legendentriesitem.h"
 #include "charts/qtext/textinterpreter.h"
 
 LegendTitleItem::LegendTitleItem(QtCharts::QLegend* legend)
@@ -30,8 +31,14 @@ void LegendTitleItem::refresh() {
 }
 
 void LegendTitleItem::place() {
-    // Centred over the legend, its lower edge on the legend's upper edge.
-    const QSizeF legendSize = m_legend->size();
+    // A detached legend (the canvas's) lays its entries out itself, the
+    // title inside its frame above them. A legend in its chart's layout
+    // has no room of its own for a title: it stands centred just above.
+    for (QGraphicsItem* child : m_legend->childItems())
+        if (auto* entries = dynamic_cast<LegendEntriesItem*>(child)) {
+            entries->refresh();
+            return;
+        }
     const QRectF own = boundingRect();
-    setPos((legendSize.width() - own.width()) / 2.0, -own.height());
+    setPos((m_legend->size().width() - own.width()) / 2.0, -own.height());
 }

@@ -1,5 +1,6 @@
-// The title of a chart legend: a rich-text item drawn just above the
-// legend's entries, following the legend as it moves and resizes.
+// The title of a chart legend: a rich-text item above the legend's entries,
+// inside the frame of a detached legend (LegendEntriesItem places it),
+// following the legend as it moves and resizes.
 #pragma once
 
 #include <QtCharts/QLegend>

@@ -40,3 +40,8 @@ void SeriesExt::setStandardError(QChart* chart, QXYSeries* series, const QVector
 QVector<QPointF> SeriesExt::standardError(const QXYSeries* series) {
     return series->property(STANDARD_ERROR).value<QVector<QPointF>>();
 }
+
+void SeriesExt::setPointSymbol(QChart* chart, QXYSeries* series, const QPicture& symbol,
+                               qreal side) {
+    ensureOverlay(chart, series)->setSymbol(symbol, side);
+}

@@ -6,6 +6,7 @@
 
 #include <QtCharts/QChart>
 #include <QtCharts/QXYSeries>
+#include <QtGui/QPicture>
 
 class SeriesOverlayItem;
 
@@ -18,6 +19,10 @@ class SeriesExt {
     static void setStandardError(QtCharts::QChart* chart, QtCharts::QXYSeries* series,
                                  const QVector<QPointF>& errors);
     static QVector<QPointF> standardError(const QtCharts::QXYSeries* series);
+    // A symbol drawn at every point: `symbol` painted in a square of `side`
+    // pixels.
+    static void setPointSymbol(QtCharts::QChart* chart, QtCharts::QXYSeries* series,
+                               const QPicture& symbol, qreal side);
     static SeriesOverlayItem* overlay(const QtCharts::QChart* chart,
                                       const QtCharts::QXYSeries* series);
 

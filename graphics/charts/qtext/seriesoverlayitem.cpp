@@ -31,6 +31,12 @@ void SeriesOverlayItem::setLabel(const QString& label) {
     refresh();
 }
 
+void SeriesOverlayItem::setSymbol(const QPicture& symbol, qreal side) {
+    m_symbol = symbol;
+    m_symbolSide = side;
+    refresh();
+}
+
 void SeriesOverlayItem::refresh() {
     prepareGeometryChange();
     update();
@@ -49,6 +55,20 @@ void SeriesOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     pen.setStyle(Qt::SolidLine);
     painter->setPen(pen);
     const QVector<QPointF> points = m_series->pointsVector();
+    if (!m_symbol.isNull()) {
+        // Symbols may reach over the plot's edge by half their size.
+        painter->setClipRect(
+            area.adjusted(-m_symbolSide, -m_symbolSide, m_symbolSide, m_symbolSide));
+        const QPointF half(m_symbolSide / 2.0, m_symbolSide / 2.0);
+        for (const QPointF& p : points) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
+            const QPointF at = m_chart->mapToPosition(p, m_series);
+            if (!area.contains(at)) continue;
+            painter->drawPicture(at - half, m_symbol);
+        }
+        painter->setClipRect(area);
+        painter->setPen(pen);
+    }
     const int n = std::min(points.size(), m_errors.size());
     for (int i = 0; i < n; ++i) {
         const QPointF p = points.at(i);
@@ -66,6 +86,8 @@ void SeriesOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
         painter->setClipping(false);
         const QPointF at = m_chart->mapToPosition(points.last(), m_series);
         painter->setPen(pen.color());
+        // In the series' point-label font, which the curve's label font sets.
+        painter->setFont(m_series->pointLabelsFont());
         painter->drawText(at + QPointF(CAP * 2, -CAP), m_label);
     }
     painter->restore();

@@ -10,7 +10,6 @@
 #include <QtWidgets/QMessageBox>
 
 #include "framework/utils/savefile.h"
-#include "preferences/preferencesdata.h"
 
 namespace Utils {
 
@@ -20,7 +19,15 @@ QString tr(const char* text) {
     return QCoreApplication::translate("Utils::FileUtils", text);
 }
 
+// Constant-initialised, so that a query installed while the program's
+// statics are made is never overwritten.
+bool (*safeWriteQuery)() = nullptr;
+
 } // namespace
+
+void FileSaver::setSafeWriteQuery(bool (*query)()) {
+    safeWriteQuery = query;
+}
 
 FileSaverBase::~FileSaverBase() = default;
 
@@ -84,8 +91,7 @@ bool FileSaverBase::recordResult(QXmlStreamWriter* stream) {
 
 FileSaver::FileSaver(const QString& fileName, QIODevice::OpenMode mode) {
     m_fileName = fileName;
-    const QVariant safeWrite = PreferencesData::instance().value(PreferencesData::SrcSafeWrite);
-    const bool safe = safeWrite.canConvert<bool>() && safeWrite.toBool();
+    const bool safe = safeWriteQuery && safeWriteQuery();
     if (safe && !(mode & (QIODevice::ReadOnly | QIODevice::Append))) {
         m_file = std::make_unique<SaveFile>(fileName);
         m_isSafe = true;

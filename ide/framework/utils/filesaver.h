@@ -51,6 +51,11 @@ class FileSaverBase {
 class FileSaver : public FileSaverBase {
   public:
     explicit FileSaver(const QString& fileName, QIODevice::OpenMode mode = QIODevice::NotOpen);
+    // Whether a saver that writes a whole file goes through a SaveFile, which
+    // replaces the file whole or not at all. The preferences store, which
+    // stands above the framework, answers with its "safe write" preference;
+    // without an answer a file is written in place.
+    static void setSafeWriteQuery(bool (*query)());
     bool finalize() override;
     using FileSaverBase::finalize;
     bool isSafe() const { return m_isSafe; }

@@ -158,6 +158,17 @@ class WqmTest : public QObject {
         QCOMPARE(image.pixelColor(205, 156), QColor(Qt::white));
     }
 
+    // A GT width of more groups than an int holds: the widest pen, never a
+    // wrapped or negative one.
+    void overlongPenWidth() {
+        const QByteArray bytes = "\x1bGT" + QByteArray(13, '\x7f') + "?\x07";
+        Rect full, zoom{};
+        SetRect(&full, 0, 0, 4096, 3120);
+        CWqmMeta blind(bytes.constData(), size_t(bytes.size()), nullptr, nullptr, 2.0, 0);
+        QCOMPARE(blind.DrawWqm(&zoom, &full), 1);
+        QCOMPARE(blind.penWidth(), 16383);
+    }
+
     void loader() {
         char message[64] = "";
         const QByteArray good = dir.filePath("rgb_lines.wqm").toLocal8Bit();
@@ -186,6 +197,12 @@ class WqmTest : public QObject {
         QTest::newRow("-5") << QByteArray("\x25") << qint64(-5);
         QTest::newRow("red") << QByteArray("\x43\x7f\x40\x40\x30") << qint64(0xFF0000);
         QTest::newRow("cut short") << QByteArray("\x41\x40") << qint64(1024);
+        // More groups than an int holds (12 and more overflowed 64 bits):
+        // the value stops at the int range.
+        QTest::newRow("12 groups") << QByteArray(12, '\x7f') + "\x3f" << qint64(INT32_MAX);
+        QTest::newRow("13 groups, negative")
+            << QByteArray(13, '\x7f') + "\x2f" << qint64(-INT32_MAX);
+        QTest::newRow("long zeros") << QByteArray(24, '\x40') + "\x41\x30" << qint64(16);
     }
     void integers() {
         QFETCH(QByteArray, bytes);

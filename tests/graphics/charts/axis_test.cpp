@@ -200,7 +200,7 @@ class ChartsAxisTest : public QObject {
         qwtCurve monthly = curveOf(GRAPH_TIME_SERIES);
         ChartsAxisX axis(&record, &monthly);
         auto* date = static_cast<QDateTimeAxis*>(axis.axis());
-        QCOMPARE(date->format(), QStringLiteral("MM/yyyy"));
+        QCOMPARE(AxisExt::dateFormat(date), QStringLiteral("MM/yyyy"));
         QCOMPARE(axis.timeSeriesUnit(), 2);
         QVERIFY(axis.timeSeriesAutoInterval());
         QCOMPARE(AxisExt::intervalType(date), 2);
@@ -208,7 +208,7 @@ class ChartsAxisTest : public QObject {
 
         // January 2000 to April 2008: 100 calendar months counted inclusively.
         axis.updateRange(Range(double(utcMsecs(2000, 1, 1)), double(utcMsecs(2008, 4, 1)), 20));
-        QCOMPARE(date->tickCount(), 100);
+        QCOMPARE(AxisExt::dateTickCount(date), 100);
         QCOMPARE(AxisExt::tickInterval(date), 24);
         QCOMPARE(date->min().toMSecsSinceEpoch(), utcMsecs(2000, 1, 1));
         // A range set from numbers reaches the axis as the date-times they count.
@@ -226,7 +226,7 @@ class ChartsAxisTest : public QObject {
         auto* msAxis = static_cast<QDateTimeAxis*>(ms.axis());
         QCOMPARE(AxisExt::firstDisplayDate(msAxis), qint64(1500));
         ms.updateRange(Range(0.0, double(utcMsecs(1980, 1, 1)), 24));
-        QCOMPARE(msAxis->tickCount(), 1000);
+        QCOMPARE(AxisExt::dateTickCount(msAxis), 1000);
         QCOMPARE(AxisExt::tickInterval(msAxis), 7);
     }
 };

@@ -6,7 +6,9 @@
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QStackedBarSeries>
+#include <QtCore/QElapsedTimer>
 
 #include <cstring>
 
@@ -221,6 +223,39 @@ class BarSeriesTest : public QObject {
     }
 };
 
+// Many bar curves in one graph join one series: building it takes time in
+// proportion to the curves (1000 took about 25 s while each set was
+// appended on its own), and every set keeps its place and legend marker.
+class ManyBarsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void manyCurvesJoinOneSeries() {
+        const int n = 1000;
+        GraphRecord g(n);
+        for (int i = 0; i < n; ++i) {
+            g.xy(i, GRAPH_BAR, {1, 2, 3}, {double(i), 1, 2});
+            g.legend(i, i % 2 ? "odd" : "");
+        }
+        ChartView view(true);
+        QElapsedTimer clock;
+        clock.start();
+        view.chart->loadGraph(g.graph());
+        view.layout();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        const QList<QAbstractBarSeries*> series = barSeries(view.chart);
+        QCOMPARE(series.size(), 1);
+        const QList<QBarSet*> sets = series.first()->barSets();
+        QCOMPARE(sets.size(), n);
+        for (int i : {0, 1, 500, n - 1}) QCOMPARE(heights(sets.at(i)).first(), double(i));
+        // Markers with a label show, those without do not.
+        int shown = 0;
+        for (QLegendMarker* m : view.chart->legend()->markers(series.first()))
+            if (m->isVisible()) ++shown;
+        QCOMPARE(shown, n / 2);
+    }
+};
+
 class BarDrawingTest : public QObject {
     Q_OBJECT
 
@@ -298,5 +333,6 @@ class BarDrawingTest : public QObject {
 
 ORVIK_QT_TEST(BarSeriesTest)
 ORVIK_QT_TEST(BarDrawingTest)
+ORVIK_QT_TEST(ManyBarsTest)
 
 #include "barseries_test.moc"

@@ -99,7 +99,8 @@ cases = {
     "hour": values(part(when, lambda s: s.hour)),
     "minute": values(part(when, lambda s: s.minute)),
     "quarter": values(part(when, lambda s: (s.month + 2) // 3)),
-    "second": values(part(when, lambda s: s.second)),
+    # The second with its fraction, as dtSecond gives it.
+    "second": values(part(when, lambda s: s.second + s.microsecond / 1e6)),
     "week": values(part(when, lambda s: s.isocalendar()[1])),
     "lag 2": values(lag(a, 2)),
     "lead 1 new": values(lag(a, -1)),

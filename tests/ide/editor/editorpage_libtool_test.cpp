@@ -3,6 +3,7 @@
 // the error form of a source file that is gone, opening at a symbol's line,
 // finding a procedure by name, and removing sources (never the path rows).
 #include <QtCore/QFile>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
 
 #include "editorpage_env.h"
@@ -180,6 +181,39 @@ class EditorLibToolTest : public QObject {
         env.page->libraryPathsItem()->child(2)->setSelected(true);
         QMetaObject::invokeMethod(env.page, "removeLibrarySources", Qt::DirectConnection);
         QVERIFY(sent.isEmpty());
+    }
+
+    // A command that loads a library brings it into the tool by itself, in
+    // bold while loaded, with the library's context menu.
+    void commandsBringTheirLibrariesIntoTheTool() {
+        OVLibUtil::instance()->setCommandRunner({});
+        const QString other = libDir() + "/other.lco";
+        QVERIFY(run(QStringLiteral("library \"%1\";").arg(other)));
+        QTreeWidgetItem* item = libraryItem(other);
+        QVERIFY(item);
+        QCOMPARE(item->text(0), QStringLiteral("<b>other.lco</b>"));
+        QCOMPARE(libraryItem(libDir() + "/mine.lco")->text(0), QStringLiteral("mine.lco"));
+
+        tree()->clearSelection();
+        item->setSelected(true);
+        QStringList entries;
+        bool enabled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            enabled = menu->isEnabled();
+            for (QAction* action : menu->actions())
+                entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->close();
+        });
+        poll.start(20);
+        QMetaObject::invokeMethod(env.page, "showLibToolContextMenu", Qt::DirectConnection,
+                                  Q_ARG(QPoint, tree()->visualItemRect(item).center()));
+        poll.stop();
+        QCOMPARE(entries, (QStringList{"Unload Library", "&Refresh", "-", "&Add Files", "-", "-",
+                                       "&Delete Library"}));
+        QVERIFY(enabled);
     }
 
     void unloadedLibraryLosesOnlyItsBold() {

@@ -7,8 +7,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 
-#include "editor/documentstate.h"
 #include "editorpage_env.h"
+#include "pages/documentstate.h"
 #include "pages/opmainwindow.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();

@@ -449,6 +449,20 @@ class EditorPageTest : public QObject {
         QCOMPARE(treeLabels(*profiler->callTree()->model()), QStringList{"inner"});
     }
 
+    // The collector finds its home from the path it was started by: the
+    // path the page gives is clean, with no doubled separator.
+    void profilerStartsTheCollectorByItsCleanPath() {
+        QFile::remove(env.dir + "/home/profrun");
+        const QString a = env.file("unprofiled.oss", "u = 1;\n");
+        env.page->open(a, true);
+        ProfilerWidget* profiler = env.page->profilerView();
+        QSignalSpy failed(profiler, &ProfilerWidget::profilingError);
+        env.page->profileActiveFile();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(),
+                 "profrun not found at: " + QDir::cleanPath(env.dir) + "/home/profrun");
+    }
+
     void profilerRunMenuEndsWithTheCurrentFile() {
         QMenu menu;
         emit env.page->profilerView()->runMenuAboutToShow(&menu);

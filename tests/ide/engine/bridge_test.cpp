@@ -13,6 +13,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
@@ -32,6 +35,7 @@
 #include "errors.h"
 #include "pages/globalstatus.h"
 #define slots Q_SLOTS
+#include "preferences/preferencesdata.h"
 #include "qttest.h"
 #include "scratch_engine.h"
 
@@ -292,6 +296,79 @@ class BridgeTest : public QObject {
         QVERIFY(console->text().contains(QStringLiteral("print \"second\";\nsecond\n")));
         QCOMPARE(history(),
                  (QStringList{QStringLiteral("k = keyw;"), QStringLiteral("print \"second\";")}));
+    }
+
+    // The alert preferences: a notice when a program waits for input, ends
+    // with an error (of its execution or of its compilation) or ends well,
+    // each only while its preference is on; and a program's output, with
+    // "Focus Output on I/O", or its wait for input, shows the console's
+    // dock again when the user closed it.
+    void noticesAndTheConsoleFollowThePreferences() {
+        auto notices = [] {
+            QStringList texts;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* label = qobject_cast<QLabel*>(w);
+                if (!label || !label->isVisible()) continue;
+                texts << label->text();
+                label->close();
+            }
+            return texts;
+        };
+        PreferencesData& prefs = PreferencesData::instance();
+        using P = PreferencesData;
+        for (P::PreferenceProperty key : {P::CmdNotifyWaitForInput, P::CmdNotifyError,
+                                          P::CmdNotifyEndJob, P::CmdSwitchPageOnExecute})
+            prefs.setRunValue(key, false);
+        notices();
+        whenWaiting(CommandAction::ModeWaitKey,
+                    [&] { bridge->setInputReply(QStringLiteral("a")); });
+        run(QStringLiteral("k = keyw; x = ones(2, 2) * ones(3, 3);"));
+        QCOMPARE(notices(), QStringList());
+
+        prefs.setRunValue(P::CmdNotifyWaitForInput, true);
+        prefs.setRunValue(P::CmdNotifyError, true);
+        QStringList whileWaiting;
+        whenWaiting(CommandAction::ModeWaitKey, [&] {
+            whileWaiting = notices();
+            bridge->setInputReply(QStringLiteral("a"));
+        });
+        run(QStringLiteral("k = keyw; x = ones(2, 2) * ones(3, 3);"));
+        QCOMPARE(whileWaiting, QStringList{QStringLiteral("Waiting on user input")});
+        QCOMPARE(notices(),
+                 QStringList{QStringLiteral("An error occurred during program execution")});
+        run(QStringLiteral("x = (;"));
+        QCOMPARE(notices(),
+                 QStringList{QStringLiteral("An error occurred during program compilation")});
+        prefs.setRunValue(P::CmdNotifyEndJob, true);
+        run(QStringLiteral("x = 1;"));
+        QCOMPARE(notices(), QStringList{QStringLiteral("Program finished executing")});
+
+        // The console in a closed dock of a window.
+        QMainWindow window;
+        auto* dock = new QDockWidget(QStringLiteral("Command Window"), &window);
+        window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        QWidget* home = console->parentWidget();
+        dock->setWidget(console);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        dock->hide();
+        run(QStringLiteral("print \"quiet\";"));
+        QVERIFY(dock->isHidden());
+        prefs.setRunValue(P::CmdSwitchPageOnExecute, true);
+        run(QStringLiteral("print \"loud\";"));
+        QVERIFY(!dock->isHidden());
+        prefs.setRunValue(P::CmdSwitchPageOnExecute, false);
+        dock->hide();
+        whenWaiting(CommandAction::ModeWaitKey,
+                    [&] { bridge->setInputReply(QStringLiteral("a")); });
+        run(QStringLiteral("k = keyw;"));
+        QVERIFY(!dock->isHidden());
+        dock->setWidget(nullptr);
+        console->setParent(home);
+        for (P::PreferenceProperty key : {P::CmdNotifyWaitForInput, P::CmdNotifyError,
+                                          P::CmdNotifyEndJob, P::CmdSwitchPageOnExecute})
+            prefs.setRunValue(key, P::defaultValue(key));
+        notices();
     }
 
     // The run flags as the command ends: started, succeeded, error posted.

@@ -9,6 +9,7 @@
 
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "qsci/qscilexerorvik.h"
 #include "qttest.h"
 
 namespace {
@@ -83,6 +84,38 @@ class ConsoleTest : public QObject {
     void initTestCase() { bridge = CommandAction::instance(); }
 
     void cleanup() { bridge->setState(CommandAction::ModeIdle); }
+
+    // What a program prints keeps the default colour, however much it looks
+    // like code; what is typed at the prompt, and a command echoed there,
+    // take the language's colours.
+    void onlyInputIsColoured() {
+        auto console = consoleWithInput(0);
+        QVERIFY(console);
+        auto styleAt = [&](int line, int index) {
+            const long pos = console->positionFromLineIndex(line, index);
+            return int(console->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+        };
+        typeKeys(*console, QStringLiteral(" = 12;"));
+        const int prompt = console->lines() - 1;
+        QVERIFY(console->text(prompt).startsWith(QStringLiteral("abc = 12;")));
+        // As the bridge starts a command: the output goes below the input.
+        console->gotoEnd();
+        console->append(QStringLiteral("\n"));
+        console->gotoEnd();
+        console->writeText(QStringLiteral("print \"x\" /* 1984 (C) */ 42;\n"));
+        console->addPromptMarker(-1);
+        console->echoCommand(QStringLiteral("print 7;"));
+        console->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const int output = prompt + 1;
+        QCOMPARE(console->text(output), QStringLiteral("print \"x\" /* 1984 (C) */ 42;\n"));
+        for (int i = 0; i < console->text(output).size() - 1; ++i)
+            QVERIFY2(styleAt(output, i) == QsciLexerORVIK::Default, qPrintable(QString::number(i)));
+        // Typed: the number is a number; echoed: the keyword is a keyword.
+        QCOMPARE(styleAt(prompt, 6), int(QsciLexerORVIK::Number));
+        const int echoed = console->lines() - 2;
+        QCOMPARE(console->text(echoed), QStringLiteral("print 7;\n"));
+        QCOMPARE(styleAt(echoed, 0), int(QsciLexerORVIK::Keyword));
+    }
 
     // The prompt on screen: the caret goes back behind the typed text and
     // the view stays as it was.

@@ -20,9 +20,9 @@
 #include "data/symbolfiltermodel.h"
 #include "filters/categorysettingsview.h"
 #include "filters/columnsettingswidget.h"
+#include "filters/columntypestyledelegate.h"
 #include "filters/symbolfilter.h"
 #include "filters/symbolfilterview.h"
-#include "import/columntypestyledelegate.h"
 #include "import/filesymbolview.h"
 #include "qttest.h"
 

@@ -10,6 +10,7 @@
 #include "filters/columnsettingsbuttonstyledelegate.h"
 #include "filters/columnsettingswidget.h"
 #include "filters/categorysettingsview.h"
+#include "filters/columntypestyledelegate.h"
 #include "filters/filterdataaddremovedelegate.h"
 #include "filters/filterdatacombobox.h"
 #include "filters/filterdataoperationeditdelegate.h"
@@ -23,7 +24,6 @@
 #include "filters/symbolfilterview.h"
 #include "filters/symboltransformations.h"
 #include "filters/transformationformwidget.h"
-#include "import/columntypestyledelegate.h"
 #include "import/filesymbolview.h"
 #include "qttest.h"
 

@@ -89,6 +89,22 @@ class RowFilterTest : public QObject {
         QVERIFY(p.panel.hideFilteredBox()->isChecked());
     }
 
+    // In a panel narrower than its line, the notice wraps: it needs no more
+    // width than the panel has, and shows every word.
+    void noticeWrapsInANarrowPanel() {
+        Panel p;
+        p.panel.setTransformsPending(true);
+        QLabel* notice = p.panel.pendingNotice();
+        const int oneLine = notice->fontMetrics().horizontalAdvance(notice->text());
+        QVERIFY(oneLine > 200);
+        QVERIFY2(notice->minimumSizeHint().width() <= 200,
+                 qPrintable(QString::number(notice->minimumSizeHint().width())));
+        p.panel.resize(200, 400);
+        p.panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.panel));
+        QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
+    }
+
     void clearAndTheShortSignal() {
         Panel p;
         QVERIFY(p.add(1, 4, "2"));

@@ -316,6 +316,8 @@ class TransformationFormTest : public QObject {
         QVERIFY(panel.configureGroup()->isHidden() && panel.pendingGroup()->isHidden());
         QVERIFY(!panel.pendingNotice()->isHidden());
         QVERIFY(!panel.livePreviewBox()->isEnabled() && panel.livePreviewBox()->isChecked());
+        // The notice wraps rather than widening a narrow panel.
+        QVERIFY(panel.pendingNotice()->minimumSizeHint().width() <= 200);
         panel.setFiltersPending(false);
         QVERIFY(!panel.configureGroup()->isHidden() && panel.livePreviewBox()->isEnabled());
 

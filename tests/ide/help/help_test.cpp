@@ -363,6 +363,23 @@ class HelpTest : public QObject {
         const QString meanc = QString::fromUtf8(engine->fileData(page->urlForIdentifier("meanc")));
         QVERIFY(meanc.contains("<pre class=\"output\">"));
 
+        // The pages speak of what a user writes: none names a file or a
+        // folder of the project's sources, and a page lists only programs
+        // whose code (not a comment) uses its name.
+        const QRegularExpression sourcePath("\\b(kernel|ide|graphics|tests|bench|scripts|platform|"
+                                            "tools|stdlib)/|\\b\\w+\\.(h|cpp)\\b");
+        const QList<QUrl> files = engine->files("com.tavmor.orvik.26", QStringList());
+        QVERIFY(files.size() > 100);
+        for (const QUrl& url : files) {
+            if (!url.path().endsWith(".html")) continue;
+            const QString body = QString::fromUtf8(engine->fileData(url));
+            const QRegularExpressionMatch m = sourcePath.match(body);
+            QVERIFY2(!m.hasMatch(), qPrintable(url.path() + ": " + m.captured(0)));
+        }
+        const QString lower = QString::fromUtf8(engine->fileData(page->urlForIdentifier("lower")));
+        QVERIFY(lower.contains("lower("));
+        QVERIFY(!lower.contains("_cdfme001"));
+
         // A word of README.md finds the welcome page in the full-text search.
         QHelpSearchEngine* search = engine->searchEngine();
         QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);

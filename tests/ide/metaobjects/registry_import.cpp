@@ -1,6 +1,7 @@
 // The meta-objects of the import/ classes that the tables describe.
 #include "classregistry.h"
 
+#include "filters/columntypestyledelegate.h"
 #include "import/abstractfilemodel.h"
 #include "import/abstractimportreader.h"
 #include "import/csvfilemodel.h"
@@ -12,7 +13,6 @@
 #include "import/xlsfilemodel.h"
 #include "import/xlsreader.h"
 #include "import/columnnamestyledelegate.h"
-#include "import/columntypestyledelegate.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/filesymbolview.h"
 #include "import/csvfileimportdialog.h"

@@ -1,6 +1,7 @@
 // The meta-objects of the packages/ classes that the tables describe.
 #include "classregistry.h"
 
+#include "common/qtooltipper.h"
 #include "packages/appinstallwizard.h"
 #include "packages/appinstallwizardpage.h"
 #include "packages/condainstaller.h"
@@ -11,7 +12,6 @@
 #include "packages/packagemaindialog.h"
 #include "packages/packageoutputdialog.h"
 #include "packages/packagerepodialog.h"
-#include "packages/qtooltipper.h"
 #include "packages/repopackagesmodel.h"
 
 void addMetaObjects_packages(QHash<QString, const QMetaObject*>& all) {

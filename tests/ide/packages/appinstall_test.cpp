@@ -2,15 +2,19 @@
 // texts, the file field set through the file chooser, two archives made by
 // Python's zipfile installed in the order chosen, the core's messages in the
 // status line and the console, the package's library usable in the main
-// workspace afterwards, and a damaged archive's failure.
+// workspace afterwards, a damaged archive's failure, and the installed
+// packages listed without conda.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWizard>
 
 #include <sys/stat.h>
@@ -20,6 +24,10 @@
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "packages/appinstallwizard.h"
+#include "packages/condainstaller.h"
+#include "packages/installedpackagesview.h"
+#include "packages/packagemaindialog.h"
+#include "preferences/preferencesdata.h"
 // The engine's headers use the word that Qt defines as a macro.
 #undef slots
 #include "uidebug/ide_session.h"
@@ -211,6 +219,53 @@ class AppInstallTest : public QObject {
         wizard.next();
         QCOMPARE(statusLine(wizard),
                  QStringLiteral("All applications were successfully installed"));
+    }
+
+    // Without conda the Installed Packages list shows the application
+    // packages installed here; cancelling the conda installer that it
+    // offers leaves the list open.
+    void packageListWithoutConda() {
+        {
+            AppInstallWizard wizard;
+            wizard.show();
+            wizard.next();
+            wizard.setField("file", dir + "/zips/tripler.zip;" + dir + "/zips/adder.zip");
+            wizard.next();
+            QCOMPARE(statusLine(wizard),
+                     QStringLiteral("All applications were successfully installed"));
+        }
+        PreferencesData::instance().setValue(PreferencesData::OptCondaHome, dir + "/no-conda");
+        int offered = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&offered] {
+            auto* installer = qobject_cast<CondaInstaller*>(QApplication::activeModalWidget());
+            if (!installer || !installer->isVisible()) return;
+            ++offered;
+            for (QPushButton* button : installer->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("&Cancel")) button->click();
+        });
+        answer.start(10);
+        PackageMainDialog dialog;
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.show();
+        QTRY_COMPARE(offered, 1);
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(rejected.count(), 0);
+        auto* view = dialog.findChild<InstalledPackagesView*>();
+        QVERIFY(view);
+        QStringList rows;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            rows << view->model()->index(row, 0).data().toString() + " " +
+                        view->model()->index(row, 1).data().toString() + " " +
+                        view->model()->index(row, 2).data().toString();
+        QCOMPARE(rows, (QStringList{"adder 1.0-0 1.0-0", "tripler 1.0-0 1.0-0"}));
+        // Removing and updating are conda's: a chosen row enables neither.
+        view->selectRow(0);
+        for (QAction* action : dialog.findChildren<QAction*>())
+            if (action->text() == "&Remove Package" || action->text() == "&Update Package")
+                QVERIFY(!action->isEnabled());
+        dialog.reject();
     }
 };
 

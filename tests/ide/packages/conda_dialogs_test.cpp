@@ -284,7 +284,9 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(stand.argvs().count(QStringList({"clean", "-a", "-y", "-q", "--json"})), 0);
     }
 
-    void rejectingTheInstallerClosesTheDialog() {
+    // Declining the installer (or cancelling its download) leaves the list
+    // of what is installed open; nothing runs conda.
+    void rejectingTheInstallerKeepsTheDialog() {
         conda_test::ModalAnswerer answerer;
         conda_test::Stand::setCondaHome(stand.root + "/no-conda");
         bool offered = false;
@@ -295,9 +297,10 @@ class CondaDialogsTest : public QObject {
         PackageMainDialog dialog;
         QSignalSpy rejected(&dialog, &QDialog::rejected);
         dialog.show();
-        QTRY_COMPARE(rejected.count(), 1);
-        QVERIFY(offered);
-        QVERIFY(!dialog.isVisible());
+        QTRY_VERIFY(offered);
+        QCoreApplication::processEvents();
+        QCOMPARE(rejected.count(), 0);
+        QVERIFY(dialog.isVisible());
         QCOMPARE(stand.calls().size(), 0);
     }
 

@@ -1,7 +1,7 @@
 // ProfileData and the two models on hand-written profiles: file numbers,
 // percentages, 64-bit counts, the call tree's unrolling (flat list,
-// recursion, cycles, the minimum time), the number texts, the roles, and the
-// load failures.
+// recursion, cycles, the minimum time) and its procedure filter, the number
+// texts, the roles, and the load failures.
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
@@ -11,6 +11,7 @@
 #include "profiler/profilerlinemodel.h"
 #include "profiler/profilerroles.h"
 #include "profiler/profilertreemodel.h"
+#include "profiler/profilertreeproxy.h"
 #include "qttest.h"
 
 namespace {
@@ -235,6 +236,58 @@ class ProfileDataTest : public QObject {
                                 edge("A", "C", 2, 20) + "," + edge("A", "B", 1, 10) + "," +
                                 edge("B", "C", 3, 9))
             << "A\n  C\n  B\n    C\nB\n  C\n";
+        // A three-cycle with a chord, entered at each procedure: every path
+        // ends where it would meet a procedure already on it.
+        QTest::newRow("three-cycle entered at each")
+            << profile(abc, edge(nullptr, "A", 1, 90) + "," + edge(nullptr, "B", 1, 50) + "," +
+                                edge(nullptr, "C", 1, 30) + "," + edge("A", "B", 1, 20) + "," +
+                                edge("B", "C", 1, 20) + "," + edge("C", "A", 1, 20) + "," +
+                                edge("C", "B", 1, 20))
+            << "A\n  B\n    C\nB\n  C\n    A\nC\n  A\n    B\n  B\n";
+    }
+
+    // The procedure filter keeps a row whose name or any row below it
+    // matches, ignoring case, also below rows the tree has not made yet.
+    void filterLooksBelowUnmadeRows_data() {
+        QTest::addColumn<QByteArray>("edges");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tree");
+        const QByteArray chain = edge(nullptr, "A", 1, 90) + "," + edge("A", "B", 1, 50) + "," +
+                                 edge("B", "C", 1, 30) + "," + edge("C", "D", 1, 20);
+        QTest::newRow("deepest row") << chain << "d"
+                                     << "A\n  B\n    C\n      D\n";
+        QTest::newRow("middle row") << chain << "B"
+                                    << "A\n  B\n";
+        QTest::newRow("no match") << chain << "x"
+                                  << "";
+        QTest::newRow("empty text shows all") << chain << ""
+                                              << "A\n  B\n    C\n      D\n";
+        // Below B the way back to A is folded, so A under B reaches no C.
+        QTest::newRow("folded recursion hides nothing wrongly")
+            << edge(nullptr, "A", 1, 90) + "," + edge(nullptr, "B", 1, 50) + "," +
+                   edge("A", "B", 1, 40) + "," + edge("B", "A", 1, 10) + "," + edge("B", "C", 1, 20)
+            << "c"
+            << "A\n  B\n    C\nB\n  C\n";
+        QTest::newRow("edges below the minimum are not followed")
+            << edge(nullptr, "A", 1, 90) + "," + edge("A", "B", 1, 0.01) + "," +
+                   edge("B", "D", 1, 20)
+            << "d"
+            << "";
+    }
+
+    void filterLooksBelowUnmadeRows() {
+        QFETCH(QByteArray, edges);
+        QFETCH(QString, text);
+        ProfileData data;
+        QVERIFY(data.parseJson(profile(proc("A", 1, 90, 10) + "," + proc("B", 1, 50, 20) + "," +
+                                           proc("C", 2, 30, 30) + "," + proc("D", 2, 20, 20),
+                                       edges)));
+        ProfilerTreeModel tree;
+        tree.setProfileData(&data);
+        ProfilerTreeProxy proxy;
+        proxy.setSourceModel(&tree);
+        proxy.setProcedureFilter(text);
+        QTEST(treeText(proxy), "tree");
     }
 
     void callTrees() {

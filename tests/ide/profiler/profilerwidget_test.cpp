@@ -3,8 +3,10 @@
 // reports and passes over, failing and missing programs, Stop on an endless
 // loop, the filters and the double-click to the source.
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
@@ -19,6 +21,7 @@
 #include <QtWidgets/QTreeView>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "profiler/profiledata.h"
 #include "profiler/profilerroles.h"
@@ -79,6 +82,24 @@ QString treeText(const QAbstractItemModel& model, const QModelIndex& parent = {}
         text += treeText(model, index, depth + 1);
     }
     return text;
+}
+
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The rows a tree view shows: the top level and what is open below it.
+int shownRows(const QTreeView& view, const QModelIndex& parent = {}) {
+    int rows = 0;
+    for (int r = 0; r < view.model()->rowCount(parent); ++r) {
+        ++rows;
+        const QModelIndex index = view.model()->index(r, 0, parent);
+        if (view.isExpanded(index)) rows += shownRows(view, index);
+    }
+    return rows;
 }
 
 struct Run {
@@ -418,6 +439,94 @@ class ProfilerWidgetTest : public QObject {
         QMetaObject::invokeMethod(&view, "onRunMenuTriggered", Q_ARG(QAction*, file));
         QCOMPARE(requested.count(), 2);
         QCOMPARE(requested.at(1).at(0).toString(), QStringLiteral("/src/b.ov"));
+    }
+
+    // Eleven procedures that all call one another: the call tree has a row
+    // per simple path (about 10^8), so it is made as the view asks. The run
+    // loads, opens and filters in a few seconds and a little memory.
+    void denseCallGraph() {
+        const int count = 11;
+        QByteArray procedures, edges;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = "p" + QByteArray::number(i);
+            procedures += QByteArray(i ? "," : "") + "{\"name\": \"" + name +
+                          "\", \"file_idx\": 1, \"line\": " + QByteArray::number(i + 1) +
+                          ", \"calls\": 100, \"cumulative_ms\": 50, \"self_ms\": 5}";
+            edges += QByteArray(i ? "," : "") + "{\"caller\": null, \"callee\": \"" + name +
+                     "\", \"calls\": 1, \"cumulative_ms\": 50}";
+            for (int j = 0; j < count; ++j)
+                if (j != i)
+                    edges += ",{\"caller\": \"" + name + "\", \"callee\": \"p" +
+                             QByteArray::number(j) + "\", \"calls\": 9, \"cumulative_ms\": 2}";
+        }
+        const QString json = scratch.path() + QStringLiteral("/dense.json");
+        writeFile(json, "{\"session\": {\"duration_ms\": 57}, \"files\": {\"1\": \"/src/d.ov\"}, "
+                        "\"procedures\": [" +
+                            procedures + "], \"lines\": [], \"edges\": [" + edges + "]}");
+        const QString fake = scratch.path() + QStringLiteral("/dense_profrun");
+        writeFile(fake, "#!/bin/sh\ncp '" + json.toUtf8() + "' \"$3\"\n", true);
+
+        ProfilerWidget view;
+        Run run;
+        watch(view, run);
+        view.resize(800, 600);
+        view.show();
+        const qint64 resident = residentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        view.startProfiling(QStringLiteral("d.ov"), fake, scratch.path());
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
+        QCOMPARE(run.errors, QStringList());
+        QTreeView* tree = view.callTree();
+        QAbstractItemModel* model = tree->model();
+        QCOMPARE(model->rowCount(), count);
+        // A finished run opens the tree as far as a bounded number of rows.
+        QVERIFY(tree->isExpanded(model->index(0, 0)));
+        QVERIFY(shownRows(*tree) <= 1000);
+        // Down one path: each level calls every procedure not yet on it, and
+        // the eleventh has nowhere left to go.
+        QModelIndex at = model->index(0, 0);
+        QSet<QString> path{at.data().toString()};
+        for (int depth = 1; depth <= count; ++depth) {
+            QCOMPARE(model->rowCount(at), count - depth);
+            if (depth == count) break;
+            at = model->index(0, 0, at);
+            QVERIFY(!path.contains(at.data().toString()));
+            path.insert(at.data().toString());
+        }
+        // A filter that matches nothing and one that every branch reaches.
+        view.procedureFilter()->setText(QStringLiteral("nothing"));
+        QCOMPARE(model->rowCount(), 0);
+        view.procedureFilter()->setText(QStringLiteral("P7"));
+        QCOMPARE(model->rowCount(), count);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(residentBytes() - resident < 200 * 1024 * 1024,
+                 qPrintable(QString::number(residentBytes() - resident)));
+    }
+
+    // A failed run names the program's own last words, not the banner or a
+    // library's warning before them, and keeps its whole error output on
+    // the Output page.
+    void failedRunShowsItsErrorOutput() {
+        const QString fake = scratch.path() + QStringLiteral("/homeless_profrun");
+        writeFile(fake,
+                  "#!/bin/sh\necho \"QStandardPaths: XDG_RUNTIME_DIR not set\" >&2\n"
+                  "echo 'ORVIK Profiler Collector' >&2\necho >&2\n"
+                  "echo 'Cannot determine home directory' >&2\nexit 1\n",
+                  true);
+        ProfilerWidget view;
+        Run run;
+        watch(view, run);
+        view.startProfiling(QStringLiteral("prog.ov"), fake, scratch.path());
+        QTRY_VERIFY(!view.isRunning());
+        QTRY_COMPARE(
+            run.errors,
+            QStringList{"Profiling failed (exit code 1): Cannot determine home directory"});
+        QCOMPARE(view.tabWidget()->currentWidget(), static_cast<QWidget*>(view.output()));
+        const QString output = view.output()->toPlainText();
+        QVERIFY2(output.contains("XDG_RUNTIME_DIR not set") &&
+                     output.endsWith("Cannot determine home directory\n"),
+                 qPrintable(output));
     }
 
     void outputKeepsTheLastLines() {

@@ -9,13 +9,21 @@ peer_client.py PID MODE, MODE one of
   send T... sends each text on a connection of its own, prints each answer
   oversize  announces 2 MiB, prints what comes back before the close
   cut       sends two bytes of a length and closes
+  hold N T...   sends N messages (the texts in turn), each on a connection
+                of its own that it keeps open after the answer; prints
+                "held N", then "closed K": how many of them the server closed
+                within ten seconds
+  flood N T...  sends N messages (the texts in turn) one after another,
+                closing each after the answer; prints "acked K"
 """
 import os
+import select
 import socket
 import stat
 import struct
 import sys
 import tempfile
+import time
 
 
 def crc16_iso3309(data):
@@ -53,6 +61,48 @@ def read_all(s):
     return got
 
 
+def send_one(path, text):
+    data = text.encode()
+    s = connect(path)
+    s.sendall(struct.pack(">I", len(data)) + data)
+    answer = b""
+    while len(answer) < 3:
+        part = s.recv(3 - len(answer))
+        if not part:
+            break
+        answer += part
+    return s, answer
+
+
+def hold(path, count, texts):
+    held = [send_one(path, texts[i % len(texts)])[0] for i in range(count)]
+    print("held %d" % count)
+    sys.stdout.flush()
+    closed = 0
+    deadline = time.monotonic() + 10
+    while held and time.monotonic() < deadline:
+        ready, _, _ = select.select(held, [], [], max(0, deadline - time.monotonic()))
+        for s in ready:
+            try:
+                part = s.recv(4096)
+            except ConnectionResetError:
+                part = b""
+            if not part:
+                closed += 1
+                held.remove(s)
+                s.close()
+    print("closed %d" % closed)
+
+
+def flood(path, count, texts):
+    acked = 0
+    for i in range(count):
+        s, answer = send_one(path, texts[i % len(texts)])
+        acked += answer == b"ack"
+        s.close()
+    print("acked %d" % acked)
+
+
 def main():
     pid, mode = int(sys.argv[1]), sys.argv[2]
     name, path = server_path(pid)
@@ -60,17 +110,13 @@ def main():
         print(name, oct(stat.S_IMODE(os.stat(path).st_mode)))
     elif mode == "send":
         for text in sys.argv[3:]:
-            data = text.encode()
-            s = connect(path)
-            s.sendall(struct.pack(">I", len(data)) + data)
-            answer = b""
-            while len(answer) < 3:
-                part = s.recv(3 - len(answer))
-                if not part:
-                    break
-                answer += part
+            s, answer = send_one(path, text)
             print(answer.decode(errors="replace"))
             s.close()
+    elif mode == "hold":
+        hold(path, int(sys.argv[3]), sys.argv[4:])
+    elif mode == "flood":
+        flood(path, int(sys.argv[3]), sys.argv[4:])
     elif mode == "oversize":
         s = connect(path)
         s.sendall(struct.pack(">I", 2 << 20) + b"x" * 64)

@@ -4,8 +4,11 @@
 // read back, the console moving between pages, files sent by another
 // process, and closing with an unsaved document.
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -20,11 +23,15 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
+#include "packages/appinstallwizard.h"
 #include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
 #include "pages/globalstatus.h"
@@ -33,8 +40,39 @@
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
+#include "shell/qtlocalpeer.h"
 
 namespace {
+
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
+
+// Runs the event loop, as the IDE does, until the condition holds (true) or
+// a minute has passed (false); the client's output and end wake it.
+bool serveUntil(QProcess& client, const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&client, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QObject::connect(&client, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    limit.start(60000);
+    if (!done()) loop.exec();
+    return done();
+}
+
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
 
 class WindowTestPage : public OrvikPage {
   public:
@@ -230,6 +268,38 @@ class MainWindowPagesTest : public QObject {
         }
         QCOMPARE(titles, menus);
         QCOMPARE(contents, items);
+    }
+
+    // Tools > Install Application opens the installation wizard, a fresh
+    // one each time, at its first page.
+    void installApplicationOpensTheWizard() {
+        m_window->buildMenuBar(Core::Id("Command"));
+        QAction* install = nullptr;
+        for (QAction* menu : m_window->menuBar()->actions())
+            if (menu->menu() && menu->menu()->title() == "&Tools")
+                for (QAction* action : menu->menu()->actions())
+                    if (action->data().toInt() == 14) install = action;
+        QVERIFY(install);
+        QCOMPARE(install->text(), QStringLiteral("&Install Application"));
+        for (int round = 0; round < 2; ++round) {
+            QString title;
+            int page = -1;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                auto* wizard = qobject_cast<AppInstallWizard*>(QApplication::activeModalWidget());
+                if (!wizard || !wizard->isVisible()) return;
+                title = wizard->windowTitle();
+                page = wizard->currentId();
+                wizard->next();
+                wizard->reject();
+            });
+            poll.start(20);
+            install->trigger();
+            poll.stop();
+            QCOMPARE(title, QStringLiteral("ORVIK Application Installation"));
+            QCOMPARE(page, 0);
+        }
+        QVERIFY(!qobject_cast<AppInstallWizard*>(QApplication::activeModalWidget()));
     }
 
     // The View menu knows its page and always ends with Reset to Factory
@@ -653,15 +723,74 @@ class MainWindowPagesTest : public QObject {
         auto* socket = new QObject;
         QPointer<QObject> guard(socket);
         m_window->remoteArguments(":pwd|" + m_dir->filePath("sent") + "|:arguments|x.oss", socket);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());
         QVERIFY(m_editor.opened.isEmpty());
         QCOMPARE(m_window->arguments(), (QStringList{"orvik", "--edit", x}));
 
-        // An empty message leaves the socket to its server.
-        auto* kept = new QObject(this);
-        m_window->remoteArguments(QString(), kept);
-        QCOMPARE(kept->parent(), this);
-        delete kept;
+        // Messages that name no file release their socket too, and add
+        // nothing to the arguments.
+        for (const QString& text : {QString(), QStringLiteral("|"), QStringLiteral(":pwd|/tmp"),
+                                    QStringLiteral(":arguments")}) {
+            QPointer<QObject> other(new QObject(this));
+            m_window->remoteArguments(text, other);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(other.isNull(), qPrintable(text));
+        }
+        QCOMPARE(m_window->arguments(), (QStringList{"orvik", "--edit", x}));
+    }
+
+    // A local client that floods the IDE's socket with empty and short
+    // messages: the IDE closes every connection even while the client holds
+    // its end open, and its descriptors and memory stay where they were.
+    void floodOfEmptyMessages() {
+        // The socket and its lock file go into the test's folder.
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
+        const auto restore = qScopeGuard([&oldTemporary] {
+            if (oldTemporary.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemporary);
+        });
+        SharedTools::QtLocalPeer peer(
+            nullptr, QStringLiteral("ORVIK-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(!peer.ownedByOtherProcess());
+        connect(&peer, &SharedTools::QtLocalPeer::messageReceived, m_window.get(),
+                &MainWindow::remoteArguments);
+        // The client of peer_client.py in one of its modes, on this process's
+        // socket, with empty and short messages in turn.
+        const auto startClient = [](QProcess& client, const char* mode, int count) {
+            client.start(
+                QStringLiteral("python3"),
+                {QStringLiteral(PEER_CLIENT), QString::number(QCoreApplication::applicationPid()),
+                 QLatin1String(mode), QString::number(count), QString(), QStringLiteral("|"),
+                 QStringLiteral(":pwd"), QStringLiteral(":arguments"), QStringLiteral("x")});
+        };
+        const QStringList arguments = m_window->arguments();
+        const int descriptors = openDescriptors();
+        QProcess hold;
+        startClient(hold, "hold", 400);
+        QVERIFY(serveUntil(hold, [&hold] { return hold.canReadLine(); }));
+        QCOMPARE(hold.readLine().trimmed(), QByteArray("held 400"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The client's pipes and a socket still in hand may add a few.
+        QVERIFY2(openDescriptors() < descriptors + 20,
+                 qPrintable(QString::number(openDescriptors() - descriptors)));
+        QVERIFY(serveUntil(hold, [&hold] { return hold.state() == QProcess::NotRunning; }));
+        QCOMPARE(hold.readAll().trimmed(), QByteArray("closed 400"));
+
+        const qint64 resident = residentBytes();
+        QProcess flood;
+        startClient(flood, "flood", 5000);
+        QVERIFY(serveUntil(flood, [&flood] { return flood.state() == QProcess::NotRunning; }));
+        QCOMPARE(flood.readAll().trimmed(), QByteArray("acked 5000"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A socket kept per message is about 12 KB: 5000 of them are 60 MB.
+        QVERIFY2(residentBytes() - resident < 20 * 1024 * 1024,
+                 qPrintable(QString::number(residentBytes() - resident)));
+        QVERIFY(openDescriptors() < descriptors + 20);
+        QCOMPARE(m_window->arguments(), arguments);
     }
 };
 

@@ -96,6 +96,21 @@ CASES = [
       err(117, "Invalid argument")], ""),
     ("palette_hue", "c = getHSLPalette(4, 1.5);", [err(660, "Input must be between 0 and 1")], ""),
     ("defaults_name", "p = plotGetDefaults(5);", [err(644, "Input 1 of wrong type ")], ""),
+    # A tick-label format reaches the charts' printf-style label formatting:
+    # it holds one conversion of a number, or none (the date tokens of time
+    # axes); anything else, also a conversion split by the cut to 63 bytes,
+    # is refused before the graph is handed on.
+    *[(f"tick_label_format_{name}",
+       f"struct plotControl p;\np.{axis}.labelFormat = \"{fmt}\";\n__plotxy(p, 1|2, 3|4);",
+       [err(177, "Invalid format string")], "")
+      for name, axis, fmt in [("string", "xAxis", "%d%s"), ("count", "yAxis", "%n"),
+                              ("text", "yRightAxis", "%s"), ("two", "zAxis", "%f %f"),
+                              ("star", "xTopAxis", "%*d"), ("cut", "xAxis", "x" * 62 + "%d")]],
+    ("tick_label_formats_taken",
+     "struct plotControl p;\np.xAxis.labelFormat = \"%8.2f%%\";\n"
+     "p.yAxis.labelFormat = \"%ld items\";\np.zAxis.labelFormat = \"YYYY-MO\";\n"
+     "plotXY(p, 1|2, 3|4);\nprint \"drawn\";",
+     ["Graph WARNING: Linked to graphics stub library. No action possible."], "drawn\n"),
 ]
 
 

@@ -44,6 +44,33 @@ screen_wait_region "$window" 360 72 500 50 "#000000" 45 0.01
 screen_shot "$window" mainwindow_command_mode
 screen_expect_region "$ORVIK_SCREENS_DIR/mainwindow_command_mode.png" 360 72 500 50 "#000000" 45 0.01
 
+# The tool bar follows the mode it belongs to at every switch: the Edit
+# mode's open-folder icon (yellow) at its left, the Debug mode's stepping
+# icons (none yellow) in its place; Ctrl+4 is Debug, Ctrl+2 Edit.
+folder_shown() {
+    import -window "$1" "$ORVIK_SCREEN_WORK/toolbar.png"
+    awk -v s="$(screen_region_share "$ORVIK_SCREEN_WORK/toolbar.png" 38 30 14 12 "#DCAA3C" 3)" \
+        'BEGIN { exit !(s >= 0.3) }'
+}
+# wait_toolbar WINDOW 1|0: waits (10 s at most) until the folder icon is
+# shown (1) or gone (0).
+wait_toolbar() {
+    local tries=200 shown
+    while ((tries-- > 0)); do
+        shown=0
+        folder_shown "$1" && shown=1
+        ((shown == $2)) && return 0
+        sleep 0.05
+    done
+    return 1
+}
+for round in 1 2; do
+    screen_key "$window" ctrl+4
+    wait_toolbar "$window" 0 || screen_fail "switch $round to the Debug mode kept the Edit mode's tool bar"
+    screen_key "$window" ctrl+2
+    wait_toolbar "$window" 1 || screen_fail "switch $round to the Edit mode kept the Debug mode's tool bar"
+done
+
 # A second IDE starts in full beside the first.
 screen_start orvik2 "$ORVIK_BIN_DIR/orvik"
 second=$SCREEN_PID

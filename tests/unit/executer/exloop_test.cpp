@@ -1,5 +1,7 @@
 // The executer loop: end codes, undefined words, markers and jumps, the
 // failure path with its unwinding, interrupts and the words that end a run.
+#include <cstdlib>
+
 #include "executer_fixture.h"
 #include "interrupt.h"
 #include "mkl.h"
@@ -184,11 +186,14 @@ extern "C" int openblas_thread_timeout(void);
 
 namespace {
 
-// The BLAS's idle threads sleep at once: the library holds the shortest
-// timeout by the time the engine runs, and its threads, ended at start-up,
-// come back for a parallel product with the count they had.
-TEST(BlasThreads, IdleThreadsSleepAtOnceAndComeBackForParallelWork) {
-    EXPECT_EQ(openblas_thread_timeout(), 4);
+// The BLAS's idle threads keep the library's own timeout (or the one the
+// environment gives): a short one made them sleep between the small parallel
+// calls of a factorization and woke them through a futex for every call. Its
+// threads, ended at start-up, come back for a parallel product with the
+// count they had.
+TEST(BlasThreads, IdleTimeoutIsTheLibrarysAndThreadsComeBackForParallelWork) {
+    const char* timeout = std::getenv("OPENBLAS_THREAD_TIMEOUT");
+    EXPECT_EQ(openblas_thread_timeout(), timeout ? std::atoi(timeout) : 0);
     const int before = mkl::mkl_get_max_threads();
     mkl::mkl_set_num_threads(4);
     const mkl::MKL_INT n = 400;

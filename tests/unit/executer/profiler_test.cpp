@@ -1,8 +1,9 @@
 // The profiler's tables and hooks called directly: call and edge counts,
 // nesting, self and cumulative times (in nanoseconds), line hits, the merge
 // of two threads, the session states, the records the hooks find again, the
-// clock reading that adjacent hook words share, the collector's dropped
-// stream, and the intrinsic names of opcodes.
+// clock reading that adjacent hook words share, intrinsics counted without
+// their time, the sampled cost of the hooks, the collector's dropped stream,
+// the collector records' times, and the intrinsic names of opcodes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -280,19 +281,113 @@ TEST_F(Profiler, AHookWordOfAnEarlierSessionHandsNothingOn) {
     EXPECT_EQ(merged_line(1, 1), nullptr);
 }
 
+TEST_F(Profiler, ACountedIntrinsicAddsItsCallsAndNoTime) {
+    profiler_proc_enter("outer", 1, 1);
+    // A counted call inside a timed one leaves the timed one running.
+    profiler_builtin_enter("sqrt");
+    for (int i = 0; i < 3; ++i) profiler_builtin_count("vfor");
+    spin_ms(5);
+    profiler_builtin_leave();
+    spin_ms(5);
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileProcRecord* vfor = merged_procedure("vfor");
+    const ProfileProcRecord* sqrt = merged_procedure("sqrt");
+    const ProfileProcRecord* outer = merged_procedure("outer");
+    ASSERT_TRUE(vfor && sqrt && outer);
+    EXPECT_EQ(vfor->calls, 3u);
+    EXPECT_EQ(vfor->cumulative_ns, 0u);
+    EXPECT_EQ(vfor->file_id, PROFILER_NO_FILE);
+    EXPECT_GE(sqrt->cumulative_ns, 5 * MS * 99 / 100);
+    // outer's own time is the spin after sqrt, not less for vfor's calls.
+    EXPECT_GE(outer->self_ns, 5 * MS * 99 / 100);
+    EXPECT_LE(outer->self_ns, outer->cumulative_ns - sqrt->cumulative_ns);
+    ASSERT_NE(merged_edge("outer", "vfor"), nullptr);
+    EXPECT_EQ(merged_edge("outer", "vfor")->calls, 3u);
+    // The next session counts into records of its own, from each caller.
+    profiler_free();
+    ASSERT_EQ(profiler_start(PROFILE_PROCEDURES | PROFILE_INTRINSICS), 0);
+    profiler_builtin_count("vfor");
+    profiler_proc_enter("inner", 1, 2);
+    profiler_builtin_count("vfor");
+    profiler_builtin_count("vfor");
+    profiler_proc_leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    ASSERT_NE(merged_procedure("vfor"), nullptr);
+    EXPECT_EQ(merged_procedure("vfor")->calls, 3u);
+    ASSERT_TRUE(merged_edge("", "vfor") && merged_edge("inner", "vfor"));
+    EXPECT_EQ(merged_edge("", "vfor")->calls, 1u);
+    EXPECT_EQ(merged_edge("inner", "vfor")->calls, 2u);
+}
+
+TEST_F(Profiler, TheHooksOwnCostIsMeasuredOnASample) {
+    // Fewer hooks than the sample's period measure nothing. A session of
+    // nothing but hooks is mostly their own cost: the sample, scaled to all
+    // of them, comes near the session's length (a wrong scale would miss it
+    // by the sample's period). A sampled hook that the machine holds back
+    // counts 64 times over, so of five sessions one in bounds will do.
+    for (int i = 0; i < 10; ++i) profiler_line(1, uint32_t(i));
+    ASSERT_EQ(profiler_stop(), 0);
+    ProfileSessionSummary few;
+    ASSERT_EQ(profiler_summary(&few), 0);
+    EXPECT_EQ(few.overhead_ns, 0u);
+    int in_bounds = 0;
+    std::string seen;
+    for (int session = 0; session < 5; ++session) {
+        profiler_free();
+        ASSERT_EQ(profiler_start(PROFILE_PROCEDURES | PROFILE_LINES), 0);
+        for (int i = 0; i < 100000; ++i) {
+            profiler_line(1, uint32_t(i % 7));
+            profiler_proc_enter("p", 1, 1);
+            profiler_proc_leave();
+        }
+        ASSERT_EQ(profiler_stop(), 0);
+        ProfileSessionSummary many;
+        ASSERT_EQ(profiler_summary(&many), 0);
+        if (many.overhead_ns >= many.duration_ns / 4 && many.overhead_ns <= many.duration_ns * 2)
+            ++in_bounds;
+        seen += std::to_string(many.overhead_ns) + " of " + std::to_string(many.duration_ns) + "; ";
+    }
+    EXPECT_GE(in_bounds, 1) << seen;
+}
+
 TEST(CollectorRecords, ADiscardedStreamGetsNoRecords) {
     char* text = nullptr;
     size_t size = 0;
     FILE* stream = open_memstream(&text, &size);
     collector_discard_stream(stream);
-    collector_write_line(stream, 1, 2);
-    collector_write_enter(stream, "f");
+    collector_write_line(stream, 1, 2, profiler_ticks());
+    collector_write_enter(stream, "f", profiler_ticks());
     collector_discard_stream(nullptr);
-    collector_write_line(stream, 3, 4);
+    collector_write_line(stream, 3, 4, profiler_ticks());
     fclose(stream);
     EXPECT_EQ(std::string(text, size).rfind(". 3 4 ", 0), 0u) << text;
     EXPECT_EQ(std::string(text, size).find("f"), std::string::npos) << text;
     free(text);
+}
+
+TEST(CollectorRecords, ARecordsTimeIsMicrosecondsFromTheBaseToItsReading) {
+    const uint64_t before_base = profiler_clock_ns();
+    collector_clock_reset();
+    const uint64_t after_base = profiler_clock_ns();
+    spin_ms(30);
+    const uint64_t before_reading = profiler_clock_ns();
+    const uint64_t t = profiler_ticks();
+    const uint64_t after_reading = profiler_clock_ns();
+    spin_ms(10); // the record is written later, at its reading's time
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    collector_write_enter(stream, "f", t);
+    fclose(stream);
+    const std::string record(text, size);
+    free(text);
+    ASSERT_EQ(record.rfind("+ f ", 0), 0u) << record;
+    const double us = std::stod(record.substr(4));
+    // The counter's rate is measured to about 10^-5.
+    EXPECT_GE(us, double(before_reading - after_base) / 1000 * 0.9999 - 1) << record;
+    EXPECT_LE(us, double(after_reading - before_base) / 1000 * 1.0001 + 1) << record;
+    EXPECT_NEAR(collector_clock_at(t), us, 0.5);
 }
 
 TEST(ProfilerNames, OpcodesThatCountAsIntrinsicCalls) {

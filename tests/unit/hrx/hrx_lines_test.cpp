@@ -64,6 +64,31 @@ TEST_F(Lines, BlankOutAreasCutLines) {
                                 "move 500 600", "draw 500 700"}));
 }
 
+// Lines that start on an edge of the area and cross it: the crossing at
+// their own end cuts nothing off, and the cut used to come round again for
+// ever. Each is cut once; what is drawn lies outside the area.
+TEST_F(Lines, LinesFromAnAreaEdgeAreCutOnce) {
+    hrx_add_blankout_area(19, 10, 9, 9);
+    polyline({{25, 10}, {19, 26}}); // from the bottom edge out through the top
+    EXPECT_EQ(events(), (Events{"move 22 19", "draw 19 26"}));
+
+    struct Case {
+        int x, y, w, h, x1, y1, x2, y2;
+    };
+    for (const Case& c : {Case{6, 0, 14, 12, 10, 0, 0, 29}, Case{0, 17, 5, 8, 0, 17, 18, 20},
+                          Case{18, 3, 12, 14, 20, 3, 2, 17}, Case{5, 6, 13, 1, 15, 6, 19, 18}}) {
+        ASSERT_EQ(start(), 0);
+        hrx_add_blankout_area(c.x, c.y, c.w, c.h);
+        polyline({{c.x1, c.y1}, {c.x2, c.y2}});
+        for (const std::string& e : events()) {
+            int x = 0, y = 0;
+            ASSERT_EQ(sscanf(e.c_str(), "%*s %d %d", &x, &y), 2) << e;
+            EXPECT_FALSE(x > c.x && x < c.x + c.w && y > c.y && y < c.y + c.h)
+                << e << " inside the area at " << c.x << " " << c.y;
+        }
+    }
+}
+
 TEST_F(Lines, ClipWindowAndPortraitPages) {
     g_plot.plot_box[0] = 100, g_plot.plot_box[1] = 100, g_plot.plot_box[2] = 1000,
     g_plot.plot_box[3] = 1000;

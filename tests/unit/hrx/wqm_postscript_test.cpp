@@ -143,6 +143,12 @@ TEST_F(PostScript, Refusals) {
     const std::string odd = dir + "/odd.wqm";
     std::ofstream(odd) << "\x1bTG14A00C2F4\x1bML4\x1d\x21\x60\x72\x20\x59\x5a\x07";
     EXPECT_NE(convert(odd, false).find("moveto"), std::string::npos);
+    // A width of 13 groups (more than 64 bits) is held at the int range.
+    const std::string wide = dir + "/wide.wqm";
+    std::ofstream(wide) << "\x1bGT" << std::string(13, '\x7f')
+                        << "?\x1d\x21\x60\x72\x20\x59\x5a\x07";
+    EXPECT_NE(convert(wide, false).find(" stroke 2147483647.0000000000000000 setlinewidth "),
+              std::string::npos);
 }
 
 TEST_F(PostScript, GhostscriptDrawsTheLines) {

@@ -2,6 +2,8 @@
 // and width commands, the picture's frame, files, appending, memory output,
 // the page set-up, the error exit and the error log.
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,21 @@ TEST_F(Writer, IntegersInTheCommandForm) {
         std::string text = c.bytes;
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
         EXPECT_EQ(decodeq(p), c.value);
+        EXPECT_EQ(*p, 0);
+    }
+    // A damaged file may run more groups together than an int holds (12 and
+    // more overflowed 64 bits): the value stops at the int range.
+    const struct {
+        const char* bytes;
+        int64_t value;
+    } damaged[] = {{"\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f?", INT32_MAX},
+                   {"\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f/", -INT32_MAX},
+                   {"AAAAAAAAAAAAAAAAAAAA0", INT32_MAX - 15},
+                   {"@@@@@@@@@@@@@@@@@@@@@@@@A0", 16}};
+    for (const auto& c : damaged) {
+        std::string text = c.bytes;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
+        EXPECT_EQ(decodeq(p), c.value) << c.bytes;
         EXPECT_EQ(*p, 0);
     }
 }

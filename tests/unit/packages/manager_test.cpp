@@ -204,12 +204,12 @@ TEST_F(ManagerTest, RemovalLeavesTheTemporaryFallbackAlone) {
     listen(m);
     fs::remove_all(packages_ / "solver");
     write(packages_ / "solver", "a file");
-    EXPECT_TRUE(m.remove(QString("solver")));
+    EXPECT_FALSE(m.remove(QString("solver")));
     unsetenv("TMPDIR");
     EXPECT_EQ(messages_,
               (std::vector<std::string>{
                   "error: Could not create directory 'solver' in '" + packages_.string() + "'",
-                  "warning: Could not fully remove package 'solver' directory: " +
+                  "error: Could not fully remove package 'solver' directory: " +
                       (packages_ / "solver").string()}));
     EXPECT_EQ(read(temp / "keep.txt"), "mine");
     EXPECT_EQ(read(packages_ / "solver"), "a file");
@@ -310,7 +310,8 @@ TEST_F(ManagerTest, InstallWritesTheIndexAndRebuildsIt) {
 TEST_F(ManagerTest, IndexFileBeforeTheRebuild) {
     const QString zip =
         archive("solver", {{"package.json", json("solver", R"(, "src": ["a.src", "b c.src"])")},
-                           {"src/a.src", "proc (1) = a(x); retp(x); endp;\n"}});
+                           {"src/a.src", "proc (1) = a(x); retp(x); endp;\n"},
+                           {"src/b c.src", "proc (1) = b(x); retp(x); endp;\n"}});
     Manager m;
     listen(m);
     EXPECT_EQ(m.installPackage(zip, false), "solver");
@@ -318,6 +319,38 @@ TEST_F(ManagerTest, IndexFileBeforeTheRebuild) {
     EXPECT_EQ(read(packages_ / "solver" / "lib" / "solver.lco"),
               "/*\n** Package: solver\n** Version: 1.0\n** Author: \n** Description: \n*/\n\n" +
                   (src / "a.src").string() + "\n" + (src / "b c.src").string() + "\n");
+}
+
+TEST_F(ManagerTest, PackagesThatCannotHoldTheirIndexAreRefused) {
+    // A listed source missing from the archive, and a plain file where the
+    // index's folder belongs: refused before anything is in place, and no
+    // index is written anywhere else (the temporary directory above all).
+    const std::string meta = json("solver", R"(, "src": ["a.src", "b c.src"])");
+    const std::string a = "proc (1) = a(x); retp(x); endp;\n";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{{"package.json", meta}, {"src/a.src", a}},
+         "error: Source 'b c.src' of package 'solver' is missing from its src directory"},
+        {{{"package.json", meta}, {"src/a.src", a}, {"src/b c.src", a}, {"lib", "a file"}},
+         "error: Could not create directory 'lib' in '" + (packages_ / "solver").string() + "'"},
+    };
+    const fs::path tmp = QDir::tempPath().toStdString();
+    fs::remove(tmp / "solver.lco");
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString zip = archive("case" + std::to_string(++n), c.files);
+        Manager m;
+        listen(m);
+        EXPECT_EQ(m.install({zip}), QStringList{}) << c.error;
+        EXPECT_NE(std::find(messages_.begin(), messages_.end(), c.error), messages_.end())
+            << c.error << "\n"
+            << messages_.back();
+        EXPECT_TRUE(fs::is_empty(packages_)) << c.error;
+        EXPECT_FALSE(fs::exists(tmp / "solver.lco")) << c.error;
+    }
 }
 
 TEST_F(ManagerTest, EmptyRebuildDoesNothing) {

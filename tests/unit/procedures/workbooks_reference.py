@@ -9,6 +9,7 @@ Usage: workbooks_reference.py LIBORVIK SCRATCH_DIR
 import ctypes as C
 import datetime
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -570,6 +571,24 @@ for k in range(100):
     read_sa("damaged.xlsx", "A1:C3")
     sheet_size("damaged.xlsx", 2)
     write_matrix("damaged.xlsx", [[1, 2]], "B2")
+
+# A new sheet after one numbered with the largest int gets the next number
+# (sheet numbers are unsigned in the format), and openpyxl reads the book.
+wb = openpyxl.Workbook()
+wb.active["A1"] = 1
+wb.save("big_id.xlsx")
+src = zipfile.ZipFile("big_id.xlsx")
+members = {i.filename: src.read(i.filename) for i in src.infolist()}
+src.close()
+members["xl/workbook.xml"] = members["xl/workbook.xml"].replace(b'sheetId="1"',
+                                                                b'sheetId="2147483647"')
+with zipfile.ZipFile("big_id.xlsx", "w") as z:
+    for n, v in members.items():
+        z.writestr(n, v)
+check("write after the largest sheet number", write_matrix("big_id.xlsx", [[5]], "A1", sheet=2), 0.0)
+ids = re.findall(rb'sheetId="(-?[0-9]+)"', zipfile.ZipFile("big_id.xlsx").read("xl/workbook.xml"))
+check("sheet numbers", ids, [b"2147483647", b"2147483648"])
+check("openpyxl reads it", openpyxl.load_workbook("big_id.xlsx").worksheets[1]["A1"].value, 5)
 
 if failures:
     print("\n".join(failures))

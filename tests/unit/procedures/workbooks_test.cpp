@@ -5,11 +5,16 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -277,6 +282,83 @@ TEST_F(Workbooks, SaveAndLoadBothFormats) {
         EXPECT_STREQ(L().read_str(t, 1, 1, nullptr), "a<b>&\"c\" Ωμέγα");
         EXPECT_EQ(L().cell_type(t, 2, 2), 0);
         L().release(again);
+        unlink(path.c_str());
+    }
+    rmdir(dir);
+}
+
+long peak_kilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Small packages that cost far more than their bytes when taken at their
+// word: a zip directory that states gigabytes, or hundreds of megabytes, for
+// a sheet part of a few hundred bytes (a damaged book), and cells in the last
+// column of 400 rows (4 KB that a row of cells each would make 300 MB). The
+// process's peak memory, measured in a child of its own, grows by little.
+TEST_F(Workbooks, SmallPackagesCostLittleMemory) {
+    const struct {
+        const char* name;
+        int loads;
+    } cases[] = {{"stated_4gb.xlsx", 0}, {"stated_256mb.xlsx", 0}, {"far_cells.xlsx", 1}};
+    for (const auto& c : cases) {
+        const std::string path =
+            std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + c.name;
+        ASSERT_EQ(access(path.c_str(), R_OK), 0) << path;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Book* book = L().xml();
+            const long before = peak_kilobytes();
+            const int loaded = L().load(book, path.c_str());
+            const long grown = peak_kilobytes() - before;
+            L().release(book);
+            _exit(loaded != c.loads ? 1 : grown > 32 * 1024 ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << c.name << ": 1 loaded other than expected, 2 grew by more than 32 MB";
+    }
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Books that read but whose sheet part has a shape the writer cannot change
+// safely (a sheetData inside a cell's value, a cell between rows, a cell
+// that comes again later in its row): a write into them fails with status 15
+// and leaves the file byte for byte, where it used to report success and
+// leave a book that no longer loads, or one whose written cell the repeated
+// cell hides.
+TEST_F(Workbooks, WritesRefuseSheetsOfUnusualShape) {
+    using Write =
+        int32_t (*)(const char*, const void*, const char*, void*, void*, void*, void*, void*);
+    const auto write = liborvik::procedure<Write>("__xlsCpWrite");
+    ASSERT_NE(write, nullptr);
+    char dir[] = "/tmp/xlbook_shapeXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const char* name :
+         {"shape_nested_data.xlsx", "shape_cell_between_rows.xlsx", "shape_cells_repeat.xlsx"}) {
+        const std::string fixture =
+            std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + name;
+        const std::string path = std::string(dir) + "/" + name;
+        const std::string before = file_bytes(fixture);
+        ASSERT_FALSE(before.empty()) << fixture;
+        std::ofstream(path, std::ios::binary) << before;
+        int status = -5;
+        Book* book = L().read_init(path.c_str(), &status);
+        ASSERT_NE(book, nullptr) << name;
+        L().release(book);
+        double x = 9, rows = 1, cols = 1, sheet = 1, type = 6, out = -1;
+        write(path.c_str(), &x, "C3", &rows, &cols, &sheet, &type, &out);
+        EXPECT_EQ(out, 15) << name;
+        EXPECT_EQ(file_bytes(path), before) << name;
         unlink(path.c_str());
     }
     rmdir(dir);

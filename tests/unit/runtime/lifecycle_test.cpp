@@ -69,6 +69,18 @@ class Lifecycle : public ::testing::Test {
     std::string home_;
 };
 
+// A start keeps the BLAS thread count that the process's first start found
+// (the library's reading of the environment) and puts it back where a
+// program changed it since.
+TEST_F(Lifecycle, AStartPutsBackTheBlasThreadCountOfTheFirstStart) {
+    host_sequence(home_);
+    const int first = mkl::mkl_get_max_threads();
+    mkl::mkl_set_num_threads(first == 2 ? 3 : 2);
+    ASSERT_NE(mkl::mkl_get_max_threads(), first);
+    host_sequence(home_);
+    EXPECT_EQ(mkl::mkl_get_max_threads(), first);
+}
+
 TEST_F(Lifecycle, HostSequenceRepeatedInOneProcess) {
     uint64_t first = host_sequence(home_);
     uint64_t second = host_sequence(home_);

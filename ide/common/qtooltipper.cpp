@@ -1,4 +1,4 @@
-#include "packages/qtooltipper.h"
+#include "common/qtooltipper.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QHelpEvent>

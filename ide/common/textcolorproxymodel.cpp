@@ -1,4 +1,4 @@
-#include "projectview/textcolorproxymodel.h"
+#include "common/textcolorproxymodel.h"
 
 #include <QtGui/QColor>
 

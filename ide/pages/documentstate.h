@@ -27,7 +27,7 @@ inline QDataStream& operator>>(QDataStream& in, DocumentState& state) {
 }
 
 // Registers the type under its name with its stream operators; returns the
-// type id. Called once, during static initialisation (pages/globaltables.h).
+// type id. Called once, during static initialisation (globaltables.h).
 inline int registerDocumentState() {
     qRegisterMetaTypeStreamOperators<DocumentState>("DocumentState");
     return qRegisterMetaType<DocumentState>("DocumentState");

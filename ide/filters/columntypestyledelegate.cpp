@@ -1,4 +1,4 @@
-#include "import/columntypestyledelegate.h"
+#include "filters/columntypestyledelegate.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

@@ -1,0 +1,2 @@
+// An engine header no layer of the fixture may read.
+#pragma once

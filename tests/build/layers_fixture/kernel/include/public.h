@@ -1,0 +1,2 @@
+// An engine header the fixture's high layer may read.
+#pragma once

@@ -1,0 +1,4 @@
+// The higher layer may read the lower one.
+#pragma once
+
+#include "low/low.h"

@@ -1,0 +1,4 @@
+// The lower layer reads a header of the layer above it.
+#pragma once
+
+#include "high/high.h"

@@ -1,0 +1,436 @@
+"""Graph pictures that torvik saves, read back by content.
+
+pictures.py TORVIK CASE WORKDIR runs the Orvik program of CASE in WORKDIR
+(made afresh) and checks the PNG and SVG files it saves: shapes of
+symbols found as blobs of their colour, legend keys inside the legend's
+frame, tick labels at their calendar positions. Exit status 0 when every
+check holds; each failed check is printed.
+"""
+
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+from datetime import datetime, timezone
+
+from PIL import Image
+
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+    return condition
+
+
+def run(torvik, program):
+    with open("program.ov", "w") as f:
+        f.write(program + '\nprint "ok";\n')
+    done = subprocess.run([torvik, "-b", "program.ov"], capture_output=True, text=True,
+                          timeout=100)
+    if done.returncode != 0 or done.stdout.strip().splitlines()[-1:] != ["ok"]:
+        sys.exit("torvik failed (%d):\n%s\n%s" % (done.returncode, done.stdout, done.stderr))
+
+
+def rgb(path):
+    return Image.open(path).convert("RGB")
+
+
+def mask(image, test):
+    w, h = image.size
+    px = image.load()
+    return {(x, y) for y in range(h) for x in range(w) if test(*px[x, y])}
+
+
+def blobs(points):
+    """Connected parts (8-neighbours) of a set of pixels, as bounding boxes."""
+    left = set(points)
+    boxes = []
+    while left:
+        stack = [left.pop()]
+        xs, ys = [], []
+        while stack:
+            x, y = stack.pop()
+            xs.append(x)
+            ys.append(y)
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    n = (x + dx, y + dy)
+                    if n in left:
+                        left.remove(n)
+                        stack.append(n)
+        boxes.append((min(xs), min(ys), max(xs), max(ys), len(xs)))
+    return sorted(boxes)
+
+
+def box_of(points):
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return (min(xs), min(ys), max(xs), max(ys)) if points else None
+
+
+def inside(box, x, y, margin=0):
+    return box[0] - margin <= x <= box[2] + margin and box[1] - margin <= y <= box[3] + margin
+
+
+def svg_texts(path):
+    """Every text element of an SVG file: (text, x, y) in the picture's
+    coordinates, through the transforms of the groups around it."""
+    def parse(transform):
+        m = re.match(r"matrix\(([^)]*)\)", transform or "")
+        if not m:
+            return (1, 0, 0, 1, 0, 0)
+        return tuple(float(v) for v in re.split(r"[ ,]+", m.group(1).strip()))
+
+    def compose(a, b):
+        return (a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1],
+                a[0] * b[2] + a[2] * b[3], a[1] * b[2] + a[3] * b[3],
+                a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5])
+
+    out = []
+
+    def walk(node, m):
+        m = compose(m, parse(node.get("transform")))
+        if node.tag.endswith("text"):
+            x, y = float(node.get("x", 0)), float(node.get("y", 0))
+            out.append(("".join(node.itertext()).strip(), m[0] * x + m[2] * y + m[4],
+                        m[1] * x + m[3] * y + m[5]))
+        for child in node:
+            walk(child, m)
+
+    walk(ET.parse(path).getroot(), (1, 0, 0, 1, 0, 0))
+    return out
+
+
+def green(r, g, b):
+    return g > 110 and r < 90 and b < 90
+
+
+def red(r, g, b):
+    return r > 170 and g < 80 and b < 80
+
+
+def blue(r, g, b):
+    return b > 170 and r < 80 and g < 80
+
+
+def magenta(r, g, b):
+    return r > 200 and b > 200 and g < 60
+
+
+def orange(r, g, b):
+    return r > 220 and 140 < g < 210 and b < 120
+
+
+def dark(r, g, b):
+    return r + g + b < 200
+
+
+SYMBOL_STYLE = """
+struct plotControl p;
+p = plotGetDefaults("xy");
+p.lineColors = "#0000ff";
+p.symbolLineColors = "%s";
+p.symbolSizes = 10;
+p.symbolWidths = 2;
+p.symbols = %d;
+"""
+
+
+def line_symbols(torvik):
+    # Eight points well apart; every symbol of the table at size 10 (a
+    # square of 15 pixels), outlined in green 2 pixels wide.
+    side, pen = 15, 2
+    prog = []
+    for s in range(15):
+        prog.append(SYMBOL_STYLE % ("#00b000", s))
+        prog.append('plotXY(p, seqa(1, 1, 8), 1|3|1|3|1|3|1|3);')
+        prog.append('plotSave("xy%d.png", 640|400, "px", 96);' % s)
+    # Logarithmic and time-series curves, and a symbol outline that follows
+    # the line colour when it has none of its own.
+    prog.append(SYMBOL_STYLE % ("#00b000", 1))
+    prog.append('plotLogY(p, seqa(1, 1, 8), 1|30|1|30|1|30|1|30);')
+    prog.append('plotSave("logy.png", 640|400, "px", 96);')
+    prog.append('plotTS(p, 200101, 12, 1|3|1|3|1|3|1|3);')
+    prog.append('plotSave("ts.png", 640|400, "px", 96);')
+    prog.append(SYMBOL_STYLE % ("", 1))
+    prog.append('plotXY(p, seqa(1, 1, 8), 1|3|1|3|1|3|1|3);')
+    prog.append('plotSave("plain.png", 640|400, "px", 96);')
+    # A long line, thinned to its pixels, keeps symbols at the points kept.
+    prog.append(SYMBOL_STYLE % ("#00b000", 0))
+    prog.append('plotXY(p, seqa(1, 1, 20000), sin(seqa(1, 1, 20000) / 3000));')
+    prog.append('plotSave("long.png", 640|400, "px", 96);')
+    run(torvik, "\n".join(prog))
+
+    centres = []
+    for s in range(15):
+        found = blobs(mask(rgb("xy%d.png" % s), green))
+        check(len(found) == 8, "symbol %d: %d green shapes, not one at each of 8 points: %s"
+              % (s, len(found), found))
+        for b in found:
+            w, h = b[2] - b[0] + 1, b[3] - b[1] + 1
+            # Inside the symbol's square (the pen and its mitred corners may
+            # reach over by its width);
+            # the line symbols span it at least one way.
+            check(max(w, h) <= side + 2 * pen and max(w, h) >= side - 2 * pen - 2,
+                  "symbol %d: a shape of %dx%d pixels for a %d-pixel symbol" % (s, w, h, side))
+        if s == 1:
+            centres = [((b[0] + b[2]) / 2, (b[1] + b[3]) / 2) for b in found]
+    # Symbols 10 and 11 are a horizontal and a vertical line.
+    h10 = blobs(mask(rgb("xy10.png"), green))
+    v11 = blobs(mask(rgb("xy11.png"), green))
+    check(all(b[3] - b[1] <= pen + 1 for b in h10), "symbol 10 is not a horizontal line")
+    check(all(b[2] - b[0] <= pen + 1 for b in v11), "symbol 11 is not a vertical line")
+    # A rectangle's outline leaves its middle unpainted (no fill asked).
+    for b in blobs(mask(rgb("xy1.png"), green)):
+        cx, cy = (b[0] + b[2]) // 2, (b[1] + b[3]) // 2
+        check(not green(*rgb("xy1.png").getpixel((cx, cy))), "the rectangle is filled green")
+        break
+    for name in ("logy.png", "ts.png"):
+        found = blobs(mask(rgb(name), green))
+        check(len(found) == 8, "%s: %d green symbols, not 8" % (name, len(found)))
+    # Without a symbol colour the outline is the line's blue: a square of
+    # blue around each point, where the line alone is two pixels wide.
+    plain = rgb("plain.png")
+    for cx, cy in centres:
+        ring = sum(1 for dx in range(-7, 8) for dy in (-6, 6)
+                   if blue(*plain.getpixel((int(cx) + dx, int(cy) + dy))))
+        check(ring >= 10, "no blue symbol outline around the point at (%d, %d)" % (cx, cy))
+    check(len(mask(rgb("plain.png"), green)) == 0, "green appears without a green symbol colour")
+    check(len(blobs(mask(rgb("long.png"), green))) >= 1, "the long line shows no symbols")
+
+
+LEGEND = """
+struct plotControl p;
+p = plotGetDefaults("xy");
+p.lineColors = "#ff0000" $| "#0000ff" $| "#00b000";
+p.lineStyles = 1 | 2 | 1;
+p.lineWidths = 2;
+p.symbols = -1 | -1 | 2;
+p.symbolSizes = 6;
+p.legendBorder.color = "#ff00ff";
+p.legendBorder.width = 1;
+p.legendBorder.style = 1;
+p.legendTitle.text = "Curves";
+p.legendTitle.color = "#000000";
+plotSetLegend(&p, "Red" $| "Blue" $| "Green", "%s");
+x = seqa(1, 1, 6);
+plotXY(p, x, (x ~ x ~ x) .* (1 ~ 2 ~ 3));
+plotSave("%s.png", 640|480, "px", 96);
+plotSave("%s.svg", 640|480, "px", 96);
+"""
+
+BARS = """
+struct plotControl b;
+b = plotGetDefaults("bar");
+b.fillColors = "#ffa500";
+b.legendBorder.color = "#ff00ff";
+b.legendBorder.width = 1;
+b.legendBorder.style = 1;
+plotSetLegend(&b, "Sales", "top right");
+plotBar(b, seqa(1, 1, 4), 3|5|2|4);
+plotSave("bars.png", 640|480, "px", 96);
+"""
+
+
+def frame(image):
+    f = box_of(mask(image, magenta))
+    check(f is not None, "no legend frame (magenta border) drawn")
+    return f
+
+
+def legend_keys(torvik):
+    run(torvik, (LEGEND % ("top left", "keys", "keys")) + BARS)
+    image = rgb("keys.png")
+    f = frame(image)
+    if not f:
+        return
+    inner = lambda test: [p for p in mask(image, test) if inside(f, *p)]
+    # Each key is its curve's line in its colour; the green one carries its
+    # diamond, which makes it taller than a line.
+    check(len(inner(red)) >= 10, "no red key inside the legend frame %s" % (f,))
+    check(len(inner(blue)) >= 5, "no blue key inside the legend frame %s" % (f,))
+    g = box_of(inner(green))
+    check(g is not None and g[3] - g[1] >= 6, "no green key with its symbol inside the frame")
+    # The blue curve is dashed, and so is its key: a gap along its line.
+    b = inner(blue)
+    if b:
+        row = max(set(y for _, y in b), key=lambda y: sum(1 for p in b if p[1] == y))
+        xs = sorted(x for x, y in b if y == row)
+        check(any(x2 - x1 > 1 for x1, x2 in zip(xs, xs[1:])), "the dashed curve's key is solid")
+    # The title stands inside the frame, above the entries.
+    texts = {t: (x, y) for t, x, y in svg_texts("keys.svg")}
+    check("Curves" in texts and inside(f, *texts["Curves"], margin=1),
+          "the legend title is not inside the frame %s: %s" % (f, texts.get("Curves")))
+    if "Curves" in texts and "Red" in texts:
+        check(texts["Curves"][1] < texts["Red"][1], "the title is not above the entries")
+    # A bar's key is its fill.
+    bars = rgb("bars.png")
+    bf = frame(bars)
+    if bf:
+        fill = [p for p in mask(bars, orange) if inside(bf, *p)]
+        check(len(fill) >= 30, "the bar's key shows %d pixels of its fill" % len(fill))
+
+
+def legend_layout(torvik):
+    short = LEGEND % ("top left", "short", "short")
+    long = (LEGEND % ("top left", "long", "long")).replace(
+        '"Red" $| "Blue" $| "Green"',
+        '"a rather long first label" $| "the second label, longer still" $| "third"')
+    run(torvik, short + long)
+    rows = []
+    for name in ("short", "long"):
+        image = rgb(name + ".png")
+        f = frame(image)
+        if not f:
+            return
+        # The frame holds every entry: each key and each label text.
+        for test, colour in ((red, "red"), (blue, "blue"), (green, "green")):
+            keys = mask(image, test)
+            kept = [p for p in keys if inside(f, *p)]
+            outside_frame = [p for p in keys if p[1] < f[3] + 20 and p[0] < f[2] + 20
+                             and not inside(f, *p)]
+            check(kept, "%s: the %s entry is cut off the frame %s" % (name, colour, f))
+            check(not outside_frame or len(kept) > 5,
+                  "%s: the %s key reaches out of the frame" % (name, colour))
+        labels = [t for t in svg_texts(name + ".svg") if t[0] not in ("", "Curves")]
+        in_frame = [t for t in labels if inside(f, t[1], t[2], margin=1)]
+        check(len(in_frame) == 3, "%s: %d of 3 labels inside the frame %s" %
+              (name, len(in_frame), f))
+        # Top left: the entries stand side by side, in one row.
+        ys = sorted(set(round(t[2]) for t in in_frame))
+        rows.append(len(ys))
+    check(rows == [1, 1], "entries rows by label length: %s, not one row each" % rows)
+
+
+def calendar_x(texts, dates):
+    """The x of the labels that name these dates; missing labels are None."""
+    at = {}
+    for t, x, _ in texts:
+        at.setdefault(t, x)
+    return [at.get(d) for d in dates]
+
+
+def msecs(y, m, d=1):
+    return datetime(y, m, d, tzinfo=timezone.utc).timestamp() * 1000
+
+
+def date_axes(torvik):
+    run(torvik, """
+plotTS(2001, 1, seqa(1, 1, 6));
+plotSave("years.svg", 640|400, "px", 96);
+plotTS(200101, 12, seqa(1, 1, 24));
+plotSave("months.svg", 640|400, "px", 96);
+plotSave("months.png", 640|400, "px", 96);
+plotTS(200101, 4, seqa(1, 1, 8));
+plotSave("quarters.svg", 640|400, "px", 96);
+""")
+    for name in ("years", "months", "quarters"):
+        texts = svg_texts(name + ".svg")
+        check(not any("..." in t or "\u2026" in t for t, _, _ in texts),
+              "%s: a label is cut to an ellipsis: %s" % (name, [t for t, _, _ in texts]))
+    # Yearly: each label once, on 1 January of its year (ticks every second
+    # year for six years).
+    years = [t for t, _, _ in svg_texts("years.svg") if re.fullmatch(r"\d{4}", t)]
+    check(len(years) == len(set(years)) and len(years) >= 3,
+          "yearly labels %s: not distinct years" % years)
+    check(all(2001 <= int(y) <= 2006 for y in years), "yearly labels %s" % years)
+    # Monthly: labels every third month, placed by the days between them
+    # (January to April is 90 days, April to July 91, July to October 92).
+    months = svg_texts("months.svg")
+    dates = ["2001-04", "2001-07", "2001-10", "2002-01", "2002-04", "2002-07"]
+    xs = calendar_x(months, dates)
+    check(None not in xs, "monthly labels %s lack some of %s" % ([t for t, _, _ in months], dates))
+    if None not in xs:
+        ts = [msecs(int(d[:4]), int(d[5:])) for d in dates]
+        scale = (xs[-1] - xs[0]) / (ts[-1] - ts[0])
+        for d, x, t in zip(dates, xs, ts):
+            check(abs(xs[0] + (t - ts[0]) * scale - x) < 0.6,
+                  "the label %s stands at %.2f, not at its date (%.2f)"
+                  % (d, x, xs[0] + (t - ts[0]) * scale))
+    # Quarterly: the quarter code reads as the quarter.
+    quarters = [t for t, _, _ in svg_texts("quarters.svg") if "Q" in t]
+    check(quarters[:4] == ["2001-Q1", "2001-Q3", "2002-Q1", "2002-Q3"],
+          "quarter labels %s" % quarters)
+
+
+TICKS = """
+struct plotControl p;
+p = plotGetDefaults("xy");
+p.xAxis.ticsPosition = %d;
+p.yAxis.ticsPosition = %d;
+plotXY(p, seqa(1, 1, 8), seqa(1, 1, 8));
+plotSave("ticks%d.png", 400|300, "px", 96);
+"""
+
+
+def ticks_position(torvik):
+    run(torvik, "".join(TICKS % (k, k, k) for k in range(3)))
+    images = [rgb("ticks%d.png" % k) for k in range(3)]
+    names = ["outside", "inside", "hidden"]
+    data = [im.tobytes() for im in images]
+    for i in range(3):
+        for j in range(i + 1, 3):
+            check(data[i] != data[j], "ticks %s and %s give the same picture" %
+                  (names[i], names[j]))
+    # The x axis line: the darkest row of the lower half.
+    w, h = images[2].size
+    dark_rows = [(sum(1 for x in range(w) if dark(*images[2].getpixel((x, y)))), y)
+                 for y in range(h // 2, h)]
+    axis_y = max(dark_rows)[1]
+    below = lambda a, b: [(x, y) for y in range(h // 2, h) for x in range(w)
+                          if a.getpixel((x, y)) != b.getpixel((x, y))]
+    outside_diff = below(images[0], images[2])
+    inside_diff = below(images[1], images[2])
+    # Beside the hidden ticks' picture, the outside ticks add pixels under
+    # the axis line and the inside ones above it (away from the corner,
+    # where the y axis' lowest tick lies on the x axis line).
+    away = lambda points: [(x, y) for x, y in points if x > w // 5]
+    check(away(outside_diff) and all(y > axis_y - 1 for x, y in away(outside_diff)),
+          "outside ticks are not under the x axis line (row %d)" % axis_y)
+    check(away(inside_diff) and all(y < axis_y + 1 for x, y in away(inside_diff)),
+          "inside ticks are not above the x axis line (row %d)" % axis_y)
+
+
+def short_value_axis(torvik):
+    run(torvik, """
+plotXY(seqa(1, 1, 8), sin(seqa(1, 1, 8)));
+plotSave("short.svg", 500|150, "px", 96);
+plotXY(seqa(1000, 1000, 8), sin(seqa(1, 1, 8)));
+plotSave("narrow.svg", 220|300, "px", 96);
+""")
+    texts = [t for t, _, _ in svg_texts("short.svg")]
+    numbers = [t for t in texts if re.fullmatch(r"-?\d+\.\d+", t)]
+    check(not any("..." in t or "\u2026" in t for t in texts),
+          "labels cut to an ellipsis: %s" % texts)
+    # Both axes keep labels: the x axis' eight and at least two of y.
+    check(len(numbers) >= 10, "only these labels show: %s" % numbers)
+    # A narrow graph: the x axis keeps whole labels, its first and last.
+    narrow = [t for t, _, _ in svg_texts("narrow.svg")]
+    check(not any("..." in t or "\u2026" in t for t in narrow),
+          "narrow: labels cut to an ellipsis: %s" % narrow)
+    check("1000.0" in narrow and "8000.0" in narrow, "narrow: the x labels are %s" % narrow)
+
+
+CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, date_axes,
+                                 ticks_position, short_value_axis)}
+
+
+def main():
+    torvik, case, work = sys.argv[1:4]
+    torvik = os.path.abspath(torvik)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    os.chdir(work)
+    CASES[case](torvik)
+    for f in FAILURES:
+        print("FAIL:", f)
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,14 @@
+# Sourced by the screen tests that start the IDE as a new user does: a
+# home, settings and temporary folder of the test's own, the working folder
+# ~/orvik26, then orvik started there with the given arguments. $ide is its
+# process and $window its main window, once the console shows its banner.
+export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
+export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
+rm -rf "$HOME" "$TMPDIR"
+mkdir -p "$HOME/orvik26" "$TMPDIR"
+cd "$HOME/orvik26" || exit 1
+
+screen_start orvik "$ORVIK_BIN_DIR/orvik" "$@"
+ide=$SCREEN_PID
+window=$(screen_wait_window "ORVIK 26.1")
+screen_wait_region "$window" 360 535 480 45 "#000000" 45 0.01

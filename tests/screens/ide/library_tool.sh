@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The editor page's Library Tool as a person first opens it, on a fresh home
+# without a start-up file: below " Create Library" and " Paths" the active
+# standard library "orvik.lco" is listed at once, selected, in dark (bold)
+# letters with its settings button; a real right-click on it opens the
+# library menu; a finished command keeps the row.
+source "$ORVIK_SCREEN_LIB"
+source "$(dirname "$0")/fresh_start.sh"
+
+# The Library Tool's tab, beside Project Folders at the foot of the left dock.
+screen_click "$window" 249 708
+# The third row: the library, selected (the selection's blue band), its
+# name in dark letters and the settings button at its right end.
+screen_wait_region "$window" 82 122 250 20 "#308CC6" 8 0.5
+screen_shot "$window" library_tool
+png="$ORVIK_SCREENS_DIR/library_tool.png"
+screen_expect_region "$png" 82 122 250 20 "#308CC6" 8 0.5
+screen_expect_region "$png" 102 124 70 16 "#000000" 45 0.08
+screen_expect_region "$png" 310 122 22 20 "#308CC6" 8 0.2
+# Nothing below the library: the tree's white paper.
+screen_expect_region "$png" 82 160 250 500 "#FFFFFF" 2 0.99
+
+# A right-click on the library opens its menu at the pointer: a light pop-up
+# with the entries in dark letters.
+screen_click "$window" 140 132 3
+screen_wait_region root 140 132 120 50 "#000000" 45 0.02
+screen_shot root library_tool_menu
+menu="$ORVIK_SCREENS_DIR/library_tool_menu.png"
+screen_expect_region "$menu" 140 132 120 50 "#000000" 45 0.02
+screen_key "$window" Escape
+
+# A finished command keeps the library in the tool.
+screen_click "$window" 700 620
+xdotool type --delay 30 'x = 1;'
+screen_key "$window" Return
+# The console's next prompt arrow, below the command, once it has run.
+screen_wait_region "$window" 340 625 20 15 "#000000" 45 0.05
+screen_shot "$window" library_tool_after_command
+screen_expect_region "$ORVIK_SCREENS_DIR/library_tool_after_command.png" 102 124 70 16 "#000000" 45 0.08
+
+screen_key "$window" ctrl+q
+screen_wait_exit "$ide" 20
+[[ $SCREEN_STATUS == 0 ]] || screen_fail "orvik ended with status $SCREEN_STATUS after Ctrl+Q"
