@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +39,16 @@ int run_program_waiting(const char* program, const char* const* args, bool searc
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return 0;
+}
+// The folder of the running program, ending in "/": the viewer is built and
+// installed beside torvik and profrun, whatever the home directory says.
+std::string programs_directory() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    std::string dir(path, size_t(n));
+    const size_t slash = dir.rfind('/');
+    return slash == std::string::npos ? "" : dir.substr(0, slash + 1);
 }
 } // namespace
 
@@ -86,21 +97,22 @@ int map_graph_result(ExecContext_struct* ctx, int result) {
     return -result;
 }
 
+std::string old_graphic_program(std::string command, const std::string& home,
+                                const std::string& programs) {
+    if (command.size() < 2) return programs + "wqmview";
+    const size_t n = command.size();
+    if (command[n - 2] == ' ' && (command[n - 1] == 's' || command[n - 1] == 'm'))
+        command.erase(n - 2);
+    return command.find('/') != std::string::npos ? command : home + command;
+}
+
 int show_old_graphic(const char* file, const char* viewer) {
     std::string command = viewer ? viewer : "";
     if (command.size() > VIEWER_COMMAND_MAX) return 1;
     char buffer[1024] = "";
     std::string home = get_home_dir(buffer);
     if (!home.empty() && home.back() != '/') home += '/';
-    std::string program;
-    if (command.size() < 2) {
-        program = home + "wqv.exe";
-    } else {
-        const size_t n = command.size();
-        if (command[n - 2] == ' ' && (command[n - 1] == 's' || command[n - 1] == 'm'))
-            command.erase(n - 2);
-        program = command.find('/') != std::string::npos ? command : home + command;
-    }
+    const std::string program = old_graphic_program(command, home, programs_directory());
     const char* args[] = {program.c_str(), file ? file : "", nullptr};
     if (int e = run_program_waiting(program.c_str(), args, false)) {
         std::string text = "Cannot start graph viewer " + program + ": " + strerror(e) + "\n";

@@ -2,6 +2,8 @@
 // viewer.
 #pragma once
 
+#include <string>
+
 struct ExecContext_struct;
 
 // Installs the screen functions that cls and csrtype call.
@@ -17,9 +19,13 @@ void install_graph_host();
 // the context's line and give 0, so the command carries on; any other
 // result r is the engine error -r.
 int map_graph_result(ExecContext_struct* ctx, int result);
-// Starts the viewer of an old-format graph file: the viewer command names
-// the program (a trailing " s" or " m" is dropped; fewer than 2 characters
-// mean "wqv.exe"); a name without "/" is taken from the home directory. The
+// The program that shows an old-format graph file for a viewer command: a
+// trailing " s" or " m" is dropped; fewer than 2 characters mean "wqmview"
+// from programs (the folder of the running program); a name without "/" is
+// taken from home. Both folders end in "/".
+std::string old_graphic_program(std::string command, const std::string& home,
+                                const std::string& programs);
+// Starts the viewer of an old-format graph file (old_graphic_program). The
 // viewer gets the file as its one argument, without a shell between. 0 when
 // the viewer started (it is waited for), 1 with a message when it could not
 // be, or the command is longer than 2046 characters.

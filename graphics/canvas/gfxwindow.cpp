@@ -307,6 +307,17 @@ QJsonObject axisData(const qwtCurve& c, uint64_t length, const void* data, bool 
                       grid && !labels ? std::min<uint64_t>(length, 2) : length);
 }
 
+// A picture curve's x data are the bytes of a vector file in 8-byte words:
+// read as numbers, words that are not finite doubles would come back as
+// missing values, so the bytes are written whole, as base64 text.
+QJsonObject pictureData(const qwtCurve& c) {
+    QJsonObject o{{"length", qint64(c.xLength)}};
+    if (!c.xData) return o;
+    const QByteArray bytes(static_cast<const char*>(c.xData), qsizetype(c.xLength * 8));
+    o["base64"] = QString::fromLatin1(bytes.toBase64());
+    return o;
+}
+
 QJsonObject curveObject(const qwtCurve& c) {
     QJsonObject o{{"graphType", c.graphType},
                   {"groupId", c.groupId},
@@ -332,7 +343,10 @@ QJsonObject curveObject(const qwtCurve& c) {
                   {"useStringLabelsX", c.useStringLabelsX},
                   {"useStringLabelsY", c.useStringLabelsY},
                   {"groupingBehavior", c.groupingBehavior}};
-    if (c.xLength > 0) o["x"] = axisData(c, c.xLength, c.xData, c.useStringLabelsX != 0);
+    if (c.xLength > 0)
+        o["x"] = c.graphType == GRAPH_SURFACE_2D && c.useStringLabelsX == 0
+                     ? pictureData(c)
+                     : axisData(c, c.xLength, c.xData, c.useStringLabelsX != 0);
     if (c.yLength > 0) o["y"] = axisData(c, c.yLength, c.yData, c.useStringLabelsY != 0);
     if (c.zLength > 0) o["z"] = dataObject(c.zLength, c.zData, false);
     if (c.vLength > 0) o["v"] = dataObject(c.vLength, c.vData, false);
@@ -363,7 +377,7 @@ void GfxWindow::writeJson(QJsonObject& o) const {
     if (g.zColors && g.zColorCount > 0) {
         QJsonArray colours;
         for (int i = 0; i < g.zColorCount; ++i)
-            colours.append(g.zColors[i] ? QString::fromLatin1(g.zColors[i]) : QString());
+            colours.append(g.zColors[i] ? QString::fromUtf8(g.zColors[i]) : QString());
         o["zColors"] = colours;
     }
     o["title"] = textObject(g.title);

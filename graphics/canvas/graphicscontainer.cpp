@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "canvas/gfx3dwindow.h"
+#include "canvas/gfxsurfacewindow.h"
 #include "canvas/gfxwindowhrx.h"
 #include "canvas/graphexportdialog.h"
 #include "canvas/graphicsutil.h"
@@ -112,12 +113,29 @@ OVGraphicsView* GraphicsContainer::create2DView() {
     return view;
 }
 
+namespace {
+
+// Surfaces are drawn through OpenGL, and the toolkit's surface fails inside
+// its constructor on a platform without it (offscreen): there a surface is
+// drawn by the canvas's own painter instead.
+bool surfacesAvailable() {
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
+} // namespace
+
 GfxWindow* GraphicsContainer::createGraph(int graphType) {
     GfxWindow* window = nullptr;
     // Surfaces and pictures have windows of their own; polar graphs and
     // every other 2-D type are charts.
-    if (graphType == GRAPH_SURFACE)
+    if (graphType == GRAPH_SURFACE && surfacesAvailable())
         window = new Gfx3DWindow;
+    else if (graphType == GRAPH_SURFACE)
+        window = new GfxSurfaceWindow;
     else if (graphType == GRAPH_SURFACE_2D)
         window = new GfxWindowHrx;
     else if (graphType == GRAPH_POLAR)
@@ -155,22 +173,10 @@ void applyCanvasSize(OVGraphicsView* view, const qwtGraph* graph) {
     view->setSceneHeight(graph->canvasHeight);
 }
 
-// Surfaces are drawn through OpenGL, and the toolkit's surface fails inside
-// its constructor on a platform without it (offscreen): there a surface
-// record has no window kind.
-bool surfacesAvailable() {
-    static const bool available = [] {
-        QOpenGLContext context;
-        return context.create();
-    }();
-    return available;
-}
-
 } // namespace
 
 GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSettings* settings) {
     if (!graph || !graph->curves || graph->curveCount < 1) return nullptr;
-    if (graph->curves[0].graphType == GRAPH_SURFACE && !surfacesAvailable()) return nullptr;
     GfxWindow* window = createGraph(graph->curves[0].graphType);
     if (!window) return nullptr;
     // The next export starts from the canvas as it is now.
@@ -315,12 +321,12 @@ void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
     painter->end();
 }
 
-QImage GraphicsContainer::renderImage(const QSizeF& size) {
+QImage GraphicsContainer::renderImage(const QSizeF& size, int ratio) {
     if (isEmpty()) return QImage();
     QSizeF s = size;
     if (s.width() <= 0 || s.height() <= 0)
         s = is3D() ? surface()->sceneSize() : view()->scene()->sceneRect().size();
-    const int r = devicePixelRatio();
+    const int r = ratio > 0 ? ratio : devicePixelRatio();
     QImage image(nearest(s.width() * r), nearest(s.height() * r), QImage::Format_ARGB32);
     // Past the raster engine's limits there is no image to draw into.
     if (image.isNull()) return image;
@@ -395,7 +401,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
     const QByteArray format = suffix.toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         return tr("Unable to save file with extension: ") + suffix;
-    QImage image = renderImage(pixels);
+    QImage image = renderImage(pixels, 1);
     if (image.isNull()) return tr("File export failed");
     const int dotsPerMeter = nearest(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);

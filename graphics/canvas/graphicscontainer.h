@@ -67,8 +67,10 @@ class GraphicsContainer : public QMainWindow {
     // the painter.
     void renderGraph(QPainter* painter, const QSizeF& size);
     // An image of the canvas at the size (the canvas's own size when a side
-    // is 0 or less); null for an empty container.
-    QImage renderImage(const QSizeF& size);
+    // is 0 or less); null for an empty container. On screen (the clipboard,
+    // previews) it has the screen's device pixel ratio; a file asks for
+    // ratio 1, so that its pixels are the size asked on every screen.
+    QImage renderImage(const QSizeF& size, int ratio = 0);
     // Writes the canvas as PDF, SVG or an image format by the file's suffix,
     // width and height in units (a zero side: the canvas's own size and
     // resolution), dpi <= 0 the screen's logical resolution. The error

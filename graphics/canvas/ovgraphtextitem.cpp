@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "canvas/gfxwindow.h"
+#include "properties/fonttext.h"
 #include "texengine.h"
 
 const QStringList OVGraphTextItem::CSS_BORDER_STYLES = {
@@ -104,8 +105,8 @@ void OVGraphTextItem::setBorderStyle(int style) {
 }
 
 void OVGraphTextItem::setTextFont(const QString& description) {
-    QFont f;
-    if (!f.fromString(description) || f == font()) return;
+    const QFont f = fontFromText(description, font());
+    if (f == font()) return;
     setFont(f);
     buildStyleSheet();
 }
@@ -336,10 +337,7 @@ void OVGraphTextItem::readJson(const QJsonObject& o) {
         return o[key].isString() ? QColor(o[key].toString()) : QColor();
     };
     setColor(colour("textColor"));
-    if (o["textFont"].isString()) {
-        QFont f;
-        if (f.fromString(o["textFont"].toString())) setFont(f);
-    }
+    if (o["textFont"].isString()) setFont(fontFromText(o["textFont"].toString(), font()));
     setOpacity(o["opacity"].toInt(0));
     setBorderStyle(o["borderStyle"].toInt(0));
     setBorderWidth(o["borderWidth"].toInt(0));

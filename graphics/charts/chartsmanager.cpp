@@ -13,6 +13,7 @@
 #include "charts/qtext/chartext.h"
 #include "charts/qtext/legendext.h"
 #include "preferences/graphpreferencesdata.h"
+#include "properties/fonttext.h"
 
 using namespace QtCharts;
 using Field = GraphSettings::GraphSettingsField;
@@ -26,9 +27,7 @@ QColor colorOf(const QVariant& value) {
 }
 
 QFont fontOf(const QVariant& value) {
-    QFont f;
-    f.fromString(value.toString());
-    return f;
+    return fontFromText(value.toString(), QFont());
 }
 
 // A width of 1e-12 or less draws no line.

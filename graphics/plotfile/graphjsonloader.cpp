@@ -176,6 +176,23 @@ void readVector(GraphJSONLoader& loader, const QJsonObject& curve, const char* k
     }
 }
 
+// A picture curve's x data: the vector file's bytes as base64 text, in as
+// many 8-byte words as they fill (the last one padded with zeros). Files
+// written before hold the words as numbers under "data" and read as any
+// number vector.
+bool readPicture(const QJsonObject& curve, uint64_t& length, void*& data) {
+    const QJsonObject v = objectAt(curve, "x");
+    if (!v.value(QLatin1String("base64")).isString()) return false;
+    const QByteArray bytes =
+        QByteArray::fromBase64(v.value(QLatin1String("base64")).toString().toLatin1());
+    length = uint64_t(bytes.size() + 7) / 8;
+    if (length == 0) return true;
+    auto* words = new double[length]();
+    memcpy(words, bytes.constData(), size_t(bytes.size()));
+    data = words;
+    return true;
+}
+
 // "z" and "v": the length is the size of "data" when it is there.
 void readValues(GraphJSONLoader& loader, const QJsonObject& curve, const char* key,
                 uint64_t& length, double*& data) {
@@ -216,7 +233,9 @@ void readCurve(GraphJSONLoader& loader, qwtCurve& c, const QJsonObject& o) {
     c.useStringLabelsY = low16(o, "useStringLabelsY");
     if (o.contains(QLatin1String("groupingBehavior")))
         c.groupingBehavior = low16(o, "groupingBehavior");
-    readVector(loader, o, "x", c.useStringLabelsX != 0, c.xLength, c.xData);
+    if (c.graphType != GRAPH_SURFACE_2D || c.useStringLabelsX != 0 ||
+        !readPicture(o, c.xLength, c.xData))
+        readVector(loader, o, "x", c.useStringLabelsX != 0, c.xLength, c.xData);
     readVector(loader, o, "y", c.useStringLabelsY != 0, c.yLength, c.yData);
     readValues(loader, o, "z", c.zLength, c.zData);
     readValues(loader, o, "v", c.vLength, c.vData);

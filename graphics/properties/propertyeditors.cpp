@@ -14,6 +14,7 @@
 #include <QtWidgets/QSlider>
 
 #include "canvas/iconfactory.h"
+#include "properties/fonttext.h"
 #include "properties/graphicspropertymanager.h"
 
 namespace {
@@ -174,10 +175,7 @@ bool GraphicsPropertyManager::setPropertyValue(GraphicsProperty property, const 
         break;
     case GraphicsFontProperty:
         if (QLabel* label = fontLabelOf(widget)) {
-            QFont font = QApplication::font();
-            const QString description = value.toString();
-            if (!description.isEmpty()) font.fromString(description);
-            setLabelFont(label, font);
+            setLabelFont(label, fontFromText(value.toString(), QApplication::font()));
         }
         break;
     case GraphicsComboBoxProperty:

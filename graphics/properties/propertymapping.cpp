@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "preferences/graphpreferencesdata.h"
+#include "properties/fonttext.h"
 #include "properties/graphicspropertymanager.h"
 
 using GPM = GraphicsPropertyManager;
@@ -42,9 +43,7 @@ QFont fontOf(const QVariant& value) {
     QFont font = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                      ? QGuiApplication::font()
                      : QFont();
-    const QString description = value.toString();
-    if (!description.isEmpty()) font.fromString(description);
-    return font;
+    return fontFromText(value.toString(), font);
 }
 
 void setFont(fontType& font, const QVariant& value) {

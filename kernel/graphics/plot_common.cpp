@@ -207,6 +207,14 @@ int apply_control(const Call& c, GraphRecord& r, const ValueDescriptor* control,
 int hand_off(const Call& c, GraphRecord& r, int type, bool add) {
     for (qwtCurve& curve : r.curves) curve.graphType = type;
     const int status = add ? graph_host::add_curves(&r.g) : graph_host::show_graph(&r.g);
+    // The host made nothing of the graph: the program is told and goes on,
+    // as with a graph that has no screen to go to.
+    if (status == 1 && c.ctx) {
+        ExecContext* ctx = c.ctx;
+        post_runtime_error_kind2(ctx, nullptr, ERR_GRAPH_FAILURE, nullptr, ctx->file_id, ctx->line,
+                                 ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return 0;
+    }
     return graph_host::map_status(c.ctx, status);
 }
 

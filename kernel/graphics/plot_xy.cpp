@@ -148,6 +148,14 @@ int plot_draw_xy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
         e = classify(ws, swapped ? first : second, swapped && !x.textual, &y);
         if (e > 0) return c.fail(e);
         if (e < 0) return c.fail(wrong);
+        // An empty argument is refused as empty before its placeholder
+        // element could be taken for a missing value.
+        if (x.v->type & tw::EMPTY)
+            return report_arg_error(ctx, opcode, x.v, c.nargs, 0, stack, hash, top,
+                                    ERR_EMPTY_MATRIX);
+        if (y.v->type & tw::EMPTY)
+            return report_arg_error(ctx, opcode, y.v, c.nargs, 0, stack, hash, top,
+                                    ERR_EMPTY_MATRIX);
         if (single_not_finite(x))
             return report_arg_error(ctx, opcode, x.v, c.nargs, 0, stack, hash, top,
                                     ERR_NAN_INF_MISSING);

@@ -108,7 +108,7 @@ struct FullRecord {
     char* labels[2] = {a, b};
     double heights[3] = {1.5, -2, 1e-300};
     double values[1] = {42};
-    char colour[5] = "\xe9t\xe9";
+    char colour[8] = "\xc3\xa9t\xc3\xa9";
     char* colours[1] = {colour};
     explicit FullRecord(QRectF cell = QRectF(0, 0, 1, 1)) {
         curves[0].graphType = GRAPH_SURFACE_2D;
@@ -169,6 +169,19 @@ QByteArray fileBytes(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Runs one test function of this program in a child on a screen of device
+// pixel ratio 2.
+void runOnAScaledScreen(const char* function) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"GraphicsContainerTest", function});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+}
+
 QStringList sortedKeys(const QJsonObject& o) {
     QStringList keys = o.keys();
     keys.sort();
@@ -226,18 +239,53 @@ class GraphicsContainerTest : public QObject {
 
     // Without OpenGL (the offscreen platform) a surface has no window:
     // the toolkit's surface would fail inside its constructor.
+    // Without OpenGL a surface is drawn by the canvas's own painter: it
+    // lands on the canvas, and its PNG shows the cells shaded from the
+    // first z colour (low) to the last (high) on the white background.
     void surfaceWithoutOpenGL() {
         QOpenGLContext context;
         if (context.create()) QSKIP("this platform has OpenGL");
+        double xs[2] = {0, 3}, ys[2] = {0, 2};
+        double heights[12] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
+        char low[] = "#ff0000", high[] = "#0000ff";
+        char* colours[2] = {low, high};
+        Record surface(GRAPH_SURFACE);
+        surface.curve.xLength = 4;
+        surface.curve.xData = xs;
+        surface.curve.yLength = 3;
+        surface.curve.yData = ys;
+        surface.curve.zLength = 12;
+        surface.curve.zData = heights;
+        surface.graph.zColors = colours;
+        surface.graph.zColorCount = 2;
+        surface.graph.title.text[0] = '\0';
         GraphicsContainer c;
-        c.resize(200, 100);
-        Record picture(GRAPH_SURFACE_2D), surface(GRAPH_SURFACE);
-        QVERIFY(c.addGraph(picture.get()));
-        QVERIFY(!c.addGraph(surface.get()));
+        c.resize(400, 300);
+        QVERIFY(c.addGraph(surface.get()));
         QVERIFY(c.view() && !c.is3D());
-        QCOMPARE(c.lastWindow(), c.last2DWindow());
+        QCOMPARE(c.view()->proxyItems(OVProxyWidget::GraphItem).size(), 1);
+        const QString file = dir.filePath("surface.png");
+        QCOMPARE(c.saveToFile(file, 400, 300, GraphicsContainer::Pixels, 96), QString());
+        const QImage image(file);
+        QCOMPARE(image.size(), QSize(400, 300));
+        QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+        const QRect whole(0, 0, 400, 300);
+        // The lowest row of cells is red to purple, the highest purple to
+        // blue: both ends of the ramp are there, and the cells cover a
+        // good part of the picture.
+        QVERIFY(share(image, whole, QColor(230, 0, 25), 40) > 0.01);
+        QVERIFY(share(image, whole, QColor(25, 0, 230), 40) > 0.01);
+        int coloured = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                coloured += std::max({p.red(), p.green(), p.blue()}) -
+                                std::min({p.red(), p.green(), p.blue()}) >
+                            100;
+            }
+        QVERIFY2(coloured > 400 * 300 / 10, qPrintable(QString::number(coloured)));
         QCOMPARE(GUI_InitApplication(nullptr, nullptr), 0);
-        QCOMPARE(GUI_AddGraph(&surface.graph), 1);
+        QCOMPARE(GUI_AddGraph(&surface.graph), 0);
         QCOMPARE(GUI_QuitApplication(), 0);
     }
 
@@ -401,6 +449,10 @@ class GraphicsContainerTest : public QObject {
         for (const QPoint p : {QPoint(0, 0), QPoint(pixels.width() - 1, pixels.height() - 1)})
             QCOMPARE(image.pixelColor(p), QColor(Qt::white));
     }
+
+    // A file is the size asked on a screen of device pixel ratio 2 too: the
+    // same table, run in a child on a scaled screen.
+    void exportedImageSizesOnAScaledScreen() { runOnAScaledScreen("exportedImageSizes"); }
 
     // dpi 0 is the screen's logical resolution.
     void screenResolutionForDpiZero() {
@@ -584,17 +636,7 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(image.pixelColor(50 * r, 100 * r), orange);
         QCOMPARE(image.pixelColor(250 * r, 100 * r), QColor(Qt::white));
     }
-    void clipboardImageOnAScaledScreen() {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_SCALE_FACTOR", "2");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"GraphicsContainerTest", "clipboardImage"});
-        QVERIFY(child.waitForFinished(30000));
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
-    }
+    void clipboardImageOnAScaledScreen() { runOnAScaledScreen("clipboardImage"); }
 
     // The graph functions refuse calls from a thread other than the one
     // that made the application object, and change nothing.
@@ -616,7 +658,7 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(o["zLevelCount"].toInt(), 0);
         QCOMPARE(o["contour"].toObject()["contourLabelsFormat"].toInt(), int('g'));
         QCOMPARE(o["surface"].toObject()["surfaceLighting"].toDouble(), 0.5);
-        // z colours are Latin-1 bytes: 0xe9 is one character.
+        // z colours are UTF-8 like every other text of the record.
         QCOMPARE(o["zColors"].toArray(), QJsonArray({QString::fromUtf8("\xc3\xa9t\xc3\xa9")}));
         // An empty text has no "text" key; a set one has.
         QVERIFY(!o["title"].toObject().contains("text"));
@@ -714,10 +756,8 @@ class GraphicsContainerTest : public QObject {
         GraphicsContainer c;
         c.resize(800, 600);
         FullRecord left(QRectF(0, 0, 0.5, 1)), right(QRectF(0.5, 0.25, 0.5, 0.5));
-        // z colours are read back as UTF-8 but written as Latin-1: colour
-        // names, ASCII, come back as they were.
-        strcpy(left.colour, "#abc");
-        strcpy(right.colour, "red");
+        // z colour names beyond ASCII come back as they were.
+        strcpy(right.colour, "gr\xc3\xbcn");
         GfxWindow* a = c.addGraph(&left.graph);
         GfxWindow* b = c.addGraph(&right.graph);
         OVGraphicsScene* scene = c.view()->graphicsScene();
@@ -756,7 +796,61 @@ class GraphicsContainerTest : public QObject {
             QJsonObject again;
             reopened.writeJson(again);
             QCOMPARE(again, saved);
+            const qwtGraph* first = reopened.lastWindow()->graph();
+            QCOMPARE(first->zColorCount, 1);
+            QCOMPARE(QByteArray(first->zColors[0]), QByteArray("\xc3\xa9t\xc3\xa9"));
         }
+    }
+
+    // A picture graph's bytes come back whole from its graph file, whatever
+    // doubles its 8-byte words would read as (NaN with a payload, infinity,
+    // negative zero, the missing value), and a file of the old form, with
+    // the words as numbers, still reads.
+    void pictureBytesComeBackWhole() {
+        const uint64_t words[] = {0x7ff8dead0000beefULL, 0x7ff0000000000000ULL,
+                                  0x8000000000000000ULL, 0x7fffffff00000000ULL,
+                                  0x0a4d5157ULL,         0xffffffffffffffffULL};
+        Record picture(GRAPH_SURFACE_2D);
+        picture.curve.xLength = 6;
+        picture.curve.xData = const_cast<uint64_t*>(words);
+        GraphicsContainer c;
+        c.resize(400, 300);
+        QVERIFY(c.addGraph(picture.get()));
+        const QString file = dir.filePath("picture.plot");
+        QCOMPARE(c.saveToPlot(file), QString());
+        const QJsonObject saved = readDocument(file);
+
+        GraphicsContainer reopened;
+        reopened.resize(400, 300);
+        reopened.readJson(saved);
+        QVERIFY(reopened.lastWindow());
+        const qwtCurve& back = reopened.lastWindow()->graph()->curves[0];
+        QCOMPARE(back.xLength, uint64_t(6));
+        QCOMPARE(QByteArray(static_cast<const char*>(back.xData), 48),
+                 QByteArray(reinterpret_cast<const char*>(words), 48));
+
+        // The old form: the words as numbers.
+        QJsonObject old = saved;
+        QJsonArray graphs = old["graphs"].toArray();
+        QJsonObject graph = graphs[0].toObject();
+        QJsonArray curves = graph["curves"].toArray();
+        QJsonObject curve = curves[0].toObject();
+        double numbers[2];
+        const uint64_t oldWords[2] = {0x3ff0000000000000ULL, 0x4000000000000000ULL};
+        memcpy(numbers, oldWords, sizeof numbers);
+        curve["x"] = QJsonObject{{"length", 2}, {"data", QJsonArray{numbers[0], numbers[1]}}};
+        curves[0] = curve;
+        graph["curves"] = curves;
+        graphs[0] = graph;
+        old["graphs"] = graphs;
+        GraphicsContainer oldFile;
+        oldFile.resize(400, 300);
+        oldFile.readJson(old);
+        QVERIFY(oldFile.lastWindow());
+        const qwtCurve& oldBack = oldFile.lastWindow()->graph()->curves[0];
+        QCOMPARE(oldBack.xLength, uint64_t(2));
+        QCOMPARE(QByteArray(static_cast<const char*>(oldBack.xData), 16),
+                 QByteArray(reinterpret_cast<const char*>(oldWords), 16));
     }
 
     // A document without canvas settings gives a canvas of the container's

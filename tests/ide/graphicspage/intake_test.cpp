@@ -21,7 +21,7 @@
 using namespace gfxtest;
 
 namespace {
-constexpr int XY = 8, Polar = 6, Surface = 7;
+constexpr int XY = 8, Polar = 6, Surface = 7, NoWindowKind = 40;
 
 int graphItems(GraphicsContainer* c) {
     return c && c->view() ? c->view()->proxyItems(OVProxyWidget::GraphItem).size() : 0;
@@ -186,11 +186,11 @@ class GfxPageIntakeTest : public QObject {
         QCOMPARE(env.tabCount(), 1);
     }
 
-    // Without OpenGL a surface makes no window: its new tab goes again, the
-    // active graph stays, and the program hears of the failure.
+    // A record of a type without a window kind makes no window: its new
+    // tab goes again, the active graph stays, and the program hears of the
+    // failure.
     void noWindowNoTab() {
-        if (QOpenGLContext().create()) QSKIP("a surface window can be made here");
-        Record surface(Surface);
+        Record surface(NoWindowKind);
         QCOMPARE(env.page->addGraph(&surface.graph), -1);
         QCOMPARE(env.tabCount(), 0);
         Record r(XY);
@@ -208,9 +208,11 @@ class GfxPageIntakeTest : public QObject {
         Shapes two(2);
         QCOMPARE(env.page->addGraphAnnotation(&two.annotation), 1); // no graph
         Record surface(Surface);
+        // A 3-D surface takes none; without OpenGL the surface is drawn on
+        // the canvas, which takes them.
         const bool gl = QOpenGLContext().create();
-        QCOMPARE(env.page->addGraph(&surface.graph), gl ? 0 : -1);
-        QCOMPARE(env.page->addGraphAnnotation(&two.annotation), 1); // 3-D or none
+        QCOMPARE(env.page->addGraph(&surface.graph), 0);
+        QCOMPARE(env.page->addGraphAnnotation(&two.annotation), gl ? 1 : 0);
         env.page->newGraphContainer();
         QCOMPARE(env.page->addGraphAnnotation(&two.annotation), 1); // empty
 

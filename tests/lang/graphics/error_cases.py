@@ -17,6 +17,10 @@ CASES = [
     # The input report names the intrinsic and the offending input.
     ("xy_missing_single", "__plotxy(miss(0,0), 1);",
      [err(674, "Invalid input: NaN, INF or Missing value : __plotxy : 1st input")], ""),
+    # An empty argument is empty, not a missing value, whichever input it is.
+    ("xy_empty", "__plotxy({}, {});", [err(436, "Matrix is empty : __plotxy : 1st input")], ""),
+    ("xy_empty_second", "__plotxy(1|2, {});",
+     [err(436, "Matrix is empty : __plotxy : 2nd input")], ""),
     ("xy_other_structure", "struct plotAnnotation a;\n__plotxy(a, 1, 2);",
      [err(508, "Structure argument mismatch")], ""),
     ("xy_count", "__plotxy(1);", [msg("'__plotxy' requires 2-3 arguments, got 1"),

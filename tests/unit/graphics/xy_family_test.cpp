@@ -158,13 +158,14 @@ TEST_F(XyFamily, AddFormsWithAPlotControlAskForTheSimilarCount) {
     EXPECT_TRUE(state().calls.empty());
 }
 
+// A graph the host could make nothing of (status 1) is a warning: the
+// program goes on.
 TEST_F(XyFamily, HostStatusesBecomeWarningsOrErrors) {
     const struct {
         int status;
         int error;
         int warnings;
-    } cases[] = {{0, 0, 0},      {-726, 0, 1},   {-721, 0, 1},
-                 {-723, 723, 0}, {-724, 724, 0}, {1, 463, 0}};
+    } cases[] = {{0, 0, 0}, {-726, 0, 1}, {-721, 0, 1}, {-723, 723, 0}, {-724, 724, 0}, {1, 0, 1}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.status);
         state().status = k.status;

@@ -53,7 +53,6 @@ class Recorder : public ::testing::Test {
         dir_ = std::string(ORVIK_TEST_BINARY_DIR) + "/bridge." + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);
         write_recorder("rec");
-        write_recorder("wqv.exe");
         unlink((dir_ + "/args.txt").c_str());
         unlink((dir_ + "/pwned").c_str());
     }
@@ -77,7 +76,6 @@ TEST_F(Recorder, OldGraphicViewerGetsTheFileAsOneArgument) {
     const struct {
         std::string viewer, program;
     } cases[] = {
-        {"", dir_ + "/wqv.exe"},          // no viewer: wqv.exe from the home directory
         {"rec s", dir_ + "/rec"},         // a bare name from the home directory, " s" dropped
         {dir_ + "/rec m", dir_ + "/rec"}, // a path as it stands, " m" dropped
     };
@@ -91,6 +89,20 @@ TEST_F(Recorder, OldGraphicViewerGetsTheFileAsOneArgument) {
     EXPECT_EQ(show_old_graphic("x.hrx", (dir_ + "/missing").c_str()), 1);
     EXPECT_EQ(show_old_graphic("x.hrx", std::string(2047, 'v').c_str()), 1);
     set_home_dir(saved);
+}
+
+TEST(OldGraphicProgram, NoViewerNameStartsTheViewerBesideThePrograms) {
+    const std::string home = "/home/orvik/", programs = "/opt/orvik/bin/";
+    const struct {
+        std::string command, program;
+    } cases[] = {
+        {"", "/opt/orvik/bin/wqmview"},  // no viewer: wqmview beside the programs
+        {"v", "/opt/orvik/bin/wqmview"}, // fewer than two characters: the same
+        {"rec s", "/home/orvik/rec"},    // a bare name from the home directory
+        {"/usr/bin/rec m", "/usr/bin/rec"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(old_graphic_program(c.command, home, programs), c.program) << c.command;
 }
 
 TEST_F(Recorder, EditorGetsTheFileAsOneArgument) {

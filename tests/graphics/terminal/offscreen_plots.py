@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""torvik's graphs under QT_QPA_PLATFORM=offscreen, as a user without a
+screen meets them: one small program per case, run in a scratch folder that
+is removed afterwards; the PNGs it saves are decoded here (zlib, no imaging
+library) and checked by their size and pixels, and standard error by what
+it must not say.
+
+Usage: offscreen_plots.py TORVIK SCRATCH CASE"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, chunks, header = 8, [], None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def run(torvik, folder, program, extra_env=None):
+    with open(os.path.join(folder, "case.ov"), "w") as f:
+        f.write(program)
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    env["XDG_RUNTIME_DIR"] = os.path.join(folder, "runtime")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    env.pop("DISPLAY", None)
+    env.update(extra_env or {})
+    p = subprocess.run([torvik, "-nb", "-b", "case.ov"], cwd=folder, env=env,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=50)
+    return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+
+def case_fonts(torvik, folder):
+    # A plotControl made by struct carries no font faces: its texts are
+    # read without complaint, and the graph is saved.
+    rc, out, err = run(torvik, folder, """struct plotControl p;
+x = seqa(1, 1, 10);
+plotXY(p, x, x .* x);
+plotSave("fonts.png", 400|300, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    assert "QFont" not in err, err
+    width, height, _ = read_png(os.path.join(folder, "fonts.png"))
+    assert (width, height) == (400, 300), (width, height)
+
+
+def case_scaled_size(torvik, folder):
+    # On a screen of device pixel ratio 2 a file is still the size asked:
+    # 6 x 4 inches at 100 dpi, and 300 x 200 pixels.
+    rc, out, err = run(torvik, folder, """x = seqa(1, 1, 10);
+plotXY(x, x .* x);
+plotSave("inches.png", 6|4, "in", 100);
+plotSave("pixels.png", 300|200, "px", 96);
+print "saved";
+""", {"QT_SCALE_FACTOR": "2"})
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    for name, size in (("inches.png", (600, 400)), ("pixels.png", (300, 200))):
+        width, height, rows = read_png(os.path.join(folder, name))
+        assert (width, height) == size, (name, width, height)
+        # The graph fills the file: its frame and numbers reach the right
+        # and bottom quarters, not only the top-left quarter.
+        dark = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if max(p) < 100]
+        assert any(x > width * 3 // 4 for x, _ in dark), (name, "nothing drawn at the right")
+        assert any(y > height * 3 // 4 for _, y in dark), (name, "nothing drawn at the bottom")
+
+
+def case_surface(torvik, folder):
+    # A surface without a screen is drawn as every other graph: the program
+    # goes on, and the picture shows the surface's shaded cells on white.
+    rc, out, err = run(torvik, folder, """x = seqa(0, 1, 8)';
+y = seqa(0, 1, 6);
+z = sin(x / 2) .* cos(y / 3) + 2;
+plotSurface(x, y, z);
+plotSave("surface.png", 640|400, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    assert "G0463" not in err and "Failure generating graph" not in err, err
+    width, height, rows = read_png(os.path.join(folder, "surface.png"))
+    assert (width, height) == (640, 400), (width, height)
+    assert rows[2][2] == (255, 255, 255), rows[2][2]
+    middle = [p for row in rows[100:300] for p in row[160:480]]
+    shaded = [p for p in middle if max(p) - min(p) > 60]
+    assert len(shaded) > len(middle) // 5, f"only {len(shaded)} shaded pixels"
+    assert len(set(shaded)) > 20, f"only {len(set(shaded))} colours"
+
+
+def main():
+    torvik, scratch, case = sys.argv[1:4]
+    folder = os.path.join(scratch, f"{case}.{os.getpid()}")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        globals()["case_" + case](torvik, folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print(f"{case}: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
