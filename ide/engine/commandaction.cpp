@@ -425,7 +425,9 @@ void CommandAction::executeDone(bool notification) {
     // open windows.
     if (QObject* data = registeredObjectNamed("MatrixEditor"))
         QMetaObject::invokeMethod(data, "populateSymbolTree", Qt::DirectConnection);
-    globalStatusMsg(tr("Program Finished."), 5000);
+    // A command that posted an error did not finish as asked: the status
+    // says so instead of reporting a plain finish.
+    globalStatusMsg(testFlags(FlagErrorPosted) ? errorStatusText() : tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
         closeMainWindow();
@@ -434,13 +436,16 @@ void CommandAction::executeDone(bool notification) {
     if (m_console) m_console->setEndStyled();
     runQueuedCommand();
     if (testFlags(FlagErrorPosted)) {
-        if (preferenceOn(PreferencesData::CmdNotifyError))
-            showNotification(tr("An error occurred during program ") +
-                             (testFlags(FlagProgramStarted) ? tr("execution") : tr("compilation")));
+        if (preferenceOn(PreferencesData::CmdNotifyError)) showNotification(errorStatusText());
         if (preferenceOn(PreferencesData::CmdSoundError)) playSound(1);
     }
     clearRunFlags();
     QCoreApplication::processEvents();
+}
+
+QString CommandAction::errorStatusText() {
+    return tr("An error occurred during program ") +
+           (testFlags(FlagProgramStarted) ? tr("execution") : tr("compilation"));
 }
 
 void CommandAction::OrvikErrorOutputProc(char* text) {

@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
+#include <QtWidgets/QStatusBar>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,10 +208,16 @@ class MainWindowEngineTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(waited && idle(), 20000);
         QVERIFY2(whileWaiting.contains("early trouble"), qPrintable(whileWaiting));
         QVERIFY2(errorText().contains("early trouble"), qPrintable(errorText()));
+        // The status says the command failed, on every page.
+        for (OrvikPage* page : window->pages())
+            QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
+                     QStringLiteral("An error occurred during program execution"));
 
         type("print \"all fine\";");
         QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("all fine\n"), 20000);
         QVERIFY2(!errorText().contains("early trouble"), qPrintable(errorText()));
+        QCOMPARE(window->pages().first()->innerWindow()->statusBar()->currentMessage(),
+                 QStringLiteral("Program Finished."));
     }
 
     // Run Main File runs the head of the run list; an empty list runs
