@@ -18,6 +18,9 @@ class EditorDebugger {
 
     // A debug session is running (paused or stepping).
     virtual bool isDebugging() const = 0;
+    // The session's program stands still at a line: its variables may be
+    // read.
+    virtual bool isPaused() const = 0;
     // Stop Program: ends a paused session.
     virtual void stopDebugging() = 0;
 

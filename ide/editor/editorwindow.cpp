@@ -6,6 +6,7 @@
 #include <QtCore/QSignalMapper>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
@@ -116,14 +117,41 @@ EditorWindow::EditorWindow(MainWindow* parent)
         Qt::ShortcutContext context;
         void (EditorWindow::*slot)();
     };
-    const Key keys[] = {
-        {QKeySequence(tr("Ctrl+R")), Qt::WindowShortcut, &EditorWindow::runActiveFile},
-        {QKeySequence(tr("Ctrl+D")), Qt::WindowShortcut, &EditorWindow::debugActiveFile},
-        {QKeySequence(int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_R)), Qt::WindowShortcut,
+    // The page's commands with keys are actions that the main window's menus
+    // show (found by their object names); the key belongs to the action
+    // alone, so that no second shortcut makes it ambiguous.
+    struct Command {
+        const char* name;
+        QString text;
+        QKeySequence keys;
+        void (EditorWindow::*slot)();
+    };
+    const Command commands[] = {
+        {"runCurrentFileAction", tr("&Run Current File"), QKeySequence(tr("Ctrl+R")),
+         &EditorWindow::runActiveFile},
+        {"debugCurrentFileAction", tr("De&bug Current File"), QKeySequence(tr("Ctrl+D")),
+         &EditorWindow::debugActiveFile},
+        {"profileCurrentFileAction", tr("P&rofile Current File"),
+         QKeySequence(int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_R)),
          &EditorWindow::profileActiveFile},
-        {QKeySequence(tr("Ctrl+/")), Qt::WindowShortcut, &EditorWindow::blockCommentActiveDoc},
-        {QKeySequence(tr("Ctrl+I")), Qt::WindowShortcut, &EditorWindow::formatActiveDoc},
-        {QKeySequence(tr("F2")), Qt::WindowShortcut, &EditorWindow::cycleActiveDocBookmarks},
+        {"blockCommentAction", tr("Toggle Block &Comment"), QKeySequence(tr("Ctrl+/")),
+         &EditorWindow::blockCommentActiveDoc},
+        {"formatAction", tr("&Indent Lines"), QKeySequence(tr("Ctrl+I")),
+         &EditorWindow::formatActiveDoc},
+        {"nextBookmarkAction", tr("&Next Bookmark"), QKeySequence(tr("F2")),
+         &EditorWindow::cycleActiveDocBookmarks},
+        {"addBookmarkAction", tr("&Add Bookmark..."), QKeySequence(),
+         &EditorWindow::addNewBookmarkItem},
+    };
+    for (const Command& command : commands) {
+        auto* action = new QAction(command.text, this);
+        action->setObjectName(QLatin1String(command.name));
+        action->setShortcut(command.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        innerWindow()->addAction(action);
+        connect(action, &QAction::triggered, this, command.slot);
+    }
+    const Key keys[] = {
         {QKeySequence(tr("%1+Left").arg(QStringLiteral("Alt"))), Qt::ApplicationShortcut,
          &EditorWindow::altNavBack},
         {QKeySequence(tr("%1+Right").arg(QStringLiteral("Alt"))), Qt::ApplicationShortcut,

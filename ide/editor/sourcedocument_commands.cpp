@@ -21,7 +21,9 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
+#include "data/symbolutil.h"
 #include "editor/abstractworker.h"
+#include "editor/editordebugger.h"
 #include "editor/sourcedocument_p.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
@@ -618,5 +620,11 @@ bool SourceDocument::handleToolTip(QHelpEvent* help) {
             return true;
         }
     }
+    // While a debugged program stands still, the word's value.
+    if (PreferencesData::instance().boolValue(PreferencesData::DbgUseTooltips))
+        if (const auto* debugger =
+                dynamic_cast<const EditorDebugger*>(registeredObjectNamed("DebugPage"));
+            debugger && debugger->isDebugging() && debugger->isPaused())
+            SymbolUtil::showSymbolTooltip(word, help->globalPos());
     return false;
 }

@@ -39,6 +39,7 @@
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "pages/globalstatus.h"
+#include "pages/iorvikpage.h"
 #include "preferences/preferencesdata.h"
 #include "pages/editorpageaccess.h"
 
@@ -265,24 +266,23 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         return;
     }
     bool execute = true;
+    bool debugging = false;
     if (!skipPrefixCommands) {
         for (const QString& rawPart : command.split(';')) {
             const QString part = rawPart.trimmed();
             if (part.startsWith(QLatin1String("run "), Qt::CaseInsensitive)) {
                 const QString found = findSourceFile(part.mid(4).trimmed());
                 if (!found.isEmpty()) emit foundExistingRunFile(found);
+                emit clearAllErrors();
                 break;
             }
             if (part.startsWith(QLatin1String("edit "), Qt::CaseInsensitive)) {
-                // The editor page opens or creates the file; until it exists
-                // the command is only not executed.
+                editPrefixFile(part.mid(5).trimmed());
                 execute = false;
                 continue;
             }
             if (part.startsWith(QLatin1String("debug "), Qt::CaseInsensitive)) {
-                const QString name = part.mid(6).trimmed();
-                const QString found = findSourceFile(name);
-                if (found.isEmpty()) showErrorBox(boxTitle(), tr("%1 was not found.").arg(name));
+                debugging = debugPrefixFile(part.mid(6).trimmed());
                 execute = false;
                 break;
             }
@@ -322,17 +322,51 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
         executeDone(false);
         return;
     }
+    // The errors of the last command go when the next one starts.
+    emit clearAllErrors();
     globalStatusMsg(tr("Compiling..."), 0);
-    setState(ModeRunning);
+    // A debug session sets the state itself.
+    if (!debugging) setState(ModeRunning);
     m_outputTimer->start(1000);
     // An edit or debug part: the editor and the debugger take the file; the
     // command itself is not run.
     if (!execute) {
-        executeDone(false);
+        if (!debugging) executeDone(false);
         return;
     }
     m_executeThread->setNextSourceDir(sourceDir);
     emit executeOrvikCmd(command);
+}
+
+// "edit NAME": the file found along the source path opens in the editor;
+// a name found nowhere becomes a new document of that name in the current
+// folder.
+void CommandAction::editPrefixFile(const QString& name) {
+    if (name.isEmpty()) return;
+    const QString found = findSourceFile(name);
+    if (!found.isEmpty()) {
+        if (QObject* window = registeredObjectNamed("MainWindow"))
+            QMetaObject::invokeMethod(window, "editMainFile", Q_ARG(QString, found));
+        return;
+    }
+    if (QObject* editor = registeredObjectNamed("EditorWindow"))
+        QMetaObject::invokeMethod(
+            editor, "newFile",
+            Q_ARG(QString, QDir::toNativeSeparators(QDir::current().absoluteFilePath(name))));
+}
+
+// "debug NAME": the file found is debugged; true when the debugger took it.
+bool CommandAction::debugPrefixFile(const QString& name) {
+    const QString found = findSourceFile(name);
+    if (found.isEmpty()) {
+        showErrorBox(boxTitle(), name + tr(" was not found."));
+        return false;
+    }
+    QObject* window = registeredObjectNamed("MainWindow");
+    return window &&
+           QMetaObject::invokeMethod(window, "debugMainFile", Q_ARG(QString, found),
+                                     Q_ARG(bool, false)) &&
+           m_state != ModeIdle;
 }
 
 bool CommandAction::runQueuedCommand() {
@@ -397,7 +431,9 @@ void CommandAction::executeDone(bool notification) {
     if (QObject* editor = registeredObjectNamed("EditorWindow"))
         QMetaObject::invokeMethod(editor, "populateSourceTree", Qt::DirectConnection,
                                   Q_ARG(bool, testFlags(FlagStartupFile)));
-    globalStatusMsg(tr("Program Finished."), 5000);
+    // A command that posted an error did not finish as asked: the status
+    // says so instead of reporting a plain finish.
+    globalStatusMsg(testFlags(FlagErrorPosted) ? errorStatusText() : tr("Program Finished."), 5000);
     int32_t status = 0;
     if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
         closeMainWindow();
@@ -406,13 +442,16 @@ void CommandAction::executeDone(bool notification) {
     if (m_console) m_console->setEndStyled();
     runQueuedCommand();
     if (testFlags(FlagErrorPosted)) {
-        if (preferenceOn(PreferencesData::CmdNotifyError))
-            showNotification(tr("An error occurred during program ") +
-                             (testFlags(FlagProgramStarted) ? tr("execution") : tr("compilation")));
+        if (preferenceOn(PreferencesData::CmdNotifyError)) showNotification(errorStatusText());
         if (preferenceOn(PreferencesData::CmdSoundError)) playSound(1);
     }
     clearRunFlags();
     QCoreApplication::processEvents();
+}
+
+QString CommandAction::errorStatusText() {
+    return tr("An error occurred during program ") +
+           (testFlags(FlagProgramStarted) ? tr("execution") : tr("compilation"));
 }
 
 void CommandAction::OrvikErrorOutputProc(char* text) {
@@ -438,6 +477,10 @@ void CommandAction::flushExecOutputBuffer(bool forceUpdate) {
         QString text;
         worker->takePendingOutput(text);
         OrvikProgramOutput(text);
+        // The errors of a running program show with its output, not only
+        // when it ends.
+        if (QObject* window = registeredObjectNamed("MainWindow"))
+            QMetaObject::invokeMethod(window, "flushPageErrors");
     }
     m_flushing = false;
 }
@@ -510,6 +553,11 @@ void CommandAction::OrvikGetCurposProc(int* ret) {
 }
 
 bool CommandAction::beginWait(int mode) {
+    // A program of the debugger (its own engine-side thread asks) waits in
+    // the Debug mode, whose console is then raised.
+    if (OrvikThread::active() && OrvikThread::active() != m_executeThread)
+        if (auto* debugger = dynamic_cast<IOrvikPage*>(registeredObjectNamed("DebugPage")))
+            debugger->activatePageMode();
     raiseConsole();
     if (preferenceOn(PreferencesData::CmdSoundWaitForInput)) playSound(0);
     if (preferenceOn(PreferencesData::CmdNotifyWaitForInput))

@@ -204,6 +204,9 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     void writeConsole(const QString& text);
     void closeMainWindow();
     bool beginWait(int mode);
+    QString errorStatusText();
+    void editPrefixFile(const QString& name);
+    bool debugPrefixFile(const QString& name);
     void bringConsoleForwardOnOutput();
     // A boolean preference, its store's default where it holds no value.
     static bool preferenceOn(int key);

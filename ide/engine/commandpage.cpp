@@ -148,6 +148,18 @@ void CommandPage::showPGMContextMenu(const QPoint& point) {
     add(
         tr("Select &All\t") + native(QKeySequence::SelectAll), ":/images/selectall.png",
         [this] { m_console->selectAll(); }, m_console->length() > 0);
+    m_consoleMenu->addSeparator();
+    add(tr("&Run Selected Text\tF4"), ":/images/runselectedtext.png",
+        &AbstractQsciScintilla::runSelectedText, m_console->hasSelectedText());
+    add(
+        tr("&Help on Selected Text\tF1"), ":/images/f1help.png", [this] { handleF1(); }, true);
+    add(
+        tr("&Inline help on Selected Text\tShift+F1"), ":/images/inlinehelp.png",
+        [this] { handleShiftF1(); }, true);
+    add(
+        tr("&Open function definition\t") +
+            QKeySequence(tr("Ctrl+F1")).toString(QKeySequence::NativeText),
+        ":/images/gotodefinition.png", [this] { handleCtrlF1(); }, true);
     m_consoleMenu->popup(m_console->mapToGlobal(point));
 }
 

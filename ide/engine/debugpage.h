@@ -57,6 +57,7 @@ class DebugPage : public QObject,
     QVector<int> pageActionIds() const override;
 
     bool isDebugging() const override { return m_mode != DebugStateNone; }
+    bool isPaused() const override { return m_mode == DebugStatePaused; }
     void stopDebugging() override { setDebugEvent(DebugEventStop); }
     DebugState mode() const { return m_mode; }
     int setBreakpoint(const Breakpoint& breakpoint);

@@ -7,8 +7,10 @@
 
 #include "data/symbolfiltermodel.h"
 #include "data/transformationdatamodel.h"
+#include "data/transformationlistdelegate.h"
 #include "editor/abstractqsciscintilla.h"
 #include "filters/transformationformwidget.h"
+#include "filters/transformationlistview.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 
@@ -32,7 +34,11 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     preview->setMarginsBackgroundColor(lexer->paper(0));
     QStringList noEntries;
     preview->updateApis(noEntries);
+    list = new TransformationListView;
+    list->setModel(transformationModel);
+    list->setItemDelegate(new TransformationListDelegate(list));
     auto* pendingLayout = new QVBoxLayout(pending);
+    pendingLayout->addWidget(list);
     pendingLayout->addWidget(preview);
 
     livePreview = new QCheckBox(QStringLiteral("Live Preview"));
@@ -84,6 +90,21 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     connect(transformationModel, &QAbstractItemModel::modelReset, this,
             &SymbolTransformations::updateCodePreview);
     connect(livePreview, &QCheckBox::toggled, this, &SymbolTransformations::onLivePreviewToggled);
+    // The list asks; the form edits an entry, the model drops or moves it.
+    connect(list, &TransformationListView::editRequested, formWidget,
+            &TransformationFormWidget::editTransformation);
+    connect(list, &TransformationListView::deleteRequested, transformationModel,
+            &TransformationDataModel::removeTransformation);
+    connect(list, &TransformationListView::moveUpRequested, this,
+            [this](int row) { moveEntry(row, row - 1); });
+    connect(list, &TransformationListView::moveDownRequested, this,
+            [this](int row) { moveEntry(row, row + 1); });
+}
+
+// The moved entry stays the current one, so that it can be moved on.
+void SymbolTransformations::moveEntry(int row, int to) {
+    transformationModel->moveTransformation(row, to);
+    list->setCurrentIndex(transformationModel->index(to, 0));
 }
 
 bool SymbolTransformations::isCleared() const {

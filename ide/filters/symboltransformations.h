@@ -1,5 +1,6 @@
 // The transformations panel of the filter pane: the form that builds one
-// transformation at a time, the pending list as read-only Orvik code, a
+// transformation at a time, the pending list (one entry to edit, delete or
+// move at a time) and the same list as read-only Orvik code, a
 // warning line for previews that would turn complex, and the "Live
 // Preview" switch. While row filters are pending it shows a notice instead.
 #pragma once
@@ -15,6 +16,7 @@ class QLabel;
 class SymbolFilterModel;
 class TransformationDataModel;
 class TransformationFormWidget;
+class TransformationListView;
 
 class SymbolTransformations : public QWidget {
     Q_OBJECT
@@ -28,6 +30,7 @@ class SymbolTransformations : public QWidget {
     TransformationDataModel* model() const { return transformationModel; }
     TransformationFormWidget* form() const { return formWidget; }
     AbstractQsciScintilla* codePreview() const { return preview; }
+    TransformationListView* pendingList() const { return list; }
     QCheckBox* livePreviewBox() const { return livePreview; }
     QLabel* warning() const { return warningLabel; }
     QLabel* pendingNotice() const { return notice; }
@@ -52,10 +55,13 @@ class SymbolTransformations : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void moveEntry(int row, int to);
+
     SymbolFilterModel* symbolFilterModel;
     TransformationDataModel* transformationModel;
     TransformationFormWidget* formWidget;
     AbstractQsciScintilla* preview;
+    TransformationListView* list;
     QCheckBox* livePreview;
     QLabel* warningLabel;
     QLabel* notice;

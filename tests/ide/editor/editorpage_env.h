@@ -54,6 +54,7 @@ class FakeDebugger : public QObject, public IOrvikPage, public EditorDebugger {
     Core::Id pageId() const override { return Core::Id("Debug"); }
     QVector<int> pageActionIds() const override { return {57, 22, 60, 22, 61, 62, 63, 22, 64}; }
     bool isDebugging() const override { return false; }
+    bool isPaused() const override { return false; }
     void stopDebugging() override {}
     void placeBreakpointMarkers(SourceDocument* document) override { placed << document; }
     void marginBreakpointClicked(SourceDocument* document, int, int line) override {

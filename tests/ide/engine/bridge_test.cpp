@@ -374,8 +374,13 @@ class BridgeTest : public QObject {
     // The run flags as the command ends: started, succeeded, error posted.
     void runFlagsOfABatch() {
         QList<int> flags;
+        QStringList endings;
         setGlobalStatusHandler([&](const QString& text, int) {
-            if (text != QLatin1String("Program Finished.")) return;
+            // The end of a command: finished, or failed with an error.
+            if (text != QLatin1String("Program Finished.") &&
+                !text.startsWith(QLatin1String("An error occurred during program ")))
+                return;
+            endings << text;
             int f = 0;
             for (int bit : {1, 2, 4, 8})
                 if (bridge->testFlags(bit)) f |= bit;
@@ -389,6 +394,9 @@ class BridgeTest : public QObject {
         QCOMPARE(flags[0], 4 | 8);
         QCOMPARE(flags[1] & (2 | 4 | 8), 2 | 4);
         QCOMPARE(flags[2] & (2 | 4 | 8), 2);
+        QCOMPARE(endings,
+                 (QStringList{"Program Finished.", "An error occurred during program execution",
+                              "An error occurred during program compilation"}));
         QVERIFY(bridge->testFlags(0));
         bridge->setFlags(CommandAction::FlagBatchMode | CommandAction::FlagErrorPosted);
         bridge->clearRunFlags();

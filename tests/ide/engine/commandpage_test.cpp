@@ -1,7 +1,8 @@
 // The command page with real key events: commands typed into the console
 // run on the engine and their output appears; keys typed ahead while a
 // program runs, a key and a line answered by typing; the key codes of the
-// console; the console's own keys; the page's settings in an INI file.
+// console; the console's own keys and its context menu; the page's settings
+// in an INI file.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,6 +261,46 @@ class CommandPageTest : public QObject {
         console->getCursorPosition(&line, &index);
         QCOMPARE(line, inputLine);
         QCOMPARE(index, 0);
+    }
+
+    // The console's context menu: the editing entries, then running and
+    // help on the selection with their keys; Run Selected Text runs the
+    // selected text as a command.
+    void consoleContextMenu() {
+        console->reset();
+        console->append(QStringLiteral("print \"from the menu\";\n"));
+        console->addPromptMarker(-1);
+        const auto entries = [this] {
+            QStringList texts;
+            for (QAction* action : page->consoleMenu()->actions())
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            return texts;
+        };
+        const auto entry = [this](const QString& prefix) -> QAction* {
+            for (QAction* action : page->consoleMenu()->actions())
+                if (action->text().startsWith(prefix)) return action;
+            return nullptr;
+        };
+        QMetaObject::invokeMethod(page, "showPGMContextMenu", Q_ARG(QPoint, QPoint(5, 5)));
+        const QString ctrlF1 =
+            QKeySequence(QStringLiteral("Ctrl+F1")).toString(QKeySequence::NativeText);
+        const QStringList texts = entries();
+        QCOMPARE(texts.mid(texts.size() - 5),
+                 (QStringList{"-", "&Run Selected Text\tF4", "&Help on Selected Text\tF1",
+                              "&Inline help on Selected Text\tShift+F1",
+                              "&Open function definition\t" + ctrlF1}));
+        QVERIFY(!entry("&Run Selected Text")->isEnabled());
+        page->consoleMenu()->hide();
+
+        console->setSelection(0, 0, 0, 22);
+        QMetaObject::invokeMethod(page, "showPGMContextMenu", Q_ARG(QPoint, QPoint(5, 5)));
+        QAction* run = entry("&Run Selected Text");
+        QVERIFY(run && run->isEnabled());
+        page->consoleMenu()->hide();
+        run->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        QVERIFY2(console->text().contains(QStringLiteral("\nfrom the menu\n")),
+                 qPrintable(console->text()));
     }
 
     void commandMode() {

@@ -3,7 +3,8 @@
 // editor page's inner window shown by the Debug mode; a session started by
 // the editor page's Debug command, stepped by the page actions' keys,
 // breakpoints toggled through the editor's margin, stopped by the main
-// window's Stop Program.
+// window's Stop Program; the console's edit and debug commands, and a
+// debugged program waiting for input.
 #undef slots
 #include "uidebug/ide_session.h"
 #define slots Q_SLOTS
@@ -11,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
@@ -30,6 +32,7 @@
 #include "engine/commandaction.h"
 #include "engine/debugmode.h"
 #include "engine/debugpage.h"
+#include "engine/ovprogramoutput.h"
 #include "framework/imode.h"
 #include "framework/modemanager.h"
 #include "pages/opmainwindow.h"
@@ -60,6 +63,13 @@ class DebuggerEditorTest : public QObject {
     }
 
     int line() const { return ide_session_current_line(session()); }
+
+    // Typed into the console: the text is there already.
+    static void type(const QString& command) {
+        CommandAction::instance()->executeCommand(command, false, true);
+    }
+    static QString consoleText() { return CommandAction::instance()->console()->text(); }
+    static bool idle() { return CommandAction::instance()->state() == CommandAction::ModeIdle; }
 
   private slots:
     // Each test function runs in a process of its own, with its own engine.
@@ -210,6 +220,61 @@ class DebuggerEditorTest : public QObject {
         QVERIFY(waitFor(DebugStatePaused));
         window->stopProgram();
         QVERIFY(waitFor(DebugStateNone));
+    }
+
+    // "edit NAME" opens the file found along the source path and runs
+    // nothing, not even the statement after it; a name found nowhere
+    // becomes a new document of that name in the current folder.
+    void editCommandOpensTheFile() {
+        writeFile(dir + "/prog.ov", "print \"from prog\";\n");
+        type("edit prog.ov; print \"after edit\";");
+        QTRY_VERIFY_WITH_TIMEOUT(editor->findSourceDocument(dir + "/prog.ov"), 5000);
+        QVERIFY(idle());
+        QVERIFY2(!consoleText().contains("from prog"), qPrintable(consoleText()));
+        QVERIFY2(!consoleText().contains("\nafter edit"), qPrintable(consoleText()));
+
+        // The working folder (the IDE's own, not the test's).
+        const QString fresh = QDir::current().absoluteFilePath("fresh.ov");
+        type("edit fresh.ov");
+        QTRY_COMPARE_WITH_TIMEOUT(editor->activeDocumentPath(), fresh, 5000);
+        QVERIFY(!QFile::exists(fresh));
+        QVERIFY(idle());
+    }
+
+    // "debug NAME" starts the debugger on the file found: it stops on the
+    // first line, and the program runs to its end from there.
+    void debugCommandDebugsTheFile() {
+        writeFile(dir + "/prog.ov", "a = 1;\nprint \"from prog\";\n");
+        type("debug prog.ov");
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(line(), 1);
+        QVERIFY(!consoleText().contains("from prog\n"));
+        debugger->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("from prog\n"), 20000);
+    }
+
+    // A debugged program waiting for a key brings the Debug mode forward.
+    void debuggedProgramWaitingShowsTheDebugMode() {
+        writeFile(dir + "/waits.ov", "print \"before key\";\nk = keyw;\nprint \"got key\";\n");
+        type("debug waits.ov");
+        QVERIFY(waitFor(DebugStatePaused));
+        Core::ModeManager::activateMode(Core::Id("Edit"));
+        QCOMPARE(Core::ModeManager::currentMode(), Core::Id("Edit"));
+        // The wait runs its own event loop: the mode is read, and Stop
+        // pressed, from a timer there.
+        Core::Id mode;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (CommandAction::instance()->state() != CommandAction::ModeWaitKey) return;
+            poll.stop();
+            mode = Core::ModeManager::currentMode();
+            window->stopProgram();
+        });
+        poll.start(20);
+        debugger->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
+        QCOMPARE(mode, Core::Id("Debug"));
     }
 };
 

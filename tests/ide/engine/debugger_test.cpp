@@ -20,6 +20,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeWidget>
 
 #include <sys/stat.h>
@@ -249,6 +250,42 @@ class DebuggerTest : public QObject {
         QCOMPARE(bridge->state(), CommandAction::ModeIdle);
         // k = 12 + the sum of 2i + 1 for i = 1..6.
         QCOMPARE(globalValue("k"), 12.0 + 42 + 6);
+    }
+
+    // With "Use tooltips while debugging" on, resting the mouse on a
+    // variable of the paused program shows its value; with it off, nothing.
+    void hoverShowsTheValueWhilePaused() {
+        makePage();
+        const QString path = program("hover.ov", kProgram);
+        host->open(path);
+        SourceDocument* document = host->activeDocument();
+        page->debugFile(path);
+        QVERIFY(waitFor(DebugStatePaused));
+        QCOMPARE(afterCommand(&DebugPage::debugStepOver), 12);
+        // The middle of "g" on zero-based line 10 ("g = 5;").
+        const long pos = document->positionFromLineIndex(10, 0);
+        const QPoint inView(
+            int(document->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos)) + 2,
+            int(document->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 4);
+        const QPoint at = document->viewport()->mapTo(document, inView);
+        const auto hover = [&] {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+                return QString("still shown");
+            QHelpEvent event(QEvent::ToolTip, at, document->mapToGlobal(at));
+            QCoreApplication::sendEvent(document, &event);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        PreferencesData::instance().setValue(PreferencesData::DbgUseTooltips, false);
+        QVERIFY2(hover().isEmpty(), qPrintable(QToolTip::text()));
+        PreferencesData::instance().setValue(PreferencesData::DbgUseTooltips, true);
+        const QString tip = hover();
+        QVERIFY2(tip.startsWith("<pre>g") && tip.contains(">5<"), qPrintable(tip));
+        page->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
+        // No session: no value.
+        QVERIFY2(hover().isEmpty(), qPrintable(QToolTip::text()));
+        PreferencesData::instance().setValue(PreferencesData::DbgUseTooltips, false);
     }
 
     void runToCursorStopsThereOnce() {

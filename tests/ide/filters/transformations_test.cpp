@@ -13,10 +13,12 @@
 #include "../data/fake_symbol_model.h"
 #include "data/symbolfiltermodel.h"
 #include "data/transformationdatamodel.h"
+#include "data/transformationlistdelegate.h"
 #include "data/transformationoperations.h"
 #include "editor/abstractqsciscintilla.h"
 #include "filters/symboltransformations.h"
 #include "filters/transformationformwidget.h"
+#include "filters/transformationlistview.h"
 #include "qttest.h"
 
 namespace ops = TransformationOperations;
@@ -330,6 +332,59 @@ class TransformationFormTest : public QObject {
         QCOMPARE(panel.form()->sourceBox()->currentText(), QStringLiteral("x"));
         panel.clear(true);
         QCOMPARE(panel.form()->sourceBox()->currentIndex(), 0);
+    }
+
+    // The pending list in the panel: its keys edit, delete and move one
+    // entry at a time, and the code preview follows.
+    void pendingListActsOnOneEntry() {
+        FakeSymbolModel symbols(mixed);
+        SymbolFilterModel variables(&symbols);
+        symbols.reset(mixed);
+        SymbolTransformations panel(&variables);
+        panel.show();
+        TransformationListView* list = panel.pendingList();
+        QVERIFY(list && list->isVisibleTo(&panel));
+        QCOMPARE(list->model(), static_cast<QAbstractItemModel*>(panel.model()));
+        QVERIFY(qobject_cast<TransformationListDelegate*>(list->itemDelegate()));
+        for (int op : {int(ops::AbsoluteValue), int(ops::Exponential), int(ops::SquareRoot)})
+            QMetaObject::invokeMethod(&panel, "onTransformationReady",
+                                      Q_ARG(DataTransformation, DataTransformation(0, op)),
+                                      Q_ARG(int, -1));
+        const auto operations = [&panel] {
+            QList<int> found;
+            for (int row = 0; row < panel.model()->rowCount(); ++row)
+                found << panel.model()->transformationAt(row).operation();
+            return found;
+        };
+        const auto key = [list](int row, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            list->setCurrentIndex(list->model()->index(row, 0));
+            QTest::keyClick(list, k, mods);
+        };
+        key(0, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(operations(), (QList<int>{ops::Exponential, ops::AbsoluteValue, ops::SquareRoot}));
+        // The moved entry stays current: a second move takes it on.
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(operations(), (QList<int>{ops::Exponential, ops::SquareRoot, ops::AbsoluteValue}));
+        key(2, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(operations(), (QList<int>{ops::Exponential, ops::AbsoluteValue, ops::SquareRoot}));
+        // Past either end nothing moves.
+        key(0, Qt::Key_Up, Qt::ControlModifier);
+        key(2, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(operations(), (QList<int>{ops::Exponential, ops::AbsoluteValue, ops::SquareRoot}));
+
+        key(1, Qt::Key_Delete);
+        QCOMPARE(operations(), (QList<int>{ops::Exponential, ops::SquareRoot}));
+        const QStringList texts = panel.model()->statementTexts();
+        QCOMPARE(panel.codePreview()->text(), texts[0] + ";\n" + texts[1] + ";");
+
+        // Return opens the entry in the form; its update replaces that entry.
+        key(1, Qt::Key_Return);
+        QCOMPARE(panel.form()->currentEditIndex(), 1);
+        QMetaObject::invokeMethod(
+            &panel, "onTransformationReady",
+            Q_ARG(DataTransformation, DataTransformation(0, ops::AbsoluteValue)),
+            Q_ARG(int, panel.form()->currentEditIndex()));
+        QCOMPARE(operations(), (QList<int>{ops::Exponential, ops::AbsoluteValue}));
     }
 };
 

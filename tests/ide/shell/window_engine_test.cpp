@@ -1,7 +1,8 @@
 // The main window over a real engine: the command-line pass (a command,
 // program files, a name the run statement would split, the run-only
 // translation switch), the run actions around a running program and Stop,
-// Run Main File from the run list, and the engine options handed over.
+// Run Main File from the run list, the engine options handed over, and the
+// errors of a command on the pages while it runs and after the next one.
 #pragma push_macro("slots")
 #undef slots
 #include "uidebug/ide_session.h"
@@ -11,12 +12,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
+#include <QtWidgets/QStatusBar>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 
+#include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "pages/errorview.h"
@@ -47,6 +50,16 @@ class MainWindowEngineTest : public QObject {
         // Every page's action agrees.
         [&] { QVERIFY(all || none); }();
         return all;
+    }
+
+    QString errorText() const {
+        QString all;
+        for (OrvikPage* page : window->pages()) all += page->errorView()->toPlainText();
+        return all;
+    }
+    // Typed into the console: the text is there already.
+    static void type(const QString& command) {
+        CommandAction::instance()->executeCommand(command, false, true);
     }
 
   private slots:
@@ -175,6 +188,36 @@ class MainWindowEngineTest : public QObject {
         QVERIFY(runEnabled(24));
         QVERIFY(!runEnabled(26));
         QVERIFY2(!consoleText().contains("\nafter key\n"), qPrintable(consoleText()));
+    }
+
+    // An error of a running program shows on the pages while the program
+    // still runs (here: waits for a key); the next command clears it.
+    void errorsShowWhileRunningAndGoWithTheNextCommand() {
+        bool waited = false;
+        QString whileWaiting;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (CommandAction::instance()->state() != CommandAction::ModeWaitKey) return;
+            poll.stop();
+            waited = true;
+            whileWaiting = errorText();
+            CommandAction::instance()->setInputReply(QStringLiteral("x"));
+        });
+        poll.start(20);
+        type("errorlog \"early trouble\"; k = keyw;");
+        QTRY_VERIFY_WITH_TIMEOUT(waited && idle(), 20000);
+        QVERIFY2(whileWaiting.contains("early trouble"), qPrintable(whileWaiting));
+        QVERIFY2(errorText().contains("early trouble"), qPrintable(errorText()));
+        // The status says the command failed, on every page.
+        for (OrvikPage* page : window->pages())
+            QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
+                     QStringLiteral("An error occurred during program execution"));
+
+        type("print \"all fine\";");
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("all fine\n"), 20000);
+        QVERIFY2(!errorText().contains("early trouble"), qPrintable(errorText()));
+        QCOMPARE(window->pages().first()->innerWindow()->statusBar()->currentMessage(),
+                 QStringLiteral("Program Finished."));
     }
 
     // Run Main File runs the head of the run list; an empty list runs
