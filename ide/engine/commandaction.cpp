@@ -38,6 +38,7 @@
 #include "engine/inputanswer.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
+#include "framework/imainwindow.h"
 #include "pages/globalstatus.h"
 #include "pages/iorvikpage.h"
 #include "preferences/preferencesdata.h"
@@ -479,8 +480,8 @@ void CommandAction::flushExecOutputBuffer(bool forceUpdate) {
         OrvikProgramOutput(text);
         // The errors of a running program show with its output, not only
         // when it ends.
-        if (QObject* window = registeredObjectNamed("MainWindow"))
-            QMetaObject::invokeMethod(window, "flushPageErrors");
+        if (auto* window = dynamic_cast<Core::IMainWindow*>(registeredObjectNamed("MainWindow")))
+            window->flushPageErrors();
     }
     m_flushing = false;
 }

@@ -19,6 +19,8 @@ class IMainWindow {
                                           int priority) = 0;
     // Brings the window to the front, out of its minimised state.
     virtual void raiseWindow() = 0;
+    // Moves every page's pending error text into its error view.
+    virtual void flushPageErrors() = 0;
 };
 
 } // namespace Core

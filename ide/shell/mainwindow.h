@@ -120,7 +120,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow {
 
     // Page services: each call reaches every page of the page table.
     void setPageActionToolTip(int id, const QString& tip);
-    Q_INVOKABLE void flushPageErrors();
+    void flushPageErrors() override;
     void setPagesFont(const QFont& font);
     void applyEngineOptions();
     static IdeEngineOptions engineOptionsFromPreferences();
