@@ -66,7 +66,7 @@ class DebuggerEditorTest : public QObject {
     void init() {
         QVERIFY(environmentReady);
         editor_test::installTheme();
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/debugger-editor.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("debugger-editor.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         QDir::setCurrent(dir);
         // What the program does: the debugger maker, then the pages with

@@ -168,7 +168,8 @@ class DebuggerTest : public QObject {
     void initTestCase() {
         QVERIFY(environmentReady);
         editor_test::installTheme();
-        dir = QDir::cleanPath(QStringLiteral(ORVIK_TEST_BINARY_DIR "/debugger.%1").arg(getpid()));
+        dir =
+            QDir::cleanPath(orvik_qttest::scratchPath(QStringLiteral("debugger.%1")).arg(getpid()));
         QVERIFY(engine_test::prepareScratchEngine(dir));
         bridge = CommandAction::instance();
         bridge->setConsole(new OVProgramOutput);

@@ -73,7 +73,7 @@ class HistoryTest : public QObject {
   private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsSet("ORVIK_HISTORY_CHILD")) return;
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/history.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("history.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir + "/settings");

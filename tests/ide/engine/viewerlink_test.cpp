@@ -105,7 +105,7 @@ class ViewerLinkTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/viewerlink.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("viewerlink.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         QVERIFY(QDir().mkpath(dir + "/home"));
         QVERIFY(QDir().mkpath(dir + "/cfg"));

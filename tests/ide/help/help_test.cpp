@@ -45,7 +45,7 @@ namespace {
 const QString shippedHelp = QStringLiteral(ORVIK_HELP_DIR);
 
 QString scratchFolder() {
-    return QStringLiteral(ORVIK_TEST_BINARY_DIR "/help-") +
+    return orvik_qttest::scratchPath(QStringLiteral("help-")) +
            QLatin1String(QTest::currentTestFunction());
 }
 

@@ -35,7 +35,7 @@
 namespace {
 
 QString scratchFolder() {
-    return QStringLiteral(ORVIK_TEST_BINARY_DIR "/browser-") +
+    return orvik_qttest::scratchPath(QStringLiteral("browser-")) +
            QLatin1String(QTest::currentTestFunction());
 }
 
@@ -185,7 +185,7 @@ class SearchBrowserTest : public QObject {
 
   private slots:
     void initTestCase() {
-        useScratchSettings(QStringLiteral(ORVIK_TEST_BINARY_DIR "/browser-config-") +
+        useScratchSettings(orvik_qttest::scratchPath(QStringLiteral("browser-config-")) +
                            QString::number(QCoreApplication::applicationPid()));
     }
     void init() {

@@ -143,8 +143,8 @@ class MainWindowPagesTest : public QObject {
 
   private slots:
     void initTestCase() {
-        m_dir =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/win-XXXXXX"));
+        m_dir = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("win-XXXXXX")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
         qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
         QDir().mkpath(m_dir->filePath("home"));
@@ -679,8 +679,8 @@ class MainWindowConsoleTest : public QObject {
 
   private slots:
     void initTestCase() {
-        m_dir =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/con-XXXXXX"));
+        m_dir = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("con-XXXXXX")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
         m_window = std::make_unique<MainWindow>(QStringList{"orvik"});
         m_command = new CommandPage(m_window.get());
