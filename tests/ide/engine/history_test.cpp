@@ -94,6 +94,21 @@ class HistoryTest : public QObject {
         console->setFocus();
     }
 
+    // The page and its engine serve every test function of a run; each
+    // starts with the engine idle, no history, an empty filter and the tree
+    // view, on a cleared console.
+    void init() {
+        if (!page) return;
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        page->historyFilter()->clear();
+        QVERIFY(QMetaObject::invokeMethod(page, "deleteAllHistoryItems"));
+        page->setHistoryViewMode(0);
+        page->resetHistoryNavigation();
+        console->clear();
+        console->addPromptMarker(-1);
+        console->setFocus();
+    }
+
     void cleanupTestCase() {
         if (!bridge) return;
         bridge->shutdown();

@@ -162,9 +162,17 @@ class MainWindowPagesTest : public QObject {
         }
     }
     void cleanupTestCase() { m_window.reset(); }
+    // The window serves every function: each starts with an empty run list.
     void init() {
         m_editor.activePath.clear();
         m_editor.opened.clear();
+        m_editor.allowClose = true;
+        m_editor.closeQuestions = 0;
+        if (!m_window->runList().isEmpty()) {
+            answerNextBox(QMessageBox::Yes);
+            QVERIFY(QMetaObject::invokeMethod(m_window.get(), "clearActionList"));
+        }
+        QVERIFY(m_window->runList().isEmpty());
     }
 
     // Every page's menu bar: its menus and their entries in order.
@@ -547,7 +555,6 @@ class MainWindowPagesTest : public QObject {
         m_window->setWorkingDirectory(d2);
         m_window->setWorkingDirectory(d1);
         const QStringList recent = m_window->recentFiles();
-        const QStringList dirs = m_window->workingDirectories();
         m_window->writeSettings(Core::Id("Data"));
         QFile::remove(gone);
 
@@ -563,8 +570,9 @@ class MainWindowPagesTest : public QObject {
         QCOMPARE(second.recentFiles(), recent);
         // The deleted file does not come back.
         QCOMPARE(second.runList(), (QStringList{b, a}));
-        QCOMPARE(second.workingDirectories().front(), d1);
-        QCOMPARE(second.workingDirectories().mid(1, dirs.size() - 1), dirs.mid(1));
+        // The two folders just used lead the list, the latest first (what an
+        // earlier function of the run left may follow, or be gone).
+        QCOMPARE(second.workingDirectories().mid(0, 2), (QStringList{d1, d2}));
         QCOMPARE(QDir::currentPath(), d1);
     }
 
