@@ -64,7 +64,8 @@ endfunction()
 
 # orvik_qt_tests(KIND AREA_DIR LIBS...) makes the Qt Test executable of one
 # test area, tests/KIND/AREA/*_test.cpp, and registers each test function as
-# the CTest test KIND.AREA.Class.function, run under QT_QPA_PLATFORM=offscreen.
+# the CTest test KIND.AREA.Class.function, and the whole program once as
+# qt.whole.qt_KIND_AREA, run under QT_QPA_PLATFORM=offscreen.
 # Each file declares its test classes with ORVIK_QT_TEST (tests/qt/qttest.h);
 # the functions are listed by the executable itself after every build.
 function(orvik_qt_tests kind area_dir)
@@ -85,7 +86,7 @@ function(orvik_qt_tests kind area_dir)
                                                ORVIK_TEST_SOURCE_DIR="${area_dir}")
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DPREFIX=${kind}.${area}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DPREFIX=${kind}.${area} -DNAME=${target}
             "-DEXTRA_ENV=${ORVIK_QT_TEST_ENV}"
             -DWORKDIR=${workdir} -DOUT=${listing} -P ${ORVIK_CMAKE_DIR}/qt_test_list.cmake
     BYPRODUCTS ${listing} VERBATIM)

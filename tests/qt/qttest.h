@@ -1,7 +1,8 @@
 // Qt Test classes of one test area share one executable: each test file
 // declares its classes with ORVIK_QT_TEST(Class), and the common main
 // (qttest_main.cpp) runs them: all of them, or "Class function" alone, as
-// CTest does. "--list" prints "Class.function" for every test function.
+// CTest does. "--list" prints "Class.function" for every test function. With
+// no arguments each class runs in a child process of its own.
 #pragma once
 
 #include <QtCore/QMetaObject>
@@ -17,6 +18,10 @@ struct Registration {
     const QMetaObject* meta;
     std::function<QObject*()> make;
 };
+
+// A path under the process's scratch folder, which the common main removes
+// when the process ends: where a test keeps the files it writes.
+QString scratchPath(const QString& name);
 
 // Registers a test class; returns its place in the list.
 int registerTest(const QMetaObject* meta, std::function<QObject*()> make);

@@ -1,7 +1,14 @@
 // The main of every Qt Test executable: an application object on the
 // offscreen platform (unless the environment names another), then the
-// registered test classes through QTest::qExec.
+// registered test classes through QTest::qExec. A run with no arguments (the
+// whole program, as a developer starts it) runs each class in a child process
+// of its own, so a class that needs an engine or a main window of its own
+// meets none left by another class.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QMetaMethod>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -17,6 +24,42 @@ namespace {
 std::vector<Registration>& registry() {
     static std::vector<Registration> r;
     return r;
+}
+
+QString& scratchRoot() {
+    static QString root;
+    return root;
+}
+
+// Everything a test process writes goes under one temporary folder that is
+// removed when the process ends: the folders the tests make (scratchPath),
+// the system's temporary files, and the settings and data of a home of its
+// own, so no run reads what an earlier one left.
+void useScratchRoot(const QString& root) {
+    scratchRoot() = root;
+    for (const char* sub : {"tmp", "home", "home/.config", "home/.local/share", "home/.cache"})
+        QDir().mkpath(root + "/" + sub);
+    qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
+    qputenv("HOME", QFile::encodeName(root + "/home"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/home/.config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/home/.local/share"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/home/.cache"));
+}
+
+// The whole program: each class in a child process, its output passed on.
+int runClassesApart(const char* program) {
+    int failed = 0;
+    for (const Registration& r : registry()) {
+        const QString name = QString::fromLatin1(r.meta->className());
+        const int rc = QProcess::execute(QString::fromLocal8Bit(program), {name});
+        if (rc == 0) continue;
+        ++failed;
+        if (rc < 0)
+            fprintf(stderr, "%s: the process of %s ended abnormally\n", program,
+                    r.meta->className());
+    }
+    printf("Classes: %d passed, %d failed\n", static_cast<int>(registry().size()) - failed, failed);
+    return failed == 0 ? 0 : 1;
 }
 
 // The test functions of a class as QTest sees them: private slots without
@@ -39,6 +82,10 @@ std::vector<QByteArray> testFunctions(const QMetaObject* meta) {
 
 } // namespace
 
+QString scratchPath(const QString& name) {
+    return scratchRoot() + QLatin1Char('/') + name;
+}
+
 int registerTest(const QMetaObject* meta, std::function<QObject*()> make) {
     registry().push_back({meta, std::move(make)});
     return static_cast<int>(registry().size());
@@ -55,6 +102,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 1 && registry().size() > 1) return runClassesApart(argv[0]);
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/orvik-qttest-XXXXXX"));
+    if (!scratch.isValid()) {
+        fprintf(stderr, "%s: no scratch folder: %s\n", argv[0], qPrintable(scratch.errorString()));
+        return 1;
+    }
+    useScratchRoot(scratch.path());
     QApplication app(argc, argv);
     const char* only_class = argc >= 2 ? argv[1] : nullptr;
     int failed = 0, ran = 0;

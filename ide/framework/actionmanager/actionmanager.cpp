@@ -21,7 +21,8 @@ ActionManager* m_instance = nullptr;
 Internal::ActionManagerPrivate* d = nullptr;
 } // namespace
 
-ActionManager::ActionManager(QObject* parent) : QObject(parent) {
+ActionManager::ActionManager(QObject* parent)
+    : QObject(parent), m_previous(m_instance), m_previousPrivate(d) {
     m_instance = this;
     d = new Internal::ActionManagerPrivate;
     qRegisterMetaType<Core::Id>("Core::Id");
@@ -29,8 +30,8 @@ ActionManager::ActionManager(QObject* parent) : QObject(parent) {
 
 ActionManager::~ActionManager() {
     delete d;
-    d = nullptr;
-    m_instance = nullptr;
+    d = m_previousPrivate;
+    m_instance = m_previous;
 }
 
 ActionManager* ActionManager::instance() {

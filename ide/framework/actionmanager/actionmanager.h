@@ -48,6 +48,13 @@ class ActionManager : public QObject {
   signals:
     void commandListChanged();
     void commandAdded(Core::Id id);
+
+  private:
+    // The registry that was current when this one was made: a second main
+    // window (made and closed while the first lives) hands the first its
+    // own registry back when it goes.
+    ActionManager* m_previous = nullptr;
+    Internal::ActionManagerPrivate* m_previousPrivate = nullptr;
 };
 
 } // namespace Core

@@ -279,7 +279,7 @@ class BarDrawingTest : public QObject {
         v.chart->loadGraph(g.graph());
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_bars_%1.png")
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_bars_%1.png"))
                        .arg(stacked ? "stacked" : "grouped"));
         QAbstractBarSeries* series = barSeries(v.chart).first();
         const QColor colours[2] = {QColor("#00c000"), QColor("#c000c0")};
@@ -316,7 +316,7 @@ class BarDrawingTest : public QObject {
         v.chart->loadGraph(g.graph());
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_histogram.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_histogram.png")));
         QAbstractBarSeries* series = barSeries(v.chart).first();
         // Bar 1 covers x 1 .. 2 up to 3.
         const QPointF inside = v.chart->mapToPosition(QPointF(1.5, 1.5), series);

@@ -5,7 +5,6 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPolarChart>
 #include <QtCharts/QValueAxis>
-#include <QtCore/QDir>
 
 #include <limits>
 
@@ -54,11 +53,6 @@ bool drawnNear(const QImage& image, QPointF at, QRgb background) {
             if (image.rect().contains(p) && image.pixel(p) != background) return true;
         }
     return false;
-}
-
-void save(const QImage& image, const char* name) {
-    QDir().mkpath(ORVIK_TEST_BINARY_DIR);
-    image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/%1.png").arg(name));
 }
 
 } // namespace
@@ -357,7 +351,6 @@ class ChartsDrawingTest : public QObject {
         view.chart->loadGraph(g.graph());
         view.layout();
         const QImage image = view.grab();
-        save(image, "line_gap");
         const QRgb background = image.pixel(5, 5);
         QLineSeries* first = lines(view.chart).first();
         auto at = [&](double x, double y) { return view.chart->mapToPosition({x, y}, first); };
@@ -387,7 +380,6 @@ class ChartsDrawingTest : public QObject {
         for (QAbstractAxis* axis : view.chart->axes()) axis->setGridLineVisible(false);
         view.layout();
         const QImage image = view.grab();
-        save(image, "error_bars");
         const QRgb background = image.pixel(5, 5);
         QLineSeries* l = lines(view.chart).first();
         const QPointF above = view.chart->mapToPosition({2, 6.5}, l);
@@ -409,7 +401,6 @@ class ChartsDrawingTest : public QObject {
         view.show();
         view.grab();
         const QImage image = view.grab().toImage();
-        save(image, "polar");
         const QRgb background = image.pixel(2, 2);
         QLineSeries* l = lines(chart).first();
         QVERIFY(drawnNear(image, chart->mapToPosition({10.25, 1}, l), background));

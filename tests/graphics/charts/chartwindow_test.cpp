@@ -255,7 +255,7 @@ class ChartWindowTest : public QObject {
         QPainter painter(&image);
         w.renderPlot(&painter, QRectF(400, 300, 400, 300), 1.0, 1.0);
         painter.end();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_render_plot.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_render_plot.png")));
         // The lines run from corner to corner of the target's plot area:
         // coloured pixels in its top and bottom quarters, none left of or
         // above the target.

@@ -249,7 +249,7 @@ class ContourSeriesTest : public QObject {
         v.chart->loadGraph(r);
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_contour.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_contour.png")));
         QLineSeries* any = lines(v.chart).first();
         auto colourNear = [&](QPointF data, QColor wanted) {
             const QPoint at = v.chart->mapToPosition(data, any).toPoint();

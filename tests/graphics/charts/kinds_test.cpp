@@ -445,7 +445,7 @@ class KindsDrawingTest : public QObject {
         v.chart->loadGraph(g.graph());
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_box_plot.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_box_plot.png")));
         QBoxPlotSeries* box = seriesOf<QBoxPlotSeries>(v.chart).first();
         auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), box); };
         QVERIFY(near(image, at(0.1, 4), QColor("#30c030")));
@@ -486,7 +486,7 @@ class KindsDrawingTest : public QObject {
         v.chart->loadGraph(g.graph());
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_box_groups.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_box_groups.png")));
         QBoxPlotSeries* box = seriesOf<QBoxPlotSeries>(v.chart).first();
         auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), box); };
         for (int category = 0; category < 2; ++category) {
@@ -525,7 +525,7 @@ class KindsDrawingTest : public QObject {
         v.chart->loadGraph(g.graph());
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_scatter.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_scatter.png")));
         QScatterSeries* s = seriesOf<QScatterSeries>(v.chart).first();
         // The points inside the plot area (the outer ones lie on its edges).
         for (const QPointF& p : {QPointF(2, 3), QPointF(3, 2), QPointF(4, 4)}) {
@@ -554,7 +554,7 @@ class KindsDrawingTest : public QObject {
         v.chart->loadGraph(g.graph());
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_spanning.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_spanning.png")));
         QAbstractSeries* line = v.chart->series().first();
         auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), line); };
         for (double y : {0.3, 5.0, 9.7}) QVERIFY(near(image, at(4, y), QColor("#f0a000")));
@@ -575,7 +575,7 @@ class KindsDrawingTest : public QObject {
         v.chart->loadGraph(g.graph());
         v.layout();
         const QImage image = v.grab();
-        image.save(QStringLiteral(ORVIK_TEST_BINARY_DIR "/chart_area.png"));
+        image.save(orvik_qttest::scratchPath(QStringLiteral("chart_area.png")));
         QAreaSeries* area = seriesOf<QAreaSeries>(v.chart).first();
         auto at = [&](double x, double y) { return v.chart->mapToPosition(QPointF(x, y), area); };
         QVERIFY(near(image, at(5, 2.5), QColor("#2040e0")));

@@ -25,6 +25,7 @@
 #include "data/symbolview.h"
 #include "engine/commandaction.h"
 #include "engine/expressionevaluator.h"
+#include "qttest.h"
 
 namespace libfixture {
 
@@ -38,7 +39,7 @@ inline bool ready() {
     static int state = 0;
     if (state != 0) return state > 0;
     state = -1;
-    const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/filters.%1").arg(getpid());
+    const QString dir = orvik_qttest::scratchPath(QStringLiteral("filters.%1")).arg(getpid());
     QDir(dir).removeRecursively();
     QDir().mkpath(dir + "/home");
     QDir().mkpath(dir + "/cfg");

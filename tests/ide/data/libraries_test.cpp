@@ -20,7 +20,7 @@ class LibrariesTest : public QObject {
     void initTestCase() {
         QVERIFY(fixture::ready());
         const QString library = QDir::cleanPath(ORVIK_TEST_SOURCE_DIR "/../../lang/library");
-        const QString cfg = QStringLiteral(ORVIK_TEST_BINARY_DIR "/libraries.%1").arg(getpid());
+        const QString cfg = orvik_qttest::scratchPath(QStringLiteral("libraries.%1")).arg(getpid());
         QDir().mkpath(cfg);
         fixture::writeFile(cfg + "/orvik.cfg",
                            QStringLiteral("src_path =\nerr_path = %1\ntmp_path = %1\nlib_path = "

@@ -28,6 +28,7 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "qttest.h"
 
 namespace fixture {
 
@@ -54,7 +55,7 @@ inline bool ready() {
     static int state = 0;
     if (state != 0) return state > 0;
     state = -1;
-    const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/engine.%1").arg(getpid());
+    const QString dir = orvik_qttest::scratchPath(QStringLiteral("engine.%1")).arg(getpid());
     QDir(dir).removeRecursively();
     QDir().mkpath(dir + "/home");
     QDir().mkpath(dir + "/cfg");

@@ -102,7 +102,7 @@ class DataPageTest : public QObject {
     // The IDE's main window with the data page and its mode, over an
     // engine with the standard library.
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/page.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("page.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         QDir().mkpath(dir + "/home");
         QDir().mkpath(dir + "/cfg");

@@ -117,7 +117,7 @@ class Environment {
     // `presets` writes settings the page finds when it restores its session.
     void start(const QString& name,
                const std::function<void(QSettings&, const QString&)>& presets = {}) {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/page.%1.%2").arg(name).arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("page.%1.%2")).arg(name).arg(getpid());
         QDir(dir).removeRecursively();
         const QString home = dir + "/home";
         QDir().mkpath(home);

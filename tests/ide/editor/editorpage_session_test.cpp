@@ -10,6 +10,7 @@
 #include "editorpage_env.h"
 #include "pages/documentstate.h"
 #include "pages/opmainwindow.h"
+#include "qttest.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 
@@ -26,7 +27,7 @@ QByteArray numbered(int n) {
 QString workFile(const QString& name, int lines) {
     // The folder the environment is about to make; the files must be there
     // before the page restores them.
-    const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/files.%1").arg(getpid());
+    const QString dir = orvik_qttest::scratchPath(QStringLiteral("files.%1")).arg(getpid());
     QDir().mkpath(dir);
     const QString path = dir + "/" + name;
     writeFile(path, numbered(lines));

@@ -75,6 +75,9 @@ class OpenSymbolTest : public QObject {
 
     void cleanupTestCase() { delete editor; }
 
+    // Each function counts only the boxes it raised itself.
+    void init() { boxes.clear(); }
+
     void toTheDataPage() {
         MatrixEditor data;
         registerObject(&data);

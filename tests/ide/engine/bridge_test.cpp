@@ -101,7 +101,7 @@ class BridgeTest : public QObject {
     // Each test function runs in a process of its own, with its own engine.
     void initTestCase() {
         if (qEnvironmentVariableIsSet("ORVIK_BRIDGE_CHILD")) return;
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/%1.%2")
+        dir = orvik_qttest::scratchPath(QStringLiteral("%1.%2"))
                   .arg(QTest::currentTestFunction())
                   .arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));

@@ -62,7 +62,7 @@ class CommandPageTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/page.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("page.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir + "/settings");

@@ -66,7 +66,7 @@ class ConsoleCompletionTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/completion.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("completion.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
         QCoreApplication::setOrganizationName(QStringLiteral("OrvikTest"));

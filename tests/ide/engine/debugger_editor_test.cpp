@@ -72,11 +72,12 @@ class DebuggerEditorTest : public QObject {
     static bool idle() { return CommandAction::instance()->state() == CommandAction::ModeIdle; }
 
   private slots:
-    // Each test function runs in a process of its own, with its own engine.
-    void init() {
+    // One engine and one main window serve every test function of a run:
+    // the engine is made once in a process.
+    void initTestCase() {
         QVERIFY(environmentReady);
         editor_test::installTheme();
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/debugger-editor.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("debugger-editor.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         QDir::setCurrent(dir);
         // What the program does: the debugger maker, then the pages with
@@ -99,10 +100,20 @@ class DebuggerEditorTest : public QObject {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(QTest::qWaitFor([this] { return editor->sessionRestored(); }, 10000));
+    }
+
+    // Each function starts in the Edit mode with no session and the engine
+    // idle, and with the debugger's preferences as a new user has them.
+    void init() {
+        QVERIFY(window);
+        QVERIFY(waitFor(DebugStateNone));
+        QTRY_COMPARE_WITH_TIMEOUT(CommandAction::instance()->state(), CommandAction::ModeIdle,
+                                  20000);
+        Core::ModeManager::activateMode(Core::Id("Edit"));
         PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, false);
     }
 
-    void cleanup() {
+    void cleanupTestCase() {
         if (editor)
             for (SourceWindow* w : editor->allSourceWindows())
                 for (SourceDocument* v : w->views()) v->setModified(false);

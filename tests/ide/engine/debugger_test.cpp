@@ -165,11 +165,13 @@ class DebuggerTest : public QObject {
     }
 
   private slots:
-    // Each test function runs in a process of its own, with its own engine.
+    // One engine serves every test function of a run; each function makes
+    // its own page, which cleanup() removes so that the next finds none.
     void initTestCase() {
         QVERIFY(environmentReady);
         editor_test::installTheme();
-        dir = QDir::cleanPath(QStringLiteral(ORVIK_TEST_BINARY_DIR "/debugger.%1").arg(getpid()));
+        dir =
+            QDir::cleanPath(orvik_qttest::scratchPath(QStringLiteral("debugger.%1")).arg(getpid()));
         QVERIFY(engine_test::prepareScratchEngine(dir));
         bridge = CommandAction::instance();
         bridge->setConsole(new OVProgramOutput);
@@ -178,9 +180,27 @@ class DebuggerTest : public QObject {
         PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, false);
     }
 
-    void cleanupTestCase() {
+    // Each function begins on an empty workspace: no variable of an earlier
+    // function's program is defined.
+    void init() {
+        QVERIFY(bridge);
+        bridge->executeCommand(QStringLiteral("new;"), false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+    }
+
+    // Removing the page ends a session that a failed function left open.
+    void cleanup() {
+        const bool inSession = page && page->mode() != DebugStateNone;
         delete page;
+        page = nullptr;
         delete host;
+        host = nullptr;
+        if (!bridge) return;
+        if (inSession) bridge->executeDone(false);
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+    }
+
+    void cleanupTestCase() {
         if (bridge) bridge->shutdown();
     }
 
@@ -492,7 +512,7 @@ class DebuggerTest : public QObject {
                                                  "endp;\n"
                                                  "a = 1;\n"
                                                  "b = bad(a);\n"
-                                                 "c = 3;\n");
+                                                 "unreached = 3;\n");
         page->debugFile(path);
         QVERIFY(waitFor(DebugStatePaused));
         QCOMPARE(ide_session_current_line(session()), 4);
@@ -503,7 +523,7 @@ class DebuggerTest : public QObject {
         // The failing line was shown before the session ended.
         QVERIFY(host->statuses.contains(QStringLiteral("In <%1> on line 2").arg(path)));
         QCOMPARE(globalValue("a"), 1.0);
-        QCOMPARE(globalValue("c"), -1e300);
+        QCOMPARE(globalValue("unreached"), -1e300);
         // A session while the bridge runs a command is refused.
         bridge->setState(CommandAction::ModeRunning);
         page->debugFile(path);

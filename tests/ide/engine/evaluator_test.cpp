@@ -47,7 +47,7 @@ class EvaluatorTest : public QObject {
 
   private slots:
     void initTestCase() {
-        const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/evaluator.%1").arg(getpid());
+        const QString dir = orvik_qttest::scratchPath(QStringLiteral("evaluator.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         QCOMPARE(CommandAction::instance()->initialize(), 0);
         // A private workspace, as the callers make one.

@@ -73,7 +73,7 @@ class HistoryTest : public QObject {
   private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsSet("ORVIK_HISTORY_CHILD")) return;
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/history.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("history.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir + "/settings");
@@ -91,6 +91,21 @@ class HistoryTest : public QObject {
         page->resize(900, 500);
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page));
+        console->setFocus();
+    }
+
+    // The page and its engine serve every test function of a run; each
+    // starts with the engine idle, no history, an empty filter and the tree
+    // view, on a cleared console.
+    void init() {
+        if (!page) return;
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        page->historyFilter()->clear();
+        QVERIFY(QMetaObject::invokeMethod(page, "deleteAllHistoryItems"));
+        page->setHistoryViewMode(0);
+        page->resetHistoryNavigation();
+        console->clear();
+        console->addPromptMarker(-1);
         console->setFocus();
     }
 

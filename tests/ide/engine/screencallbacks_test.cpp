@@ -28,7 +28,7 @@ class ScreenCallbacksTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/screen.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("screen.%1")).arg(getpid());
         QVERIFY(engine_test::prepareScratchEngine(dir));
         bridge = CommandAction::instance();
         console = new OVProgramOutput;

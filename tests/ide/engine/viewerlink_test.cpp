@@ -97,15 +97,20 @@ class ViewerLinkTest : public QObject {
         return out;
     }
 
-    int starts() const {
+    // The viewers started since the test function began.
+    int starts() const { return allStarts() - startsBefore; }
+
+    int allStarts() const {
         int n = 0;
         for (const QJsonObject& e : logEntries()) n += e.contains("argv");
         return n;
     }
 
+    int startsBefore = 0;
+
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/viewerlink.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("viewerlink.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         QVERIFY(QDir().mkpath(dir + "/home"));
         QVERIFY(QDir().mkpath(dir + "/cfg"));
@@ -135,6 +140,12 @@ class ViewerLinkTest : public QObject {
             }
         });
         boxCloser.start(20);
+    }
+
+    // Each function counts only its own boxes and viewer starts.
+    void init() {
+        boxes.clear();
+        startsBefore = allStarts();
     }
 
     void cleanupTestCase() {

@@ -53,7 +53,7 @@ class FileSaverTest : public QObject {
 
   private slots:
     void init() {
-        m_dir = new QTemporaryDir(QStringLiteral(ORVIK_TEST_BINARY_DIR "/saver-XXXXXX"));
+        m_dir = new QTemporaryDir(orvik_qttest::scratchPath(QStringLiteral("saver-XXXXXX")));
         QVERIFY(m_dir->isValid());
         setSafeWrite(true);
     }

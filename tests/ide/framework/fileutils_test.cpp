@@ -112,7 +112,7 @@ class FileUtilsTest : public QObject {
     }
 
     void followLinks() {
-        QTemporaryDir dir(QStringLiteral(ORVIK_TEST_BINARY_DIR "/links-XXXXXX"));
+        QTemporaryDir dir(orvik_qttest::scratchPath(QStringLiteral("links-XXXXXX")));
         QVERIFY(dir.isValid());
         touch(dir.filePath("target"));
         QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("l0")));
@@ -133,8 +133,8 @@ class FileUtilsTest : public QObject {
     // A link in the tree to a folder outside it goes as a link: the folder,
     // its file and their permissions stay.
     void removeTreeLeavesLinkTargetsAlone() {
-        QTemporaryDir outside(QStringLiteral(ORVIK_TEST_BINARY_DIR "/outside-XXXXXX"));
-        QTemporaryDir scratch(QStringLiteral(ORVIK_TEST_BINARY_DIR "/tree-XXXXXX"));
+        QTemporaryDir outside(orvik_qttest::scratchPath(QStringLiteral("outside-XXXXXX")));
+        QTemporaryDir scratch(orvik_qttest::scratchPath(QStringLiteral("tree-XXXXXX")));
         QVERIFY(outside.isValid() && scratch.isValid());
         touch(outside.filePath("keep.txt"));
         QVERIFY(::chmod(QFile::encodeName(outside.filePath("keep.txt")).constData(), 0444) == 0);
@@ -162,7 +162,7 @@ class FileUtilsTest : public QObject {
     }
 
     void removeTreeRefusesHomeAndRoot() {
-        QTemporaryDir scratch(QStringLiteral(ORVIK_TEST_BINARY_DIR "/home-XXXXXX"));
+        QTemporaryDir scratch(orvik_qttest::scratchPath(QStringLiteral("home-XXXXXX")));
         const QString home = QDir::homePath();
         const int homeMode = modeOf(home);
         const QString link = scratch.filePath("myhome");
@@ -181,7 +181,7 @@ class FileUtilsTest : public QObject {
 
     // A link back up the tree would make the walks recurse without end.
     void copyAndNewerEndAtLinkCycles() {
-        QTemporaryDir scratch(QStringLiteral(ORVIK_TEST_BINARY_DIR "/copy-XXXXXX"));
+        QTemporaryDir scratch(orvik_qttest::scratchPath(QStringLiteral("copy-XXXXXX")));
         const QString source = scratch.filePath("src");
         QVERIFY(QDir().mkpath(source + "/a"));
         touch(source + "/a/one.txt", "one");
@@ -205,7 +205,7 @@ class FileUtilsTest : public QObject {
     }
 
     void readAll() {
-        QTemporaryDir scratch(QStringLiteral(ORVIK_TEST_BINARY_DIR "/read-XXXXXX"));
+        QTemporaryDir scratch(orvik_qttest::scratchPath(QStringLiteral("read-XXXXXX")));
         const QString file = scratch.filePath("f.txt");
         touch(file, "content");
         Utils::FileContentReader reader;

@@ -33,7 +33,7 @@ class TextFileFormatTest : public QObject {
 
   private slots:
     void init() {
-        m_dir = new QTemporaryDir(QStringLiteral(ORVIK_TEST_BINARY_DIR "/text-XXXXXX"));
+        m_dir = new QTemporaryDir(orvik_qttest::scratchPath(QStringLiteral("text-XXXXXX")));
         QVERIFY(m_dir->isValid());
     }
     void cleanup() {

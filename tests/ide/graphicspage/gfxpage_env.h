@@ -210,7 +210,7 @@ class Environment {
     QStringList errors;
 
     void start(const QString& name) {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/%1.%2").arg(name).arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("%1.%2")).arg(name).arg(getpid());
         QDir(dir).removeRecursively();
         const QString home = dir + "/home";
         QDir().mkpath(home);

@@ -45,7 +45,7 @@ namespace {
 const QString shippedHelp = QStringLiteral(ORVIK_HELP_DIR);
 
 QString scratchFolder() {
-    return QStringLiteral(ORVIK_TEST_BINARY_DIR "/help-") +
+    return orvik_qttest::scratchPath(QStringLiteral("help-")) +
            QLatin1String(QTest::currentTestFunction());
 }
 
@@ -439,9 +439,11 @@ class HelpTest : public QObject {
     }
 
     void toolTipWindow() {
-        QHelpEngine engine(privateCollection());
-        QVERIFY(engine.setupData());
-        OVToolTip::setHelpEngine(&engine);
+        // The tool tip window lives as long as the application and keeps the
+        // engine it is given: the engine must live as long.
+        auto* engine = new QHelpEngine(privateCollection(), qApp);
+        QVERIFY(engine->setupData());
+        OVToolTip::setHelpEngine(engine);
         OVToolTip& tip = OVToolTip::instance();
         QCOMPARE(tip.windowTitle(), QString("ORVIK 26.1 Help"));
         QVERIFY(tip.windowFlags() & Qt::Tool);
@@ -487,7 +489,9 @@ class HelpTest : public QObject {
         page->doFind();
         field->setText("matrix");
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(viewer->selectedText().toLower(), QString("matrix"));
+        // The selection may take the space after the word with it, as it
+        // does once another page of the run has laid out the same text.
+        QCOMPARE(viewer->selectedText().trimmed().toLower(), QString("matrix"));
 
         // F4 hands the selection to the engine bridge as a typed command; a
         // busy bridge queues it, where it can be read.
@@ -510,6 +514,10 @@ class HelpTest : public QObject {
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(sink.urls, QList<QUrl>{QUrl("https://example.com/orvik")});
         QCOMPARE(viewer->url(), before);
+        // The viewer's queued cursor changes reach it while it is alive.
+        page->hide();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void formulaIsTypeset() {

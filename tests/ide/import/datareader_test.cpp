@@ -45,7 +45,7 @@ bool ready() {
     static int state = 0;
     if (state) return state > 0;
     state = -1;
-    dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/datareader.%1").arg(getpid());
+    dir = orvik_qttest::scratchPath(QStringLiteral("datareader.%1")).arg(getpid());
     QDir(dir).removeRecursively();
     QDir().mkpath(dir + "/home");
     QDir().mkpath(dir + "/cfg");

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "qttest.h"
+
 extern "C" int set_home_dir(const char* path);
 
 namespace importfixture {
@@ -19,7 +21,8 @@ inline void useHome(const QString& home) {
 
 inline QString scratch(const char* name) {
     static const QString dir = [name] {
-        const QString d = QStringLiteral(ORVIK_TEST_BINARY_DIR "/%1.%2").arg(name).arg(getpid());
+        const QString d =
+            orvik_qttest::scratchPath(QStringLiteral("%1.%2")).arg(name).arg(getpid());
         QDir(d).removeRecursively();
         QDir().mkpath(d + "/home");
         QFile::link(QStringLiteral(ORVIK_PROCEDURES_LIBRARY), d + "/home/liborvik.so");

@@ -26,7 +26,7 @@ QString fixture(const char* name) {
 
 QString scratch() {
     static const QString dir = [] {
-        const QString d = QStringLiteral(ORVIK_TEST_BINARY_DIR "/readstat.%1").arg(getpid());
+        const QString d = orvik_qttest::scratchPath(QStringLiteral("readstat.%1")).arg(getpid());
         QDir(d).removeRecursively();
         QDir().mkpath(d);
         return d;

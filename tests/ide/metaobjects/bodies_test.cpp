@@ -35,7 +35,7 @@ class ShapedModel : public OrvikTableModel {
 };
 
 QString scratchFolder() {
-    return QStringLiteral(ORVIK_TEST_BINARY_DIR "/bodies-") +
+    return orvik_qttest::scratchPath(QStringLiteral("bodies-")) +
            QLatin1String(QTest::currentTestFunction());
 }
 
@@ -88,7 +88,7 @@ class SlotBodiesTest : public QObject {
 
   private slots:
     void initTestCase() {
-        const QString config = QStringLiteral(ORVIK_TEST_BINARY_DIR "/bodies-config-") +
+        const QString config = orvik_qttest::scratchPath(QStringLiteral("bodies-config-")) +
                                QString::number(QCoreApplication::applicationPid());
         QDir(config).removeRecursively();
         QDir().mkpath(config);

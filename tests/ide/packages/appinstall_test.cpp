@@ -98,7 +98,7 @@ class AppInstallTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/appinstall.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("appinstall.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         for (const char* sub : {"home/dlib", "home/packages", "cfg", "lib", "zips"})
             QVERIFY(QDir().mkpath(dir + "/" + sub));

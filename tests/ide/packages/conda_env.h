@@ -30,6 +30,7 @@
 #include "packages/packageaddresses.h"
 #include "packages/packageoutputdialog.h"
 #include "preferences/preferencesdata.h"
+#include "qttest.h"
 
 namespace conda_test {
 
@@ -58,8 +59,8 @@ struct Stand {
     QString prefix; // the conda installation
 
     void setUp() {
-        scratch =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/conda.XXXXXX"));
+        scratch = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("conda.XXXXXX")));
         root = scratch->path();
         home = root + QStringLiteral("/home/");
         prefix = root + QStringLiteral("/conda");

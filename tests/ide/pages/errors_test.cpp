@@ -44,7 +44,7 @@ formatted_error record(int number, unsigned kind, const char* text, const QStrin
 
 // One folder per process: ctest runs each test function in a process of
 // its own, side by side, and each process makes its fixture afresh.
-const QString Dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/errors.") +
+const QString Dir = orvik_qttest::scratchPath(QStringLiteral("errors.")) +
                     QString::number(QCoreApplication::applicationPid());
 
 const QString TableOpen = QStringLiteral(

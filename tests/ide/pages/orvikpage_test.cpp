@@ -90,8 +90,8 @@ class OrvikPageTest : public QObject {
 
   private slots:
     void initTestCase() {
-        m_config =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/cfg-XXXXXX"));
+        m_config = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("cfg-XXXXXX")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
         QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
         QCoreApplication::setApplicationName(QStringLiteral("ORVIK"));

@@ -37,7 +37,7 @@ class LibToolCompletionTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/libcompletion.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("libcompletion.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         for (const char* sub : {"home", "cfg", "lib", "src"})
             QVERIFY(QDir().mkpath(dir + "/" + sub));

@@ -108,7 +108,7 @@ class LibToolTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/libtool.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("libtool.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         for (const char* sub : {"home", "cfg", "lib", "more", "src"})
             QVERIFY(QDir().mkpath(dir + "/" + sub));

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "qttest.h"
+
 namespace projectfixture {
 
 // Writes a file, making its folder first.
@@ -38,7 +40,7 @@ inline void touchFiles(const QString& dir, int count, const char* stem) {
 
 // A fresh scratch folder for this process under the test build folder.
 inline QString scratch(const char* name) {
-    const QString dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/%1.%2").arg(name).arg(getpid());
+    const QString dir = orvik_qttest::scratchPath(QStringLiteral("%1.%2")).arg(name).arg(getpid());
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     return QDir(dir).canonicalPath();

@@ -22,7 +22,7 @@ namespace {
 
 // One folder per test function: CTest runs them in parallel processes.
 QString scratchFolder() {
-    return QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker-") +
+    return orvik_qttest::scratchPath(QStringLiteral("worker-")) +
            QLatin1String(QTest::currentTestFunction());
 }
 
@@ -98,7 +98,7 @@ class SearchWorkerTest : public QObject {
 
   private slots:
     void initTestCase() {
-        useScratchSettings(QStringLiteral(ORVIK_TEST_BINARY_DIR "/worker-config-") +
+        useScratchSettings(orvik_qttest::scratchPath(QStringLiteral("worker-config-")) +
                            QString::number(QCoreApplication::applicationPid()));
     }
     void init() {

@@ -27,7 +27,7 @@ class LogUpdaterTest : public QObject {
     void logOnlyWithDebug() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, written);
-        QTemporaryDir tmp(QStringLiteral(ORVIK_TEST_BINARY_DIR "/log-XXXXXX"));
+        QTemporaryDir tmp(orvik_qttest::scratchPath(QStringLiteral("log-XXXXXX")));
         const QByteArray old = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         {
@@ -89,7 +89,7 @@ class LogUpdaterTest : public QObject {
         QFETCH(QByteArray, feed);
         QFETCH(bool, available);
         QFETCH(QString, latest);
-        QTemporaryDir tmp(QStringLiteral(ORVIK_TEST_BINARY_DIR "/feed-XXXXXX"));
+        QTemporaryDir tmp(orvik_qttest::scratchPath(QStringLiteral("feed-XXXXXX")));
         QFile file(tmp.filePath(QStringLiteral("appcast.json")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(feed);
@@ -111,7 +111,7 @@ class LogUpdaterTest : public QObject {
 
     void unreadableFeedFinishesWithoutUpdate() {
         const QString url =
-            QUrl::fromLocalFile(QStringLiteral(ORVIK_TEST_BINARY_DIR "/no-such-feed.json"))
+            QUrl::fromLocalFile(orvik_qttest::scratchPath(QStringLiteral("no-such-feed.json")))
                 .toString();
         QSimpleUpdater* updater = QSimpleUpdater::getInstance();
         updater->setModuleVersion(url, QStringLiteral("1"));

@@ -39,7 +39,7 @@ class MainWindowStartupTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/startup.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("startup.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         const QString home = dir + "/home";
         QVERIFY(QDir().mkpath(home));

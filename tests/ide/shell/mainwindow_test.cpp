@@ -21,8 +21,8 @@ class MainWindowTest : public QObject {
     // run has settings of its own, so that no other run (a parallel test
     // function, the IDE of the person at the machine) changes its sizes.
     void initTestCase() {
-        m_dir =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/main-XXXXXX"));
+        m_dir = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("main-XXXXXX")));
         QVERIFY(m_dir->isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
         qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));

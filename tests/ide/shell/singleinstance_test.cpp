@@ -146,7 +146,8 @@ class SingleInstanceTest : public QObject {
 
   private slots:
     void init() {
-        m_tmp = std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/si-XXXXXX"));
+        m_tmp =
+            std::make_unique<QTemporaryDir>(orvik_qttest::scratchPath(QStringLiteral("si-XXXXXX")));
         m_oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
     }

@@ -64,7 +64,7 @@ class MainWindowEngineTest : public QObject {
 
   private slots:
     void initTestCase() {
-        dir = QStringLiteral(ORVIK_TEST_BINARY_DIR "/engine.%1").arg(getpid());
+        dir = orvik_qttest::scratchPath(QStringLiteral("engine.%1")).arg(getpid());
         QDir(dir).removeRecursively();
         const QString home = dir + "/home";
         QVERIFY(QDir().mkpath(home));

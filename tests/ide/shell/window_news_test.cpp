@@ -61,8 +61,8 @@ class MainWindowNewsTest : public QObject {
 
   private slots:
     void initTestCase() {
-        m_dir =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/news-XXXXXX"));
+        m_dir = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("news-XXXXXX")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
         QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
         QCoreApplication::setApplicationName(QStringLiteral("ORVIK"));

@@ -181,8 +181,8 @@ class MainWindowPagesTest : public QObject {
 
   private slots:
     void initTestCase() {
-        m_dir =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/win-XXXXXX"));
+        m_dir = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("win-XXXXXX")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
         qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
         QDir().mkpath(m_dir->filePath("home"));
@@ -200,9 +200,17 @@ class MainWindowPagesTest : public QObject {
         }
     }
     void cleanupTestCase() { m_window.reset(); }
+    // The window serves every function: each starts with an empty run list.
     void init() {
         m_editor.activePath.clear();
         m_editor.opened.clear();
+        m_editor.allowClose = true;
+        m_editor.closeQuestions = 0;
+        if (!m_window->runList().isEmpty()) {
+            answerNextBox(QMessageBox::Yes);
+            QVERIFY(QMetaObject::invokeMethod(m_window.get(), "clearActionList"));
+        }
+        QVERIFY(m_window->runList().isEmpty());
     }
 
     // Every page's menu bar: its menus and their entries in order.
@@ -617,7 +625,6 @@ class MainWindowPagesTest : public QObject {
         m_window->setWorkingDirectory(d2);
         m_window->setWorkingDirectory(d1);
         const QStringList recent = m_window->recentFiles();
-        const QStringList dirs = m_window->workingDirectories();
         m_window->writeSettings(Core::Id("Data"));
         QFile::remove(gone);
 
@@ -633,8 +640,9 @@ class MainWindowPagesTest : public QObject {
         QCOMPARE(second.recentFiles(), recent);
         // The deleted file does not come back.
         QCOMPARE(second.runList(), (QStringList{b, a}));
-        QCOMPARE(second.workingDirectories().front(), d1);
-        QCOMPARE(second.workingDirectories().mid(1, dirs.size() - 1), dirs.mid(1));
+        // The two folders just used lead the list, the latest first (what an
+        // earlier function of the run left may follow, or be gone).
+        QCOMPARE(second.workingDirectories().mid(0, 2), (QStringList{d1, d2}));
         QCOMPARE(QDir::currentPath(), d1);
     }
 
@@ -808,8 +816,8 @@ class MainWindowConsoleTest : public QObject {
 
   private slots:
     void initTestCase() {
-        m_dir =
-            std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/con-XXXXXX"));
+        m_dir = std::make_unique<QTemporaryDir>(
+            orvik_qttest::scratchPath(QStringLiteral("con-XXXXXX")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
         m_window = std::make_unique<MainWindow>(QStringList{"orvik"});
         m_command = new CommandPage(m_window.get());

@@ -94,7 +94,8 @@ class WindowMenuTest : public QObject {
 
   private slots:
     void initTestCase() {
-        m_dir = std::make_unique<QTemporaryDir>(QStringLiteral(ORVIK_TEST_BINARY_DIR "/wm-XXXXXX"));
+        m_dir =
+            std::make_unique<QTemporaryDir>(orvik_qttest::scratchPath(QStringLiteral("wm-XXXXXX")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
         m_window = std::make_unique<MainWindow>(QStringList{"orvik"});
         // Source windows draw their icons in the theme's colours.

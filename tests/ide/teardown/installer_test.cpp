@@ -35,7 +35,7 @@ class InstallerTeardownTest : public QObject {
   private slots:
     void destroyedDuringARunEndsTheScript() {
         QVERIFY(environmentReady);
-        QTemporaryDir scratch(QStringLiteral(ORVIK_TEST_BINARY_DIR "/installer.XXXXXX"));
+        QTemporaryDir scratch(orvik_qttest::scratchPath(QStringLiteral("installer.XXXXXX")));
         QVERIFY(scratch.isValid());
         const QString site = scratch.path() + "/site";
         const QString pidFile = scratch.path() + "/script.pid";

@@ -17,7 +17,7 @@ class SessionTeardownTest : public QObject {
 
   private slots:
     void closedWindowEndsTheProcessCleanly() {
-        QTemporaryDir scratch(QStringLiteral(ORVIK_TEST_BINARY_DIR "/session.XXXXXX"));
+        QTemporaryDir scratch(orvik_qttest::scratchPath(QStringLiteral("session.XXXXXX")));
         QVERIFY(scratch.isValid());
         const QString root = scratch.path();
         const QString home = root + "/home";
