@@ -30,7 +30,6 @@
 #include "packages/packageaddresses.h"
 #include "packages/packageoutputdialog.h"
 #include "preferences/preferencesdata.h"
-#include "qttest.h"
 
 namespace conda_test {
 
@@ -59,8 +58,10 @@ struct Stand {
     QString prefix; // the conda installation
 
     void setUp() {
-        scratch = std::make_unique<QTemporaryDir>(
-            orvik_qttest::scratchPath(QStringLiteral("conda.XXXXXX")));
+        // Under the temporary folder, which a Qt Test process points into
+        // its own scratch folder.
+        scratch =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/conda.XXXXXX"));
         root = scratch->path();
         home = root + QStringLiteral("/home/");
         prefix = root + QStringLiteral("/conda");
