@@ -21,31 +21,14 @@
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
 #include "pages/ovtabwidget.h"
+#include "graphpage_fixture.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
 #include "uidebug/ide_session.h"
 
+using namespace graphpage_fixture;
+
 namespace {
-
-QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
-
-// The scratch home and configuration of the engine; the graph commands are
-// procedures of the standard library beside the programs.
-void prepareEngine() {
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\nlib_path = ") +
-                                     QCoreApplication::applicationDirPath() +
-                                     QStringLiteral("/lib\nautoload = on\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
-}
-
-bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
-}
 
 // The share of the area's pixels that are not white.
 double inked(const QImage& image, const QRect& area) {
@@ -54,43 +37,6 @@ double inked(const QImage& image, const QRect& area) {
         for (int x = area.left(); x <= area.right(); x += 2, ++all)
             if (image.pixelColor(x, y).lightness() < 200) ++n;
     return all ? double(n) / all : 0;
-}
-
-// Types a command into the console with real keys: each character as its
-// key name.
-QString keyNames(const QString& text) {
-    QStringList names;
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case ' ':
-            names << "space";
-            break;
-        case '(':
-            names << "parenleft";
-            break;
-        case ')':
-            names << "parenright";
-            break;
-        case ',':
-            names << "comma";
-            break;
-        case ';':
-            names << "semicolon";
-            break;
-        case '=':
-            names << "equal";
-            break;
-        case '^':
-            names << "asciicircum";
-            break;
-        case '.':
-            names << "period";
-            break;
-        default:
-            names << QString(c);
-        }
-    }
-    return names.join(' ');
 }
 
 } // namespace
@@ -103,16 +49,9 @@ int main(int argc, char** argv) {
     prepareEngine();
     CommandAction* bridge = CommandAction::instance();
     {
-        auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
-        window->initializeIde();
-        IdeEngineOptions options{};
-        options.orvik_lib = 1;
-        options.autoload = 1;
-        options.line_numbers = 1;
-        ide_session_apply_options(bridge->ideSession(), &options);
-        GfxPage* page = GfxPage::createAndRegister(window.get());
-        Core::ModeManager::instance()->addMode(new GraphicsMode(Core::ModeManager::instance()));
-        window->resize(1100, 760);
+        GraphicsWindow g = makeGraphicsWindow();
+        std::unique_ptr<MainWindow>& window = g.window;
+        GfxPage* page = g.page;
         if (!screentest::showAndWait(window.get())) return screentest::finish();
         screentest::expect(waitIdle(), "the start-up did not end");
 

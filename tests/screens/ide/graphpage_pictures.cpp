@@ -23,15 +23,14 @@
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
 #include "pages/ovtabwidget.h"
+#include "graphpage_fixture.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
 #include "uidebug/ide_session.h"
 
-namespace {
+using namespace graphpage_fixture;
 
-QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
+namespace {
 
 const char* const PROGRAM = R"(struct plotControl p;
 p = plotGetDefaults("xy");
@@ -50,33 +49,15 @@ y = seqa(1, 1, 24) ~ (25 - seqa(1, 1, 24)) * 0.5;
 plotTS(p, 200101, 12, y);
 )";
 
-void prepareEngine() {
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\nlib_path = ") +
-                                     QCoreApplication::applicationDirPath() +
-                                     QStringLiteral("/lib\nautoload = on\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
+// The engine, and the program that the test types the name of.
+void prepareEngineAndProgram() {
+    prepareEngine();
     QFile program(work() + "/run/pictures.ov");
     // The engine's own folder is its home: the picture goes where the test
     // reads it.
     const QString save =
         QStringLiteral("plotSave(\"%1/run/pictures.svg\", 800|500, \"px\", 96);\n").arg(work());
     if (program.open(QIODevice::WriteOnly)) program.write(PROGRAM + save.toUtf8());
-}
-
-// Each character of a text as its key name, for real key presses.
-QString keyNames(const QString& text) {
-    static const QHash<QChar, QString> names = {
-        {' ', "space"}, {'/', "slash"}, {'.', "period"}, {'_', "underscore"}, {'-', "minus"}};
-    QStringList keys;
-    for (QChar c : text) keys << names.value(c, QString(c));
-    return keys.join(' ');
-}
-
-bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
 }
 
 bool isRed(QColor c) {
@@ -163,19 +144,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
     QCoreApplication::setApplicationName(QStringLiteral("orvik"));
-    prepareEngine();
+    prepareEngineAndProgram();
     CommandAction* bridge = CommandAction::instance();
     {
-        auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
-        window->initializeIde();
-        IdeEngineOptions options{};
-        options.orvik_lib = 1;
-        options.autoload = 1;
-        options.line_numbers = 1;
-        ide_session_apply_options(bridge->ideSession(), &options);
-        GfxPage* page = GfxPage::createAndRegister(window.get());
-        Core::ModeManager::instance()->addMode(new GraphicsMode(Core::ModeManager::instance()));
-        window->resize(1100, 760);
+        GraphicsWindow g = makeGraphicsWindow();
+        std::unique_ptr<MainWindow>& window = g.window;
+        GfxPage* page = g.page;
         if (!screentest::showAndWait(window.get())) return screentest::finish();
         screentest::expect(waitIdle(), "the start-up did not end");
 
