@@ -84,9 +84,18 @@ void ViewerWqmMeta::execcmdq(char a, char b) {
             table[part[2]] = wqmColourClass(part[3], part[4], part[5], table[part[2]]);
         return;
     }
-    // The direct colours of the newer format are unknown here, like any
-    // other unknown Z command.
-    if (a == 'Z' && (b == 'L' || b == 'R')) return;
+    // The direct colours of the newer format have no place among the 16
+    // colours here: their numbers (ZL a colour, ZR an index and a colour)
+    // are read and passed over, so that they are not taken for lines.
+    if (a == 'Z' && b == 'L') {
+        readInteger();
+        return;
+    }
+    if (a == 'Z' && b == 'R') {
+        readInteger();
+        readInteger();
+        return;
+    }
     CWqmMeta::execcmdq(a, b);
 }
 

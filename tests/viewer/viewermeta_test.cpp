@@ -274,6 +274,21 @@ TEST(ViewerZoom, BoundingBoxAndSegmentCount) {
     EXPECT_EQ(image.pixelColor(300, 200), white);
 }
 
+// The newer format's direct colours (ZL: one colour, ZR: an index and a
+// colour) have no place among the viewer's 16 colours: their numbers are
+// read and passed over, not drawn as stray lines.
+TEST(ViewerPalette, DirectColoursAreReadAndPassedOver) {
+    initGraphics();
+    const std::string picture =
+        HEADER + polyline({{100, 3000}, {1900, 3000}}) + command("ZL", integer(0xFF0000)) +
+        command("ZR", integer(5) + integer(0x00FF00)) + polyline({{100, 200}, {1900, 200}}) +
+        command("ZL", integer(0x1234AB)) + END;
+    Rect whole;
+    SetRect(&whole, 0, 0, 4096, 3120);
+    paint(picture, whole);
+    EXPECT_EQ(gdwVectorCnt, 2);
+}
+
 // Damaged pictures: bytes of a picture with every kind of command changed
 // at random (a fixed seed) and cut short are drawn on an image and as EPS
 // text from a buffer of exactly their size, which the memory checkers
