@@ -352,7 +352,10 @@ class EditorPageTest : public QObject {
 
         const QString a = env.file("keyed.oss", "print \"run by the key\";\n");
         SourceWindow* window = env.page->open(a, true);
-        env.window->activateWindow();
+        // The key reaches the action only in the active window: earlier test
+        // functions may have left another window active.
+        QApplication::setActiveWindow(env.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(env.window.get()));
         window->primaryDocument()->setFocus();
         QTest::keyClick(window->primaryDocument(), Qt::Key_R, Qt::ControlModifier);
         QVERIFY(env.waitIdle());
