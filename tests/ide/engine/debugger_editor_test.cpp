@@ -255,8 +255,13 @@ class DebuggerEditorTest : public QObject {
     // "debug NAME" starts the debugger on the file found: it stops on the
     // first line, and the program runs to its end from there.
     void debugCommandDebugsTheFile() {
-        writeFile(dir + "/prog.ov", "a = 1;\nprint \"from prog\";\n");
-        type("debug prog.ov");
+        // A file of its own: prog.ov may still be open in the editor from an
+        // earlier function, which would ask whether to reload it.
+        writeFile(dir + "/debugged.ov", "a = 1;\nprint \"from prog\";\n");
+        // Debugging saves the active document: here a saved file, not the new
+        // one of an earlier function, whose saving would ask for a name.
+        editor->open(dir + "/debugged.ov", true);
+        type("debug debugged.ov");
         QVERIFY(waitFor(DebugStatePaused));
         QCOMPARE(line(), 1);
         QVERIFY(!consoleText().contains("from prog\n"));
@@ -268,6 +273,7 @@ class DebuggerEditorTest : public QObject {
     // A debugged program waiting for a key brings the Debug mode forward.
     void debuggedProgramWaitingShowsTheDebugMode() {
         writeFile(dir + "/waits.ov", "print \"before key\";\nk = keyw;\nprint \"got key\";\n");
+        editor->open(dir + "/waits.ov", true);
         type("debug waits.ov");
         QVERIFY(waitFor(DebugStatePaused));
         Core::ModeManager::activateMode(Core::Id("Edit"));
