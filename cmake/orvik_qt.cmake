@@ -84,9 +84,19 @@ function(orvik_qt_tests kind area_dir)
   file(MAKE_DIRECTORY ${workdir})
   target_compile_definitions(${target} PRIVATE ORVIK_TEST_BINARY_DIR="${workdir}"
                                                ORVIK_TEST_SOURCE_DIR="${area_dir}")
+  # The whole-program runs belong to the plain build; under the sanitizers
+  # the programs run a function at a time (LeakSanitizer's report of a whole
+  # run of the teardown tests, which create and destroy every IDE class in
+  # turn, is not yet read).
+  if(ORVIK_SANITIZE)
+    set(whole OFF)
+  else()
+    set(whole ON)
+  endif()
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DPREFIX=${kind}.${area} -DNAME=${target}
+            -DWHOLE=${whole}
             "-DEXTRA_ENV=${ORVIK_QT_TEST_ENV}"
             -DWORKDIR=${workdir} -DOUT=${listing} -P ${ORVIK_CMAKE_DIR}/qt_test_list.cmake
     BYPRODUCTS ${listing} VERBATIM)

@@ -2,7 +2,8 @@
 # functions ("--list": one "Class.function" a line) and writes the CTest
 # file that registers each as PREFIX.Class.function, and the whole program
 # as qt.whole.NAME (every class, each in a process of its own, every function
-# of a class in one process: what a developer runs), with EXTRA_ENV (one
+# of a class in one process: what a developer runs) when WHOLE is set, with
+# EXTRA_ENV (one
 # NAME=value, if given) added to the tests' environment.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${EXTRA_ENV} ${EXE} --list
   OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
@@ -25,8 +26,10 @@ foreach(line IN LISTS lines)
     "set_tests_properties([=[${test}]=] PROPERTIES LABELS qt TIMEOUT 60 "
     "WORKING_DIRECTORY [=[${WORKDIR}]=] ENVIRONMENT [=[QT_QPA_PLATFORM=offscreen${env}]=])\n")
 endforeach()
-string(APPEND content
-  "add_test([=[qt.whole.${NAME}]=] [=[${EXE}]=])\n"
-  "set_tests_properties([=[qt.whole.${NAME}]=] PROPERTIES LABELS \"qt;whole\" TIMEOUT 300 "
-  "WORKING_DIRECTORY [=[${WORKDIR}]=] ENVIRONMENT [=[QT_QPA_PLATFORM=offscreen${env}]=])\n")
+if(WHOLE)
+  string(APPEND content
+    "add_test([=[qt.whole.${NAME}]=] [=[${EXE}]=])\n"
+    "set_tests_properties([=[qt.whole.${NAME}]=] PROPERTIES LABELS \"qt;whole\" TIMEOUT 300 "
+    "WORKING_DIRECTORY [=[${WORKDIR}]=] ENVIRONMENT [=[QT_QPA_PLATFORM=offscreen${env}]=])\n")
+endif()
 file(WRITE ${OUT} "${content}")

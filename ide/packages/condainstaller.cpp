@@ -1,6 +1,7 @@
 #include "packages/condainstaller.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -123,11 +124,16 @@ void CondaInstaller::setupUi() {
     urlEdit->setText(PackageAddresses::installerAddress() +
                      QStringLiteral("/miniconda/Miniconda3-latest-Linux-x86_64.sh"));
     argumentsEdit->setText(QStringLiteral("-b -p \"%1\""));
+    // The package manager goes into the user's own data folder, never into
+    // the program's folder, which may be read-only and is shared by every
+    // user; only without a data folder into the engine's home.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     directoryEdit->setText(
-        nativeDirPath(engineHomeDirectory() + QStringLiteral("/") + QStringLiteral("conda/")));
+        nativeDirPath((data.isEmpty() ? engineHomeDirectory() : data + QStringLiteral("/orvik26")) +
+                      QStringLiteral("/conda/")));
     appendOutput(
         QStringLiteral("Select 'Install' to automatically download and install the package "
-                       "manager. By default, this will install to your ORVIK Home directory."));
+                       "manager. By default, this will install to your ORVIK data folder."));
 }
 
 void CondaInstaller::toggleSettings(bool checked) {

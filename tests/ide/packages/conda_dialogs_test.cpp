@@ -2,6 +2,7 @@
 // loopback HTTP server: the output and error dialogs, the package table,
 // the installed and repository packages dialogs, the channel dialog and the
 // conda installer.
+#include <QtCore/QStandardPaths>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
@@ -550,7 +551,11 @@ class CondaDialogsTest : public QObject {
             if (edit->text().endsWith(".sh")) url = edit;
         }
         QVERIFY(directory && url);
-        QCOMPARE(directory->text(), stand.home + "conda");
+        // The user's own data folder, not the engine's home.
+        QCOMPARE(directory->text(),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     "/orvik26/conda");
+        QVERIFY(!directory->text().startsWith(stand.home));
         QPushButton* advanced = buttonNamed(&installer, "Show &Advanced");
         QVERIFY(advanced);
         QVERIFY(!url->isVisibleTo(&installer));
