@@ -162,6 +162,11 @@ QString prepareScratchEngine(const QString& configLines) {
     qputenv("ORVIK26_CFG", QFile::encodeName(work + "/cfg"));
     qputenv("ORVIKHOME26", QFile::encodeName(work + "/home"));
     qputenv("TMPDIR", QFile::encodeName(work));
+    // A home of its own: the IDE makes its working folder orvik26 there and
+    // keeps its caches below it, never in the home of whoever runs the test.
+    QDir().mkpath(work + "/user");
+    qputenv("HOME", QFile::encodeName(work + "/user"));
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME"}) qunsetenv(name);
     return work;
 }
 
