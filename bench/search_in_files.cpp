@@ -1,6 +1,6 @@
 // The search worker over a folder tree as the browser runs it: the worker on
-// a thread of its own, each file's item taken by a receiver on the GUI
-// thread through the blocking connection, from startSearch to searchOver.
+// a thread of its own, its batches of file items queued to the GUI thread and
+// put into a result tree there, from startSearch to searchOver.
 //
 //   bench_search_in_files FOLDER PATTERNS TERM [i] [w] [e]
 // (i: case-insensitive, w: whole word, e: regular expression) prints
@@ -8,6 +8,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItem>
 
 #include <cstdio>
@@ -44,15 +45,16 @@ int main(int argc, char** argv) {
     worker.moveToThread(&thread);
     thread.start();
     long long matches = 0;
-    QObject receiver;
+    QTreeWidget tree;
     QObject::connect(
-        &worker, &SourceSearchThread::addMatch, &receiver,
-        [&](QTreeWidgetItem* item) {
-            matches += item->childCount();
-            delete item;
+        &worker, &SourceSearchThread::addMatches, &tree,
+        [&](const QList<QTreeWidgetItem*>& items) {
+            for (QTreeWidgetItem* item : items) matches += item->childCount();
+            tree.addTopLevelItems(items);
         },
-        Qt::BlockingQueuedConnection);
-    QObject::connect(&worker, &SourceSearchThread::searchOver, &app, &QCoreApplication::quit);
+        Qt::QueuedConnection);
+    QObject::connect(&worker, &SourceSearchThread::searchOver, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     QElapsedTimer timer;
     timer.start();
     QMetaObject::invokeMethod(&worker, "startSearch", Qt::QueuedConnection,
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     thread.quit();
     thread.wait();
+    tree.clear();
     printf("%lld %.4f\n", matches, seconds);
     return 0;
 }
