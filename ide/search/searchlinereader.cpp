@@ -42,10 +42,18 @@ bool asciiSpace(char c) {
 }
 
 bool allAscii(const QByteArray& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
-    unsigned char high = 0;
-    for (int i = 0; i < text.size(); ++i) high |= bytes[i];
-    return high < 0x80;
+    // Eight bytes at a time, the high bits gathered.
+    const char* bytes = text.constData();
+    const std::size_t size = std::size_t(text.size());
+    quint64 high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i) high |= quint64(static_cast<unsigned char>(bytes[i]));
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace

@@ -32,38 +32,16 @@ const QStringList& binaryFileExtensions() {
     return extensions;
 }
 
-QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
-                              const QString& lineText, const QStringList& matchData) {
-    if (!fileItem) {
-        fileItem = new QTreeWidgetItem(QStringList(path));
-        // The modification time in ms as the file's information gives it,
-        // read without the local-time conversion of a date.
-        struct stat info {};
-        const qint64 modified =
-            ::stat(QFile::encodeName(path).constData(), &info) == 0
-                ? qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000
-                : 0;
-        fileItem->setData(0, Qt::UserRole, modified);
-        fileItem->setToolTip(0, path);
-        fileItem->setCheckState(0, Qt::Checked);
-    }
-    const int line = matchData.value(0).toInt();
-    const int column = matchData.value(4).toInt();
-    const int length = matchData.value(5).toInt();
-    auto* match = new QTreeWidgetItem(QStringList((QString::number(line + 1) + QLatin1String(": ") +
-                                                   highlightedLineHtml(lineText, column, length))
-                                                      .trimmed()));
-    match->setCheckState(0, Qt::Checked);
-    match->setData(0, Qt::UserRole, matchData);
-    match->setData(0, MatchedTextRole, lineText.mid(column, length));
-    fileItem->addChild(match);
-    return fileItem;
-}
-
 namespace {
 
 // Items wait at most this long on the worker before they go to the browser.
 constexpr qint64 batchIntervalMs = 25;
+
+// A file's modification time in ms since the epoch, as its file
+// information gives it, without the local-time conversion of a date.
+qint64 modifiedMs(const struct stat& info) {
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
 
 QByteArray asciiLower(QByteArray text) {
     char* bytes = text.data();
@@ -92,6 +70,34 @@ bool findsEveryLineMatch(const QString& pattern) {
 }
 
 } // namespace
+
+QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
+                              const QString& lineText, const QStringList& matchData,
+                              qint64 modified) {
+    if (!fileItem) {
+        fileItem = new QTreeWidgetItem(QStringList(path));
+        // The modification time in ms as the file's information gives it,
+        // read without the local-time conversion of a date.
+        struct stat info {};
+        if (modified < 0)
+            modified =
+                ::stat(QFile::encodeName(path).constData(), &info) == 0 ? modifiedMs(info) : 0;
+        fileItem->setData(0, Qt::UserRole, modified);
+        fileItem->setToolTip(0, path);
+        fileItem->setCheckState(0, Qt::Checked);
+    }
+    const int line = matchData.value(0).toInt();
+    const int column = matchData.value(4).toInt();
+    const int length = matchData.value(5).toInt();
+    auto* match = new QTreeWidgetItem(QStringList((QString::number(line + 1) + QLatin1String(": ") +
+                                                   highlightedLineHtml(lineText, column, length))
+                                                      .trimmed()));
+    match->setCheckState(0, Qt::Checked);
+    match->setData(0, Qt::UserRole, matchData);
+    match->setData(0, MatchedTextRole, lineText.mid(column, length));
+    fileItem->addChild(match);
+    return fileItem;
+}
 
 QString highlightedLineHtml(const QString& line, int start, int length) {
     QString html;
@@ -129,6 +135,9 @@ struct SourceSearchThread::ThreadState {
     SearchLineReader reader;
     QVector<QRegularExpression> expressions;
     std::vector<QRegularExpression> fileFinders;
+    // The modification time of the file being searched, as read with it;
+    // -1 for an editor's text.
+    qint64 modified = -1;
 };
 
 SourceSearchThread::SourceSearchThread(const QTextCodec* codec, QObject* parent)
@@ -249,10 +258,17 @@ void SourceSearchThread::startPool() {
 
 void SourceSearchThread::finishPool() {
     // Nothing more is added: the rest goes out as it comes, in order.
+    QList<QTreeWidgetItem*> items;
     while (!stopped() && !m_pool->drained()) {
-        QList<QTreeWidgetItem*> items = m_pool->takeReady(int(batchIntervalMs));
-        if (!items.isEmpty()) emit addMatches(items);
+        items += m_pool->takeReady(int(batchIntervalMs));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!items.isEmpty() && (now - m_lastBatch >= batchIntervalMs || m_pool->drained())) {
+            emit addMatches(items);
+            items.clear();
+            m_lastBatch = now;
+        }
     }
+    qDeleteAll(items);
     // After a stop the files not handed over give no item.
     m_pool.reset();
 }
@@ -303,11 +319,13 @@ QTreeWidgetItem* SourceSearchThread::searchJob(ThreadState& state, const FileSea
     return searchFile(state, job.path);
 }
 
-bool readSearchedFile(const QString& path, QByteArray* bytes) {
+bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    qint64 size = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    const bool known = ::fstat(fd, &info) == 0;
+    if (modified) *modified = known ? modifiedMs(info) : -1;
+    const qint64 size = known && S_ISREG(info.st_mode) ? info.st_size : 0;
     bytes->resize(int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1);
     qint64 filled = 0;
     for (;;) {
@@ -331,8 +349,10 @@ bool readSearchedFile(const QString& path, QByteArray* bytes) {
 
 QTreeWidgetItem* SourceSearchThread::searchFile(ThreadState& state, const QString& path) {
     QByteArray bytes;
-    if (!readSearchedFile(path, &bytes)) return nullptr;
-    return searchText(state, path, bytes);
+    if (!readSearchedFile(path, &bytes, &state.modified)) return nullptr;
+    QTreeWidgetItem* item = searchText(state, path, bytes);
+    state.modified = -1;
+    return item;
 }
 
 QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QString& path,
@@ -366,10 +386,11 @@ QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QStri
     // within one line, found again from the next column on (occurrences may
     // overlap), as a search line by line would find it.
     const QStringMatcher matcher(term, cs);
-    const QString& text = reader.text();
     // In an ASCII text an ASCII term is found in the bytes, without case by
     // ASCII letters alone: no other character folds to one of them there.
     const bool bytewise = reader.ascii() && m_termFinder;
+    // The decoded text, unless the bytes are searched.
+    const QString& text = bytewise ? QString() : reader.text();
     const QByteArray haystack = !bytewise                 ? QByteArray()
                                 : cs == Qt::CaseSensitive ? reader.bytes()
                                                           : asciiLower(reader.bytes());
@@ -397,8 +418,9 @@ QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QStri
             }
         }
         if (line.isNull() || at + term.size() > lineEnd) continue;
-        fileItem = addMatchItem(fileItem, path, line,
-                                matchData(reader, n, at - lineStart, int(term.size())));
+        fileItem =
+            addMatchItem(fileItem, path, line,
+                         matchData(reader, n, at - lineStart, int(term.size())), state.modified);
     }
     return fileItem;
 }
@@ -454,7 +476,8 @@ QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const
                 columns.insert(column);
                 if (raw.isNull()) raw = reader.rawLine(n);
                 fileItem = addMatchItem(fileItem, path, raw,
-                                        matchData(reader, n, column, match.capturedLength(group)));
+                                        matchData(reader, n, column, match.capturedLength(group)),
+                                        state.modified);
             }
         }
     }

@@ -31,13 +31,15 @@ const QStringList& binaryFileExtensions();
 enum SearchItemRole { MatchedTextRole = Qt::UserRole + 1 };
 
 // Adds one match item to the file item of the path, made on first use (its
-// user data is the file's modification time in ms, 0 when missing); returns
-// the file item.
+// user data is the file's modification time in ms, 0 when missing: looked
+// up when `modified` is negative); returns the file item.
 QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
-                              const QString& lineText, const QStringList& matchData);
+                              const QString& lineText, const QStringList& matchData,
+                              qint64 modified = -1);
 // Reads a file whole as text, as QIODevice::Text reads it (every CR
-// removed), straight from the file: false when it cannot be opened.
-bool readSearchedFile(const QString& path, QByteArray* bytes);
+// removed), straight from the file, with its modification time in ms
+// (-1 when unknown): false when it cannot be opened.
+bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified = nullptr);
 // The line as HTML with the span [start, start + length) highlighted.
 QString highlightedLineHtml(const QString& line, int start, int length);
 
