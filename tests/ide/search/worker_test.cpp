@@ -80,6 +80,14 @@ QString md(const QString& data) {
     return data + " " + QString::number(data.section(',', 0, 0).toInt() + 1) + ": ";
 }
 
+// The items runSearch gives for one file with these matches (none: no item).
+QStringList itemsOfOneFile(const QString& name, const QStringList& matches) {
+    QStringList items;
+    if (!matches.isEmpty()) items << name + " [x]";
+    for (const QString& m : matches) items << "  " + m;
+    return items;
+}
+
 class FakeEditor : public SearchEditorAccess {
   public:
     QHash<QString, QsciScintilla*> documents;
@@ -221,10 +229,7 @@ class SearchWorkerTest : public QObject {
         r.useRegex = regex;
         r.wholeWord = whole;
         r.searchMode = mode;
-        QStringList expected;
-        if (!matches.isEmpty()) expected << "f.src [x]";
-        for (const QString& m : matches) expected << "  " + m;
-        QCOMPARE(runSearch(r), expected);
+        QCOMPARE(runSearch(r), itemsOfOneFile("f.src", matches));
     }
 
     // The file is searched as a whole for candidates and in bytes where
@@ -275,10 +280,7 @@ class SearchWorkerTest : public QObject {
         SearchRequest r = request(term);
         r.useRegex = regex;
         r.matchCase = !caseless;
-        QStringList expected;
-        if (!matches.isEmpty()) expected << "f.src [x]";
-        for (const QString& m : matches) expected << "  " + m;
-        QCOMPARE(runSearch(r), expected);
+        QCOMPARE(runSearch(r), itemsOfOneFile("f.src", matches));
     }
 
     // Several threads search the files; the items still come in the walk's
