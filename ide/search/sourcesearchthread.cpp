@@ -37,6 +37,11 @@ namespace {
 // Items wait at most this long on the worker before they go to the browser.
 constexpr qint64 batchIntervalMs = 25;
 
+// The characters shown on either side of a match in a long line, and at
+// most of the match itself.
+constexpr int shownContext = 200;
+constexpr int maxShownMatch = 600;
+
 // A file's modification time in ms since the epoch, as its file
 // information gives it, without the local-time conversion of a date.
 qint64 modifiedMs(const struct stat& info) {
@@ -89,8 +94,22 @@ QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
     const int line = matchData.value(0).toInt();
     const int column = matchData.value(4).toInt();
     const int length = matchData.value(5).toInt();
+    // A long line is shown around its match only, its cut ends marked: the
+    // tree lays out every item's HTML, and a line of a megabyte held the GUI
+    // for a second.
+    QString shown = lineText;
+    int shownColumn = column;
+    if (lineText.size() > 2 * shownContext + maxShownMatch) {
+        const int from = std::max(column - shownContext, 0);
+        const int to = int(std::min<qsizetype>(
+            lineText.size(), std::min(column + length, column + maxShownMatch) + shownContext));
+        const QChar ellipsis(0x2026);
+        shown = (from > 0 ? QString(ellipsis) : QString()) + lineText.mid(from, to - from) +
+                (to < lineText.size() ? QString(ellipsis) : QString());
+        shownColumn = column - from + (from > 0 ? 1 : 0);
+    }
     auto* match = new QTreeWidgetItem(QStringList((QString::number(line + 1) + QLatin1String(": ") +
-                                                   highlightedLineHtml(lineText, column, length))
+                                                   highlightedLineHtml(shown, shownColumn, length))
                                                       .trimmed()));
     match->setCheckState(0, Qt::Checked);
     match->setData(0, Qt::UserRole, matchData);

@@ -283,6 +283,18 @@ class SearchWorkerTest : public QObject {
         QCOMPARE(runSearch(r), itemsOfOneFile("f.src", matches));
     }
 
+    // A long line is shown around its match, its cut ends marked; the match
+    // data and the matched text stay the whole line's.
+    void longLineShownAroundItsMatch() {
+        const QByteArray line = QByteArray(2500, 'a') + "needle" + QByteArray(2494, 'b');
+        writeBytes(scratchFolder() + "/f.src", line + "\n");
+        const QString ellipsis(QChar(0x2026));
+        QCOMPARE(runSearch(request("needle")),
+                 itemsOfOneFile("f.src",
+                                {md("0,0,0,0,2500,6") + ellipsis +
+                                 hl(QString(200, 'a'), "needle", QString(200, 'b')) + ellipsis}));
+    }
+
     // Several threads search the files; the items still come in the walk's
     // order, whichever file took longest.
     void itemsKeepTheWalkOrder() {
