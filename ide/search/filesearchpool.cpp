@@ -29,6 +29,18 @@ void FileSearchPool::add(FileSearchJob job) {
     m_jobAdded.notify_one();
 }
 
+void FileSearchPool::add(std::vector<FileSearchJob> jobs) {
+    if (jobs.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (FileSearchJob& job : jobs) {
+            m_pending.emplace_back(m_nextNumber++, std::move(job));
+            m_results.emplace_back();
+        }
+    }
+    m_jobAdded.notify_all();
+}
+
 QList<QTreeWidgetItem*> FileSearchPool::takeReady(int waitMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (waitMs > 0 && !m_results.empty() && !m_results.front().done)

@@ -40,6 +40,8 @@ class FileSearchPool {
     FileSearchPool& operator=(const FileSearchPool&) = delete;
 
     void add(FileSearchJob job);
+    // Adds the jobs in their order, under one lock and one wake-up.
+    void add(std::vector<FileSearchJob> jobs);
     // The items of the files done whose predecessors are all done, in
     // order; waits up to waitMs for the next file in order when it is not.
     QList<QTreeWidgetItem*> takeReady(int waitMs);

@@ -304,8 +304,11 @@ void SourceSearchThread::walkDirectory(const QString& directory) {
             emit searchingPath(folder);
             counter = 0;
         }
+        std::vector<FileSearchJob> jobs;
+        jobs.reserve(std::size_t(files.size()));
         for (const QString& path : files)
-            m_pool->add({path, openText(m_request.openFiles, path), true});
+            jobs.push_back({path, openText(m_request.openFiles, path), true});
+        m_pool->add(std::move(jobs));
         emitReady(false);
     }
 }
