@@ -28,6 +28,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItem>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "preferences/preferencesdata.h"
@@ -167,15 +168,22 @@ int main(int argc, char** argv) {
         Qt::QueuedConnection);
     QObject::connect(&worker, &SourceSearchThread::searchOver, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    QElapsedTimer timer;
-    timer.start();
-    QMetaObject::invokeMethod(&worker, "startSearch", Qt::QueuedConnection,
-                              Q_ARG(SearchRequest, prepared));
-    app.exec();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    // SEARCH_REPEAT searches one after the other, the tree cleared between
+    // them (untimed): the time printed is one search's, the matches one's.
+    const int repeats = std::max(qEnvironmentVariableIntValue("SEARCH_REPEAT"), 1);
+    double seconds = 0;
+    for (int r = 0; r < repeats; ++r) {
+        matches = 0;
+        QElapsedTimer timer;
+        timer.start();
+        QMetaObject::invokeMethod(&worker, "startSearch", Qt::QueuedConnection,
+                                  Q_ARG(SearchRequest, prepared));
+        app.exec();
+        seconds += timer.nsecsElapsed() / 1e9;
+        tree.clear();
+    }
     thread.quit();
     thread.wait();
-    tree.clear();
-    printf("%lld %.4f\n", matches, seconds);
+    printf("%lld %.4f\n", matches, seconds / repeats);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QTreeWidgetItem>
 
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,20 @@ qint64 modifiedMs(const struct stat& info) {
 
 QByteArray asciiLower(QByteArray text) {
     char* bytes = text.data();
-    for (int i = 0; i < text.size(); ++i)
+    const int size = int(text.size());
+    int i = 0;
+    // Sixteen at a time: the bytes from A to Z (bytes of 0x80 and above
+    // compare below them) get 0x20 added.
+    const __m128i below = _mm_set1_epi8('A' - 1);
+    const __m128i above = _mm_set1_epi8('Z' + 1);
+    const __m128i bit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= size; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(bytes + i);
+        const __m128i b = _mm_loadu_si128(at);
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above));
+        _mm_storeu_si128(at, _mm_add_epi8(b, _mm_and_si128(upper, bit)));
+    }
+    for (; i < size; ++i)
         bytes[i] = char(bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] + 32 : bytes[i]);
     return text;
 }
