@@ -2,6 +2,8 @@
 
 #include <QtCore/QTextCodec>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,37 +25,39 @@ template <class Char> std::vector<int> lineStarts(const Char* text, int size, Ch
     return starts;
 }
 
-std::vector<int> lineStarts(const QByteArray& text) {
+// The line starts of bytes, and whether they are all ASCII: one pass,
+// sixteen bytes at a time.
+std::vector<int> lineStarts(const QByteArray& text, bool* ascii) {
     std::vector<int> starts;
     starts.reserve(std::size_t(text.size() / 32 + 2));
     starts.push_back(0);
-    const char* begin = text.constData();
-    const char* end = begin + text.size();
-    for (const char* at = begin;
-         (at = static_cast<const char*>(memchr(at, '\n', std::size_t(end - at)))); ++at)
-        starts.push_back(int(at - begin) + 1);
-    starts.push_back(int(text.size()) + 1);
+    const char* bytes = text.constData();
+    const int size = int(text.size());
+    const __m128i feed = _mm_set1_epi8('\n');
+    __m128i high = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        high = _mm_or_si128(high, block);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        while (mask) {
+            starts.push_back(i + __builtin_ctz(mask) + 1);
+            mask &= mask - 1;
+        }
+    }
+    bool allAscii = _mm_movemask_epi8(high) == 0;
+    for (; i < size; ++i) {
+        if (bytes[i] == '\n') starts.push_back(i + 1);
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) allAscii = false;
+    }
+    starts.push_back(size + 1);
+    *ascii = allAscii;
     return starts;
 }
 
 // QChar::isSpace of an ASCII character.
 bool asciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool allAscii(const QByteArray& text) {
-    // Eight bytes at a time, the high bits gathered.
-    const char* bytes = text.constData();
-    const std::size_t size = std::size_t(text.size());
-    quint64 high = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        high |= word;
-    }
-    for (; i < size; ++i) high |= quint64(static_cast<unsigned char>(bytes[i]));
-    return (high & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace
@@ -74,8 +78,9 @@ QString SearchLineReader::decode(const QByteArray& bytes) const {
 
 void SearchLineReader::setText(const QByteArray& text) {
     m_bytes = text;
-    m_byteStarts = lineStarts(text);
-    m_ascii = m_asciiBased && allAscii(text);
+    bool ascii = false;
+    m_byteStarts = lineStarts(text, &ascii);
+    m_ascii = m_asciiBased && ascii;
     m_lazyText = m_ascii && m_scanDisabled;
     if (m_lazyText) {
         // One character per byte, the same as decoding would give: the

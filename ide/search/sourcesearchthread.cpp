@@ -393,9 +393,12 @@ QTreeWidgetItem* SourceSearchThread::searchFile(ThreadState& state, const QStrin
 
 QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QString& path,
                                                 const QByteArray& bytes) {
-    if (m_filePrefilter && m_termFinder->indexIn(bytes) < 0) return nullptr;
+    // The first occurrence in the bytes, where a plain search of the bytes
+    // starts again.
+    const int first = m_filePrefilter ? m_termFinder->indexIn(bytes) : 0;
+    if (first < 0) return nullptr;
     state.reader.setText(bytes);
-    return m_request.expressions.isEmpty() ? searchPlain(state, path)
+    return m_request.expressions.isEmpty() ? searchPlain(state, path, first)
                                            : searchExpressions(state, path);
 }
 
@@ -414,7 +417,8 @@ QStringList matchData(const SearchLineReader& reader, int n, int column, int len
 
 } // namespace
 
-QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QString& path) {
+QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QString& path,
+                                                 int firstByte) {
     const SearchLineReader& reader = state.reader;
     const QString& term = m_request.searchTerm;
     const Qt::CaseSensitivity cs = m_request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -439,7 +443,9 @@ QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QStri
     int lineEnd = -1;
     int checkedThousand = -1;
     QString line;
-    for (int at = find(0); at >= 0; at = find(at + 1)) {
+    // No occurrence lies before the prefilter's first one in the same bytes.
+    const int start = bytewise && cs == Qt::CaseSensitive ? firstByte : 0;
+    for (int at = find(start); at >= 0; at = find(at + 1)) {
         if (at > lineEnd) {
             n = reader.lineAt(at);
             lineStart = reader.lineCharOffset(n);

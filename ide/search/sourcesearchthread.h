@@ -92,7 +92,9 @@ class SourceSearchThread : public QThread {
     QTreeWidgetItem* searchJob(ThreadState& state, const FileSearchJob& job);
     QTreeWidgetItem* searchFile(ThreadState& state, const QString& path);
     QTreeWidgetItem* searchText(ThreadState& state, const QString& path, const QByteArray& bytes);
-    QTreeWidgetItem* searchPlain(ThreadState& state, const QString& path);
+    // firstByte: the first occurrence in the bytes when the file was
+    // prefiltered, else 0.
+    QTreeWidgetItem* searchPlain(ThreadState& state, const QString& path, int firstByte);
     QTreeWidgetItem* searchExpressions(ThreadState& state, const QString& path);
     static QTreeWidgetItem* listingItem(const QString& path);
 
