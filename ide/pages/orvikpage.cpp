@@ -96,6 +96,10 @@ void OrvikPage::setPageName(const QString& name) {
     else if (name == QLatin1String("Help Window"))
         m_pgmDock->hide();
     m_innerWindow->addDockWidget(Qt::BottomDockWidgetArea, m_pgmDock);
+    // Side by side in the bottom area the console takes nearly all the width
+    // and leaves the error list a sliver; stacked, each gets the whole width,
+    // the errors above the console so that its prompt stays where it was.
+    m_innerWindow->splitDockWidget(m_errorDock, m_pgmDock, Qt::Vertical);
 
     const auto shortcut = [this](const QString& keys, bool (OrvikPage::*slot)()) {
         auto* s = new QShortcut(QKeySequence(keys), m_innerWindow);
