@@ -9,7 +9,6 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QShortcut>
 #include <QtWidgets/QStatusBar>
-#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
@@ -248,9 +247,8 @@ bool OrvikPage::genericCopy() {
         QApplication::clipboard()->setText(items.join(QLatin1Char('\n')));
         return true;
     }
-    // The error view shows its records in a text browser of its own.
     if (focus && (focus == m_errorView || m_errorView->isAncestorOf(focus))) {
-        if (auto* browser = qobject_cast<QTextBrowser*>(focus)) browser->copy();
+        m_errorView->copy();
         return true;
     }
     return false;
@@ -318,7 +316,7 @@ bool OrvikPage::genericPrint() {
 
 void OrvikPage::clearErrorView() {
     m_errorView->clearErrors();
-    m_pendingErrorHtml.clear();
+    m_pendingErrors.clear();
 }
 
 // The view opens the external links it deems safe itself and reports the
