@@ -117,6 +117,9 @@ QTextDocument* ErrorView::entryDocument(int row) const {
 QRect ErrorView::cursorRect(int row, int position) const {
     const QModelIndex index = m_model->index(row);
     if (!index.isValid()) return QRect();
+    // Placing the row may measure others, which can push this entry's
+    // document out of the delegate's store: it is fetched last.
+    const QPoint rowOrigin = visualRect(index).topLeft();
     QTextDocument* document = entryDocument(row);
     const QTextBlock block = document->findBlock(position);
     const QTextLayout* layout = block.layout();
@@ -128,7 +131,7 @@ QRect ErrorView::cursorRect(int row, int position) const {
     // included; the line's in the block's.
     const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
     const QPointF at = origin + QPointF(line.cursorToX(inBlock), line.y());
-    return QRect(at.toPoint() + visualRect(index).topLeft(), QSize(1, qRound(line.height())));
+    return QRect(at.toPoint() + rowOrigin, QSize(1, qRound(line.height())));
 }
 
 void ErrorView::copy() {
@@ -194,8 +197,9 @@ bool ErrorView::eventFilter(QObject* watched, QEvent* event) {
 QString ErrorView::anchorAt(const QPoint& position) const {
     const QModelIndex index = indexAt(position);
     if (!index.isValid()) return QString();
+    const QPoint rowOrigin = visualRect(index).topLeft();
     const QTextDocument* document = entryDocument(index.row());
-    return document->documentLayout()->anchorAt(position - visualRect(index).topLeft());
+    return document->documentLayout()->anchorAt(position - rowOrigin);
 }
 
 void ErrorView::mousePressEvent(QMouseEvent* event) {
