@@ -179,11 +179,11 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     void saveUndockedState();
     void writeSettings();
 
-    // Error output (orvikpage_errors.cpp): a record rendered into the
-    // pending HTML, and the pending HTML handed to the view in one step.
+    // Error output (orvikpage_errors.cpp): a record rendered into a pending
+    // HTML entry, and the pending entries handed to the view in one step.
     void appendError(const formatted_error& record);
     void flushErrorHtml();
-    QString pendingErrorHtml() const { return m_pendingErrorHtml; }
+    QString pendingErrorHtml() const { return m_pendingErrors.join(QString()); }
     // Trimmed, "<" and ">" escaped, blanks optionally non-breaking, web
     // addresses as links, line breaks as "<br/>".
     static QString messageToHtml(const QString& text, bool nonBreakingSpaces);
@@ -255,5 +255,5 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     QByteArray m_floatGeometry;
     QSignalMapper* m_actionMapper = nullptr;
     QSignalMapper* m_menuMapper = nullptr;
-    QString m_pendingErrorHtml;
+    QStringList m_pendingErrors;
 };

@@ -37,6 +37,16 @@ class OVLibUtil : public QObject {
     // reads them; always true. Refused while a program runs (false).
     bool refreshLibraries();
 
+    // The user's own library folder, "orvik26/lib" in the user's data
+    // folder (native separators; empty without a data folder). The engine's
+    // library path includes it, so that the library statement finds an
+    // index file made there by its name.
+    static QString userLibraryDirectory();
+    // Where Create Library starts: the user's library folder, made when it
+    // is missing; the home folder where it cannot be made. Never the
+    // program's folder, which may be read-only.
+    static QString newLibraryDirectory();
+
     QString libraryDirectory() const { return m_libraryDirectory; }
     QStringList libraryPaths() const { return m_libraryPaths; }
     QStringList sourcePaths() const { return m_sourcePaths; }
