@@ -9,6 +9,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCore/QProcess>
 
+#include <algorithm>
 #include <cstring>
 
 #include "chartfixture.h"
@@ -156,12 +157,47 @@ class BoxSeriesTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void medianOfSortedRuns() {
-        const QVector<double> v{1, 2, 3, 4, 5, 6};
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 0, 6), 3.5);
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 0, 3), 2.0);
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 3, 6), 5.0);
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 2, 3), 3.0);
+    // The quartiles come from selecting ranks, not from sorting: worked
+    // out by hand for short runs in any order, and against the sorted
+    // values' medians for runs of every length up to 40 with repeated
+    // values.
+    void quartilesOfUnsortedValues() {
+        struct Case {
+            QVector<double> values;
+            double lower, median, upper;
+        };
+        const Case cases[] = {
+            {{6, 1, 5, 2, 4, 3}, 2, 3.5, 5},
+            {{3, 1, 2}, 1, 2, 3},
+            {{2, 1}, 1, 1.5, 2},
+            {{5, 5, 1, 5}, 3, 5, 5},
+            {{9, 8, 7, 6, 5, 4, 3, 2, 1}, 2.5, 5, 7.5},
+        };
+        for (const Case& k : cases) {
+            QVector<double> v = k.values;
+            const ChartsBoxSeries::Quartiles q = ChartsBoxSeries::quartiles(v);
+            QCOMPARE(q.lower, k.lower);
+            QCOMPARE(q.median, k.median);
+            QCOMPARE(q.upper, k.upper);
+        }
+        const auto median = [](const QVector<double>& s, int begin, int end) {
+            const int mid = begin + (end - begin) / 2;
+            return (end - begin) % 2 ? s[mid] : (s[mid] + s[mid - 1]) / 2;
+        };
+        unsigned seed = 7;
+        for (int n = 2; n <= 40; ++n) {
+            QVector<double> v;
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                v.append(double((seed >> 16) % 13));
+            }
+            QVector<double> sorted = v;
+            std::sort(sorted.begin(), sorted.end());
+            const ChartsBoxSeries::Quartiles q = ChartsBoxSeries::quartiles(v);
+            QCOMPARE(q.lower, median(sorted, 0, n / 2));
+            QCOMPARE(q.median, median(sorted, 0, n));
+            QCOMPARE(q.upper, median(sorted, n / 2 + n % 2, n));
+        }
     }
 
     // Lower whisker, lower quartile, median, upper quartile, upper whisker;
