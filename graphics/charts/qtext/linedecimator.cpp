@@ -19,7 +19,11 @@ constexpr int LEAST_POINTS = 4096;
 // column it would save nothing.
 constexpr int POINTS_PER_COLUMN = 4;
 // The columns before the chart is laid out, over the points' own x range.
-constexpr int FIRST_COLUMNS = 4096;
+// Nothing is drawn before the first layout, which thins the line again to
+// the plot's own columns; until then Qt Charts rebuilds the line's path and
+// hit-test outline as the series is added and its axes are set, so a coarse
+// thinning that keeps the points' extremes is enough.
+constexpr int FIRST_COLUMNS = 256;
 
 bool finite(const QPointF& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
