@@ -71,11 +71,13 @@ class ScatterSeriesTest : public QObject {
 
   private slots:
     void markersAreTheSymbolPicture() {
-        TestChart chart;
+        ChartView view;
+        TestChart& chart = *view.chart;
         GraphRecord g;
-        qwtCurve& c = g.xy(0, GRAPH_SCATTER, {1, 2}, {3, 4});
+        qwtCurve& c = g.xy(0, GRAPH_SCATTER, {1, 2, 1.5}, {3, 4, 3.25});
         c.lineSymbol = 1;
         c.symbolSize = 7;
+        c.fillPattern = 1;
         c.fillOpacity = 50;
         std::strcpy(c.fillColor, "#ff0000");
         chart.loadGraph(g.graph());
@@ -89,7 +91,18 @@ class ScatterSeriesTest : public QObject {
         QCOMPARE(s->property("orvikFillColor").value<QColor>().red(), 255);
         QVERIFY(s->property("orvikFillColor").value<QColor>().alpha() < 255);
         QVERIFY(s->property("orvikSymbolPen").canConvert<QPen>());
-        QCOMPARE(xs(s), (QList<double>{1, 2}));
+        QCOMPARE(xs(s), (QList<double>{1, 2, 1.5}));
+        // Drawn: the marker inside the plot filled with the half-opaque red
+        // over the white page, and nothing of it beside the markers.
+        view.layout();
+        const QImage image = view.grab();
+        const QColor pink(255, 128, 128);
+        const auto around = [&](QPointF value) {
+            const QPoint at = chart.mapToPosition(value, s).toPoint();
+            return QRect(at - QPoint(3, 3), QSize(7, 7));
+        };
+        QVERIFY(pixelsNear(image, pink, around({1.5, 3.25})) >= 9);
+        QCOMPARE(pixelsNear(image, pink, around({1.5, 3.75})), 0);
     }
 
     void textLabelsFindAndOpenCategories() {
@@ -390,10 +403,12 @@ class BoxSeriesTest : public QObject {
     }
 
     void ownColoursPerBox() {
-        TestChart chart;
+        ChartView view;
+        TestChart& chart = *view.chart;
         GraphRecord g;
         qwtCurve& c = g.xy(0, GRAPH_BOX, {}, {1, 2, 3});
         c.groupingBehavior = 1;
+        c.barWidth = 0.5;
         c.fillPattern = 1;
         c.fillOpacity = 100;
         std::strcpy(c.fillColor, "#00ff00");
@@ -402,6 +417,17 @@ class BoxSeriesTest : public QObject {
         QCOMPARE(series->pen().style(), Qt::NoPen);
         QCOMPARE(series->brush().style(), Qt::NoBrush);
         QCOMPARE(series->boxSets().first()->brush().color(), QColor("#00ff00"));
+        // Drawn: the box between its quartiles (1 and 3) is green inside,
+        // and nothing green lies above it.
+        view.layout();
+        const QImage image = view.grab();
+        const auto around = [&](double y) {
+            const QPoint at = chart.mapToPosition({0, y}, series).toPoint();
+            return QRect(at - QPoint(3, 3), QSize(7, 7));
+        };
+        QCOMPARE(pixelsNear(image, QColor("#00ff00"), around(1.5)), 49);
+        QCOMPARE(pixelsNear(image, QColor("#00ff00"), around(2.5)), 49);
+        QCOMPARE(pixelsNear(image, QColor("#00ff00"), around(3.5)), 0);
     }
 };
 
