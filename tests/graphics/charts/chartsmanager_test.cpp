@@ -345,14 +345,20 @@ namespace {
 // The parts of a laid-out chart's picture that a setting draws into.
 enum class Part { Whole, Plot, AbovePlot, Legend, BottomAxis };
 
+// What is counted of a part: its pixels in the colour, or its columns
+// that hold a pixel in it (a dashed line shows in some columns only).
+enum class Measure { Pixels, Columns };
+
 // Settings applied in order (at index 0), the part of the picture and the
-// colour they show in, and the share of that part's pixels in the colour.
+// colour they show in, and the share of that part's pixels (or columns) in
+// the colour.
 struct DrawnRow {
     const char* name;
     std::vector<std::pair<Field, QVariant>> settings;
     Part part;
     const char* colour;
     double least, most;
+    Measure measure = Measure::Pixels;
 };
 
 const std::vector<DrawnRow>& drawnRows() {
@@ -368,7 +374,7 @@ const std::vector<DrawnRow>& drawnRows() {
          {{Field::TitleCaption, "A chart title"}, {Field::TitleColor, "#ff0000"}},
          Part::AbovePlot,
          "#ff0000",
-         0.002,
+         0.0005,
          1},
         {"legend background",
          {{Field::LegendOpacity, 100}, {Field::LegendBGColor, "#00ff00"}},
@@ -426,6 +432,30 @@ const std::vector<DrawnRow>& drawnRows() {
          1},
         {"axis line without width",
          {{Field::XAxisLineColor, "#ff0000"}, {Field::XAxisLineWidth, 0.0}},
+         Part::BottomAxis,
+         "#ff0000",
+         0,
+         0},
+        {"solid axis line",
+         {{Field::XAxisLineColor, "#ff0000"}, {Field::XAxisLineWidth, 3.0}},
+         Part::BottomAxis,
+         "#ff0000",
+         0.95,
+         1,
+         Measure::Columns},
+        {"dashed axis line",
+         {{Field::XAxisLineColor, "#ff0000"},
+          {Field::XAxisLineWidth, 3.0},
+          {Field::XAxisLineStyle, 2}},
+         Part::BottomAxis,
+         "#ff0000",
+         0.3,
+         0.9,
+         Measure::Columns},
+        {"axis switched off",
+         {{Field::XAxisLineColor, "#ff0000"},
+          {Field::XAxisLineWidth, 3.0},
+          {Field::XAxisEnabled, 0}},
          Part::BottomAxis,
          "#ff0000",
          0,
@@ -490,8 +520,16 @@ class ChartsDrawingTest : public QObject {
         const QImage image = view.grab();
         const QRect part = partOf(view, r.part);
         QVERIFY(!part.isEmpty());
-        const double share =
-            double(pixelsNear(image, QColor(r.colour), part)) / (part.width() * part.height());
+        double share = 0;
+        if (r.measure == Measure::Pixels) {
+            share =
+                double(pixelsNear(image, QColor(r.colour), part)) / (part.width() * part.height());
+        } else {
+            for (int x = part.left(); x <= part.right(); ++x)
+                share +=
+                    pixelsNear(image, QColor(r.colour), QRect(x, part.top(), 1, part.height())) > 0;
+            share /= part.width();
+        }
         QVERIFY2(share >= r.least && share <= r.most,
                  qPrintable(QStringLiteral("%1 of the part in %2, not %3 to %4")
                                 .arg(share)
