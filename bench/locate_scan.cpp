@@ -33,7 +33,7 @@
 #include "projectview/projectview.h"
 #include "projectview/projectviewcompleter.h"
 #include "projectview/projectviewworker.h"
-#include "projectview/textcolorproxymodel.h"
+#include "common/textcolorproxymodel.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/idehelpers.h"
+#include "projectview/parallelfor.h"
 #include "projectview/projectfileicons.h"
 
 namespace {
@@ -59,9 +60,17 @@ void LocateTreeModel::rebuild() {
     // rather than in every comparison; the order is that of a
     // case-insensitive comparison. The keys share long leading parts (the
     // scanned folders): comparisons start after the part common to all.
-    std::vector<QString> folded;
-    folded.reserve(all.size());
-    for (const QString& text : all) folded.push_back(text.toCaseFolded());
+    // The folding, the keys and the sort run on a few threads, in slices
+    // of the list; the slices are merged stably, so that the order is that
+    // of one sort.
+    const int threads = locateThreads();
+    const std::size_t slices = std::size_t(threads);
+    const auto sliceBegin = [&](std::size_t slice) { return all.size() * slice / slices; };
+    std::vector<QString> folded(all.size());
+    parallelFor(slices, threads, [&](std::size_t slice) {
+        for (std::size_t i = sliceBegin(slice); i < sliceBegin(slice + 1); ++i)
+            folded[i] = all[i].toCaseFolded();
+    });
     qsizetype common = folded.empty() ? 0 : folded.front().size();
     for (const QString& key : folded) {
         const auto mismatch = std::mismatch(
@@ -79,7 +88,7 @@ void LocateTreeModel::rebuild() {
         int index;
     };
     std::vector<Key> keys(folded.size());
-    for (size_t i = 0; i < folded.size(); ++i) {
+    const auto makeKey = [&](size_t i) {
         Key& key = keys[i];
         key.rest =
             std::u16string_view(reinterpret_cast<const char16_t*>(folded[i].constData()) + common,
@@ -93,7 +102,10 @@ void LocateTreeModel::rebuild() {
             }
             key.head[w] = word;
         }
-    }
+    };
+    parallelFor(slices, threads, [&](std::size_t slice) {
+        for (std::size_t i = sliceBegin(slice); i < sliceBegin(slice + 1); ++i) makeKey(i);
+    });
     const auto less = [](const Key& a, const Key& b) {
         for (size_t w = 0; w < kInline / 4; ++w)
             if (a.head[w] != b.head[w]) return a.head[w] < b.head[w];
@@ -104,7 +116,22 @@ void LocateTreeModel::rebuild() {
     // A merge sort: equal keys keep the order of the feeds, so that "the
     // first" is the first fed, and the walk's runs of entries already in
     // order give it no worst case.
-    std::stable_sort(keys.begin(), keys.end(), less);
+    parallelFor(slices, threads, [&](std::size_t slice) {
+        std::stable_sort(keys.begin() + long(sliceBegin(slice)),
+                         keys.begin() + long(sliceBegin(slice + 1)), less);
+    });
+    // Neighbouring slices merged, the left one's keys first among equals.
+    for (std::size_t width = 1; width < slices; width *= 2) {
+        std::vector<std::size_t> lefts;
+        for (std::size_t left = 0; left + width < slices; left += 2 * width) lefts.push_back(left);
+        parallelFor(lefts.size(), threads, [&](std::size_t k) {
+            const std::size_t left = lefts[k];
+            std::inplace_merge(keys.begin() + long(sliceBegin(left)),
+                               keys.begin() + long(sliceBegin(left + width)),
+                               keys.begin() + long(sliceBegin(std::min(left + 2 * width, slices))),
+                               less);
+        });
+    }
     // Exact duplicates share a folded key: each run of equal keys keeps
     // the first of each text.
     m_entries.reserve(all.size());

@@ -12,10 +12,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
 #include "preferences/preferencesdata.h"
+#include "projectview/parallelfor.h"
 #include "projectview/pathprefix.h"
 #include "projectview/projectview.h"
 
@@ -79,47 +81,51 @@ void ProjectViewWorker::doWork() {
     collectFiles(roots, m_maxItems > 0 ? m_maxItems : 0);
 }
 
+namespace {
+
+// What the listing of one folder found.
+struct FolderListing {
+    QString prefix; // the folder's path with a separator at the end
+    bool opened = false;
+    bool cancelled = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<QString> files;   // in listing order
+    std::vector<QString> folders; // names, sorted ignoring case
+};
+
+} // namespace
+
 void ProjectViewWorker::collectFiles(const QStringList& roots, int cap) {
-    QStringList queue;
-    queue.reserve(5000);
-    queue << roots;
     std::set<std::pair<dev_t, ino_t>> entered;
     const QChar separator = QDir::separator();
-    std::vector<QString> folders;
     // File names are decoded as the file system's names are; UTF-8 (and
     // ASCII) straight, without the locale codec's per-call cost.
     const bool utf8Names = QTextCodec::codecForLocale()->mibEnum() == 106;
     auto decode = [utf8Names](const char* name) {
         return utf8Names ? QString::fromUtf8(name) : QFile::decodeName(name);
     };
-    int next = 0;
-    while (next < queue.size()) {
-        if (cap > 0 && m_files.size() >= size_t(cap)) return;
-        const bool isRoot = next < roots.size();
-        const QString path = queue.at(next++);
-        // Folders found by the walk are already absolute and native.
-        const QString base =
-            isRoot ? QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) : path;
-        if (base.isEmpty()) return;
+    const auto list = [&](const QString& base, FolderListing& out) {
+        if (isCancelled()) {
+            out.cancelled = true;
+            return;
+        }
         const QByteArray encoded = QFile::encodeName(base);
         // One lookup of the path: the folder is opened, then asked for its
         // identity, and read through the same descriptor.
         const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) return;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !entered.insert({st.st_dev, st.st_ino}).second) {
-            ::close(fd);
-            continue;
-        }
-        DIR* dir = ::fdopendir(fd);
+        DIR* dir = ::fstat(fd, &st) == 0 ? ::fdopendir(fd) : nullptr;
         if (!dir) {
             ::close(fd);
-            continue;
+            return;
         }
+        out.opened = true;
+        out.device = st.st_dev;
+        out.inode = st.st_ino;
         // After a root the separator is already there: "/etc", not "//etc".
-        const QString prefix = base.endsWith(separator) ? base : base + separator;
-        folders.clear();
-        const size_t firstFile = m_files.size();
+        out.prefix = base.endsWith(separator) ? base : base + separator;
         while (const dirent* entry = ::readdir(dir)) {
             const char* name = entry->d_name;
             if (name[0] == '.') continue; // hidden, "." and ".."
@@ -133,7 +139,7 @@ void ProjectViewWorker::collectFiles(const QStringList& roots, int cap) {
                 isFile = S_ISREG(target.st_mode);
             }
             if (isDir) {
-                folders.push_back(QFile::decodeName(name));
+                out.folders.push_back(QFile::decodeName(name));
             } else if (isFile) {
                 const QString fileName = decode(name);
                 if (m_filterSourceFiles) {
@@ -142,23 +148,40 @@ void ProjectViewWorker::collectFiles(const QStringList& roots, int cap) {
                         continue;
                 }
                 QString path;
-                path.reserve(prefix.size() + fileName.size());
-                path += prefix;
+                path.reserve(out.prefix.size() + fileName.size());
+                path += out.prefix;
                 path += fileName;
-                m_files.push_back(std::move(path));
+                out.files.push_back(std::move(path));
             }
         }
         ::closedir(dir);
-        std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+        std::sort(out.folders.begin(), out.folders.end(), [](const QString& a, const QString& b) {
             return a.compare(b, Qt::CaseInsensitive) < 0;
         });
-        for (const QString& folder : folders) {
-            if (isCancelled()) {
-                // This folder's files are left out, as its walk did not end.
-                m_files.resize(firstFile);
-                return;
-            }
-            queue << prefix + folder;
+    };
+    // Breadth first, a level at a time: the folders of a level are listed
+    // on a few threads, then taken in order, so that the files, the folders
+    // entered and the cap come out as in a walk of one folder after another.
+    std::vector<QString> level;
+    for (const QString& root : roots)
+        level.push_back(QDir::toNativeSeparators(QFileInfo(root).absoluteFilePath()));
+    while (!level.empty()) {
+        std::vector<FolderListing> listings(level.size());
+        const std::size_t end = std::find(level.begin(), level.end(), QString()) - level.begin();
+        parallelFor(end, locateThreads(), [&](std::size_t i) { list(level[i], listings[i]); });
+        std::vector<QString> next;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            if (cap > 0 && m_files.size() >= size_t(cap)) return;
+            // An empty path ends the walk.
+            if (i == end) return;
+            FolderListing& listing = listings[i];
+            if (listing.cancelled) return;
+            if (!listing.opened || !entered.insert({listing.device, listing.inode}).second)
+                continue;
+            if (!listing.folders.empty() && isCancelled()) return;
+            std::move(listing.files.begin(), listing.files.end(), std::back_inserter(m_files));
+            for (const QString& folder : listing.folders) next.push_back(listing.prefix + folder);
         }
+        level.swap(next);
     }
 }

@@ -1,6 +1,7 @@
-// The scan behind the locate field: walks the folders of one request on the
-// global thread pool, breadth first, and collects the full paths of the
-// files below them for one locate feed. Bounded by a number of files and a
+// The scan behind the locate field: walks the folders of one request from
+// the global thread pool, breadth first (each level's folders listed on a
+// few threads, taken in order), and collects the full paths of the files
+// below them for one locate feed. Bounded by a number of files and a
 // time limit (both preferences); entered folders are remembered by device
 // and inode, so links that loop end.
 #pragma once

@@ -5,7 +5,10 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 
+#include "qsci/editoraccessibility.h"
+
 QsciScintillaExt::QsciScintillaExt(QWidget* parent) : QsciScintilla(parent) {
+    installEditorAccessibility();
     QsciScintilla::setAutoCompletionSource(AcsNone);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &QsciScintillaExt::handleCharAdded);
     // After the modification, outside the component's own notification, in

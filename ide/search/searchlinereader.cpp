@@ -3,6 +3,7 @@
 #include <QtCore/QTextCodec>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine_global.h"
 #include "scan.h"
@@ -11,25 +12,88 @@ namespace {
 
 // The start of every line, then the length + 1 (where a line after the last
 // would start).
-template <class Text, class Char> QVector<int> lineStarts(const Text& text, Char feed) {
-    QVector<int> starts{0};
-    for (int at = text.indexOf(feed); at >= 0; at = text.indexOf(feed, at + 1)) starts << at + 1;
-    starts << int(text.size()) + 1;
+template <class Char> std::vector<int> lineStarts(const Char* text, int size, Char feed) {
+    std::vector<int> starts;
+    starts.reserve(std::size_t(size / 32 + 2));
+    starts.push_back(0);
+    for (const Char* at = std::find(text, text + size, feed); at != text + size;
+         at = std::find(at + 1, text + size, feed))
+        starts.push_back(int(at - text) + 1);
+    starts.push_back(size + 1);
     return starts;
+}
+
+std::vector<int> lineStarts(const QByteArray& text) {
+    std::vector<int> starts;
+    starts.reserve(std::size_t(text.size() / 32 + 2));
+    starts.push_back(0);
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    for (const char* at = begin;
+         (at = static_cast<const char*>(memchr(at, '\n', std::size_t(end - at)))); ++at)
+        starts.push_back(int(at - begin) + 1);
+    starts.push_back(int(text.size()) + 1);
+    return starts;
+}
+
+// QChar::isSpace of an ASCII character.
+bool asciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool allAscii(const QByteArray& text) {
+    // Eight bytes at a time, the high bits gathered.
+    const char* bytes = text.constData();
+    const std::size_t size = std::size_t(text.size());
+    quint64 high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i) high |= quint64(static_cast<unsigned char>(bytes[i]));
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace
 
-SearchLineReader::SearchLineReader(const QTextCodec* codec) : m_codec(codec) {}
+bool SearchLineReader::asciiBased(const QTextCodec* codec) {
+    if (!codec) return true;
+    const QByteArray name = codec->name().toLower();
+    return codec->mibEnum() == 106 || codec->mibEnum() == 4 || name.startsWith("iso-8859-") ||
+           name.startsWith("windows-125") || name == "us-ascii";
+}
+
+SearchLineReader::SearchLineReader(const QTextCodec* codec)
+    : m_codec(codec), m_asciiBased(asciiBased(codec)) {}
 
 QString SearchLineReader::decode(const QByteArray& bytes) const {
     return m_codec ? m_codec->toUnicode(bytes) : QString::fromUtf8(bytes);
 }
 
 void SearchLineReader::setText(const QByteArray& text) {
-    m_byteStarts = lineStarts(text, '\n');
-    m_rawText = decode(text);
-    m_charStarts = lineStarts(m_rawText, QLatin1Char('\n'));
+    m_bytes = text;
+    m_byteStarts = lineStarts(text);
+    m_ascii = m_asciiBased && allAscii(text);
+    m_lazyText = m_ascii && m_scanDisabled;
+    if (m_lazyText) {
+        // One character per byte, the same as decoding would give: the
+        // lines are made from the bytes, the whole text only when asked.
+        m_rawText.clear();
+        m_cleanText.clear();
+        m_charStarts = m_byteStarts;
+        m_cursor = 0;
+        return;
+    }
+    if (m_ascii) {
+        m_rawText = QString::fromLatin1(text);
+        m_charStarts = m_byteStarts;
+    } else {
+        m_rawText = decode(text);
+        m_charStarts = lineStarts(reinterpret_cast<const char16_t*>(m_rawText.constData()),
+                                  int(m_rawText.size()), u'\n');
+    }
     // A codec whose line feeds do not match the bytes' (none of the 8-bit
     // ones or UTF-8) would give lists of other lengths: line by byte.
     if (m_charStarts.size() != m_byteStarts.size()) {
@@ -57,7 +121,7 @@ void SearchLineReader::blankTokens(QByteArray& cleaned) const {
     if (!result) return;
     // Line starts in the cleaned bytes, which move when a blanked span of
     // multi-byte characters shrinks; the reported offsets stay the file's.
-    QVector<int> starts = m_byteStarts;
+    std::vector<int> starts = m_byteStarts;
     const int lines = int(starts.size()) - 1;
     for (int t = 0; t < result->token_count; ++t) {
         const TokenEntry& token = result->tokens[t];
@@ -66,8 +130,8 @@ void SearchLineReader::blankTokens(QByteArray& cleaned) const {
         for (uint64_t l = token.start_line; l <= token.end_line; ++l) {
             const int line = int(l - 1);
             if (line >= lines) break;
-            const int lineStart = starts.at(line);
-            const int lineLength = starts.at(line + 1) - 1 - lineStart;
+            const int lineStart = starts.at(std::size_t(line));
+            const int lineLength = starts.at(std::size_t(line) + 1) - 1 - lineStart;
             const int from =
                 l == token.start_line ? int(std::max<uint64_t>(token.start_column, 1) - 1) : 0;
             const int to =
@@ -79,24 +143,51 @@ void SearchLineReader::blankTokens(QByteArray& cleaned) const {
             cleaned.replace(lineStart + from, to - from, QByteArray(characters, ' '));
             const int shift = characters - (to - from);
             if (shift != 0)
-                for (int k = line + 1; k < starts.size(); ++k) starts[k] += shift;
+                for (std::size_t k = std::size_t(line) + 1; k < starts.size(); ++k)
+                    starts[k] += shift;
         }
     }
     free_parse_result(result);
 }
 
-int SearchLineReader::nextLine(QString* line) {
+int SearchLineReader::nextLine(QString* text) {
     if (m_cursor < 0 || m_cursor >= lineCount()) return -1;
-    const int start = m_charStarts.at(m_cursor);
-    const int length = m_charStarts.at(m_cursor + 1) - 1 - start;
+    *text = line(m_cursor);
+    return m_cursor++;
+}
+
+QString SearchLineReader::line(int index) const {
+    const int start = m_charStarts.at(std::size_t(index));
+    const int length = lineLength(index);
+    if (m_lazyText) {
+        const char* bytes = m_bytes.constData() + start;
+        const bool blank = std::all_of(bytes, bytes + length, asciiSpace);
+        return blank ? QString() : QString::fromLatin1(bytes, length);
+    }
     const QChar* chars = m_cleanText.constData() + start;
     const bool blank = std::all_of(chars, chars + length, [](QChar c) { return c.isSpace(); });
-    *line = blank ? QString() : m_cleanText.mid(start, length);
-    return m_cursor++;
+    return blank ? QString() : m_cleanText.mid(start, length);
+}
+
+const QString& SearchLineReader::text() const {
+    if (m_lazyText) {
+        m_rawText = QString::fromLatin1(m_bytes);
+        m_cleanText = m_rawText;
+        m_lazyText = false;
+    }
+    return m_cleanText;
+}
+
+int SearchLineReader::lineAt(int position) const {
+    // The last line start at or before the position.
+    const auto after = std::upper_bound(m_charStarts.begin(), m_charStarts.end() - 1, position);
+    return std::max(int(after - m_charStarts.begin()) - 1, 0);
 }
 
 QString SearchLineReader::rawLine(int index) const {
     if (index < 0 || index >= lineCount()) return QString();
-    const int start = m_charStarts.at(index);
-    return m_rawText.mid(start, m_charStarts.at(index + 1) - 1 - start);
+    const int start = m_charStarts.at(std::size_t(index));
+    const int length = lineLength(index);
+    if (m_lazyText) return QString::fromLatin1(m_bytes.constData() + start, length);
+    return m_rawText.mid(start, length);
 }

@@ -77,11 +77,7 @@ void SourceBrowser::shutDownWorker() {
     if (m_workerThread) {
         if (m_worker) m_worker->stopSearch();
         m_workerThread->quit();
-        // A running search hands its matches to this thread through
-        // blocking calls: they are served until its thread has ended, or
-        // each thread would wait for the other.
-        while (!m_workerThread->wait(10))
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        m_workerThread->wait();
         delete m_worker;
         delete m_workerThread;
         m_worker = nullptr;
@@ -98,6 +94,7 @@ void SourceBrowser::initialize() {
     qRegisterMetaType<SearchRequest>("SearchRequest");
     qRegisterMetaType<QVector<QString>>("QVector<QString>");
     qRegisterMetaType<QSet<QString>>("QSet<QString>");
+    qRegisterMetaType<QList<QTreeWidgetItem*>>("QList<QTreeWidgetItem*>");
 
     for (const QString& extension : PreferencesData::sourceFileExtensions)
         defaultFilePatterns.append(QStringLiteral("*.%1;").arg(extension));
@@ -111,13 +108,17 @@ void SourceBrowser::initialize() {
     m_worker = new SourceSearchThread(PreferencesData::instance().defaultTextCodec());
     m_worker->moveToThread(m_workerThread);
     m_workerThread->start(QThread::InheritPriority);
-    connect(m_worker, &SourceSearchThread::addMatch, this, &SourceBrowser::handleMatches,
-            Qt::BlockingQueuedConnection);
+    // Queued, never blocking: the worker goes on searching while the tree
+    // takes a batch, and the batches, the progress and the end arrive in the
+    // order they were sent.
+    connect(m_worker, &SourceSearchThread::addMatches, this, &SourceBrowser::handleMatchBatch,
+            Qt::QueuedConnection);
     connect(m_worker, &SourceSearchThread::searchingPath, this, &SourceBrowser::updateCurrentPath,
-            Qt::BlockingQueuedConnection);
-    connect(m_worker, &SourceSearchThread::searchOver, this, &SourceBrowser::searchFinished);
+            Qt::QueuedConnection);
+    connect(m_worker, &SourceSearchThread::searchOver, this, &SourceBrowser::searchFinished,
+            Qt::QueuedConnection);
     connect(this, &SourceBrowser::requestSearch, m_worker, &SourceSearchThread::startSearch);
-    // The worker blocks on the GUI thread for every item: it must have ended
+    // The worker posts to this thread while it searches: it must have ended
     // before the application object goes.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SourceBrowser::shutDownWorker);
     qAddPostRoutine([] { instance().shutDownWorker(); });
@@ -518,16 +519,27 @@ void SourceBrowser::updateCurrentPath(QString path) {
     emit statusChanged(QStringLiteral("Searching ") + nativeFilePath(QDir::cleanPath(path)));
 }
 
-void SourceBrowser::handleMatches(QTreeWidgetItem* item) {
-    if (!item) return;
+void SourceBrowser::countResultItem(QTreeWidgetItem* item) {
     const int n = item->childCount();
     matchCount += n;
     emit statusLabelOneChanged(QStringLiteral("Matches: ") + QString::number(matchCount));
     if (n > 0) item->setText(0, item->text(0) + QStringLiteral(" (") + QString::number(n) + ')');
-    m_results->addTopLevelItem(item);
     ++fileCount;
     if (fileCount % 10 == 0)
         emit statusLabelTwoChanged(QStringLiteral("Files: ") + QString::number(fileCount));
+}
+
+void SourceBrowser::handleMatches(QTreeWidgetItem* item) {
+    if (!item) return;
+    countResultItem(item);
+    m_results->addTopLevelItem(item);
+}
+
+void SourceBrowser::handleMatchBatch(QList<QTreeWidgetItem*> items) {
+    items.removeAll(nullptr);
+    for (QTreeWidgetItem* item : items) countResultItem(item);
+    // One insertion for the batch: the view lays out once.
+    m_results->addTopLevelItems(items);
 }
 
 void SourceBrowser::searchFinished() {

@@ -105,6 +105,8 @@ class SourceBrowser : public QObject {
     void showDirToolTip(QString text);
     void writeSettings();
     void updateLibraryDirectoryPaths();
+    // File items of the worker in the walk's order, taken like handleMatches.
+    void handleMatchBatch(QList<QTreeWidgetItem*> items);
 
   private:
     SourceBrowser();
@@ -112,6 +114,8 @@ class SourceBrowser : public QObject {
     void buildUi();
     void collectRequest();
     void launchSearch();
+    // Counts a file item's matches and names its count, as it enters the tree.
+    void countResultItem(QTreeWidgetItem* item);
     void shutDownWorker();
     QString choiceLabel(DirectoryChoice key) const;
     bool isChoiceLabel(const QString& text) const;

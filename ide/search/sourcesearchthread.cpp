@@ -1,16 +1,26 @@
 #include "search/sourcesearchthread.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStringMatcher>
+#include <QtCore/QTextCodec>
 #include <QtWidgets/QTreeWidgetItem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 
 #include "common/idehelpers.h"
+#include "search/bytefinder.h"
+#include "search/filesearchpool.h"
+#include "search/searchfolderwalk.h"
 #include "search/searchlinereader.h"
 
 const QStringList& binaryFileExtensions() {
@@ -22,12 +32,61 @@ const QStringList& binaryFileExtensions() {
     return extensions;
 }
 
+namespace {
+
+// Items wait at most this long on the worker before they go to the browser.
+constexpr qint64 batchIntervalMs = 25;
+
+// The characters shown on either side of a match in a long line, and at
+// most of the match itself.
+constexpr int shownContext = 200;
+constexpr int maxShownMatch = 600;
+
+// A file's modification time in ms since the epoch, as its file
+// information gives it, without the local-time conversion of a date.
+qint64 modifiedMs(const struct stat& info) {
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+QByteArray asciiLower(QByteArray text) {
+    char* bytes = text.data();
+    for (int i = 0; i < text.size(); ++i)
+        bytes[i] = char(bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] + 32 : bytes[i]);
+    return text;
+}
+
+// Whether the expression, run over a whole file (lines joined by line feeds,
+// ^ and $ at every line), finds a match in every line where it matches the
+// line alone. What sees past a line's end or start (lookaround, \A \z \Z
+// \G, verbs, inline options that could turn off ^ and $ at lines, atomic
+// groups and possessive repeats that could swallow a line feed and not give
+// it back) rules that out; other differences only add candidates, which the
+// line-by-line match then drops.
+bool findsEveryLineMatch(const QString& pattern) {
+    static const char* const unsafe[] = {"(?=", "(?!", "(?<", "(?>", "(?(", "(?C", "(*", "\\A",
+                                         "\\z", "\\Z", "\\G", "*+",  "++",  "?+",  "}+"};
+    for (const char* text : unsafe)
+        if (pattern.contains(QLatin1String(text))) return false;
+    // Any other group opened with (? must be a plain non-capturing one.
+    for (int at = pattern.indexOf(QLatin1String("(?")); at >= 0;
+         at = pattern.indexOf(QLatin1String("(?"), at + 2))
+        if (pattern.mid(at, 3) != QLatin1String("(?:")) return false;
+    return true;
+}
+
+} // namespace
+
 QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
-                              const QString& lineText, const QStringList& matchData) {
+                              const QString& lineText, const QStringList& matchData,
+                              qint64 modified) {
     if (!fileItem) {
         fileItem = new QTreeWidgetItem(QStringList(path));
-        const QFileInfo info(path);
-        const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+        // The modification time in ms as the file's information gives it,
+        // read without the local-time conversion of a date.
+        struct stat info {};
+        if (modified < 0)
+            modified =
+                ::stat(QFile::encodeName(path).constData(), &info) == 0 ? modifiedMs(info) : 0;
         fileItem->setData(0, Qt::UserRole, modified);
         fileItem->setToolTip(0, path);
         fileItem->setCheckState(0, Qt::Checked);
@@ -35,8 +94,22 @@ QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
     const int line = matchData.value(0).toInt();
     const int column = matchData.value(4).toInt();
     const int length = matchData.value(5).toInt();
+    // A long line is shown around its match only, its cut ends marked: the
+    // tree lays out every item's HTML, and a line of a megabyte held the GUI
+    // for a second.
+    QString shown = lineText;
+    int shownColumn = column;
+    if (lineText.size() > 2 * shownContext + maxShownMatch) {
+        const int from = std::max(column - shownContext, 0);
+        const int to = int(std::min<qsizetype>(
+            lineText.size(), std::min(column + length, column + maxShownMatch) + shownContext));
+        const QChar ellipsis(0x2026);
+        shown = (from > 0 ? QString(ellipsis) : QString()) + lineText.mid(from, to - from) +
+                (to < lineText.size() ? QString(ellipsis) : QString());
+        shownColumn = column - from + (from > 0 ? 1 : 0);
+    }
     auto* match = new QTreeWidgetItem(QStringList((QString::number(line + 1) + QLatin1String(": ") +
-                                                   highlightedLineHtml(lineText, column, length))
+                                                   highlightedLineHtml(shown, shownColumn, length))
                                                       .trimmed()));
     match->setCheckState(0, Qt::Checked);
     match->setData(0, Qt::UserRole, matchData);
@@ -60,17 +133,41 @@ QString highlightedLineHtml(const QString& line, int start, int length) {
             (leadingTabs && c == QLatin1Char('\t'))) {
             html += c;
         } else {
-            html += QLatin1String("&#") + QString::number(c.unicode()) + QLatin1Char(';');
+            // "&#" + the code in decimal + ";", without a number string.
+            const ushort code = c.unicode();
+            const QChar reference[] = {QLatin1Char('&'),
+                                       QLatin1Char('#'),
+                                       QLatin1Char(char('0' + code / 100)),
+                                       QLatin1Char(char('0' + code / 10 % 10)),
+                                       QLatin1Char(char('0' + code % 10)),
+                                       QLatin1Char(';')};
+            const int skip = code >= 100 ? 0 : code >= 10 ? 1 : 2;
+            html.append(reference, 2);
+            html.append(reference + 2 + skip, 4 - skip);
         }
     }
     return html;
 }
 
-SourceSearchThread::SourceSearchThread(const QTextCodec* codec, QObject* parent)
-    : QThread(parent), m_reader(new SearchLineReader(codec)) {}
+struct SourceSearchThread::ThreadState {
+    explicit ThreadState(const QTextCodec* codec) : reader(codec) {}
+    SearchLineReader reader;
+    QVector<QRegularExpression> expressions;
+    std::vector<QRegularExpression> fileFinders;
+    // The modification time of the file being searched, as read with it;
+    // -1 for an editor's text.
+    qint64 modified = -1;
+};
 
-SourceSearchThread::~SourceSearchThread() {
-    delete m_reader;
+SourceSearchThread::SourceSearchThread(const QTextCodec* codec, QObject* parent)
+    : QThread(parent), m_codec(codec) {}
+
+SourceSearchThread::~SourceSearchThread() = default;
+
+int SourceSearchThread::searchThreadCount() {
+    // A few threads keep the disk and the decoding busy; more gain little
+    // and take the cores from the rest of the IDE.
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
 bool SourceSearchThread::stopped() {
@@ -83,10 +180,60 @@ void SourceSearchThread::stopSearch() {
     m_stop = true;
 }
 
-void SourceSearchThread::emitListingItem(const QString& path) {
+QTreeWidgetItem* SourceSearchThread::listingItem(const QString& path) {
     auto* item = new QTreeWidgetItem(QStringList(path));
     item->setToolTip(0, path);
-    emit addMatch(item);
+    return item;
+}
+
+void SourceSearchThread::prepareSearch() {
+    const QString& term = m_request.searchTerm;
+    m_termFinder.reset();
+    m_filePrefilter = false;
+    const bool ascii =
+        std::all_of(term.begin(), term.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (m_request.expressions.isEmpty() && ascii && !term.isEmpty()) {
+        m_termFinder = std::make_unique<ByteFinder>(
+            m_request.matchCase ? term.toLatin1() : asciiLower(term.toLatin1()));
+        m_filePrefilter = m_request.matchCase && SearchLineReader::asciiBased(m_codec);
+    }
+    // The scanner pass blanks text per file, and the finders would see the
+    // blanked text as well; they are kept to the plain line searches.
+    m_fileFinders.clear();
+    if (m_request.searchMode == 0) {
+        for (const QRegularExpression& expression : m_request.expressions) {
+            if (!expression.isValid()) continue;
+            if (!findsEveryLineMatch(expression.pattern())) {
+                m_fileFinders.clear();
+                break;
+            }
+            m_fileFinders.emplace_back(expression.pattern(),
+                                       expression.patternOptions() |
+                                           QRegularExpression::MultilineOption);
+        }
+    }
+    // Each thread matches with expressions of its own, so no compiled
+    // pattern is shared between threads.
+    m_threads.clear();
+    for (int t = 0; t < searchThreadCount(); ++t) {
+        auto state = std::make_unique<ThreadState>(m_codec);
+        state->reader.setScanDisabled(m_request.searchMode == 0);
+        for (const QRegularExpression& expression : m_request.expressions)
+            state->expressions << QRegularExpression(expression.pattern(),
+                                                     expression.patternOptions());
+        for (const QRegularExpression& finder : m_fileFinders)
+            state->fileFinders.emplace_back(finder.pattern(), finder.patternOptions());
+        m_threads.push_back(std::move(state));
+    }
+}
+
+void SourceSearchThread::emitReady(bool all) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!all && now - m_lastBatch < batchIntervalMs) return;
+    QList<QTreeWidgetItem*> items = m_pool->takeReady(0);
+    if (items.isEmpty()) return;
+    m_lastBatch = now;
+    emit addMatches(items);
 }
 
 void SourceSearchThread::startSearch(SearchRequest request) {
@@ -95,133 +242,245 @@ void SourceSearchThread::startSearch(SearchRequest request) {
         m_stop = false;
     }
     m_request = std::move(request);
-    m_reader->setScanDisabled(m_request.searchMode == 0);
+    startPool();
     const QStringList entries = m_request.directories.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& rawEntry : entries) {
         if (stopped()) break;
         const QString entry = rawEntry.trimmed();
         const QFileInfo info(entry);
         if (!info.exists() || info.isFile()) {
-            const bool open = m_request.openFileTexts.contains(entry);
+            const auto open = m_request.openFileTexts.constFind(entry);
+            const bool isOpen = open != m_request.openFileTexts.constEnd();
             if (m_request.searchTerm.isEmpty()) {
-                if (open || info.isFile()) emitListingItem(entry);
-            } else if (open) {
-                searchText(entry, m_request.openFileTexts.value(entry));
+                if (isOpen || info.isFile()) m_pool->add({entry, nullptr});
+            } else if (isOpen) {
+                m_pool->add({entry, &open.value()});
             } else if (info.isFile()) {
-                searchFile(info.absoluteFilePath());
+                m_pool->add({info.absoluteFilePath(), nullptr});
             }
             continue;
         }
         if (info.isDir()) walkDirectory(info.absoluteFilePath());
     }
+    finishPool();
     emit searchOver();
 }
 
-void SourceSearchThread::walkDirectory(const QString& directory) {
-    QStringList nameFilters;
-    for (const QString& pattern : QString(m_request.filePatterns)
-                                      .remove(QLatin1Char(' '))
-                                      .split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        nameFilters << pattern;
-    QSet<QString> skipped;
-    if (m_request.ignoreBinaries) {
-        for (const QString& extension : binaryFileExtensions()) {
-            const QString asked = QLatin1String("*.") + extension;
-            if (!nameFilters.contains(asked, Qt::CaseInsensitive)) skipped.insert(extension);
+void SourceSearchThread::startPool() {
+    prepareSearch();
+    m_pool = std::make_unique<FileSearchPool>(
+        searchThreadCount(), [this](int thread, const FileSearchJob& job) {
+            return searchJob(*m_threads[std::size_t(thread)], job);
+        });
+    m_lastBatch = QDateTime::currentMSecsSinceEpoch();
+}
+
+void SourceSearchThread::finishPool() {
+    // Nothing more is added: the rest goes out as it comes, in order.
+    QList<QTreeWidgetItem*> items;
+    while (!stopped() && !m_pool->drained()) {
+        items += m_pool->takeReady(int(batchIntervalMs));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!items.isEmpty() && (now - m_lastBatch >= batchIntervalMs || m_pool->drained())) {
+            emit addMatches(items);
+            items.clear();
+            m_lastBatch = now;
         }
     }
-    const qint64 sizeLimit =
-        m_request.maxFileSizeMB > 0 ? qint64(m_request.maxFileSizeMB) * 1048576 : 0;
+    qDeleteAll(items);
+    // After a stop the files not handed over give no item.
+    m_pool.reset();
+}
 
-    QStringList stack{QDir(directory).absolutePath() + QLatin1Char('/')};
-    // Links to folders are followed; a link back to a folder already walked
-    // would otherwise make the walk endless.
-    QSet<QString> walked;
+void SourceSearchThread::walkDirectory(const QString& directory) {
+    SearchFolderWalk walk(m_request);
+    walk.start(directory);
     emit searchingPath(QStringLiteral("..."));
     int counter = 0;
-    while (!stack.isEmpty()) {
-        if (stopped()) return;
-        QDir dir(stack.takeLast());
-        const QString absolute = dir.absolutePath();
-        if (absolute.isEmpty()) continue;
-        const QString canonical = dir.canonicalPath();
-        if (canonical.isEmpty() || walked.contains(canonical)) continue;
-        walked.insert(canonical);
+    QString folder;
+    QVector<QString> files;
+    while (!stopped() && walk.next(&folder, &files)) {
         if (++counter == 128) {
-            emit searchingPath(absolute);
+            emit searchingPath(folder);
             counter = 0;
         }
-        if (m_request.searchSubdirs) {
-            for (const QString& sub :
-                 dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort))
-                stack << absolute + QLatin1Char('/') + sub;
-        }
-        dir.setNameFilters(nameFilters);
-        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::Readable |
-                                                          QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                                                      QDir::Name | QDir::DirsLast);
-        QVector<QString> paths;
-        paths.reserve(files.size());
-        for (const QFileInfo& file : files) {
-            if (!skipped.isEmpty() && skipped.contains(file.suffix().toLower())) continue;
-            if (sizeLimit > 0 && file.size() > sizeLimit) continue;
-            paths << nativeFilePathFromInfo(file);
-        }
-        searchFiles(paths, m_request.openFiles);
+        std::vector<FileSearchJob> jobs;
+        jobs.reserve(std::size_t(files.size()));
+        for (const QString& path : files)
+            jobs.push_back({path, openText(m_request.openFiles, path), true});
+        m_pool->add(std::move(jobs));
+        emitReady(false);
     }
 }
 
 void SourceSearchThread::searchFiles(QVector<QString> files, QSet<QString> openEditorFiles) {
+    startPool();
     for (const QString& path : files) {
-        if (stopped()) return;
-        if (m_request.searchTerm.isEmpty()) {
-            emitListingItem(path);
-        } else if (openEditorFiles.contains(path) && m_request.openFileTexts.contains(path)) {
-            searchText(path, m_request.openFileTexts.value(path));
-        } else {
-            searchFile(path);
-        }
+        if (stopped()) break;
+        m_pool->add({path, openText(openEditorFiles, path)});
     }
+    finishPool();
 }
 
-void SourceSearchThread::searchFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    searchText(path, bytes);
+const QByteArray* SourceSearchThread::openText(const QSet<QString>& openFiles,
+                                               const QString& path) const {
+    if (!openFiles.contains(path)) return nullptr;
+    const auto text = m_request.openFileTexts.constFind(path);
+    return text == m_request.openFileTexts.constEnd() ? nullptr : &text.value();
 }
 
-void SourceSearchThread::searchText(const QString& path, const QByteArray& bytes) {
-    m_reader->setText(bytes);
-    QTreeWidgetItem* fileItem = nullptr;
-    const Qt::CaseSensitivity cs = m_request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+QTreeWidgetItem* SourceSearchThread::searchJob(ThreadState& state, const FileSearchJob& job) {
+    if (stopped()) return nullptr;
+    // The walk lists unreadable files too: one that is not read (listed, or
+    // searched in the editor's text) is left out here; reading fails anyway.
+    if (job.walked && (job.text || m_request.searchTerm.isEmpty()) &&
+        ::access(QFile::encodeName(job.path).constData(), R_OK) != 0)
+        return nullptr;
+    if (m_request.searchTerm.isEmpty()) return listingItem(job.path);
+    if (job.text) return searchText(state, job.path, *job.text);
+    return searchFile(state, job.path);
+}
+
+bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    if (modified) *modified = known ? modifiedMs(info) : -1;
+    const qint64 size = known && S_ISREG(info.st_mode) ? info.st_size : 0;
+    bytes->resize(int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes->size()) {
+            // Grown while read, or of no size known ahead: read on.
+            if (bytes->size() >= std::numeric_limits<int>::max() / 2) break;
+            bytes->resize(bytes->size() * 2);
+        }
+        const ssize_t got = ::read(fd, bytes->data() + filled, std::size_t(bytes->size() - filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += got;
+    }
+    ::close(fd);
+    bytes->resize(int(filled));
+    // Read as text: line ends CR LF become LF, and every CR goes.
+    if (memchr(bytes->constData(), '\r', std::size_t(bytes->size())))
+        bytes->resize(int(std::remove(bytes->begin(), bytes->end(), '\r') - bytes->begin()));
+    return true;
+}
+
+QTreeWidgetItem* SourceSearchThread::searchFile(ThreadState& state, const QString& path) {
+    QByteArray bytes;
+    if (!readSearchedFile(path, &bytes, &state.modified)) return nullptr;
+    QTreeWidgetItem* item = searchText(state, path, bytes);
+    state.modified = -1;
+    return item;
+}
+
+QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QString& path,
+                                                const QByteArray& bytes) {
+    if (m_filePrefilter && m_termFinder->indexIn(bytes) < 0) return nullptr;
+    state.reader.setText(bytes);
+    return m_request.expressions.isEmpty() ? searchPlain(state, path)
+                                           : searchExpressions(state, path);
+}
+
+namespace {
+
+// The match data of a match: line, the line's character and byte offsets,
+// the byte offset of the line five lines up, column and length.
+QStringList matchData(const SearchLineReader& reader, int n, int column, int length) {
+    return QStringList{QString::number(n),
+                       QString::number(reader.lineCharOffset(n)),
+                       QString::number(reader.lineByteOffset(n)),
+                       QString::number(reader.lineByteOffset(std::max(n - 5, 0))),
+                       QString::number(column),
+                       QString::number(length)};
+}
+
+} // namespace
+
+QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QString& path) {
+    const SearchLineReader& reader = state.reader;
     const QString& term = m_request.searchTerm;
-    // One skip table for the whole file, also for a search without case.
+    const Qt::CaseSensitivity cs = m_request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // One pass over the whole text; an occurrence counts when it lies
+    // within one line, found again from the next column on (occurrences may
+    // overlap), as a search line by line would find it.
     const QStringMatcher matcher(term, cs);
-    const auto matchData = [this](int n, int column, int length) {
-        return QStringList{QString::number(n),
-                           QString::number(m_reader->lineCharOffset(n)),
-                           QString::number(m_reader->lineByteOffset(n)),
-                           QString::number(m_reader->lineByteOffset(std::max(n - 5, 0))),
-                           QString::number(column),
-                           QString::number(length)};
+    // In an ASCII text an ASCII term is found in the bytes, without case by
+    // ASCII letters alone: no other character folds to one of them there.
+    const bool bytewise = reader.ascii() && m_termFinder;
+    // The decoded text, unless the bytes are searched.
+    const QString& text = bytewise ? QString() : reader.text();
+    const QByteArray haystack = !bytewise                 ? QByteArray()
+                                : cs == Qt::CaseSensitive ? reader.bytes()
+                                                          : asciiLower(reader.bytes());
+    const auto find = [&](int from) {
+        return bytewise ? m_termFinder->indexIn(haystack, from) : matcher.indexIn(text, from);
     };
+    QTreeWidgetItem* fileItem = nullptr;
+    int n = -1;
+    int lineStart = 0;
+    int lineEnd = -1;
+    int checkedThousand = -1;
     QString line;
-    for (int n = m_reader->nextLine(&line); n >= 0; n = m_reader->nextLine(&line)) {
+    for (int at = find(0); at >= 0; at = find(at + 1)) {
+        if (at > lineEnd) {
+            n = reader.lineAt(at);
+            lineStart = reader.lineCharOffset(n);
+            lineEnd = lineStart + reader.lineLength(n);
+            line = reader.line(n);
+            if (n / 1000 != checkedThousand) {
+                checkedThousand = n / 1000;
+                if (stopped()) {
+                    delete fileItem;
+                    return nullptr;
+                }
+            }
+        }
+        if (line.isNull() || at + term.size() > lineEnd) continue;
+        fileItem =
+            addMatchItem(fileItem, path, line,
+                         matchData(reader, n, at - lineStart, int(term.size())), state.modified);
+    }
+    return fileItem;
+}
+
+QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const QString& path) {
+    const SearchLineReader& reader = state.reader;
+    // The candidate lines: every line when no finder can say, else the
+    // lines that a finder's match over the whole file touches.
+    std::vector<bool> candidate;
+    if (!state.fileFinders.empty()) {
+        candidate.assign(std::size_t(std::max(reader.lineCount(), 0)), false);
+        bool any = false;
+        for (const QRegularExpression& finder : state.fileFinders) {
+            QRegularExpressionMatchIterator it = finder.globalMatch(reader.text());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch match = it.next();
+                const int start = match.capturedStart();
+                const int first = reader.lineAt(start);
+                const int last = reader.lineAt(std::max(start, match.capturedEnd() - 1));
+                for (int l = first; l <= last && l < int(candidate.size()); ++l)
+                    candidate[l] = true;
+                any = true;
+            }
+        }
+        if (!any) return nullptr;
+    }
+    QTreeWidgetItem* fileItem = nullptr;
+    for (int n = 0; n < reader.lineCount(); ++n) {
         if (n % 1000 == 0 && stopped()) {
             delete fileItem;
-            return;
+            return nullptr;
         }
+        if (!candidate.empty() && !candidate[std::size_t(n)]) continue;
+        const QString line = reader.line(n);
         if (line.trimmed().isEmpty()) continue;
-        if (m_request.expressions.isEmpty()) {
-            for (int at = matcher.indexIn(line, 0); at >= 0; at = matcher.indexIn(line, at + 1))
-                fileItem = addMatchItem(fileItem, path, line, matchData(n, at, term.size()));
-            continue;
-        }
         QSet<int> columns;
         QString raw;
-        for (const QRegularExpression& expression : m_request.expressions) {
+        for (const QRegularExpression& expression : state.expressions) {
             // An expression that is not valid finds nothing.
             if (!expression.isValid()) continue;
             QRegularExpressionMatchIterator it = expression.globalMatch(line);
@@ -237,11 +496,12 @@ void SourceSearchThread::searchText(const QString& path, const QByteArray& bytes
                 const int column = match.capturedStart(group);
                 if (columns.contains(column)) continue;
                 columns.insert(column);
-                if (raw.isNull()) raw = m_reader->rawLine(n);
+                if (raw.isNull()) raw = reader.rawLine(n);
                 fileItem = addMatchItem(fileItem, path, raw,
-                                        matchData(n, column, match.capturedLength(group)));
+                                        matchData(reader, n, column, match.capturedLength(group)),
+                                        state.modified);
             }
         }
     }
-    if (fileItem) emit addMatch(fileItem);
+    return fileItem;
 }

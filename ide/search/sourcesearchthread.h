@@ -1,8 +1,12 @@
 // The search worker: runs one SearchRequest at a time on a thread of its own
-// (the browser moves it there), walks the folders, reads the files, matches
-// them line by line and hands back one result item per file through a
-// blocking connection, so its items are never touched by both threads.
+// (the browser moves it there), walks the folders and has a few threads read
+// and match the files (FileSearchPool). The file items come back in the
+// walk's order and go to the browser in batches; an item is handed over only
+// when it is complete, and the worker never touches it again.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
@@ -12,6 +16,9 @@
 
 #include "search/searchrequest.h"
 
+class ByteFinder;
+class FileSearchPool;
+struct FileSearchJob;
 class QTextCodec;
 class QTreeWidgetItem;
 class SearchLineReader;
@@ -24,10 +31,15 @@ const QStringList& binaryFileExtensions();
 enum SearchItemRole { MatchedTextRole = Qt::UserRole + 1 };
 
 // Adds one match item to the file item of the path, made on first use (its
-// user data is the file's modification time in ms, 0 when missing); returns
-// the file item.
+// user data is the file's modification time in ms, 0 when missing: looked
+// up when `modified` is negative); returns the file item.
 QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
-                              const QString& lineText, const QStringList& matchData);
+                              const QString& lineText, const QStringList& matchData,
+                              qint64 modified = -1);
+// Reads a file whole as text, as QIODevice::Text reads it (every CR
+// removed), straight from the file, with its modification time in ms
+// (-1 when unknown): false when it cannot be opened.
+bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified = nullptr);
 // The line as HTML with the span [start, start + length) highlighted.
 QString highlightedLineHtml(const QString& line, int start, int length);
 
@@ -39,12 +51,20 @@ class SourceSearchThread : public QThread {
     explicit SourceSearchThread(const QTextCodec* codec, QObject* parent = nullptr);
     ~SourceSearchThread() override;
 
+    // The threads that search the files of one request.
+    static int searchThreadCount();
+
   signals:
+    // Declared for connections; the search hands its items over in batches
+    // (addMatches).
     void addMatch(QTreeWidgetItem* item);
     // Declared for connections; the search does not emit it.
     void updateSearchCount(int count);
     void searchOver();
     void searchingPath(QString path);
+    // File items in the walk's order, a batch at a time; the receiver owns
+    // them.
+    void addMatches(QList<QTreeWidgetItem*> items);
 
   public slots:
     void startSearch(SearchRequest request);
@@ -53,14 +73,42 @@ class SourceSearchThread : public QThread {
     void stopSearch();
 
   private:
+    // What one search thread matches with: a line reader and copies of the
+    // request's expressions of its own.
+    struct ThreadState;
+
     bool stopped();
+    // The per-search state and the pool of search threads, made before the
+    // first file is added; finishPool hands over what is left and ends it.
+    void prepareSearch();
+    void startPool();
+    void finishPool();
     void walkDirectory(const QString& directory);
-    void searchFile(const QString& path);
-    void searchText(const QString& path, const QByteArray& bytes);
-    void emitListingItem(const QString& path);
+    // Hands the items done to the browser: always with `all`, else only
+    // when the last batch is long enough ago.
+    void emitReady(bool all);
+    // The prepared text of a file open in the editor, null for one read.
+    const QByteArray* openText(const QSet<QString>& openFiles, const QString& path) const;
+    QTreeWidgetItem* searchJob(ThreadState& state, const FileSearchJob& job);
+    QTreeWidgetItem* searchFile(ThreadState& state, const QString& path);
+    QTreeWidgetItem* searchText(ThreadState& state, const QString& path, const QByteArray& bytes);
+    QTreeWidgetItem* searchPlain(ThreadState& state, const QString& path);
+    QTreeWidgetItem* searchExpressions(ThreadState& state, const QString& path);
+    static QTreeWidgetItem* listingItem(const QString& path);
 
     SearchRequest m_request;
-    SearchLineReader* m_reader;
+    const QTextCodec* m_codec;
+    // A plain search for an ASCII term finds it in the bytes of ASCII texts
+    // (lower-cased both without case). A file without the bytes cannot
+    // match when the search minds case and the encoding is ASCII-based.
+    std::unique_ptr<ByteFinder> m_termFinder;
+    bool m_filePrefilter = false;
+    // The expressions run over a whole file to find its candidate lines;
+    // empty when one of them could match a line alone but not in the file.
+    std::vector<QRegularExpression> m_fileFinders;
+    std::vector<std::unique_ptr<ThreadState>> m_threads;
+    std::unique_ptr<FileSearchPool> m_pool;
+    qint64 m_lastBatch = 0;
     QMutex m_stopMutex;
     bool m_stop = false;
 };

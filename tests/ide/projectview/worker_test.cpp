@@ -128,6 +128,30 @@ class ScanWorkerTest : public QObject {
         QCOMPARE(ProjectViewWorker::scanRoots(request), roots);
     }
 
+    // Breadth first, the folders of a level by name ignoring case, each
+    // folder's files together, whichever folder's listing ends first (the
+    // folder "a" holds many files, its siblings one).
+    void breadthFirstInFolderOrder() {
+        const QString root = dir + "/bfs";
+        QVERIFY(writeFile(root + "/r.src"));
+        touchFiles(root + "/a", 3000, "f");
+        for (const char* folder : {"a", "B", "c"}) {
+            QVERIFY(writeFile(root + "/" + folder + "/x/in.src"));
+            if (QLatin1String(folder) != QLatin1String("a"))
+                QVERIFY(writeFile(root + "/" + folder + "/one.src"));
+        }
+        setLimits(0, 0);
+        const QStringList files = scan({root});
+        setLimits(10000, 0);
+        QCOMPARE(files.size(), 3006);
+        QStringList folders;
+        for (const QString& f : files) {
+            const QString folder = f.section('/', 0, -2).mid(root.size());
+            if (folders.isEmpty() || folders.last() != folder) folders << folder;
+        }
+        QCOMPARE(folders, (QStringList{"", "/a", "/B", "/c", "/a/x", "/B/x", "/c/x"}));
+    }
+
     // "p2" beside "p": both walked.
     void siblingFoldersBothWalked() {
         QVERIFY(writeFile(dir + "/sib/p/one.src"));

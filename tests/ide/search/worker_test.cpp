@@ -33,18 +33,21 @@ QStringList runSearch(SearchRequest request, const QString& root = scratchFolder
     SourceBrowser::instance().prepareRequest(request);
     SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
     QStringList out;
-    QObject::connect(&worker, &SourceSearchThread::addMatch, [&](QTreeWidgetItem* item) {
-        QString head = QDir(root).relativeFilePath(item->text(0));
-        if (item->data(0, Qt::CheckStateRole).isValid())
-            head += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
-        out << head;
-        for (int i = 0; i < item->childCount(); ++i) {
-            QTreeWidgetItem* match = item->child(i);
-            out << "  " + match->data(0, Qt::UserRole).toStringList().join(',') + " " +
-                       match->text(0);
-        }
-        delete item;
-    });
+    QObject::connect(
+        &worker, &SourceSearchThread::addMatches, [&](const QList<QTreeWidgetItem*>& items) {
+            for (QTreeWidgetItem* item : items) {
+                QString head = QDir(root).relativeFilePath(item->text(0));
+                if (item->data(0, Qt::CheckStateRole).isValid())
+                    head += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
+                out << head;
+                for (int i = 0; i < item->childCount(); ++i) {
+                    QTreeWidgetItem* match = item->child(i);
+                    out << "  " + match->data(0, Qt::UserRole).toStringList().join(',') + " " +
+                               match->text(0);
+                }
+            }
+            qDeleteAll(items);
+        });
     QSignalSpy over(&worker, &SourceSearchThread::searchOver);
     worker.startSearch(SourceBrowser::instance().currentRequest());
     if (over.count() != 1) out << "<no searchOver>";
@@ -75,6 +78,14 @@ QString hl(const QString& before, const QString& match, const QString& after) {
 // The match data followed by the 1-based line number of the display text.
 QString md(const QString& data) {
     return data + " " + QString::number(data.section(',', 0, 0).toInt() + 1) + ": ";
+}
+
+// The items runSearch gives for one file with these matches (none: no item).
+QStringList itemsOfOneFile(const QString& name, const QStringList& matches) {
+    QStringList items;
+    if (!matches.isEmpty()) items << name + " [x]";
+    for (const QString& m : matches) items << "  " + m;
+    return items;
 }
 
 class FakeEditor : public SearchEditorAccess {
@@ -218,10 +229,89 @@ class SearchWorkerTest : public QObject {
         r.useRegex = regex;
         r.wholeWord = whole;
         r.searchMode = mode;
+        QCOMPARE(runSearch(r), itemsOfOneFile("f.src", matches));
+    }
+
+    // The file is searched as a whole for candidates and in bytes where
+    // that is exact; the matches must stay those of a search line by line.
+    void wholeFileSearchKeepsLineMatches_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("caseless");
+        QTest::addColumn<QStringList>("matches");
+        QTest::newRow("a match across lines hides no line's match")
+            << QByteArray("a1\nxb\nab\n") << "a[^z]*b" << true << false
+            << QStringList{md("2,6,6,0,0,2") + hl("", "ab", "")};
+        QTest::newRow("a lookahead sees only its line")
+            << QByteArray("a\nx\n") << "a(?!\\s*x)" << true << false
+            << QStringList{md("0,0,0,0,0,1") + hl("", "a", "")};
+        QTest::newRow("a possessive repeat stops at the line end")
+            << QByteArray("a \n b\n") << "a\\s*+$" << true << false
+            << QStringList{md("0,0,0,0,0,2") + hl("", "a ", "")};
+        QTest::newRow("\\A is each line's start")
+            << QByteArray("b\na\n") << "\\Aa" << true << false
+            << QStringList{md("1,2,2,0,0,1") + hl("", "a", "")};
+        QTest::newRow("$ at every line end") << QByteArray("ab\nb\n") << "b$" << true << false
+                                             << QStringList{md("0,0,0,0,1,1") + hl("a", "b", ""),
+                                                            md("1,3,3,0,0,1") + hl("", "b", "")};
+        QTest::newRow("a plain term across a line feed is not found")
+            << QByteArray("a\nb\n") << "a\nb" << false << false << QStringList{};
+        QTest::newRow("without case, ASCII letters")
+            << QByteArray("Tok tOK\n") << "tok" << false << true
+            << QStringList{md("0,0,0,0,0,3") + hl("", "Tok", " tOK"),
+                           md("0,0,0,0,4,3") + hl("Tok ", "tOK", "")};
+        QTest::newRow("without case, a letter that folds to an ASCII one")
+            << QByteArray("x \xc5\xbf\n") << "S" << false << true
+            << QStringList{md("0,0,0,0,2,1") + refs("x ") +
+                           QString::fromUtf8("<span style=\"background-color: yellow\">\xc5\xbf")};
+        QTest::newRow("carriage returns go, as in text mode")
+            << QByteArray("a\r\nterm\rterm\n") << "term" << false << false
+            << QStringList{md("1,2,2,0,0,4") + hl("", "term", "term"),
+                           md("1,2,2,0,4,4") + hl("term", "term", "")};
+    }
+    void wholeFileSearchKeepsLineMatches() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, term);
+        QFETCH(bool, regex);
+        QFETCH(bool, caseless);
+        QFETCH(QStringList, matches);
+        writeBytes(scratchFolder() + "/f.src", text);
+        SearchRequest r = request(term);
+        r.useRegex = regex;
+        r.matchCase = !caseless;
+        QCOMPARE(runSearch(r), itemsOfOneFile("f.src", matches));
+    }
+
+    // A long line is shown around its match, its cut ends marked; the match
+    // data and the matched text stay the whole line's.
+    void longLineShownAroundItsMatch() {
+        const QByteArray line = QByteArray(2500, 'a') + "needle" + QByteArray(2494, 'b');
+        writeBytes(scratchFolder() + "/f.src", line + "\n");
+        const QString ellipsis(QChar(0x2026));
+        QCOMPARE(runSearch(request("needle")),
+                 itemsOfOneFile("f.src",
+                                {md("0,0,0,0,2500,6") + ellipsis +
+                                 hl(QString(200, 'a'), "needle", QString(200, 'b')) + ellipsis}));
+    }
+
+    // Several threads search the files; the items still come in the walk's
+    // order, whichever file took longest.
+    void itemsKeepTheWalkOrder() {
+        QByteArray large;
+        for (int i = 0; i < 20000; ++i) large += "term\n";
         QStringList expected;
-        if (!matches.isEmpty()) expected << "f.src [x]";
-        for (const QString& m : matches) expected << "  " + m;
-        QCOMPARE(runSearch(r), expected);
+        for (int i = 0; i < 120; ++i) {
+            const QString name = QString("f%1.src").arg(i, 3, 10, QChar('0'));
+            writeBytes(scratchFolder() + "/" + name, i % 7 == 0 ? large : QByteArray("term\n"));
+            expected << name;
+        }
+        writeBytes(scratchFolder() + "/sub/g.src", "term\n");
+        expected << "sub/g.src";
+        QStringList files;
+        for (const QString& line : runSearch(request("term")))
+            if (!line.startsWith(' ')) files << line.section(' ', 0, 0);
+        QCOMPARE(files, expected);
     }
 
     void matchDataAndHtml() {
@@ -264,10 +354,12 @@ class SearchWorkerTest : public QObject {
         editor.setText("changed\n");
         SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
         QStringList out;
-        QObject::connect(&worker, &SourceSearchThread::addMatch, [&](QTreeWidgetItem* item) {
-            out << item->text(0) + " " + QString::number(item->childCount());
-            delete item;
-        });
+        QObject::connect(&worker, &SourceSearchThread::addMatches,
+                         [&](const QList<QTreeWidgetItem*>& items) {
+                             for (QTreeWidgetItem* item : items)
+                                 out << item->text(0) + " " + QString::number(item->childCount());
+                             qDeleteAll(items);
+                         });
         worker.startSearch(SourceBrowser::instance().currentRequest());
         SourceBrowser::instance().setEditorAccess(nullptr);
         QCOMPARE(out, (QStringList{path + " 2", scratchFolder() + "/untitled.src 2"}));
@@ -285,9 +377,11 @@ class SearchWorkerTest : public QObject {
         QSignalSpy status(&browser, &SourceBrowser::statusChanged);
         int items = 0;
         QMetaObject::Connection stopper =
-            connect(tree->model(), &QAbstractItemModel::rowsInserted, [&] {
-                if (++items == 3) QMetaObject::invokeMethod(&browser, "stopSearch");
-            });
+            connect(tree->model(), &QAbstractItemModel::rowsInserted,
+                    [&](const QModelIndex&, int first, int last) {
+                        if (items < 3 && (items += last - first + 1) >= 3)
+                            QMetaObject::invokeMethod(&browser, "stopSearch");
+                    });
         SourceBrowser::search(request("hit"));
         QTRY_VERIFY_WITH_TIMEOUT(
             !status.isEmpty() && status.last().value(0).toString().startsWith("Search for"), 20000);
