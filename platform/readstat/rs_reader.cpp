@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,6 +127,7 @@ struct Pass {
     bool stopped = false;     // the progress function asked to stop
     bool refused = false;     // the pass stopped the parse itself, with its own message
     int64_t first_index = -1; // the library's index of the first row read
+    int64_t file_size = -1;   // the bytes of the file, -1 when unknown
 };
 
 void add_message(Result& r, const char* text) {
@@ -174,6 +176,27 @@ bool prepare_selection(Pass& p, int64_t columns) {
                         &p.result->text_selected);
 }
 
+// Room for the cells of the rows the metadata announces, so that the blocks
+// do not grow row by row; a damaged count reserves no more cells than the
+// file has bytes.
+void reserve_cells(Pass& p) {
+    const Request& q = *p.request;
+    const Result& r = *p.result;
+    if (r.rows <= 0 || p.file_size <= 0) return;
+    double rows = double(r.rows) - (std::max(q.first_row, 1.0) - 1);
+    if (q.last_row > 0) rows = std::min(rows, q.last_row - std::max(q.first_row, 1.0) + 1);
+    if (!(rows > 0)) return;
+    const auto cells = [&](int64_t columns) {
+        return size_t(std::min(rows * double(columns), double(p.file_size)));
+    };
+    const bool numbers = q.mixed || !q.as_text;
+    if (numbers) p.result->numbers.reserve(cells(r.selected));
+    if (q.mixed)
+        p.result->texts.reserve(cells(r.text_selected));
+    else if (q.as_text)
+        p.result->texts.reserve(cells(r.selected));
+}
+
 int on_metadata(readstat_metadata_t* metadata, void* ctx) {
     Pass& p = *static_cast<Pass*>(ctx);
     p.result->rows = readstat_get_row_count(metadata);
@@ -182,6 +205,7 @@ int on_metadata(readstat_metadata_t* metadata, void* ctx) {
         p.refused = true;
         return READSTAT_HANDLER_ABORT;
     }
+    if (p.request->cells) reserve_cells(p);
     return READSTAT_HANDLER_OK;
 }
 
@@ -406,6 +430,8 @@ readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, 
     BufferedFile file;
     readstat_parser_t* parser = new_parser(file);
     if (!parser) return READSTAT_ERROR_MALLOC;
+    struct stat info {};
+    pass.file_size = ::stat(path, &info) == 0 ? int64_t(info.st_size) : -1;
     readstat_set_metadata_handler(parser, on_metadata);
     if (!rows_only) {
         readstat_set_variable_handler(parser, on_variable);
