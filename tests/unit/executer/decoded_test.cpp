@@ -214,6 +214,58 @@ TEST(DecodedForm, ScalarLoopBodies) {
     }
 }
 
+// t = a $+ b of variables and string constants, then the store, is one
+// entry whose operands name the variables' slots and the constants' places
+// in the block; any other operand or a landing place inside leaves the words.
+TEST(DecodedForm, StringAppendAndStore) {
+    struct Case {
+        bool global_target;
+        int left, right; // 0 a global, 1 a local, 2 a constant
+    };
+    for (const Case c : {Case{true, 0, 0}, Case{true, 0, 2}, Case{false, 1, 2}, Case{false, 2, 1},
+                         Case{true, 2, 0}}) {
+        Code code;
+        code.line(3).operand(c.global_target ? MAT + OP_TARGET : LMAT + OP_TARGET,
+                             c.global_target ? 64 : 2);
+        size_t constant_at[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int kind = k == 0 ? c.left : c.right;
+            if (kind == 2) {
+                constant_at[k] = (code.size() + 4 + 7) & ~size_t(7);
+                code.string(k == 0 ? "left" : "right");
+            } else {
+                code.operand(kind == 0 ? MAT : LMAT, kind == 0 ? 128 : 3);
+            }
+        }
+        code.u32(STRADD).u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries.size(), 2u);
+        const decoded::Entry& e = b->entries[0];
+        ASSERT_EQ(e.op, decoded::E_STRING_APPEND_ASSIGN);
+        EXPECT_EQ(e.line, 3u);
+        EXPECT_EQ(e.a.u, c.global_target ? 64u : 2u);
+        EXPECT_EQ(e.operands >> 4,
+                  c.global_target ? decoded::OPERAND_GLOBAL : decoded::OPERAND_LOCAL);
+        EXPECT_EQ(e.operands & 3, c.left);
+        EXPECT_EQ((e.operands >> 2) & 3, c.right);
+        const uint64_t at[2] = {e.source, e.b.u};
+        for (int k = 0; k < 2; ++k) {
+            const int kind = k == 0 ? c.left : c.right;
+            EXPECT_EQ(at[k], kind == 2 ? constant_at[k] : kind == 0 ? 128u : 3u) << k;
+        }
+    }
+    // A matrix literal operand, or a global at no record's offset, is left
+    // to the words.
+    Code other;
+    other.operand(MAT + OP_TARGET, 64).operand(MAT, 100).string("x").u32(STRADD).u32(ASSIGN);
+    other.u32(AUTOSTOP);
+    auto b = translate(other);
+    ASSERT_TRUE(b);
+    for (const decoded::Entry& e : b->entries) EXPECT_NE(e.op, decoded::E_STRING_APPEND_ASSIGN);
+}
+
 // A jump that lands on a word keeps that word out of the entry before it.
 TEST(DecodedForm, JumpDestinationsAreNotFolded) {
     Code code;
