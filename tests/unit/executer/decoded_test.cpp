@@ -94,6 +94,23 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_LE(e.b.u + (e.aux == decoded::RET_ARG ? 1 : 2), b.args.size());
         }
     }
+    // A profiled run's facts: one per entry, the first marker at or before
+    // the entry's word, and a string constant's text inside the block.
+    ASSERT_EQ(b.marker_at.size(), b.entries.size());
+    ASSERT_EQ(b.loop_values.size(), b.entries.size());
+    for (size_t k = 0; k < b.entries.size(); ++k) {
+        const decoded::Entry& e = b.entries[k];
+        EXPECT_LE(block + b.marker_at[k], e.word) << "entry " << k;
+        if (e.op != decoded::E_STRING_APPEND_ASSIGN) continue;
+        const uint64_t at[2] = {e.source, e.b.u};
+        for (int side = 0; side < 2; ++side) {
+            if (((e.operands >> (2 * side)) & 3) != decoded::OPERAND_CONSTANT) continue;
+            ASSERT_LE(at[side] + 16, size) << "entry " << k;
+            uint64_t bytes;
+            std::memcpy(&bytes, block + at[side] + 8, 8);
+            EXPECT_LE(bytes, size - at[side] - 16) << "entry " << k;
+        }
+    }
     for (size_t w = 0; w < b.starts.size(); ++w)
         if (b.starts[w] >= 0) {
             ASSERT_LT(size_t(b.starts[w]), b.entries.size());
