@@ -1,7 +1,5 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
-#include "values/delete_command.h"
 #include "enorvik.h"
-#include "hooks.h"
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
@@ -15,6 +13,7 @@
 #include "data/symbolview.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
+#include "engine/workspaceaccess.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/importfiletypes.h"
 #include "pages/opmainwindow.h"
@@ -374,11 +373,8 @@ void MatrixEditor::deleteSymbol() {
     if (!engineIdle()) return;
     QTreeWidgetItem* item = tree->currentItem();
     const QString name = SymbolTreeWidget::itemName(item);
-    WorkspaceHandle_struct* workspace = mainWorkspace();
-    if (name.isEmpty() || !workspace) return;
-    // The engine's "Deleted..." lines go to the process's standard output.
-    set_output_hook(nullptr);
-    delete_matching(workspace->info, name.toLocal8Bit().constData(), 510);
+    if (name.isEmpty() || !mainWorkspace()) return;
+    WorkspaceAccess::deleteGlobals(name);
     if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
     delete item;
     reloadSymbols();
