@@ -453,6 +453,11 @@ void EditorWindow::newFile(const QString& filePath) {
     activatePageMode();
 }
 
+void EditorWindow::newDocumentWithText(const QString& text) {
+    newFile(QString());
+    if (SourceDocument* document = activeDocument(false)) document->setText(text);
+}
+
 // Saving.
 
 bool EditorWindow::saveActiveFile() {

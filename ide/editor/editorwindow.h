@@ -87,6 +87,7 @@ class EditorWindow : public TabbedPage, public EditorPageAccess {
     void saveFilesBeforeRun() override;
     void openFileAtLine(const QString& file, int line, const QString& word);
     void selectFunctionInBrowser(const QString& name) override;
+    void newDocumentWithText(const QString& text) override;
     void setDebugMode(bool on);
     bool debugModeOn() const { return debugMode; }
 

@@ -17,7 +17,6 @@
 #include "engine/workspaceaccess.h"
 #include "manager.h"
 #include "packages/appinstallwizardpage.h"
-#include "preferences/preferencesdata.h"
 #include "projectview/ovlibutil.h"
 
 namespace {

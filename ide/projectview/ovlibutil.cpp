@@ -102,6 +102,11 @@ OVLibUtil::OVLibUtil(QObject* parent) : QObject(parent) {
             });
     setCommandRunner({});
     readSearchPaths();
+    LibrarySymbolSource::setInstance(this);
+}
+
+OVLibUtil::~OVLibUtil() {
+    if (LibrarySymbolSource::instance() == this) LibrarySymbolSource::setInstance(nullptr);
 }
 
 QString OVLibUtil::busyText() {

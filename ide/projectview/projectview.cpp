@@ -24,13 +24,13 @@
 #include "common/textcolorproxymodel.h"
 #include "framework/version.h"
 #include "import/importfiletypes.h"
+#include "pages/sourcesearchaccess.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/filetreemodel.h"
 #include "projectview/locatetreemodel.h"
 #include "projectview/ovlibutil.h"
 #include "projectview/pathprefix.h"
 #include "projectview/projectviewcompleter.h"
-#include "search/sourcebrowser.h"
 #include "projectview/projectviewworker.h"
 #include "shell/mainwindow.h"
 
@@ -456,9 +456,7 @@ void ProjectView::setWorkingDirectoryToSelected() {
 void ProjectView::findInSelected() {
     const QString path = currentPath();
     if (path.isEmpty()) return;
-    // The search in files searches the folder, selected in its directory box.
-    SourceBrowser::instance().addDirectory(path);
-    SourceBrowser::showBrowser(true);
+    if (SourceSearchAccess* search = SourceSearchAccess::instance()) search->searchFolder(path);
 }
 
 void ProjectView::refreshSelected(bool update) {

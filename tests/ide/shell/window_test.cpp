@@ -141,6 +141,7 @@ class EditorWindow : public QObject, public EditorPageAccess {
     void saveFilesBeforeRun() override {}
     void openAtLine(const QString&, int) override {}
     void selectFunctionInBrowser(const QString&) override {}
+    void newDocumentWithText(const QString&) override {}
 
   public slots:
     void open(const QString& file, bool) {
