@@ -19,7 +19,6 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "shell/mainwindow.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QScreen>
@@ -60,7 +59,7 @@ bool engineIdle() {
 
 } // namespace
 
-MatrixEditor::MatrixEditor(MainWindow* parent) : TabbedPage(parent) {
+MatrixEditor::MatrixEditor(QMainWindow* parent) : TabbedPage(parent) {
     // Direct: the bridge enters the running state on the GUI thread before
     // it hands the command over, so every model is silenced first.
     connect(CommandAction::instance(), &CommandAction::modeChanged, this,

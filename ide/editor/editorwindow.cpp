@@ -453,6 +453,10 @@ void EditorWindow::newFile(const QString& filePath) {
     activatePageMode();
 }
 
+MainWindow* EditorWindow::mainWindow() const {
+    return qobject_cast<MainWindow*>(OrvikPage::mainWindow());
+}
+
 void EditorWindow::newDocumentWithText(const QString& text) {
     newFile(QString());
     if (SourceDocument* document = activeDocument(false)) document->setText(text);

@@ -26,6 +26,7 @@
 #include "framework/infobar.h"
 #include "framework/infobardisplay.h"
 #include "pages/orvikpage.h"
+#include "pages/pagehost.h"
 
 class QAction;
 class QCloseEvent;
@@ -50,7 +51,7 @@ class FancyTabWidget;
 }
 } // namespace Core
 
-class MainWindow : public QMainWindow, public Core::IMainWindow {
+class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost {
     Q_OBJECT
 
   public:
@@ -96,10 +97,10 @@ class MainWindow : public QMainWindow, public Core::IMainWindow {
     // The mode after the given one, in the mode manager's order and
     // wrapping around (the given mode last), whose page is docked; a null
     // id when there is none.
-    Core::Id nextDockedPageId(Core::Id mode) const;
+    Core::Id nextDockedPageId(Core::Id mode) const override;
     // The signal mapper that fills a page menu when it is about to show;
     // null for a menu the main window does not fill.
-    QSignalMapper* menuUpdateMapper(int pageMenu) const;
+    QSignalMapper* menuUpdateMapper(int pageMenu) const override;
     // The page of a mode: the Debug mode shows the editor page.
     OrvikPage* pageForId(Core::Id id) const;
     OrvikPage* activePage() const { return m_activePage; }
@@ -158,7 +159,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow {
     static bool isDockShown(QDockWidget* dock, QMainWindow* window);
     OrvikPage* pgmPage() const { return m_pgmPage; }
 
-    void printTextView(QsciScintilla* view);
+    void printTextView(QsciScintilla* view) override;
 
     void handleUpdateCheckResult(const QString& url);
     void showDownloadCompleted(const QString& url, const QString& filepath);
