@@ -314,7 +314,7 @@ bool OrvikPage::genericPrint() {
 
 PageHost* OrvikPage::pageHost() const {
     if (m_mainWindow) return dynamic_cast<PageHost*>(m_mainWindow);
-    return dynamic_cast<PageHost*>(registeredObjectNamed("MainWindow"));
+    return PageHost::registered();
 }
 
 void OrvikPage::clearErrorView() {

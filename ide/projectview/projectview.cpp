@@ -24,6 +24,7 @@
 #include "common/textcolorproxymodel.h"
 #include "framework/version.h"
 #include "import/importfiletypes.h"
+#include "pages/pagehost.h"
 #include "pages/sourcesearchaccess.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/filetreemodel.h"
@@ -32,7 +33,6 @@
 #include "projectview/pathprefix.h"
 #include "projectview/projectviewcompleter.h"
 #include "projectview/projectviewworker.h"
-#include "shell/mainwindow.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ ProjectView::ProjectView(QWidget* parent) : QTreeView(parent) {
 
     connect(OVLibUtil::instance(), &OVLibUtil::libraryPathsUpdated, this,
             &ProjectView::updateLocateSourcePaths);
-    if (MainWindow* window = findRegisteredObject<MainWindow>())
-        connect(window, &MainWindow::currentWorkingDirectoryUpdated, this,
-                &ProjectView::handleCurrentWorkingDirectoryUpdated);
+    if (PageHost* host = PageHost::registered())
+        host->followWorkingDirectory(
+            this, [this](const QString& path) { handleCurrentWorkingDirectoryUpdated(path); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ProjectView::cleanup);
 }
 

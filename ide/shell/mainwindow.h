@@ -132,7 +132,11 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     // The run-control page actions of the run tool bar, in order.
     static QVector<int> runActionIds();
     // Run and Debug enabled as given, Stop the opposite, on every page.
-    void setRunActionsEnabled(bool enabled);
+    void setRunActionsEnabled(bool enabled) override;
+    void followWorkingDirectory(QObject* receiver,
+                                std::function<void(const QString&)> handler) override {
+        connect(this, &MainWindow::currentWorkingDirectoryUpdated, receiver, std::move(handler));
+    }
 
     // The histories (most recent first) and the working-directory items.
     QStringList recentFiles() const { return m_recentFiles; }
@@ -187,7 +191,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     void changeActivePage(int, bool activateWindow = true);
     void globalStatusMsg(const QString& msg, int timeout = 0);
     void updateOrvikPageErrorList(formatted_error* record);
-    void clearOrvikPageErrorList();
+    void clearOrvikPageErrorList() override;
     void addFileToActionList(const QString& filename);
     void addFileToRecentList(const QString& filename);
     void stopProgram();
