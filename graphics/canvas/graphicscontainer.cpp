@@ -242,7 +242,7 @@ GfxWindow2D* GraphicsContainer::last2DWindow() const {
 bool GraphicsContainer::canAdd(const qwtGraph* graph) const {
     if (!graph || isEmpty()) return false;
     const GfxWindow* window = lastWindow();
-    return window && !GraphicsUtil::validateGraphCompatibility(graph, window);
+    return window && !GraphicsUtil::validateGraphCompatibility(graph, window->graph());
 }
 
 int GraphicsContainer::similarGraphCount(const qwtGraph* graph) const {

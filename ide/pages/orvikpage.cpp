@@ -22,7 +22,7 @@
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "qxtlogger.h"
-#include "shell/mainwindow.h"
+#include "pages/pagehost.h"
 
 namespace {
 // The icons of the two status-bar buttons.
@@ -30,7 +30,7 @@ constexpr int UndockIconId = 46;
 constexpr int ErrorIconId = 45;
 } // namespace
 
-OrvikPage::OrvikPage(MainWindow* parent) : QMainWindow(parent), m_mainWindow(parent) {
+OrvikPage::OrvikPage(QMainWindow* parent) : QMainWindow(parent), m_mainWindow(parent) {
     connect(this, SIGNAL(requestPGM()), parent, SLOT(setPGMActivePage()));
     connect(this, SIGNAL(requestNavTabCycle(Core::Id, bool)), parent,
             SLOT(cycleNavTab(Core::Id, bool)));
@@ -308,10 +308,15 @@ void OrvikPage::examineVariableAction() {
 bool OrvikPage::genericPrint() {
     auto* view = qobject_cast<QsciScintilla*>(QApplication::focusWidget());
     if (!view) return false;
-    MainWindow* window = m_mainWindow ? m_mainWindow : findRegisteredObject<MainWindow>();
-    if (!window) return false;
-    window->printTextView(view);
+    PageHost* host = pageHost();
+    if (!host) return false;
+    host->printTextView(view);
     return true;
+}
+
+PageHost* OrvikPage::pageHost() const {
+    if (m_mainWindow) return dynamic_cast<PageHost*>(m_mainWindow);
+    return PageHost::registered();
 }
 
 void OrvikPage::clearErrorView() {

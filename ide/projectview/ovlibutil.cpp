@@ -108,6 +108,11 @@ OVLibUtil::OVLibUtil(QObject* parent) : QObject(parent) {
         ide_session_add_lib_path(CommandAction::instance()->ideSession(),
                                  QFile::encodeName(QDir::fromNativeSeparators(own)).constData());
     readSearchPaths();
+    LibrarySymbolSource::setInstance(this);
+}
+
+OVLibUtil::~OVLibUtil() {
+    if (LibrarySymbolSource::instance() == this) LibrarySymbolSource::setInstance(nullptr);
 }
 
 QString OVLibUtil::userLibraryDirectory() {

@@ -11,11 +11,12 @@
 
 #include <functional>
 
+#include "pages/librarysymbolsource.h"
 #include "projectview/librarysymbols.h"
 
 class QAction;
 
-class OVLibUtil : public QObject {
+class OVLibUtil : public QObject, public LibrarySymbolSource {
     Q_OBJECT
 
   public:
@@ -50,7 +51,7 @@ class OVLibUtil : public QObject {
     QString libraryDirectory() const { return m_libraryDirectory; }
     QStringList libraryPaths() const { return m_libraryPaths; }
     QStringList sourcePaths() const { return m_sourcePaths; }
-    QStringList librarySymbolNames() const { return m_completionEntries; }
+    QStringList librarySymbolNames() const override { return m_completionEntries; }
 
     bool isLibraryLoaded(const QString& library) const;
     // Rebuilds the cache from the main workspace; unforced, only when the
@@ -98,6 +99,7 @@ class OVLibUtil : public QObject {
 
   private:
     explicit OVLibUtil(QObject* parent = nullptr);
+    ~OVLibUtil() override;
 
     // False, with the busy tool tip shown, while a program runs.
     bool checkIdle() const;
