@@ -15,6 +15,7 @@
 #include "engine/workspaceaccess.h"
 #include "preferences/preferencesdata.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,8 +29,9 @@ QString boundedLatin1(const char* text, size_t size) {
     return QString::fromLatin1(text, int(strnlen(text, size)));
 }
 
-// The listing flags of the delete statement's options that select every
-// kind of global: the Symbols tree deletes what it shows, whatever it is.
+// The listing flags of the delete statement that select every kind of
+// global, without the question before each (bit 0): the Symbols tree
+// deletes the symbol the user chose in it, whatever its kind.
 constexpr uint32_t DeleteEveryKind = 510;
 
 } // namespace
