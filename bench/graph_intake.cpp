@@ -162,6 +162,13 @@ void paintActive(GfxPage* page) {
     page->settingsDock()->repaint();
 }
 
+// The graph's own rows, as a click on it shows them: the page's slot, which
+// it keeps private, called as its signal connection calls it.
+void showGraphSettings(GfxPage* page, OVProxyWidget* item) {
+    QMetaObject::invokeMethod(page, "showGraphSettings", Qt::DirectConnection,
+                              Q_ARG(OVProxyWidget*, item), Q_ARG(bool, true));
+}
+
 void closeTabs(GfxPage* page) {
     page->closeAllWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -217,7 +224,7 @@ int main(int argc, char** argv) {
                     GraphicsContainer* c = activeContainer(page);
                     GfxWindow* w = c ? c->lastWindow() : nullptr;
                     // The graph's own rows, as a click on it shows them.
-                    if (w && w->proxyItem()) page->showGraphSettings(w->proxyItem(), true);
+                    if (w && w->proxyItem()) showGraphSettings(page, w->proxyItem());
                     paintActive(page);
                 });
                 const double e = seconds([&] {
@@ -269,7 +276,7 @@ int main(int argc, char** argv) {
         GraphicsContainer* first = activeContainer(page);
         OVProxyWidget* item = first->lastWindow()->proxyItem();
         const double rows =
-            best(repeat * 5, [&] { return seconds([&] { page->showGraphSettings(item, true); }); });
+            best(repeat * 5, [&] { return seconds([&] { showGraphSettings(page, item); }); });
         std::printf("rows_built %.6f\n", rows);
         // The Line Style combo of curve 3, alternated between two styles.
         QTreeWidget* tree = page->graphSettingsTree();

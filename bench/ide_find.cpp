@@ -2,7 +2,8 @@
 // X server (bench/ide_find): a keystroke of search as you type in a 2 MiB
 // source of about 50,000 lines, painting included; Replace All of 10^5
 // matches as one undo step; the parse request of a keystroke; appending
-// 10^4 error entries in one flush. Each case runs for at least half a second.
+// 10^4 error entries in one flush, drawn. Each case runs for at least half a
+// second.
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
@@ -143,27 +144,33 @@ int main(int argc, char** argv) {
         report("updateParser per keystroke", clock.nsecsElapsed() * 1e-9 / calls, "us", 1e6, 20);
     }
 
-    // 10^4 error entries appended in one flush.
+    // 10^4 error entries appended in one flush, to the view drawn again.
     {
-        QString entries;
+        QStringList entries;
         for (int i = 0; i < 10000; ++i)
-            entries +=
-                QString("<table><tr><td><b>G0025</b></td><td>Undefined symbol: <code>v%1</code> "
-                        "<a href=\"file:///work/p.src#%1\">p.src, line %1</a></td></tr></table>")
-                    .arg(i);
+            entries << QString("<table><tr><td><b>G0025</b></td><td>Undefined symbol: "
+                               "<code>v%1</code> <a href=\"file:///work/p.src#%1\">p.src, line "
+                               "%1</a></td></tr></table>")
+                           .arg(i);
         double total = 0;
         int runs = 0;
         while (total < kMinimumSeconds) {
             ErrorView view;
             view.resize(600, 200);
             view.appendErrorHtml(QStringLiteral("<b>first</b>"));
+            view.show();
+            if (!QTest::qWaitForWindowExposed(&view)) return 1;
+            QApplication::processEvents();
             QElapsedTimer clock;
             clock.start();
-            view.appendErrorHtml(entries);
+            view.appendErrorEntries(entries);
+            // The list laid out anew and the visible entries drawn.
+            QApplication::processEvents();
+            view.viewport()->repaint();
             total += clock.nsecsElapsed() * 1e-9;
             ++runs;
         }
-        report("10^4 error entries in one flush", total / runs, "ms", 1e3, 200);
+        report("10^4 error entries in one flush, drawn", total / runs, "ms", 1e3, 200);
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 // The page framework's latency goals, each timed over at least half a
 // second of repetitions in one offscreen IDE window: a page undocked into a
 // window of its own and docked again (goal under 100 ms), a tab moved to the
-// next tab group and back (under 20 ms per move), and one error record
-// rendered on five pages and flushed into their error views (under 2 ms).
+// next tab group and back (under 20 ms per move), one error record
+// rendered on five pages and flushed into their error views (under 2 ms),
+// and 10^4 error records rendered on the shown page and flushed in one step
+// into its error view, drawn again (under 200 ms).
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -13,6 +15,7 @@
 
 #include "framework/imode.h"
 #include "framework/modemanager.h"
+#include "pages/errorview.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovtabwidget.h"
 #include "pages/tabbedpage.h"
@@ -103,10 +106,42 @@ int main(int argc, char** argv) {
             for (Page* page : pages) page->clearErrorView();
     });
 
+    // A run that posts 10^4 errors: the records rendered on the page in
+    // sight, one flush, the list laid out and drawn with its dock shown.
+    Page* shown = pages[0];
+    shown->clearErrorView();
+    shown->errorBtnToggled(true);
+    QApplication::processEvents();
+    std::vector<formatted_error> records(10000, record);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].line = static_cast<unsigned>(i + 1);
+        qsnprintf(records[i].text, sizeof records[i].text, "Undefined symbol v%d",
+                  static_cast<int>(i));
+    }
+    // Only the flush is timed, over at least half a second of runs; the
+    // list is emptied between runs as the main window does before each run.
+    double flushNs = 0;
+    long flushes = 0;
+    while (flushNs < 500'000'000) {
+        shown->clearErrorView();
+        QApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        for (const formatted_error& r : records) shown->appendError(r);
+        shown->flushErrorHtml();
+        QApplication::processEvents();
+        shown->errorView()->viewport()->repaint();
+        flushNs += clock.nsecsElapsed();
+        ++flushes;
+    }
+    const double many = flushNs / 1e6 / flushes;
+
     std::printf("%-52s %8.3f ms (goal: under 100 ms)\n", "undock and dock round trip", dock);
     std::printf("%-52s %8.3f ms (goal: under 20 ms)\n", "tab moved between groups", move);
     std::printf("%-52s %8.3f ms (goal: under 2 ms)\n", "error record rendered and flushed, 5 pages",
                 error);
+    std::printf("%-52s %8.3f ms (goal: under 200 ms)\n",
+                "10^4 error records rendered and flushed, drawn", many);
     for (auto& mode : modes) Core::ModeManager::removeMode(mode.get());
     return 0;
 }

@@ -1,5 +1,5 @@
 -- nested_index: x[i][j] = i + j over a 300 x 300 table of rows, then the sum
--- of its elements read back one by one, 200 times.
+-- of its elements read back one by one, 250 times.
 local n = 300
 local x = {}
 for i = 1, n do
@@ -8,7 +8,7 @@ for i = 1, n do
 end
 local s = 0.0
 local t0 = os.clock()
-for r = 1, 200 do
+for r = 1, 250 do
   for i = 1, n do
     for j = 1, n do
       x[i][j] = i + j
@@ -21,5 +21,5 @@ for r = 1, 200 do
   end
 end
 local t1 = os.clock()
-assert(s == 200 * n * n * (n + 1))
+assert(s == 250 * n * n * (n + 1))
 print(string.format("nested_index %.6f", t1 - t0))

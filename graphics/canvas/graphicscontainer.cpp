@@ -45,6 +45,16 @@ int nearest(double v) {
     return static_cast<int>(std::lround(v));
 }
 
+// Whether every pixel of an image with an alpha channel is opaque.
+bool opaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
 // The integer rectangle whose right and bottom edges are the last pixels
 // inside the rectangle.
 QRect innerRect(const QRectF& r) {
@@ -232,7 +242,7 @@ GfxWindow2D* GraphicsContainer::last2DWindow() const {
 bool GraphicsContainer::canAdd(const qwtGraph* graph) const {
     if (!graph || isEmpty()) return false;
     const GfxWindow* window = lastWindow();
-    return window && !GraphicsUtil::validateGraphCompatibility(graph, window);
+    return window && !GraphicsUtil::validateGraphCompatibility(graph, window->graph());
 }
 
 int GraphicsContainer::similarGraphCount(const qwtGraph* graph) const {
@@ -403,6 +413,10 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         return tr("Unable to save file with extension: ") + suffix;
     QImage image = renderImage(pixels, 1);
     if (image.isNull()) return tr("File export failed");
+    // An opaque picture is written without an alpha channel: the same
+    // pixels in three bytes each instead of four, which the writer
+    // compresses in less time.
+    if (opaque(image)) image = image.convertToFormat(QImage::Format_RGB32);
     const int dotsPerMeter = nearest(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);

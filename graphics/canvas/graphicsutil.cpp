@@ -1,7 +1,5 @@
 #include "canvas/graphicsutil.h"
 
-#include "canvas/gfxwindow.h"
-
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtGui/QFontDatabase>
@@ -322,10 +320,6 @@ bool GraphicsUtil::validateGraphCompatibility(const qwtGraph* graph, const qwtGr
     if (type == GRAPH_POLAR && windowType != GRAPH_POLAR) return true;
     if (type == GRAPH_SURFACE && windowType != GRAPH_SURFACE) return true;
     return false;
-}
-
-bool GraphicsUtil::validateGraphCompatibility(const qwtGraph* graph, const GfxWindow* window) {
-    return window && validateGraphCompatibility(graph, window->graph());
 }
 
 void GraphicsUtil::extractDate(double date, int* year, int* month, int* day, int* hour, int* minute,

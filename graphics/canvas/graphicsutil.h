@@ -16,8 +16,6 @@
 
 #include "graph_records.h"
 
-class GfxWindow;
-
 class GraphicsUtil {
   public:
     // Whether a value or logarithmic axis may show its labels with the
@@ -102,7 +100,6 @@ class GraphicsUtil {
     // True when `graph` cannot join a window showing `windowGraph`: a polar
     // graph joins only a polar one, a surface only a surface.
     static bool validateGraphCompatibility(const qwtGraph* graph, const qwtGraph* windowGraph);
-    static bool validateGraphCompatibility(const qwtGraph* graph, const GfxWindow* window);
 
     // Dates for time axes. A date number is YYYYMMDDhhmmss.
     static void extractDate(double date, int* year, int* month, int* day, int* hour, int* minute,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "canvas/graphicsutil.h"
 #include "canvas/legendgraphicsview.h"
@@ -278,6 +279,10 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             p = legendItem->pos().toPoint();
     }
     const QRect saved = geometry();
+    // Long lines are thinned to the device's pixels for the rendering, then
+    // to the screen's again: once each, for the size and device they are
+    // drawn at, not at every layout pass of the way there.
+    std::optional<LineDecimator::Hold> hold(std::in_place, qchart());
     setGeometry(QRect(QPoint(targetEdge(target.x()), targetEdge(target.y())),
                       QPoint(targetEdge(target.x() + target.width()) - 1,
                              targetEdge(target.y() + target.height()) - 1)));
@@ -287,13 +292,13 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     if (layout()) layout()->activate();
     settleChartLayout();
     painter->save();
-    // Long lines are thinned to the device's pixels for the rendering, then
-    // to the screen's again.
     const QTransform device = painter->deviceTransform();
     const double scale = std::hypot(device.m11(), device.m12()) * target.width() /
                          std::max(1, m_view->viewport()->width());
     LineDecimator::setDevice(qchart(), scale, device.map(target.topLeft()).x());
+    hold.reset();
     m_view->render(painter, target, QRect(), Qt::KeepAspectRatio);
+    hold.emplace(qchart());
     LineDecimator::setDevice(qchart(), m_view->devicePixelRatioF(), 0.0);
     OVProxyWidget* item = proxyItem();
     const QGraphicsScene* canvas = item ? item->scene() : nullptr;
@@ -329,6 +334,7 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     setGeometry(saved);
     if (layout()) layout()->activate();
     settleChartLayout();
+    hold.reset();
     for (OVProxyWidget* pin : pinned) pin->smartResize();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "charts/abstractchartsaxis.h"
 #include "charts/barpositions.h"
@@ -32,10 +33,43 @@ void setColourField(char* field, const QColor& colour) {
 
 ChartsBoxSeries::ChartsBoxSeries() : AbstractChartsSeries(BoxSeries) {}
 
-double ChartsBoxSeries::findMedian(QVector<double> values, int begin, int end) {
-    const int n = end - begin;
-    const int mid = begin + n / 2;
-    return n % 2 == 1 ? values[mid] : (values[mid] + values[mid - 1]) * 0.5;
+namespace {
+
+// Puts the value of each of `count` ascending distinct `ranks` (positions in
+// sorted order) at its position in [lo, hi) of `base`, as a sort would,
+// without sorting the rest: each selection splits the range for the ranks on
+// either side of it.
+void selectRanks(double* base, int lo, int hi, const int* ranks, int count) {
+    if (count == 0 || hi - lo < 2) return;
+    const int mid = count / 2;
+    const int r = ranks[mid];
+    std::nth_element(base + lo, base + r, base + hi);
+    selectRanks(base, lo, r, ranks, mid);
+    selectRanks(base, r + 1, hi, ranks + mid + 1, count - mid - 1);
+}
+
+} // namespace
+
+ChartsBoxSeries::Quartiles ChartsBoxSeries::quartiles(QVector<double>& values) {
+    const int n = int(values.size());
+    // The medians of [0, n), [0, n / 2) and [n / 2 + n % 2, n) of the sorted
+    // values, each the middle value or the mean of the two middle ones.
+    const int spans[3][2] = {{0, n / 2}, {0, n}, {n / 2 + n % 2, n}};
+    std::vector<int> ranks;
+    for (const auto& span : spans) {
+        const int mid = span[0] + (span[1] - span[0]) / 2;
+        ranks.push_back(mid);
+        if ((span[1] - span[0]) % 2 == 0) ranks.push_back(mid - 1);
+    }
+    std::sort(ranks.begin(), ranks.end());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    double* v = values.data();
+    selectRanks(v, 0, n, ranks.data(), int(ranks.size()));
+    const auto median = [v](int begin, int end) {
+        const int mid = begin + (end - begin) / 2;
+        return (end - begin) % 2 == 1 ? v[mid] : (v[mid] + v[mid - 1]) * 0.5;
+    };
+    return {median(spans[0][0], spans[0][1]), median(0, n), median(spans[2][0], spans[2][1])};
 }
 
 void ChartsBoxSeries::process() {
@@ -91,19 +125,17 @@ void ChartsBoxSeries::process() {
         label = QString::number(series->count() + 1);
     box->setLabel(label);
 
-    std::sort(values.begin(), values.end());
     const int n = int(values.size());
     if (n == 1) {
         for (int k = 0; k < 5; ++k) box->setValue(k, values.first());
     } else if (n >= 2) {
-        const double q1 = findMedian(values, 0, n / 2);
-        const double q3 = findMedian(values, n / 2 + n % 2, n);
-        const double iqr = std::fabs(q3 - q1);
-        box->setValue(QBoxSet::LowerQuartile, q1);
-        box->setValue(QBoxSet::Median, findMedian(values, 0, n));
-        box->setValue(QBoxSet::UpperQuartile, q3);
-        box->setValue(QBoxSet::LowerExtreme, q1 - 1.5 * iqr);
-        box->setValue(QBoxSet::UpperExtreme, q3 + 1.5 * iqr);
+        const Quartiles q = quartiles(values);
+        const double iqr = std::fabs(q.upper - q.lower);
+        box->setValue(QBoxSet::LowerQuartile, q.lower);
+        box->setValue(QBoxSet::Median, q.median);
+        box->setValue(QBoxSet::UpperQuartile, q.upper);
+        box->setValue(QBoxSet::LowerExtreme, q.lower - 1.5 * iqr);
+        box->setValue(QBoxSet::UpperExtreme, q.upper + 1.5 * iqr);
     }
 
     series->append(box);
@@ -118,17 +150,28 @@ void ChartsBoxSeries::process() {
     BoxExt::layoutOutliers(qchart);
 }
 
-void ChartsBoxSeries::addOutliers(QBoxPlotSeries* series, QBoxSet* box, QVector<double> values) {
+void ChartsBoxSeries::addOutliers(QBoxPlotSeries* series, QBoxSet* box, QVector<double>& values) {
     const qwtCurve* c = curve();
     const double lo = box->at(QBoxSet::LowerExtreme);
     const double hi = box->at(QBoxSet::UpperExtreme);
-    box->setValue(QBoxSet::LowerExtreme,
-                  *std::find_if(values.begin(), values.end(), [&](double v) { return v >= lo; }));
-    box->setValue(QBoxSet::UpperExtreme,
-                  *std::find_if(values.rbegin(), values.rend(), [&](double v) { return v <= hi; }));
-    values.erase(
-        std::remove_if(values.begin(), values.end(), [&](double v) { return v >= lo && v <= hi; }),
-        values.end());
+    // The whiskers end at the lowest and highest values inside the fences
+    // (the quartiles lie inside them, so both exist); the values beyond go
+    // to the outlier series in ascending order, which gives each its
+    // jitter offset.
+    double lowest = hi, highest = lo;
+    QVector<double> beyond;
+    for (double v : values) {
+        if (v < lo || v > hi) {
+            beyond.append(v);
+        } else {
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    box->setValue(QBoxSet::LowerExtreme, lowest);
+    box->setValue(QBoxSet::UpperExtreme, highest);
+    std::sort(beyond.begin(), beyond.end());
+    values = std::move(beyond);
     if (values.isEmpty()) return;
 
     const double h = series->boxWidth() * c->jitterRange * 0.5;

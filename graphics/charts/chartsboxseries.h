@@ -17,13 +17,18 @@ class ChartsBoxSeries : public AbstractChartsSeries {
     ChartsBoxSeries();
     void process() override;
 
-    // The median of the sorted values at [begin, end); end - begin >= 1.
-    static double findMedian(QVector<double> values, int begin, int end);
+    // The lower quartile, median and upper quartile of at least two values:
+    // the median of the sorted values and the medians of their halves
+    // without the middle value. Reorders `values`.
+    struct Quartiles {
+        double lower, median, upper;
+    };
+    static Quartiles quartiles(QVector<double>& values);
 
   private:
     // Moves the whiskers in to the extreme kept values inside the fences
-    // and hands the values beyond them, sorted `values`, to an outlier
-    // series.
+    // and hands the values beyond them to an outlier series; `values` keeps
+    // only those.
     void addOutliers(QtCharts::QBoxPlotSeries* series, QtCharts::QBoxSet* box,
-                     QVector<double> values);
+                     QVector<double>& values);
 };

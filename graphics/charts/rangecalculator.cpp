@@ -1,5 +1,6 @@
 #include "charts/rangecalculator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -186,7 +187,37 @@ void RangeCalculator::mergeCurve(const qwtGraph* graph, const qwtCurve* curve) {
     const void* binData = t == GRAPH_HIST_FREQUENCY ? curve->yData : curve->xData;
     const uint64_t binCount = t == GRAPH_HIST_FREQUENCY ? ny : nx;
 
-    for (uint64_t i = 0; i < n; ++i) {
+    // Kinds whose every point gives one x and one y value (lines, scatters,
+    // box plots, ...): their extremes are found in one pass and merged into
+    // the held ranges once, not looked up and stored again at every point.
+    const bool plain = !xPositions && !yPositions && !isHistogram(t) && t != GRAPH_ERROR_BAR &&
+                       t != GRAPH_HORIZONTAL_SPAN_BAR && t != GRAPH_VERTICAL_SPAN_BAR &&
+                       t != GRAPH_AREA && t != GRAPH_BAR;
+    if (plain) {
+        // A time axis held takes no values of other kinds; the values of
+        // this curve do not change the kind of the held ends.
+        const bool takeX = t != GRAPH_BOX && (isTimeType(t) || !isTimeType(x(ax).min().graphType));
+        const auto extremes = [&](const void* data, uint64_t count, bool filtered, Qt::Alignment a,
+                                  bool xSide) {
+            double lo = INFINITY, hi = -INFINITY;
+            for (uint64_t i = 0; i < count; ++i) {
+                double v = valueAt(data, i);
+                if (!std::isfinite(v)) continue;
+                if (filtered) v = GraphicsUtil::filterCurveValue(v, curve);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            if (lo > hi) return;
+            if (xSide)
+                mergeX(Range(lo, hi, t), a);
+            else
+                mergeY(Range(lo, hi, t), a);
+        };
+        if (takeX) extremes(curve->xData, std::min(nx, n), true, ax, true);
+        extremes(curve->yData, std::min(ny, n), false, ay, false);
+    }
+
+    for (uint64_t i = 0; i < n && !plain; ++i) {
         if (xPositions && i < nx) mergeX(double(i), t, ax);
         if (yPositions && i < ny) mergeY(double(i), t, ay);
 

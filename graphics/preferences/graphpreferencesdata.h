@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "graph_records.h"
+#include "properties/graphtables.h"
 
 struct GraphProfile {
     QString name;
@@ -26,25 +27,12 @@ struct GraphProfile {
     int32_t category = -1;
 };
 
-class GraphPreferencesData : public QObject {
+// The tables of choices and the record text conversions come from
+// GraphTables, which the property editors below the store use too.
+class GraphPreferencesData : public QObject, public GraphTables {
     Q_OBJECT
 
   public:
-    static const QStringList DEFAULT_COLORS;
-    static const QStringList XY_STYLES;
-    static const QStringList SCATTER_STYLES;
-    static const QStringList BAR_STACKED_OPTIONS;
-    static const QStringList XY_SYMBOLS;
-    static const QStringList TEXT_INTERPRETERS;
-    static const QStringList TEXT_ORIGIN_HORIZONTAL_POSITIONS;
-    static const QStringList TEXT_ORIGIN_VERTICAL_POSITIONS;
-    static const QStringList AXIS_ENABLE_OPTIONS;
-    static const QStringList AXIS_TICS_DISPLAY_OPTIONS;
-    static const QStringList SCI_FORMAT_FLAGS;
-    static const QStringList FILL_PATTERNS;
-    static const QStringList RESERVED_THEMES;
-    static const QStringList VIRIDIS_COLOR_MAP;
-
     // The layout version written with the profiles; stored built-in profiles
     // of an older layout are replaced by the defaults.
     static constexpr quint64 BASE_VERSION = 1704196;
@@ -70,17 +58,6 @@ class GraphPreferencesData : public QObject {
     // or a theme the store lacks; the record is then unchanged. 1 for a
     // record without curves (or none at all), which is left alone.
     int applyGraphPreferences(qwtGraph* record, QString profile, int offset);
-
-    // The text as UTF-8, as it goes into a character field of a graph record.
-    static QByteArray toEncoding(const QString& text);
-    // The UTF-8 text of a character field up to its NUL; null gives "".
-    static QString fromEncoding(const char* text);
-    // Copies text into a character field of `size` bytes: at most size - 1
-    // bytes, cut on a UTF-8 character boundary so that no character reads
-    // back half, and always NUL-terminated. Every writer of record texts
-    // uses it.
-    static void copyToField(char* field, std::size_t size, const QString& text);
-    static void copyToField(char* field, std::size_t size, const QByteArray& utf8);
 
   public slots:
     // Writes the profiles, then releases every template.

@@ -3,7 +3,7 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QRegularExpression>
 
-#include "preferences/graphpreferencesdata.h"
+#include "properties/graphtables.h"
 #include "properties/graphicspropertymanager.h"
 
 using GPM = GraphicsPropertyManager;
@@ -26,8 +26,8 @@ QStringList cameraPresetTexts() {
 }
 
 QVariant colorAt(int index) {
-    if (index < 0 || index >= GraphPreferencesData::DEFAULT_COLORS.size()) return QVariant();
-    return GraphPreferencesData::DEFAULT_COLORS[index];
+    if (index < 0 || index >= GraphTables::DEFAULT_COLORS.size()) return QVariant();
+    return GraphTables::DEFAULT_COLORS[index];
 }
 
 } // namespace
@@ -122,7 +122,7 @@ QVariant GraphicsPropertyManager::propertyDefaultValue(GraphicsProperty property
     case ZLevelCount:
         return 10;
     case ZLevelColors:
-        return GraphPreferencesData::VIRIDIS_COLOR_MAP;
+        return GraphTables::VIRIDIS_COLOR_MAP;
     case ContourLabelsFormat:
     case ContourLabelsPrecision:
         return 3;
@@ -175,7 +175,7 @@ QStringList GraphicsPropertyManager::comboPropertyDefaultOptions(GraphicsPropert
     case LegendTitleInterpreter:
     case XAxisLabelInterpreter:
     case YAxisLabelInterpreter:
-        return GraphPreferencesData::TEXT_INTERPRETERS;
+        return GraphTables::TEXT_INTERPRETERS;
     case LegendPositionVertical:
         return {"Top", "Middle", "Bottom"};
     case LegendPositionHorizontal:
@@ -192,15 +192,15 @@ QStringList GraphicsPropertyManager::comboPropertyDefaultOptions(GraphicsPropert
     case YAxisGridLineStyle:
     case YAxisMinorGridLineStyle:
     case CurveLineStyle:
-        return GraphPreferencesData::XY_STYLES;
+        return GraphTables::XY_STYLES;
     case XAxisShow:
     case YAxisShow:
-        return GraphPreferencesData::AXIS_ENABLE_OPTIONS;
+        return GraphTables::AXIS_ENABLE_OPTIONS;
     case XAxisLineTicksDisplay:
     case YAxisLineTicksDisplay:
-        return GraphPreferencesData::AXIS_TICS_DISPLAY_OPTIONS;
+        return GraphTables::AXIS_TICS_DISPLAY_OPTIONS;
     case ContourLabelsFormat:
-        return GraphPreferencesData::SCI_FORMAT_FLAGS;
+        return GraphTables::SCI_FORMAT_FLAGS;
     case ZAxisGridLineStyle:
         return {"Off", "On"};
     case SurfaceCameraAngle: {
@@ -208,11 +208,11 @@ QStringList GraphicsPropertyManager::comboPropertyDefaultOptions(GraphicsPropert
         return presets;
     }
     case CurveFillPattern:
-        return GraphPreferencesData::FILL_PATTERNS;
+        return GraphTables::FILL_PATTERNS;
     case CurveSymbol:
-        return GraphPreferencesData::XY_SYMBOLS;
+        return GraphTables::XY_SYMBOLS;
     case CurveBarStacked:
-        return GraphPreferencesData::BAR_STACKED_OPTIONS;
+        return GraphTables::BAR_STACKED_OPTIONS;
     default:
         return QStringList();
     }

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "preferences/graphpreferencesdata.h"
+#include "properties/graphtables.h"
 #include "properties/fonttext.h"
 #include "properties/graphicspropertymanager.h"
 
@@ -19,7 +19,7 @@ namespace {
 constexpr char FORMAT_LETTERS[] = "eEfgG";
 
 template <std::size_t N> void setText(char (&field)[N], const QVariant& value) {
-    GraphPreferencesData::copyToField(field, N, value.toString());
+    GraphTables::copyToField(field, N, value.toString());
 }
 
 template <std::size_t N> QString text(const char (&field)[N]) {
@@ -48,7 +48,7 @@ QFont fontOf(const QVariant& value) {
 
 void setFont(fontType& font, const QVariant& value) {
     const QFont f = fontOf(value);
-    GraphPreferencesData::copyToField(font.face, sizeof font.face, f.family());
+    GraphTables::copyToField(font.face, sizeof font.face, f.family());
     font.size = f.pointSize();
 }
 
@@ -442,7 +442,7 @@ bool writeGraph(qwtGraph* g, int property, const QVariant& v) {
         g->zColors = new char*[colors.size()]();
         g->zColorCount = colors.size();
         for (int i = 0; i < colors.size(); ++i) {
-            const QByteArray bytes = GraphPreferencesData::toEncoding(colors[i]);
+            const QByteArray bytes = GraphTables::toEncoding(colors[i]);
             g->zColors[i] = new char[bytes.size() + 1];
             std::memcpy(g->zColors[i], bytes.constData(), std::size_t(bytes.size()) + 1);
         }
@@ -541,7 +541,7 @@ QVariant readGraph(const qwtGraph* g, int property) {
     case GPM::ZLevelColors: {
         QStringList colors;
         for (int i = 0; g->zColors && i < g->zColorCount && g->zColors[i]; ++i)
-            colors << GraphPreferencesData::fromEncoding(g->zColors[i]);
+            colors << GraphTables::fromEncoding(g->zColors[i]);
         return colors;
     }
     case GPM::ContourLabelsShow:

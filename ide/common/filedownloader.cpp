@@ -3,8 +3,10 @@
 #include "common/idehelpers.h"
 #include "preferences/preferencesdata.h"
 #include "framework/utils/filesaver.h"
+#include "framework/utils/savefile.h"
 #include "framework/version.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkAccessManager>
@@ -31,8 +33,10 @@ FileDownloader::FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArr
 }
 
 FileDownloader::~FileDownloader() {
-    // Unfinished replies go with the manager, before the saver removes its file.
+    // Unfinished replies go with the manager, before the saver removes its
+    // file; an unfinished body never reaches its target.
     networkManager.reset();
+    if (target) target->rollback();
 }
 
 QNetworkRequest FileDownloader::request() const {
@@ -53,7 +57,91 @@ void FileDownloader::track(QNetworkReply* pReply) {
 }
 
 void FileDownloader::get() {
+    openStream();
     track(networkManager->get(request()));
+    if (streaming()) {
+        // A bounded buffer, drained as it fills: the network thread reuses
+        // its memory instead of mapping fresh pages for every part, which
+        // took a third of the time of a large download.
+        reply->setReadBufferSize(1 << 20);
+        connect(reply, &QIODevice::readyRead, this, &FileDownloader::receive);
+    }
+}
+
+void FileDownloader::saveTo(const QString& path) {
+    streamKind = StreamToTarget;
+    streamName = path;
+}
+
+void FileDownloader::streamToTemporaryFile(const QString& nameTemplate) {
+    streamKind = StreamToTemporary;
+    streamName = nameTemplate;
+}
+
+void FileDownloader::openStream() {
+    if (streamKind == StreamToTarget) {
+        target = std::make_unique<Utils::SaveFile>(streamName);
+        // Each part goes to the disk as it arrives: the parts are large, and
+        // a second buffer would only copy them.
+        if (!target->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            streamError = tr("Could not write %1: %2")
+                              .arg(QDir::toNativeSeparators(streamName), target->errorString());
+            target.reset();
+        }
+    } else if (streamKind == StreamToTemporary) {
+        saver = std::make_unique<Utils::TempFileSaver>(streamName);
+        if (saver->hasError()) {
+            streamError =
+                tr("Could not create temporary file in %1: %2")
+                    .arg(nativeDirPathFromInfo(QFileInfo(saver->fileName())), saver->errorString());
+            saver.reset();
+        }
+    }
+}
+
+void FileDownloader::writeStream(const QByteArray& bytes) {
+    if (!streamError.isEmpty() || bytes.isEmpty()) return;
+    if (target) {
+        if (target->write(bytes) != bytes.size())
+            streamError = tr("Could not write %1: %2")
+                              .arg(QDir::toNativeSeparators(streamName), target->errorString());
+    } else if (saver) {
+        if (!saver->write(bytes) || !saver->file()->flush())
+            streamError =
+                tr("Could not write to temporary file in %1: %2")
+                    .arg(nativeDirPathFromInfo(QFileInfo(saver->fileName())), saver->errorString());
+    }
+}
+
+void FileDownloader::receive() {
+    auto* source = qobject_cast<QNetworkReply*>(sender());
+    if (!source) return;
+    writeStream(source->readAll());
+    // A file that cannot take the body ends the download.
+    if (!streamError.isEmpty() && source == reply) abort();
+}
+
+void FileDownloader::closeStream(bool keep) {
+    keep = keep && streamError.isEmpty();
+    if (target) {
+        if (keep && !target->commit())
+            streamError = tr("Could not write %1: %2")
+                              .arg(QDir::toNativeSeparators(streamName), target->errorString());
+        if (!keep || !streamError.isEmpty())
+            target->rollback();
+        else
+            savedName = streamName;
+        target.reset();
+    } else if (saver) {
+        if (keep && !saver->finalize())
+            streamError =
+                tr("Could not close temporary file in %1: %2")
+                    .arg(nativeDirPathFromInfo(QFileInfo(saver->fileName())), saver->errorString());
+        if (keep && streamError.isEmpty())
+            savedName = temporaryFileName = saver->fileName();
+        else
+            saver.reset();
+    }
 }
 
 void FileDownloader::postJson(const QVariantHash& object) {
@@ -83,7 +171,14 @@ int FileDownloader::httpStatusCode() const {
 void FileDownloader::fileDownloaded(QNetworkReply* pReply) {
     networkError = pReply->error();
     errorText = pReply->errorString();
-    data = pReply->readAll();
+    if (streaming()) {
+        // A failed reply's body (an error page, a part) is never kept.
+        if (networkError == QNetworkReply::NoError) writeStream(pReply->readAll());
+        closeStream(networkError == QNetworkReply::NoError);
+        if (!streamError.isEmpty()) errorText = streamError;
+    } else {
+        data = pReply->readAll();
+    }
     finishedReply = pReply;
     pReply->deleteLater();
     emit downloaded();

@@ -1,7 +1,5 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
-#include "values/delete_command.h"
 #include "enorvik.h"
-#include "hooks.h"
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
@@ -15,12 +13,12 @@
 #include "data/symbolview.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
+#include "engine/workspaceaccess.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/importfiletypes.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "shell/mainwindow.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QScreen>
@@ -61,7 +59,7 @@ bool engineIdle() {
 
 } // namespace
 
-MatrixEditor::MatrixEditor(MainWindow* parent) : TabbedPage(parent) {
+MatrixEditor::MatrixEditor(QMainWindow* parent) : TabbedPage(parent) {
     // Direct: the bridge enters the running state on the GUI thread before
     // it hands the command over, so every model is silenced first.
     connect(CommandAction::instance(), &CommandAction::modeChanged, this,
@@ -374,11 +372,8 @@ void MatrixEditor::deleteSymbol() {
     if (!engineIdle()) return;
     QTreeWidgetItem* item = tree->currentItem();
     const QString name = SymbolTreeWidget::itemName(item);
-    WorkspaceHandle_struct* workspace = mainWorkspace();
-    if (name.isEmpty() || !workspace) return;
-    // The engine's "Deleted..." lines go to the process's standard output.
-    set_output_hook(nullptr);
-    delete_matching(workspace->info, name.toLocal8Bit().constData(), 510);
+    if (name.isEmpty() || !mainWorkspace()) return;
+    WorkspaceAccess::deleteGlobals(name);
     if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
     delete item;
     reloadSymbols();

@@ -13,7 +13,6 @@
 #include "engine/commandaction.h"
 #include "pages/tabbedpage.h"
 
-class MainWindow;
 class OrvikSymbolWindow;
 class QMenu;
 class QTreeWidgetItem;
@@ -26,7 +25,7 @@ class MatrixEditor : public TabbedPage {
   public:
     using OrvikMode = CommandAction::OrvikMode;
 
-    explicit MatrixEditor(MainWindow* parent);
+    explicit MatrixEditor(QMainWindow* parent);
     ~MatrixEditor() override;
 
     Core::Id pageId() const override;

@@ -3,7 +3,6 @@
 #include "enorvik_args.h"
 #include "engine_global.h"
 #include "error_text.h"
-#include "hooks.h"
 
 #include "data/privateworkspace.h"
 
@@ -16,6 +15,7 @@
 #include "data/symbolview.h"
 #include "engine/bridgeutils.h"
 #include "engine/expressionevaluator.h"
+#include "engine/workspaceaccess.h"
 #include "preferences/preferencesdata.h"
 
 namespace {
@@ -35,21 +35,16 @@ void reportFormattedError(const formatted_error* record) {
 // thread's own hooks and target are back when it goes.
 class ReportScope {
   public:
-    explicit ReportScope(ExpressionEvaluator* evaluator)
-        : savedHooks(get_thread_hooks()), savedTarget(reportTarget) {
+    explicit ReportScope(ExpressionEvaluator* evaluator) : savedTarget(reportTarget) {
         reportTarget = evaluator;
-        set_error_hook(reportError);
-        set_fmt_error_hook(reportFormattedError);
+        hooks.setErrorHooks(reportError, reportFormattedError);
     }
-    ~ReportScope() {
-        install_thread_hooks(savedHooks);
-        reportTarget = savedTarget;
-    }
+    ~ReportScope() { reportTarget = savedTarget; }
     ReportScope(const ReportScope&) = delete;
     ReportScope& operator=(const ReportScope&) = delete;
 
   private:
-    HostHookSet savedHooks;
+    EngineHookScope hooks;
     ExpressionEvaluator* savedTarget;
 };
 

@@ -1,7 +1,5 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
-#include "strucsup.h"
 #include "value.h"
-#include "uidebug/ide_session.h"
 
 #include "canvas/iconfactory.h"
 #include "data/symboltreefilter.h"
@@ -9,6 +7,7 @@
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "engine/commandaction.h"
+#include "engine/workspaceaccess.h"
 #include "engine/ovprogramoutput.h"
 
 #include <QtGui/QContextMenuEvent>
@@ -152,21 +151,18 @@ QTreeWidgetItem* SymbolTreeWidget::makeSymbolItem(const QString& name, bool show
 }
 
 void SymbolTreeWidget::addStructChildren(const QString& name, QTreeWidgetItem* item) {
-    IdeSession_struct* session = CommandAction::instance()->ideSession();
-    if (!session) return;
-    int32_t isLocal = 0;
-    int32_t asScalar = 0;
-    const ValueDescriptor* structure =
-        ide_session_find_value(session, name.toLocal8Bit().constData(), &isLocal, &asScalar, 0);
+    const ValueDescriptor* structure = nullptr;
+    {
+        WorkspaceAccess access;
+        structure = access.findValue(name.toLocal8Bit(), false, nullptr, nullptr);
+    }
     if (structure && type_code(structure) == GSTRUCT) addStructElements(structure, item);
 }
 
 void SymbolTreeWidget::addStructElements(const ValueDescriptor* structure, QTreeWidgetItem* item) {
     if (!structure || !structure->data) return;
-    const int members = structure->inl.st.members;
-    const auto* slots_ = static_cast<const StructMemberSlot*>(structure->data);
     if (structure->rows * structure->cols < 2) {
-        addStructMembers(item, slots_, members);
+        addStructMembers(item, WorkspaceAccess::structMembers(structure, 0));
         return;
     }
     const QString name = itemName(item);
@@ -177,16 +173,15 @@ void SymbolTreeWidget::addStructElements(const ValueDescriptor* structure, QTree
             setItemName(element, name + text);
             setItemKind(element, int(type_code(structure)));
             const int64_t e = (r - 1) * structure->cols + (c - 1);
-            addStructMembers(element, slots_ + e * members, members);
+            addStructMembers(element, WorkspaceAccess::structMembers(structure, e));
         }
 }
 
-void SymbolTreeWidget::addStructMembers(QTreeWidgetItem* item, const StructMemberSlot* members,
-                                        int count) {
-    if (!members || count < 1) return;
+void SymbolTreeWidget::addStructMembers(QTreeWidgetItem* item,
+                                        const QVector<WorkspaceAccess::StructMember>& members) {
     const QString parentName = itemName(item);
-    for (int i = 0; i < count; ++i) {
-        const SymbolInfo member = SymbolUtil::memberInfo(members[i]);
+    for (const WorkspaceAccess::StructMember& slot : members) {
+        const SymbolInfo member = SymbolUtil::memberInfo(slot);
         if (QTreeWidgetItem* child =
                 makeSymbolItem(QStringLiteral("%1.%2").arg(parentName, member.name), true))
             item->addChild(child);
@@ -215,17 +210,9 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
     QMultiMap<QString, QString> structures;
     // Rows join their groups at the end, one insertion per group.
     QMap<int, QList<QTreeWidgetItem*>> newRows;
-    IdeSession_struct* session = CommandAction::instance()->ideSession();
-    const int n = session ? ide_session_global_count(session) : 0;
-    for (int i = 0; i < n; ++i) {
-        char buffer[1024] = {};
-        uint32_t kind = 0;
-        uint64_t rows = 0, cols = 0, nonzeros = 0;
-        int32_t complexFlag = 0, emptyFlag = 0;
-        if (ide_session_global_info(session, uint32_t(i), buffer, &kind, &rows, &cols, &nonzeros,
-                                    &complexFlag, &emptyFlag) != 0)
-            continue;
-        const QString name = QString::fromLatin1(buffer);
+    for (const WorkspaceAccess::Global& global : WorkspaceAccess().globals()) {
+        const QString& name = global.name;
+        const uint32_t kind = global.kind;
         const bool control = name.startsWith(QLatin1Char('_'));
         Group target;
         if (control)
@@ -240,7 +227,7 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
             continue;
         completions << SymbolUtil::completionEntry(name, int(kind));
         if (kind == GSTRUCT || kind == PGSTRUCT)
-            structures.insert(SymbolUtil::structTypeName(i), name);
+            structures.insert(SymbolUtil::structTypeName(global.index), name);
         if (QTreeWidgetItem* item = makeSymbolItem(name, control)) newRows[target] << item;
     }
     for (auto it = newRows.cbegin(); it != newRows.cend(); ++it)

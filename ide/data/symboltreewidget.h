@@ -14,8 +14,9 @@
 
 #include <functional>
 
+#include "engine/workspaceaccess.h"
+
 struct ValueDescriptor;
-struct StructMemberSlot;
 class QMenu;
 class QHelpEvent;
 class SymbolTreeFilter;
@@ -47,7 +48,8 @@ class SymbolTreeWidget : public QTreeWidget {
     QTreeWidgetItem* makeSymbolItem(const QString& name, bool showType);
     void addStructChildren(const QString& name, QTreeWidgetItem* item);
     void addStructElements(const ValueDescriptor* structure, QTreeWidgetItem* item);
-    void addStructMembers(QTreeWidgetItem* item, const StructMemberSlot* members, int count);
+    void addStructMembers(QTreeWidgetItem* item,
+                          const QVector<WorkspaceAccess::StructMember>& members);
 
     // The four group rows, made once ("Control Var" starts collapsed).
     QTreeWidgetItem* group(Group which);

@@ -1,21 +1,14 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
 #include "enorvik.h"
 #include "enorvik_args.h"
-#include "executer.h"
-#include "globals.h"
 #include "lib_descriptor.h"
-#include "rwlock.h"
-#include "strucsup.h"
 #include "value.h"
-#include "workspace.h"
-#include "uidebug/ide_session.h"
 
 #include "common/idehelpers.h"
 #include "data/localsymbolprovider.h"
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
-#include "engine/commandaction.h"
-#include "engine/ovprogramoutput.h"
+#include "engine/workspaceaccess.h"
 #include "preferences/preferencesdata.h"
 
 #include <QtCore/QSet>
@@ -40,23 +33,6 @@ QString dimensionsText(const double* sizes, int64_t count) {
     for (int64_t d = 0; d < count; ++d) parts << QString::number(sizes[d], 'g', 6);
     return parts.join(QLatin1Char('x'));
 }
-
-// Holds the main workspace's readers-writer lock for reading.
-class WorkspaceReadLock {
-  public:
-    WorkspaceReadLock() : m_handle(mainWorkspace()) {
-        if (m_handle) rwlock_read_lock(&m_handle->lock);
-    }
-    ~WorkspaceReadLock() {
-        if (m_handle) rwlock_unlock(&m_handle->lock);
-    }
-    WorkspaceReadLock(const WorkspaceReadLock&) = delete;
-    WorkspaceReadLock& operator=(const WorkspaceReadLock&) = delete;
-    WorkspaceHandle_struct* handle() const { return m_handle; }
-
-  private:
-    WorkspaceHandle_struct* m_handle;
-};
 
 bool asciiLetter(QChar c) {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
@@ -123,11 +99,12 @@ bool SymbolUtil::isStructType(int typeCode) {
     return (typeCode & ~4) == 19;
 }
 
-SymbolInfo SymbolUtil::memberInfo(const StructMemberSlot& member) {
+SymbolInfo SymbolUtil::memberInfo(const WorkspaceAccess::StructMember& member) {
     SymbolInfo info;
-    info.name = QString::fromLatin1(member.name, int(strnlen(member.name, sizeof member.name)));
+    info.name = member.name;
     info.type = typeName(int(member.type));
-    const ValueDescriptor& v = member.value;
+    if (!member.value) return info;
+    const ValueDescriptor& v = *member.value;
     switch (member.type) {
     case MAT:
         if (v.type & tw::DATAFRAME) info.type = QStringLiteral("Dataframe");
@@ -199,10 +176,7 @@ QStringList SymbolUtil::symbolRow(const QString& name) {
 }
 
 QString SymbolUtil::missingValueText() {
-    WorkspaceHandle_struct* handle = mainWorkspace();
-    if (!handle || !handle->info) return QStringLiteral(".");
-    const char* text = handle->info->missing_value_text;
-    return QString::fromLatin1(text, int(strnlen(text, sizeof handle->info->missing_value_text)));
+    return WorkspaceAccess::missingValueText();
 }
 
 QColor SymbolUtil::columnTypeColor(int columnType) {
@@ -295,21 +269,12 @@ SymbolView* SymbolUtil::stringListView(const char* name, const QStringList& list
 }
 
 SymbolView* SymbolUtil::globalSymbolView(const QString& name) {
-    CommandAction* bridge = CommandAction::instance();
-    // A running program holds the workspace for writing, and may be waiting
-    // for an answer from this very thread: its values are not read (they
-    // change under the reader) and the lock is never waited for.
-    if (bridge->state() != CommandAction::ModeIdle)
-        return new SymbolView(name, nullptr, false, false, false);
-    IdeSession_struct* session = bridge->ideSession();
-    WorkspaceReadLock lock;
-    int32_t isLocal = 0;
-    int32_t asScalar = 0;
-    ValueDescriptor* descriptor =
-        session
-            ? ide_session_find_value(session, name.toLatin1().constData(), &isLocal, &asScalar, 1)
-            : nullptr;
-    return new SymbolView(name, descriptor, false, isLocal != 0, asScalar != 0);
+    // While a program runs the access finds nothing: the view is empty.
+    WorkspaceAccess access;
+    bool isLocal = false;
+    bool asScalar = false;
+    ValueDescriptor* descriptor = access.findValue(name.toLatin1(), true, &isLocal, &asScalar);
+    return new SymbolView(name, descriptor, false, isLocal, asScalar);
 }
 
 SymbolView* SymbolUtil::symbolView(const QString& name) {
@@ -325,21 +290,7 @@ SymbolView* SymbolUtil::symbolView(const QString& name) {
 }
 
 QString SymbolUtil::structTypeName(int symbolIndex) {
-    if (CommandAction::instance()->state() != CommandAction::ModeIdle) return QString();
-    WorkspaceReadLock lock;
-    WorkspaceInfo* ws = lock.handle() ? lock.handle()->info : nullptr;
-    const GlobalSymbolTable* table = ws ? ws->globals : nullptr;
-    if (!table || symbolIndex < 0 || uint32_t(symbolIndex) + 1 >= table->count) return QString();
-    const GlobalSymbolRecord* record =
-        global_symbol_record(ws, int64_t(table->names[symbolIndex + 1].record_offset));
-    const StructDefList* defs = record ? struct_defs_working(ws) : nullptr;
-    if (!defs) return QString();
-    const uint32_t id = record->value.inl.st.def_id;
-    for (int32_t i = 0; i < defs->count; ++i)
-        if (defs->defs[i].id == id)
-            return QString::fromLocal8Bit(
-                defs->defs[i].name, int(strnlen(defs->defs[i].name, sizeof defs->defs[i].name)));
-    return QString();
+    return WorkspaceAccess().structTypeName(symbolIndex);
 }
 
 void SymbolUtil::showSymbolTooltip(const QString& name, const QPoint& globalPos) {
@@ -355,10 +306,7 @@ QString SymbolUtil::completionEntry(const QString& name, int typeCode) {
 QStringList SymbolUtil::structDefinitionCompletions(const QMultiMap<QString, QString>& variables,
                                                     StructDefListRecord* definitions) {
     StructDefListRecord* own = nullptr;
-    if (!definitions) {
-        WorkspaceHandle_struct* handle = mainWorkspace();
-        definitions = own = handle ? struct_def_list_create(handle->info) : nullptr;
-    }
+    if (!definitions) definitions = own = WorkspaceAccess().structDefinitions();
     // Each stored variable gets the member entries of its type once, and
     // the type's own entry follows every occurrence of the type. (Pairing
     // every occurrence with every variable of the type would grow with the

@@ -14,9 +14,10 @@
 
 #include <cstdint>
 
+#include "engine/workspaceaccess.h"
+
 struct ArgEntry_s;
 struct StructDefListRecord;
-struct StructMemberSlot;
 struct WorkspaceHandle_struct;
 class SymbolView;
 
@@ -50,7 +51,7 @@ class SymbolUtil : public QObject {
   public:
     static QString typeName(int typeCode);
     static bool isStructType(int typeCode);
-    static SymbolInfo memberInfo(const StructMemberSlot& member);
+    static SymbolInfo memberInfo(const WorkspaceAccess::StructMember& member);
     static SymbolInfo symbolInfo(const SymbolView* view);
     // Name, value text, size text and type text; empty for a view without
     // data that is no structure.

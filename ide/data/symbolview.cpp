@@ -2,13 +2,11 @@
 #include "datetime.h"
 #include "enorvik.h"
 #include "enorvik_args.h"
-#include "executer.h"
 #include "linalg.h"
 #include "print.h"
 #include "sparse_api.h"
 #include "sparse_matrix.h"
 #include "value.h"
-#include "workspace.h"
 
 #include "data/dateformat.h"
 #include "data/symbolutil.h"

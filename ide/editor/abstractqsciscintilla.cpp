@@ -3,8 +3,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
-#include <QtCore/QUrl>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QShortcut>
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscicommand.h>
@@ -16,13 +14,9 @@
 #include "common/idehelpers.h"
 #include "editor/abstractqsciscintilla_p.h"
 #include "editor/builtinapilist.h"
-#include "editor/sourcedocument.h"
-#include "engine/commandaction.h"
-#include "engine/ovprogramoutput.h"
 #include "framework/icons/icon.h"
 #include "framework/utils/theme/theme.h"
-#include "pages/editorpageaccess.h"
-#include "pages/helppageaccess.h"
+#include "pages/pagebridgeaccess.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 
@@ -125,8 +119,10 @@ void AbstractQsciScintilla::setupEditor() {
     connect(run, &QShortcut::activated, this, &AbstractQsciScintilla::runSelectedText);
     auto* open = new QShortcut(QKeySequence(tr("Ctrl+E")), this, nullptr, nullptr,
                                Qt::WidgetWithChildrenShortcut);
-    connect(open, &QShortcut::activated, this,
-            [this] { CommandAction::instance()->openSymbolAtCursor(this); });
+    connect(open, &QShortcut::activated, this, [this] {
+        if (PageBridgeAccess* bridge = PageBridgeAccess::instance())
+            bridge->openSymbolAtCursor(this);
+    });
 }
 
 // The indicators' colour alone: their boxes keep the component's
@@ -138,7 +134,8 @@ void AbstractQsciScintilla::setIndicatorColour(int indicator, const QColor& colo
 // Parse scheduling.
 
 void AbstractQsciScintilla::updateParser(bool textChanged) {
-    if (CommandAction::instance()->startingUp) return;
+    const PageBridgeAccess* bridge = PageBridgeAccess::instance();
+    if (!bridge || bridge->isStartingUp()) return;
     if (!qobject_cast<QsciLexerORVIK*>(lexer())) return;
     if (d->parseSizeLimit > 0 && d->parseSizeLimit < length()) return;
     emit updatingParser();
@@ -321,7 +318,8 @@ void AbstractQsciScintilla::setEditorFont(const QFont& font) {
 
 void AbstractQsciScintilla::runSelectedText() {
     if (!hasSelectedText()) return;
-    CommandAction::instance()->executeCommand(selectedText().trimmed(), false, false);
+    if (PageBridgeAccess* bridge = PageBridgeAccess::instance())
+        bridge->runEditorText(selectedText().trimmed());
 }
 
 // Caret, lines and words.
@@ -682,41 +680,4 @@ int AbstractQsciScintilla::replaceAllMatches(const QString& replacement) {
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), end);
     m_search.initialEnd += end - last;
     return static_cast<int>(matches.size());
-}
-
-// The bridge's operations that read editors: the bridge's library stands
-// without the editor's, so they are defined here.
-
-void CommandAction::openSymbolAtCursor(AbstractQsciScintilla* editor) {
-    if (!editor) return;
-    QString word = editor->wordAtCursor(true);
-    // An indexed name opens the whole variable.
-    const int bracket = word.indexOf(QLatin1Char('['));
-    if (bracket > 0) word.truncate(bracket);
-    if (word.isEmpty()) return;
-    if (word.size() >= 2) {
-        // The help page tells the intrinsics it documents; without it the
-        // language's built-in list tells them.
-        const auto* help = dynamic_cast<const HelpPageAccess*>(registeredObjectNamed("HelpPage"));
-        const bool intrinsic = help ? help->urlForIdentifier(word.toLower()).isValid()
-                                    : BuiltinApiList::isBuiltin(word);
-        if (intrinsic) {
-            QMessageBox::warning(nullptr, QStringLiteral("ORVIK %1.%2").arg(26).arg(1),
-                                 tr("Cannot watch an intrinsic."), QMessageBox::Ok);
-            return;
-        }
-    }
-    // Without the data page there is nothing to show the variable in.
-    if (QObject* data = registeredObjectNamed("MatrixEditor"))
-        QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, word), Q_ARG(bool, true));
-}
-
-bool CommandAction::openDocumentText(const QString& fileName, QByteArray* out) {
-    const auto* editorPage =
-        dynamic_cast<const EditorPageAccess*>(registeredObjectNamed("EditorWindow"));
-    if (!editorPage || !out) return false;
-    SourceDocument* document = editorPage->findSourceDocument(fileName);
-    if (!document) return false;
-    *out = P::instance().encode(static_cast<QsciScintilla*>(document)->text());
-    return true;
 }

@@ -453,6 +453,15 @@ void EditorWindow::newFile(const QString& filePath) {
     activatePageMode();
 }
 
+MainWindow* EditorWindow::mainWindow() const {
+    return qobject_cast<MainWindow*>(OrvikPage::mainWindow());
+}
+
+void EditorWindow::newDocumentWithText(const QString& text) {
+    newFile(QString());
+    if (SourceDocument* document = activeDocument(false)) document->setText(text);
+}
+
 // Saving.
 
 bool EditorWindow::saveActiveFile() {

@@ -42,6 +42,7 @@ class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class EditorDebugger;
+class MainWindow;
 class OVLibUtil;
 class ProfilerWidget;
 class ProjectView;
@@ -87,6 +88,9 @@ class EditorWindow : public TabbedPage, public EditorPageAccess {
     void saveFilesBeforeRun() override;
     void openFileAtLine(const QString& file, int line, const QString& word);
     void selectFunctionInBrowser(const QString& name) override;
+    void newDocumentWithText(const QString& text) override;
+    // The main window that holds the page, as the shell's own class.
+    MainWindow* mainWindow() const;
     void setDebugMode(bool on);
     bool debugModeOn() const { return debugMode; }
 

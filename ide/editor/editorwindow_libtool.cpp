@@ -244,7 +244,7 @@ void EditorWindow::addNewLibrary() {
     }
     QString name =
         QFileDialog::getSaveFileName(innerWindow(), tr("Create Library"),
-                                     libUtil->libraryDirectory(), tr("ORVIK Library (*.lco)"));
+                                     OVLibUtil::newLibraryDirectory(), tr("ORVIK Library (*.lco)"));
     if (name.isEmpty()) return;
     if (!name.endsWith(QLatin1String(".lco"), Qt::CaseInsensitive)) name += QStringLiteral(".lco");
     const QString wanted = slashed(name);

@@ -18,8 +18,8 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcedocument_p.h"
 #include "engine/commandaction.h"
+#include "pages/librarysymbolsource.h"
 #include "preferences/preferencesdata.h"
-#include "projectview/ovlibutil.h"
 #include "qsci/qscilexerorvik.h"
 
 namespace {
@@ -292,10 +292,8 @@ bool SourceDocument::handleWorkerFinished() {
         QStringList entries = worker->completionEntries;
         QSet<QString> own;
         for (const QString& e : entries) own.insert(e.section(QLatin1Char('?'), 0, 0).toLower());
-        if (auto* libs = findRegisteredObject<OVLibUtil>()) {
-            for (const QString& e : libs->librarySymbolNames())
-                if (!own.contains(e.section(QLatin1Char('?'), 0, 0).toLower())) entries << e;
-        }
+        for (const QString& e : LibrarySymbolSource::names())
+            if (!own.contains(e.section(QLatin1Char('?'), 0, 0).toLower())) entries << e;
         updateApis(entries);
     }
     QStringList names;

@@ -28,9 +28,9 @@
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
 #include "pages/helppageaccess.h"
+#include "pages/sourcesearchaccess.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
-#include "search/sourcebrowser.h"
 
 namespace {
 
@@ -484,7 +484,8 @@ void SourceDocument::findUsages() {
     for (const TokenEntry* t : tokenUsages(nullptr))
         usages.append(
             {int(t->start_line), int(t->start_column), int(t->end_line), int(t->end_column)});
-    SourceBrowser::showUsages(this, fileName(), usages);
+    if (SourceSearchAccess* search = SourceSearchAccess::instance())
+        search->listUsages(this, fileName(), usages);
 }
 
 // Events.

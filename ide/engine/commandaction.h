@@ -98,6 +98,8 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     QWidget* consoleWidget() override;
     bool postedErrorOrMessage() override;
     bool settingsWereReset() override;
+    bool isStartingUp() const override { return startingUp; }
+    void runEditorText(const QString& text) override { executeCommand(text, false, false); }
 
     // What the user typed while a program ran (16-bit key codes, a line
     // ending at code 10), and the reply to the request that waits now.
@@ -121,9 +123,9 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     // Ctrl+E of the editors: the data page shows the variable at the caret
     // (an intrinsic's name is refused with a box). The text of the editor
     // document that shows the file, when one does; false otherwise. Both
-    // live beside the editor base (editor/abstractqsciscintilla.cpp),
-    // whose library this header does not name.
-    void openSymbolAtCursor(AbstractQsciScintilla* editor);
+    // read editors, so they live in the editor's library
+    // (editor/commandaction_editors.cpp), which this header does not name.
+    void openSymbolAtCursor(AbstractQsciScintilla* editor) override;
     bool openDocumentText(const QString& fileName, QByteArray* out);
 
     // The link to the vector-graphics viewer: the local server every viewer

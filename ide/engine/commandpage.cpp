@@ -40,7 +40,7 @@ bool isPrintableKey(int key) {
 
 } // namespace
 
-CommandPage::CommandPage(MainWindow* parent) : OrvikPage(parent) {
+CommandPage::CommandPage(QMainWindow* parent) : OrvikPage(parent) {
     setPageName(tr("Command Window"));
     setObjectName(QStringLiteral("commandwindow"));
     setWindowTitle(tr("Command Window"));

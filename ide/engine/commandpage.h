@@ -21,7 +21,6 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class CommandHistoryFilter;
-class MainWindow;
 class OVDockWidget;
 class OVProgramOutput;
 
@@ -29,7 +28,7 @@ class CommandPage : public OrvikPage {
     Q_OBJECT
 
   public:
-    explicit CommandPage(MainWindow* parent = nullptr);
+    explicit CommandPage(QMainWindow* parent = nullptr);
     ~CommandPage() override;
 
     Core::Id pageId() const override { return Core::Id("Command"); }

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "common/idehelpers.h"
-#include "editor/sourcedocument.h"
 #include "engine/commandaction.h"
 #include "engine/commandhistoryfilter.h"
 #include "engine/commandpage.h"
@@ -386,12 +385,8 @@ void CommandPage::sendSelectedToNewFile() {
     }
     // Without the editor page the selection stays where it is: there is no
     // document to send it to.
-    QObject* editor = registeredObjectNamed("EditorWindow");
-    if (!editor) return;
-    QMetaObject::invokeMethod(editor, "newFile", Q_ARG(QString, QString()));
-    auto* access = dynamic_cast<EditorPageAccess*>(editor);
-    if (SourceDocument* document = access ? access->activeDocument(false) : nullptr)
-        document->setText(text);
+    if (auto* editor = dynamic_cast<EditorPageAccess*>(registeredObjectNamed("EditorWindow")))
+        editor->newDocumentWithText(text);
 }
 
 void CommandPage::historyListCopy() {

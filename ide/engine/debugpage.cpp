@@ -36,8 +36,8 @@
 #include "framework/modemanager.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
+#include "pages/pagehost.h"
 #include "preferences/preferencesdata.h"
-#include "shell/mainwindow.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ void DebugPage::debugFile(QString filename) {
     // a command of the bridge.
     CommandAction* bridge = CommandAction::instance();
     if (isDebugging() || bridge->state() != CommandAction::ModeIdle) return;
-    MainWindow* main = findRegisteredObject<MainWindow>();
+    PageHost* main = PageHost::registered();
     if (main) main->setRunActionsEnabled(false);
     toggleDebugActions(false, true);
     m_openedFiles.clear();
@@ -333,8 +333,7 @@ void DebugPage::setMode(DebugState mode) {
 void DebugPage::toggleDebugActions(bool enabled, bool ignoreStop) {
     m_host->setActionEnabled(OrvikPage::ActionDebugContinue, enabled);
     if (!ignoreStop)
-        if (MainWindow* main = findRegisteredObject<MainWindow>())
-            main->setRunActionsEnabled(!enabled);
+        if (PageHost* main = PageHost::registered()) main->setRunActionsEnabled(!enabled);
     for (int id : {OrvikPage::ActionStepIn, OrvikPage::ActionStepOver, OrvikPage::ActionStepOut,
                    OrvikPage::ActionRunToCursor})
         m_host->setActionEnabled(id, enabled);

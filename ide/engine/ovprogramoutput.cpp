@@ -6,8 +6,8 @@
 
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
+#include "pages/librarysymbolsource.h"
 #include "preferences/preferencesdata.h"
-#include "projectview/ovlibutil.h"
 #include "engine/consolelexer.h"
 #include "qsci/qscilexerorvik.h"
 
@@ -452,7 +452,7 @@ void OVProgramOutput::updateApis() {
     // The data page publishes its symbols' completion entries as a property.
     if (QObject* data = registeredObjectNamed("MatrixEditor"))
         entries += data->property("symbolNames").toStringList();
-    entries += OVLibUtil::instance()->librarySymbolNames();
+    entries += LibrarySymbolSource::names();
     AbstractQsciScintilla::updateApis(entries);
 }
 

@@ -22,11 +22,24 @@ ColumnSettingsWidget::ColumnSettingsWidget(QWidget* parent) : QWidget(parent) {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     box->addWidget(menuButton, 0, Qt::AlignLeft);
+    // A button without its menu yet makes it when pressed and opens it, as
+    // a button with a menu does.
+    connect(menuButton, &QPushButton::pressed, this, [this] {
+        if (menuButton->menu() || !menu()) return;
+        menuButton->showMenu();
+    });
 }
 
 void ColumnSettingsWidget::setupMenu(int columnType) {
     // The button owns its menu; the previous one goes with its actions.
     delete menuButton->menu();
+    menuType = columnType;
+}
+
+QMenu* ColumnSettingsWidget::menu() {
+    if (QMenu* made = menuButton->menu()) return made;
+    if (menuType < 0) return nullptr;
+    const int columnType = menuType;
     auto* menu = new QMenu(menuButton);
     const auto add = [&](const QString& text, int icon, int action) {
         QAction* item = menu->addAction(IconFactory::icon(icon), text);
@@ -37,4 +50,5 @@ void ColumnSettingsWidget::setupMenu(int columnType) {
     add(QStringLiteral("&View"), 114, 1);
     if (columnType != NumberColumn) add(QStringLiteral("&Properties"), 113, 2);
     menuButton->setMenu(menu);
+    return menu;
 }

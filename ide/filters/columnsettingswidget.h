@@ -5,6 +5,7 @@
 
 #include <QtWidgets/QWidget>
 
+class QMenu;
 class QPushButton;
 class QSignalMapper;
 
@@ -14,8 +15,13 @@ class ColumnSettingsWidget : public QWidget {
   public:
     explicit ColumnSettingsWidget(QWidget* parent = nullptr);
 
-    // Gives the button a new menu for a column of the type.
+    // Gives the button a new menu for a column of the type, made when it is
+    // first needed: the column list makes a settings button for every row
+    // that comes into view, and few menus are ever opened.
     void setupMenu(int columnType);
+    // The button's menu for the column's type, made now if not yet made;
+    // null before setupMenu.
+    QMenu* menu();
     QPushButton* button() const { return menuButton; }
 
   signals:
@@ -24,4 +30,5 @@ class ColumnSettingsWidget : public QWidget {
   private:
     QPushButton* menuButton;
     QSignalMapper* mapper;
+    int menuType = -1;
 };

@@ -3,12 +3,33 @@
 // contains the typed text.
 #pragma once
 
+#include <QtCore/QSortFilterProxyModel>
 #include <QtWidgets/QWidget>
 
 class QLineEdit;
-class QSortFilterProxyModel;
 class SymbolFilterModel;
 class SymbolFilterView;
+
+// The search of the column list: the rows whose name or type holds the
+// text, in any case. A new text filters the list anew with one layout
+// change; the proxy's own fixed-string filter matches a regular expression
+// in every cell and tells the view of every range of rows it takes out or
+// puts back, and a keystroke over thousands of columns makes hundreds.
+class ColumnSearchProxyModel : public QSortFilterProxyModel {
+    Q_OBJECT
+
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setSearchText(const QString& text);
+    QString searchText() const { return search; }
+
+  protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+  private:
+    QString search;
+};
 
 class SymbolFilter : public QWidget {
     Q_OBJECT
@@ -19,11 +40,11 @@ class SymbolFilter : public QWidget {
     void setModel(SymbolFilterModel* model);
     SymbolFilterView* filterView() const { return view; }
     QLineEdit* searchBox() const { return search; }
-    QSortFilterProxyModel* searchProxy() const { return proxy; }
+    ColumnSearchProxyModel* searchProxy() const { return proxy; }
 
   private:
     SymbolFilterView* view;
     SymbolFilterModel* columnModel = nullptr;
-    QSortFilterProxyModel* proxy;
+    ColumnSearchProxyModel* proxy;
     QLineEdit* search;
 };

@@ -28,7 +28,7 @@
 #include "pages/ovtabwidget.h"
 #include "preferences/preferencesdata.h"
 
-GfxPage::GfxPage(MainWindow* parent) : TabbedPage(parent) {
+GfxPage::GfxPage(QMainWindow* parent) : TabbedPage(parent) {
     qRegisterMetaType<qwtGraph*>("qwtGraph*");
     qRegisterMetaType<plotAnnotation*>("plotAnnotation*");
     connect(this, &TabbedPage::childTabChanged, this, &GfxPage::checkGraphSettingsOnTabChange);
@@ -93,7 +93,7 @@ GfxPage::~GfxPage() {
     if (!m_settingsTabs->parent()) delete m_settingsTabs;
 }
 
-GfxPage* GfxPage::createAndRegister(MainWindow* parent) {
+GfxPage* GfxPage::createAndRegister(QMainWindow* parent) {
     auto* page = new GfxPage(parent);
     registerObject(page);
     return page;

@@ -37,13 +37,13 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     Q_OBJECT
 
   public:
-    explicit GfxPage(MainWindow* parent);
+    explicit GfxPage(QMainWindow* parent);
     ~GfxPage() override;
 
     // The main window's way in: the page with the window as parent,
     // registered in the object registry, where the engine bridge, the page
     // actions and the Graphics mode find it.
-    static GfxPage* createAndRegister(MainWindow* parent);
+    static GfxPage* createAndRegister(QMainWindow* parent);
 
     Core::Id pageId() const override { return Core::Id("Graphics"); }
     QVector<int> pageActionIds() const override { return {73, 74, 77, 78, 79, 80, 81}; }

@@ -93,7 +93,7 @@ void HelpPage::prepareHelpFolder(const QString& folder, const QString& shippedFo
     }
 }
 
-HelpPage::HelpPage(MainWindow* parent) : OrvikPage(parent) {
+HelpPage::HelpPage(QMainWindow* parent) : OrvikPage(parent) {
     setPageName(tr("Help Window"));
     m_engineHome = QDir::cleanPath(engineHomeDirectory());
 

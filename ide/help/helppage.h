@@ -22,7 +22,7 @@ class HelpPage : public OrvikPage, public HelpPageAccess {
     Q_OBJECT
 
   public:
-    explicit HelpPage(MainWindow* parent);
+    explicit HelpPage(QMainWindow* parent);
     ~HelpPage() override;
 
     // The help folder for the engine home and the variable ORVIK26_HELP

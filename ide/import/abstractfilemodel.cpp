@@ -112,9 +112,15 @@ QVariant AbstractFileModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+bool AbstractFileModel::cellText(int row, int column, QVariant* text) const {
+    if (!m_textView) return false;
+    *text = m_textView->cellValue(row, column, Compact, 15, cellPlaneOffset());
+    return true;
+}
+
 QVariant AbstractFileModel::cellData(int row, int column, int role) const {
-    if (!m_textView) return QString();
-    const QVariant v = m_textView->cellValue(row, column, Compact, 15, cellPlaneOffset());
+    QVariant v;
+    if (!cellText(row, column, &v)) return QString();
     const int type = columnType(column);
     if (type == DateColumn) {
         if (role != Qt::EditRole) return v;

@@ -158,6 +158,10 @@ class AbstractFileModel : public AbstractSymbolModel {
     // The elements before the plane shown, for models of N-dimensional
     // arrays.
     virtual qint64 cellPlaneOffset() const { return 0; }
+    // The text of a cell as the file gives it, into text; false when nothing
+    // was read. Every cell is in the text view unless a model keeps some
+    // columns as numbers.
+    virtual bool cellText(int row, int column, QVariant* text) const;
     // The display texts of a column from the start row on, at most 200.
     std::vector<std::string> sampleColumnTexts(int column) const;
     void replaceHeaderView(SymbolView* view);

@@ -42,13 +42,34 @@ AbstractImportReader* ReadStatFileModel::loadData() {
         m_columnInfo.setColumnType(column, CategoryColumn);
         m_columnMappings.insert(column, m_reader->columnMapping(column));
     }
-    // Every column as text, dates too: a date column read as numbers would
-    // land in the numeric block, and the texts' columns would no longer be
-    // the file's.
-    ImportHeaderColumnInfo copy = m_columnInfo;
-    copy.replaceColumnTypes({NumberColumn, DateColumn}, StringColumn);
-    m_reader->readData(copy, 0, 0, true);
+    // Number and date columns as numbers, the rest as texts: each block
+    // keeps the file's order of its columns, and a cell's text is made from
+    // its number as the layer's text read would make it.
+    m_reader->readData(m_columnInfo, 0, 0, true);
+    m_sources.clear();
     if (!m_reader->matrixData() && !m_reader->stringArrayData()) return nullptr;
+    m_sources.resize(m_reader->numberColumns().size() + m_reader->textColumns().size());
+    const auto place = [this](const QVector<int>& columns, bool number) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i] >= 0 && columns[i] < m_sources.size())
+                m_sources[columns[i]] = CellSource{number, i};
+    };
+    place(m_reader->numberColumns(), true);
+    place(m_reader->textColumns(), false);
     reportMessages();
     return m_reader;
+}
+
+bool ReadStatFileModel::cellText(int row, int column, QVariant* text) const {
+    if (column < 0 || column >= m_sources.size())
+        return AbstractFileModel::cellText(row, column, text);
+    const CellSource source = m_sources[column];
+    if (source.number) {
+        if (!numberView()) return false;
+        *text = m_reader->numberText(viewNumber(numberView(), row, source.index), column);
+        return true;
+    }
+    if (!textView()) return false;
+    *text = textView()->cellValue(row, source.index, Compact, 15);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "value.h"
 
 #include "common/idehelpers.h"
+#include "data/abstractsymbolmodel.h"
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "import/importsupport.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,10 @@ std::vector<double> columnNumbers(const std::vector<int32_t>& columns) {
     return list;
 }
 
+QVector<int> columnList(const std::vector<int32_t>& columns) {
+    return QVector<int>(columns.cbegin(), columns.cend());
+}
+
 } // namespace
 
 ReadStatReader::ReadStatReader(const QString& fileName, QObject* parent)
@@ -65,6 +71,8 @@ bool ReadStatReader::readMetadata() {
     const QByteArray file = QFile::encodeName(m_fileName);
     const QByteArray catalog = catalogFile();
     clearData();
+    m_dateColumns.clear();
+    m_dateTimeColumns.clear();
     void* messages = nullptr;
     int32_t messageCount = 0, rows = 0, columns = 0;
     void* context = nullptr;
@@ -78,6 +86,14 @@ bool ReadStatReader::readMetadata() {
     int32_t typeCount = 0;
     rs_orvik_context_get_header_types_extended(context, &types, &typeCount, 0);
     setMatrixData(ownedView("matdata", types, typeCount, 1, MAT));
+    for (qint64 i = 0; matrixData() && i < matrixData()->rows; ++i)
+        if (int(viewNumber(matrixData(), i)) == DateColumn) m_dateColumns.insert(int(i));
+
+    double* stamps = nullptr;
+    int32_t stampCount = 0;
+    rs_orvik_context_get_datetime_idxs(context, &stamps, &stampCount);
+    for (int32_t i = 0; stamps && i < stampCount; ++i) m_dateTimeColumns.insert(int(stamps[i]));
+    std::free(stamps);
 
     double* indexes = nullptr;
     int32_t indexCount = 0;
@@ -112,9 +128,15 @@ bool ReadStatReader::readData(const ImportHeaderColumnInfo& columns, int first, 
     const QByteArray file = QFile::encodeName(m_fileName);
     const QByteArray catalog = catalogFile();
     std::vector<double> numeric, strings;
+    m_numberColumns.clear();
+    m_textColumns.clear();
     if (!columns.isEmpty()) {
-        numeric = columnNumbers(columns.columnsOfTypes({1, 3}));
-        strings = columnNumbers(columns.columnsOfTypes({0, 2}));
+        const std::vector<int32_t> numberList = columns.columnsOfTypes({1, 3});
+        const std::vector<int32_t> textList = columns.columnsOfTypes({0, 2});
+        numeric = columnNumbers(numberList);
+        strings = columnNumbers(textList);
+        m_numberColumns = columnList(numberList);
+        m_textColumns = columnList(textList);
     }
     const double range[2] = {double(first) + 1, double(last) + 1};
     clearData();
@@ -136,6 +158,13 @@ bool ReadStatReader::readData(const ImportHeaderColumnInfo& columns, int first, 
     setMatrixData(ownedView("matdata", numbers, numberRows, numberCols, MAT));
     setStringArrayData(ownedView("sadata", texts, textRows, textCols, STRARRAY));
     return m_status == 0;
+}
+
+QString ReadStatReader::numberText(double x, int column) const {
+    const int32_t kind = !m_dateColumns.contains(column) ? 0 : isDateTimeColumn(column) ? 2 : 1;
+    char text[64];
+    const int32_t length = rs_orvik_cell_text(mainWorkspace(), x, kind, text, sizeof text);
+    return QString::fromUtf8(text, std::min<int>(length, int(sizeof text) - 1));
 }
 
 SymbolView* ReadStatReader::takeErrorMessages() {

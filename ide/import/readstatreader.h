@@ -10,6 +10,8 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QVector>
 
 class ImportHeaderColumnInfo;
 
@@ -31,6 +33,17 @@ class ReadStatReader : public AbstractImportReader {
     // above first), the names with flag. True on success; the layer's
     // messages are in errorMessages either way.
     bool readData(const ImportHeaderColumnInfo& columns, int first, int last, bool flag);
+    // The file's columns (from 0) of the number block and of the text block
+    // of the last typed read, in the blocks' order.
+    const QVector<int>& numberColumns() const { return m_numberColumns; }
+    const QVector<int>& textColumns() const { return m_textColumns; }
+    // Whether the metadata made the column a date with a time of day.
+    bool isDateTimeColumn(int column) const { return m_dateTimeColumns.contains(column); }
+    // The text the layer's text read gives a number of the column as the
+    // number block holds it: dates in "%Y-%m-%d" (with the time of a
+    // date-time column), other numbers in their shortest exact form, the
+    // missing value as the workspace's missing-value text.
+    QString numberText(double x, int column) const;
 
     SymbolView* errorMessages() const { return m_errorMessages; }
     SymbolView* lookupIndexes() const { return m_lookupIndexes; }
@@ -48,4 +61,8 @@ class ReadStatReader : public AbstractImportReader {
     SymbolView* m_errorMessages = nullptr;
     SymbolView* m_lookupIndexes = nullptr;
     QHash<int, ColumnMapping> m_columnMappings;
+    QSet<int> m_dateColumns;
+    QSet<int> m_dateTimeColumns;
+    QVector<int> m_numberColumns;
+    QVector<int> m_textColumns;
 };

@@ -1,9 +1,6 @@
 // The wizard's three pages and the installation run when its progress page
 // is entered. The core's messages reach the console through the calling
 // thread's engine hooks, which the output guard points at the console.
-#include "hooks.h"
-// The engine's headers use the word that Qt defines as a macro: they come
-// before the Qt ones.
 #include "packages/appinstallwizard.h"
 
 #include <QtCore/QCoreApplication>
@@ -17,9 +14,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "engine/orvikthread.h"
+#include "engine/workspaceaccess.h"
 #include "manager.h"
 #include "packages/appinstallwizardpage.h"
-#include "preferences/preferencesdata.h"
 #include "projectview/ovlibutil.h"
 
 namespace {
@@ -91,24 +88,18 @@ void AppInstallWizard::selectApplicationZip() {
 }
 
 void AppInstallWizard::handleError(const QString& message) {
-    call_error_hook(PreferencesData::instance()
-                        .encode(QStringLiteral("ovpkg [error]: %1\n").arg(message))
-                        .constData());
+    engineErrorOutput(QStringLiteral("ovpkg [error]: %1\n").arg(message));
     setField(QStringLiteral("status"), tr("Error: %1").arg(message));
     m_failed = true;
 }
 
 void AppInstallWizard::handleWarning(const QString& message) {
-    call_error_hook(PreferencesData::instance()
-                        .encode(QStringLiteral("ovpkg [warning]: %1\n").arg(message))
-                        .constData());
+    engineErrorOutput(QStringLiteral("ovpkg [warning]: %1\n").arg(message));
     setField(QStringLiteral("status"), tr("Warning: %1").arg(message));
 }
 
 void AppInstallWizard::handleInfo(const QString& message) {
-    call_output_hook(PreferencesData::instance()
-                         .encode(QStringLiteral("ovpkg [info]: %1\n").arg(message))
-                         .constData());
+    engineOutput(QStringLiteral("ovpkg [info]: %1\n").arg(message));
     setField(QStringLiteral("status"), message);
     // The wizard repaints while the installation goes on; the user's input
     // waits until it ends.

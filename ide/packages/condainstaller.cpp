@@ -188,6 +188,11 @@ void CondaInstaller::install() {
     setBusy(true, QStringLiteral("Downloading file %1").arg(urlEdit->text()));
     const QString args = argumentsEdit->text().arg(dir);
     downloader = new FileDownloader(QUrl(urlEdit->text(), QUrl::TolerantMode));
+    // The installer goes to its file as it arrives, not through memory.
+    QString base = QDir::tempPath();
+    if (base.contains(QLatin1Char(' '))) base = engineHomeDirectory();
+    downloader->streamToTemporaryFile(
+        QDir(base).filePath(QStringLiteral("miniconda_installer_XXXXXX.sh")));
     connect(downloader, &FileDownloader::downloadProgress, this,
             &CondaInstaller::showDownloadProgress);
     connect(
@@ -204,11 +209,7 @@ void CondaInstaller::install() {
 }
 
 void CondaInstaller::runInstaller(const QString& args, const QString& dir) {
-    QString base = QDir::tempPath();
-    if (base.contains(QLatin1Char(' '))) base = engineHomeDirectory();
-    const QString nameTemplate =
-        QDir(base).filePath(QStringLiteral("miniconda_installer_XXXXXX.sh"));
-    const QString script = nativeFilePath(downloader->saveToTemporaryFile(nameTemplate));
+    const QString script = nativeFilePath(downloader->saveToTemporaryFile());
     if (script.isEmpty() || downloader->httpStatusCode() >= 400 || downloader->error() != 0) {
         setBusy(false, QStringLiteral("Download failed: %1").arg(downloader->errorString()));
         return;

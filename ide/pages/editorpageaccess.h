@@ -26,4 +26,6 @@ class EditorPageAccess {
     virtual bool closeAllDocuments() = 0;
     // Selects a procedure of that name in the function browser.
     virtual void selectFunctionInBrowser(const QString& name) = 0;
+    // Opens a new, unnamed document holding text.
+    virtual void newDocumentWithText(const QString& text) = 0;
 };

@@ -9,7 +9,6 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QShortcut>
 #include <QtWidgets/QStatusBar>
-#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
@@ -23,7 +22,7 @@
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "qxtlogger.h"
-#include "shell/mainwindow.h"
+#include "pages/pagehost.h"
 
 namespace {
 // The icons of the two status-bar buttons.
@@ -31,7 +30,7 @@ constexpr int UndockIconId = 46;
 constexpr int ErrorIconId = 45;
 } // namespace
 
-OrvikPage::OrvikPage(MainWindow* parent) : QMainWindow(parent), m_mainWindow(parent) {
+OrvikPage::OrvikPage(QMainWindow* parent) : QMainWindow(parent), m_mainWindow(parent) {
     connect(this, SIGNAL(requestPGM()), parent, SLOT(setPGMActivePage()));
     connect(this, SIGNAL(requestNavTabCycle(Core::Id, bool)), parent,
             SLOT(cycleNavTab(Core::Id, bool)));
@@ -96,6 +95,10 @@ void OrvikPage::setPageName(const QString& name) {
     else if (name == QLatin1String("Help Window"))
         m_pgmDock->hide();
     m_innerWindow->addDockWidget(Qt::BottomDockWidgetArea, m_pgmDock);
+    // Side by side in the bottom area the console takes nearly all the width
+    // and leaves the error list a sliver; stacked, each gets the whole width,
+    // the errors above the console so that its prompt stays where it was.
+    m_innerWindow->splitDockWidget(m_errorDock, m_pgmDock, Qt::Vertical);
 
     const auto shortcut = [this](const QString& keys, bool (OrvikPage::*slot)()) {
         auto* s = new QShortcut(QKeySequence(keys), m_innerWindow);
@@ -244,9 +247,8 @@ bool OrvikPage::genericCopy() {
         QApplication::clipboard()->setText(items.join(QLatin1Char('\n')));
         return true;
     }
-    // The error view shows its records in a text browser of its own.
     if (focus && (focus == m_errorView || m_errorView->isAncestorOf(focus))) {
-        if (auto* browser = qobject_cast<QTextBrowser*>(focus)) browser->copy();
+        m_errorView->copy();
         return true;
     }
     return false;
@@ -306,15 +308,20 @@ void OrvikPage::examineVariableAction() {
 bool OrvikPage::genericPrint() {
     auto* view = qobject_cast<QsciScintilla*>(QApplication::focusWidget());
     if (!view) return false;
-    MainWindow* window = m_mainWindow ? m_mainWindow : findRegisteredObject<MainWindow>();
-    if (!window) return false;
-    window->printTextView(view);
+    PageHost* host = pageHost();
+    if (!host) return false;
+    host->printTextView(view);
     return true;
+}
+
+PageHost* OrvikPage::pageHost() const {
+    if (m_mainWindow) return dynamic_cast<PageHost*>(m_mainWindow);
+    return PageHost::registered();
 }
 
 void OrvikPage::clearErrorView() {
     m_errorView->clearErrors();
-    m_pendingErrorHtml.clear();
+    m_pendingErrors.clear();
 }
 
 // The view opens the external links it deems safe itself and reports the

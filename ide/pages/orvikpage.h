@@ -24,10 +24,10 @@ class OVFindWindow;
 
 class QSignalMapper;
 class ErrorView;
-class MainWindow;
 class OVDockWidget;
 class OVPGMDockWidget;
 class OVPushButton;
+class PageHost;
 struct formatted_error;
 
 class OrvikPage : public QMainWindow, public IOrvikPage {
@@ -138,7 +138,8 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
         MenuView = 9,
     };
 
-    explicit OrvikPage(MainWindow* parent);
+    // parent is the main window that holds the page (a PageHost), or null.
+    explicit OrvikPage(QMainWindow* parent);
     ~OrvikPage() override;
 
     // Called once by each page's constructor with its display name; the
@@ -156,7 +157,10 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     OVPushButton* errorButton() const { return m_errorButton; }
     QToolBar* pageToolBar() const { return m_pageToolBar; }
     QToolBar* runToolBar() const { return m_runToolBar; }
-    MainWindow* mainWindow() const { return m_mainWindow; }
+    QMainWindow* mainWindow() const { return m_mainWindow; }
+    // The main window as the page base sees it: the parent, else the
+    // registered main window; null without one.
+    PageHost* pageHost() const;
     bool isUndocked() const { return m_undocked; }
     bool isDocked() const;
     void showStatusMessage(const QString& message, int timeout);
@@ -179,11 +183,11 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     void saveUndockedState();
     void writeSettings();
 
-    // Error output (orvikpage_errors.cpp): a record rendered into the
-    // pending HTML, and the pending HTML handed to the view in one step.
+    // Error output (orvikpage_errors.cpp): a record rendered into a pending
+    // HTML entry, and the pending entries handed to the view in one step.
     void appendError(const formatted_error& record);
     void flushErrorHtml();
-    QString pendingErrorHtml() const { return m_pendingErrorHtml; }
+    QString pendingErrorHtml() const { return m_pendingErrors.join(QString()); }
     // Trimmed, "<" and ">" escaped, blanks optionally non-breaking, web
     // addresses as links, line breaks as "<br/>".
     static QString messageToHtml(const QString& text, bool nonBreakingSpaces);
@@ -240,7 +244,7 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     void setupPageMenu(int id, QMenu* menu);
 
     OVPGMDockWidget* m_pgmDock = nullptr;
-    MainWindow* m_mainWindow = nullptr;
+    QMainWindow* m_mainWindow = nullptr;
     bool m_undocked = false;
     // Guarded: a caller may replace the page's central widget, which deletes it.
     QPointer<OPMainWindow> m_innerWindow;
@@ -255,5 +259,5 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     QByteArray m_floatGeometry;
     QSignalMapper* m_actionMapper = nullptr;
     QSignalMapper* m_menuMapper = nullptr;
-    QString m_pendingErrorHtml;
+    QStringList m_pendingErrors;
 };

@@ -10,7 +10,7 @@
 #include "common/idehelpers.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvikpage.h"
-#include "shell/mainwindow.h"
+#include "pages/pagehost.h"
 
 namespace {
 
@@ -304,7 +304,8 @@ QPointer<QMenu> OrvikPage::pageMenu(int id) {
 
 void OrvikPage::setupPageMenu(int id, QMenu* menu) {
     // The main window fills the menu each time it is about to show.
-    if (QSignalMapper* mapper = m_mainWindow->menuUpdateMapper(id)) {
+    PageHost* host = m_mainWindow ? pageHost() : nullptr;
+    if (QSignalMapper* mapper = host ? host->menuUpdateMapper(id) : nullptr) {
         connect(menu, SIGNAL(aboutToShow()), mapper, SLOT(map()));
         mapper->setMapping(menu, menu);
     }

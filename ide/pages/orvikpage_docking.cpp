@@ -16,7 +16,7 @@
 #include "pages/ovdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "pages/pagebridgeaccess.h"
-#include "shell/mainwindow.h"
+#include "pages/pagehost.h"
 
 QString OrvikPage::settingsGroup() const {
     return Core::ICore::settingsKeyPrefix() + m_innerWindow->objectName();
@@ -26,7 +26,8 @@ void OrvikPage::dockBtnToggled(bool undock) {
     if (undock) {
         m_dockButton->setChecked(true);
         if (m_undocked) return;
-        const Core::Id next = m_mainWindow->nextDockedPageId(currentModeId());
+        const PageHost* host = pageHost();
+        const Core::Id next = host ? host->nextDockedPageId(currentModeId()) : Core::Id();
         if (!next.isValid() || next == pageId()) {
             showNotification(tr("Cannot un-dock the last page"));
             m_dockButton->setChecked(false);

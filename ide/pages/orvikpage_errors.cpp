@@ -1,6 +1,6 @@
-// A page's error output: engine records rendered as HTML fragments, kept
-// until the main window flushes them into the page's error view in one
-// insertion, and the error dock shown on request.
+// A page's error output: engine records rendered as HTML fragments, one
+// entry each, kept until the main window flushes them into the page's error
+// view in one insertion, and the error dock shown on request.
 //
 // The engine's record header comes first: the engine's headers use words
 // that Qt's headers define as macros.
@@ -144,13 +144,13 @@ void OrvikPage::appendError(const formatted_error& record) {
         fragment += QStringLiteral("<hr>");
     if (kind == 4) fragment.prepend(QStringLiteral("<br/>"));
     fragment.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    m_pendingErrorHtml += fragment;
+    if (!fragment.isEmpty()) m_pendingErrors << fragment;
 }
 
 void OrvikPage::flushErrorHtml() {
-    const QString html = m_pendingErrorHtml;
-    m_pendingErrorHtml.clear();
-    if (!html.isEmpty()) m_errorView->appendErrorHtml(html);
+    const QStringList entries = m_pendingErrors;
+    m_pendingErrors.clear();
+    if (!entries.isEmpty()) m_errorView->appendErrorEntries(entries);
 }
 
 void OrvikPage::errorBtnToggled(bool show, bool manualChange) {

@@ -19,7 +19,7 @@ constexpr int VerticalSplitIconId = 15;
 constexpr int CloseGroupIconId = 96;
 } // namespace
 
-TabbedPage::TabbedPage(MainWindow* parent) : OrvikPage(parent) {
+TabbedPage::TabbedPage(QMainWindow* parent) : OrvikPage(parent) {
     m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);

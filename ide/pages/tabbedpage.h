@@ -16,7 +16,7 @@ class TabbedPage : public OrvikPage {
     Q_OBJECT
 
   public:
-    explicit TabbedPage(MainWindow* parent);
+    explicit TabbedPage(QMainWindow* parent);
     ~TabbedPage() override;
 
     int addTab(QWidget* widget, OVTabWidget* group = nullptr, int index = -1);

@@ -10,9 +10,11 @@
 #include "projectview/ovlibutil.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTextCodec>
 #include <QtGui/QCursor>
 #include <QtWidgets/QAction>
@@ -101,7 +103,28 @@ OVLibUtil::OVLibUtil(QObject* parent) : QObject(parent) {
                 actionsEnabled = mode == CommandAction::ModeIdle;
             });
     setCommandRunner({});
+    const QString own = userLibraryDirectory();
+    if (!own.isEmpty())
+        ide_session_add_lib_path(CommandAction::instance()->ideSession(),
+                                 QFile::encodeName(QDir::fromNativeSeparators(own)).constData());
     readSearchPaths();
+    LibrarySymbolSource::setInstance(this);
+}
+
+OVLibUtil::~OVLibUtil() {
+    if (LibrarySymbolSource::instance() == this) LibrarySymbolSource::setInstance(nullptr);
+}
+
+QString OVLibUtil::userLibraryDirectory() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return QString();
+    return nativeFilePath(data + QStringLiteral("/orvik%1/lib").arg(orvik::VERSION_MAJOR));
+}
+
+QString OVLibUtil::newLibraryDirectory() {
+    const QString own = userLibraryDirectory();
+    if (!own.isEmpty() && QDir().mkpath(own)) return own;
+    return QDir::toNativeSeparators(QDir::homePath());
 }
 
 QString OVLibUtil::busyText() {

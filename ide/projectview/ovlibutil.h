@@ -11,11 +11,12 @@
 
 #include <functional>
 
+#include "pages/librarysymbolsource.h"
 #include "projectview/librarysymbols.h"
 
 class QAction;
 
-class OVLibUtil : public QObject {
+class OVLibUtil : public QObject, public LibrarySymbolSource {
     Q_OBJECT
 
   public:
@@ -37,10 +38,20 @@ class OVLibUtil : public QObject {
     // reads them; always true. Refused while a program runs (false).
     bool refreshLibraries();
 
+    // The user's own library folder, "orvik26/lib" in the user's data
+    // folder (native separators; empty without a data folder). The engine's
+    // library path includes it, so that the library statement finds an
+    // index file made there by its name.
+    static QString userLibraryDirectory();
+    // Where Create Library starts: the user's library folder, made when it
+    // is missing; the home folder where it cannot be made. Never the
+    // program's folder, which may be read-only.
+    static QString newLibraryDirectory();
+
     QString libraryDirectory() const { return m_libraryDirectory; }
     QStringList libraryPaths() const { return m_libraryPaths; }
     QStringList sourcePaths() const { return m_sourcePaths; }
-    QStringList librarySymbolNames() const { return m_completionEntries; }
+    QStringList librarySymbolNames() const override { return m_completionEntries; }
 
     bool isLibraryLoaded(const QString& library) const;
     // Rebuilds the cache from the main workspace; unforced, only when the
@@ -88,6 +99,7 @@ class OVLibUtil : public QObject {
 
   private:
     explicit OVLibUtil(QObject* parent = nullptr);
+    ~OVLibUtil() override;
 
     // False, with the busy tool tip shown, while a program runs.
     bool checkIdle() const;

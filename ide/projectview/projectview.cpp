@@ -24,15 +24,15 @@
 #include "common/textcolorproxymodel.h"
 #include "framework/version.h"
 #include "import/importfiletypes.h"
+#include "pages/pagehost.h"
+#include "pages/sourcesearchaccess.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/filetreemodel.h"
 #include "projectview/locatetreemodel.h"
 #include "projectview/ovlibutil.h"
 #include "projectview/pathprefix.h"
 #include "projectview/projectviewcompleter.h"
-#include "search/sourcebrowser.h"
 #include "projectview/projectviewworker.h"
-#include "shell/mainwindow.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ ProjectView::ProjectView(QWidget* parent) : QTreeView(parent) {
 
     connect(OVLibUtil::instance(), &OVLibUtil::libraryPathsUpdated, this,
             &ProjectView::updateLocateSourcePaths);
-    if (MainWindow* window = findRegisteredObject<MainWindow>())
-        connect(window, &MainWindow::currentWorkingDirectoryUpdated, this,
-                &ProjectView::handleCurrentWorkingDirectoryUpdated);
+    if (PageHost* host = PageHost::registered())
+        host->followWorkingDirectory(
+            this, [this](const QString& path) { handleCurrentWorkingDirectoryUpdated(path); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ProjectView::cleanup);
 }
 
@@ -456,9 +456,7 @@ void ProjectView::setWorkingDirectoryToSelected() {
 void ProjectView::findInSelected() {
     const QString path = currentPath();
     if (path.isEmpty()) return;
-    // The search in files searches the folder, selected in its directory box.
-    SourceBrowser::instance().addDirectory(path);
-    SourceBrowser::showBrowser(true);
+    if (SourceSearchAccess* search = SourceSearchAccess::instance()) search->searchFolder(path);
 }
 
 void ProjectView::refreshSelected(bool update) {

@@ -32,11 +32,11 @@
 #include "editor/abstractqsciscintilla.h"
 #include "pages/htmldelegate.h"
 #include "pages/iorvikpage.h"
+#include "pages/pagehost.h"
 #include "preferences/preferencesdata.h"
 #include "projectview/ovlibutil.h"
 #include "search/searcheditoraccess.h"
 #include "search/sourcesearchthread.h"
-#include "shell/mainwindow.h"
 
 namespace {
 
@@ -130,11 +130,10 @@ void SourceBrowser::initialize() {
         connect(libraries, &OVLibUtil::libraryPathsUpdated, this,
                 &SourceBrowser::updateLibraryDirectoryPaths);
     }
-    if (auto* mainWindow = findRegisteredObject<MainWindow>()) {
-        connect(
-            mainWindow, &MainWindow::currentWorkingDirectoryUpdated, this,
-            [this](const QString& path) { setDirectoryChoicePaths(WorkingDirectoryChoice, path); });
-    }
+    if (PageHost* host = PageHost::registered())
+        host->followWorkingDirectory(this, [this](const QString& path) {
+            setDirectoryChoicePaths(WorkingDirectoryChoice, path);
+        });
     updateLibraryDirectoryPaths();
     readSettings();
 }

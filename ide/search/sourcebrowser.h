@@ -15,6 +15,7 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include "pages/sourcesearchaccess.h"
 #include "search/searchrequest.h"
 
 class QCheckBox;
@@ -30,11 +31,6 @@ class QTreeWidgetItem;
 class QsciScintilla;
 class SearchEditorAccess;
 class SourceSearchThread;
-
-// One usage of a symbol in a document: 1-based lines and columns.
-struct SymbolUsage {
-    int startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
-};
 
 class SourceBrowser : public QObject {
     Q_OBJECT

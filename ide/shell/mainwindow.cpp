@@ -44,6 +44,7 @@
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/preferencesdata.h"
 #include "qxtbasicfileloggerengine.h"
+#include "search/sourcesearchservice.h"
 #include "qxtlogger.h"
 #include "qsimpleupdater.h"
 #include "shell/qtsingleapplication.h"
@@ -56,6 +57,8 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     // Commands of the global context are live wherever the focus is.
     m_lowPrioAdditionalContexts.add(Core::Id("Global Context"));
     registerObject(this);
+    // The folders below the search in files reach it through its interface.
+    SourceSearchService::install();
     // The engine bridge's and the find drawer's status texts go to every page.
     setGlobalStatusHandler(
         [this](const QString& text, int timeout) { globalStatusMsg(text, timeout); });

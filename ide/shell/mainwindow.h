@@ -26,6 +26,7 @@
 #include "framework/infobar.h"
 #include "framework/infobardisplay.h"
 #include "pages/orvikpage.h"
+#include "pages/pagehost.h"
 
 class QAction;
 class QCloseEvent;
@@ -50,7 +51,7 @@ class FancyTabWidget;
 }
 } // namespace Core
 
-class MainWindow : public QMainWindow, public Core::IMainWindow {
+class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost {
     Q_OBJECT
 
   public:
@@ -96,10 +97,10 @@ class MainWindow : public QMainWindow, public Core::IMainWindow {
     // The mode after the given one, in the mode manager's order and
     // wrapping around (the given mode last), whose page is docked; a null
     // id when there is none.
-    Core::Id nextDockedPageId(Core::Id mode) const;
+    Core::Id nextDockedPageId(Core::Id mode) const override;
     // The signal mapper that fills a page menu when it is about to show;
     // null for a menu the main window does not fill.
-    QSignalMapper* menuUpdateMapper(int pageMenu) const;
+    QSignalMapper* menuUpdateMapper(int pageMenu) const override;
     // The page of a mode: the Debug mode shows the editor page.
     OrvikPage* pageForId(Core::Id id) const;
     OrvikPage* activePage() const { return m_activePage; }
@@ -131,7 +132,11 @@ class MainWindow : public QMainWindow, public Core::IMainWindow {
     // The run-control page actions of the run tool bar, in order.
     static QVector<int> runActionIds();
     // Run and Debug enabled as given, Stop the opposite, on every page.
-    void setRunActionsEnabled(bool enabled);
+    void setRunActionsEnabled(bool enabled) override;
+    void followWorkingDirectory(QObject* receiver,
+                                std::function<void(const QString&)> handler) override {
+        connect(this, &MainWindow::currentWorkingDirectoryUpdated, receiver, std::move(handler));
+    }
 
     // The histories (most recent first) and the working-directory items.
     QStringList recentFiles() const { return m_recentFiles; }
@@ -158,7 +163,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow {
     static bool isDockShown(QDockWidget* dock, QMainWindow* window);
     OrvikPage* pgmPage() const { return m_pgmPage; }
 
-    void printTextView(QsciScintilla* view);
+    void printTextView(QsciScintilla* view) override;
 
     void handleUpdateCheckResult(const QString& url);
     void showDownloadCompleted(const QString& url, const QString& filepath);
@@ -186,7 +191,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow {
     void changeActivePage(int, bool activateWindow = true);
     void globalStatusMsg(const QString& msg, int timeout = 0);
     void updateOrvikPageErrorList(formatted_error* record);
-    void clearOrvikPageErrorList();
+    void clearOrvikPageErrorList() override;
     void addFileToActionList(const QString& filename);
     void addFileToRecentList(const QString& filename);
     void stopProgram();

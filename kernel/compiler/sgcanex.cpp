@@ -27,6 +27,7 @@
 #include "library.h"
 #include "name_tables.h"
 #include "strucsup.h"
+#include "system_services.h"
 
 namespace {
 
@@ -741,8 +742,8 @@ int name_token(Expr& e) {
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
-        std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
-        std::snprintf(e.token_text, sizeof(e.token_text), "%s", name);
+        copy_string_bounded(e.last_name, name, int64_t(sizeof(e.last_name)) - 1);
+        copy_string_bounded(e.token_text, name, int64_t(sizeof(e.token_text)) - 1);
         if (prec >= PREC_FUNCTION || opcode == NOT || opcode == DOTNOT) e.operand_start = true;
         e.last_token = opcode;
         return operator_token(e, opcode, prec, start);

@@ -33,8 +33,15 @@ bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
+// Letters, digits and the underscore of the engine's ASCII names. Asked at
+// every character of every statement while defines are replaced, so no
+// library call.
 bool is_word_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 // Reads the run of non-white characters at p into name (at most 31).
@@ -220,7 +227,9 @@ void substitute_defines(cpd* cp, char* statement) {
     // replacement the scan resumes just before it, where a new match could
     // begin, with the state recorded there; the result is that of scanning
     // again from the start, without the cost.
-    std::vector<uint8_t> state(SUBSTITUTION_LIMIT + 2, 0);
+    // Every position is written before it is read, so the buffer is kept
+    // from statement to statement instead of being cleared for each one.
+    static thread_local std::vector<uint8_t> state(SUBSTITUTION_LIMIT + 2);
     auto sweep = [&](const DefineEntry& e) {
         bool changed = false;
         size_t nlen = std::strlen(e.name);
@@ -241,10 +250,14 @@ void substitute_defines(cpd* cp, char* statement) {
             }
             if (in_string) continue;
             char* p = statement + i;
+            // A name starts a word and begins with its own first letter: the
+            // cheap tests go first, the whole comparison last.
+            if (i > 0 && is_word_char(p[-1])) continue;
+            if (e.case_sensitive ? c != e.name[0] : ascii_lower(c) != ascii_lower(e.name[0]))
+                continue;
             bool match = e.case_sensitive ? std::strncmp(p, e.name, nlen) == 0
                                           : strncasecmp(p, e.name, nlen) == 0;
             if (!match) continue;
-            if (i > 0 && is_word_char(p[-1])) continue;
             if (is_word_char(p[nlen])) continue;
             if (len + vlen + 1 - nlen > SUBSTITUTION_LIMIT) return true;
             std::memmove(p + vlen, p + nlen, len - i - nlen + 1);

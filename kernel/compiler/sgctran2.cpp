@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "compiler.h"
@@ -437,9 +438,10 @@ bool needs_arg_marker(int opcode) {
             int i = find_intrinsic(n);
             if (i >= 0) v.push_back(intrinsic_opcode(IntrinsicTable[i]));
         }
+        // Asked for every call the compiler emits: sorted once, searched by
+        // halving.
+        std::sort(v.begin(), v.end());
         return v;
     }();
-    for (int c : codes)
-        if (c == opcode) return true;
-    return false;
+    return std::binary_search(codes.begin(), codes.end(), opcode);
 }

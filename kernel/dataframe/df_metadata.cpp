@@ -210,7 +210,7 @@ int metadata_tables_create(WorkspaceInfo* ws) {
         return ERR_NO_MEMORY;
     }
     // Without a cache every read builds its own record.
-    t->cache = metainfo_cache_create(t->cache_capacity);
+    t->cache = metainfo_cache_create();
     ws->metadata = t;
     return 0;
 }
@@ -221,7 +221,7 @@ void metadata_tables_clear(WorkspaceInfo* ws) {
     drop_registered_records(t);
     t->metainfo_counter->exchange(1);
     t->column_counter->exchange(1);
-    t->cache = metainfo_cache_create(t->cache_capacity);
+    t->cache = metainfo_cache_create();
 }
 
 void metadata_tables_free(WorkspaceInfo* ws) {

@@ -79,7 +79,8 @@ class Translator {
         : b_(block), begin_(begin), end_(end), target_((end - begin) / 4 + 1, false) {}
 
     Block* run() {
-        if ((reinterpret_cast<uintptr_t>(b_) & 7) || (begin_ & 3) || (end_ & 3) || begin_ > end_)
+        if ((reinterpret_cast<uintptr_t>(b_) & 7) || (begin_ & 3) || (end_ & 3) || begin_ > end_ ||
+            end_ > UINT32_MAX)
             return nullptr;
         if (!code_items(b_, begin_, end_, &items_)) return nullptr;
         mark_targets();
@@ -212,6 +213,8 @@ class Translator {
                 e.next = b_ + it.next;
                 out->starts[(pending_at - begin_) / 4] = int32_t(entries.size());
                 entries.push_back(e);
+                out->marker_at.push_back(uint32_t(pending_at));
+                out->loop_values.push_back(0);
                 pending = false;
                 markers = 0;
                 continue;
@@ -231,6 +234,11 @@ class Translator {
             e.next = b_ + items_[i + used - 1].next;
             out->starts[((pending ? pending_at : it.at) - begin_) / 4] = int32_t(entries.size());
             entries.push_back(e);
+            out->marker_at.push_back(uint32_t(pending ? pending_at : it.at));
+            uint8_t loop_values = 0;
+            for (size_t k = i; k < i + used; ++k)
+                if (items_[k].word == ITERVAL && loop_values < UINT8_MAX) ++loop_values;
+            out->loop_values.push_back(loop_values);
             pending = false;
             if (e.op == E_GENERIC && i + used < items_.size()) mark(items_[i + used].at);
             i += used - 1;
@@ -394,6 +402,49 @@ class Translator {
         return 9;
     }
 
+    // t = a $+ b of a target t (a global or local, target item i) and a
+    // and b each a variable or a string constant, then the store: the
+    // items it covers, or 0.
+    size_t decode_string_append(size_t i, bool global, Entry* e) const {
+        if (!foldable(i, 1) || !foldable(i, 2) || !foldable(i, 3) || word_of(i + 3) != STRADD ||
+            !foldable(i, 4) || word_of(i + 4) != ASSIGN)
+            return 0;
+        const uint64_t to = u64_at(b_, operand_slot(i));
+        // (A global's entry holds a whole record's offset.)
+        if (global && (to & 63)) return 0;
+        uint64_t from[2];
+        uint8_t kinds = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            const size_t j = i + 1 + k;
+            OperandKind kind;
+            switch (word_of(j)) {
+            case MAT:
+                kind = OPERAND_GLOBAL;
+                from[k] = u64_at(b_, operand_slot(j));
+                if (from[k] & 63) return 0;
+                break;
+            case LMAT:
+                kind = OPERAND_LOCAL;
+                from[k] = u64_at(b_, operand_slot(j));
+                break;
+            case STRCON_ORVIK:
+                kind = OPERAND_CONSTANT;
+                from[k] = operand_slot(j);
+                break;
+            default:
+                return 0;
+            }
+            if (from[k] > UINT32_MAX) return 0;
+            kinds = uint8_t(kinds | kind << (2 * k));
+        }
+        e->op = E_STRING_APPEND_ASSIGN;
+        e->a.u = to;
+        e->source = uint32_t(from[0]);
+        e->b.u = from[1];
+        e->operands = uint8_t(kinds | (global ? OPERAND_GLOBAL : OPERAND_LOCAL) << 4);
+        return 5;
+    }
+
     // The entry of item i (and of those folded into it): the number of
     // items it covers. Jump destinations are kept as offsets in target
     // and alt until resolve() turns them into entry indices.
@@ -465,6 +516,7 @@ class Translator {
         case MAT + OP_TARGET:
         case LMAT + OP_TARGET: {
             const bool global = w == MAT + OP_TARGET;
+            if (size_t used = decode_string_append(i, global, e)) return used;
             e->a.u = u64_at(b_, operand_slot(i));
             // v = v + i, v = v - i and the forms with i op k (i the loop
             // variable) of a global or a local (a threadfor task's own

@@ -121,6 +121,12 @@ enum Op : uint8_t {
     // As E_STORE_ELEMENT_LOOPS with v pushed alone: the constant b.d (aux 1)
     // or the loop variable of level a (aux 0).
     E_STORE_ELEMENT_LOOPS_VALUE,
+    // t = a $+ b in one: the target form of t (a global's record offset or a
+    // local's slot, a; its kind in operands' bits 4-5), the pushes of a
+    // (source) and b (b), each a global, a local or a string constant (the
+    // constant's operand slot as an offset from the block's first byte;
+    // their kinds in operands' bits 0-1 and 2-3), the append and the store.
+    E_STRING_APPEND_ASSIGN,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -363,6 +369,12 @@ struct Block {
     std::vector<int32_t> starts;
     std::vector<ArgPush> args; // the call entries' arguments
     std::vector<char> code;    // a copy of the region, to recognise the block
+    // What a profiled run reads per entry: the offset of its first line or
+    // file marker (of its word when it has none), where a jump to it starts
+    // to run markers; and the loop-value words among its items, which the
+    // profile counts as intrinsic calls.
+    std::vector<uint32_t> marker_at;
+    std::vector<uint8_t> loop_values;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

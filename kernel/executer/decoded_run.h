@@ -7,6 +7,9 @@
 // word leaves it unrun.
 #pragma once
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -330,6 +333,79 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
         value - stack);
 }
 
+// A string operand of E_STRING_APPEND_ASSIGN, of kind at where: the text
+// and its length (without the terminator) of a STRING variable, or of a
+// constant in the code of block (the length a STRING pushed from it has);
+// false when the variable holds no STRING.
+[[gnu::always_inline]] inline bool string_text(const hot::GlobalRecords& globals,
+                                               const ValueDescriptor* locals, const char* block,
+                                               unsigned kind, uint64_t where, const char** text,
+                                               uint64_t* length) {
+    if (kind == OPERAND_CONSTANT) {
+        uint64_t bytes;
+        std::memcpy(&bytes, block + where + 8, 8);
+        *text = block + where + 16;
+        *length = bytes ? bytes - 1 : 0;
+        return true;
+    }
+    const ValueDescriptor* v =
+        kind == OPERAND_GLOBAL ? globals.record_value(where) : locals + where;
+    if (!v || type_code(v) != STRING) return false;
+    *text = static_cast<const char*>(v->data);
+    *length = v->data && v->cols > 0 ? uint64_t(v->cols) - 1 : 0;
+    return true;
+}
+
+// The store of E_STRING_APPEND_ASSIGN: the texts l (ll bytes) and r (rl
+// bytes) joined into the STRING that variable V (a global's when global, else
+// a local of the frame at depth) holds and owns, as the append and the store
+// leave it: the same text, length, word count and type. V's block is reused
+// when it has room for the result (and is not far larger), grown when l is
+// V's own text (t = t $+ b appends in place, so that a growing string is not
+// copied whole each time), else a new block replaces it. False, with nothing
+// changed, when the words must run it: V holds no STRING of its own, r lies
+// in V's block, or no memory is left (the words then report it).
+inline bool append_into(ValueDescriptor* V, bool global, int depth, const char* l, uint64_t ll,
+                        const char* r, uint64_t rl) {
+    char* const old = static_cast<char*>(V->data);
+    const uint32_t own = V->type & tw::NOT_OWNED;
+    if (type_code(V) != STRING || !old ||
+        (global ? own != tw::BORROWED
+                : own != tw::FRAME_OWNED || ixi::owner_depth(V->type) != depth))
+        return false;
+    const size_t room = malloc_usable_size(old);
+    const auto in_block = [old, room](const char* p) {
+        return uintptr_t(p) - uintptr_t(old) < room;
+    };
+    if (rl && in_block(r)) return false;
+    const uint64_t cols = ll + rl + 1, words = words_for_bytes(cols), bytes = words * 8;
+    char* text = old;
+    if (l == old) {
+        if (room < bytes) {
+            // Room for twice as much, so that appends to a growing string
+            // copy it a logarithmic number of times.
+            text = static_cast<char*>(std::realloc(old, std::max<size_t>(bytes, 2 * room)));
+            if (!text) return false;
+        }
+    } else {
+        if (ll && in_block(l)) return false;
+        if (room < bytes || room / 4 > bytes + 64) {
+            text = static_cast<char*>(std::malloc(bytes));
+            if (!text) return false;
+        }
+        if (ll) std::memcpy(text, l, ll);
+    }
+    if (rl) std::memcpy(text + ll, r, rl);
+    std::memset(text + ll + rl, 0, bytes - (ll + rl));
+    if (l != old && text != old) std::free(old);
+    V->data = text;
+    V->rows = 1;
+    V->cols = int64_t(cols);
+    V->count = words;
+    V->type = STRING | (V->type & (tw::NOT_OWNED | tw::FRAME_LEVEL_MASK));
+    return true;
+}
+
 // The procedures that a thread's calls reached lately, by their record
 // offset: what the call checks of the record and its block (kept while the
 // record holds the same block under the same type word and no code has
@@ -648,10 +724,47 @@ struct Resume {
 #else
 #define ORVIK_SEPARATE_JUMPS [[gnu::optimize("no-crossjumping", "no-gcse")]]
 #endif
-ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
-                                            ValueDescriptor* stack, const char* pc, int& top_io,
-                                            bool& interrupt_seen, const char* main_base,
-                                            size_t main_length, Resume& resume) {
+// The hooks of a run: none in the plain one. A profiled run's hooks (collect
+// true) take every line and file marker that the entries run, with the
+// marker word's position and the position after it, as the words' loop
+// passes them (line), and the loop-value words of each entry that has run
+// (loop_values); its calls and returns leave for the words' loop, which runs
+// their hooks.
+struct NoHooks {
+    static constexpr bool collect = false;
+    static void line(ExecContext*, const char*, const char*) {}
+    static void loop_values(unsigned) {}
+};
+
+// The line and file markers from code position from up to end, made current
+// and handed to the hooks one by one, as the words' loop runs them. The
+// first one's word is given as first_word (the position the hooks compare
+// with the end of the last hook's word, to share its clock reading).
+template <class Hooks>
+inline void run_markers(ExecContext* ctx, const char* from, const char* end,
+                        const char* first_word) {
+    for (const char* p = from; p < end; first_word = nullptr) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        if (w == T_LINE) {
+            std::memcpy(&ctx->line, p + 4, 4);
+            Hooks::line(ctx, first_word ? first_word : p, p + 8);
+            p += 8;
+        } else if (w == T_FILE) {
+            std::memcpy(&ctx->file_id, p + 4, 4);
+            std::memcpy(&ctx->line, p + 8, 4);
+            Hooks::line(ctx, first_word ? first_word : p, p + 12);
+            p += 12;
+        } else {
+            return;
+        }
+    }
+}
+
+template <class Hooks = NoHooks>
+ORVIK_SEPARATE_JUMPS inline const char*
+run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc, int& top_io,
+    bool& interrupt_seen, const char* main_base, size_t main_length, Resume& resume) {
 // The marked forms of the in-place compare with its branch, in the order of
 // their forms (left kind, right kind, class).
 // clang-format off
@@ -729,6 +842,7 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
         &&element_loops,
         &&store_element_loops,
         &&store_element_loops_value,
+        &&string_append_assign,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -797,10 +911,20 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     };
     static_assert(std::size(handlers) ==
                   MARKED_FILE + 1 + std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
-    // The entries hold their handler's address: the table is registered
-    // before the first block is asked for (every run stores the same).
-    if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
-        handler_table.store(handlers, std::memory_order_release);
+    // The entries hold their handler's address in the plain run: its table
+    // is registered before the first block is asked for (every run stores
+    // the same; a run without code only registers it). A profiled run
+    // dispatches through its own table, by the entries' dispatch numbers.
+    if constexpr (Hooks::collect) {
+        if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+            run<NoHooks>(ws, ctx, stack, nullptr, top_io, interrupt_seen, main_base, main_length,
+                         resume);
+    } else {
+        if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+            handler_table.store(handlers, std::memory_order_release);
+        if (!pc) [[unlikely]]
+            return pc;
+    }
     // The calls and returns here write the bounds' fields, not where the
     // bounds point: a run starts only while they point at the frame's own
     // (nothing points them elsewhere).
@@ -861,7 +985,17 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     const ValueDescriptor* fact_floor = nullptr;
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
-#define ORVIK_DISPATCH() goto* e->handler
+    // A profiled run's last entry dispatched (its loop values are counted
+    // once the run goes on from it) and the position the run started at.
+    const Entry* profiled_last = nullptr;
+    const char* const started_at = pc;
+#define ORVIK_DISPATCH()                                                                           \
+    do {                                                                                           \
+        if constexpr (Hooks::collect)                                                              \
+            goto profiled_dispatch;                                                                \
+        else                                                                                       \
+            goto* e->handler;                                                                      \
+    } while (0)
 // The call state of the calls not yet written, written (d the running block,
 // running the running frame): before an entry reads it or the run leaves.
 #define ORVIK_WRITE_PENDING()                                                                      \
@@ -959,6 +1093,32 @@ ORVIK_SEPARATE_JUMPS inline const char* run(WorkspaceInfo* ws, ExecContext* ctx,
     } while (0)
 
     ORVIK_DISPATCH();
+profiled_dispatch:
+    __attribute__((unused));
+    // The markers that the words' loop would pass on the way to the entry's
+    // word: from the end of the entry before when the run flows on to it,
+    // else from its first marker (from where the run started, for its first
+    // entry).
+    // A loop's step or jump back does next to nothing beside a clock
+    // reading: the markers it lands on take the reading of a marker right
+    // before it, as if they followed that marker directly (the step's time
+    // goes to the line it jumps to).
+    if constexpr (Hooks::collect) {
+        const char* from;
+        const char* first_word = nullptr;
+        if (!profiled_last) {
+            from = started_at;
+        } else {
+            Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);
+            from = e == profiled_last + 1 ? profiled_last->next
+                                          : d->block + d->marker_at[size_t(e - base)];
+            if (profiled_last->op == E_ITERATE || profiled_last->op == E_GOTO)
+                first_word = profiled_last->word;
+        }
+        run_markers<Hooks>(ctx, from, e->op == E_LINE ? e->next : e->word, first_word);
+        profiled_last = e;
+        goto* handlers[e->dispatch];
+    }
     // An entry's markers, made current before its handler runs (a stub of
     // their own, so that an entry without them dispatches without a test).
 marked_line:
@@ -1448,6 +1608,7 @@ frame : {
     ORVIK_NEXT();
 }
 call : {
+    if constexpr (Hooks::collect) goto cold;
     // The procedure's checks from its call site while they hold; a call
     // that the fast path cannot take goes to its word's handler unrun.
     if (!hot::fast_call_allowed(ctx)) goto cold;
@@ -1490,6 +1651,7 @@ marked_file_call_args:
 marked_call_args:
     ctx->line = e->line;
 call_args : {
+    if constexpr (Hooks::collect) goto cold;
     // The frame, the argument pushes and the call in one: every condition
     // of the words is tested before anything changes that the words' own
     // handlers would see, so that a call this cannot take goes to the frame
@@ -1589,6 +1751,7 @@ call_args : {
     ORVIK_DISPATCH();
 }
 ret:
+    if constexpr (Hooks::collect) goto cold;
     ORVIK_RETURN(cold);
 marked_file_ret_with:
     set_file_line(ctx, e);
@@ -1596,6 +1759,7 @@ marked_file_ret_with:
 marked_ret_with:
     ctx->line = e->line;
 ret_with:
+    if constexpr (Hooks::collect) goto cold;
     // The result's pushes (or the operator on the two on the stack) and the
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
@@ -2080,6 +2244,28 @@ iterval_k : {
     }
     ORVIK_NEXT();
 }
+string_append_assign : {
+    // The statement's pushes and its append and store: nothing on the stack
+    // changes, so that leaving for the words leaves the statement unrun.
+    if (store_interrupted(run_flag) || !ORVIK_STATEMENT_START()) goto cold;
+    const char *l, *r;
+    uint64_t ll, rl;
+    if (!string_text(globals, locals, d->block, e->operands & 3, e->source, &l, &ll) ||
+        !string_text(globals, locals, d->block, (e->operands >> 2) & 3, e->b.u, &r, &rl))
+        goto cold;
+    GlobalSymbolRecord* rec = nullptr;
+    ValueDescriptor* V;
+    if ((e->operands >> 4) == OPERAND_GLOBAL) {
+        if (e->a.u >= globals.bytes) goto cold;
+        rec = held_record(globals, e->a.u);
+        V = &rec->value;
+    } else {
+        V = locals + e->a.u;
+    }
+    if (!append_into(V, rec != nullptr, ctx->call_depth, l, ll, r, rl)) goto cold;
+    if (rec) rec->kind = SymbolKind(STRING);
+    ORVIK_NEXT();
+}
 #undef ORVIK_JUMP
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH
@@ -2091,6 +2277,10 @@ iterval_k : {
 #undef ORVIK_WRITE_PENDING
 generic:
 cold:
+    // (The entry left unrun counts no loop values: the words run them.)
+    if constexpr (Hooks::collect)
+        if (profiled_last && profiled_last != e)
+            Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);
     if (synced < returns_depth) write_pending(ctx, returns, synced, returns_depth, running, d);
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
     if (pushed == e) --sp;
@@ -2098,7 +2288,8 @@ cold:
     resume = {d, generation_now()};
     return e->word;
 leave_at_pc:
-    // (Every way here has written the call states.)
+    // (Every way here has written the call states. A profiled run, whose
+    // calls and returns leave for the words, never comes here.)
     top_io = int(sp - stack);
     resume = {};
     return pc;

@@ -202,6 +202,21 @@ template <bool Alt> struct CollectorWordHooks {
     static void loop_value_leave() {}
 };
 
+// The collector's hooks in the decoded form's runner: every line marker that
+// its entries run, and the loop values, counted without their time as in
+// the scalar words' runner.
+struct CollectorDecodedHooks {
+    static constexpr bool collect = true;
+    static void line(ExecContext* ctx, const char* word, const char* next) {
+        collect_line(ctx, word, next);
+    }
+    static void loop_values(unsigned n) {
+        static const char* const name = opcode_intrinsic_name(ITERVAL);
+        if (n && name && profiler_records(PROFILE_INTRINSICS))
+            while (n--) profiler_builtin_count(name);
+    }
+};
+
 // The loop of every executer variant: Alt the alternate executer, Collect
 // the collector build's records and hooks. The plain loop (both false) is
 // the instantiation that if constexpr leaves untouched.
@@ -245,22 +260,26 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     // Also kept here, so that a failure never reads as success whatever the
     // run's interrupt word holds.
     bool failed = false;
-    // The plain loop runs blocks from their decoded form once they loop or
-    // are called; the collector loops and the alternate executer run the
-    // code words as they stand.
-    constexpr bool plain = !Alt && !Collect;
-    const bool use_decoded = plain && decoded::enabled();
+    // The plain loop and its collector form run blocks from their decoded
+    // form once they loop or are called (the collector form with the hooks
+    // of the words it stands for); the alternate executer runs the code
+    // words as they stand.
+    const bool use_decoded = !Alt && decoded::enabled();
     bool decoded_active = false;
     decoded::Resume resume;
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
             if (t_profiler_builtin_open) profiler_builtin_leave();
-        if constexpr (plain) {
+        if constexpr (!Alt) {
             if (decoded_active) {
                 bool interrupt_seen = false;
-                pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length,
-                                  resume);
+                if constexpr (Collect)
+                    pc = decoded::run<CollectorDecodedHooks>(
+                        ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length, resume);
+                else
+                    pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
+                                      code_length, resume);
                 if (interrupt_seen && interrupted(ws, info, ctx)) {
                     word = ITERATE;
                     r = raise_error(ws, stack, hash, top, 0);
@@ -310,7 +329,13 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         }
 
         if constexpr (Collect) {
-            if (may_count_as_intrinsic(word) && profiler_records(PROFILE_INTRINSICS))
+            // The loop value takes a few instructions, far less than the
+            // two clock readings of a timed call: it is counted, its time
+            // left to its line, as in the decoded form and the scalar
+            // words' runner.
+            if (word == ITERVAL)
+                CollectorDecodedHooks::loop_values(1);
+            else if (may_count_as_intrinsic(word) && profiler_records(PROFILE_INTRINSICS))
                 if (const char* name = opcode_intrinsic_name(word)) profiler_builtin_enter(name);
             if (word == FRET || word == PROCRET) collect_return(ws, ctx);
         }
@@ -354,7 +379,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             // the interrupt flag, so that a loop without assignments stops
             // too.
             bool interrupt_seen = false;
-            if constexpr (plain) {
+            if constexpr (!Alt) {
                 if (use_decoded) {
                     // The step or jump, then the block runs on in its
                     // decoded form.

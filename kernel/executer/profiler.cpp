@@ -519,9 +519,9 @@ namespace {
                                              uint32_t line, uint64_t t0) {
     const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
     if (same && r->pending_record) {
-        // The same line again: one more hit, and no time charged between.
+        // The same line again (another statement of it, or a loop written on
+        // one line): one more hit, and its time runs on from where it began.
         ++r->pending_record->hits;
-        r->pending_start = t0;
     } else {
         if (r->line_pending && r->pending_record) {
             r->pending_record->cumulative_ns += t0 - r->pending_start;

@@ -2,6 +2,7 @@
 // file names against wildcard patterns and scanning directories.
 #include "files/source_reader.h"
 
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -13,6 +14,12 @@ namespace {
 constexpr int CTRL_Z = 26;
 constexpr size_t DIRECTIVE_MAX = 8191;
 
+// Source files are read a character at a time by the thread that opened
+// them, so the stream's lock is not taken for each one.
+int read_char(FILE* f) {
+    return getc_unlocked(f);
+}
+
 bool is_white(int c) {
     return c != EOF && std::isspace(static_cast<unsigned char>(c));
 }
@@ -21,7 +28,7 @@ bool is_white(int c) {
 // or a Ctrl-Z, -2 at a NUL.
 int skip_at_text(FILE* f, uint32_t* line) {
     for (;;) {
-        const int c = std::getc(f);
+        const int c = read_char(f);
         if (c == '@') return 0;
         if (c == EOF || c == CTRL_Z) return -1;
         if (c == 0) return -2;
@@ -50,7 +57,7 @@ int read_directive(FILE* f, uint32_t* line, Text& t) {
     const long start = std::ftell(f);
     std::string rest;
     int c;
-    while ((c = std::getc(f)) != EOF && c != '\n' && rest.size() < DIRECTIVE_MAX) rest += char(c);
+    while ((c = read_char(f)) != EOF && c != '\n' && rest.size() < DIRECTIVE_MAX) rest += char(c);
     const bool ended_by_newline = c == '\n';
     size_t cut = rest.find('@');
     const size_t comment = std::min(rest.find("//"), rest.find("/*"));
@@ -82,10 +89,10 @@ void trim_statement_end(char* text) {
 
 int skip_slash_comment(FILE* f, uint32_t* line) {
     const long after_slash = std::ftell(f);
-    int c = std::getc(f);
+    int c = read_char(f);
     if (c == '/') {
         for (;;) {
-            c = std::getc(f);
+            c = read_char(f);
             if (c == '\n') {
                 ++*line;
                 return 0;
@@ -99,7 +106,7 @@ int skip_slash_comment(FILE* f, uint32_t* line) {
         const uint32_t open_line = *line;
         int depth = 1, prev = 0;
         for (;;) {
-            c = std::getc(f);
+            c = read_char(f);
             if (c == EOF || c == CTRL_Z) {
                 *line = open_line;
                 return SOURCE_OPEN_COMMENT;
@@ -122,7 +129,7 @@ int skip_slash_comment(FILE* f, uint32_t* line) {
 
 int skip_to_statement(FILE* f, uint32_t* second, uint32_t* line) {
     for (;;) {
-        const int c = std::getc(f);
+        const int c = read_char(f);
         if (c == 0) return SOURCE_OPEN_AT_TEXT;
         if (c == CTRL_Z) return SOURCE_CTRL_Z;
         if (c == EOF) return -1;
@@ -166,7 +173,7 @@ int read_source_statement(char* buffer, FILE* f, uint32_t* first_line, uint32_t*
     *first_line = *line;
     // Lead-in: comments and line ends before the first character.
     for (;;) {
-        const int c = std::getc(f);
+        const int c = read_char(f);
         if (c == '#') return read_directive(f, line, t);
         if (c == '/') {
             const int r = skip_slash_comment(f, line);
@@ -191,7 +198,7 @@ int read_source_statement(char* buffer, FILE* f, uint32_t* first_line, uint32_t*
     int depth = 0;
     bool in_string = false;
     for (;;) {
-        int c = std::getc(f);
+        int c = read_char(f);
         if (c == EOF || c == 0 || c == CTRL_Z) {
             if (in_string) return SOURCE_OPEN_STRING;
             *eof = 1;
@@ -199,11 +206,11 @@ int read_source_statement(char* buffer, FILE* f, uint32_t* first_line, uint32_t*
         }
         if (in_string) {
             if (c == '"') {
-                const int next = std::getc(f);
+                const int next = read_char(f);
                 if (next == '\\') {
                     // A literal continued: skip to the next quote, which is dropped too.
                     for (;;) {
-                        const int s = std::getc(f);
+                        const int s = read_char(f);
                         if (s == EOF) return int(t.n);
                         if (s == '\n') ++*line;
                         if (s == '"') break;
@@ -216,7 +223,7 @@ int read_source_statement(char* buffer, FILE* f, uint32_t* first_line, uint32_t*
                 continue;
             }
             if (c == '\\') {
-                const int next = std::getc(f);
+                const int next = read_char(f);
                 if (!t.put('\\')) return SOURCE_TOO_LONG;
                 if (next == '\\' || next == '"') {
                     if (!t.put(char(next))) return SOURCE_TOO_LONG;
@@ -244,7 +251,7 @@ int read_source_statement(char* buffer, FILE* f, uint32_t* first_line, uint32_t*
                 if (!t.put(';')) return SOURCE_TOO_LONG;
                 break;
             }
-            const int next = std::getc(f);
+            const int next = read_char(f);
             if (next == ';') {
                 if (!t.put(';')) return SOURCE_TOO_LONG;
             } else if (next != EOF) {
@@ -272,7 +279,7 @@ int read_source_statement(char* buffer, FILE* f, uint32_t* first_line, uint32_t*
         case '/': {
             const int r = skip_slash_comment(f, line);
             if (r == -1) {
-                std::getc(f); // the '/' itself, set back by the comment test
+                read_char(f); // the '/' itself, set back by the comment test
                 if (!t.put('/')) return SOURCE_TOO_LONG;
             }
             break;
@@ -296,7 +303,7 @@ int read_source_statement(char* buffer, FILE* f, uint32_t* first_line, uint32_t*
 int read_command_file_line(uint32_t* line_counter, FILE* f, char* buffer) {
     size_t n = 0;
     for (;;) {
-        int c = std::getc(f);
+        int c = read_char(f);
         if (c == EOF) return 0;
         if (c == '\n') {
             ++*line_counter;
@@ -304,7 +311,7 @@ int read_command_file_line(uint32_t* line_counter, FILE* f, char* buffer) {
         }
         if (c == '@') {
             do {
-                c = std::getc(f);
+                c = read_char(f);
                 if (c == EOF) return 0;
             } while (c != '@');
             continue;

@@ -106,10 +106,11 @@ void metadata_tables_free(WorkspaceInfo* ws);
 // *key as it was; put inserts or replaces an entry, evicting (and releasing)
 // the least recent one when full: 0, or 30 when out of memory. discard forgets
 // the cache without releasing its records, which the tables are dropping.
-// create gives a new empty cache of the capacity (null, after a message on
-// standard error, when memory runs out); free forgets the workspace's cache
+// create gives a new empty cache, whose table is sized to the tables'
+// capacity at its first entry (null, after a message on standard error, when
+// memory runs out); free forgets the workspace's cache
 // without touching reference counts (the tables are being emptied or freed).
-void* metainfo_cache_create(uint64_t capacity);
+void* metainfo_cache_create();
 void metainfo_cache_free(WorkspaceInfo* ws);
 bool metainfo_cache_get(WorkspaceInfo* ws, uint64_t selection, uint32_t* key);
 int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key);

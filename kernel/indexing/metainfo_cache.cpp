@@ -4,7 +4,8 @@
 // every record it maps and releases it when the entry is evicted. It is made
 // with the workspace's tables at a fixed capacity; a full cache in a steady
 // loop allocates nothing, as an eviction reuses the evicted entry's list node
-// and hash node for the new entry. The capacity is the tables' current one.
+// and hash node for the new entry. The capacity is the tables' current one;
+// the hash table is sized when the first entry arrives.
 #include <cstdio>
 #include <list>
 #include <new>
@@ -29,18 +30,10 @@ SelectionCache* cache_of(WorkspaceInfo* ws) {
 
 } // namespace
 
-void* metainfo_cache_create(uint64_t capacity) {
+void* metainfo_cache_create() {
     SelectionCache* c = new (std::nothrow) SelectionCache;
     if (!c) {
         perror("LRU Cache unable to create cache object");
-        return nullptr;
-    }
-    try {
-        // A third more buckets than entries keeps the chains short.
-        c->where.reserve(static_cast<size_t>(capacity * 4 / 3));
-    } catch (const std::bad_alloc&) {
-        perror("LRU Cache unable to create cache hash table");
-        delete c;
         return nullptr;
     }
     return c;
@@ -66,6 +59,12 @@ int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
     // Without a cache (or with no room at all) the record stays with the value.
     if (!c || capacity == 0) return 0;
     try {
+        // The buckets are made at the first entry, not with the workspace:
+        // most workspaces (a compilation's, a library update's) read no
+        // dataframe at all. A third more buckets than entries keeps the
+        // chains short and the table is never rehashed after.
+        const size_t buckets = static_cast<size_t>(capacity * 4 / 3);
+        if (c->where.bucket_count() < buckets) c->where.reserve(buckets);
         auto it = c->where.find(selection);
         if (it != c->where.end()) {
             const uint32_t old = it->second->second;

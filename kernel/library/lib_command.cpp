@@ -25,6 +25,7 @@
 #include "executer.h"
 #include "globals.h"
 #include "paths.h"
+#include "replace_file.h"
 #include "library.h"
 #include "source_files.h"
 #include "strucsup.h"
@@ -209,6 +210,12 @@ bool read_line(FILE* f, std::string* line) {
     return true;
 }
 
+// Writes one line of the library; false when the write failed.
+bool put_line(FILE* out, const std::string& line) {
+    return std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
+           std::fputc('\n', out) != EOF;
+}
+
 bool is_symbol_line(const std::string& line) {
     return line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '\r' || line[0] == '\n';
 }
@@ -223,6 +230,21 @@ std::string temp_name(LibRun& run) {
     std::string s = name;
     std::free(name);
     return s;
+}
+
+// Keeps the library as it is now under NAME.BAK. The library is only ever
+// replaced by a rename, so a second name for its present file is a backup
+// that no later update touches: no copy and no flush for each statement of
+// a long rebuild. Where the file system has no hard links, a copy.
+int keep_backup(const std::string& library) {
+    const std::string backup = library + ".BAK";
+    char temp[KPATH_BUFFER + 48];
+    if (replacement_name(backup.c_str(), temp, sizeof temp) == 0 &&
+        link(library.c_str(), temp) == 0) {
+        if (std::rename(temp, backup.c_str()) == 0) return 0;
+        unlink(temp);
+    }
+    return copy_file(backup.c_str(), library.c_str());
 }
 
 struct Update {
@@ -279,7 +301,10 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
     int result = 0;
     std::string line;
     while (true) {
-        long at = std::ftell(lib);
+        // Only the end of a replaced entry is remembered, so the position is
+        // asked for only while its lines are skipped: asking at every line of
+        // a long library made each update quadratic in its length.
+        long at = skipping ? std::ftell(lib) : 0;
         if (at < 0) {
             run_error(run, ERR_FILE_READ, library.c_str());
             result = 1;
@@ -293,7 +318,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             break;
         }
         if (is_symbol_line(line)) {
-            if (!skipping) std::fprintf(out, "%s\n", line.c_str());
+            if (!skipping) put_line(out, line);
             continue;
         }
         if (is_comment_line(line)) {
@@ -301,7 +326,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
                 u->stop = at;
                 break;
             }
-            std::fprintf(out, "%s\n", line.c_str());
+            put_line(out, line);
             continue;
         }
         if (skipping) {
@@ -312,7 +337,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         split(line, &dir, &base);
         if (!dir.empty() && base.empty()) {
             run_error(run, ERR_LIBRARY_SYNTAX, line.c_str());
-            std::fprintf(out, "%s\n", line.c_str());
+            put_line(out, line);
             continue;
         }
         if (!src_base.empty() && strcasecmp(base.c_str(), src_base.c_str()) == 0) {
@@ -338,7 +363,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             }
             *source = compile;
             say("    Updating symbols from:  " + compile + "\n");
-            std::fprintf(out, "%s\n", entry.c_str());
+            put_line(out, entry);
             skipping = true;
             continue;
         }
@@ -347,7 +372,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             run_error(run, ERR_FILE_NOT_FOUND, base.c_str());
             entry = line;
         }
-        std::fprintf(out, "%s\n", entry.c_str());
+        put_line(out, entry);
     }
     if (result == 0 && !found_entry && !src_base.empty()) {
         std::string entry;
@@ -358,7 +383,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         } else {
             *source = compile;
             say("    Adding symbols from:  " + compile + "\n");
-            std::fprintf(out, "%s\n", entry.c_str());
+            put_line(out, entry);
         }
     }
     bool closed = std::fclose(lib) == 0;
@@ -410,7 +435,7 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
                 text = line;
             }
         }
-        if (std::fprintf(out, "%s\n", text.c_str()) < 0) {
+        if (!put_line(out, text)) {
             run_error(run, ERR_TEMP_FILE_WRITE, u.temp.c_str());
             failed = true;
         }
@@ -701,7 +726,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         }
         const unsigned action = flags & ACTION_MASK;
         if (action != LIST && exists(library) &&
-            copy_file((library + ".BAK").c_str(), library.c_str()) != 0) {
+            keep_backup(library) != 0) {
             intrinsic_errorf(ws, "LIB aborted: error creating backup file\n");
             return int(top);
         }

@@ -147,6 +147,31 @@ int ide_session_refresh_paths(IdeSession_struct* session) {
     return 0;
 }
 
+int ide_session_add_lib_path(IdeSession_struct* session, const char* directory) {
+    WorkspaceInfo_struct* ws = ide_workspace(session);
+    if (!ws) return -ESRCH;
+    if (!directory || !*directory) return -ENOENT;
+    const size_t length = std::strlen(directory);
+    const char* list = ws->extra_lib_path ? ws->extra_lib_path : "";
+    for (const char* element = list; *element;) {
+        const char* end = std::strchr(element, ';');
+        const size_t size = end ? size_t(end - element) : std::strlen(element);
+        if (size == length && std::memcmp(element, directory, length) == 0) return 0;
+        if (!end) break;
+        element = end + 1;
+    }
+    const size_t used = std::strlen(list);
+    const bool separate = used > 0 && list[used - 1] != ';';
+    char* extended = static_cast<char*>(std::malloc(used + separate + length + 1));
+    if (!extended) return -EINTR;
+    std::memcpy(extended, list, used);
+    if (separate) extended[used] = ';';
+    std::memcpy(extended + used + separate, directory, length + 1);
+    std::free(ws->extra_lib_path);
+    ws->extra_lib_path = extended;
+    return rebuild_extra_library_path(ws) == 0 ? 1 : -EINTR;
+}
+
 int ide_session_library_stamp(IdeSession_struct* session, double* stamp) {
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;

@@ -136,6 +136,12 @@ int ide_session_get_tmp_path(IdeSession_struct* session, char* buffer);
 int ide_session_get_lib_paths(IdeSession_struct* session, char* buffer, char** extra);
 int ide_session_get_package_dir(IdeSession_struct* session, char** copy);
 int ide_session_refresh_paths(IdeSession_struct* session);
+// Adds a directory at the end of the workspace's extra library path unless
+// the path names it already, and rebuilds the effective path, so that the
+// library statement finds the index files there by name. Made while no
+// program runs, as the path rebuild is: 1 added, 0 named already, -3 no
+// session, -2 no directory, -4 out of memory.
+int ide_session_add_lib_path(IdeSession_struct* session, const char* directory);
 // The workspace's library change stamp (the time its library list was last
 // set), read under the compile mutex: 0, -3 no session, -2 no stamp argument,
 // -4 the library record cannot be made.

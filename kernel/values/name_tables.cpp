@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "opcodes.h"
 
@@ -149,6 +153,47 @@ int halving_search(const NameCodeEntry* table, uint32_t count, const char* name)
     return -1;
 }
 
+// The halving search's answer for every name of a table, found by hashing
+// the name folded to lower case: the compiler asks for every name of every
+// expression. A name that compares equal to an entry folds to that entry's
+// name, and the search's path depends only on the comparisons, so the
+// answer is the search's own.
+class NameIndex {
+  public:
+    NameIndex(const NameCodeEntry* table, uint32_t count) : table_(table), count_(count) {
+        folded_.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string key = table[i].name;
+            for (char& c : key) c = fold(c);
+            folded_.push_back(std::move(key));
+        }
+        where_.reserve(count);
+        for (uint32_t i = 0; i < count; ++i)
+            where_.emplace(folded_[i], halving_search(table, count, table[i].name));
+    }
+
+    int find(const char* name) const {
+        if (!name) return -1;
+        char key[LONGEST + 1];
+        size_t n = 0;
+        for (; name[n]; ++n) {
+            if (n == LONGEST) return halving_search(table_, count_, name);
+            key[n] = fold(name[n]);
+        }
+        const auto it = where_.find(std::string_view(key, n));
+        return it == where_.end() ? -1 : it->second;
+    }
+
+  private:
+    static constexpr size_t LONGEST = 64;
+    static char fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+    const NameCodeEntry* table_;
+    uint32_t count_;
+    std::vector<std::string> folded_;
+    std::unordered_map<std::string_view, int> where_;
+};
+
 const char* first_name_with_opcode(const NameCodeEntry* table, uint32_t count, int opcode) {
     for (uint32_t i = 0; i < count; ++i)
         if ((table[i].code & 0xFFFF) == static_cast<uint64_t>(opcode)) return table[i].name;
@@ -174,11 +219,13 @@ bool read_identifier(const char* text, char* name, size_t limit) {
 } // namespace
 
 int find_intrinsic(const char* name) {
-    return halving_search(IntrinsicTable, IntrinsicTableCount, name);
+    static const NameIndex index(IntrinsicTable, IntrinsicTableCount);
+    return index.find(name);
 }
 
 int find_statement_keyword(const char* name) {
-    int i = halving_search(StatementKeywordTable, StatementKeywordTableCount, name);
+    static const NameIndex index(StatementKeywordTable, StatementKeywordTableCount);
+    int i = index.find(name);
     if (i < 0) return -1;
     return static_cast<int16_t>(StatementKeywordTable[i].code & 0xFFFF);
 }

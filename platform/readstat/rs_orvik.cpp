@@ -5,6 +5,7 @@
 // lookups of an open handle.
 #include "rs_orvik.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +46,21 @@ double* number_block(const std::vector<double>& x) {
     auto* block = static_cast<double*>(std::malloc(x.size() * sizeof(double)));
     if (block) std::memcpy(block, x.data(), x.size() * sizeof(double));
     return block;
+}
+
+// The workspace's missing-value text, "." without the engine's answer.
+const char* missing_text(void* workspace) {
+    const rs_orvik_missing_text_fn callback = g_missing_text.load();
+    const char* text = callback ? callback(workspace) : nullptr;
+    return text ? text : ".";
+}
+
+// The missing value the reader gives a system, tagged or user-defined
+// missing cell.
+bool is_missing_value(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    return bits == 0x7FFFFFFF00000000ull;
 }
 
 bool fits_count(size_t n) {
@@ -191,6 +207,19 @@ int rs_orvik_context_get_lookup_idxs(void* context, double** indices, int32_t* c
     return 0;
 }
 
+int rs_orvik_context_get_datetime_idxs(void* context, double** indices, int32_t* count) {
+    *indices = nullptr;
+    *count = 0;
+    if (!context) return 1;
+    const Context& c = *static_cast<Context*>(context);
+    std::vector<double> k;
+    for (size_t i = 0; i < c.columns.size(); ++i)
+        if (c.columns[i].type == rs::TYPE_DATE && c.columns[i].datetime) k.push_back(double(i));
+    *indices = number_block(k);
+    if (*indices) *count = int32_t(k.size());
+    return 0;
+}
+
 int rs_orvik_context_close(void* context) {
     delete static_cast<Context*>(context);
     return 0;
@@ -251,10 +280,8 @@ int rs_orvik_string_data(void* workspace, const char* path, const char* encoding
     *rows = 0;
     *columns = 0;
     try {
-        const rs_orvik_missing_text_fn callback = g_missing_text.load();
-        const char* missing = callback ? callback(workspace) : nullptr;
         rs::Result r;
-        if (read_cells(path, encoding, messages, message_count, true, missing ? missing : ".",
+        if (read_cells(path, encoding, messages, message_count, true, missing_text(workspace),
                        row_range, selection, selection_count, r))
             return 1;
         *texts = text_list(r.texts);
@@ -313,9 +340,7 @@ int rs_orvik_data_ex(void* workspace, const char* path, const char* second_path,
                                                             : request.selection)
                     .push_back(double(i));
         }
-        const rs_orvik_missing_text_fn callback = g_missing_text.load();
-        const char* missing = callback ? callback(workspace) : nullptr;
-        request.missing_text = missing ? missing : ".";
+        request.missing_text = missing_text(workspace);
         if (progress) request.progress = [=](double share) { return progress(share, context); };
         rs::Result r;
         if (rs::read_file(path, catalog, encoding, request, r))
@@ -351,5 +376,22 @@ int rs_orvik_data_ex(void* workspace, const char* path, const char* second_path,
         r.messages.assign(1, "out of memory");
         return fail(r, messages, message_count);
     }
+}
+
+int32_t rs_orvik_cell_text(void* workspace, double x, int32_t kind, char* text, int32_t size) {
+    std::string t;
+    if (is_missing_value(x))
+        t = missing_text(workspace);
+    else if (kind == 1 || kind == 2) {
+        t = rs::date_text(x, kind == 2);
+    } else {
+        t = rs::number_text(x);
+    }
+    if (text && size > 0) {
+        const size_t n = std::min(t.size(), size_t(size) - 1);
+        std::memcpy(text, t.data(), n);
+        text[n] = '\0';
+    }
+    return int32_t(t.size());
 }
 }

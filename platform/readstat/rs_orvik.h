@@ -43,6 +43,8 @@ int rs_orvik_context_get_lookups(void* context, int32_t column, double** values,
                                  int32_t* value_count, void** labels, int32_t* label_count);
 // The numbers of the columns that have value labels.
 int rs_orvik_context_get_lookup_idxs(void* context, double** indices, int32_t* count);
+// The numbers of the date columns whose values have a time of day.
+int rs_orvik_context_get_datetime_idxs(void* context, double** indices, int32_t* count);
 int rs_orvik_context_close(void* context);
 
 int rs_orvik_headers(const char* path, const char* encoding, void** messages,
@@ -58,6 +60,12 @@ int rs_orvik_data_only(const char* path, const char* encoding, void** messages,
 int rs_orvik_string_data(void* workspace, const char* path, const char* encoding, void** messages,
                          int32_t* message_count, void** texts, int32_t* rows, int32_t* columns,
                          const double* row_range, const double* selection, int32_t selection_count);
+
+// The text rs_orvik_string_data gives a value that rs_orvik_data_only read
+// as x from a number column (kind 0), a date column (1) or a date-time
+// column (2): the missing value as the workspace's missing-value text. At
+// most size bytes are written, the NUL included; returns the text's length.
+int32_t rs_orvik_cell_text(void* workspace, double x, int32_t kind, char* text, int32_t size);
 
 // Progress of a read: the share of the rows read and the caller's context; a
 // non-zero answer stops the read.

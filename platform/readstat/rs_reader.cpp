@@ -6,12 +6,18 @@
 
 #include <readstat.h>
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
+#include <utility>
 
 namespace rs {
 
@@ -121,6 +127,7 @@ struct Pass {
     bool stopped = false;     // the progress function asked to stop
     bool refused = false;     // the pass stopped the parse itself, with its own message
     int64_t first_index = -1; // the library's index of the first row read
+    int64_t file_size = -1;   // the bytes of the file, -1 when unknown
 };
 
 void add_message(Result& r, const char* text) {
@@ -169,6 +176,27 @@ bool prepare_selection(Pass& p, int64_t columns) {
                         &p.result->text_selected);
 }
 
+// Room for the cells of the rows the metadata announces, so that the blocks
+// do not grow row by row; a damaged count reserves no more cells than the
+// file has bytes.
+void reserve_cells(Pass& p) {
+    const Request& q = *p.request;
+    const Result& r = *p.result;
+    if (r.rows <= 0 || p.file_size <= 0) return;
+    double rows = double(r.rows) - (std::max(q.first_row, 1.0) - 1);
+    if (q.last_row > 0) rows = std::min(rows, q.last_row - std::max(q.first_row, 1.0) + 1);
+    if (!(rows > 0)) return;
+    const auto cells = [&](int64_t columns) {
+        return size_t(std::min(rows * double(columns), double(p.file_size)));
+    };
+    const bool numbers = q.mixed || !q.as_text;
+    if (numbers) p.result->numbers.reserve(cells(r.selected));
+    if (q.mixed)
+        p.result->texts.reserve(cells(r.text_selected));
+    else if (q.as_text)
+        p.result->texts.reserve(cells(r.selected));
+}
+
 int on_metadata(readstat_metadata_t* metadata, void* ctx) {
     Pass& p = *static_cast<Pass*>(ctx);
     p.result->rows = readstat_get_row_count(metadata);
@@ -177,6 +205,7 @@ int on_metadata(readstat_metadata_t* metadata, void* ctx) {
         p.refused = true;
         return READSTAT_HANDLER_ABORT;
     }
+    if (p.request->cells) reserve_cells(p);
     return READSTAT_HANDLER_OK;
 }
 
@@ -286,22 +315,135 @@ void on_error(const char* message, void* ctx) {
     add_message(*static_cast<Pass*>(ctx)->result, message);
 }
 
-// One parse of path with the pass's handlers. 0 or the library's error.
-readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, void*),
-                     const char* path, const char* encoding, Pass& pass, bool values, long offset,
-                     long limit) {
+// The file under a parse, read through a buffer: the library asks for a
+// row (or a few bytes of a header) at a time, and its own handlers make a
+// system call of each request.
+struct BufferedFile {
+    static constexpr size_t kSize = 1 << 18;
+    int fd = -1;
+    std::vector<char> buffer;
+    size_t at = 0;           // the next byte to hand out
+    size_t filled = 0;       // the bytes of the buffer read from the file
+    readstat_off_t base = 0; // the file offset of buffer[0]
+};
+
+int buffered_open(const char* path, void* io_ctx) {
+    auto& f = *static_cast<BufferedFile*>(io_ctx);
+    f.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    f.at = f.filled = 0;
+    f.base = 0;
+    if (f.fd >= 0 && f.buffer.empty()) f.buffer.resize(BufferedFile::kSize);
+    return f.fd;
+}
+
+int buffered_close(void* io_ctx) {
+    auto& f = *static_cast<BufferedFile*>(io_ctx);
+    const int fd = std::exchange(f.fd, -1);
+    return fd < 0 ? 0 : ::close(fd);
+}
+
+readstat_off_t buffered_seek(readstat_off_t offset, readstat_io_flags_t whence, void* io_ctx) {
+    auto& f = *static_cast<BufferedFile*>(io_ctx);
+    if (whence == READSTAT_SEEK_END) {
+        // The descriptor moves: the buffered bytes no longer follow it.
+        const readstat_off_t target = ::lseek(f.fd, offset, SEEK_END);
+        if (target < 0) return -1;
+        f.base = target;
+        f.at = f.filled = 0;
+        return target;
+    }
+    const readstat_off_t target =
+        whence == READSTAT_SEEK_SET ? offset : f.base + readstat_off_t(f.at) + offset;
+    if (target < 0) return -1;
+    // A seek within the buffered bytes moves inside the buffer.
+    if (target >= f.base && target <= f.base + readstat_off_t(f.filled)) {
+        f.at = size_t(target - f.base);
+        return target;
+    }
+    if (::lseek(f.fd, target, SEEK_SET) < 0) return -1;
+    f.base = target;
+    f.at = f.filled = 0;
+    return target;
+}
+
+ssize_t buffered_read(void* buf, size_t nbyte, void* io_ctx) {
+    auto& f = *static_cast<BufferedFile*>(io_ctx);
+    auto* out = static_cast<char*>(buf);
+    size_t done = 0;
+    while (done < nbyte) {
+        if (f.at == f.filled) {
+            // The buffer's bytes are used up: it starts again where they end.
+            f.base += readstat_off_t(f.filled);
+            f.at = f.filled = 0;
+            const size_t rest = nbyte - done;
+            if (rest >= f.buffer.size()) {
+                // A request larger than the buffer goes straight to the caller.
+                const ssize_t n = ::read(f.fd, out + done, rest);
+                if (n < 0) return done > 0 ? ssize_t(done) : -1;
+                if (n == 0) break;
+                f.base += n;
+                done += size_t(n);
+                continue;
+            }
+            const ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
+            if (n < 0) return done > 0 ? ssize_t(done) : -1;
+            if (n == 0) break;
+            f.filled = size_t(n);
+        }
+        const size_t n = std::min(nbyte - done, f.filled - f.at);
+        std::memcpy(out + done, f.buffer.data() + f.at, n);
+        f.at += n;
+        done += n;
+    }
+    return ssize_t(done);
+}
+
+readstat_error_t buffered_update(long file_size, readstat_progress_handler progress, void* user_ctx,
+                                 void* io_ctx) {
+    if (!progress || file_size <= 0) return READSTAT_OK;
+    const auto& f = *static_cast<const BufferedFile*>(io_ctx);
+    const double position = double(f.base + readstat_off_t(f.at));
+    return progress(position / double(file_size), user_ctx) ? READSTAT_ERROR_USER_ABORT
+                                                            : READSTAT_OK;
+}
+
+// A parser that reads through the buffered file, which outlives it.
+readstat_parser_t* new_parser(BufferedFile& file) {
     readstat_parser_t* parser = readstat_parser_init();
-    if (!parser) return READSTAT_ERROR_MALLOC;
+    if (!parser) return nullptr;
+    readstat_set_open_handler(parser, buffered_open);
+    readstat_set_close_handler(parser, buffered_close);
+    readstat_set_seek_handler(parser, buffered_seek);
+    readstat_set_read_handler(parser, buffered_read);
+    readstat_set_update_handler(parser, buffered_update);
+    readstat_set_io_ctx(parser, &file);
     readstat_set_error_handler(parser, on_error);
+    return parser;
+}
+
+// One parse of path with the pass's handlers: the values' when asked, the
+// columns' and labels' unless the pass only counts rows. 0 or the library's
+// error.
+readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, void*),
+                     const char* path, const char* encoding, Pass& pass, bool values,
+                     bool rows_only, long offset, long limit) {
+    BufferedFile file;
+    readstat_parser_t* parser = new_parser(file);
+    if (!parser) return READSTAT_ERROR_MALLOC;
+    struct stat info {};
+    pass.file_size = ::stat(path, &info) == 0 ? int64_t(info.st_size) : -1;
     readstat_set_metadata_handler(parser, on_metadata);
-    readstat_set_variable_handler(parser, on_variable);
-    readstat_set_value_label_handler(parser, on_value_label);
+    if (!rows_only) {
+        readstat_set_variable_handler(parser, on_variable);
+        readstat_set_value_label_handler(parser, on_value_label);
+    }
     if (values) readstat_set_value_handler(parser, on_value);
     if (encoding && *encoding) readstat_set_file_character_encoding(parser, encoding);
     if (offset > 0) readstat_set_row_offset(parser, offset);
     if (limit > 0) readstat_set_row_limit(parser, limit);
     const readstat_error_t e = parse(parser, path, &pass);
     readstat_parser_free(parser);
+    buffered_close(&file);
     return e;
 }
 
@@ -373,20 +515,25 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         }
     }
     if (second_path && *second_path && format.family == Family::Sas) {
-        readstat_parser_t* parser = readstat_parser_init();
+        BufferedFile file;
+        readstat_parser_t* parser = new_parser(file);
         if (!parser) return 1;
-        readstat_set_error_handler(parser, on_error);
         readstat_set_value_label_handler(parser, on_value_label);
         if (encoding && *encoding) readstat_set_file_character_encoding(parser, encoding);
         const readstat_error_t e = readstat_parse_sas7bcat(parser, second_path, &pass);
         readstat_parser_free(parser);
+        buffered_close(&file);
         if (e != READSTAT_OK) {
             add_message(result, readstat_error_message(e));
             return 1;
         }
     }
-    const bool values = request.cells ? !no_rows : request.count_rows;
-    const readstat_error_t e = run(format.parse, path, encoding, pass, values, offset, limit);
+    // Rows are counted by reading them only where the metadata holds no
+    // count (a transport file): a second pass then counts them.
+    readstat_error_t e =
+        run(format.parse, path, encoding, pass, request.cells && !no_rows, false, offset, limit);
+    if (e == READSTAT_OK && !request.cells && request.count_rows && result.rows < 0)
+        e = run(format.parse, path, encoding, pass, true, true, offset, limit);
     if (e != READSTAT_OK) {
         if (pass.stopped)
             add_message(result, "the read was stopped");

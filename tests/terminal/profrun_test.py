@@ -143,6 +143,53 @@ class Profrun(unittest.TestCase):
         self.assertEqual(len(re.findall(r"^\+ add2 \d+\n\. 1 1 \d+\n\. 1 2 \d+\n- add2 \d+$",
                                         text, flags=re.M)), 8)
 
+    def test_decoded_form_reports_what_the_code_words_report(self):
+        # The same program under profrun with the executer's decoded form and
+        # without it (ORVIK_DECODED=0): the same markers, calls and edges in
+        # the same order, a do while with an if, element reads and stores of
+        # loop variables, string appends, a call and a statement of two lines'
+        # markers in a row among them.
+        with open(self.path("forms.ov"), "w") as f:
+            f.write("proc (1) = add2(a, b);\n    retp(a + b);\nendp;\n"
+                    "x = zeros(3, 4);\ns = 0;\nt = \"\";\n"
+                    "for i (1, 3, 1);\n    for j (1, 4, 1);\n        x[i, j] = i + j;\n"
+                    "        s = s + x[i, j];\n    endfor;\nendfor;\n"
+                    "k = 0;\nc = 0;\ndo while k < 30;\n    k = k + 1;\n"
+                    "    if k % 3 == 0;\n        c = add2(c, k);\n        t = t $+ \"ab\";\n"
+                    "    endif;\nendo;\n"
+                    "for i (1, 5, 1); s = s + i; endfor;\n"
+                    "print s c strlen(t);\n")
+        reports = []
+        for decoded in (None, "0"):
+            for old in os.listdir(self.dir):
+                if old.startswith("orvikprof_"):
+                    os.unlink(self.path(old))
+            env = dict(os.environ)
+            env.pop("ORVIK_DECODED", None)
+            if decoded:
+                env["ORVIK_DECODED"] = decoded
+            r = subprocess.run([PROFRUN, "-b", "forms.ov"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertRegex(r.stdout, r"\b69\.000000 +165\.00000 +20\.000000")
+            with open(self.path("orvikprof_0001.json")) as f:
+                profile = json.load(f)
+            with open(self.path("orvikprof_0001.oco")) as f:
+                records = [l.rsplit(" ", 1)[0] for l in f.read().splitlines() if l[0] in "+-."]
+            reports.append((sorted((l["file_idx"], l["line"], l["calls"])
+                                   for l in profile["lines"]),
+                            sorted((p["name"], p["calls"]) for p in profile["procedures"]),
+                            sorted((str(e["caller"]), e["callee"], e["calls"])
+                                   for e in profile["edges"]),
+                            records))
+        self.assertEqual(reports[0][0], reports[1][0])
+        self.assertEqual(reports[0][1], reports[1][1])
+        self.assertEqual(reports[0][2], reports[1][2])
+        self.assertEqual(reports[0][3], reports[1][3])
+        hits = {line: calls for _, line, calls in reports[0][0]}
+        self.assertEqual(hits[9], 12)  # x[i, j] = i + j
+        self.assertEqual(hits[19], 10)  # t = t $+ "ab"
+
     def test_next_free_number_is_taken(self):
         for n in (1, 3):
             open(self.path("orvikprof_%04d.oco" % n), "w").close()

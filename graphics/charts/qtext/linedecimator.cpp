@@ -19,7 +19,11 @@ constexpr int LEAST_POINTS = 4096;
 // column it would save nothing.
 constexpr int POINTS_PER_COLUMN = 4;
 // The columns before the chart is laid out, over the points' own x range.
-constexpr int FIRST_COLUMNS = 4096;
+// Nothing is drawn before the first layout, which thins the line again to
+// the plot's own columns; until then Qt Charts rebuilds the line's path and
+// hit-test outline as the series is added and its axes are set, so a coarse
+// thinning that keeps the points' extremes is enough.
+constexpr int FIRST_COLUMNS = 256;
 
 bool finite(const QPointF& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
@@ -73,6 +77,30 @@ void LineDecimator::setDevice(const QChart* chart, double scale, double left) {
                 }
 }
 
+LineDecimator::Hold::Hold(const QChart* chart) {
+    if (!chart) return;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* xy = qobject_cast<QXYSeries*>(s))
+            if (LineDecimator* d = of(xy)) {
+                // Qt Charts rebuilds a line's path and hit-test outline at
+                // every layout pass; with no points until the hold ends,
+                // those passes cost nothing.
+                d->m_held = true;
+                d->m_columns = -1;
+                d->m_thinned = false;
+                xy->replace(QVector<QPointF>());
+                m_held.append(d);
+            }
+}
+
+LineDecimator::Hold::~Hold() {
+    for (const QPointer<LineDecimator>& d : qAsConst(m_held))
+        if (d) {
+            d->m_held = false;
+            d->update();
+        }
+}
+
 void LineDecimator::watchAxes() {
     for (QAbstractAxis* axis : m_series->attachedAxes()) {
         if (auto* v = qobject_cast<QValueAxis*>(axis))
@@ -88,6 +116,7 @@ void LineDecimator::watchAxes() {
 }
 
 void LineDecimator::update() {
+    if (m_held) return;
     watchAxes();
     double left = 0, right = 0, origin = 0, sub = 1.0;
     int columns = 0;

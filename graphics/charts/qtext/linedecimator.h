@@ -10,6 +10,7 @@
 
 #include <QtCharts/QChart>
 #include <QtCharts/QXYSeries>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QVector>
@@ -31,6 +32,22 @@ class LineDecimator : public QObject {
     // chart: device pixels per chart pixel, and where the chart's left edge
     // lies on it. An export at a larger scale thins to its own pixels.
     static void setDevice(const QtCharts::QChart* chart, double scale, double left);
+
+    // Holds the decimators of a chart while it is moved to another size and
+    // device and back, as an export does: the series have no points for the
+    // layout passes in between, and each line is thinned once, when the hold
+    // ends, for the size and device it then has. Nothing may be drawn from
+    // the series during a hold.
+    class Hold {
+      public:
+        explicit Hold(const QtCharts::QChart* chart);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        QList<QPointer<LineDecimator>> m_held;
+    };
 
     // Of every run of consecutive points in one column, the first, lowest,
     // highest and last, in their order. A point at x lies on the device at
@@ -58,6 +75,7 @@ class LineDecimator : public QObject {
     // What the series was last given: all points, or thinned at these
     // settings.
     bool m_thinned = false;
+    bool m_held = false;
     double m_left = 0, m_perUnit = 0, m_origin = 0;
     int m_columns = -1;
 };

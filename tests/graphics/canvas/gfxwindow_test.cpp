@@ -202,12 +202,10 @@ class GfxWindowTest : public QObject {
     void compatibilityWithAWindow() {
         GfxWindowHrx w;
         TestGraph picture(GRAPH_SURFACE_2D, 1), polar(GRAPH_POLAR, 1), xy(GRAPH_XY, 1);
-        QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), &w)); // no graph yet
+        QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), w.graph())); // no graph yet
         w.processGraph(picture.get());
-        QVERIFY(GraphicsUtil::validateGraphCompatibility(polar.get(), &w));
-        QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), &w));
-        QVERIFY(
-            !GraphicsUtil::validateGraphCompatibility(xy.get(), static_cast<GfxWindow*>(nullptr)));
+        QVERIFY(GraphicsUtil::validateGraphCompatibility(polar.get(), w.graph()));
+        QVERIFY(!GraphicsUtil::validateGraphCompatibility(xy.get(), w.graph()));
     }
 
     void exportFormatsEndWithPdfAndSvg() {

@@ -4,8 +4,10 @@
 
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtGui/QImage>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -110,5 +112,22 @@ struct ChartView {
     TestChart* chart;
     QtCharts::QChartView view;
 };
+
+// The pixels of `area` (the whole image when it is empty) whose colour
+// lies within `tolerance` of `colour` in each of red, green and blue.
+inline int pixelsNear(const QImage& image, const QColor& colour, QRect area = QRect(),
+                      int tolerance = 16) {
+    area = area.isEmpty() ? image.rect() : area.intersected(image.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - colour.red()) <= tolerance &&
+                std::abs(qGreen(p) - colour.green()) <= tolerance &&
+                std::abs(qBlue(p) - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
 
 } // namespace chartfixture

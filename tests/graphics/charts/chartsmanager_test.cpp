@@ -7,6 +7,8 @@
 #include <QtCharts/QValueAxis>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "chartfixture.h"
 #include "charts/chartsaxismanager.h"
@@ -338,10 +340,204 @@ class ChartsManagerTest : public QObject {
     }
 };
 
+namespace {
+
+// The parts of a laid-out chart's picture that a setting draws into.
+enum class Part { Whole, Plot, AbovePlot, Legend, BottomAxis };
+
+// What is counted of a part: its pixels in the colour, or its columns
+// that hold a pixel in it (a dashed line shows in some columns only).
+enum class Measure { Pixels, Columns };
+
+// Settings applied in order (at index 0), the part of the picture and the
+// colour they show in, and the share of that part's pixels (or columns) in
+// the colour.
+struct DrawnRow {
+    const char* name;
+    std::vector<std::pair<Field, QVariant>> settings;
+    Part part;
+    const char* colour;
+    double least, most;
+    Measure measure = Measure::Pixels;
+};
+
+const std::vector<DrawnRow>& drawnRows() {
+    static const std::vector<DrawnRow> rows = {
+        {"background colour", {{Field::GeneralBGColor, "#336699"}}, Part::Whole, "#336699", 0.6, 1},
+        {"transparent background",
+         {{Field::GeneralBGColor, "#336699"}, {Field::GeneralBGColor, "#00000000"}},
+         Part::Whole,
+         "#336699",
+         0,
+         0},
+        {"title colour",
+         {{Field::TitleCaption, "A chart title"}, {Field::TitleColor, "#ff0000"}},
+         Part::AbovePlot,
+         "#ff0000",
+         0.0005,
+         1},
+        {"legend background",
+         {{Field::LegendOpacity, 100}, {Field::LegendBGColor, "#00ff00"}},
+         Part::Legend,
+         "#00ff00",
+         0.5,
+         1},
+        {"legend half opaque",
+         {{Field::LegendBGColor, "#00ff00"}, {Field::LegendOpacity, 50}},
+         Part::Legend,
+         "#80ff80",
+         0.5,
+         1},
+        {"legend transparent",
+         {{Field::LegendBGColor, "#00ff00"}, {Field::LegendOpacity, 0}},
+         Part::Whole,
+         "#00ff00",
+         0,
+         0},
+        {"legend border colour",
+         {{Field::LegendOpacity, 100},
+          {Field::LegendBGColor, "#ffffff"},
+          {Field::LegendBorderStyle, 1},
+          {Field::LegendBorderWidth, 3.0},
+          {Field::LegendBorderColor, "#ff0000"}},
+         Part::Legend,
+         "#ff0000",
+         0.02,
+         1},
+        {"legend switched off",
+         {{Field::LegendOpacity, 100},
+          {Field::LegendBGColor, "#00ff00"},
+          {Field::LegendEnabled, false}},
+         Part::Whole,
+         "#00ff00",
+         0,
+         0},
+        {"grid line colour",
+         {{Field::YAxisGridLineColor, "#ff0000"}},
+         Part::Plot,
+         "#ff0000",
+         0.003,
+         1},
+        {"grid line without width",
+         {{Field::YAxisGridLineColor, "#ff0000"}, {Field::YAxisGridLineWidth, 1e-13}},
+         Part::Plot,
+         "#ff0000",
+         0,
+         0},
+        {"axis line colour and width",
+         {{Field::XAxisLineColor, "#ff0000"}, {Field::XAxisLineWidth, 3.0}},
+         Part::BottomAxis,
+         "#ff0000",
+         0.3,
+         1},
+        {"axis line without width",
+         {{Field::XAxisLineColor, "#ff0000"}, {Field::XAxisLineWidth, 0.0}},
+         Part::BottomAxis,
+         "#ff0000",
+         0,
+         0},
+        {"solid axis line",
+         {{Field::XAxisLineColor, "#ff0000"}, {Field::XAxisLineWidth, 3.0}},
+         Part::BottomAxis,
+         "#ff0000",
+         0.95,
+         1,
+         Measure::Columns},
+        {"dashed axis line",
+         {{Field::XAxisLineColor, "#ff0000"},
+          {Field::XAxisLineWidth, 3.0},
+          {Field::XAxisLineStyle, 2}},
+         Part::BottomAxis,
+         "#ff0000",
+         0.3,
+         0.9,
+         Measure::Columns},
+        {"axis switched off",
+         {{Field::XAxisLineColor, "#ff0000"},
+          {Field::XAxisLineWidth, 3.0},
+          {Field::XAxisEnabled, 0}},
+         Part::BottomAxis,
+         "#ff0000",
+         0,
+         0},
+    };
+    return rows;
+}
+
+// The rectangle of a part in the view's picture, once the chart is laid
+// out; the plot's own edges (its axis lines) are left out of the plot.
+QRect partOf(const ChartView& v, Part part) {
+    const auto toView = [&](const QRectF& r) {
+        return v.view.mapFromScene(v.chart->mapToScene(r)).boundingRect();
+    };
+    const QRect plot = toView(v.chart->plotArea());
+    switch (part) {
+    case Part::Plot:
+        return plot.adjusted(3, 3, -3, -3);
+    case Part::AbovePlot:
+        return QRect(QPoint(plot.left(), 0), QPoint(plot.right(), plot.top() - 3));
+    case Part::Legend:
+        return toView(v.chart->legend()->geometry()).adjusted(-3, -3, 3, 3);
+    case Part::BottomAxis:
+        return QRect(QPoint(plot.left() + 3, plot.bottom() - 3),
+                     QPoint(plot.right() - 3, plot.bottom() + 3));
+    case Part::Whole:
+        break;
+    }
+    return QRect(QPoint(0, 0), v.view.size());
+}
+
+} // namespace
+
 class ChartsDrawingTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Chart, legend and axis settings as the picture shows them, not as
+    // the chart stores them: a line chart with a legend, laid out, each
+    // row's settings applied, and the row's colour looked for in its part
+    // of the picture.
+    void settingsShowInThePicture_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(drawnRows().size()); ++i)
+            QTest::newRow(drawnRows().at(i).name) << i;
+    }
+    void settingsShowInThePicture() {
+        QFETCH(int, row);
+        const DrawnRow& r = drawnRows().at(row);
+        ChartView view(true);
+        GraphRecord g(2);
+        g.xy(0, GRAPH_XY, {1, 2, 3, 4}, {1, 3, 2, 4});
+        g.legend(0, "first");
+        g.xy(1, GRAPH_XY, {1, 2, 3, 4}, {4, 2, 3, 1}).groupId = 1;
+        g.legend(1, "second");
+        view.chart->loadGraph(g.graph());
+        view.layout();
+        for (const auto& [field, value] : r.settings) view.chart->applySetting(field, value, 0);
+        // The layout that a title asks for, as the event loop runs it.
+        QCoreApplication::sendPostedEvents();
+        view.layout();
+        const QImage image = view.grab();
+        const QRect part = partOf(view, r.part);
+        QVERIFY(!part.isEmpty());
+        double share = 0;
+        if (r.measure == Measure::Pixels) {
+            share =
+                double(pixelsNear(image, QColor(r.colour), part)) / (part.width() * part.height());
+        } else {
+            for (int x = part.left(); x <= part.right(); ++x)
+                share +=
+                    pixelsNear(image, QColor(r.colour), QRect(x, part.top(), 1, part.height())) > 0;
+            share /= part.width();
+        }
+        QVERIFY2(share >= r.least && share <= r.most,
+                 qPrintable(QStringLiteral("%1 of the part in %2, not %3 to %4")
+                                .arg(share)
+                                .arg(r.colour)
+                                .arg(r.least)
+                                .arg(r.most)));
+    }
+
     void lineThroughItsPointsWithAGap() {
         ChartView view;
         GraphRecord g;

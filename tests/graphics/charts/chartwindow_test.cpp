@@ -238,9 +238,16 @@ class ChartWindowTest : public QObject {
 
     void backgroundColoursTheView() {
         GfxWindowCharts<OVChart> w;
-        emit w.item()->backgroundChanged(QColor("#203040"));
+        w.item()->applySetting(GraphSettings::GraphSettingsField::GeneralBGColor, "#203040", 0);
         QCOMPARE(w.chartView()->backgroundBrush().color(), QColor("#203040"));
         QCOMPARE(w.chartView()->backgroundBrush().style(), Qt::SolidPattern);
+        // The window's picture takes the colour: the chart's own background
+        // and the view's around it.
+        w.resize(400, 300);
+        w.show();
+        const QImage image = w.chartView()->grab().toImage();
+        QVERIFY(pixelsNear(image, QColor("#203040"), QRect(), 2) >
+                0.9 * image.width() * image.height());
     }
 
     void renderPlotDrawsTheChartIntoTheTarget() {

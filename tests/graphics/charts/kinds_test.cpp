@@ -9,6 +9,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCore/QProcess>
 
+#include <algorithm>
 #include <cstring>
 
 #include "chartfixture.h"
@@ -70,11 +71,13 @@ class ScatterSeriesTest : public QObject {
 
   private slots:
     void markersAreTheSymbolPicture() {
-        TestChart chart;
+        ChartView view;
+        TestChart& chart = *view.chart;
         GraphRecord g;
-        qwtCurve& c = g.xy(0, GRAPH_SCATTER, {1, 2}, {3, 4});
+        qwtCurve& c = g.xy(0, GRAPH_SCATTER, {1, 2, 1.5}, {3, 4, 3.25});
         c.lineSymbol = 1;
         c.symbolSize = 7;
+        c.fillPattern = 1;
         c.fillOpacity = 50;
         std::strcpy(c.fillColor, "#ff0000");
         chart.loadGraph(g.graph());
@@ -88,7 +91,18 @@ class ScatterSeriesTest : public QObject {
         QCOMPARE(s->property("orvikFillColor").value<QColor>().red(), 255);
         QVERIFY(s->property("orvikFillColor").value<QColor>().alpha() < 255);
         QVERIFY(s->property("orvikSymbolPen").canConvert<QPen>());
-        QCOMPARE(xs(s), (QList<double>{1, 2}));
+        QCOMPARE(xs(s), (QList<double>{1, 2, 1.5}));
+        // Drawn: the marker inside the plot filled with the half-opaque red
+        // over the white page, and nothing of it beside the markers.
+        view.layout();
+        const QImage image = view.grab();
+        const QColor pink(255, 128, 128);
+        const auto around = [&](QPointF value) {
+            const QPoint at = chart.mapToPosition(value, s).toPoint();
+            return QRect(at - QPoint(3, 3), QSize(7, 7));
+        };
+        QVERIFY(pixelsNear(image, pink, around({1.5, 3.25})) >= 9);
+        QCOMPARE(pixelsNear(image, pink, around({1.5, 3.75})), 0);
     }
 
     void textLabelsFindAndOpenCategories() {
@@ -156,12 +170,47 @@ class BoxSeriesTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void medianOfSortedRuns() {
-        const QVector<double> v{1, 2, 3, 4, 5, 6};
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 0, 6), 3.5);
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 0, 3), 2.0);
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 3, 6), 5.0);
-        QCOMPARE(ChartsBoxSeries::findMedian(v, 2, 3), 3.0);
+    // The quartiles come from selecting ranks, not from sorting: worked
+    // out by hand for short runs in any order, and against the sorted
+    // values' medians for runs of every length up to 40 with repeated
+    // values.
+    void quartilesOfUnsortedValues() {
+        struct Case {
+            QVector<double> values;
+            double lower, median, upper;
+        };
+        const Case cases[] = {
+            {{6, 1, 5, 2, 4, 3}, 2, 3.5, 5},
+            {{3, 1, 2}, 1, 2, 3},
+            {{2, 1}, 1, 1.5, 2},
+            {{5, 5, 1, 5}, 3, 5, 5},
+            {{9, 8, 7, 6, 5, 4, 3, 2, 1}, 2.5, 5, 7.5},
+        };
+        for (const Case& k : cases) {
+            QVector<double> v = k.values;
+            const ChartsBoxSeries::Quartiles q = ChartsBoxSeries::quartiles(v);
+            QCOMPARE(q.lower, k.lower);
+            QCOMPARE(q.median, k.median);
+            QCOMPARE(q.upper, k.upper);
+        }
+        const auto median = [](const QVector<double>& s, int begin, int end) {
+            const int mid = begin + (end - begin) / 2;
+            return (end - begin) % 2 ? s[mid] : (s[mid] + s[mid - 1]) / 2;
+        };
+        unsigned seed = 7;
+        for (int n = 2; n <= 40; ++n) {
+            QVector<double> v;
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                v.append(double((seed >> 16) % 13));
+            }
+            QVector<double> sorted = v;
+            std::sort(sorted.begin(), sorted.end());
+            const ChartsBoxSeries::Quartiles q = ChartsBoxSeries::quartiles(v);
+            QCOMPARE(q.lower, median(sorted, 0, n / 2));
+            QCOMPARE(q.median, median(sorted, 0, n));
+            QCOMPARE(q.upper, median(sorted, n / 2 + n % 2, n));
+        }
     }
 
     // Lower whisker, lower quartile, median, upper quartile, upper whisker;
@@ -354,10 +403,12 @@ class BoxSeriesTest : public QObject {
     }
 
     void ownColoursPerBox() {
-        TestChart chart;
+        ChartView view;
+        TestChart& chart = *view.chart;
         GraphRecord g;
         qwtCurve& c = g.xy(0, GRAPH_BOX, {}, {1, 2, 3});
         c.groupingBehavior = 1;
+        c.barWidth = 0.5;
         c.fillPattern = 1;
         c.fillOpacity = 100;
         std::strcpy(c.fillColor, "#00ff00");
@@ -366,6 +417,17 @@ class BoxSeriesTest : public QObject {
         QCOMPARE(series->pen().style(), Qt::NoPen);
         QCOMPARE(series->brush().style(), Qt::NoBrush);
         QCOMPARE(series->boxSets().first()->brush().color(), QColor("#00ff00"));
+        // Drawn: the box between its quartiles (1 and 3) is green inside,
+        // and nothing green lies above it.
+        view.layout();
+        const QImage image = view.grab();
+        const auto around = [&](double y) {
+            const QPoint at = chart.mapToPosition({0, y}, series).toPoint();
+            return QRect(at - QPoint(3, 3), QSize(7, 7));
+        };
+        QCOMPARE(pixelsNear(image, QColor("#00ff00"), around(1.5)), 49);
+        QCOMPARE(pixelsNear(image, QColor("#00ff00"), around(2.5)), 49);
+        QCOMPARE(pixelsNear(image, QColor("#00ff00"), around(3.5)), 0);
     }
 };
 

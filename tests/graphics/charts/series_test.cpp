@@ -239,6 +239,39 @@ class ChartsSeriesBaseTest : public QObject {
         }
         qunsetenv("ORVIK_LEGEND_LINE_WIDTH");
     }
+
+    // The legend's keys as drawn: a bar curve's key is filled with its fill
+    // colour, a line curve's shows its line colour, in the legend's own
+    // part of the picture.
+    void legendKeysAreDrawnInTheirColours() {
+        ChartView view(true);
+        GraphRecord g(2);
+        qwtCurve& bar = g.xy(0, GRAPH_BAR, {1, 2}, {3, 4});
+        bar.fillPattern = 1;
+        bar.fillOpacity = 100;
+        bar.barWidth = 0.5;
+        std::strcpy(bar.fillColor, "#ff0000");
+        g.legend(0, "bars");
+        view.chart->loadGraph(g.graph());
+        view.layout();
+        QRect legend =
+            view.view.mapFromScene(view.chart->mapToScene(view.chart->legend()->geometry()))
+                .boundingRect();
+        QImage image = view.grab();
+        QVERIFY(pixelsNear(image, QColor("#ff0000"), legend) >= 20);
+
+        ChartView lines(true);
+        GraphRecord l;
+        std::strcpy(l.xy(0, GRAPH_XY, {1, 2}, {3, 4}).lineColor, "#00c000");
+        l.legend(0, "line");
+        lines.chart->loadGraph(l.graph());
+        lines.layout();
+        legend = lines.view.mapFromScene(lines.chart->mapToScene(lines.chart->legend()->geometry()))
+                     .boundingRect();
+        image = lines.grab();
+        QVERIFY(pixelsNear(image, QColor("#00c000"), legend) >= 3);
+        QCOMPARE(pixelsNear(image, QColor("#ff0000"), legend), 0);
+    }
 };
 
 class ChartsLineSeriesTest : public QObject {

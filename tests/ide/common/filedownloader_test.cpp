@@ -2,6 +2,7 @@
 // followed redirect, a 404, an aborted slow reply, a JSON post, the proxy
 // preference, and the temporary file that lives exactly as long as the
 // downloader and is never left half-written.
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
@@ -112,6 +113,17 @@ class LoopbackServer : public QObject {
     QTcpServer server;
     QHash<QTcpSocket*, QByteArray> buffers;
 };
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // What a caller sees inside its handlers of downloaded and finished.
 struct Outcome {
@@ -336,6 +348,116 @@ class FileDownloaderTest : public QObject {
         QVERIFY(second.startsWith(scratch.path() + "/dl_"));
         QVERIFY(QDir(readOnly).isEmpty());
         QVERIFY(!QFile::exists(second));
+    }
+
+    // A body saved to a named file: the whole body under the name at the
+    // end and nothing else beside it; a failed reply leaves the file that
+    // was there as it was, and no temporary file.
+    void savesToTheTarget_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("200") << "/file" << QByteArray("hello, file\n") << "target.txt";
+        QTest::newRow("404") << "/missing" << QByteArray("old\n") << "";
+    }
+    void savesToTheTarget() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, saved);
+        LoopbackServer server("web");
+        QTemporaryDir scratch;
+        const QString file = scratch.path() + "/target.txt";
+        writeFile(file, "old\n");
+        Outcome outcome;
+        QString savedName;
+        QPointer<FileDownloader> downloader = new FileDownloader(QUrl(server.url(path)));
+        watch(downloader, &outcome);
+        connect(downloader, &FileDownloader::finished,
+                [&savedName, downloader] { savedName = downloader->savedFileName(); });
+        downloader->saveTo(file);
+        downloader->get();
+        QTRY_VERIFY(!downloader);
+        QVERIFY(outcome.body.isEmpty());
+        QCOMPARE(savedName, saved.isEmpty() ? QString() : file);
+        QCOMPARE(readFile(file), content);
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::Files), QStringList({"target.txt"}));
+    }
+
+    // The body reaches the disk while it arrives, in a file beside the
+    // target; a download that ends early takes that file away and leaves no
+    // file under the target's name.
+    void streamsBesideTheTarget() {
+        LoopbackServer server("web");
+        QTemporaryDir scratch;
+        const QString file = scratch.path() + "/part.bin";
+        Outcome outcome;
+        QPointer<FileDownloader> downloader = new FileDownloader(QUrl(server.url("/slow")));
+        watch(downloader, &outcome);
+        downloader->saveTo(file);
+        downloader->get();
+        const auto written = [&scratch] {
+            QByteArray all;
+            for (const QFileInfo& info : QDir(scratch.path()).entryInfoList(QDir::Files))
+                all += readFile(info.filePath());
+            return all;
+        };
+        QTRY_COMPARE(written(), QByteArray("partial"));
+        QVERIFY(!QFile::exists(file));
+        downloader->abort();
+        QTRY_VERIFY(!downloader);
+        QCOMPARE(outcome.error, int(QNetworkReply::OperationCanceledError));
+        QVERIFY(QDir(scratch.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A body streamed to a temporary file is the file saveToTemporaryFile
+    // hands out; it goes with the downloader.
+    void streamsToATemporaryFile() {
+        LoopbackServer server("web");
+        QTemporaryDir scratch;
+        Outcome outcome;
+        QPointer<FileDownloader> downloader = new FileDownloader(QUrl(server.url("/file")));
+        watch(downloader, &outcome, true);
+        downloader->streamToTemporaryFile(scratch.path() + "/dl_XXXXXX");
+        downloader->get();
+        QTRY_VERIFY(!downloader);
+        QVERIFY(outcome.body.isEmpty());
+        QVERIFY(outcome.savedPath.startsWith(scratch.path() + "/dl_"));
+        QCOMPARE(outcome.savedContent, QByteArray("hello, file\n"));
+        QVERIFY(QDir(scratch.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A file that cannot be made ends the download with the reason; nothing
+    // is saved anywhere.
+    void unwritableTargetEndsTheDownload_data() {
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("target") << false;
+        QTest::newRow("temporary file") << true;
+    }
+    void unwritableTargetEndsTheDownload() {
+        QFETCH(bool, temporary);
+        LoopbackServer server("web");
+        QTemporaryDir scratch;
+        const QString missing = scratch.path() + "/gone";
+        Outcome outcome;
+        QString errorText, savedName;
+        QPointer<FileDownloader> downloader = new FileDownloader(QUrl(server.url("/file")));
+        watch(downloader, &outcome, temporary);
+        connect(downloader, &FileDownloader::finished, [&, downloader] {
+            errorText = downloader->errorString();
+            savedName = downloader->savedFileName();
+        });
+        if (temporary)
+            downloader->streamToTemporaryFile(missing + "/dl_XXXXXX");
+        else
+            downloader->saveTo(missing + "/file.txt");
+        downloader->get();
+        QTRY_VERIFY(!downloader);
+        QVERIFY(savedName.isEmpty());
+        QVERIFY(outcome.savedPath.isEmpty());
+        QVERIFY2(errorText.startsWith(temporary ? "Could not create temporary file in "
+                                                : "Could not write "),
+                 qPrintable(errorText));
+        QVERIFY(!QDir(missing).exists());
     }
 };
 

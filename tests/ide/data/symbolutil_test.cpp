@@ -3,6 +3,7 @@
 // completions and the layout of string-array views.
 #include "workspace_fixture.h"
 
+#include "hooks.h"
 #include "strucsup.h"
 
 #include <atomic>
@@ -16,6 +17,11 @@
 #include "qttest.h"
 
 namespace {
+
+QByteArray printed;
+void printInto(const char* text) {
+    printed += text;
+}
 
 // A stand-in for the debugger page: names starting with "loc" are locals of
 // a procedure "step" in "main.ov", shown over the global of the rest of the
@@ -165,7 +171,8 @@ class SymbolUtilTest : public QObject {
     void members() {
         const ValueDescriptor* p = fixture::global("p1");
         QVERIFY(p && p->data);
-        const auto* slots_ = static_cast<const StructMemberSlot*>(p->data);
+        const QVector<WorkspaceAccess::StructMember> slots_ = WorkspaceAccess::structMembers(p, 0);
+        QCOMPARE(slots_.size(), 3);
         const QStringList names{"x", "m", "in"};
         const QStringList types{"Scalar", "Matrix", "Struct"};
         const QStringList sizes{"", "1x2", ""};
@@ -176,6 +183,12 @@ class SymbolUtilTest : public QObject {
             QCOMPARE(info.size, sizes[i]);
             QCOMPARE(info.scope, QString());
         }
+        // An element outside the structure and a value of another type
+        // have no members.
+        QVERIFY(WorkspaceAccess::structMembers(p, 1).isEmpty());
+        QVERIFY(WorkspaceAccess::structMembers(p, -1).isEmpty());
+        QVERIFY(WorkspaceAccess::structMembers(fixture::global("x"), 0).isEmpty());
+        QVERIFY(WorkspaceAccess::structMembers(nullptr, 0).isEmpty());
     }
 
     void structTypeNames() {
@@ -360,10 +373,36 @@ class SymbolUtilTest : public QObject {
         QCOMPARE(v->type, 99u);
         QCOMPARE(v->toolTipHtml(), QStringLiteral("<pre>&lt;uninitialized&gt;</pre>"));
         QCOMPARE(SymbolUtil::structTypeName(0), QString());
+        {
+            WorkspaceAccess access;
+            QVERIFY(!access.isOpen());
+            QVERIFY(access.globals().isEmpty());
+            QVERIFY(!access.structDefinitions());
+            QVERIFY(!access.findValue("x", true, nullptr, nullptr));
+        }
+        QCOMPARE(WorkspaceAccess::deleteGlobals(QStringLiteral("x")), 0);
         CommandAction::instance()->setState(CommandAction::ModeIdle);
         release = true;
         writer.join();
         QCOMPARE(view("x")->type, 6u);
+    }
+
+    // The data page's Delete removes the named global alone, keeps the
+    // statement's report off the thread's output, and leaves the thread its
+    // own output hook.
+    void deleteGlobals() {
+        QVERIFY(fixture::run("gone1 = 1; gone2 = \"a\";"));
+        const OutputHookFn saved = get_output_hook();
+        set_output_hook(printInto);
+        printed.clear();
+        QCOMPARE(WorkspaceAccess::deleteGlobals(QStringLiteral("gone1")), 1);
+        QCOMPARE(printed, QByteArray());
+        QVERIFY(get_output_hook() == &printInto);
+        set_output_hook(saved);
+        QCOMPARE(view("gone1")->type, 99u);
+        QCOMPARE(view("gone2")->type, 13u);
+        QCOMPARE(WorkspaceAccess::deleteGlobals(QString()), 0);
+        QCOMPARE(WorkspaceAccess::deleteGlobals(QStringLiteral("gone2")), 1);
     }
 
     void missingText() {

@@ -18,6 +18,7 @@
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
 #include "search/sourcebrowser.h"
+#include "search/sourcesearchservice.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 
@@ -72,6 +73,8 @@ class AnalysisTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(environmentReady);
+        // As the shell does at start-up: the usages go to the search browser.
+        SourceSearchService::install();
         editor_test::installTheme();
         QVERIFY(editor_test::engineReady());
         QVERIFY(editor_test::runInMain("g = 5;"));

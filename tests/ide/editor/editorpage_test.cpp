@@ -416,6 +416,19 @@ class EditorPageTest : public QObject {
         QCOMPARE(readFile(other) == "o = 2;\n", otherSaved);
     }
 
+    // The command page's history sends its lines to a new, unnamed document
+    // through the page's interface; the document that was active keeps its text.
+    void newDocumentWithTextHoldsTheLines() {
+        QMetaObject::invokeMethod(env.page, "newFile", Qt::DirectConnection);
+        SourceWindow* before = activeWindow();
+        QVERIFY(before);
+        before->primaryDocument()->setText("kept = 1;\n");
+        static_cast<EditorPageAccess*>(env.page)->newDocumentWithText("a = 1;\nb = 2;");
+        QVERIFY(activeWindow() != before);
+        QCOMPARE(activeWindow()->primaryDocument()->text(), QStringLiteral("a = 1;\nb = 2;"));
+        QCOMPARE(before->primaryDocument()->text(), QStringLiteral("kept = 1;\n"));
+    }
+
     // A document never written is named first; a cancelled name runs nothing.
     void neverSavedDocumentAsksFirst() {
         QMetaObject::invokeMethod(env.page, "newFile", Qt::DirectConnection);

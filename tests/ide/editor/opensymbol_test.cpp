@@ -10,6 +10,7 @@
 #include "editor/abstractqsciscintilla.h"
 #include "editor_env.h"
 #include "engine/commandaction.h"
+#include "pages/pagebridgeaccess.h"
 #include "pages/orvikpage.h"
 #include "qsci/qscilexerorvik.h"
 #include "qttest.h"
@@ -56,6 +57,10 @@ class OpenSymbolTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(environmentReady);
+        // The editors reach the bridge through the access it registers when
+        // it is made, as the IDE makes it at start-up.
+        CommandAction* bridge = CommandAction::instance();
+        QVERIFY(PageBridgeAccess::instance() == bridge);
         editor_test::installTheme();
         editor = new AbstractQsciScintilla;
         editor->setLexer(new QsciLexerORVIK(editor));

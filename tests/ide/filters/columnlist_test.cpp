@@ -50,7 +50,7 @@ struct List {
     QStringList menuTexts(int row) const {
         QStringList texts;
         if (ColumnSettingsWidget* w = settings(row))
-            for (QAction* a : w->button()->menu()->actions()) texts << a->text();
+            for (QAction* a : w->menu()->actions()) texts << a->text();
         return texts;
     }
     FakeSymbolModel symbols;
@@ -130,6 +130,25 @@ class ColumnListTest : public QObject {
         QCOMPARE(l.symbols.columnName(0), QStringLiteral("  cost "));
     }
 
+    // A settings button's menu is made when the button is first pressed,
+    // and that press opens it.
+    void pressOpensTheMenu() {
+        List l;
+        ColumnSettingsWidget* settings = l.settings(2);
+        QVERIFY(settings);
+        QVERIFY(!settings->button()->menu());
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : popup->actions()) shown << a->text();
+                popup->close();
+            }
+        });
+        QTest::mousePress(settings->button(), Qt::LeftButton);
+        QCOMPARE(shown, (QStringList{"&Rename", "&View", "&Properties"}));
+        QVERIFY(settings->button()->menu());
+    }
+
     void settingsMenus() {
         List l;
         QCOMPARE(l.menuTexts(0), (QStringList{"&Rename", "&View"}));
@@ -146,7 +165,7 @@ class ColumnListTest : public QObject {
             return true;
         });
         QSignalSpy changed(l.view(), &SymbolFilterView::metadataChanged);
-        l.settings(2)->button()->menu()->actions().at(2)->trigger();
+        l.settings(2)->menu()->actions().at(2)->trigger();
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(edited, 2 * 10 + int(DateColumn));
     }
@@ -159,7 +178,7 @@ class ColumnListTest : public QObject {
         QSignalSpy visible(l.view(), &SymbolFilterView::ensureFieldVisible);
         ColumnSettingsWidget* settings = l.settings(0);
         QVERIFY(settings);
-        settings->button()->menu()->actions().at(1)->trigger();
+        settings->menu()->actions().at(1)->trigger();
         QTRY_COMPARE(visible.count(), 1);
         QCOMPARE(visible.first().at(0).toInt(), 3);
     }

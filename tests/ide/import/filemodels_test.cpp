@@ -49,6 +49,10 @@ QString groupsFile() {
     return write("groups.csv", text);
 }
 
+QString statFile(const char* name) {
+    return QStringLiteral(ORVIK_TEST_SOURCE_DIR "/../../lang/statfiles/") + name;
+}
+
 // A model whose worker reports an error and reads nothing, at once: its run
 // often ends before the model's thread starts to wait for it.
 class InstantModel : public AbstractFileModel {
@@ -377,8 +381,7 @@ class ReadStatFileModelTest : public QObject {
     // Types from the metadata, the labelled column a category showing its
     // labels, the text column left a text.
     void people() {
-        ReadStatFileModel model(
-            QStringLiteral(ORVIK_TEST_SOURCE_DIR "/../../lang/statfiles/people.sav"));
+        ReadStatFileModel model(statFile("people.sav"));
         QAbstractItemModelTester tester(&model);
         QVERIFY(model.initializeReader());
         QVERIFY(model.loadPreview());
@@ -391,6 +394,63 @@ class ReadStatFileModelTest : public QObject {
         QStringList names;
         for (int c = 0; c < 5; ++c) names << model.sourceColumnName(c);
         QCOMPARE(names, (QStringList{"id", "name", "score", "group", "born"}));
+    }
+
+    // Every cell as the file's writer put it, read as numbers and shown as
+    // texts: numbers in their shortest exact form (a million is "1e+06", as
+    // in the layer's text reads), the missing value as the
+    // missing text, dates and date-times in their text form (a date's edit
+    // value its POSIX seconds).
+    void cells_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<int>("dateColumn");
+        QTest::addColumn<QString>("dateFormat");
+        QTest::addColumn<QList<double>>("seconds");
+        // The labelled column shows its values' texts: a category cell shows
+        // the label whose text it holds, and no label reads "1".
+        const QList<QStringList> people{{"1", "Ann", "1.5", "1", "1960-01-01"},
+                                        {"2", "Bob", ".", "2", "1970-01-01"},
+                                        {"3", "Cy", "-2.25", "1", "1999-12-31"},
+                                        {"4", "Di", "1e+06", "3", "2020-02-29"}};
+        const QList<double> born{-315619200, 0, 946598400, 1582934400};
+        QTest::newRow("dta (pandas)")
+            << statFile("people.dta") << people << 4 << "%Y-%m-%d" << born;
+        QTest::newRow("sav (PSPP)") << statFile("people.sav") << people << 4 << "%Y-%m-%d" << born;
+        QTest::newRow("dta (pandas), exact numbers and date-times")
+            << statFile("values.dta")
+            << QList<QStringList>{{"0.30000000000000004", "2021-03-04 05:06:07", "a"},
+                                  {"1e-300", "1960-01-01 00:00:00", "b\u00e9"},
+                                  {"-1234.5", "1999-12-31 23:59:59", ""},
+                                  {".", "2000-02-29 12:00:00", "d"},
+                                  {"123456789.125", "1970-01-01 00:00:01", "e"}}
+            << 1 << "%Y-%m-%d %H:%M:%S"
+            << QList<double>{1614834367, -315619200, 946684799, 951825600, 1};
+    }
+    void cells() {
+        QFETCH(QString, file);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(int, dateColumn);
+        QFETCH(QString, dateFormat);
+        QFETCH(QList<double>, seconds);
+        ReadStatFileModel model(file);
+        QVERIFY(model.initializeReader());
+        QVERIFY(model.loadPreview());
+        QCOMPARE(model.rowCount(), rows.size());
+        QCOMPARE(model.columnCount(), rows.first().size());
+        QList<QStringList> shown;
+        QList<double> stamps;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < model.columnCount(); ++c)
+                row << model.data(model.index(r, c)).toString();
+            shown << row;
+            stamps << model.data(model.index(r, dateColumn), Qt::EditRole).toDouble();
+        }
+        for (int r = 0; r < rows.size(); ++r) QCOMPARE(shown.at(r), rows.at(r));
+        QCOMPARE(model.columnType(dateColumn), int(DateColumn));
+        QCOMPARE(model.columnDateFormat(dateColumn), dateFormat);
+        QCOMPARE(stamps, seconds);
     }
 
     void unreadable() {

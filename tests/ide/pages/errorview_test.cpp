@@ -1,11 +1,13 @@
-// The error view: its document, its links, its keys and its zoom.
+// The error view: its entries and their documents, its links, its keys and
+// its zoom.
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontDatabase>
-#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
 
+#include "pages/errorlistmodel.h"
 #include "pages/errorview.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
@@ -23,15 +25,15 @@ class UrlCatcher : public QObject {
     void handle(const QUrl& url) { urls << url; }
 };
 
-// Shows `view` holding one link and clicks it with the mouse.
+// Shows `view` holding one link, in its second entry, and clicks it with
+// the mouse.
 void clickLink(ErrorView& view, const QString& href) {
-    view.setHtml(ErrorView::documentHtml(QStringLiteral("<a href=\"%1\">link text</a>").arg(href)));
+    view.appendErrorHtml(QStringLiteral("<b>G0025</b> before"));
+    view.appendErrorHtml(QStringLiteral("<a href=\"%1\">link text</a>").arg(href));
     view.resize(400, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTextCursor cursor(view.document());
-    cursor.setPosition(3);
-    const QPoint inside = view.cursorRect(cursor).center();
+    const QPoint inside = view.cursorRect(1, 3).center();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, inside);
 }
 
@@ -61,25 +63,60 @@ class ErrorViewTest : public QObject {
             QVERIFY(html.contains(QStringLiteral("/* %1 */").arg(QLatin1String(group))));
     }
 
-    void appendingBuildsOneDocument() {
+    void entriesComeInOneInsertionPerFlush() {
         ErrorView view;
-        QVERIFY(view.document()->isEmpty());
+        ErrorListModel* model = view.errorModel();
+        QCOMPARE(model->rowCount(), 0);
         view.appendErrorHtml(QStringLiteral("<a href=\"file:///a.src#3\">first</a>"));
-        view.appendErrorHtml(QStringLiteral("<b>second</b>"));
-        QCOMPARE(view.toPlainText(), QStringLiteral("firstsecond"));
-        // The sheet of the one template styles the link.
-        QTextCursor cursor(view.document());
-        cursor.setPosition(2);
-        QCOMPARE(cursor.charFormat().foreground().color(), QColor(QStringLiteral("#337ab7")));
-        cursor.setPosition(8);
-        QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
-        QCOMPARE(view.toHtml().count(QStringLiteral("<body")), 1);
+        view.appendErrorHtml(QStringLiteral("<b>second</b>&nbsp;entry"));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(view.toPlainText(), QStringLiteral("first\nsecond entry\n"));
+        // Every entry is laid out in the one template: its sheet styles the
+        // link of the first entry and the bold text of the second alike.
+        QTextCursor link(view.entryDocument(0));
+        link.setPosition(2);
+        QCOMPARE(link.charFormat().foreground().color(), QColor(QStringLiteral("#337ab7")));
+        QTextCursor bold(view.entryDocument(1));
+        bold.setPosition(3);
+        QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
+        QCOMPARE(view.entryDocument(1)->toHtml().count(QStringLiteral("<body")), 1);
+
+        // The entries of one flush arrive in one insertion; an empty one
+        // is no entry.
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        view.appendErrorEntries({QStringLiteral("third"), QString(), QStringLiteral("fourth")});
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->entryHtml(3), QStringLiteral("fourth"));
+        view.appendErrorEntries({});
+        QCOMPARE(inserted.count(), 1);
 
         view.clearErrors();
+        QCOMPARE(model->rowCount(), 0);
         QVERIFY(view.toPlainText().isEmpty());
         view.appendErrorHtml(QStringLiteral("again"));
-        QCOMPARE(view.toPlainText(), QStringLiteral("again"));
+        QCOMPARE(view.toPlainText(), QStringLiteral("again\n"));
         QCOMPARE(view.sizeHint(), QSize(600, 200));
+    }
+
+    // An entry is as wide as the view and as tall as its text there: a
+    // message longer than the view wraps (its blanks are non-breaking), and
+    // a narrower view makes it taller.
+    void entriesWrapInTheViewsWidth() {
+        ErrorView view;
+        const QString words = QStringLiteral("Undefined&nbsp;symbol&nbsp;").repeated(30);
+        view.appendErrorHtml(QStringLiteral("short"));
+        view.appendErrorHtml(words);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int shortHeight = view.visualRect(view.errorModel()->index(0)).height();
+        const QRect wide = view.visualRect(view.errorModel()->index(1));
+        QCOMPARE(wide.width(), view.viewport()->width());
+        QVERIFY2(wide.height() > 2 * shortHeight, qPrintable(QString::number(wide.height())));
+        QCOMPARE(view.entryDocument(1)->textWidth(), qreal(view.viewport()->width()));
+        view.resize(300, 300);
+        QTRY_VERIFY(view.visualRect(view.errorModel()->index(1)).height() > wide.height());
     }
 
     void fileLinksOpenAtTheirLine_data() {
@@ -133,7 +170,7 @@ class ErrorViewTest : public QObject {
 
     void copyNeedsExactlyCtrl() {
         ErrorView view;
-        view.appendErrorHtml(QStringLiteral("error text"));
+        view.appendErrorHtml(QStringLiteral("error&nbsp;<b>text</b>"));
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->setText(QStringLiteral("before"));
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier); // no selection: nothing copied
@@ -143,6 +180,11 @@ class ErrorViewTest : public QObject {
         QCOMPARE(clipboard->text(), QStringLiteral("before"));
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("error text"));
+        // Several entries: their texts in list order, one line each.
+        view.appendErrorHtml(QStringLiteral("<i>second</i>"));
+        view.selectAll();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("error text\nsecond"));
     }
 
     void escapeAsksToHide() {

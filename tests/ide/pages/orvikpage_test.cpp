@@ -77,6 +77,7 @@ class EditorWindow : public QObject, public EditorPageAccess {
     bool hasActiveDocument() const override { return false; }
     void openAtLine(const QString&, int) override {}
     bool closeAllDocuments() override { return true; }
+    void newDocumentWithText(const QString&) override {}
 
   public slots:
     void showSourceBrowser() { ++browsers; }

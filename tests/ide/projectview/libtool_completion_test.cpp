@@ -1,15 +1,19 @@
 // A forced rebuild of the library tool's cache renews the completion list of
 // the registered command page's console with the active libraries' symbols;
-// an unforced one that finds nothing changed leaves it alone.
+// an unforced one that finds nothing changed leaves it alone. A source
+// document's completions take the same names.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscilexer.h>
+#include <QtTest/QSignalSpy>
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include "common/idehelpers.h"
+#include "editor/sourcedocument.h"
 #include "engine/orvikthread.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
@@ -81,6 +85,28 @@ class LibToolCompletionTest : public QObject {
         QVERIFY(entries.contains(QStringLiteral("aone")));
         // The built-in names stay beside the library's.
         QVERIFY(entries.contains(QStringLiteral("abs?1 (x)")));
+    }
+
+    // The library tool registers itself as the source of library names
+    // when it is made, so a document's list holds the loaded library's
+    // procedure beside the document's own.
+    void aDocumentsCompletionsTakeTheLibrarysNames() {
+        OVLibUtil* tool = OVLibUtil::instance();
+        QVERIFY(runEngineCommand(QStringLiteral("library \"%1\";").arg(dir + "/lib/a.lco")));
+        QVERIFY(tool->refreshLibraryCache(true));
+        SourceDocument doc;
+        doc.updateLexer();
+        doc.setText(QStringLiteral("proc (1) = own(y);\n    retp(y);\nendp;\n"));
+        doc.parseDocument(true);
+        QSignalSpy done(&doc, &SourceDocument::workerPreparationFinished);
+        doc.startFunctionWorker();
+        QVERIFY(done.wait(5000));
+        QsciAbstractAPIs* apis = doc.lexer()->apis();
+        QVERIFY(apis);
+        const QStringList entries = apis->property("orvikApiEntries").toStringList();
+        QVERIFY2(entries.contains(QStringLiteral("aone")), qPrintable(entries.join(' ')));
+        QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
+                            [](const QString& e) { return e.startsWith(QLatin1String("own")); }));
     }
 };
 

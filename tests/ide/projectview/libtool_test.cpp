@@ -158,7 +158,9 @@ class LibToolTest : public QObject {
         QVERIFY(tool->refreshLibraries());
         QCOMPARE(updated.count(), 1);
         QCOMPARE(tool->libraryDirectory(), dir + "/lib");
-        QCOMPARE(tool->libraryPaths(), (QStringList{dir + "/more", QString()}));
+        // The user's own library folder comes after the configured ones.
+        QCOMPARE(tool->libraryPaths(),
+                 (QStringList{dir + "/more", QString(), OVLibUtil::userLibraryDirectory()}));
         QCOMPARE(tool->sourcePaths(), QStringList());
         // The library folder first, each folder's files sorted by name.
         QCOMPARE(tool->libraryFiles(),
@@ -367,6 +369,23 @@ class LibToolTest : public QObject {
                  QStringLiteral("Unable to create new library. Please check permissions on the "
                                 "directory"));
         QCOMPARE(refresh.count(), 1);
+    }
+
+    // Create Library starts in the user's own library folder, made on
+    // demand, which the engine searches: a library made there is listed
+    // with the others and loads by its bare name.
+    void librariesMadeInTheUsersFolderAreFound() {
+        const QString own = qEnvironmentVariable("XDG_DATA_HOME") + "/orvik26/lib";
+        QCOMPARE(OVLibUtil::userLibraryDirectory(), own);
+        QDir(own).removeRecursively();
+        QCOMPARE(OVLibUtil::newLibraryDirectory(), own);
+        QVERIFY(QFileInfo(own).isDir());
+        const QString made = own + "/mine.lco";
+        tool->createLibrary(made);
+        QVERIFY(tool->libraryFiles().contains(made));
+        setLibraries(QStringLiteral("library mine;"));
+        QVERIFY2(tool->isLibraryLoaded(made), qPrintable(console->text()));
+        QVERIFY(QFile::remove(made));
     }
 
     void contextMenus() {

@@ -4,6 +4,7 @@
 // row, the context menu and keys, deleting and renaming, the watcher keeping
 // the tree current, and the scans that feed the locate list.
 #include "search/sourcebrowser.h"
+#include "search/sourcesearchservice.h"
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMainWindow>
 #include <QtCore/QSettings>
@@ -113,6 +114,8 @@ class ProjectViewTest : public QObject {
 
   private slots:
     void initTestCase() {
+        // As the shell does at start-up: find-in-folder opens the search browser.
+        SourceSearchService::install();
         dir = scratch("view");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
         QCoreApplication::setOrganizationName("OrvikTests");

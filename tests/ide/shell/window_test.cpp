@@ -37,6 +37,7 @@
 #include "pages/globalstatus.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
+#include "pages/pagehost.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
@@ -141,6 +142,7 @@ class EditorWindow : public QObject, public EditorPageAccess {
     void saveFilesBeforeRun() override {}
     void openAtLine(const QString&, int) override {}
     void selectFunctionInBrowser(const QString&) override {}
+    void newDocumentWithText(const QString&) override {}
 
   public slots:
     void open(const QString& file, bool) {
@@ -605,6 +607,26 @@ class MainWindowPagesTest : public QObject {
         QMetaObject::invokeMethod(m_window->workDirCombo(), "activated", Q_ARG(QString, missing));
         QCOMPARE(text, "Could not set current working directory to: " + missing);
         QCOMPARE(QDir::currentPath(), good);
+    }
+
+    // The folders below the shell (the project view, the search in files)
+    // follow the working directory through the registered window's page
+    // host, for as long as their receiver lives.
+    void workingDirectoryFollowedThroughThePageHost() {
+        PageHost* host = PageHost::registered();
+        QVERIFY(host == static_cast<PageHost*>(m_window.get()));
+        const QString a = m_dir->filePath("follow/a"), b = m_dir->filePath("follow/b");
+        QDir().mkpath(a);
+        QDir().mkpath(b);
+        QStringList seen;
+        auto receiver = std::make_unique<QObject>();
+        host->followWorkingDirectory(receiver.get(),
+                                     [&seen](const QString& path) { seen << path; });
+        m_window->setWorkingDirectory(a);
+        QCOMPARE(seen, QStringList{a});
+        receiver.reset();
+        m_window->setWorkingDirectory(b);
+        QCOMPARE(seen, QStringList{a});
     }
 
     void clearWorkingDirectoriesOfAnEmptyBox() {

@@ -125,7 +125,7 @@ QList<Maker> makers() {
         {"ErrorView", true,
          [](QWidget* p) {
              auto* view = new ErrorView(p);
-             view->setHtml(QStringLiteral("<b>Error</b> in line 3"));
+             view->appendErrorHtml(QStringLiteral("<b>Error</b> in line 3"));
              return view;
          }},
         {"OVDockWidget", true,

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Writes the statistics-package fixtures of this folder with writers other
 # than the library Orvik reads them with, where Debian has one: Stata's
-# people.dta with pandas (to_stata), SPSS's people.sav with PSPP. Every file
-# holds the same four people: id, name, score (the second one missing: a
-# system missing value in Stata, the user-defined missing value -99 in
-# SPSS), group (value labels low, mid, high) and born (a date).
+# people.dta and values.dta with pandas (to_stata), SPSS's people.sav with
+# PSPP. Every people file holds the same four people: id, name, score (the
+# second one missing: a system missing value in Stata, the user-defined
+# missing value -99 in SPSS), group (value labels low, mid, high) and born
+# (a date).
 #
 # PSPP's portable file (people_pspp.por) is one that ReadStat 1.1.8 cannot
 # read (nor can the readstat command write a portable file of these
@@ -29,6 +30,15 @@ df = pd.DataFrame({
 })
 df.to_stata("people.dta", write_index=False, convert_dates={"born": "td"}, version=118,
             value_labels={"group": {1: "low", 2: "mid", 3: "high"}})
+
+# Numbers whose shortest exact text is long or in exponent form, a missing
+# one, date-times (%tc) and a text outside ASCII: values.dta.
+pd.DataFrame({
+    "x": [0.1 + 0.2, 1e-300, -1234.5, float("nan"), 123456789.125],
+    "stamp": pd.to_datetime(["2021-03-04 05:06:07", "1960-01-01 00:00:00", "1999-12-31 23:59:59",
+                             "2000-02-29 12:00:00", "1970-01-01 00:00:01"]),
+    "label": ["a", "b\u00e9", "", "d", "e"],
+}).to_stata("values.dta", write_index=False, convert_dates={"stamp": "tc"}, version=118)
 PY
 
 cat >people.sps <<'SPS'

@@ -6,6 +6,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+#include "pages/errorlistmodel.h"
 #include "pages/errorview.h"
 #include "screentest.h"
 
@@ -66,10 +67,10 @@ int main(int argc, char** argv) {
     screentest::expect(pixelsNear(image, QColor(Qt::blue), 40) == 0, "a link in the default blue");
     screentest::expect(pixelsNear(image, QColor("#c7254e"), 40) > 10, "no code-coloured text");
 
-    // A real click on the second file link.
-    QTextCursor cursor(view->document());
-    cursor.setPosition(view->toPlainText().indexOf("line 20") + 2);
-    const QPoint at = view->viewport()->mapTo(&window, view->cursorRect(cursor).center());
+    // A real click on the second file link, in the second entry.
+    const int inEntry = view->errorModel()->entryText(1).indexOf("line 20");
+    screentest::expect(inEntry >= 0, "the second entry does not name line 20");
+    const QPoint at = view->viewport()->mapTo(&window, view->cursorRect(1, inEntry + 2).center());
     screentest::click(&window, at);
     screentest::expect(QTest::qWaitFor([&] { return line >= 0; }, 5000),
                        "the click opened nothing");

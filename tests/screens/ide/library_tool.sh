@@ -3,7 +3,9 @@
 # without a start-up file: below " Create Library" and " Paths" the active
 # standard library "orvik.lco" is listed at once, selected, in dark (bold)
 # letters with its settings button; a real right-click on it opens the
-# library menu; a finished command keeps the row.
+# library menu; a finished command keeps the row. The plus button of
+# " Create Library" opens its save dialog in the user's own library folder,
+# never in the program's, and the library made there joins the list.
 source "$ORVIK_SCREEN_LIB"
 source "$(dirname "$0")/fresh_start.sh"
 
@@ -37,6 +39,26 @@ screen_key "$window" Return
 screen_wait_region "$window" 340 625 20 15 "#000000" 45 0.05
 screen_shot "$window" library_tool_after_command
 screen_expect_region "$ORVIK_SCREENS_DIR/library_tool_after_command.png" 102 124 70 16 "#000000" 45 0.08
+
+# Create Library: the plus button at the right end of the first row. The
+# name typed into the dialog, which opens in the user's library folder,
+# makes the library there; the tool lists it in a row of its own.
+own="$XDG_DATA_HOME/orvik26/lib"
+screen_click "$window" 321 92
+dialog=$(screen_wait_window "Create Library")
+screen_shot "$dialog" library_tool_create
+xdotool type --delay 30 'mine'
+screen_key "$dialog" Return
+made() { [[ -f "$own/mine.lco" ]]; }
+if ! screen_poll 10 made; then
+    # Where it went instead; nothing is left in the program's folder.
+    stray=$(find "$HOME" "$ORVIK_BIN_DIR" -name mine.lco 2>/dev/null | tr '\n' ' ')
+    rm -f "$ORVIK_BIN_DIR/lib/mine.lco"
+    screen_fail "Create Library made no mine.lco in $own (made: ${stray:-none})"
+fi
+screen_wait_region "$window" 102 144 70 16 "#000000" 45 0.08
+screen_shot "$window" library_tool_created
+screen_expect_region "$ORVIK_SCREENS_DIR/library_tool_created.png" 102 144 70 16 "#000000" 45 0.08
 
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 20

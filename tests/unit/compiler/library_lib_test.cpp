@@ -174,8 +174,11 @@ TEST_F(LibCommandTest, UpdateReplacesAnEntryInPlace) {
                                 "    other                            : proc : 1\n"
                                 "\ntools.src\n    old_symbol\nlast.g\n    last_one\n");
     EXPECT_EQ(read(lib_path() + ".BAK"), before);
-    // A new source file is added at the end.
+    // A new source file is added at the end; the backup is the library as the
+    // first update left it, and it stays so after the replacement.
+    const std::string updated = read(lib_path());
     std::string out = run("lib mylib tools.src -weak;");
+    EXPECT_EQ(read(lib_path() + ".BAK"), updated);
     EXPECT_NE(out.find("Type switch:  WEAK - symbols not typed\n"), std::string::npos);
     EXPECT_NE(read(lib_path()).find("tools.src\n    twice\n    sq\n    gscale\n"),
               std::string::npos)

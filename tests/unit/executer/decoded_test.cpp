@@ -94,6 +94,23 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_LE(e.b.u + (e.aux == decoded::RET_ARG ? 1 : 2), b.args.size());
         }
     }
+    // A profiled run's facts: one per entry, the first marker at or before
+    // the entry's word, and a string constant's text inside the block.
+    ASSERT_EQ(b.marker_at.size(), b.entries.size());
+    ASSERT_EQ(b.loop_values.size(), b.entries.size());
+    for (size_t k = 0; k < b.entries.size(); ++k) {
+        const decoded::Entry& e = b.entries[k];
+        EXPECT_LE(block + b.marker_at[k], e.word) << "entry " << k;
+        if (e.op != decoded::E_STRING_APPEND_ASSIGN) continue;
+        const uint64_t at[2] = {e.source, e.b.u};
+        for (int side = 0; side < 2; ++side) {
+            if (((e.operands >> (2 * side)) & 3) != decoded::OPERAND_CONSTANT) continue;
+            ASSERT_LE(at[side] + 16, size) << "entry " << k;
+            uint64_t bytes;
+            std::memcpy(&bytes, block + at[side] + 8, 8);
+            EXPECT_LE(bytes, size - at[side] - 16) << "entry " << k;
+        }
+    }
     for (size_t w = 0; w < b.starts.size(); ++w)
         if (b.starts[w] >= 0) {
             ASSERT_LT(size_t(b.starts[w]), b.entries.size());
@@ -212,6 +229,58 @@ TEST(DecodedForm, ScalarLoopBodies) {
         // itself when it resumes there.
         EXPECT_EQ(b->entry_at(code.data() + 8), nullptr);
     }
+}
+
+// t = a $+ b of variables and string constants, then the store, is one
+// entry whose operands name the variables' slots and the constants' places
+// in the block; any other operand or a landing place inside leaves the words.
+TEST(DecodedForm, StringAppendAndStore) {
+    struct Case {
+        bool global_target;
+        int left, right; // 0 a global, 1 a local, 2 a constant
+    };
+    for (const Case c : {Case{true, 0, 0}, Case{true, 0, 2}, Case{false, 1, 2}, Case{false, 2, 1},
+                         Case{true, 2, 0}}) {
+        Code code;
+        code.line(3).operand(c.global_target ? MAT + OP_TARGET : LMAT + OP_TARGET,
+                             c.global_target ? 64 : 2);
+        size_t constant_at[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int kind = k == 0 ? c.left : c.right;
+            if (kind == 2) {
+                constant_at[k] = (code.size() + 4 + 7) & ~size_t(7);
+                code.string(k == 0 ? "left" : "right");
+            } else {
+                code.operand(kind == 0 ? MAT : LMAT, kind == 0 ? 128 : 3);
+            }
+        }
+        code.u32(STRADD).u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries.size(), 2u);
+        const decoded::Entry& e = b->entries[0];
+        ASSERT_EQ(e.op, decoded::E_STRING_APPEND_ASSIGN);
+        EXPECT_EQ(e.line, 3u);
+        EXPECT_EQ(e.a.u, c.global_target ? 64u : 2u);
+        EXPECT_EQ(e.operands >> 4,
+                  c.global_target ? decoded::OPERAND_GLOBAL : decoded::OPERAND_LOCAL);
+        EXPECT_EQ(e.operands & 3, c.left);
+        EXPECT_EQ((e.operands >> 2) & 3, c.right);
+        const uint64_t at[2] = {e.source, e.b.u};
+        for (int k = 0; k < 2; ++k) {
+            const int kind = k == 0 ? c.left : c.right;
+            EXPECT_EQ(at[k], kind == 2 ? constant_at[k] : kind == 0 ? 128u : 3u) << k;
+        }
+    }
+    // A matrix literal operand, or a global at no record's offset, is left
+    // to the words.
+    Code other;
+    other.operand(MAT + OP_TARGET, 64).operand(MAT, 100).string("x").u32(STRADD).u32(ASSIGN);
+    other.u32(AUTOSTOP);
+    auto b = translate(other);
+    ASSERT_TRUE(b);
+    for (const decoded::Entry& e : b->entries) EXPECT_NE(e.op, decoded::E_STRING_APPEND_ASSIGN);
 }
 
 // A jump that lands on a word keeps that word out of the entry before it.

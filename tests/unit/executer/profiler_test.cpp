@@ -223,6 +223,23 @@ const ProfileLineRecord* merged_line(uint32_t file_id, uint32_t line) {
 
 constexpr uint64_t MS = 1000000;
 
+// Markers of one line in a row (statements of one line, a loop on one line)
+// count a hit each and leave the line's time running: none of it is lost.
+TEST_F(Profiler, RepeatedMarkersOfALineKeepItsTime) {
+    profiler_line(1, 3);
+    spin_ms(10);
+    profiler_line(1, 3);
+    spin_ms(10);
+    profiler_line(1, 3);
+    spin_ms(10);
+    profiler_line(1, 4);
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileLineRecord* l3 = merged_line(1, 3);
+    ASSERT_NE(l3, nullptr);
+    EXPECT_EQ(l3->hits, 3u);
+    EXPECT_GE(l3->self_ns, 30 * MS * 99 / 100);
+}
+
 TEST_F(Profiler, AMarkerWhereTheLastHookWordEndedTakesThatHooksLastReading) {
     // Code words as the executer hands them over: a marker is 8 bytes.
     alignas(8) static const char code[128] = {};

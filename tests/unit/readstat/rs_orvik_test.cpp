@@ -5,6 +5,13 @@
 // column types, value labels and labelled columns of a context, dates as
 // POSIX seconds, the missing-value text callback, and failures that clear
 // every out value and bring messages.
+#include <fcntl.h>
+#include <readstat.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -255,6 +262,163 @@ TEST(RsReader, DatesOfEachEpoch) {
     EXPECT_EQ(rs::date_text(1582934400 + 3723, true), "2020-02-29 01:02:03");
     EXPECT_EQ(rs::number_text(1000000), "1e+06");
     EXPECT_EQ(rs::number_text(0.1), "0.1");
+}
+
+// A file larger than the reader's buffer, written by the library's writer:
+// rows of a number and a text, the number telling its row.
+class LargeFile : public ::testing::TestWithParam<const char*> {
+  protected:
+    static constexpr long kRows = 40000;
+    static double number(long row) { return double(row) + 1.0 / double(row + 3); }
+    static std::string text(long row) { return "r" + std::to_string(row); }
+
+    void SetUp() override {
+        char folder[] = "/tmp/rs_large.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+        path = dir + "/large." + GetParam();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        readstat_writer_t* writer = readstat_writer_init();
+        readstat_set_data_writer(writer, [](const void* data, size_t len, void* ctx) {
+            return ::write(*static_cast<int*>(ctx), data, len);
+        });
+        readstat_variable_t* x = readstat_add_variable(writer, "x", READSTAT_TYPE_DOUBLE, 0);
+        readstat_variable_t* s = readstat_add_variable(writer, "s", READSTAT_TYPE_STRING, 8);
+        int out = fd;
+        const bool dta = std::string(GetParam()) == "dta";
+        if (!dta) readstat_writer_set_compression(writer, READSTAT_COMPRESS_ROWS);
+        ASSERT_EQ(dta ? readstat_begin_writing_dta(writer, &out, kRows)
+                      : readstat_begin_writing_sav(writer, &out, kRows),
+                  READSTAT_OK);
+        for (long r = 0; r < kRows; ++r) {
+            readstat_begin_row(writer);
+            readstat_insert_double_value(writer, x, number(r));
+            readstat_insert_string_value(writer, s, text(r).c_str());
+            readstat_end_row(writer);
+        }
+        ASSERT_EQ(readstat_end_writing(writer), READSTAT_OK);
+        readstat_writer_free(writer);
+        ::close(fd);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        ASSERT_GT(info.st_size, 1 << 18);
+    }
+    void TearDown() override {
+        std::remove(path.c_str());
+        ::rmdir(dir.c_str());
+    }
+
+    std::string dir, path;
+};
+
+// Every row in order, a range that starts past the first buffer, the texts
+// and the row count of the metadata.
+TEST_P(LargeFile, EveryRowThroughTheBuffer) {
+    void* messages = nullptr;
+    int32_t message_count = 0, rows = 0, cols = 0;
+    void* context = nullptr;
+    ASSERT_EQ(rs_orvik_context_open(path.c_str(), "", "", &messages, &message_count, &rows, &cols,
+                                    &context),
+              0);
+    EXPECT_EQ(rows, kRows);
+    EXPECT_EQ(cols, 2);
+    rs_orvik_context_close(context);
+
+    const double numbers[1] = {0};
+    for (const long first : {1L, 30001L}) {
+        const double range[2] = {double(first), first == 1 ? 0 : double(first + 99)};
+        double* data = nullptr;
+        ASSERT_EQ(rs_orvik_data_only(path.c_str(), "", &messages, &message_count, &data, &rows,
+                                     &cols, range, numbers, 1),
+                  0);
+        const long expected = first == 1 ? kRows : 100;
+        ASSERT_EQ(rows, expected);
+        ASSERT_EQ(cols, 1);
+        long wrong = 0;
+        for (long r = 0; r < expected; ++r) wrong += data[r] != number(first - 1 + r);
+        EXPECT_EQ(wrong, 0) << "from row " << first;
+        std::free(data);
+    }
+
+    const double strings[1] = {1};
+    void* texts = nullptr;
+    ASSERT_EQ(rs_orvik_string_data(nullptr, path.c_str(), "", &messages, &message_count, &texts,
+                                   &rows, &cols, nullptr, strings, 1),
+              0);
+    ASSERT_EQ(rows, kRows);
+    const std::vector<std::string> read = texts_of(texts, rows);
+    long wrong = 0;
+    for (long r = 0; r < kRows; ++r) wrong += read[size_t(r)] != text(r);
+    EXPECT_EQ(wrong, 0);
+    std::free(texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LargeFile, ::testing::Values("dta", "sav"));
+
+// A number read as a number gives, through rs_orvik_cell_text, the text that
+// the text read gives the same cell: numbers, dates, date-times (the
+// columns rs_orvik_context_get_datetime_idxs names) and missing values.
+TEST(RsOrvik, CellTextsMatchTheTextRead) {
+    struct Case {
+        const char* file;
+        std::vector<double> numeric;
+        std::vector<double> stamps;
+    };
+    rs_orvik_set_missing_text([](void*) { return "NA"; });
+    for (const Case& c : {Case{"people.dta", {0, 2, 4}, {}}, Case{"people.sav", {0, 2, 4}, {}},
+                          Case{"values.dta", {0, 1}, {1}}}) {
+        void* messages = nullptr;
+        int32_t message_count = 0, rows = 0, cols = 0;
+        void* context = nullptr;
+        ASSERT_EQ(rs_orvik_context_open(fixture(c.file).c_str(), "", "", &messages, &message_count,
+                                        &rows, &cols, &context),
+                  0);
+        double* stamps = nullptr;
+        int32_t stamp_count = -1;
+        ASSERT_EQ(rs_orvik_context_get_datetime_idxs(context, &stamps, &stamp_count), 0);
+        EXPECT_EQ(std::vector<double>(stamps, stamps + stamp_count), c.stamps) << c.file;
+        std::free(stamps);
+        double* types = nullptr;
+        int32_t type_count = 0;
+        rs_orvik_context_get_header_types_extended(context, &types, &type_count, 0);
+        rs_orvik_context_close(context);
+
+        const int32_t n = int32_t(c.numeric.size());
+        double* data = nullptr;
+        void* texts = nullptr;
+        int32_t text_rows = 0, text_cols = 0;
+        ASSERT_EQ(rs_orvik_data_only(fixture(c.file).c_str(), "", &messages, &message_count, &data,
+                                     &rows, &cols, nullptr, c.numeric.data(), n),
+                  0);
+        ASSERT_EQ(rs_orvik_string_data(nullptr, fixture(c.file).c_str(), "", &messages,
+                                       &message_count, &texts, &text_rows, &text_cols, nullptr,
+                                       c.numeric.data(), n),
+                  0);
+        ASSERT_EQ(text_rows, rows);
+        const std::vector<std::string> expected = texts_of(texts, rows * n);
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t k = 0; k < n; ++k) {
+                const int column = int(c.numeric[size_t(k)]);
+                const bool stamp =
+                    std::find(c.stamps.begin(), c.stamps.end(), column) != c.stamps.end();
+                const int32_t kind = types[column] != 3 ? 0 : stamp ? 2 : 1;
+                char text[64];
+                const int32_t length =
+                    rs_orvik_cell_text(nullptr, data[r * n + k], kind, text, sizeof text);
+                EXPECT_EQ(std::string(text), expected[size_t(r * n + k)])
+                    << c.file << " row " << r << " column " << column;
+                EXPECT_EQ(size_t(length), std::strlen(text));
+            }
+        std::free(types);
+        std::free(data);
+        std::free(texts);
+    }
+    // A short buffer takes what fits, and the length of the whole text.
+    char small[4];
+    EXPECT_EQ(rs_orvik_cell_text(nullptr, 0.30000000000000004, 0, small, sizeof small), 19);
+    EXPECT_STREQ(small, "0.3");
+    rs_orvik_set_missing_text(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -875,6 +876,41 @@ TEST_F(IdeLibraries, TheSnapshotCopiesTheLibraryState) {
 
     ide_session_free_library_snapshot(s_);
     EXPECT_EQ(contents(), std::vector<std::string>{});
+}
+
+// A directory added to the library path: the library statement finds an
+// index file there by its bare name, and the path names it once.
+TEST_F(IdeLibraries, AnAddedLibraryDirectoryIsSearchedByName) {
+    const std::string mine = scratch() + "/mine";
+    mkdir(mine.c_str(), 0755);
+    write_file(mine + "/own.lco", "/*\n** own\n*/\n");
+    ASSERT_NE(run("library own;"), 0);
+    EXPECT_NE(errors().find("own"), std::string::npos) << errors();
+
+    EXPECT_EQ(ide_session_add_lib_path(s_, mine.c_str()), 1);
+    EXPECT_EQ(ide_session_add_lib_path(s_, mine.c_str()), 0);
+    EXPECT_EQ(ide_session_add_lib_path(s_, (scratch() + "/other").c_str()), 1);
+    char buffer[IDE_PATH_SIZE];
+    char* extra = nullptr;
+    ASSERT_EQ(ide_session_get_lib_paths(s_, buffer, &extra), 0);
+    EXPECT_STREQ(extra, (mine + ";" + scratch() + "/other").c_str());
+    free(extra);
+    // The rebuild from the configured path keeps it.
+    EXPECT_EQ(ide_session_refresh_paths(s_), 0);
+    errors().clear();
+    ASSERT_EQ(run("library own, alpha;"), 0) << errors();
+    ASSERT_EQ(ide_session_refresh_libraries(s_, 1, 1), 0);
+    SymbolPointerList libs{};
+    ASSERT_EQ(ide_session_list_libraries(s_, &libs), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < libs.count; ++i) names.push_back(text_of(libs.items[i]));
+    ide_session_free_list(&libs);
+    EXPECT_NE(std::find(names.begin(), names.end(), mine + "/own.lco"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), lib_ + "/alpha.lco"), names.end());
+
+    EXPECT_EQ(ide_session_add_lib_path(nullptr, mine.c_str()), -3);
+    EXPECT_EQ(ide_session_add_lib_path(s_, ""), -2);
+    EXPECT_EQ(ide_session_add_lib_path(s_, nullptr), -2);
 }
 
 // The stamp query gives the stamp that the snapshot compares: the time the
