@@ -22,6 +22,7 @@
 #include "engine/commandaction.h"
 #include "framework/utils/widgets.h"
 #include "pages/documentstate.h"
+#include "pages/editorpagehost.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
@@ -32,7 +33,6 @@
 #include "projectview/projectviewfilter.h"
 #include "qxtlogger.h"
 #include "search/sourcebrowser.h"
-#include "shell/mainwindow.h"
 
 namespace {
 
@@ -91,13 +91,13 @@ void EditorWindow::setDebugPageMaker(DebugPageMaker maker) {
     debugPageMaker() = std::move(maker);
 }
 
-EditorWindow* EditorWindow::createAndRegister(MainWindow* window) {
+EditorWindow* EditorWindow::createAndRegister(QMainWindow* window) {
     auto* page = new EditorWindow(window);
-    window->insertPage(Core::Id("Edit"), page);
+    if (EditorPageHost* host = page->editorHost()) host->insertPage(Core::Id("Edit"), page);
     return page;
 }
 
-EditorWindow::EditorWindow(MainWindow* parent)
+EditorWindow::EditorWindow(QMainWindow* parent)
     : TabbedPage(parent), bookmarks(SourceDocument::BookmarkMarker) {
     // The session's entries are stored through their stream operators,
     // which must be known before the first read or write.
@@ -180,7 +180,10 @@ void EditorWindow::setupUi() {
     OPMainWindow* inner = innerWindow();
     inner->setTabPosition(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea, QTabWidget::North);
     setPageName(tr("Source Editor"));
-    connect(this, &EditorWindow::openingFile, mainWindow(), &MainWindow::addFileToRecentList);
+    EditorPageHost* host = editorHost();
+    if (host)
+        connect(this, &EditorWindow::openingFile, mainWindow(),
+                [host](const QString& path) { host->addFileToRecentList(path); });
 
     sourceBrowser = &SourceBrowser::instance();
     searchAccess = new SearchAccess(this);
@@ -212,11 +215,14 @@ void EditorWindow::setupUi() {
     connect(projectView, &ProjectView::fileDeleted, this, &EditorWindow::handleFileDeleted);
     connect(projectView, &ProjectView::directoriesChanged, this,
             &EditorWindow::handleProjectViewChanged);
-    connect(projectView, SIGNAL(requestFileRun(QString)), mainWindow(), SLOT(runMainFile(QString)));
-    connect(projectView, &ProjectView::requestFileAddToRunList, mainWindow(),
-            &MainWindow::addFileToActionList);
-    connect(projectView, &ProjectView::requestSetWorkingDirectory, mainWindow(),
-            [this](const QString& path) { mainWindow()->setWorkingDirectory(path); });
+    if (host) {
+        connect(projectView, &ProjectView::requestFileRun, mainWindow(),
+                [host](const QString& file) { host->runMainFile(file); });
+        connect(projectView, &ProjectView::requestFileAddToRunList, mainWindow(),
+                [host](const QString& file) { host->addFileToActionList(file); });
+        connect(projectView, &ProjectView::requestSetWorkingDirectory, mainWindow(),
+                [host](const QString& path) { host->setWorkingDirectory(path); });
+    }
 
     cursorLabel = new QLabel(tr("Ln 1, Col 1"));
     encodingLabel = new Utils::FixedSizeClickLabel;
@@ -265,7 +271,10 @@ void EditorWindow::createDebugPage() {
     const QMetaObject* meta = page->metaObject();
     if (meta->indexOfSignal("clearBreakpoints()") >= 0)
         connect(page, SIGNAL(clearBreakpoints()), this, SLOT(clearAllDocBreakpoints()));
-    if (meta->indexOfSignal("startedDebugging(QString)") >= 0)
+    // The debugger page stands above this one and is known by its meta-object
+    // alone: the file it debugs joins the run list through the slot that
+    // implements the host's addFileToActionList.
+    if (meta->indexOfSignal("startedDebugging(QString)") >= 0 && editorHost())
         connect(page, SIGNAL(startedDebugging(QString)), mainWindow(),
                 SLOT(addFileToActionList(QString)));
     connect(this, &TabbedPage::tabClosed, this, [this](QWidget* widget) {
@@ -383,7 +392,7 @@ void EditorWindow::reapplyDocumentSettings() {
 // Opening.
 
 bool EditorWindow::isPageInUse() const {
-    const bool active = mainWindow()->activePage() == this;
+    const bool active = editorHost()->activePage() == this;
     if (innerWindow()->parentWidget() == this) return active;
     return active != innerWindow()->isActiveWindow();
 }
@@ -453,8 +462,8 @@ void EditorWindow::newFile(const QString& filePath) {
     activatePageMode();
 }
 
-MainWindow* EditorWindow::mainWindow() const {
-    return qobject_cast<MainWindow*>(OrvikPage::mainWindow());
+EditorPageHost* EditorWindow::editorHost() const {
+    return dynamic_cast<EditorPageHost*>(mainWindow());
 }
 
 void EditorWindow::newDocumentWithText(const QString& text) {
@@ -600,7 +609,7 @@ void EditorWindow::handleChildTabChanged(OVTabWidget*, int) {
     if (auto* window = qobject_cast<SourceWindow*>(activeWidget()))
         setFunctionBrowserWidget(window);
     appendActiveWinPosition();
-    mainWindow()->updateRunDebugTooltips();
+    editorHost()->updateRunDebugTooltips();
     updateTextCodecLabel();
 }
 

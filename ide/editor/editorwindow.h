@@ -42,7 +42,7 @@ class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class EditorDebugger;
-class MainWindow;
+class EditorPageHost;
 class OVLibUtil;
 class ProfilerWidget;
 class ProjectView;
@@ -59,12 +59,12 @@ class EditorWindow : public TabbedPage, public EditorPageAccess {
     Q_OBJECT
 
   public:
-    explicit EditorWindow(MainWindow* parent);
+    explicit EditorWindow(QMainWindow* parent);
     ~EditorWindow() override;
 
     // Makes the page, puts it into the main window's page table under
     // "Edit" and registers it.
-    static EditorWindow* createAndRegister(MainWindow* window);
+    static EditorWindow* createAndRegister(QMainWindow* window);
 
     // Builds the debugger page on the editor page's inner window; the
     // object derives from QObject, IOrvikPage and EditorDebugger
@@ -89,8 +89,9 @@ class EditorWindow : public TabbedPage, public EditorPageAccess {
     void openFileAtLine(const QString& file, int line, const QString& word);
     void selectFunctionInBrowser(const QString& name) override;
     void newDocumentWithText(const QString& text) override;
-    // The main window that holds the page, as the shell's own class.
-    MainWindow* mainWindow() const;
+    // The main window that holds the page, as the services the page asks
+    // of it; null for a page made without one.
+    EditorPageHost* editorHost() const;
     void setDebugMode(bool on);
     bool debugModeOn() const { return debugMode; }
 

@@ -19,6 +19,7 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "framework/utils/widgets.h"
+#include "pages/editorpagehost.h"
 #include "pages/helppageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
@@ -26,7 +27,6 @@
 #include "projectview/projectview.h"
 #include "projectview/projectviewfilter.h"
 #include "search/sourcebrowser.h"
-#include "shell/mainwindow.h"
 
 // Status labels and messages.
 
@@ -203,7 +203,7 @@ QList<QAction*> EditorWindow::extraTabMenuActions() {
     const QString dir = nativeDirPath(path);
     auto* workDir = new QAction(tr("&Set working directory to '%1'").arg(dir), nullptr);
     connect(workDir, &QAction::triggered, this,
-            [this, dir] { mainWindow()->setWorkingDirectory(dir); });
+            [this, dir] { editorHost()->setWorkingDirectory(dir); });
     return {copy, workDir};
 }
 
@@ -252,14 +252,14 @@ void EditorWindow::setDebugMode(bool on) {
         layout->activate();
     }
     if (innerWindow()->isWindow() && innerWindow()->parentWidget() != this) {
-        mainWindow()->buildMenuBar(currentModeId(), innerWindow());
+        editorHost()->buildMenuBar(currentModeId(), innerWindow());
         setupUndockedToolBars(false);
         setupUndockedToolBars(true);
-    } else if (mainWindow()) {
+    } else if (EditorPageHost* host = editorHost()) {
         // The main window filled its tool bars for the new mode before the
         // mode told this page: fill them again from the actions of the
         // mode the page is in now.
-        mainWindow()->updateToolBars(pageId());
+        host->updateToolBars(pageId());
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -3,7 +3,6 @@
 // messages and the profiler point to.
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 
 #include "editor/editorwindow.h"
@@ -11,12 +10,12 @@
 #include "editor/sourcewindow.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
+#include "pages/editorpagehost.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "preferences/preferencesdata.h"
 #include "profiler/profilerwidget.h"
 #include "qxtlogger.h"
-#include "shell/mainwindow.h"
 
 void EditorWindow::setupProfiler() {
     profilerDock = new OVDockWidget(tr("Profiler"), innerWindow());
@@ -49,8 +48,9 @@ void EditorWindow::runActiveFile() {
     // "run " and the path as the document holds it; a path that holds the
     // statement's own syntax (";", a quote, ...) is quoted, so that a file's
     // name can never add statements of its own.
-    CommandAction::instance()->executeCommand(
-        MainWindow::runCommandText(document->filePath().toString()), false, false);
+    if (EditorPageHost* host = editorHost())
+        CommandAction::instance()->executeCommand(
+            host->runStatement(document->filePath().toString()), false, false);
 }
 
 void EditorWindow::debugActiveFile() {
@@ -60,8 +60,8 @@ void EditorWindow::debugActiveFile() {
         return;
     }
     if (!saveBeforeRun(document->filePath().toString())) return;
-    QMetaObject::invokeMethod(mainWindow(), "debugMainFile",
-                              Q_ARG(QString, document->filePath().toString()), Q_ARG(bool, true));
+    if (EditorPageHost* host = editorHost())
+        host->debugMainFile(document->filePath().toString(), true);
 }
 
 void EditorWindow::profileActiveFile() {
@@ -80,8 +80,7 @@ void EditorWindow::profileFile(const QString& filepath) {
     // cleaned, since the collector finds its own home from the path it was
     // started by.
     const QString collector = QDir::cleanPath(engineHomeDirectory() + QStringLiteral("/profrun"));
-    const QString workingDirectory =
-        mainWindow()->workDirCombo() ? mainWindow()->workDirCombo()->currentText() : QString();
+    const QString workingDirectory = editorHost()->currentWorkingDirectory();
     profilerDock->show();
     profilerDock->raise();
     profiler->startProfiling(filepath, collector, workingDirectory);
@@ -94,7 +93,7 @@ void EditorWindow::profileRequested(const QString& filepath) {
     }
     const int behaviour =
         PreferencesData::instance().value(PreferencesData::CmdRunDebugButtonBehavior).toInt();
-    const QStringList runList = mainWindow()->runList();
+    const QStringList runList = editorHost()->runList();
     if (behaviour == PreferencesData::RunDebugRunLastFile && !runList.isEmpty())
         profileFile(runList.first());
     else
@@ -103,7 +102,7 @@ void EditorWindow::profileRequested(const QString& filepath) {
 
 void EditorWindow::fillProfilerRunMenu(QMenu* menu) {
     if (!menu) return;
-    for (const QString& entry : mainWindow()->runList()) menu->addAction(entry)->setData(entry);
+    for (const QString& entry : editorHost()->runList()) menu->addAction(entry)->setData(entry);
     SourceDocument* document = activeDocument(true);
     if (document && !document->filePath().toString().isEmpty() && !document->isUntitled())
         menu->addAction(tr("Profile Current File"))->setData(document->filePath().toString());

@@ -15,9 +15,9 @@
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "framework/icore.h"
 #include "pages/documentstate.h"
 #include "pages/opmainwindow.h"
-#include "shell/mainwindow.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void holdSize(QWidget* widget, const QSize& size) {
 } // namespace
 
 void EditorWindow::writeCustomSettings() {
-    std::unique_ptr<QSettings> settings(MainWindow::createSettings());
-    const QString prefix = MainWindow::settingsKeyPrefix();
+    std::unique_ptr<QSettings> settings(Core::ICore::createSettings());
+    const QString prefix = Core::ICore::settingsKeyPrefix();
     QVariantList states;
     for (SourceWindow* window : allSourceWindows()) {
         SourceDocument* document = window->primaryDocument();
@@ -107,8 +107,8 @@ QWidget* EditorWindow::emptyPageLabel() const {
 }
 
 void EditorWindow::readCustomSettings() {
-    std::unique_ptr<QSettings> settings(MainWindow::createSettings());
-    const QString prefix = MainWindow::settingsKeyPrefix();
+    std::unique_ptr<QSettings> settings(Core::ICore::createSettings());
+    const QString prefix = Core::ICore::settingsKeyPrefix();
     const QVariantList entries = settings->value(prefix + kOpenFileList).toList();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

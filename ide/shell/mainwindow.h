@@ -25,6 +25,7 @@
 #include "framework/imainwindow.h"
 #include "framework/infobar.h"
 #include "framework/infobardisplay.h"
+#include "pages/editorpagehost.h"
 #include "pages/orvikpage.h"
 #include "pages/pagehost.h"
 
@@ -51,7 +52,10 @@ class FancyTabWidget;
 }
 } // namespace Core
 
-class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost {
+class MainWindow : public QMainWindow,
+                   public Core::IMainWindow,
+                   public PageHost,
+                   public EditorPageHost {
     Q_OBJECT
 
   public:
@@ -93,7 +97,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     QStringList arguments() const { return m_arguments; }
     QMap<Core::Id, OrvikPage*> pages() const { return m_pages; }
     // Puts a page into the page table under its id and registers it.
-    void insertPage(Core::Id id, OrvikPage* page);
+    void insertPage(Core::Id id, OrvikPage* page) override;
     // The mode after the given one, in the mode manager's order and
     // wrapping around (the given mode last), whose page is docked; a null
     // id when there is none.
@@ -103,12 +107,13 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     QSignalMapper* menuUpdateMapper(int pageMenu) const override;
     // The page of a mode: the Debug mode shows the editor page.
     OrvikPage* pageForId(Core::Id id) const;
-    OrvikPage* activePage() const { return m_activePage; }
+    OrvikPage* activePage() const override { return m_activePage; }
     Core::Internal::FancyTabWidget* modeStack() const { return m_modeStack; }
     QToolBar* pageToolBar() const { return m_pageToolBar; }
     QToolBar* runToolBar() const { return m_runToolBar; }
     QToolBar* workDirToolBar() const { return m_workDirToolBar; }
     QComboBox* workDirCombo() const { return m_workDirCombo; }
+    QString currentWorkingDirectory() const override;
     void setUpdateUrl(const QString& url) { m_updateUrl = url; }
     QString updateUrl() const { return m_updateUrl; }
 
@@ -140,13 +145,13 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
 
     // The histories (most recent first) and the working-directory items.
     QStringList recentFiles() const { return m_recentFiles; }
-    QStringList runList() const { return m_runList; }
+    QStringList runList() const override { return m_runList; }
     QStringList workingDirectories() const;
 
     // The menu bar of a page, on the given window or on this one; the two
     // page tool bars of a page.
-    void buildMenuBar(Core::Id pageId, QMainWindow* target = nullptr);
-    void updateToolBars(Core::Id pageId);
+    void buildMenuBar(Core::Id pageId, QMainWindow* target = nullptr) override;
+    void updateToolBars(Core::Id pageId) override;
 
     void readSettings();
     void writeSettings(Core::Id mode);
@@ -177,6 +182,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     // a quoted text when it holds what the statement would read as its
     // own syntax.
     static QString runCommandText(const QString& path);
+    QString runStatement(const QString& path) const override { return runCommandText(path); }
 
   signals:
     void contextAboutToChange(const QList<Core::IContext*>& context);
@@ -187,13 +193,13 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     // Restores the window when minimised, raises it and makes it active.
     void raiseWindow() override;
     void setPageActionEnabled(OrvikPage::OrvikAction id, bool enabled);
-    void setWorkingDirectory(const QString& path = QString());
+    void setWorkingDirectory(const QString& path = QString()) override;
     void changeActivePage(int, bool activateWindow = true);
     void globalStatusMsg(const QString& msg, int timeout = 0);
     void updateOrvikPageErrorList(formatted_error* record);
     void clearOrvikPageErrorList() override;
-    void addFileToActionList(const QString& filename);
-    void addFileToRecentList(const QString& filename);
+    void addFileToActionList(const QString& filename) override;
+    void addFileToRecentList(const QString& filename) override;
     void stopProgram();
     void applyPagePreferences();
     void resetAllSettings();
@@ -204,7 +210,7 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     void openFileAtLine(const QString& file, int line);
     void fileOpenRequest(const QString& file);
     void remoteArguments(const QString& serializedArguments, QObject* socket);
-    void updateRunDebugTooltips();
+    void updateRunDebugTooltips() override;
 
   private slots:
     void clearWorkingDirectoryList();
@@ -218,8 +224,8 @@ class MainWindow : public QMainWindow, public Core::IMainWindow, public PageHost
     void updateActionListMenu(QWidget*);
     void updateRecentFilesMenu(QWidget*);
     void updateViewMenu(QWidget*);
-    void runMainFile(const QString& filePath = QString());
-    void debugMainFile(const QString& filePath = QString(), bool echoCommand = true);
+    void runMainFile(const QString& filePath = QString()) override;
+    void debugMainFile(const QString& filePath = QString(), bool echoCommand = true) override;
     void profileMainFile(const QString& filePath = QString());
     void runMainFileClicked();
     void debugMainFileClicked();

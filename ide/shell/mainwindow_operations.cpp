@@ -547,6 +547,10 @@ QStringList MainWindow::workingDirectories() const {
     return items;
 }
 
+QString MainWindow::currentWorkingDirectory() const {
+    return m_workDirCombo ? m_workDirCombo->currentText() : QString();
+}
+
 void MainWindow::createWorkingDirectoryWidgets() {
     m_workDirCombo = new QComboBox(this);
     m_workDirCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -152,10 +152,12 @@ class DebuggerEditorTest : public QObject {
         QVERIFY(document->markersAtLine(7) & (1u << SourceDocument::BreakpointMarker));
         QVERIFY(editor->pageAction(OrvikPage::ActionClearBreakpoints)->isEnabled());
 
-        // The editor page's Debug command (Ctrl+D) on the active file.
+        // The editor page's Debug command (Ctrl+D) on the active file; the
+        // file debugged heads the run list.
         editor->debugActiveFile();
         QVERIFY(waitFor(DebugStatePaused));
         QCOMPARE(line(), 6);
+        QCOMPARE(window->runList().value(0), path);
         // The Debug mode shows the editor page with the debugger's docks
         // and the debugger's page actions.
         QCOMPARE(Core::ModeManager::currentMode(), Core::Id("Debug"));
