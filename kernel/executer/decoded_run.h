@@ -727,13 +727,18 @@ struct Resume {
 // The hooks of a run: none in the plain one. A profiled run's hooks (collect
 // true) take every line and file marker that the entries run, with the
 // marker word's position and the position after it, as the words' loop
-// passes them (line), and the loop-value words of each entry that has run
-// (loop_values); its calls and returns leave for the words' loop, which runs
-// their hooks.
+// passes them (line), the loop-value words of each entry that has run
+// (loop_values), a call once its callee's frame is set up (call, with the
+// callee's first word) and a return once it is made (leave, with the
+// record of the procedure that returned). Its calls and returns write the
+// call state as the words do (no call is left unwritten or taken as a leaf),
+// so that the hooks read the context's frame.
 struct NoHooks {
     static constexpr bool collect = false;
     static void line(ExecContext*, const char*, const char*) {}
     static void loop_values(unsigned) {}
+    static void call(WorkspaceInfo*, ExecContext*, const char*) {}
+    static void leave(WorkspaceInfo*, ExecContext*, int64_t) {}
 };
 
 // The line and file markers from code position from up to end, made current
@@ -988,7 +993,32 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // A profiled run's last entry dispatched (its loop values are counted
     // once the run goes on from it) and the position the run started at.
     const Entry* profiled_last = nullptr;
-    const char* const started_at = pc;
+    // Where the next entry's markers start when the run did not flow on to
+    // it from profiled_last: the run's start, or null for the entry's first
+    // marker (after a jump, a call or a return).
+    const char* profiled_from = pc;
+    // The record of the procedure whose return is under way (-1 at the
+    // outermost level).
+    [[maybe_unused]] int64_t returning = -1;
+// A profiled run leaving its block for a callee or a caller: the entry that
+// ran counts its loop values (while d is its block), and the next entry's
+// markers run from its first one.
+#define ORVIK_PROFILED_SWITCH()                                                                    \
+    do {                                                                                           \
+        if constexpr (Hooks::collect) {                                                            \
+            if (profiled_last) Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);   \
+            profiled_last = nullptr;                                                               \
+            profiled_from = nullptr;                                                               \
+        }                                                                                          \
+    } while (0)
+// A profiled run's return made: its entry's loop values, then the hook.
+#define ORVIK_PROFILED_RETURNED()                                                                  \
+    do {                                                                                           \
+        if constexpr (Hooks::collect) {                                                            \
+            ORVIK_PROFILED_SWITCH();                                                               \
+            if (returning >= 0) Hooks::leave(ws, ctx, returning);                                  \
+        }                                                                                          \
+    } while (0)
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect)                                                              \
@@ -1014,6 +1044,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 // now running, or back to the executer loop at pc.
 #define ORVIK_SWITCH_BLOCK()                                                                       \
     do {                                                                                           \
+        ORVIK_PROFILED_SWITCH();                                                                   \
         sp = stack + next_top;                                                                     \
         running = ctx->frame;                                                                      \
         floor = stack + running->top;                                                              \
@@ -1039,6 +1070,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
                                                    back.shape.results, back.shape.plain)) < 0)     \
                     goto fail;                                                                     \
                 synced = --returns_depth;                                                          \
+                ORVIK_PROFILED_RETURNED();                                                         \
                 d = back.block;                                                                    \
                 e = back.call + 1;                                                                 \
                 base = d->entries.data();                                                          \
@@ -1053,6 +1085,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             goto fail;                                                                             \
         if (returns_depth > 0) --returns_depth;                                                    \
         synced = returns_depth;                                                                    \
+        ORVIK_PROFILED_RETURNED();                                                                 \
         ORVIK_SWITCH_BLOCK();                                                                      \
     } while (0)
 // Whether the stack top is at the statement's floor with the statement-start
@@ -1107,7 +1140,8 @@ profiled_dispatch:
         const char* from;
         const char* first_word = nullptr;
         if (!profiled_last) {
-            from = started_at;
+            from = profiled_from ? profiled_from : d->block + d->marker_at[size_t(e - base)];
+            profiled_from = nullptr;
         } else {
             Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);
             from = e == profiled_last + 1 ? profiled_last->next
@@ -1608,7 +1642,6 @@ frame : {
     ORVIK_NEXT();
 }
 call : {
-    if constexpr (Hooks::collect) goto cold;
     // The procedure's checks from its call site while they hold; a call
     // that the fast path cannot take goes to its word's handler unrun.
     if (!hot::fast_call_allowed(ctx)) goto cold;
@@ -1631,6 +1664,10 @@ call : {
     running = f;
     floor = stack + f->top;
     locals = stack + f->base;
+    if constexpr (Hooks::collect) {
+        ORVIK_PROFILED_SWITCH();
+        Hooks::call(ws, ctx, pc);
+    }
     if (site->first) {
         d = site->callee;
         e = site->first;
@@ -1651,7 +1688,6 @@ marked_file_call_args:
 marked_call_args:
     ctx->line = e->line;
 call_args : {
-    if constexpr (Hooks::collect) goto cold;
     // The frame, the argument pushes and the call in one: every condition
     // of the words is tested before anything changes that the words' own
     // handlers would see, so that a call this cannot take goes to the frame
@@ -1670,7 +1706,7 @@ call_args : {
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
     // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
-    if (fit == FITS_LEAF) [[unlikely]] {
+    if (!Hooks::collect && fit == FITS_LEAF) [[unlikely]] {
         if (e->aux == 2) goto call_leaf_pair;
         ValueDescriptor* arg = sp;
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
@@ -1698,7 +1734,7 @@ call_args : {
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
-    if (c.first && returns_depth < RETURN_SLOTS) [[likely]] {
+    if (!Hooks::collect && c.first && returns_depth < RETURN_SLOTS) [[likely]] {
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
@@ -1734,11 +1770,18 @@ call_args : {
     locals = sp;
     sp = stack + next_top;
     floor = sp;
+    if constexpr (Hooks::collect) {
+        ORVIK_PROFILED_SWITCH();
+        Hooks::call(ws, ctx, pc);
+    }
     if (c.first) {
         d = c.callee;
         e = c.first;
         base = d->entries.data();
-        goto* c.first_handler;
+        if constexpr (Hooks::collect)
+            ORVIK_DISPATCH();
+        else
+            goto* c.first_handler;
     }
     d = block_for(ctx, main_base, main_length);
     e = d ? d->entry_at(pc) : nullptr;
@@ -1751,7 +1794,7 @@ call_args : {
     ORVIK_DISPATCH();
 }
 ret:
-    if constexpr (Hooks::collect) goto cold;
+    if constexpr (Hooks::collect) returning = ctx->call_depth > 0 ? running->record : -1;
     ORVIK_RETURN(cold);
 marked_file_ret_with:
     set_file_line(ctx, e);
@@ -1759,7 +1802,8 @@ marked_file_ret_with:
 marked_ret_with:
     ctx->line = e->line;
 ret_with:
-    if constexpr (Hooks::collect) goto cold;
+    // (A profiled run's return makes its result the words' way, below.)
+    if constexpr (Hooks::collect) goto ret_with_words;
     // The result's pushes (or the operator on the two on the stack) and the
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
@@ -1844,6 +1888,7 @@ ret_with_words:
     // general return. (A plain return that these steps could make has been
     // made above.)
     pushed = nullptr;
+    if constexpr (Hooks::collect) returning = ctx->call_depth > 0 ? running->record : -1;
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
@@ -2275,6 +2320,8 @@ string_append_assign : {
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH
 #undef ORVIK_WRITE_PENDING
+#undef ORVIK_PROFILED_SWITCH
+#undef ORVIK_PROFILED_RETURNED
 generic:
 cold:
     // (The entry left unrun counts no loop values: the words run them.)
@@ -2288,8 +2335,8 @@ cold:
     resume = {d, generation_now()};
     return e->word;
 leave_at_pc:
-    // (Every way here has written the call states. A profiled run, whose
-    // calls and returns leave for the words, never comes here.)
+    // (Every way here has written the call states and, in a profiled run,
+    // counted the loop values of the entry that ran.)
     top_io = int(sp - stack);
     resume = {};
     return pc;
