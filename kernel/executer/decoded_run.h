@@ -356,17 +356,24 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return true;
 }
 
-// The store of E_STRING_APPEND_ASSIGN: the texts l (ll bytes) and r (rl
-// bytes) joined into the STRING that variable V (a global's when global, else
-// a local of the frame at depth) holds and owns, as the append and the store
-// leave it: the same text, length, word count and type. V's block is reused
-// when it has room for the result (and is not far larger), grown when l is
-// V's own text (t = t $+ b appends in place, so that a growing string is not
-// copied whole each time), else a new block replaces it. False, with nothing
-// changed, when the words must run it: V holds no STRING of its own, r lies
-// in V's block, or no memory is left (the words then report it).
-inline bool append_into(ValueDescriptor* V, bool global, int depth, const char* l, uint64_t ll,
-                        const char* r, uint64_t rl) {
+// A text of E_STRING_APPEND_ASSIGN: its bytes and their count.
+struct Text {
+    const char* p;
+    uint64_t n;
+};
+
+// The store of E_STRING_APPEND_ASSIGN: the texts joined into the STRING that
+// variable V (a global's when global, else a local of the frame at depth)
+// holds and owns, as the appends and the store leave it: the same text,
+// length, word count and type. V's block is reused when it has room for
+// the result (and is not far larger), grown when the first text is V's own
+// (t = t $+ b appends in place, so that a growing string is not copied
+// whole each time), else a new block replaces it. False, with nothing
+// changed, when the words must run it: V holds no STRING of its own, a text
+// after the first lies in V's block, or no memory is left (the words then
+// report it).
+inline bool append_into(ValueDescriptor* V, bool global, int depth, const Text* texts,
+                        size_t count) {
     char* const old = static_cast<char*>(V->data);
     const uint32_t own = V->type & tw::NOT_OWNED;
     if (type_code(V) != STRING || !old ||
@@ -374,13 +381,18 @@ inline bool append_into(ValueDescriptor* V, bool global, int depth, const char* 
                 : own != tw::FRAME_OWNED || ixi::owner_depth(V->type) != depth))
         return false;
     const size_t room = malloc_usable_size(old);
-    const auto in_block = [old, room](const char* p) {
-        return uintptr_t(p) - uintptr_t(old) < room;
+    const auto in_block = [old, room](const Text& t) {
+        return t.n && uintptr_t(t.p) - uintptr_t(old) < room;
     };
-    if (rl && in_block(r)) return false;
-    const uint64_t cols = ll + rl + 1, words = words_for_bytes(cols), bytes = words * 8;
+    uint64_t length = texts[0].n;
+    for (size_t k = 1; k < count; ++k) {
+        if (in_block(texts[k])) return false;
+        length += texts[k].n;
+    }
+    const uint64_t cols = length + 1, words = words_for_bytes(cols), bytes = words * 8;
+    const bool onto_own = texts[0].p == old;
     char* text = old;
-    if (l == old) {
+    if (onto_own) {
         if (room < bytes) {
             // Room for twice as much, so that appends to a growing string
             // copy it a logarithmic number of times.
@@ -388,16 +400,20 @@ inline bool append_into(ValueDescriptor* V, bool global, int depth, const char* 
             if (!text) return false;
         }
     } else {
-        if (ll && in_block(l)) return false;
+        if (in_block(texts[0])) return false;
         if (room < bytes || room / 4 > bytes + 64) {
             text = static_cast<char*>(std::malloc(bytes));
             if (!text) return false;
         }
-        if (ll) std::memcpy(text, l, ll);
+        if (texts[0].n) std::memcpy(text, texts[0].p, texts[0].n);
     }
-    if (rl) std::memcpy(text + ll, r, rl);
-    std::memset(text + ll + rl, 0, bytes - (ll + rl));
-    if (l != old && text != old) std::free(old);
+    uint64_t at = texts[0].n;
+    for (size_t k = 1; k < count; ++k) {
+        if (texts[k].n) std::memcpy(text + at, texts[k].p, texts[k].n);
+        at += texts[k].n;
+    }
+    std::memset(text + at, 0, bytes - at);
+    if (!onto_own && text != old) std::free(old);
     V->data = text;
     V->rows = 1;
     V->cols = int64_t(cols);
@@ -2290,24 +2306,29 @@ iterval_k : {
     ORVIK_NEXT();
 }
 string_append_assign : {
-    // The statement's pushes and its append and store: nothing on the stack
-    // changes, so that leaving for the words leaves the statement unrun.
+    // The statement's pushes, its appends and its store: nothing on the
+    // stack changes, so that leaving for the words leaves the statement
+    // unrun.
     if (store_interrupted(run_flag) || !ORVIK_STATEMENT_START()) goto cold;
-    const char *l, *r;
-    uint64_t ll, rl;
-    if (!string_text(globals, locals, d->block, e->operands & 3, e->source, &l, &ll) ||
-        !string_text(globals, locals, d->block, (e->operands >> 2) & 3, e->b.u, &r, &rl))
-        goto cold;
+    Text texts[STRING_PARTS];
+    const size_t count = e->aux >> 2;
+    const uint64_t at[STRING_PARTS] = {e->source, e->b.u, uint32_t(e->target), uint32_t(e->alt)};
+    for (size_t k = 0; k < count && k < STRING_PARTS; ++k)
+        if (!string_text(globals, locals, d->block, (e->operands >> (2 * k)) & 3, at[k],
+                         &texts[k].p, &texts[k].n))
+            goto cold;
     GlobalSymbolRecord* rec = nullptr;
     ValueDescriptor* V;
-    if ((e->operands >> 4) == OPERAND_GLOBAL) {
+    if ((e->aux & 3) == OPERAND_GLOBAL) {
         if (e->a.u >= globals.bytes) goto cold;
         rec = held_record(globals, e->a.u);
         V = &rec->value;
     } else {
         V = locals + e->a.u;
     }
-    if (!append_into(V, rec != nullptr, ctx->call_depth, l, ll, r, rl)) goto cold;
+    if (count < 2 || count > STRING_PARTS ||
+        !append_into(V, rec != nullptr, ctx->call_depth, texts, count))
+        goto cold;
     if (rec) rec->kind = SymbolKind(STRING);
     ORVIK_NEXT();
 }
