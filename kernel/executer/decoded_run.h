@@ -7,9 +7,6 @@
 // word leaves it unrun.
 #pragma once
 
-#include <malloc.h>
-
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -21,6 +18,7 @@
 #include "exec_context.h"
 #include "executer.h"
 #include "executer/decoded.h"
+#include "executer/decoded_strings.h"
 #include "executer/hot_words.h"
 #include "indexing.h"
 #include "indexing/index_internal.h"
@@ -331,95 +329,6 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return ixi::store_deferred_element_with(
         [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
         value - stack);
-}
-
-// A string operand of E_STRING_APPEND_ASSIGN, of kind at where: the text
-// and its length (without the terminator) of a STRING variable, or of a
-// constant in the code of block (the length a STRING pushed from it has);
-// false when the variable holds no STRING.
-[[gnu::always_inline]] inline bool string_text(const hot::GlobalRecords& globals,
-                                               const ValueDescriptor* locals, const char* block,
-                                               unsigned kind, uint64_t where, const char** text,
-                                               uint64_t* length) {
-    if (kind == OPERAND_CONSTANT) {
-        uint64_t bytes;
-        std::memcpy(&bytes, block + where + 8, 8);
-        *text = block + where + 16;
-        *length = bytes ? bytes - 1 : 0;
-        return true;
-    }
-    const ValueDescriptor* v =
-        kind == OPERAND_GLOBAL ? globals.record_value(where) : locals + where;
-    if (!v || type_code(v) != STRING) return false;
-    *text = static_cast<const char*>(v->data);
-    *length = v->data && v->cols > 0 ? uint64_t(v->cols) - 1 : 0;
-    return true;
-}
-
-// A text of E_STRING_APPEND_ASSIGN: its bytes and their count.
-struct Text {
-    const char* p;
-    uint64_t n;
-};
-
-// The store of E_STRING_APPEND_ASSIGN: the texts joined into the STRING that
-// variable V (a global's when global, else a local of the frame at depth)
-// holds and owns, as the appends and the store leave it: the same text,
-// length, word count and type. V's block is reused when it has room for
-// the result (and is not far larger), grown when the first text is V's own
-// (t = t $+ b appends in place, so that a growing string is not copied
-// whole each time), else a new block replaces it. False, with nothing
-// changed, when the words must run it: V holds no STRING of its own, a text
-// after the first lies in V's block, or no memory is left (the words then
-// report it).
-inline bool append_into(ValueDescriptor* V, bool global, int depth, const Text* texts,
-                        size_t count) {
-    char* const old = static_cast<char*>(V->data);
-    const uint32_t own = V->type & tw::NOT_OWNED;
-    if (type_code(V) != STRING || !old ||
-        (global ? own != tw::BORROWED
-                : own != tw::FRAME_OWNED || ixi::owner_depth(V->type) != depth))
-        return false;
-    const size_t room = malloc_usable_size(old);
-    const auto in_block = [old, room](const Text& t) {
-        return t.n && uintptr_t(t.p) - uintptr_t(old) < room;
-    };
-    uint64_t length = texts[0].n;
-    for (size_t k = 1; k < count; ++k) {
-        if (in_block(texts[k])) return false;
-        length += texts[k].n;
-    }
-    const uint64_t cols = length + 1, words = words_for_bytes(cols), bytes = words * 8;
-    const bool onto_own = texts[0].p == old;
-    char* text = old;
-    if (onto_own) {
-        if (room < bytes) {
-            // Room for twice as much, so that appends to a growing string
-            // copy it a logarithmic number of times.
-            text = static_cast<char*>(std::realloc(old, std::max<size_t>(bytes, 2 * room)));
-            if (!text) return false;
-        }
-    } else {
-        if (in_block(texts[0])) return false;
-        if (room < bytes || room / 4 > bytes + 64) {
-            text = static_cast<char*>(std::malloc(bytes));
-            if (!text) return false;
-        }
-        if (texts[0].n) std::memcpy(text, texts[0].p, texts[0].n);
-    }
-    uint64_t at = texts[0].n;
-    for (size_t k = 1; k < count; ++k) {
-        if (texts[k].n) std::memcpy(text + at, texts[k].p, texts[k].n);
-        at += texts[k].n;
-    }
-    std::memset(text + at, 0, bytes - at);
-    if (!onto_own && text != old) std::free(old);
-    V->data = text;
-    V->rows = 1;
-    V->cols = int64_t(cols);
-    V->count = words;
-    V->type = STRING | (V->type & (tw::NOT_OWNED | tw::FRAME_LEVEL_MASK));
-    return true;
 }
 
 // The procedures that a thread's calls reached lately, by their record
@@ -1007,7 +916,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
     // A profiled run's last entry dispatched (its loop values are counted
-    // once the run goes on from it) and the position the run started at.
+    // once the run goes on from it).
     const Entry* profiled_last = nullptr;
     // Where the next entry's markers start when the run did not flow on to
     // it from profiled_last: the run's start, or null for the entry's first
