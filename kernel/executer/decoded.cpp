@@ -402,47 +402,61 @@ class Translator {
         return 9;
     }
 
-    // t = a $+ b of a target t (a global or local, target item i) and a
-    // and b each a variable or a string constant, then the store: the
-    // items it covers, or 0.
+    // t = a $+ b (or a $+ b $+ c ..., up to STRING_PARTS texts appended left
+    // to right) of a target t (a global or local, target item i), each text
+    // a variable or a string constant, then the store: the items it covers,
+    // or 0.
     size_t decode_string_append(size_t i, bool global, Entry* e) const {
-        if (!foldable(i, 1) || !foldable(i, 2) || !foldable(i, 3) || word_of(i + 3) != STRADD ||
-            !foldable(i, 4) || word_of(i + 4) != ASSIGN)
-            return 0;
         const uint64_t to = u64_at(b_, operand_slot(i));
         // (A global's entry holds a whole record's offset.)
         if (global && (to & 63)) return 0;
-        uint64_t from[2];
+        uint32_t from[STRING_PARTS] = {};
         uint8_t kinds = 0;
-        for (size_t k = 0; k < 2; ++k) {
-            const size_t j = i + 1 + k;
+        size_t parts = 0, j = i + 1;
+        for (;;) {
+            if (!foldable(i, j - i)) return 0;
             OperandKind kind;
+            uint64_t at;
             switch (word_of(j)) {
             case MAT:
                 kind = OPERAND_GLOBAL;
-                from[k] = u64_at(b_, operand_slot(j));
-                if (from[k] & 63) return 0;
+                at = u64_at(b_, operand_slot(j));
+                if (at & 63) return 0;
                 break;
             case LMAT:
                 kind = OPERAND_LOCAL;
-                from[k] = u64_at(b_, operand_slot(j));
+                at = u64_at(b_, operand_slot(j));
                 break;
             case STRCON_ORVIK:
                 kind = OPERAND_CONSTANT;
-                from[k] = operand_slot(j);
+                at = operand_slot(j);
                 break;
             default:
                 return 0;
             }
-            if (from[k] > UINT32_MAX) return 0;
-            kinds = uint8_t(kinds | kind << (2 * k));
+            if (at > UINT32_MAX) return 0;
+            from[parts] = uint32_t(at);
+            kinds = uint8_t(kinds | kind << (2 * parts));
+            ++parts;
+            ++j;
+            // The second text follows the first; each one from then on is
+            // appended, and the store follows the last append.
+            if (parts == 1) continue;
+            if (!foldable(i, j - i) || word_of(j) != STRADD) return 0;
+            ++j;
+            if (!foldable(i, j - i)) return 0;
+            if (word_of(j) == ASSIGN) break;
+            if (parts == STRING_PARTS) return 0;
         }
         e->op = E_STRING_APPEND_ASSIGN;
         e->a.u = to;
-        e->source = uint32_t(from[0]);
+        e->aux = uint16_t((global ? OPERAND_GLOBAL : OPERAND_LOCAL) | parts << 2);
+        e->operands = kinds;
+        e->source = from[0];
         e->b.u = from[1];
-        e->operands = uint8_t(kinds | (global ? OPERAND_GLOBAL : OPERAND_LOCAL) << 4);
-        return 5;
+        e->target = int32_t(from[2]);
+        e->alt = int32_t(from[3]);
+        return j + 1 - i;
     }
 
     // The entry of item i (and of those folded into it): the number of

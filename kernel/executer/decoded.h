@@ -121,11 +121,13 @@ enum Op : uint8_t {
     // As E_STORE_ELEMENT_LOOPS with v pushed alone: the constant b.d (aux 1)
     // or the loop variable of level a (aux 0).
     E_STORE_ELEMENT_LOOPS_VALUE,
-    // t = a $+ b in one: the target form of t (a global's record offset or a
-    // local's slot, a; its kind in operands' bits 4-5), the pushes of a
-    // (source) and b (b), each a global, a local or a string constant (the
-    // constant's operand slot as an offset from the block's first byte;
-    // their kinds in operands' bits 0-1 and 2-3), the append and the store.
+    // t = a $+ b (or a $+ b $+ c ..., up to STRING_PARTS texts) in one: the
+    // target form of t (a global's record offset or a local's slot, a; its
+    // kind in aux's bits 0-1, the count of texts in the bits above), the
+    // pushes of the texts (source, b, then target and alt as 32-bit
+    // values), each a global, a local or a string constant (the constant's
+    // operand slot as an offset from the block's first byte; text k's kind
+    // in operands' bits 2k and 2k + 1), the appends and the store.
     E_STRING_APPEND_ASSIGN,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
@@ -205,6 +207,9 @@ constexpr uint8_t CALL_LOCAL_MINUS_K = 1, CALL_LOCAL_PLUS_K = 2;
 
 // The operands of an E_RETURN_WITH whose result is a local as it is.
 constexpr uint8_t RETURN_LOCAL = 1;
+
+// The most texts that E_STRING_APPEND_ASSIGN joins.
+constexpr size_t STRING_PARTS = 4;
 
 // The most arguments a call entry pushes itself.
 constexpr uint16_t MAX_ENTRY_ARGS = 16;

@@ -7,9 +7,6 @@
 // word leaves it unrun.
 #pragma once
 
-#include <malloc.h>
-
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -21,6 +18,7 @@
 #include "exec_context.h"
 #include "executer.h"
 #include "executer/decoded.h"
+#include "executer/decoded_strings.h"
 #include "executer/hot_words.h"
 #include "indexing.h"
 #include "indexing/index_internal.h"
@@ -331,79 +329,6 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return ixi::store_deferred_element_with(
         [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
         value - stack);
-}
-
-// A string operand of E_STRING_APPEND_ASSIGN, of kind at where: the text
-// and its length (without the terminator) of a STRING variable, or of a
-// constant in the code of block (the length a STRING pushed from it has);
-// false when the variable holds no STRING.
-[[gnu::always_inline]] inline bool string_text(const hot::GlobalRecords& globals,
-                                               const ValueDescriptor* locals, const char* block,
-                                               unsigned kind, uint64_t where, const char** text,
-                                               uint64_t* length) {
-    if (kind == OPERAND_CONSTANT) {
-        uint64_t bytes;
-        std::memcpy(&bytes, block + where + 8, 8);
-        *text = block + where + 16;
-        *length = bytes ? bytes - 1 : 0;
-        return true;
-    }
-    const ValueDescriptor* v =
-        kind == OPERAND_GLOBAL ? globals.record_value(where) : locals + where;
-    if (!v || type_code(v) != STRING) return false;
-    *text = static_cast<const char*>(v->data);
-    *length = v->data && v->cols > 0 ? uint64_t(v->cols) - 1 : 0;
-    return true;
-}
-
-// The store of E_STRING_APPEND_ASSIGN: the texts l (ll bytes) and r (rl
-// bytes) joined into the STRING that variable V (a global's when global, else
-// a local of the frame at depth) holds and owns, as the append and the store
-// leave it: the same text, length, word count and type. V's block is reused
-// when it has room for the result (and is not far larger), grown when l is
-// V's own text (t = t $+ b appends in place, so that a growing string is not
-// copied whole each time), else a new block replaces it. False, with nothing
-// changed, when the words must run it: V holds no STRING of its own, r lies
-// in V's block, or no memory is left (the words then report it).
-inline bool append_into(ValueDescriptor* V, bool global, int depth, const char* l, uint64_t ll,
-                        const char* r, uint64_t rl) {
-    char* const old = static_cast<char*>(V->data);
-    const uint32_t own = V->type & tw::NOT_OWNED;
-    if (type_code(V) != STRING || !old ||
-        (global ? own != tw::BORROWED
-                : own != tw::FRAME_OWNED || ixi::owner_depth(V->type) != depth))
-        return false;
-    const size_t room = malloc_usable_size(old);
-    const auto in_block = [old, room](const char* p) {
-        return uintptr_t(p) - uintptr_t(old) < room;
-    };
-    if (rl && in_block(r)) return false;
-    const uint64_t cols = ll + rl + 1, words = words_for_bytes(cols), bytes = words * 8;
-    char* text = old;
-    if (l == old) {
-        if (room < bytes) {
-            // Room for twice as much, so that appends to a growing string
-            // copy it a logarithmic number of times.
-            text = static_cast<char*>(std::realloc(old, std::max<size_t>(bytes, 2 * room)));
-            if (!text) return false;
-        }
-    } else {
-        if (ll && in_block(l)) return false;
-        if (room < bytes || room / 4 > bytes + 64) {
-            text = static_cast<char*>(std::malloc(bytes));
-            if (!text) return false;
-        }
-        if (ll) std::memcpy(text, l, ll);
-    }
-    if (rl) std::memcpy(text + ll, r, rl);
-    std::memset(text + ll + rl, 0, bytes - (ll + rl));
-    if (l != old && text != old) std::free(old);
-    V->data = text;
-    V->rows = 1;
-    V->cols = int64_t(cols);
-    V->count = words;
-    V->type = STRING | (V->type & (tw::NOT_OWNED | tw::FRAME_LEVEL_MASK));
-    return true;
 }
 
 // The procedures that a thread's calls reached lately, by their record
@@ -727,13 +652,18 @@ struct Resume {
 // The hooks of a run: none in the plain one. A profiled run's hooks (collect
 // true) take every line and file marker that the entries run, with the
 // marker word's position and the position after it, as the words' loop
-// passes them (line), and the loop-value words of each entry that has run
-// (loop_values); its calls and returns leave for the words' loop, which runs
-// their hooks.
+// passes them (line), the loop-value words of each entry that has run
+// (loop_values), a call once its callee's frame is set up (call, with the
+// callee's first word) and a return once it is made (leave, with the
+// record of the procedure that returned). Its calls and returns write the
+// call state as the words do (no call is left unwritten or taken as a leaf),
+// so that the hooks read the context's frame.
 struct NoHooks {
     static constexpr bool collect = false;
     static void line(ExecContext*, const char*, const char*) {}
     static void loop_values(unsigned) {}
+    static void call(WorkspaceInfo*, ExecContext*, const char*) {}
+    static void leave(WorkspaceInfo*, ExecContext*, int64_t) {}
 };
 
 // The line and file markers from code position from up to end, made current
@@ -986,9 +916,34 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
     // A profiled run's last entry dispatched (its loop values are counted
-    // once the run goes on from it) and the position the run started at.
+    // once the run goes on from it).
     const Entry* profiled_last = nullptr;
-    const char* const started_at = pc;
+    // Where the next entry's markers start when the run did not flow on to
+    // it from profiled_last: the run's start, or null for the entry's first
+    // marker (after a jump, a call or a return).
+    const char* profiled_from = pc;
+    // The record of the procedure whose return is under way (-1 at the
+    // outermost level).
+    [[maybe_unused]] int64_t returning = -1;
+// A profiled run leaving its block for a callee or a caller: the entry that
+// ran counts its loop values (while d is its block), and the next entry's
+// markers run from its first one.
+#define ORVIK_PROFILED_SWITCH()                                                                    \
+    do {                                                                                           \
+        if constexpr (Hooks::collect) {                                                            \
+            if (profiled_last) Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);   \
+            profiled_last = nullptr;                                                               \
+            profiled_from = nullptr;                                                               \
+        }                                                                                          \
+    } while (0)
+// A profiled run's return made: its entry's loop values, then the hook.
+#define ORVIK_PROFILED_RETURNED()                                                                  \
+    do {                                                                                           \
+        if constexpr (Hooks::collect) {                                                            \
+            ORVIK_PROFILED_SWITCH();                                                               \
+            if (returning >= 0) Hooks::leave(ws, ctx, returning);                                  \
+        }                                                                                          \
+    } while (0)
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect)                                                              \
@@ -1014,6 +969,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 // now running, or back to the executer loop at pc.
 #define ORVIK_SWITCH_BLOCK()                                                                       \
     do {                                                                                           \
+        ORVIK_PROFILED_SWITCH();                                                                   \
         sp = stack + next_top;                                                                     \
         running = ctx->frame;                                                                      \
         floor = stack + running->top;                                                              \
@@ -1039,6 +995,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
                                                    back.shape.results, back.shape.plain)) < 0)     \
                     goto fail;                                                                     \
                 synced = --returns_depth;                                                          \
+                ORVIK_PROFILED_RETURNED();                                                         \
                 d = back.block;                                                                    \
                 e = back.call + 1;                                                                 \
                 base = d->entries.data();                                                          \
@@ -1053,6 +1010,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             goto fail;                                                                             \
         if (returns_depth > 0) --returns_depth;                                                    \
         synced = returns_depth;                                                                    \
+        ORVIK_PROFILED_RETURNED();                                                                 \
         ORVIK_SWITCH_BLOCK();                                                                      \
     } while (0)
 // Whether the stack top is at the statement's floor with the statement-start
@@ -1107,7 +1065,8 @@ profiled_dispatch:
         const char* from;
         const char* first_word = nullptr;
         if (!profiled_last) {
-            from = started_at;
+            from = profiled_from ? profiled_from : d->block + d->marker_at[size_t(e - base)];
+            profiled_from = nullptr;
         } else {
             Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);
             from = e == profiled_last + 1 ? profiled_last->next
@@ -1608,7 +1567,6 @@ frame : {
     ORVIK_NEXT();
 }
 call : {
-    if constexpr (Hooks::collect) goto cold;
     // The procedure's checks from its call site while they hold; a call
     // that the fast path cannot take goes to its word's handler unrun.
     if (!hot::fast_call_allowed(ctx)) goto cold;
@@ -1631,6 +1589,10 @@ call : {
     running = f;
     floor = stack + f->top;
     locals = stack + f->base;
+    if constexpr (Hooks::collect) {
+        ORVIK_PROFILED_SWITCH();
+        Hooks::call(ws, ctx, pc);
+    }
     if (site->first) {
         d = site->callee;
         e = site->first;
@@ -1651,7 +1613,6 @@ marked_file_call_args:
 marked_call_args:
     ctx->line = e->line;
 call_args : {
-    if constexpr (Hooks::collect) goto cold;
     // The frame, the argument pushes and the call in one: every condition
     // of the words is tested before anything changes that the words' own
     // handlers would see, so that a call this cannot take goes to the frame
@@ -1670,7 +1631,7 @@ call_args : {
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
     // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
-    if (fit == FITS_LEAF) [[unlikely]] {
+    if (!Hooks::collect && fit == FITS_LEAF) [[unlikely]] {
         if (e->aux == 2) goto call_leaf_pair;
         ValueDescriptor* arg = sp;
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
@@ -1698,7 +1659,7 @@ call_args : {
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
-    if (c.first && returns_depth < RETURN_SLOTS) [[likely]] {
+    if (!Hooks::collect && c.first && returns_depth < RETURN_SLOTS) [[likely]] {
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
@@ -1734,11 +1695,18 @@ call_args : {
     locals = sp;
     sp = stack + next_top;
     floor = sp;
+    if constexpr (Hooks::collect) {
+        ORVIK_PROFILED_SWITCH();
+        Hooks::call(ws, ctx, pc);
+    }
     if (c.first) {
         d = c.callee;
         e = c.first;
         base = d->entries.data();
-        goto* c.first_handler;
+        if constexpr (Hooks::collect)
+            ORVIK_DISPATCH();
+        else
+            goto* c.first_handler;
     }
     d = block_for(ctx, main_base, main_length);
     e = d ? d->entry_at(pc) : nullptr;
@@ -1751,7 +1719,7 @@ call_args : {
     ORVIK_DISPATCH();
 }
 ret:
-    if constexpr (Hooks::collect) goto cold;
+    if constexpr (Hooks::collect) returning = ctx->call_depth > 0 ? running->record : -1;
     ORVIK_RETURN(cold);
 marked_file_ret_with:
     set_file_line(ctx, e);
@@ -1759,7 +1727,8 @@ marked_file_ret_with:
 marked_ret_with:
     ctx->line = e->line;
 ret_with:
-    if constexpr (Hooks::collect) goto cold;
+    // (A profiled run's return makes its result the words' way, below.)
+    if constexpr (Hooks::collect) goto ret_with_words;
     // The result's pushes (or the operator on the two on the stack) and the
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
@@ -1844,6 +1813,7 @@ ret_with_words:
     // general return. (A plain return that these steps could make has been
     // made above.)
     pushed = nullptr;
+    if constexpr (Hooks::collect) returning = ctx->call_depth > 0 ? running->record : -1;
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
@@ -2245,24 +2215,29 @@ iterval_k : {
     ORVIK_NEXT();
 }
 string_append_assign : {
-    // The statement's pushes and its append and store: nothing on the stack
-    // changes, so that leaving for the words leaves the statement unrun.
+    // The statement's pushes, its appends and its store: nothing on the
+    // stack changes, so that leaving for the words leaves the statement
+    // unrun.
     if (store_interrupted(run_flag) || !ORVIK_STATEMENT_START()) goto cold;
-    const char *l, *r;
-    uint64_t ll, rl;
-    if (!string_text(globals, locals, d->block, e->operands & 3, e->source, &l, &ll) ||
-        !string_text(globals, locals, d->block, (e->operands >> 2) & 3, e->b.u, &r, &rl))
-        goto cold;
+    Text texts[STRING_PARTS];
+    const size_t count = e->aux >> 2;
+    const uint64_t at[STRING_PARTS] = {e->source, e->b.u, uint32_t(e->target), uint32_t(e->alt)};
+    for (size_t k = 0; k < count && k < STRING_PARTS; ++k)
+        if (!string_text(globals, locals, d->block, (e->operands >> (2 * k)) & 3, at[k],
+                         &texts[k].p, &texts[k].n))
+            goto cold;
     GlobalSymbolRecord* rec = nullptr;
     ValueDescriptor* V;
-    if ((e->operands >> 4) == OPERAND_GLOBAL) {
+    if ((e->aux & 3) == OPERAND_GLOBAL) {
         if (e->a.u >= globals.bytes) goto cold;
         rec = held_record(globals, e->a.u);
         V = &rec->value;
     } else {
         V = locals + e->a.u;
     }
-    if (!append_into(V, rec != nullptr, ctx->call_depth, l, ll, r, rl)) goto cold;
+    if (count < 2 || count > STRING_PARTS ||
+        !append_into(V, rec != nullptr, ctx->call_depth, texts, count))
+        goto cold;
     if (rec) rec->kind = SymbolKind(STRING);
     ORVIK_NEXT();
 }
@@ -2275,6 +2250,8 @@ string_append_assign : {
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH
 #undef ORVIK_WRITE_PENDING
+#undef ORVIK_PROFILED_SWITCH
+#undef ORVIK_PROFILED_RETURNED
 generic:
 cold:
     // (The entry left unrun counts no loop values: the words run them.)
@@ -2288,8 +2265,8 @@ cold:
     resume = {d, generation_now()};
     return e->word;
 leave_at_pc:
-    // (Every way here has written the call states. A profiled run, whose
-    // calls and returns leave for the words, never comes here.)
+    // (Every way here has written the call states and, in a profiled run,
+    // counted the loop values of the entry that ran.)
     top_io = int(sp - stack);
     resume = {};
     return pc;

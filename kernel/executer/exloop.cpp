@@ -170,15 +170,20 @@ void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
     if (records) collector_write_enter(ctx->profile_stream, name, t);
 }
 
-void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
+// The hook and record of a return of the procedure of record.
+void collect_leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
     const bool records = collector_keeps_records(ctx->profile_stream);
-    if (ctx->call_depth <= 0 || (!records && !profiler_records(PROFILE_PROCEDURES))) return;
+    if (!records && !profiler_records(PROFILE_PROCEDURES)) return;
     const uint64_t t =
         profiler_records(PROFILE_PROCEDURES) ? profiler_proc_leave() : profiler_ticks();
     if (!records) return;
     char name[GLOBAL_NAME_LENGTH + 1];
-    global_name_by_record(ws, ctx->frame->record, name);
+    global_name_by_record(ws, record, name);
     collector_write_leave(ctx->profile_stream, name, t);
+}
+
+void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
+    if (ctx->call_depth > 0) collect_leave(ws, ctx, ctx->frame->record);
 }
 
 // The collector's hooks in the scalar words' runner: the alternate executer
@@ -203,12 +208,18 @@ template <bool Alt> struct CollectorWordHooks {
 };
 
 // The collector's hooks in the decoded form's runner: every line marker that
-// its entries run, and the loop values, counted without their time as in
-// the scalar words' runner.
+// its entries run, the loop values, counted without their time as in the
+// scalar words' runner, and its calls and returns.
 struct CollectorDecodedHooks {
     static constexpr bool collect = true;
     static void line(ExecContext* ctx, const char* word, const char* next) {
         collect_line(ctx, word, next);
+    }
+    static void call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
+        collect_call(ws, ctx, next);
+    }
+    static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
+        collect_leave(ws, ctx, record);
     }
     static void loop_values(unsigned n) {
         static const char* const name = opcode_intrinsic_name(ITERVAL);

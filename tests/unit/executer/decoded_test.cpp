@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "executer/code_items.h"
@@ -102,8 +103,9 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         const decoded::Entry& e = b.entries[k];
         EXPECT_LE(block + b.marker_at[k], e.word) << "entry " << k;
         if (e.op != decoded::E_STRING_APPEND_ASSIGN) continue;
-        const uint64_t at[2] = {e.source, e.b.u};
-        for (int side = 0; side < 2; ++side) {
+        const uint64_t at[4] = {e.source, e.b.u, uint32_t(e.target), uint32_t(e.alt)};
+        ASSERT_LE(size_t(e.aux >> 2), std::size(at)) << "entry " << k;
+        for (size_t side = 0; side < size_t(e.aux >> 2); ++side) {
             if (((e.operands >> (2 * side)) & 3) != decoded::OPERAND_CONSTANT) continue;
             ASSERT_LE(at[side] + 16, size) << "entry " << k;
             uint64_t bytes;
@@ -231,30 +233,33 @@ TEST(DecodedForm, ScalarLoopBodies) {
     }
 }
 
-// t = a $+ b of variables and string constants, then the store, is one
-// entry whose operands name the variables' slots and the constants' places
-// in the block; any other operand or a landing place inside leaves the words.
+// t = a $+ b (and a $+ b $+ c ... of up to four texts) of variables and
+// string constants, then the store, is one entry whose operands name the
+// variables' slots and the constants' places in the block; any other operand,
+// a grouping on the right or a fifth text leaves the words.
 TEST(DecodedForm, StringAppendAndStore) {
     struct Case {
         bool global_target;
-        int left, right; // 0 a global, 1 a local, 2 a constant
+        std::vector<int> kinds; // 0 a global, 1 a local, 2 a constant
     };
-    for (const Case c : {Case{true, 0, 0}, Case{true, 0, 2}, Case{false, 1, 2}, Case{false, 2, 1},
-                         Case{true, 2, 0}}) {
+    const Case cases[] = {{true, {0, 0}}, {true, {0, 2}},    {false, {1, 2}},      {false, {2, 1}},
+                          {true, {2, 0}}, {true, {0, 2, 1}}, {false, {1, 2, 0, 2}}};
+    for (const Case& c : cases) {
         Code code;
         code.line(3).operand(c.global_target ? MAT + OP_TARGET : LMAT + OP_TARGET,
                              c.global_target ? 64 : 2);
-        size_t constant_at[2] = {0, 0};
-        for (int k = 0; k < 2; ++k) {
-            const int kind = k == 0 ? c.left : c.right;
-            if (kind == 2) {
-                constant_at[k] = (code.size() + 4 + 7) & ~size_t(7);
-                code.string(k == 0 ? "left" : "right");
+        std::vector<uint64_t> want;
+        for (size_t k = 0; k < c.kinds.size(); ++k) {
+            if (c.kinds[k] == 2) {
+                want.push_back((code.size() + 4 + 7) & ~size_t(7));
+                code.string("text" + std::to_string(k));
             } else {
-                code.operand(kind == 0 ? MAT : LMAT, kind == 0 ? 128 : 3);
+                want.push_back(c.kinds[k] == 0 ? 128 + 64 * k : 3 + k);
+                code.operand(c.kinds[k] == 0 ? MAT : LMAT, want.back());
             }
+            if (k > 0) code.u32(STRADD);
         }
-        code.u32(STRADD).u32(ASSIGN).u32(AUTOSTOP);
+        code.u32(ASSIGN).u32(AUTOSTOP);
         auto b = translate(code);
         ASSERT_TRUE(b);
         expect_well_formed(*b, code.data(), code.size());
@@ -263,24 +268,29 @@ TEST(DecodedForm, StringAppendAndStore) {
         ASSERT_EQ(e.op, decoded::E_STRING_APPEND_ASSIGN);
         EXPECT_EQ(e.line, 3u);
         EXPECT_EQ(e.a.u, c.global_target ? 64u : 2u);
-        EXPECT_EQ(e.operands >> 4,
-                  c.global_target ? decoded::OPERAND_GLOBAL : decoded::OPERAND_LOCAL);
-        EXPECT_EQ(e.operands & 3, c.left);
-        EXPECT_EQ((e.operands >> 2) & 3, c.right);
-        const uint64_t at[2] = {e.source, e.b.u};
-        for (int k = 0; k < 2; ++k) {
-            const int kind = k == 0 ? c.left : c.right;
-            EXPECT_EQ(at[k], kind == 2 ? constant_at[k] : kind == 0 ? 128u : 3u) << k;
+        EXPECT_EQ(e.aux & 3, c.global_target ? decoded::OPERAND_GLOBAL : decoded::OPERAND_LOCAL);
+        EXPECT_EQ(size_t(e.aux >> 2), c.kinds.size());
+        const uint64_t at[4] = {e.source, e.b.u, uint32_t(e.target), uint32_t(e.alt)};
+        for (size_t k = 0; k < c.kinds.size(); ++k) {
+            EXPECT_EQ((e.operands >> (2 * k)) & 3, c.kinds[k]) << k;
+            EXPECT_EQ(at[k], want[k]) << k;
         }
     }
-    // A matrix literal operand, or a global at no record's offset, is left
-    // to the words.
-    Code other;
-    other.operand(MAT + OP_TARGET, 64).operand(MAT, 100).string("x").u32(STRADD).u32(ASSIGN);
-    other.u32(AUTOSTOP);
-    auto b = translate(other);
-    ASSERT_TRUE(b);
-    for (const decoded::Entry& e : b->entries) EXPECT_NE(e.op, decoded::E_STRING_APPEND_ASSIGN);
+    // A global at no record's offset, a + (b $+ c), five texts and a text
+    // that is no variable or constant are left to the words.
+    std::vector<Code> others(4);
+    others[0].operand(MAT + OP_TARGET, 64).operand(MAT, 100).string("x").u32(STRADD);
+    others[1].operand(MAT + OP_TARGET, 64).operand(MAT, 128).operand(MAT, 192);
+    others[1].operand(MAT, 256).u32(STRADD).u32(STRADD);
+    others[2].operand(MAT + OP_TARGET, 64).operand(MAT, 128);
+    for (int k = 0; k < 4; ++k) others[2].string("y").u32(STRADD);
+    others[3].operand(MAT + OP_TARGET, 64).operand(MAT, 128).real(1).u32(STRADD);
+    for (Code& other : others) {
+        other.u32(ASSIGN).u32(AUTOSTOP);
+        auto b = translate(other);
+        ASSERT_TRUE(b);
+        for (const decoded::Entry& e : b->entries) EXPECT_NE(e.op, decoded::E_STRING_APPEND_ASSIGN);
+    }
 }
 
 // A jump that lands on a word keeps that word out of the entry before it.
