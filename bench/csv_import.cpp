@@ -25,13 +25,12 @@
 #include "data/matrixeditor.h"
 #include "data/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
-#include "data/orviktableview.h"
 #include "editor/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/abstractfilemodel.h"
 #include "import/importfiletypes.h"
-#include "preferences/preferencesdata.h"
+#include "shell/mainwindow.h"
 
 namespace {
 
@@ -72,17 +71,7 @@ int main(int argc, char** argv) {
     CommandAction* bridge = CommandAction::instance();
     // The engine options of the IDE's start, from the preferences' defaults:
     // the standard library, whose loadd the import code calls, is on.
-    const PreferencesData& prefs = PreferencesData::instance();
-    const auto flag = [&prefs](PreferencesData::PreferenceProperty key) -> uint32_t {
-        return prefs.value(key, false).toBool() ? 1 : 0;
-    };
-    IdeEngineOptions options{};
-    options.user_lib = flag(PreferencesData::OptUserLib);
-    options.orvik_lib = flag(PreferencesData::OptOrvikLib);
-    options.autoload = flag(PreferencesData::OptAutoLoad);
-    options.autodelete = flag(PreferencesData::OptAutoDelete);
-    options.line_numbers = flag(PreferencesData::OptLineDebug);
-    if (bridge->initialize(options) != 0) {
+    if (bridge->initialize(MainWindow::engineOptionsFromPreferences()) != 0) {
         std::fprintf(stderr, "csv_import: the engine did not start\n");
         return 1;
     }

@@ -19,6 +19,16 @@ namespace {
 // meta-type known; moc cannot register it, since the header names the class
 // without its definition.
 [[maybe_unused]] const int replyTypeId = qRegisterMetaType<QNetworkReply*>("QNetworkReply*");
+
+// A saver's failure: the message with the saver's folder and its reason.
+QString saverFailure(const QString& message, const Utils::FileSaverBase& saver) {
+    return message.arg(nativeDirPathFromInfo(QFileInfo(saver.fileName())), saver.errorString());
+}
+
+// A failure to write a named target.
+QString targetFailure(const QString& path, const QString& reason) {
+    return FileDownloader::tr("Could not write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
 } // namespace
 
 FileDownloader::FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArray>& headers)
@@ -84,16 +94,13 @@ void FileDownloader::openStream() {
         // Each part goes to the disk as it arrives: the parts are large, and
         // a second buffer would only copy them.
         if (!target->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            streamError = tr("Could not write %1: %2")
-                              .arg(QDir::toNativeSeparators(streamName), target->errorString());
+            streamError = targetFailure(streamName, target->errorString());
             target.reset();
         }
     } else if (streamKind == StreamToTemporary) {
         saver = std::make_unique<Utils::TempFileSaver>(streamName);
         if (saver->hasError()) {
-            streamError =
-                tr("Could not create temporary file in %1: %2")
-                    .arg(nativeDirPathFromInfo(QFileInfo(saver->fileName())), saver->errorString());
+            streamError = saverFailure(tr("Could not create temporary file in %1: %2"), *saver);
             saver.reset();
         }
     }
@@ -103,13 +110,10 @@ void FileDownloader::writeStream(const QByteArray& bytes) {
     if (!streamError.isEmpty() || bytes.isEmpty()) return;
     if (target) {
         if (target->write(bytes) != bytes.size())
-            streamError = tr("Could not write %1: %2")
-                              .arg(QDir::toNativeSeparators(streamName), target->errorString());
+            streamError = targetFailure(streamName, target->errorString());
     } else if (saver) {
         if (!saver->write(bytes) || !saver->file()->flush())
-            streamError =
-                tr("Could not write to temporary file in %1: %2")
-                    .arg(nativeDirPathFromInfo(QFileInfo(saver->fileName())), saver->errorString());
+            streamError = saverFailure(tr("Could not write to temporary file in %1: %2"), *saver);
     }
 }
 
@@ -125,8 +129,7 @@ void FileDownloader::closeStream(bool keep) {
     keep = keep && streamError.isEmpty();
     if (target) {
         if (keep && !target->commit())
-            streamError = tr("Could not write %1: %2")
-                              .arg(QDir::toNativeSeparators(streamName), target->errorString());
+            streamError = targetFailure(streamName, target->errorString());
         if (!keep || !streamError.isEmpty())
             target->rollback();
         else
@@ -134,9 +137,7 @@ void FileDownloader::closeStream(bool keep) {
         target.reset();
     } else if (saver) {
         if (keep && !saver->finalize())
-            streamError =
-                tr("Could not close temporary file in %1: %2")
-                    .arg(nativeDirPathFromInfo(QFileInfo(saver->fileName())), saver->errorString());
+            streamError = saverFailure(tr("Could not close temporary file in %1: %2"), *saver);
         if (keep && streamError.isEmpty())
             savedName = temporaryFileName = saver->fileName();
         else
@@ -192,11 +193,10 @@ QString FileDownloader::saveToTemporaryFile(const QString& nameTemplate) {
     if (!temporaryFileName.isEmpty()) return temporaryFileName;
     if (data.isEmpty()) return QString();
     saver = std::make_unique<Utils::TempFileSaver>(nameTemplate);
-    const QString directory = nativeDirPathFromInfo(QFileInfo(saver->fileName()));
     // A failed file is removed with its saver, and its name never recorded:
     // a later call must not hand out a half-written file.
     const auto fail = [&](const QString& message) {
-        errorText = message.arg(directory, saver->errorString());
+        errorText = saverFailure(message, *saver);
         saver.reset();
         return QString();
     };

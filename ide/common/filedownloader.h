@@ -68,9 +68,10 @@ class FileDownloader : public QObject {
 
   private slots:
     void fileDownloaded(QNetworkReply* pReply);
-    void receive();
 
   private:
+    // Writes what the streamed reply has brought so far.
+    void receive();
     QNetworkRequest request() const;
     void track(QNetworkReply* pReply);
     bool streaming() const { return streamKind != StreamNone; }

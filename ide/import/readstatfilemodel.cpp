@@ -61,8 +61,9 @@ AbstractImportReader* ReadStatFileModel::loadData() {
 }
 
 bool ReadStatFileModel::cellText(int row, int column, QVariant* text) const {
-    if (column < 0 || column >= m_sources.size())
-        return AbstractFileModel::cellText(row, column, text);
+    // Every column of a read is in one of the blocks; outside them there is
+    // no cell.
+    if (column < 0 || column >= m_sources.size() || m_sources[column].index < 0) return false;
     const CellSource source = m_sources[column];
     if (source.number) {
         if (!numberView()) return false;

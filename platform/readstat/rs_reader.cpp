@@ -128,6 +128,8 @@ struct Pass {
     bool refused = false;     // the pass stopped the parse itself, with its own message
     int64_t first_index = -1; // the library's index of the first row read
     int64_t file_size = -1;   // the bytes of the file, -1 when unknown
+    bool values = false;      // the pass delivers cells (else it may count rows)
+    bool ended_early = false; // the pass ended the parse once it had all it needs
 };
 
 void add_message(Result& r, const char* text) {
@@ -256,6 +258,14 @@ double cell_number(const Column* column, readstat_value_t value, bool text, bool
 int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t value, void* ctx) {
     Pass& p = *static_cast<Pass*>(ctx);
     Result& r = *p.result;
+    if (!p.values && (r.rows >= 0 || !p.request->count_rows)) {
+        // A pass without cells needs no row once the metadata counted them
+        // (or when it counts none); an SPSS file's labels come before its
+        // rows, so its parse ends here.
+        if (p.family != Family::Spss) return READSTAT_HANDLER_OK;
+        p.ended_early = true;
+        return READSTAT_HANDLER_ABORT;
+    }
     if (p.first_index < 0) p.first_index = obs_index;
     const int64_t row = int64_t(obs_index) - p.first_index;
     if (row + 1 > r.rows_read) {
@@ -268,7 +278,7 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
             }
         }
     }
-    if (!p.request->cells) return READSTAT_HANDLER_OK;
+    if (!p.values) return READSTAT_HANDLER_OK;
     const int index = readstat_variable_get_index(variable);
     if (index < 0 || size_t(index) >= p.slots_of.size()) return READSTAT_HANDLER_OK;
     const Column* column = size_t(index) < r.columns.size() ? &r.columns[size_t(index)] : nullptr;
@@ -421,30 +431,31 @@ readstat_parser_t* new_parser(BufferedFile& file) {
     return parser;
 }
 
-// One parse of path with the pass's handlers: the values' when asked, the
-// columns' and labels' unless the pass only counts rows. 0 or the library's
-// error.
+// One parse of path with the pass's handlers, the cells delivered when asked.
+// 0 or the library's error. The value handler is set even for a pass
+// without cells (which counts the rows where the metadata does not): on some
+// damaged files ReadStat 1.1.8's SPSS reader follows a null pointer when
+// there is none, or when it skips every column.
 readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, void*),
-                     const char* path, const char* encoding, Pass& pass, bool values,
-                     bool rows_only, long offset, long limit) {
+                     const char* path, const char* encoding, Pass& pass, bool values, long offset,
+                     long limit) {
     BufferedFile file;
     readstat_parser_t* parser = new_parser(file);
     if (!parser) return READSTAT_ERROR_MALLOC;
     struct stat info {};
     pass.file_size = ::stat(path, &info) == 0 ? int64_t(info.st_size) : -1;
     readstat_set_metadata_handler(parser, on_metadata);
-    if (!rows_only) {
-        readstat_set_variable_handler(parser, on_variable);
-        readstat_set_value_label_handler(parser, on_value_label);
-    }
-    if (values) readstat_set_value_handler(parser, on_value);
+    readstat_set_variable_handler(parser, on_variable);
+    readstat_set_value_label_handler(parser, on_value_label);
+    readstat_set_value_handler(parser, on_value);
+    pass.values = values;
     if (encoding && *encoding) readstat_set_file_character_encoding(parser, encoding);
     if (offset > 0) readstat_set_row_offset(parser, offset);
     if (limit > 0) readstat_set_row_limit(parser, limit);
     const readstat_error_t e = parse(parser, path, &pass);
     readstat_parser_free(parser);
     buffered_close(&file);
-    return e;
+    return pass.ended_early ? READSTAT_OK : e;
 }
 
 } // namespace
@@ -528,12 +539,8 @@ int read_file(const char* path, const char* second_path, const char* encoding,
             return 1;
         }
     }
-    // Rows are counted by reading them only where the metadata holds no
-    // count (a transport file): a second pass then counts them.
-    readstat_error_t e =
-        run(format.parse, path, encoding, pass, request.cells && !no_rows, false, offset, limit);
-    if (e == READSTAT_OK && !request.cells && request.count_rows && result.rows < 0)
-        e = run(format.parse, path, encoding, pass, true, true, offset, limit);
+    const readstat_error_t e =
+        run(format.parse, path, encoding, pass, request.cells && !no_rows, offset, limit);
     if (e != READSTAT_OK) {
         if (pass.stopped)
             add_message(result, "the read was stopped");

@@ -37,7 +37,7 @@ struct LabelSet {
 struct Request {
     bool cells = false;      // read cells at all
     bool as_text = false;    // texts instead of numbers
-    bool count_rows = false; // without cells: count the rows the file holds
+    bool count_rows = false; // without cells: count the rows the metadata does not
     // Rows counted from 1, both included; last 0 reads to the end.
     double first_row = 1;
     double last_row = 0;

@@ -50,6 +50,14 @@ struct Request {
     }
 };
 
+// A body of 3 MiB, larger than the buffer a streamed reply reads through,
+// whose every line differs.
+QByteArray bigBody() {
+    QByteArray body;
+    for (int i = 0; body.size() < 3 << 20; ++i) body += "line " + QByteArray::number(i) + "\n";
+    return body;
+}
+
 // A minimal HTTP/1.1 server: one request per connection, answered by path.
 // As a proxy it answers every request itself and records its request line.
 class LoopbackServer : public QObject {
@@ -101,6 +109,7 @@ class LoopbackServer : public QObject {
         if (path == "/redirect")
             return reply(socket, "302 Found", "", "Location: " + url("/file").toLatin1() + "\r\n");
         if (path == "/post") return reply(socket, "200 OK", "{\"ok\":true}");
+        if (path == "/big") return reply(socket, "200 OK", bigBody());
         if (path == "/slow") {
             // A head and a first part; the rest never comes.
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\npartial");
@@ -359,6 +368,7 @@ class FileDownloaderTest : public QObject {
         QTest::addColumn<QString>("saved");
         QTest::newRow("200") << "/file" << QByteArray("hello, file\n") << "target.txt";
         QTest::newRow("404") << "/missing" << QByteArray("old\n") << "";
+        QTest::newRow("3 MiB") << "/big" << bigBody() << "target.txt";
     }
     void savesToTheTarget() {
         QFETCH(QString, path);

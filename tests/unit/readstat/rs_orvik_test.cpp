@@ -264,6 +264,30 @@ TEST(RsReader, DatesOfEachEpoch) {
     EXPECT_EQ(rs::number_text(0.1), "0.1");
 }
 
+// A damaged SPSS file (found by fuzzing) on which ReadStat 1.1.8 follows a
+// null pointer when a parse has no value handler: opening it, listing its
+// columns and reading it end in a result, not a crash.
+TEST(RsOrvik, DamagedSpssDictionary) {
+    const std::string path = std::string(ORVIK_TEST_SOURCE_DIR) + "/damaged_dictionary.sav";
+    void* messages = nullptr;
+    int32_t message_count = 0, rows = 0, cols = 0;
+    void* context = nullptr;
+    if (rs_orvik_context_open(path.c_str(), "", "UTF-8", &messages, &message_count, &rows, &cols,
+                              &context) == 0)
+        rs_orvik_context_close(context);
+    std::free(messages);
+    void* names = nullptr;
+    int32_t count = 0;
+    rs_orvik_headers(path.c_str(), "UTF-8", &messages, &message_count, &names, &count);
+    std::free(messages);
+    std::free(names);
+    double* data = nullptr;
+    rs_orvik_data_only(path.c_str(), "UTF-8", &messages, &message_count, &data, &rows, &cols,
+                       nullptr, nullptr, 0);
+    std::free(messages);
+    std::free(data);
+}
+
 // A file larger than the reader's buffer, written by the library's writer:
 // rows of a number and a text, the number telling its row.
 class LargeFile : public ::testing::TestWithParam<const char*> {
