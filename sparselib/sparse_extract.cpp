@@ -559,8 +559,8 @@ int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A) {
 
 namespace {
 
-// The next free places of a new row of a transpose, side by side: the
-// scatter misses the cache once per entry for both, not once for each.
+// The next free places of a new row of a transpose, side by side in one
+// cache line.
 struct NewRowPlace {
     double* value;
     uint64_t* column;
@@ -599,8 +599,8 @@ bool scatter_in_blocks(const sparseRowTable* t, bool drop_zeros, NewRowPlace* at
     constexpr uint64_t SLAB_ENTRIES = uint64_t(1) << 21;
     int shift = 8; // new rows per block: 2^shift
     while ((t->cols >> shift) >= MAX_BLOCKS) ++shift;
+    if (t->cols <= (uint64_t(1) << shift)) return false; // one block: nothing to gain
     const uint64_t blocks = ((t->cols - 1) >> shift) + 1;
-    if (blocks < 2) return false;
     uint64_t entries = 0;
     for (uint64_t i = 0; i < t->rows; ++i) entries += real_row(t, i)->count;
     const uint64_t slab = std::min(entries, SLAB_ENTRIES);
@@ -610,8 +610,8 @@ bool scatter_in_blocks(const sparseRowTable* t, bool drop_zeros, NewRowPlace* at
     if (!buffer) return false;
     uint64_t start[MAX_BLOCKS + 1];
     for (uint64_t first = 0; first < t->rows;) {
-        // A slab of whole old rows of at most SLAB_ENTRIES entries (a longer
-        // row goes alone, straight).
+        // A slab of whole old rows of at most slab entries (a longer row
+        // goes alone, straight).
         uint64_t end = first, held = 0;
         while (end < t->rows && held + real_row(t, end)->count <= slab)
             held += real_row(t, end++)->count;
