@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -558,6 +559,101 @@ int sparse_copy_into_real(sparseMatrix* B, const sparseMatrix* A) {
 
 namespace {
 
+// The next free places of a new row of a transpose, side by side in one
+// cache line.
+struct NewRowPlace {
+    double* value;
+    uint64_t* column;
+};
+
+// Stores old rows [first, end) of t into the new rows at their places.
+void scatter_rows(const sparseRowTable* t, uint64_t first, uint64_t end, bool drop_zeros,
+                  NewRowPlace* at) {
+    for (uint64_t i = first; i < end; ++i) {
+        sparse_rows_ahead(t, i, false);
+        const sparseRowReal* r = real_row(t, i);
+        for (uint64_t e = 0; e < r->count; ++e) {
+            const uint64_t j = r->columns[e];
+            if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
+            NewRowPlace& c = at[j];
+            *c.column++ = i;
+            *c.value++ = r->values[e];
+        }
+    }
+}
+
+// scatter_rows over every old row in two steps, for tables whose new rows
+// pass the caches: the entries of a slab of old rows (the whole table up to
+// a few million entries) are first sorted, stably, by blocks of new rows
+// into a buffer, a few hundred streams written in order, then stored block
+// by block, each block's new rows lying in the cache while it is stored.
+// Every new row takes its entries in the order of the old rows, as the
+// one-step scatter gives them. False, with nothing stored, when the buffer
+// cannot be had.
+bool scatter_in_blocks(const sparseRowTable* t, bool drop_zeros, NewRowPlace* at) {
+    struct Entry {
+        uint64_t row, column;
+        double value;
+    };
+    constexpr uint64_t MAX_BLOCKS = 256;
+    constexpr uint64_t SLAB_ENTRIES = uint64_t(1) << 21;
+    int shift = 8; // new rows per block: 2^shift
+    while ((t->cols >> shift) >= MAX_BLOCKS) ++shift;
+    if (t->cols <= (uint64_t(1) << shift)) return false; // one block: nothing to gain
+    const uint64_t blocks = ((t->cols - 1) >> shift) + 1;
+    uint64_t entries = 0;
+    for (uint64_t i = 0; i < t->rows; ++i) entries += real_row(t, i)->count;
+    const uint64_t slab = std::min(entries, SLAB_ENTRIES);
+    const std::unique_ptr<Entry, void (*)(void*)> held_buffer(
+        static_cast<Entry*>(sparse_block_take(slab * sizeof(Entry))), sparse_block_give);
+    Entry* buffer = held_buffer.get();
+    if (!buffer) return false;
+    uint64_t start[MAX_BLOCKS + 1];
+    for (uint64_t first = 0; first < t->rows;) {
+        // A slab of whole old rows of at most slab entries (a longer row
+        // goes alone, straight).
+        uint64_t end = first, held = 0;
+        while (end < t->rows && held + real_row(t, end)->count <= slab)
+            held += real_row(t, end++)->count;
+        if (end == first) {
+            scatter_rows(t, first, first + 1, drop_zeros, at);
+            ++first;
+            continue;
+        }
+        std::fill(start, start + blocks + 1, uint64_t(0));
+        for (uint64_t i = first; i < end; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e) {
+                const uint64_t j = r->columns[e];
+                if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
+                ++start[(j >> shift) + 1];
+            }
+        }
+        for (uint64_t b = 1; b <= blocks; ++b) start[b] += start[b - 1];
+        for (uint64_t i = first; i < end; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            for (uint64_t e = 0; e < r->count; ++e) {
+                const uint64_t j = r->columns[e];
+                if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
+                buffer[start[j >> shift]++] = {i, j, r->values[e]};
+            }
+        }
+        // start[b] is now the end of block b, which is where block b + 1 begins.
+        for (uint64_t k = 0; k < start[blocks - 1]; ++k) {
+            const Entry& x = buffer[k];
+            NewRowPlace& c = at[x.column];
+            uint64_t* column = c.column;
+            double* value = c.value;
+            *column = x.row;
+            *value = x.value;
+            c.column = column + 1;
+            c.value = value + 1;
+        }
+        first = end;
+    }
+    return true;
+}
+
 // The transposed row table of t; with drop_zeros the stored zeros stay
 // behind, as they would if the entries were stored one by one.
 // *in_order, when given, tells whether every new row is as a sort and merge
@@ -591,11 +687,9 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
     // from its chunks one after the other: each entry goes to the next free
     // place of its new row, in the order of the old rows, as appends in that
     // order would put it.
-    std::vector<uint64_t*> columns_at;
-    std::vector<double*> values_at;
+    std::vector<NewRowPlace> at;
     try {
-        columns_at.resize(t->cols);
-        values_at.resize(t->cols);
+        at.resize(t->cols);
     } catch (const std::bad_alloc&) {
         for (uint64_t i = 0; i < t->rows; ++i) {
             const sparseRowReal* r = real_row(t, i);
@@ -608,21 +702,12 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
     uint64_t total = 0;
     for (uint64_t j = 0; j < t->cols; ++j) {
         sparseRowReal* row = real_row(T, j);
-        columns_at[j] = row->columns;
-        values_at[j] = row->values;
+        at[j] = {row->values, row->columns};
         row->count = sizes[j];
         total += sizes[j];
     }
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        sparse_rows_ahead(t, i, false);
-        const sparseRowReal* r = real_row(t, i);
-        for (uint64_t e = 0; e < r->count; ++e) {
-            const uint64_t j = r->columns[e];
-            if (j >= t->cols || (drop_zeros && r->values[e] == 0.0)) continue;
-            *columns_at[j]++ = i;
-            *values_at[j]++ = r->values[e];
-        }
-    }
+    if (total < PARALLEL_MIN_ENTRIES || !scatter_in_blocks(t, drop_zeros, at.data()))
+        scatter_rows(t, 0, t->rows, drop_zeros, at.data());
     T->count = total;
     if (in_order) *in_order = ordered;
     return T;

@@ -257,6 +257,11 @@ sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags)
 // table and row list is made, grown and freed by these routines; a row list
 // made apart may take the place of a table's own, once that has released
 // its arrays.
+// The heap blocks of tables' records and chunks: a block of at least bytes,
+// perhaps one a table freed a moment ago (its pages still mapped), and the
+// return of one, kept for the next table or freed.
+void* sparse_block_take(size_t bytes);
+void sparse_block_give(void* p);
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols);
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols);
 // The same with row i's arrays made for capacity[i] entries.

@@ -85,9 +85,10 @@ template <class Row> void table_free(sparseRowTable* t) {
     }
     if (t->row_lists) {
         const uint64_t* chunks = chunks_of<Row>(t);
-        for (uint64_t k = 0; k < chunks[0]; ++k) free(reinterpret_cast<void*>(chunks[1 + k]));
+        for (uint64_t k = 0; k < chunks[0]; ++k)
+            sparse_block_give(reinterpret_cast<void*>(chunks[1 + k]));
     }
-    free(t->row_lists);
+    sparse_block_give(t->row_lists);
     free(t);
 }
 
@@ -128,7 +129,7 @@ template <class Row> int place_rows(sparseRowTable* t, const uint64_t* extra) {
             at = nullptr;
             left = 0;
             if (next < chunk_bytes.size() && chunks[0] < CHUNK_SLOTS) {
-                at = static_cast<char*>(malloc(chunk_bytes[next]));
+                at = static_cast<char*>(sparse_block_take(chunk_bytes[next]));
                 if (!at) return 1;
                 chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(at);
                 left = chunk_bytes[next];
@@ -164,7 +165,7 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
         free(t);
         return nullptr;
     }
-    t->row_lists = static_cast<void**>(malloc(rows * per_row + 8 * chunk_words));
+    t->row_lists = static_cast<void**>(sparse_block_take(rows * per_row + 8 * chunk_words));
     if (!t->row_lists) {
         free(t);
         return nullptr;

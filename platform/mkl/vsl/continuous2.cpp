@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "draw_one.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
@@ -139,9 +141,31 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
     vsl::touch_pages(r, n);
     if (int st = stream->gen->open_uniform(r, n)) return st;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
-    vsl::transform_in_parallel(r, n, [=](double u) {
-        const double x = a + beta * std::sqrt(-std::log1p(-u));
-        return accurate && x < a ? a : x;
+    // x = a + beta sqrt(-ln(1 - u)), floored at a when accurate. In runs that
+    // stay in the cache: the logarithms first, then the square roots,
+    // products, sums and floors two at a time, each correctly rounded as one
+    // at a time is, so that the square root does not hold up the next
+    // logarithm.
+    vsl::in_parallel(n, [&](int lo, int hi) {
+        constexpr int kRun = 256;
+        const __m128d va = _mm_set1_pd(a), vbeta = _mm_set1_pd(beta);
+        for (int i = lo; i < hi; i += kRun) {
+            const int end = std::min(hi, i + kRun);
+            for (int k = i; k < end; ++k) r[k] = -std::log1p(-r[k]);
+            int k = i;
+            for (; k + 2 <= end; k += 2) {
+                __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(_mm_loadu_pd(r + k))));
+                if (accurate) {
+                    const __m128d below = _mm_cmplt_pd(x, va);
+                    x = _mm_or_pd(_mm_and_pd(below, va), _mm_andnot_pd(below, x));
+                }
+                _mm_storeu_pd(r + k, x);
+            }
+            for (; k < end; ++k) {
+                const double x = a + beta * std::sqrt(r[k]);
+                r[k] = accurate && x < a ? a : x;
+            }
+        }
     });
     return VSL_STATUS_OK;
 }

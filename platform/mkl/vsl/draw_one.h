@@ -8,6 +8,7 @@
 #include <new>
 
 #include "generator.h"
+#include "mkl.h"
 #include "mkl_vml.h"
 #include "mkl_vsl.h"
 
@@ -42,6 +43,13 @@ class OneAtATime {
         : stream(s), plan_(normals) {
         Generator& g = *s->gen;
         if (!g.uniforms_from_words() || g.body_bytes() > kMaxSavedBytes) return;
+        // Every word's normal number made ahead pays only when the inverse
+        // normal runs on several threads: the methods that ask for it take
+        // some words as uniforms (a gamma number about every second, a
+        // negative binomial two of three), whose normal numbers are never
+        // used. On one thread each normal number is made when asked, from
+        // the same word by the same function.
+        if (plan_ == Normals::Every && mkl_get_max_threads() <= 1) plan_ = Normals::None;
         buffered_ = true;
         words_ = small_;
         capacity_ = kSmall;

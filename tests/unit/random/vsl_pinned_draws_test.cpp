@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "mkl.h"
 #include "mkl_vsl_variates.h"
 
 using namespace mkl;
@@ -306,7 +307,8 @@ TEST(VslPinnedDraws, GammaFollowsMarsagliaTsangFromTheWords) {
 
 // Calls long enough for every piece of the methods' work on several threads
 // and for the fresh pages of the result: the same numbers as ever, and the
-// stream left where they end.
+// stream left where they end, on one thread and on four (the normal numbers
+// are made ahead on several threads only).
 TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
     const struct {
         const char* name;
@@ -326,21 +328,28 @@ TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
         {"geometric", 0x2dcc7996963a9d38ull},
     };
     constexpr int n = (1 << 20) + 3;
-    for (const auto& want : kLong) {
-        SCOPED_TRACE(want.name);
-        for (const Pinned& p : pinned()) {
-            if (std::strcmp(p.name, want.name) != 0) continue;
-            VslStream* s = nullptr;
-            ASSERT_EQ(vslNewStream(&s, VSL_BRNG_SFMT19937, 99), 0);
-            std::vector<double> x(static_cast<size_t>(n));
-            ASSERT_EQ(p.draw(s, n, x.data()), 0);
-            Fnv f;
-            for (double v : x) f.add(bits_of(v));
-            uint32_t w[4];
-            ASSERT_EQ(viRngUniformBits32(0, s, 4, w), 0);
-            for (uint32_t v : w) f.add(v);
-            vslDeleteStream(&s);
-            EXPECT_EQ(f.h, want.digest);
+    // The library's thread count is put back however the test leaves.
+    struct Threads {
+        int before = mkl_get_max_threads();
+        ~Threads() { mkl_set_num_threads(before); }
+    } kept;
+    for (const int threads : {1, 4})
+        for (const auto& want : kLong) {
+            mkl_set_num_threads(threads);
+            SCOPED_TRACE(testing::Message() << want.name << " on " << threads << " threads");
+            for (const Pinned& p : pinned()) {
+                if (std::strcmp(p.name, want.name) != 0) continue;
+                VslStream* s = nullptr;
+                ASSERT_EQ(vslNewStream(&s, VSL_BRNG_SFMT19937, 99), 0);
+                std::vector<double> x(static_cast<size_t>(n));
+                ASSERT_EQ(p.draw(s, n, x.data()), 0);
+                Fnv f;
+                for (double v : x) f.add(bits_of(v));
+                uint32_t w[4];
+                ASSERT_EQ(viRngUniformBits32(0, s, 4, w), 0);
+                for (uint32_t v : w) f.add(v);
+                vslDeleteStream(&s);
+                EXPECT_EQ(f.h, want.digest);
+            }
         }
-    }
 }
