@@ -36,8 +36,8 @@ class QsciLexerORVIK : public QsciLexerCustom {
     void styleText(int start, int end) override;
 
     // The built-in function names (keyword set 1), separated by blanks. A
-    // list that differs from the one before restyles the text as it is
-    // painted; the text that is not shown is styled when it is.
+    // list that differs from the one before restyles the text that is shown
+    // at once; the rest is styled when it is shown.
     void setFunctionNames(const QString& names);
     // The procedures a document defines, coloured as functions beside the
     // built-in ones; restyled as for setFunctionNames.
