@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/idehelpers.h"
-#include "editor/documentstate.h"
+#include "pages/documentstate.h"
 #include "editor/editmode.h"
 #include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"

@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
         times.push_back((end - std::atof(text.c_str())) * 1e3);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-52s %8.1f ms (goal: under 300 ms)\n", "exit after twenty documents, median of 5",
-                times[2]);
+    // The line bench/run reads: the key, the time and its ratio to the goal.
+    std::printf("ide_exit   time %9.4f s   orvik/goal %.3f (exit after twenty documents, median "
+                "of 5, over 300 ms)\n",
+                times[2] / 1e3, times[2] / 300);
     return 0;
 }

@@ -23,6 +23,13 @@
  *       after it moved). Prints every time and the median. The keyboard
  *       focus stays where the caller put it (a dialog of the window, say).
  *
+ *   ide_latency TITLE launch COMMAND [ARGS...]
+ *       starts COMMAND in a session of its own, waits (up to 120 s) for a
+ *       viewable window whose title matches TITLE and prints the
+ *       milliseconds from the start to the last repaint of that window
+ *       taller than a line that is followed by two seconds without one: the
+ *       window painted and idle. Then ends the command's session.
+ *
  * TITLE is a shell pattern (fnmatch): a window whose title names its file
  * is found by "*Kate" and the like; "id:" and a number names the window
  * itself.
@@ -34,11 +41,14 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <fnmatch.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/select.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 /* Taller than one line of console text, far shorter than the view. */
 enum { LINE_HEIGHT = 40 };
@@ -312,11 +322,59 @@ static void measure_bursts(const char* key, int count, const char* text) {
     free(lat);
 }
 
+/* The launch mode: COMMAND started at once, its window waited for, then
+ * its repaints until it is idle. */
+static int measure_launch(const char* title, char** command) {
+    const double t0 = now_ms();
+    const pid_t pid = fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        setsid();
+        execvp(command[0], command);
+        _exit(127);
+    }
+    Window win = 0;
+    double found = -1;
+    int status = 0;
+    while (!win && now_ms() - t0 < 120000) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            fprintf(stderr, "ide_latency: %s ended before its window showed\n", command[0]);
+            return 1;
+        }
+        win = find_window(DefaultRootWindow(dpy), title);
+        if (win) {
+            found = now_ms();
+        } else {
+            struct timespec t = {0, 5000000};
+            nanosleep(&t, NULL);
+        }
+    }
+    int rc = 0;
+    if (!win) {
+        fprintf(stderr, "ide_latency: no window titled \"%s\" within 120 s\n", title);
+        rc = 1;
+    } else {
+        watch_tree(win);
+        XSync(dpy, False);
+        const double last = settle(2000, 120000);
+        printf("launch_ms %.1f\n", (last < 0 ? found : last) - t0);
+    }
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
+        struct timespec t = {0, 100000000};
+        nanosleep(&t, NULL);
+    }
+    /* Helpers of the program that outlived it go with its session. */
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return rc;
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr,
                 "usage: ide_latency TITLE stream TEXT | keys COUNT | stream-keys TEXT COUNT | "
-                "burst KEY COUNT [TEXT]\n");
+                "burst KEY COUNT [TEXT] | launch COMMAND [ARGS...]\n");
         return 2;
     }
     trace = getenv("IDE_LATENCY_TRACE") != NULL;
@@ -331,6 +389,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "ide_latency: the X server lacks DAMAGE or XTEST\n");
         return 1;
     }
+    if (strcmp(argv[2], "launch") == 0) return measure_launch(argv[1], argv + 3);
     Window win = 0;
     if (strncmp(argv[1], "id:", 3) == 0) win = (Window)strtoul(argv[1] + 3, NULL, 0);
     for (int i = 0; i < 600 && !win; ++i) {

@@ -32,8 +32,11 @@ double median(std::vector<double> v) {
     return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void report(const char* what, double ms, double goal) {
-    printf("%-44s %8.2f ms   goal < %g ms%s\n", what, ms, goal, ms < goal ? "" : "  (missed)");
+// One line bench/run reads: the key, the time in seconds and its ratio to
+// the goal, then what was timed.
+void report(const char* key, const char* what, double ms, double goal) {
+    printf("%-26s time %9.5f s   orvik/goal %.3f (%s: %.2f ms, goal < %g ms)%s\n", key, ms / 1e3,
+           ms / goal, what, ms, goal, ms < goal ? "" : "  missed");
 }
 
 } // namespace
@@ -97,10 +100,10 @@ int main(int argc, char** argv) {
         switched.push_back(timer.nsecsElapsed() / 1e6);
     }
 
-    report("store made and loaded (70 keys)", cold, 5);
-    report("  the same, font database already open", warm, 5);
-    report("dialog built, pages loaded, profiles copied", median(built), 150);
-    report("Apply of one page (store saved)", median(applied), 20);
-    report("switch to another profile", median(switched), 30);
+    report("prefs_dialog_store", "store made and loaded, 70 keys", cold, 5);
+    report("prefs_dialog_store_warm", "the same, font database already open", warm, 5);
+    report("prefs_dialog_build", "dialog built, pages loaded, profiles copied", median(built), 150);
+    report("prefs_dialog_apply", "Apply of one page, store saved", median(applied), 20);
+    report("prefs_dialog_switch", "switch to another profile", median(switched), 30);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QTextCodec>
 #include <QtCore/QThreadPool>
 #include <QtGui/QFontMetrics>
@@ -44,11 +45,24 @@ using P = PreferencesData;
 // Shared by every document of the process; never reset.
 int untitledCounter = 1;
 
+// The characters of a file that go into the editor in one piece.
+constexpr int kLoadPieceChars = 4 << 20;
+
 // The icon factory's pictures of the margin markers.
 constexpr int kBreakpointIcon = 77;
 constexpr int kBookmarkIcon = 78;
 constexpr int kWarningIcon = 87;
 constexpr int kErrorIcon = 88;
+
+// A margin marker's picture, read once: each reading opens its image file,
+// and every view defines six of them.
+QPixmap markerPicture(int icon) {
+    static QHash<int, QPixmap> pictures;
+    auto it = pictures.constFind(icon);
+    if (it == pictures.constEnd())
+        it = pictures.insert(icon, IconFactory::icon(icon).pixmap(16, 16));
+    return *it;
+}
 
 QString boxTitle() {
     return QStringLiteral("ORVIK %1.%2").arg(orvik::VERSION_MAJOR).arg(orvik::VERSION_MINOR);
@@ -93,8 +107,7 @@ void SourceDocument::setupView() {
         {BreakpointMarker, kBreakpointIcon},   {BookmarkMarker, kBookmarkIcon},
         {RunErrorMarker, kErrorIcon},          {RunWarningMarker, kWarningIcon},
         {AnalysisWarningMarker, kWarningIcon}, {AnalysisErrorMarker, kErrorIcon}};
-    for (const auto& picture : pictures)
-        markerDefine(IconFactory::icon(picture.second).pixmap(16, 16), picture.first);
+    for (const auto& picture : pictures) markerDefine(markerPicture(picture.second), picture.first);
     const P& prefs = P::instance();
     setIndentationsUseTabs(prefs.value(P::SrcUseTabs, false).toBool());
     setTabWidth(prefs.value(P::SrcTabSize).toInt());
@@ -231,9 +244,17 @@ bool SourceDocument::readFile(const QString& fileName, bool isReload, QString* e
     } else {
         clear();
     }
-    for (const QString& chunk : chunks) {
-        append(chunk);
-        if (chunks.size() > 1) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The text goes in as one change, painted once; only a long file goes
+    // in in pieces, with the events between them processed so that the
+    // window keeps painting while it loads.
+    QString piece;
+    for (int i = 0; i < chunks.size(); ++i) {
+        piece += chunks.at(i);
+        if (piece.size() < kLoadPieceChars && i + 1 < chunks.size()) continue;
+        append(piece);
+        piece.clear();
+        if (i + 1 < chunks.size())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     cancelAutocomplete();
     endUndoAction();
@@ -376,10 +397,9 @@ bool SourceDocument::checkReload() {
 
 // Lexers.
 
-void SourceDocument::updateLexer(const QString& suffixIn) {
-    QString suffix = suffixIn;
-    if (!d->fileName.isEmpty() && suffix.isEmpty()) suffix = QFileInfo(d->fileName).suffix();
-    suffix = suffix.toLower();
+void SourceDocument::updateLexer(const QString& fileName) {
+    const QString suffix =
+        QFileInfo(fileName.isEmpty() ? d->fileName : fileName).suffix().toLower();
     QsciLexer* lex = nullptr;
     if (suffix == QLatin1String("c") || suffix == QLatin1String("cpp") ||
         suffix == QLatin1String("h")) {

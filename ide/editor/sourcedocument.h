@@ -69,7 +69,9 @@ class SourceDocument : public AbstractQsciScintilla {
     void resetLastModified();
     bool saveFile(QString* errorString, const QString& fileName = QString());
     bool maybeSave();
-    void updateLexer(const QString& suffix = QString());
+    // The lexer of the file's kind, by its name's suffix: of fileName, else
+    // of the document's own name.
+    void updateLexer(const QString& fileName = QString());
 
     const QTextCodec* codec() const;
     Utils::FileName filePath() const;

@@ -90,6 +90,12 @@ SourceWindow::SourceWindow(QWidget* parent)
     connect(m_primary, &SourceDocument::functionListUpdated, this,
             &SourceWindow::updateFunctionList);
     connect(m_primary, &SourceDocument::receivingFocus, this, &SourceWindow::updateActiveDoc);
+    // The lexer of the file comes before its text: a lexer set on a
+    // document that holds text styles all of it at once, where a document
+    // that gets its text styles only what it shows.
+    connect(m_primary, &SourceDocument::aboutToOpen, this, [this](const QString& fileName) {
+        for (SourceDocument* view : m_views) view->updateLexer(fileName);
+    });
     connect(m_primary, &SourceDocument::openFinishedSuccessfully, this,
             &SourceWindow::openFinishedSuccessfully);
     connect(m_primary, &SourceDocument::reloadFinished, this,

@@ -22,6 +22,18 @@ static void initFontResource() {
     Q_INIT_RESOURCE(editorfont);
 }
 
+// Adding the compiled-in editor font opens the font database (fontconfig),
+// which costs more than the rest of the store together; it is added when
+// the first editor font is made, which every view of text asks for.
+static void installEditorFont() {
+    static const bool installed = [] {
+        initFontResource();
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SourceCodePro-Regular.ttf"));
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 namespace {
 
 // The framework's savers ask the store for the safe-write preference. The
@@ -225,9 +237,6 @@ PreferencesData::PreferencesData() {
     qRegisterMetaType<TraceOption>("PreferencesData::TraceOption");
     qRegisterMetaType<QsciScintilla::AutoCompletionSource>("QsciScintilla::AutoCompletionSource");
 
-    initFontResource();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SourceCodePro-Regular.ttf"));
-
     setDefaults(-1);
     load();
 }
@@ -340,6 +349,7 @@ int PreferencesData::applyGraphProfile(qwtGraph* graph, const QString& profile, 
 }
 
 QFont PreferencesData::defaultEditorFont(int pointSize) {
+    installEditorFont();
     QFont font(QStringLiteral("Source Code Pro"), pointSize);
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     return font;

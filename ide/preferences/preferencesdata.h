@@ -174,6 +174,8 @@ class PreferencesData : public QObject {
     // field from GfxNewGraphTabBehavior; 1 for a null record. GUI thread only.
     int applyGraphProfile(qwtGraph* graph, const QString& profile, int option);
 
+    // The compiled-in editor font; the first call adds it to the font
+    // database (GUI thread only).
     static QFont defaultEditorFont(int pointSize);
     QFont editorFont() const;
 

@@ -1,6 +1,7 @@
 #include "qsci/qscilexerorvik.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -102,15 +103,37 @@ QColor QsciLexerORVIK::defaultColor(int style) const {
 
 void QsciLexerORVIK::setFunctionNames(const QString& names) {
     const QStringList list = names.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    m_functions = QSet<QString>(list.begin(), list.end());
-    if (editor()) editor()->recolor();
+    QSet<QString> functions(list.begin(), list.end());
+    if (functions == m_functions) return;
+    m_functions = std::move(functions);
+    restyle();
 }
 
 void QsciLexerORVIK::setUserFunctions(const QStringList& names) {
-    m_userFunctions.clear();
-    for (const QString& name : names)
-        m_userFunctions.insert(m_caseInsensitive ? name.toLower() : name);
-    if (editor()) editor()->recolor();
+    QSet<QString> functions;
+    for (const QString& name : names) functions.insert(m_caseInsensitive ? name.toLower() : name);
+    if (functions == m_userFunctions) return;
+    m_userFunctions = std::move(functions);
+    restyle();
+}
+
+// Styling a long document whole takes longer than a frame, and the lists
+// change while a file opens and after every analysis. So only the text down
+// to the end of what the editor shows is styled again; the component counts
+// the text after it as not styled yet and styles it when it is shown. Only
+// the lines whose styles changed are painted again.
+void QsciLexerORVIK::restyle() {
+    QsciScintilla* ed = editor();
+    if (!ed) return;
+    using B = QsciScintillaBase;
+    const long lastShown =
+        ed->SendScintilla(B::SCI_GETFIRSTVISIBLELINE) + ed->SendScintilla(B::SCI_LINESONSCREEN);
+    const long line = ed->SendScintilla(B::SCI_DOCLINEFROMVISIBLE, lastShown);
+    const int end = static_cast<int>(ed->SendScintilla(B::SCI_GETLINEENDPOSITION, line));
+    if (end > 0)
+        styleText(0, end);
+    else
+        startStyling(0);
 }
 
 bool QsciLexerORVIK::isKeyword(const QString& word) const {

@@ -35,16 +35,19 @@ class QsciLexerORVIK : public QsciLexerCustom {
     QColor defaultColor(int style) const override;
     void styleText(int start, int end) override;
 
-    // The built-in function names (keyword set 1), separated by blanks.
+    // The built-in function names (keyword set 1), separated by blanks. A
+    // list that differs from the one before restyles the text that is shown
+    // at once; the rest is styled when it is shown.
     void setFunctionNames(const QString& names);
     // The procedures a document defines, coloured as functions beside the
-    // built-in ones.
+    // built-in ones; restyled as for setFunctionNames.
     void setUserFunctions(const QStringList& names);
 
     static bool styleSpansStatement(int style);
     static bool styleEndsStatement(int style);
 
   private:
+    void restyle();
     bool isKeyword(const QString& word) const;
     bool isFunction(const QString& word) const;
 

@@ -581,18 +581,23 @@ void MainWindow::setWorkingDirectory(const QString& requested) {
                                   tr("Could not set current working directory to: ") + path);
         return;
     }
-    for (int i = m_workDirCombo->count() - 1; i >= 0; --i)
-        if (m_workDirCombo->itemText(i) == path) m_workDirCombo->removeItem(i);
-    m_workDirCombo->insertItem(0, path);
-    m_workDirCombo->setCurrentIndex(0);
-    while (m_workDirCombo->count() > WorkDirCap)
-        m_workDirCombo->removeItem(m_workDirCombo->count() - 1);
-    const QFontMetrics metrics(m_workDirCombo->font());
-    int width = 0;
-    for (int i = 0; i < m_workDirCombo->count(); ++i)
-        width = std::max(width, metrics.horizontalAdvance(m_workDirCombo->itemText(i)));
-    width += 40;
-    if (width != m_workDirCombo->width()) m_workDirCombo->setFixedWidth(width);
+    // The engine bridge reports the directory after every command: when it
+    // is the current entry already, the box stays as it is rather than
+    // being filled, laid out and painted again.
+    if (m_workDirCombo->currentIndex() != 0 || m_workDirCombo->itemText(0) != path) {
+        for (int i = m_workDirCombo->count() - 1; i >= 0; --i)
+            if (m_workDirCombo->itemText(i) == path) m_workDirCombo->removeItem(i);
+        m_workDirCombo->insertItem(0, path);
+        m_workDirCombo->setCurrentIndex(0);
+        while (m_workDirCombo->count() > WorkDirCap)
+            m_workDirCombo->removeItem(m_workDirCombo->count() - 1);
+        const QFontMetrics metrics(m_workDirCombo->font());
+        int width = 0;
+        for (int i = 0; i < m_workDirCombo->count(); ++i)
+            width = std::max(width, metrics.horizontalAdvance(m_workDirCombo->itemText(i)));
+        width += 40;
+        if (width != m_workDirCombo->width()) m_workDirCombo->setFixedWidth(width);
+    }
     emit currentWorkingDirectoryUpdated(path);
 }
 

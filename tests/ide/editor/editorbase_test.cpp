@@ -270,6 +270,44 @@ class EditorBaseTest : public QObject {
         QCOMPARE(styles(), want);
     }
 
+    // A changed function list restyles the text that is shown at once and
+    // leaves the rest to be styled when it is shown; an unchanged list
+    // restyles nothing.
+    void changedFunctionListsRestyleWhatIsShown() {
+        AbstractQsciScintilla editor;
+        auto* lexer = new QsciLexerORVIK(&editor);
+        editor.setLexer(lexer);
+        QString text;
+        for (int i = 0; i < 2000; ++i) text += QStringLiteral("x = myproc(%1);\n").arg(i);
+        editor.setText(text);
+        editor.resize(400, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.recolor();
+        using B = QsciScintillaBase;
+        const auto styleAt = [&](long pos) {
+            return int(editor.SendScintilla(B::SCI_GETSTYLEAT, pos));
+        };
+        const long near = text.indexOf(QStringLiteral("myproc"));
+        const long far = text.lastIndexOf(QStringLiteral("myproc"));
+        QCOMPARE(styleAt(near), int(QsciLexerORVIK::Identifier));
+
+        lexer->setUserFunctions({QStringLiteral("myProc")});
+        QCOMPARE(styleAt(near), int(QsciLexerORVIK::Function));
+        QVERIFY(editor.SendScintilla(B::SCI_GETENDSTYLED) < far);
+        editor.recolor();
+        QCOMPARE(styleAt(far), int(QsciLexerORVIK::Function));
+
+        // The same lists again (a name in another case is the same name; the
+        // order and the blanks of the built-in names do not count).
+        lexer->setFunctionNames(QStringLiteral("abs sqrt"));
+        editor.SendScintilla(B::SCI_STARTSTYLING, near);
+        editor.SendScintilla(B::SCI_SETSTYLING, 6L, long(QsciLexerORVIK::Default));
+        lexer->setUserFunctions({QStringLiteral("MYPROC")});
+        lexer->setFunctionNames(QStringLiteral("sqrt  abs"));
+        QCOMPARE(styleAt(near), int(QsciLexerORVIK::Default));
+    }
+
     void findIndicatorsAreTranslucentBoxes() {
         AbstractQsciScintilla editor;
         const auto get = [&](int message, int indicator) {

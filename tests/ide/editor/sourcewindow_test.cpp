@@ -18,6 +18,7 @@
 #include "editor_env.h"
 #include "framework/infobar.h"
 #include "preferences/preferencesdata.h"
+#include "qsci/qscilexerorvik.h"
 #include "qttest.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
@@ -90,6 +91,36 @@ class SourceWindowTest : public QObject {
         QCOMPARE(window.activeDocument(), second);
         emit primary->receivingFocus();
         QCOMPARE(window.activeDocument(), primary);
+    }
+
+    // The lexer is in place before the text: an opened file is styled only
+    // as far as it is shown, and the rest when it is.
+    void anOpenedFileIsStyledAsFarAsItIsShown() {
+        QByteArray text;
+        for (int i = 0; i < 3000; ++i)
+            text += "proc (1) = f" + QByteArray::number(i) + "(x);\n  retp(x);\nendp;\n";
+        const QString path = m_dir.filePath("long.oss");
+        writeAll(path, text);
+        SourceWindow window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SourceDocument* doc = window.primaryDocument();
+        QVERIFY(doc->loadFile(path));
+        QCOMPARE(doc->text().toUtf8(), text);
+        for (SourceDocument* view : window.views()) {
+            QVERIFY(view->lexer());
+            QCOMPARE(QString(view->lexer()->language()), QString("ORVIK"));
+        }
+        doc->viewport()->repaint();
+        using B = QsciScintillaBase;
+        QVERIFY(doc->SendScintilla(B::SCI_GETENDSTYLED) < text.size() / 2);
+        const auto styleAt = [&](long pos) {
+            return int(doc->SendScintilla(B::SCI_GETSTYLEAT, pos));
+        };
+        QCOMPARE(styleAt(0), int(QsciLexerORVIK::Keyword));
+        doc->recolor();
+        QCOMPARE(styleAt(text.lastIndexOf("endp")), int(QsciLexerORVIK::Keyword));
     }
 
     void theFunctionBrowserListsAndJumps() {

@@ -572,9 +572,14 @@ class MainWindowPagesTest : public QObject {
         for (const QString& d : expected)
             widest = std::max(widest, m_window->workDirCombo()->fontMetrics().horizontalAdvance(d));
         QCOMPARE(m_window->workDirCombo()->width(), widest + 40);
-        // The current directory again: the same items.
+        // The current directory again: the same items, the box untouched,
+        // and the directory announced as before.
+        QSignalSpy inserted(m_window->workDirCombo()->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(m_window->workDirCombo()->model(), &QAbstractItemModel::rowsRemoved);
         m_window->setWorkingDirectory(dirs[11] + "  ");
         QCOMPARE(m_window->workingDirectories(), expected);
+        QCOMPARE(inserted.count() + removed.count(), 0);
+        QCOMPARE(changes.count(), 13);
         // An older one moves to the front.
         m_window->setWorkingDirectory(dirs[5]);
         QCOMPARE(m_window->workingDirectories().front(), dirs[5]);
