@@ -51,6 +51,7 @@ class GraphPreferencesData : public QObject {
     static const QString SETTINGS_PREFIX;
 
     static GraphPreferencesData* instance();
+    ~GraphPreferencesData() override;
 
     // A copy of the map; the template records stay the store's.
     QMap<QString, GraphProfile> profiles() const;
