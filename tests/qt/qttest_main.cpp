@@ -125,9 +125,11 @@ int main(int argc, char** argv) {
     }
     // A window that closes itself on a timer (a notice) and is gone at its
     // close would outlive a process that ends first: it closes now, as it
-    // would have.
+    // would have. An animation that outlived its widget (a line edit's
+    // clear button fades for 160 ms) stops at its next tick and is deleted.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->testAttribute(Qt::WA_DeleteOnClose)) window->close();
+    QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (ran == 0) {
         fprintf(stderr, "%s: no test class %s\n", argv[0], only_class ? only_class : "");
