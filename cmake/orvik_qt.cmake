@@ -14,30 +14,69 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The window programs and their tests are built in the plain build unless
 # switched off (an engine-only tree builds faster); the sanitizer builds
 # build the graphics library (the terminal programs link it) and skip the
-# widgets. The AddressSanitizer build still builds the IDE's libraries, the
-# orvik program and the IDE's teardown tests (tests/ide/teardown), so that
-# closing the IDE runs under the address and leak checkers; ORVIK_IDE says
-# whether the IDE is built at all.
+# window programs that only the screen tests run. The AddressSanitizer build
+# still builds the IDE's libraries, the orvik program and every Qt Test of
+# the IDE and the graphics library, so that they run under the address, leak
+# and undefined-behaviour checkers; the ThreadSanitizer build builds the
+# IDE's libraries for the Qt Tests of the IDE's threads (ORVIK_TSAN_QT_AREAS)
+# alone. ORVIK_IDE says whether the IDE is built at all.
 option(ORVIK_GUI_PROGRAMS "Build the window programs and their tests" ON)
 if(ORVIK_SANITIZE OR ORVIK_TSAN OR ORVIK_FUZZ)
   set(ORVIK_GUI_PROGRAMS OFF)
 endif()
-option(ORVIK_SANITIZE_IDE "Build the IDE and its teardown tests in the AddressSanitizer build" ON)
-if(ORVIK_GUI_PROGRAMS OR (ORVIK_SANITIZE AND ORVIK_SANITIZE_IDE AND NOT ORVIK_FUZZ))
+option(ORVIK_SANITIZE_IDE "Build the IDE and the Qt Tests in the AddressSanitizer build" ON)
+option(ORVIK_TSAN_IDE "Build the IDE and its thread tests in the ThreadSanitizer build" ON)
+if(ORVIK_GUI_PROGRAMS OR (ORVIK_SANITIZE AND ORVIK_SANITIZE_IDE AND NOT ORVIK_FUZZ)
+   OR (ORVIK_TSAN AND ORVIK_TSAN_IDE))
   set(ORVIK_IDE ON)
 else()
   set(ORVIK_IDE OFF)
 endif()
+# The IDE's test areas whose code hands work between threads (the engine
+# thread and the debugger, the preview evaluator, the search and project
+# scan threads, the import previews): the only Qt Tests of the
+# ThreadSanitizer build.
+set(ORVIK_TSAN_QT_AREAS engine search projectview import)
 
 # What the Qt Tests' environment adds: under LeakSanitizer, the suppressions
 # of the one-time allocations of Qt and the system libraries under it. Qt is
 # built without frame pointers, so the fast unwinder stops in its first frame
 # and no suppression could tell its allocations from ours: the full unwinder
-# records whole stacks.
+# records whole stacks. Under ThreadSanitizer, the suppressions of the thread
+# tests and of Qt's own code (tests/tsan.supp and tests/tsan_qt.supp, made
+# into one file, as the detector reads only one).
+# A report of undefined behaviour shows where it happened; an allocation too
+# large for the address checker fails as it does outside it (a picture
+# export of an absurd size is refused, not ended). The checkers slow the
+# programs down: their tests get three times the time.
 set(ORVIK_QT_TEST_ENV "")
+set(ORVIK_QT_TIMEOUT_SCALE 1)
 if(ORVIK_SANITIZE)
-  set(ORVIK_QT_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0:print_suppressions=0")
+  set(ORVIK_QT_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0:print_suppressions=0"
+                        "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=allocator_may_return_null=1")
+  set(ORVIK_QT_TIMEOUT_SCALE 3)
 endif()
+if(ORVIK_TSAN AND ORVIK_IDE)
+  set(tsan_supp_parts ${CMAKE_SOURCE_DIR}/tests/tsan.supp ${CMAKE_SOURCE_DIR}/tests/tsan_qt.supp)
+  set(tsan_supp "")
+  foreach(part IN LISTS tsan_supp_parts)
+    file(READ ${part} text)
+    string(APPEND tsan_supp "${text}")
+  endforeach()
+  set(ORVIK_QT_TSAN_SUPPRESSIONS ${CMAKE_BINARY_DIR}/tsan_qt_tests.supp)
+  file(CONFIGURE OUTPUT ${ORVIK_QT_TSAN_SUPPRESSIONS} CONTENT "${tsan_supp}" @ONLY)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tsan_supp_parts})
+  set(ORVIK_QT_TEST_ENV "TSAN_OPTIONS=suppressions=${ORVIK_QT_TSAN_SUPPRESSIONS}:history_size=7")
+  set(ORVIK_QT_TIMEOUT_SCALE 3)
+endif()
+
+# orvik_qt_test_env(TEST...): tests that start a program of ours on Qt's
+# offscreen platform get what the Qt Tests' environment adds.
+function(orvik_qt_test_env)
+  if(ORVIK_QT_TEST_ENV)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT ${ORVIK_QT_TEST_ENV})
+  endif()
+endfunction()
 
 # The Qt headers most GUI sources read, precompiled once per target.
 set(ORVIK_QT_PCH
@@ -84,11 +123,18 @@ function(orvik_qt_tests kind area_dir)
   file(MAKE_DIRECTORY ${workdir})
   target_compile_definitions(${target} PRIVATE ORVIK_TEST_BINARY_DIR="${workdir}"
                                                ORVIK_TEST_SOURCE_DIR="${area_dir}")
-  # The whole-program runs belong to the plain build; under the sanitizers
-  # the programs run a function at a time (LeakSanitizer's report of a whole
-  # run of the teardown tests, which create and destroy every IDE class in
-  # turn, is not yet read).
-  if(ORVIK_SANITIZE)
+  # Each program holds the IDE's libraries whole: under the sanitizers, whose
+  # programs are large, their debugging sections (which the reports' stacks
+  # read) are stored compressed.
+  if(ORVIK_SANITIZE OR ORVIK_TSAN)
+    target_link_options(${target} PRIVATE -Wl,--compress-debug-sections=zlib)
+  endif()
+  # The whole-program runs belong to the plain build. Under the address
+  # checker a whole run takes minutes (the editor's three), so only the
+  # teardown tests' program runs whole there, which makes and destroys every
+  # IDE class in one process; the ThreadSanitizer build runs chosen
+  # functions alone.
+  if(ORVIK_TSAN OR (ORVIK_SANITIZE AND NOT target STREQUAL "qt_ide_teardown"))
     set(whole OFF)
   else()
     set(whole ON)
@@ -96,7 +142,7 @@ function(orvik_qt_tests kind area_dir)
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DPREFIX=${kind}.${area} -DNAME=${target}
-            -DWHOLE=${whole}
+            -DWHOLE=${whole} -DTIMEOUT_SCALE=${ORVIK_QT_TIMEOUT_SCALE}
             "-DEXTRA_ENV=${ORVIK_QT_TEST_ENV}"
             -DWORKDIR=${workdir} -DOUT=${listing} -P ${ORVIK_CMAKE_DIR}/qt_test_list.cmake
     BYPRODUCTS ${listing} VERBATIM)
@@ -121,7 +167,11 @@ endfunction()
 #   ORVIK_SCREEN_WORK   a scratch folder of its own
 # and Mesa's software OpenGL, beside the ENV settings (ORVIK_SCREEN_DPI=N
 # gives the screen N dots per inch).
+# The sanitizer builds, which run without a screen, register none.
 function(orvik_screen_test name)
+  if(NOT ORVIK_GUI_PROGRAMS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "COMMAND;SOURCES;LIBS;ENV" ${ARGN})
   if(ARG_SOURCES)
     add_executable(screen_${name} ${ARG_SOURCES})

@@ -119,6 +119,12 @@ GraphPreferencesData::GraphPreferencesData() {
     }
 }
 
+// A process that never runs its event loop (a test, a terminal program)
+// hears no aboutToQuit: the records the store still holds go with it.
+GraphPreferencesData::~GraphPreferencesData() {
+    for (const GraphProfile& p : qAsConst(map)) GraphicsUtil::clearGraph(p.graph);
+}
+
 GraphPreferencesData* GraphPreferencesData::instance() {
     static GraphPreferencesData store;
     return &store;

@@ -39,6 +39,7 @@ class GraphPreferencesData : public QObject, public GraphTables {
     static const QString SETTINGS_PREFIX;
 
     static GraphPreferencesData* instance();
+    ~GraphPreferencesData() override;
 
     // A copy of the map; the template records stay the store's.
     QMap<QString, GraphProfile> profiles() const;

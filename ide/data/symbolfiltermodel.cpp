@@ -71,8 +71,12 @@ QVariant SymbolFilterModel::data(const QModelIndex& index, int role) const {
             return QColor(66, 133, 244);
         return QVariant();
     case TypeColumn:
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return ColumnTypeNames.value(ColumnType(source->columnType(row)));
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+            // A column without a type (-1) has no name; it is no ColumnType.
+            const int type = source->columnType(row);
+            if (type < StringColumn || type > DateColumn) return QString();
+            return ColumnTypeNames.value(ColumnType(type));
+        }
         if (role == Qt::EditRole) return source->columnType(row);
         return QVariant();
     default:

@@ -10,7 +10,10 @@
 
 QLibrary* engineHomeLibrary(const QString& path) {
     static QMutex mutex;
-    static QHash<QString, QLibrary*> loaded;
+    // The libraries stay loaded for the life of the process, and so does
+    // their table: destroyed at exit, it would drop the only pointers to
+    // libraries still loaded.
+    static auto& loaded = *new QHash<QString, QLibrary*>;
     QMutexLocker lock(&mutex);
     if (QLibrary* library = loaded.value(path)) return library;
     auto* library = new QLibrary(path);

@@ -87,6 +87,9 @@ OrvikPage::OrvikPage(QMainWindow* parent) : QMainWindow(parent), m_mainWindow(pa
 OrvikPage::~OrvikPage() {
     // A floating inner window has no parent; docked, it goes with the page.
     if (m_innerWindow && !m_innerWindow->parent()) delete m_innerWindow;
+    // The command window's dock joins the inner window when the page is
+    // named; a page that never was still owns it.
+    if (m_pgmDock && !m_pgmDock->parent()) delete m_pgmDock;
 }
 
 void OrvikPage::setPageName(const QString& name) {

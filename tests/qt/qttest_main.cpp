@@ -10,6 +10,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "qttest.h"
+#include "tsan_qt.h"
 
 namespace orvik_qttest {
 namespace {
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     useScratchRoot(scratch.path());
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     const char* only_class = argc >= 2 ? argv[1] : nullptr;
     int failed = 0, ran = 0;
     for (const Registration& r : registry()) {
@@ -121,6 +123,14 @@ int main(int argc, char** argv) {
         failed += QTest::qExec(test.get(), static_cast<int>(args.size()), args.data());
         ++ran;
     }
+    // A window that closes itself on a timer (a notice) and is gone at its
+    // close would outlive a process that ends first: it closes now, as it
+    // would have. An animation that outlived its widget (a line edit's
+    // clear button fades for 160 ms) stops at its next tick and is deleted.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->testAttribute(Qt::WA_DeleteOnClose)) window->close();
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (ran == 0) {
         fprintf(stderr, "%s: no test class %s\n", argv[0], only_class ? only_class : "");
         return 1;

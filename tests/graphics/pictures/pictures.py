@@ -1,7 +1,7 @@
 """Graph pictures that torvik saves, read back by content.
 
-pictures.py TORVIK CASE WORKDIR runs the Orvik program of CASE in WORKDIR
-(made afresh) and checks the PNG and SVG files it saves: shapes of
+pictures.py TORVIK CASE runs the Orvik program of CASE in a temporary folder
+(removed at the end) and checks the PNG and SVG files it saves: shapes of
 symbols found as blobs of their colour, legend keys inside the legend's
 frame, tick labels at their calendar positions. Exit status 0 when every
 check holds; each failed check is printed.
@@ -10,9 +10,9 @@ check holds; each failed check is printed.
 import math
 import os
 import re
-import shutil
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 from datetime import datetime, timezone
 
@@ -421,12 +421,15 @@ CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, date_
 
 
 def main():
-    torvik, case, work = sys.argv[1:4]
+    torvik, case = sys.argv[1:3]
     torvik = os.path.abspath(torvik)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    os.chdir(work)
-    CASES[case](torvik)
+    with tempfile.TemporaryDirectory(prefix="orvik-pictures-") as work:
+        # Qt's offscreen platform wants a run-time folder of the user's own.
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        os.chdir(work)
+        CASES[case](torvik)
     for f in FAILURES:
         print("FAIL:", f)
     return 1 if FAILURES else 0

@@ -1,7 +1,6 @@
 // The sleeping thread ends on its own once its time has passed, and reports
 // that through finished.
 #include <QtCore/QElapsedTimer>
-#include <QtTest/QSignalSpy>
 
 #include "engine/sleepthread.h"
 #include "qttest.h"
@@ -19,11 +18,16 @@ class SleepThreadTest : public QObject {
         QFETCH(int, msecs);
         SleepThread thread(msecs);
         QCOMPARE(thread.duration(), (unsigned long)msecs);
-        QSignalSpy finished(&thread, &QThread::finished);
+        // finished is emitted on the sleeping thread: it reaches this thread
+        // queued, through an object of its own (a spy would count it on the
+        // sleeping thread while this one reads the count).
+        QObject here;
+        int finished = 0;
+        connect(&thread, &QThread::finished, &here, [&finished] { ++finished; });
         QElapsedTimer clock;
         clock.start();
         thread.start();
-        QVERIFY(finished.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 5000);
         QVERIFY(clock.elapsed() >= msecs);
         QVERIFY(thread.isFinished());
     }

@@ -38,6 +38,11 @@ class HistoryCompleterTest : public QObject {
         m_settings = new QSettings(m_dir.filePath(QStringLiteral("h.ini")), QSettings::IniFormat);
         HistoryCompleter::setSettings(m_settings);
     }
+    void cleanupTestCase() {
+        HistoryCompleter::setSettings(nullptr);
+        delete m_settings;
+        m_settings = nullptr;
+    }
 
     void newestFirstKeepingFive() {
         HistoryCompleter completer(QStringLiteral("Find"));

@@ -145,7 +145,6 @@ struct Report {
     QString title;
     QString details;
     QString report;
-    EnhancedErrorDialog::ErrorCategory category;
 };
 
 class ModalAnswerer : public QObject {
