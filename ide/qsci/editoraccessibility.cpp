@@ -50,8 +50,10 @@ class ActivationWatch : public QAccessible::ActivationObserver {
 void installEditorAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(editorInterface);
-        // Lives as long as the process, as the observer list does.
-        QAccessible::installActivationObserver(new ActivationWatch);
+        // Lives as long as the process, as the observer list does; a static
+        // object, so that nothing of it is left unfreed at the end.
+        static ActivationWatch watch;
+        QAccessible::installActivationObserver(&watch);
         return true;
     }();
     (void)installed;
