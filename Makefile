@@ -68,11 +68,10 @@ demo: build
 # deleted; the help page leaks what HelpPage makes, and its collection is not
 # indexed within the tests' 30 s; the queued-signal check passes a bool made
 # by QMetaType::create without a value, which the queued copy reads; the
-# flood of messages measures the
-# resident memory, which the checker's quarantine swells; the drawn-settings test's
-# records do not free the z levels and colours the profile store copies into
-# them; the search browser's status test finds its search unfinished.
-ASAN_LEFT_OUT = ^(ide\.engine\.ViewerLinkTest|ide\.help\.HelpTest|ide\.metaobjects\.MetaObjectCasts\.queuedSignalsArriveOnAnotherThread$$|ide\.search\.SearchBrowserTest\.statusTexts$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$|graphics\.charts\.SettingsDrawnTest)
+# flood of messages measures the resident memory, which the checker's
+# quarantine swells; the search browser's status test finds its search
+# unfinished.
+ASAN_LEFT_OUT = ^(ide\.engine\.ViewerLinkTest|ide\.help\.HelpTest|ide\.metaobjects\.MetaObjectCasts\.queuedSignalsArriveOnAnotherThread$$|ide\.search\.SearchBrowserTest\.statusTexts$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
 
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.
