@@ -63,13 +63,12 @@ demo: build
 	@scripts/demo $(BUILD)
 
 # Left out of the AddressSanitizer stage, each with what the checkers report
-# in it that is not mended yet: the help page leaks what HelpPage makes, and
-# its collection is not indexed within the tests' 30 s; the legend tests leak
-# their detached legends' markers and entries; the many-bars test times
-# itself (5 s) and the flood of messages measures the resident memory, which
-# the checker's quarantine swells; the drawn-settings test's records do not
-# free the z levels and colours the profile store copies into them.
-ASAN_LEFT_OUT = ^(ide\.help\.HelpTest|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$|graphics\.canvas\.ViewsTest\.legendView$$|graphics\.charts\.(LegendEntriesTest|ManyBarsTest|SettingsDrawnTest))
+# in it that is not mended yet: the legend tests leak their detached legends'
+# markers and entries; the many-bars test times itself (5 s) and the flood of
+# messages measures the resident memory, which the checker's quarantine
+# swells; the drawn-settings test's records do not free the z levels and
+# colours the profile store copies into them.
+ASAN_LEFT_OUT = ^(ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$|graphics\.canvas\.ViewsTest\.legendView$$|graphics\.charts\.(LegendEntriesTest|ManyBarsTest|SettingsDrawnTest))
 
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.
