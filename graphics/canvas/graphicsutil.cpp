@@ -82,7 +82,10 @@ void GraphicsUtil::copyGraph(qwtGraph*& dest, const qwtGraph* source) {
 }
 
 void GraphicsUtil::copyZInfo(qwtGraph* dest, const qwtGraph* source) {
-    if (!dest || !source) return;
+    if (!dest || !source || dest == source) return;
+    // The record's own levels and colours go, also where the source has
+    // none: a count then never describes an array of another length.
+    clearZInfo(dest);
     dest->contourLabelsShow = source->contourLabelsShow;
     dest->contourLabelsFormat = source->contourLabelsFormat;
     dest->contourLabelsPrecision = source->contourLabelsPrecision;
@@ -146,12 +149,19 @@ void GraphicsUtil::clearGraph(qwtGraph* graph) {
         }
         delete[] graph->curves;
     }
+    clearZInfo(graph);
+    delete graph;
+}
+
+void GraphicsUtil::clearZInfo(qwtGraph* graph) {
+    if (!graph) return;
     delete[] graph->zLevels;
+    graph->zLevels = nullptr;
     if (graph->zColors) {
         for (int i = 0; i < graph->zColorCount; ++i) delete[] graph->zColors[i];
         delete[] graph->zColors;
     }
-    delete graph;
+    graph->zColors = nullptr;
 }
 
 QColor GraphicsUtil::getColor(const char* name, const QColor& fallback) {

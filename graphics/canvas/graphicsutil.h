@@ -63,11 +63,17 @@ class GraphicsUtil {
     // std::bad_array_new_length); `dest` then holds a partial copy that
     // clearGraph releases.
     static void copyGraph(qwtGraph*& dest, const qwtGraph* source);
+    // Gives `dest` the z levels, colours and contour and surface settings of
+    // `source`. The z arrays `dest` held are its own (made with new[], as in
+    // every record copied here) and are freed first.
     static void copyZInfo(qwtGraph* dest, const qwtGraph* source);
     // Copies every curve of `source` into dest->curves[start + i]; the
     // destination array must hold start + source->curveCount entries.
     static void copyCurves(qwtGraph* dest, const qwtGraph* source, int start);
     static void clearGraph(qwtGraph* graph);
+    // Frees a record's z levels and colours and leaves it without them (the
+    // counts stay).
+    static void clearZInfo(qwtGraph* graph);
 
     // Colours, fonts and opacity.
     static QColor getColor(const char* name, const QColor& fallback);

@@ -230,10 +230,13 @@ class ViewsTest : public QObject {
     }
 
     void legendView() {
+        // The view lets go of the legend when it goes: the legend is the
+        // test's, as a chart's legend is its chart's.
+        QGraphicsWidget legendItem;
+        QGraphicsWidget* legend = &legendItem;
         LegendGraphicsView view;
         QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         auto* scene = new QGraphicsScene(&view);
-        auto* legend = new QGraphicsWidget;
         scene->addItem(legend);
         view.setScene(scene);
         view.setLegend(legend);

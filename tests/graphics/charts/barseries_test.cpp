@@ -223,6 +223,15 @@ class BarSeriesTest : public QObject {
     }
 };
 
+// The time a thousand bar curves may take to load and lay out. The address
+// checker's build runs it several times as slowly, which says nothing of the
+// code's speed: the limit scales there only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 MANY_BARS_MS = 15000;
+#else
+constexpr qint64 MANY_BARS_MS = 5000;
+#endif
+
 // Many bar curves in one graph join one series: building it takes time in
 // proportion to the curves (1000 took about 25 s while each set was
 // appended on its own), and every set keeps its place and legend marker.
@@ -242,7 +251,7 @@ class ManyBarsTest : public QObject {
         clock.start();
         view.chart->loadGraph(g.graph());
         view.layout();
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < MANY_BARS_MS, qPrintable(QString::number(clock.elapsed())));
         const QList<QAbstractBarSeries*> series = barSeries(view.chart);
         QCOMPARE(series.size(), 1);
         const QList<QBarSet*> sets = series.first()->barSets();

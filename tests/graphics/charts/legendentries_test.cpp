@@ -47,6 +47,13 @@ struct DetachedLegend {
         legend->setGeometry(QRectF(0, 0, 598, 298));
         entries = LegendExt::entriesItem(legend);
     }
+    // The legend goes back to its chart, as the chart window gives it back,
+    // so that the chart's teardown frees its markers and entries rather
+    // than the scene deleting it first.
+    ~DetachedLegend() {
+        scene.removeItem(legend);
+        legend->setParentItem(&chart);
+    }
     QPoint entryCentre(int i) const {
         const auto& e = entries->layout().entries.at(i);
         return view.mapFromScene(legend->mapToScene(e.key.united(e.label).center()));

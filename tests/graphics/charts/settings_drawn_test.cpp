@@ -8,8 +8,10 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 
 #include "canvas/gfxwindow.h"
+#include "canvas/graphicsutil.h"
 #include "canvas/graphicscontainer.h"
 #include "chartfixture.h"
 #include "preferences/graphpreferencesdata.h"
@@ -122,6 +124,12 @@ class SettingsDrawnTest : public QObject {
         GraphRecord r(2);
         fillRecord(r, row.kind);
         qwtGraph* g = r.graph();
+        // The z levels and colours the profile gives the record are copies
+        // made for it, and this test's to free.
+        struct ZInfo {
+            qwtGraph* graph;
+            ~ZInfo() { GraphicsUtil::clearZInfo(graph); }
+        } const profileCopies{g};
         g->layoutMode = 1;
         g->layoutWidth = 1;
         g->layoutHeight = 1;
@@ -153,12 +161,18 @@ class SettingsDrawnTest : public QObject {
         return QImage(path).convertToFormat(QImage::Format_RGB32);
     }
 
-  private slots:
-    void settingChangesThePicture_data() {
+    // The rows whose names start with one of `prefixes`. The table is
+    // checked in four parts, each a test of its own, so that each stays
+    // within its time limit also in the address checker's build.
+    static void addRows(std::initializer_list<const char*> prefixes) {
         QTest::addColumn<int>("row");
-        for (int i = 0; i < int(rows().size()); ++i) QTest::newRow(rows().at(i).name) << i;
+        for (int i = 0; i < int(rows().size()); ++i)
+            for (const char* prefix : prefixes)
+                if (QByteArray(rows().at(i).name).startsWith(prefix))
+                    QTest::newRow(rows().at(i).name) << i;
     }
-    void settingChangesThePicture() {
+
+    void checkRow() {
         QFETCH(int, row);
         const Row& r = rows().at(row);
         const QImage before = picture(r, false);
@@ -166,6 +180,16 @@ class SettingsDrawnTest : public QObject {
         QVERIFY(!before.isNull() && !after.isNull());
         QVERIFY2(before != after, "the setting left the picture as it was");
     }
+
+  private slots:
+    void generalTitleAndLegendChangeThePicture_data() { addRows({"General", "Title", "Legend"}); }
+    void generalTitleAndLegendChangeThePicture() { checkRow(); }
+    void xAxisChangesThePicture_data() { addRows({"XAxis"}); }
+    void xAxisChangesThePicture() { checkRow(); }
+    void yAxisChangesThePicture_data() { addRows({"YAxis"}); }
+    void yAxisChangesThePicture() { checkRow(); }
+    void curvesAndContoursChangeThePicture_data() { addRows({"Curve", "ZLevel", "Contour"}); }
+    void curvesAndContoursChangeThePicture() { checkRow(); }
 
   private:
     static const std::vector<Row>& rows() {

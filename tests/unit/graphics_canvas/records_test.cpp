@@ -90,6 +90,45 @@ TEST(GraphRecords, AddedCurvesLandAfterTheExistingOnes) {
     GraphicsUtil::clearGraph(dest);
 }
 
+// A profile's z settings given to a record that holds levels and colours of
+// its own: those are freed (the leak checker sees any that is not), and
+// where the profile has a level count but no levels, the record keeps no
+// array shorter than its new count.
+TEST(GraphRecords, ZInfoReplacesTheRecordsOwnArrays) {
+    qwtGraph* record = everyKind();
+    auto* profile = new qwtGraph();
+    profile->zLevelCount = 2;
+    profile->zLevels = new double[2]{5, 6};
+    profile->zColorCount = 1;
+    profile->zColors = new char* [1] { text("blue") };
+    GraphicsUtil::copyZInfo(record, profile);
+    ASSERT_NE(record->zLevels, nullptr);
+    EXPECT_NE(record->zLevels, profile->zLevels);
+    EXPECT_EQ(record->zLevelCount, 2);
+    EXPECT_EQ(record->zLevels[1], 6.0);
+    ASSERT_NE(record->zColors, nullptr);
+    EXPECT_EQ(record->zColorCount, 1);
+    EXPECT_STREQ(record->zColors[0], "blue");
+
+    auto* counted = new qwtGraph();
+    counted->zLevelCount = 7;
+    GraphicsUtil::copyZInfo(record, counted);
+    EXPECT_EQ(record->zLevelCount, 7);
+    EXPECT_EQ(record->zLevels, nullptr);
+    EXPECT_EQ(record->zColorCount, 0);
+    EXPECT_EQ(record->zColors, nullptr);
+
+    // A record given its own settings keeps them.
+    GraphicsUtil::copyZInfo(profile, profile);
+    ASSERT_NE(profile->zLevels, nullptr);
+    EXPECT_EQ(profile->zLevels[0], 5.0);
+    EXPECT_STREQ(profile->zColors[0], "blue");
+
+    GraphicsUtil::clearGraph(counted);
+    GraphicsUtil::clearGraph(profile);
+    GraphicsUtil::clearGraph(record);
+}
+
 TEST(VectorPictures, PicturesCutAnywhereAreReadWithinTheirBytes) {
     std::string s = "\x1bTG140000\x1bTG1410F40";
     s += "\x1bZF" + std::string(3000, 'F') + "\x1bZP" + std::string(300, '9') + "\x1bZD" +
