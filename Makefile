@@ -63,18 +63,13 @@ demo: build
 	@scripts/demo $(BUILD)
 
 # Left out of the AddressSanitizer stage, each with what the checkers report
-# in it that is not mended yet: the viewer link's tests start the viewer from
-# a pool thread without an event loop, where its process object is never
-# deleted; the help page leaks what HelpPage makes, and its collection is not
-# indexed within the tests' 30 s; the queued-signal check passes a bool made
-# by QMetaType::create without a value, which the queued copy reads; the
-# flood of messages measures the resident memory, which the checker's
-# quarantine swells; the search browser's status test finds its search
-# unfinished; the error view's entry documents (the error view's tests, and
-# the tests that show errors in a page: the main window's engine tests, the
-# library tool's command tests, the teardown of every class) are reported at
-# exit as indirect leaks reachable only from Qt's own objects, not yet traced.
-ASAN_LEFT_OUT = ^(ide\.pages\.ErrorViewTest|ide\.shell\.MainWindowEngineTest|ide\.editor\.EditorLibToolTest\.(commandsBringTheirLibrariesIntoTheTool|unloadedLibraryLosesOnlyItsBold)$$|ide\.teardown\.ObjectTeardownTest\.everyClassGoesWithItsChildren$$|qt\.whole\.qt_ide_teardown$$|ide\.engine\.ViewerLinkTest|ide\.help\.HelpTest|ide\.metaobjects\.MetaObjectCasts\.queuedSignalsArriveOnAnotherThread$$|ide\.search\.SearchBrowserTest\.statusTexts$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
+# in it that is not mended yet: the flood of messages measures the resident
+# memory, which the checker's quarantine swells; the error view's entry
+# documents (the error view's tests, and the tests that show errors in a
+# page: the main window's engine tests, the library tool's command tests, the
+# teardown of every class) are reported at exit as indirect leaks reachable
+# only from Qt's own objects, not yet traced.
+ASAN_LEFT_OUT = ^(ide\.pages\.ErrorViewTest|ide\.shell\.MainWindowEngineTest|ide\.editor\.EditorLibToolTest\.(commandsBringTheirLibrariesIntoTheTool|unloadedLibraryLosesOnlyItsBold)$$|ide\.teardown\.ObjectTeardownTest\.everyClassGoesWithItsChildren$$|qt\.whole\.qt_ide_teardown$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
 
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.

@@ -174,14 +174,24 @@ int CommandAction::showOldGraphic(const char* file, const char* options) {
     if (wantNew || !m_viewerSocket || !m_viewerSocket->isOpen()) {
         words.append(QStringLiteral("-svrname=") + m_viewerServerName);
         m_viewerAccepted = false;
-        auto* process = new QProcess;
-        QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                         process, &QObject::deleteLater);
-        QObject::connect(process, &QProcess::errorOccurred, process,
-                         [process](QProcess::ProcessError error) {
-                             if (error == QProcess::FailedToStart) process->deleteLater();
-                         });
-        process->start(path, words, QIODevice::ReadWrite);
+        // The caller is a program's thread, whose event loop waits while the
+        // program runs, or a thread without one: a process made there may
+        // never see its end nor be deleted. It is made on this object's
+        // thread instead, whose loop serves both.
+        const auto launch = [path, words] {
+            auto* process = new QProcess;
+            QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                             process, &QObject::deleteLater);
+            QObject::connect(process, &QProcess::errorOccurred, process,
+                             [process](QProcess::ProcessError error) {
+                                 if (error == QProcess::FailedToStart) process->deleteLater();
+                             });
+            process->start(path, words, QIODevice::ReadWrite);
+        };
+        if (QThread::currentThread() == thread())
+            launch();
+        else
+            QMetaObject::invokeMethod(this, launch, Qt::BlockingQueuedConnection);
     } else {
         const QString line = words.join(QLatin1Char(' '));
         // A longer line would wrap the frame's count and leave the viewer

@@ -43,10 +43,16 @@ QString HelpNetworkAccessManager::mimeTypeForUrl(const QString& url) {
 QNetworkReply* HelpNetworkAccessManager::createRequest(Operation operation,
                                                        const QNetworkRequest& request,
                                                        QIODevice* outgoingData) {
+    // The replies belong to the manager: one still pending when its viewer
+    // goes must not finish into a manager that is gone.
+    const auto owned = [this](HelpNetworkReply* reply) {
+        reply->setParent(this);
+        return reply;
+    };
     const QUrl url = request.url();
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("qthelp") && scheme != QLatin1String("about"))
-        return new HelpNetworkReply(request, QByteArray(), QStringLiteral("text/html"));
+        return owned(new HelpNetworkReply(request, QByteArray(), QStringLiteral("text/html")));
     const QString text = url.toString();
     const QString mimeType = mimeTypeForUrl(text);
     const QString path = url.toString(QUrl::RemoveScheme).section(QLatin1Char('/'), 4);
@@ -56,5 +62,5 @@ QNetworkReply* HelpNetworkAccessManager::createRequest(Operation operation,
         return QNetworkAccessManager::createRequest(operation, resource, outgoingData);
     }
     const QByteArray data = m_engine ? m_engine->fileData(url) : QByteArray();
-    return new HelpNetworkReply(request, data, mimeType);
+    return owned(new HelpNetworkReply(request, data, mimeType));
 }

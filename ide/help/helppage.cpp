@@ -224,7 +224,12 @@ HelpPage::HelpPage(QMainWindow* parent) : OrvikPage(parent) {
     innerWindow()->setCentralWidget(splitter);
 }
 
-HelpPage::~HelpPage() = default;
+// The engine belongs to the page alone. What shows its models and reads its
+// files goes first, while the page is whole for the engine's last signals.
+HelpPage::~HelpPage() {
+    if (innerWindow()) delete innerWindow()->takeCentralWidget();
+    delete m_engine;
+}
 
 void HelpPage::critical(const QString& text) {
     QMessageBox::critical(innerWindow(), productTitle(), text, QMessageBox::Ok);

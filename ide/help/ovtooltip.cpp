@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
+#include <QtHelp/QHelpEngine>
 #include <QtWebKitWidgets/QWebFrame>
 #include <QtWidgets/QToolTip>
 
@@ -33,6 +34,13 @@ void OVToolTip::setHelpEngine(QHelpEngine* engine) {
     if (window.m_viewer) return;
     window.m_viewer = new HelpViewer(engine);
     window.setCentralWidget(window.m_viewer);
+    // The viewer reads the engine's files: it goes with the engine, and the
+    // next help page's engine gets a viewer of its own.
+    connect(engine, &QObject::destroyed, &window, [&window] {
+        window.hide();
+        delete window.m_viewer;
+        window.m_viewer = nullptr;
+    });
     QWebFrame* frame = window.m_viewer->page()->mainFrame();
     frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAsNeeded);
     frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAsNeeded);

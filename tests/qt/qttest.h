@@ -23,6 +23,15 @@ struct Registration {
 // when the process ends: where a test keeps the files it writes.
 QString scratchPath(const QString& name);
 
+// How many times longer a wait for work may take: the address checker's
+// build runs the programs about three times slower. Waits that show
+// something is quick keep their bounds.
+#ifdef ORVIK_SANITIZE
+constexpr int kWaitScale = 3;
+#else
+constexpr int kWaitScale = 1;
+#endif
+
 // Registers a test class; returns its place in the list.
 int registerTest(const QMetaObject* meta, std::function<QObject*()> make);
 

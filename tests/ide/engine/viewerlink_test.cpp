@@ -25,10 +25,12 @@
 
 namespace {
 
-// Ends the viewers this process started: they run on after the IDE's side,
-// as a user's viewer would. Only children count, since tests started in the
-// same second may draw the same server name.
-void endOwnViewers() {
+// The children of this process still listed (one that ended stays listed
+// until its process object collects it). Only children count as this
+// test's viewers, since tests started in the same second may draw the same
+// server name.
+QList<int> ownChildren() {
+    QList<int> children;
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool isPid = false;
         const int pid = entry.toInt(&isPid);
@@ -39,8 +41,19 @@ void endOwnViewers() {
         // fields are read after its closing parenthesis.
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toInt() == getpid()) kill(pid, SIGTERM);
+        if (fields.size() > 1 && fields[1].toInt() == getpid()) children << pid;
     }
+    return children;
+}
+
+// Ends the viewers this process started: they run on after the IDE's side,
+// as a user's viewer would. Their process objects live on the GUI thread,
+// which collects them and deletes the objects, so none is left at the exit.
+bool endOwnViewers() {
+    for (const int pid : ownChildren()) kill(pid, SIGTERM);
+    const bool collected = QTest::qWaitFor([] { return ownChildren().isEmpty(); }, 10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return collected;
 }
 
 void writeFile(const QString& path, const QByteArray& text) {
@@ -149,7 +162,7 @@ class ViewerLinkTest : public QObject {
     }
 
     void cleanupTestCase() {
-        endOwnViewers();
+        QVERIFY(endOwnViewers());
         if (bridge) bridge->shutdown();
     }
 

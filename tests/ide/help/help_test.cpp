@@ -4,6 +4,7 @@
 // and the formula typesetting of a page.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -55,6 +56,11 @@ void writeText(const QString& path, const QByteArray& text) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
 }
+
+// Indexing the whole collection makes many allocations: the address
+// checker's build, whose unwinder records each one's whole stack, takes
+// about two minutes for it where the plain build takes two seconds.
+constexpr int kIndexingWait = orvik_qttest::kWaitScale == 1 ? 30000 : 150000;
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -177,7 +183,7 @@ class HelpTest : public QObject {
         QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
         search->queryWidget()->setSearchInput("interpreters");
         emit search->queryWidget()->search();
-        QVERIFY(searched.wait(30000));
+        QVERIFY(searched.wait(kIndexingWait));
         bool found = false;
         for (const QHelpSearchResult& result :
              search->searchResults(0, search->searchResultCount()))
@@ -383,7 +389,7 @@ class HelpTest : public QObject {
         // A word of README.md finds the welcome page in the full-text search.
         QHelpSearchEngine* search = engine->searchEngine();
         QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);
-        if (indexed.isEmpty()) QVERIFY(indexed.wait(30000));
+        if (indexed.isEmpty()) QVERIFY(indexed.wait(kIndexingWait));
         QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
         search->search("interpreters");
         QVERIFY(searched.wait(10000));
@@ -466,6 +472,24 @@ class HelpTest : public QObject {
         QCOMPARE(tip.pos(), QPoint(50, 60));
         OVToolTip::hideTip();
         QVERIFY(tip.isHidden());
+    }
+
+    // A page frees its engine with itself; a tip shown after the next page
+    // came reads that page's engine, not the freed one.
+    void pagesOneAfterAnother() {
+        auto first = makePage(scratchFolder() + "/help");
+        const QPointer<QHelpEngine> firstEngine = first->helpEngine();
+        first.reset();
+        QVERIFY(firstEngine.isNull());
+        auto second = makePage(scratchFolder() + "/help");
+        OVToolTip::showTip(QUrl("qthelp://com.tavmor.orvik.26/doc/reference/meanc.html"),
+                           QPoint(10, 10));
+        HelpViewer* tipViewer = OVToolTip::instance().viewer();
+        QVERIFY(tipViewer);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return tipViewer->page()->mainFrame()->toPlainText().contains("meanc"); },
+            10000 * orvik_qttest::kWaitScale));
+        OVToolTip::hideTip();
     }
 
     void pageKeysAndLinks() {

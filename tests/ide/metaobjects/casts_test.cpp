@@ -102,7 +102,13 @@ class MetaObjectCasts : public QObject {
             const QByteArray type = m.parameterTypes()[k];
             void* value = &nothing;
             if (!type.endsWith('*')) {
-                value = QMetaType::create(QMetaType::type(type.constData()));
+                // A type without a constructor (bool, int, an enum) would be
+                // left unset by create() and read unset by the queued copy:
+                // such a value is copied from zero bytes instead.
+                const int id = QMetaType::type(type.constData());
+                const QByteArray zeros(QMetaType::sizeOf(id), '\0');
+                const bool constructs = QMetaType::typeFlags(id) & QMetaType::NeedsConstruction;
+                value = QMetaType::create(id, constructs ? nullptr : zeros.constData());
                 values << value;
             }
             args[k] = QGenericArgument(type.constData(), value);

@@ -90,7 +90,7 @@ bool searchFromWidgets(const QString& term, const QString& directory) {
         [&] {
             return !status.isEmpty() && status.last().value(0).toString().startsWith("Search for");
         },
-        10000);
+        10000 * orvik_qttest::kWaitScale);
 }
 
 bool runRequest(SearchRequest request) {
@@ -100,7 +100,7 @@ bool runRequest(SearchRequest request) {
         [&] {
             return !status.isEmpty() && status.last().value(0).toString().startsWith("Search for");
         },
-        10000);
+        10000 * orvik_qttest::kWaitScale);
 }
 
 SearchRequest wordRequest(const QString& term, const QString& directories) {
