@@ -73,7 +73,11 @@ class RunStatementTest : public QObject {
     // its directory until it starts.
     void aQueuedStatementKeepsItsDirectory() {
         QVERIFY(editor_test::runInMain("partval = 0;"));
-        bridge->executeCommand("t0 = hsec; do while hsec - t0 < 30; endo;", false, false);
+        // The running command must outlast the key press, which the
+        // sanitizer build makes many times slower.
+        const QString busy = QStringLiteral("t0 = hsec; do while hsec - t0 < %1; endo;")
+                                 .arg(orvik_qttest::kWaitScale == 1 ? 30 : 300);
+        bridge->executeCommand(busy, false, false);
         QCOMPARE(bridge->state(), CommandAction::ModeRunning);
         f4At(0);
         QCOMPARE(bridge->commandQueue(), QStringList{"#include part.ov"});
