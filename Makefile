@@ -8,6 +8,10 @@ GENERATOR = -G Ninja
 # offscreen platform), and their programs run without a screen whatever the
 # caller's environment names.
 NO_SCREEN = env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+# A compilation cached in another clone of the tree is found again (CI's
+# fresh clone reuses the cache of a developer's tree): ccache hashes the
+# paths inside the tree as relative ones.
+export CCACHE_BASEDIR := $(CURDIR)
 LAUNCHER  = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps build build-asan demo test test-tsan unit-asan bench clean
@@ -26,7 +30,9 @@ $(ASAN)/build.ninja:
 
 # Every test again under AddressSanitizer, LeakSanitizer and UBSan, with the
 # Qt Tests of the IDE and the graphics library (LeakSanitizer reads
-# tests/lsan.supp for them).
+# tests/lsan.supp for them), a test a class (a test a function for the
+# classes of tests/asan_apart.txt), less those that tests/asan_left_out.txt
+# names, each with its reason.
 build-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j$(JOBS)
 
@@ -62,27 +68,13 @@ test-tsan: deps $(TSAN)/build.ninja
 demo: build
 	@scripts/demo $(BUILD)
 
-# Left out of the AddressSanitizer stage, each with what the checkers report
-# in it that is not mended yet: a search in files stopped by closing its
-# browser loses the match items of a batch still on its way to the browser
-# (the teardown test of a running search); the two help tests that index the whole help
-# collection take two minutes under the checker (it records the whole stack
-# of every allocation), near CTest's limit; the flood of messages measures the resident
-# memory, which the checker's quarantine swells; the error view's entry
-# documents (the error view's tests, and the tests that show errors in a
-# page: the main window's engine tests, the library tool's command tests, the
-# teardown of every class) are reported at exit as indirect leaks reachable
-# only from Qt's own objects, not yet traced.
-ASAN_LEFT_OUT = ^(ide\.teardown\.ObjectTeardownTest\.runningSearchIsStoppedAndJoined$$|ide\.help\.HelpTest\.(collectionInTheUsersCache|collectionOfTheBuild)$$|ide\.pages\.ErrorViewTest|ide\.shell\.MainWindowEngineTest|ide\.editor\.EditorLibToolTest\.(commandsBringTheirLibrariesIntoTheTool|unloadedLibraryLosesOnlyItsBold)$$|ide\.teardown\.ObjectTeardownTest\.everyClassGoesWithItsChildren$$|qt\.whole\.qt_ide_teardown$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
-
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.
 test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
 	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
 	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
 	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) \
-	  -E '$(ASAN_LEFT_OUT)'
+	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
 
 bench: build
