@@ -15,6 +15,7 @@
 // the longest time the GUI thread did not get to a 1 ms timer.
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -24,7 +25,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItem>
 
@@ -166,7 +166,11 @@ int main(int argc, char** argv) {
             tree.addTopLevelItems(items);
         },
         Qt::QueuedConnection);
-    QObject::connect(&worker, &SourceSearchThread::searchOver, &app, &QCoreApplication::quit,
+    // Each search runs in an event loop of its own: ending the application's
+    // loop would have the IDE's preferences saved (aboutToQuit) after every
+    // search, a write of the settings file inside the time.
+    QEventLoop loop;
+    QObject::connect(&worker, &SourceSearchThread::searchOver, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     // SEARCH_REPEAT searches one after the other, the tree cleared between
     // them (untimed): the time printed is one search's, the matches one's.
@@ -178,7 +182,7 @@ int main(int argc, char** argv) {
         timer.start();
         QMetaObject::invokeMethod(&worker, "startSearch", Qt::QueuedConnection,
                                   Q_ARG(SearchRequest, prepared));
-        app.exec();
+        loop.exec();
         seconds += timer.nsecsElapsed() / 1e9;
         tree.clear();
     }
