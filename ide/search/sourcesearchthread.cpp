@@ -526,6 +526,10 @@ QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QStri
 
 QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const QString& path) {
     const SearchLineReader& reader = state.reader;
+    // A well-formed text need not be checked again at every match.
+    const QRegularExpression::MatchOptions options =
+        reader.wellFormedText() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                : QRegularExpression::NoMatchOption;
     // The candidate lines: every line when no finder can say, else the
     // lines that a finder's match over the whole file touches.
     std::vector<bool> candidate;
@@ -533,7 +537,8 @@ QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const
         candidate.assign(std::size_t(std::max(reader.lineCount(), 0)), false);
         bool any = false;
         for (const QRegularExpression& finder : state.fileFinders) {
-            QRegularExpressionMatchIterator it = finder.globalMatch(reader.text());
+            QRegularExpressionMatchIterator it =
+                finder.globalMatch(reader.text(), 0, QRegularExpression::NormalMatch, options);
             while (it.hasNext()) {
                 const QRegularExpressionMatch match = it.next();
                 const int start = match.capturedStart();
@@ -560,7 +565,8 @@ QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const
         for (const QRegularExpression& expression : state.expressions) {
             // An expression that is not valid finds nothing.
             if (!expression.isValid()) continue;
-            QRegularExpressionMatchIterator it = expression.globalMatch(line);
+            QRegularExpressionMatchIterator it =
+                expression.globalMatch(line, 0, QRegularExpression::NormalMatch, options);
             while (it.hasNext()) {
                 const QRegularExpressionMatch match = it.next();
                 int group = 0;

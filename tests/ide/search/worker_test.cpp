@@ -313,6 +313,21 @@ class SearchWorkerTest : public QObject {
                                md("1100,3304,3304,3289,0,4") + hl("", "term", ""),
                                md("1200,3606,3606,3591,3,4") + hl("ab ", "term", "")};
         }
+        {
+            // A NUL byte is a character of its line (shown as it is), and
+            // the text after it is searched like any other.
+            const QString nulLine =
+                "&#97;" + QString(QChar(0)) + "&#98;&#32;<span style=\"background-color: yellow\">";
+            const QByteArray text("a\0b term\nterm\n", 15);
+            QTest::newRow("a NUL byte, plain")
+                << text << "term" << false << false
+                << QStringList{md("0,0,0,0,4,4") + nulLine + refs("term"),
+                               md("1,9,9,0,0,4") + hl("", "term", "")};
+            QTest::newRow("a NUL byte, an expression")
+                << text << "te.m" << true << false
+                << QStringList{md("0,0,0,0,4,4") + nulLine + refs("term"),
+                               md("1,9,9,0,0,4") + hl("", "term", "")};
+        }
         QTest::newRow("carriage returns go, as in text mode")
             << QByteArray("a\r\nterm\rterm\n") << "term" << false << false
             << QStringList{md("1,2,2,0,0,4") + hl("", "term", "term"),
