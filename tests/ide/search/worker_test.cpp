@@ -328,6 +328,13 @@ class SearchWorkerTest : public QObject {
                 << QStringList{md("0,0,0,0,4,4") + nulLine + refs("term"),
                                md("1,9,9,0,0,4") + hl("", "term", "")};
         }
+        // A character beyond the first plane counts two; each byte of a
+        // broken sequence is read as a replacement character.
+        QTest::newRow("an expression after a surrogate pair and a broken sequence")
+            << QByteArray("\xf0\x9f\x98\x80\xed\xa0\x80 term\n") << "t.rm" << true << false
+            << QStringList{md("0,0,0,0,6,4") + QString::fromUtf8("\xf0\x9f\x98\x80") +
+                           QString(3, QChar(0xFFFD)) +
+                           "&#32;<span style=\"background-color: yellow\">" + refs("term")};
         QTest::newRow("carriage returns go, as in text mode")
             << QByteArray("a\r\nterm\rterm\n") << "term" << false << false
             << QStringList{md("1,2,2,0,0,4") + hl("", "term", "term"),
