@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -98,9 +100,19 @@ bool asciiOnly(const QByteArray& text) {
 int countLineFeeds(const char* from, const char* to) {
     int count = 0;
     const __m128i feed = _mm_set1_epi8('\n');
-    for (; from + 16 <= to; from += 16)
-        count += __builtin_popcount(unsigned(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), feed))));
+    const __m128i zero = _mm_setzero_si128();
+    while (to - from >= 16) {
+        // Each byte lane counts its feeds (a match compares as -1) for at
+        // most 255 blocks, then the lanes are summed.
+        const char* stop = from + std::min<std::ptrdiff_t>((to - from) / 16, 255) * 16;
+        __m128i lanes = zero;
+        for (; from < stop; from += 16)
+            lanes = _mm_sub_epi8(
+                lanes,
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), feed));
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
     for (; from < to; ++from) count += *from == '\n';
     return count;
 }

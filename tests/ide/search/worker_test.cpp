@@ -335,6 +335,14 @@ class SearchWorkerTest : public QObject {
             << QStringList{md("0,0,0,0,6,4") + QString::fromUtf8("\xf0\x9f\x98\x80") +
                            QString(3, QChar(0xFFFD)) +
                            "&#32;<span style=\"background-color: yellow\">" + refs("term")};
+        {
+            QByteArray text;
+            for (int i = 0; i < 10000; ++i) text += "x\n";
+            QTest::newRow("a match after 10,000 lines")
+                << text + "term\n"
+                << "term" << false << false
+                << QStringList{md("10000,20000,20000,19990,0,4") + hl("", "term", "")};
+        }
         QTest::newRow("carriage returns go, as in text mode")
             << QByteArray("a\r\nterm\rterm\n") << "term" << false << false
             << QStringList{md("1,2,2,0,0,4") + hl("", "term", "term"),
