@@ -447,6 +447,38 @@ class SearchWorkerTest : public QObject {
         QCOMPARE(found, (QStringList{"u.src [x]", "  6,17,18,3,2,1 7: " + html}));
     }
 
+    // A match item makes its text and data when first asked for; once one
+    // of them is set, it holds them as a plain item does, and a clone reads
+    // the same.
+    void matchItemHoldsItsValuesOnceSet() {
+        QTreeWidgetItem* file = addMatchItem(nullptr, "/p/f.src", "ab term cd",
+                                             QStringList{"3", "40", "41", "7", "3", "4"}, 5);
+        QTreeWidgetItem* match = file->child(0);
+        const QString text = "4: " + hl("ab ", "term", " cd");
+        const QStringList data{"3", "40", "41", "7", "3", "4"};
+        for (QTreeWidgetItem* item : {match, match->clone()}) {
+            QCOMPARE(item->text(0), text);
+            QCOMPARE(item->data(0, Qt::UserRole).toStringList(), data);
+            QCOMPARE(item->data(0, MatchedTextRole).toString(), QString("term"));
+            QCOMPARE(item->checkState(0), Qt::Checked);
+            if (item != match) delete item;
+        }
+        match->setText(0, "replaced");
+        QTreeWidgetItem* copy = match->clone();
+        for (QTreeWidgetItem* item : {match, copy}) {
+            QCOMPARE(item->text(0), QString("replaced"));
+            QCOMPARE(item->data(0, Qt::UserRole).toStringList(), data);
+            QCOMPARE(item->data(0, MatchedTextRole).toString(), QString("term"));
+        }
+        delete copy;
+        match->setData(0, MatchedTextRole, "other");
+        QCOMPARE(match->data(0, MatchedTextRole).toString(), QString("other"));
+        QCOMPARE(match->data(0, Qt::UserRole).toStringList(), data);
+        QCOMPARE(file->text(0), QString("/p/f.src"));
+        QCOMPARE(file->data(0, Qt::UserRole).toLongLong(), 5LL);
+        delete file;
+    }
+
     void emptyTermLists() {
         writeBytes(scratchFolder() + "/a.src", "x\n");
         writeBytes(scratchFolder() + "/sub/b.src", "y\n");
