@@ -22,6 +22,7 @@ struct FileSearchJob;
 class QTextCodec;
 class QTreeWidgetItem;
 class SearchLineReader;
+struct SearchMatchData;
 
 // The lower-case suffixes skipped when binaries are ignored.
 const QStringList& binaryFileExtensions();
@@ -32,7 +33,13 @@ enum SearchItemRole { MatchedTextRole = Qt::UserRole + 1 };
 
 // Adds one match item to the file item of the path, made on first use (its
 // user data is the file's modification time in ms, 0 when missing: looked
-// up when `modified` is negative); returns the file item.
+// up when `modified` is negative); returns the file item. The match item's
+// text (the line number and the line's HTML, highlightedLineHtml) and user
+// data are made when first asked for.
+QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
+                              const QString& lineText, const SearchMatchData& match,
+                              qint64 modified = -1);
+// The same with the match data as six strings.
 QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
                               const QString& lineText, const QStringList& matchData,
                               qint64 modified = -1);
@@ -95,16 +102,23 @@ class SourceSearchThread : public QThread {
     // firstByte: the first occurrence in the bytes when the file was
     // prefiltered, else 0.
     QTreeWidgetItem* searchPlain(ThreadState& state, const QString& path, int firstByte);
+    // A plain search in an ASCII text, first: the first occurrence.
+    QTreeWidgetItem* searchBytes(ThreadState& state, const QString& path, const QByteArray& bytes,
+                                 int first);
     QTreeWidgetItem* searchExpressions(ThreadState& state, const QString& path);
     static QTreeWidgetItem* listingItem(const QString& path);
 
     SearchRequest m_request;
     const QTextCodec* m_codec;
     // A plain search for an ASCII term finds it in the bytes of ASCII texts
-    // (lower-cased both without case). A file without the bytes cannot
-    // match when the search minds case and the encoding is ASCII-based.
+    // (ASCII letters of either case alike without case). A file without the
+    // bytes cannot match when the search minds case and the encoding is
+    // ASCII-based.
     std::unique_ptr<ByteFinder> m_termFinder;
     bool m_filePrefilter = false;
+    // The term's bytes are looked for in each file as read, before it is
+    // split into lines: an ASCII-based encoding and no scanner pass.
+    bool m_rawBytes = false;
     // The expressions run over a whole file to find its candidate lines;
     // empty when one of them could match a line alone but not in the file.
     std::vector<QRegularExpression> m_fileFinders;
