@@ -66,12 +66,8 @@ demo: build
 # in it that is not mended yet, or why: the two help tests that index the
 # whole help collection take two minutes under the checker (it records the
 # whole stack of every allocation), near CTest's limit; the flood of messages
-# measures the resident memory, which the checker's quarantine swells; the
-# error view's entry documents (the error view's tests, and the tests that
-# show errors in a page: the main window's engine tests, the library tool's
-# command tests, the teardown of every class) are reported at exit as
-# indirect leaks reachable only from Qt's own objects, not yet traced.
-ASAN_LEFT_OUT = ^(ide\.help\.HelpTest\.(collectionInTheUsersCache|collectionOfTheBuild)$$|ide\.pages\.ErrorViewTest|ide\.shell\.MainWindowEngineTest|ide\.editor\.EditorLibToolTest\.(commandsBringTheirLibrariesIntoTheTool|unloadedLibraryLosesOnlyItsBold)$$|ide\.teardown\.ObjectTeardownTest\.everyClassGoesWithItsChildren$$|qt\.whole\.qt_ide_teardown$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
+# measures the resident memory, which the checker's quarantine swells.
+ASAN_LEFT_OUT = ^(ide\.help\.HelpTest\.(collectionInTheUsersCache|collectionOfTheBuild)$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
 
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.
