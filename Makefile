@@ -62,12 +62,10 @@ test-tsan: deps $(TSAN)/build.ninja
 demo: build
 	@scripts/demo $(BUILD)
 
-# Left out of the AddressSanitizer stage, each with what the checkers report
-# in it that is not mended yet, or why: the two help tests that index the
-# whole help collection take two minutes under the checker (it records the
-# whole stack of every allocation), near CTest's limit; the flood of messages
-# measures the resident memory, which the checker's quarantine swells.
-ASAN_LEFT_OUT = ^(ide\.help\.HelpTest\.(collectionInTheUsersCache|collectionOfTheBuild)$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
+# Left out of the AddressSanitizer stage, each with why: the two help tests
+# that index the whole help collection take two minutes under the checker (it
+# records the whole stack of every allocation), near CTest's limit.
+ASAN_LEFT_OUT = ^(ide\.help\.HelpTest\.(collectionInTheUsersCache|collectionOfTheBuild)$$)
 
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.
