@@ -117,7 +117,10 @@ void SourceBrowser::initialize() {
             Qt::QueuedConnection);
     connect(m_worker, &SourceSearchThread::searchOver, this, &SourceBrowser::searchFinished,
             Qt::QueuedConnection);
-    connect(this, &SourceBrowser::requestSearch, m_worker, &SourceSearchThread::startSearch);
+    // The request goes to the worker's thread through the worker's own queue.
+    connect(this, &SourceBrowser::requestSearch, this, [this](const SearchRequest& request) {
+        if (m_worker) m_worker->postSearch(request);
+    });
     // The worker posts to this thread while it searches: it must have ended
     // before the application object goes.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SourceBrowser::shutDownWorker);

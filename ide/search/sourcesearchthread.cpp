@@ -261,6 +261,26 @@ void SourceSearchThread::queueMatches(const QList<QTreeWidgetItem*>& items) {
     if (wake) emit matchesReady();
 }
 
+void SourceSearchThread::postSearch(SearchRequest request) {
+    {
+        QMutexLocker locker(&m_postedMutex);
+        m_posted.enqueue(std::move(request));
+    }
+    // One wake-up for each request: the events keep the order of the posts.
+    QMetaObject::invokeMethod(
+        this, [this] { startPostedSearch(); }, Qt::QueuedConnection);
+}
+
+void SourceSearchThread::startPostedSearch() {
+    SearchRequest request;
+    {
+        QMutexLocker locker(&m_postedMutex);
+        if (m_posted.isEmpty()) return;
+        request = m_posted.dequeue();
+    }
+    startSearch(std::move(request));
+}
+
 void SourceSearchThread::emitReady(bool all) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!all && now - m_lastBatch < batchIntervalMs) return;

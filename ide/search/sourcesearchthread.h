@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QtCore/QMutex>
+#include <QtCore/QQueue>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -60,6 +61,13 @@ class SourceSearchThread : public QThread {
     // them. Called from any thread.
     QList<QTreeWidgetItem*> takeMatches();
 
+    // Runs the request on the worker's thread as startSearch does, after the
+    // requests posted before it; called from any thread. The request waits
+    // in the worker's own queue, under its lock, rather than as a queued
+    // signal's argument, which Qt copies where the thread checker cannot see
+    // that the copy comes before the worker's reads.
+    void postSearch(SearchRequest request);
+
   signals:
     // Declared for connections; the search queues its items in batches
     // (matchesReady).
@@ -95,6 +103,8 @@ class SourceSearchThread : public QThread {
     void emitReady(bool all);
     // Adds a batch to the queue, waking the browser when it was empty.
     void queueMatches(const QList<QTreeWidgetItem*>& items);
+    // The oldest posted request, run on the worker's thread.
+    void startPostedSearch();
     // The prepared text of a file open in the editor, null for one read.
     const QByteArray* openText(const QSet<QString>& openFiles, const QString& path) const;
     QTreeWidgetItem* searchJob(ThreadState& state, const FileSearchJob& job);
@@ -125,4 +135,7 @@ class SourceSearchThread : public QThread {
     // is gone is freed with the worker.
     QMutex m_queueMutex;
     QList<QTreeWidgetItem*> m_queued;
+    // The requests posted and not yet started, oldest first.
+    QMutex m_postedMutex;
+    QQueue<SearchRequest> m_posted;
 };

@@ -4,7 +4,10 @@
 // with their match data and HTML, the listing of an empty term, a stop, the
 // queue the items wait in, and open documents searched as they were when the
 // request was prepared.
+#include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTextCodec>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QTreeWidget>
 
@@ -400,6 +403,54 @@ class SearchWorkerTest : public QObject {
         worker->startSearch(SourceBrowser::instance().currentRequest());
         QCOMPARE(ready.count(), 2);
         worker.reset();
+    }
+
+    // Requests posted from the test thread run on the worker's thread, each
+    // once and in the order posted, with what each asked for.
+    void postedRequestsRunInOrderOnTheWorkersThread() {
+        writeBytes(scratchFolder() + "/a/one.src", "alpha\n");
+        writeBytes(scratchFolder() + "/b/two.src", "beta\nbeta\n");
+        // The end of each search is seen on the worker's thread; the mutex
+        // orders what it writes before the reads here.
+        QMutex mutex;
+        QStringList found;
+        QList<QThread*> threads;
+        int over = 0;
+        QThread thread;
+        SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
+        worker.moveToThread(&thread);
+        thread.start();
+        const auto joined = qScopeGuard([&thread] {
+            thread.quit();
+            thread.wait();
+        });
+        QObject::connect(
+            &worker, &SourceSearchThread::searchOver, &worker,
+            [&] {
+                QMutexLocker locker(&mutex);
+                threads << QThread::currentThread();
+                for (QTreeWidgetItem* item : worker.takeMatches()) {
+                    found << QFileInfo(item->text(0)).fileName() + " " +
+                                 QString::number(item->childCount());
+                    delete item;
+                }
+                ++over;
+            },
+            Qt::DirectConnection);
+        for (const char* term : {"alpha", "beta"}) {
+            SourceBrowser::instance().prepareRequest(
+                request(term, scratchFolder() + (term[0] == 'a' ? "/a" : "/b")));
+            worker.postSearch(SourceBrowser::instance().currentRequest());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QMutexLocker locker(&mutex);
+                                     return over == 2;
+                                 }()),
+                                 10000 * orvik_qttest::kWaitScale);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(found, (QStringList{"one.src 1", "two.src 2"}));
+        QCOMPARE(threads, (QList<QThread*>{&thread, &thread}));
     }
 
     void stopEndsWithoutPartialItems() {
