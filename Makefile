@@ -44,13 +44,11 @@ $(TSAN)/build.ninja:
 # preview evaluator, the search and project scan threads, the import
 # previews) under ThreadSanitizer; oneTBB's own reports are suppressed by
 # tests/tsan.supp, and Qt's by tests/tsan_qt.supp, each with its reason.
-QT_THREAD_TESTS = ide\.(engine\.(Bridge|Debugger|DebuggerEditor|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|search\.SearchWorkerTest|projectview\.(ScanWorker|ProjectView)Test|import\.[A-Za-z]+FileModelTest)\.
+QT_THREAD_TESTS = ide\.(engine\.(Bridge|Debugger|DebuggerEditor|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|search\.Search(Worker|Browser)Test|projectview\.(ScanWorker|ProjectView)Test|import\.[A-Za-z]+FileModelTest)\.
 # Left out: the tests whose hand-over Qt makes where the detector cannot be
 # told of it: the end of a QThread that runs a function (the bridge's two
-# and the sleeping thread's), and the copy of a queued signal's argument
-# made inside Qt (the search browser's requests to its thread: the worker's
-# stop test, and the browser's tests, which are not in the list above).
-QT_THREAD_TESTS_LEFT_OUT = ^ide\.(engine\.(BridgeTest\.(lineAnswersFitTheBuffer|interruptedWaitGivesUp)$$|SleepThreadTest\.)|search\.SearchWorkerTest\.stopEndsWithoutPartialItems$$)
+# and the sleeping thread's).
+QT_THREAD_TESTS_LEFT_OUT = ^ide\.engine\.(BridgeTest\.(lineAnswersFitTheBuffer|interruptedWaitGivesUp)$$|SleepThreadTest\.)
 THREAD_TESTS = ^($(QT_THREAD_TESTS)|lang\.threads\.|lang\.procedures\.threadfor_|lang\.graphics\.threads_|SettingsThreads\.|ThreadTasks\.|ThreadPool\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.|OldGraphs\.ThreadBlocks)
 test-tsan: deps $(TSAN)/build.ninja
 	@scripts/stage "build (ThreadSanitizer)" \

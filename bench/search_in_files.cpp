@@ -263,8 +263,9 @@ int main(int argc, char** argv) {
     long long matches = 0;
     QTreeWidget tree;
     QObject::connect(
-        &worker, &SourceSearchThread::addMatches, &tree,
-        [&](const QList<QTreeWidgetItem*>& items) {
+        &worker, &SourceSearchThread::matchesReady, &tree,
+        [&] {
+            const QList<QTreeWidgetItem*> items = worker.takeMatches();
             for (QTreeWidgetItem* item : items) matches += item->childCount();
             tree.addTopLevelItems(items);
         },

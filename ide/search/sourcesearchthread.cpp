@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/idehelpers.h"
 #include "search/bytefinder.h"
@@ -164,7 +165,9 @@ struct SourceSearchThread::ThreadState {
 SourceSearchThread::SourceSearchThread(const QTextCodec* codec, QObject* parent)
     : QThread(parent), m_codec(codec) {}
 
-SourceSearchThread::~SourceSearchThread() = default;
+SourceSearchThread::~SourceSearchThread() {
+    qDeleteAll(m_queued);
+}
 
 int SourceSearchThread::searchThreadCount() {
     // A few threads keep the disk and the decoding busy; more gain little
@@ -232,13 +235,50 @@ void SourceSearchThread::prepareSearch() {
     }
 }
 
+QList<QTreeWidgetItem*> SourceSearchThread::takeMatches() {
+    QMutexLocker locker(&m_queueMutex);
+    return std::exchange(m_queued, {});
+}
+
+void SourceSearchThread::queueMatches(const QList<QTreeWidgetItem*>& items) {
+    bool wake = false;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        wake = m_queued.isEmpty();
+        m_queued += items;
+    }
+    // A queue that was not empty has a wake-up on its way still, or is being
+    // taken: that taker sees these items too.
+    if (wake) emit matchesReady();
+}
+
+void SourceSearchThread::postSearch(SearchRequest request) {
+    {
+        QMutexLocker locker(&m_postedMutex);
+        m_posted.enqueue(std::move(request));
+    }
+    // One wake-up for each request: the events keep the order of the posts.
+    QMetaObject::invokeMethod(
+        this, [this] { startPostedSearch(); }, Qt::QueuedConnection);
+}
+
+void SourceSearchThread::startPostedSearch() {
+    SearchRequest request;
+    {
+        QMutexLocker locker(&m_postedMutex);
+        if (m_posted.isEmpty()) return;
+        request = m_posted.dequeue();
+    }
+    startSearch(std::move(request));
+}
+
 void SourceSearchThread::emitReady(bool all) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!all && now - m_lastBatch < batchIntervalMs) return;
     QList<QTreeWidgetItem*> items = m_pool->takeReady(0);
     if (items.isEmpty()) return;
     m_lastBatch = now;
-    emit addMatches(items);
+    queueMatches(items);
 }
 
 void SourceSearchThread::startSearch(SearchRequest request) {
@@ -287,7 +327,7 @@ void SourceSearchThread::finishPool() {
         items += m_pool->takeReady(int(batchIntervalMs));
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (!items.isEmpty() && (now - m_lastBatch >= batchIntervalMs || m_pool->drained())) {
-            emit addMatches(items);
+            queueMatches(items);
             items.clear();
             m_lastBatch = now;
         }

@@ -1,14 +1,17 @@
 // The search worker: runs one SearchRequest at a time on a thread of its own
 // (the browser moves it there), walks the folders and has a few threads read
 // and match the files (FileSearchPool). The file items come back in the
-// walk's order and go to the browser in batches; an item is handed over only
-// when it is complete, and the worker never touches it again.
+// walk's order and wait in the worker's queue, a batch at a time, until the
+// browser takes them (takeMatches); an item is queued only when it is
+// complete, and the worker never touches it again. Items that nobody took
+// go with the worker.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include <QtCore/QMutex>
+#include <QtCore/QQueue>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -61,17 +64,28 @@ class SourceSearchThread : public QThread {
     // The threads that search the files of one request.
     static int searchThreadCount();
 
+    // Every file item queued so far, in the walk's order; the caller owns
+    // them. Called from any thread.
+    QList<QTreeWidgetItem*> takeMatches();
+
+    // Runs the request on the worker's thread as startSearch does, after the
+    // requests posted before it; called from any thread. The request waits
+    // in the worker's own queue, under its lock, rather than as a queued
+    // signal's argument, which Qt copies where the thread checker cannot see
+    // that the copy comes before the worker's reads.
+    void postSearch(SearchRequest request);
+
   signals:
-    // Declared for connections; the search hands its items over in batches
-    // (addMatches).
+    // Declared for connections; the search queues its items in batches
+    // (matchesReady).
     void addMatch(QTreeWidgetItem* item);
     // Declared for connections; the search does not emit it.
     void updateSearchCount(int count);
     void searchOver();
     void searchingPath(QString path);
-    // File items in the walk's order, a batch at a time; the receiver owns
-    // them.
-    void addMatches(QList<QTreeWidgetItem*> items);
+    // Items wait in the queue, which was empty before: takeMatches takes
+    // them and whatever joins them before it is called.
+    void matchesReady();
 
   public slots:
     void startSearch(SearchRequest request);
@@ -91,9 +105,13 @@ class SourceSearchThread : public QThread {
     void startPool();
     void finishPool();
     void walkDirectory(const QString& directory);
-    // Hands the items done to the browser: always with `all`, else only
+    // Queues the items done for the browser: always with `all`, else only
     // when the last batch is long enough ago.
     void emitReady(bool all);
+    // Adds a batch to the queue, waking the browser when it was empty.
+    void queueMatches(const QList<QTreeWidgetItem*>& items);
+    // The oldest posted request, run on the worker's thread.
+    void startPostedSearch();
     // The prepared text of a file open in the editor, null for one read.
     const QByteArray* openText(const QSet<QString>& openFiles, const QString& path) const;
     QTreeWidgetItem* searchJob(ThreadState& state, const FileSearchJob& job);
@@ -127,4 +145,11 @@ class SourceSearchThread : public QThread {
     qint64 m_lastBatch = 0;
     QMutex m_stopMutex;
     bool m_stop = false;
+    // The items queued and not yet taken: a batch queued to a browser that
+    // is gone is freed with the worker.
+    QMutex m_queueMutex;
+    QList<QTreeWidgetItem*> m_queued;
+    // The requests posted and not yet started, oldest first.
+    QMutex m_postedMutex;
+    QQueue<SearchRequest> m_posted;
 };

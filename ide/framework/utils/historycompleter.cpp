@@ -14,6 +14,15 @@
 #include "framework/icons/icon.h"
 #include "framework/utils/qtcassert.h"
 
+// The soft assertion's text for a condition of this file, at the line of
+// the call.
+#define HISTORY_LINE_TEXT(line) #line
+#define HISTORY_LINE(line) HISTORY_LINE_TEXT(line)
+#define HISTORY_ASSERT(condition)                                                                  \
+    softAssert(                                                                                    \
+        "\"" condition                                                                             \
+        "\" in file ide/framework/utils/historycompleter.cpp, line " HISTORY_LINE(__LINE__))
+
 namespace Utils {
 
 namespace {
@@ -36,7 +45,7 @@ class HistoryCompleterPrivate : public QAbstractListModel {
 
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override {
         if (!theSettings) {
-            softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 154");
+            HISTORY_ASSERT("theSettings");
             return false;
         }
         if (row + count > list.count()) return false;
@@ -56,7 +65,7 @@ class HistoryCompleterPrivate : public QAbstractListModel {
 
     void addEntry(const QString& str) {
         if (!theSettings) {
-            softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 174");
+            HISTORY_ASSERT("theSettings");
             return;
         }
         const QString entry = str.trimmed();
@@ -149,12 +158,11 @@ HistoryCompleter::HistoryCompleter(const QString& historyKey, QObject* parent)
     : QCompleter(parent), d(new Internal::HistoryCompleterPrivate) {
     d->setParent(this);
     if (historyKey.isEmpty()) {
-        softAssert(
-            "\"!historyKey.isEmpty()\" in file ZUvir/src/qtc/utils/historycompleter, line 197");
+        HISTORY_ASSERT("!historyKey.isEmpty()");
         return;
     }
     if (!theSettings) {
-        softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 198");
+        HISTORY_ASSERT("theSettings");
         return;
     }
     d->historyKey = QLatin1String("CompleterHistory/") + historyKey;
@@ -195,7 +203,7 @@ void HistoryCompleter::setMaximalLines(int numberOfLines) {
 
 bool HistoryCompleter::hasHistory(const QString& historyKey) {
     if (!theSettings) {
-        softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 228");
+        HISTORY_ASSERT("theSettings");
         return false;
     }
     return theSettings->contains(QLatin1String("CompleterHistory/") + historyKey);

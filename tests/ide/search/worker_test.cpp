@@ -1,14 +1,19 @@
 // The search worker on real scratchFolder() trees: the walk (patterns, sizes,
 // binaries, hidden entries, links), the matching of plain terms, whole words,
 // expressions and the references and assignments searches, the result items
-// with their match data and HTML, the listing of an empty term, a stop, and
-// open documents searched as they were when the request was prepared.
+// with their match data and HTML, the listing of an empty term, a stop, the
+// queue the items wait in, and open documents searched as they were when the
+// request was prepared.
+#include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTextCodec>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QTreeWidget>
 
 #include <unistd.h>
 
+#include <memory>
 #include <random>
 
 #include "preferences/preferencesdata.h"
@@ -35,21 +40,21 @@ QStringList runSearch(SearchRequest request, const QString& root = scratchFolder
     SourceBrowser::instance().prepareRequest(request);
     SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
     QStringList out;
-    QObject::connect(
-        &worker, &SourceSearchThread::addMatches, [&](const QList<QTreeWidgetItem*>& items) {
-            for (QTreeWidgetItem* item : items) {
-                QString head = QDir(root).relativeFilePath(item->text(0));
-                if (item->data(0, Qt::CheckStateRole).isValid())
-                    head += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
-                out << head;
-                for (int i = 0; i < item->childCount(); ++i) {
-                    QTreeWidgetItem* match = item->child(i);
-                    out << "  " + match->data(0, Qt::UserRole).toStringList().join(',') + " " +
-                               match->text(0);
-                }
+    QObject::connect(&worker, &SourceSearchThread::matchesReady, [&] {
+        const QList<QTreeWidgetItem*> items = worker.takeMatches();
+        for (QTreeWidgetItem* item : items) {
+            QString head = QDir(root).relativeFilePath(item->text(0));
+            if (item->data(0, Qt::CheckStateRole).isValid())
+                head += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
+            out << head;
+            for (int i = 0; i < item->childCount(); ++i) {
+                QTreeWidgetItem* match = item->child(i);
+                out << "  " + match->data(0, Qt::UserRole).toStringList().join(',') + " " +
+                           match->text(0);
             }
-            qDeleteAll(items);
-        });
+        }
+        qDeleteAll(items);
+    });
     QSignalSpy over(&worker, &SourceSearchThread::searchOver);
     worker.startSearch(SourceBrowser::instance().currentRequest());
     if (over.count() != 1) out << "<no searchOver>";
@@ -505,15 +510,97 @@ class SearchWorkerTest : public QObject {
         editor.setText("changed\n");
         SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
         QStringList out;
-        QObject::connect(&worker, &SourceSearchThread::addMatches,
-                         [&](const QList<QTreeWidgetItem*>& items) {
-                             for (QTreeWidgetItem* item : items)
-                                 out << item->text(0) + " " + QString::number(item->childCount());
-                             qDeleteAll(items);
-                         });
+        QObject::connect(&worker, &SourceSearchThread::matchesReady, [&] {
+            const QList<QTreeWidgetItem*> items = worker.takeMatches();
+            for (QTreeWidgetItem* item : items)
+                out << item->text(0) + " " + QString::number(item->childCount());
+            qDeleteAll(items);
+        });
         worker.startSearch(SourceBrowser::instance().currentRequest());
         SourceBrowser::instance().setEditorAccess(nullptr);
         QCOMPARE(out, (QStringList{path + " 2", scratchFolder() + "/untitled.src 2"}));
+    }
+
+    // The batches wait in the worker's queue until they are taken: one
+    // wake-up while the queue fills, every file item in the walk's order
+    // when taken, and the items that nobody took go with the worker (the
+    // address checker's leak report shows any that stay).
+    void untakenItemsWaitInTheQueue() {
+        QStringList expected;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QString("f%1.src").arg(i, 2, 10, QChar('0'));
+            writeBytes(scratchFolder() + "/" + name, "term\nterm\n");
+            expected << name + " 2";
+        }
+        SourceBrowser::instance().prepareRequest(request("term"));
+        auto worker =
+            std::make_unique<SourceSearchThread>(PreferencesData::instance().defaultTextCodec());
+        QSignalSpy ready(worker.get(), &SourceSearchThread::matchesReady);
+        QSignalSpy over(worker.get(), &SourceSearchThread::searchOver);
+        worker->startSearch(SourceBrowser::instance().currentRequest());
+        QCOMPARE(over.count(), 1);
+        QCOMPARE(ready.count(), 1);
+        const QList<QTreeWidgetItem*> items = worker->takeMatches();
+        QStringList taken;
+        for (QTreeWidgetItem* item : items)
+            taken << QFileInfo(item->text(0)).fileName() + " " +
+                         QString::number(item->childCount());
+        qDeleteAll(items);
+        QCOMPARE(taken, expected);
+        QVERIFY(worker->takeMatches().isEmpty());
+        // Emptied, the queue wakes again for the next search, whose items
+        // nobody takes.
+        worker->startSearch(SourceBrowser::instance().currentRequest());
+        QCOMPARE(ready.count(), 2);
+        worker.reset();
+    }
+
+    // Requests posted from the test thread run on the worker's thread, each
+    // once and in the order posted, with what each asked for.
+    void postedRequestsRunInOrderOnTheWorkersThread() {
+        writeBytes(scratchFolder() + "/a/one.src", "alpha\n");
+        writeBytes(scratchFolder() + "/b/two.src", "beta\nbeta\n");
+        // The end of each search is seen on the worker's thread; the mutex
+        // orders what it writes before the reads here.
+        QMutex mutex;
+        QStringList found;
+        QList<QThread*> threads;
+        int over = 0;
+        QThread thread;
+        SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
+        worker.moveToThread(&thread);
+        thread.start();
+        const auto joined = qScopeGuard([&thread] {
+            thread.quit();
+            thread.wait();
+        });
+        QObject::connect(
+            &worker, &SourceSearchThread::searchOver, &worker,
+            [&] {
+                QMutexLocker locker(&mutex);
+                threads << QThread::currentThread();
+                for (QTreeWidgetItem* item : worker.takeMatches()) {
+                    found << QFileInfo(item->text(0)).fileName() + " " +
+                                 QString::number(item->childCount());
+                    delete item;
+                }
+                ++over;
+            },
+            Qt::DirectConnection);
+        for (const char* term : {"alpha", "beta"}) {
+            SourceBrowser::instance().prepareRequest(
+                request(term, scratchFolder() + (term[0] == 'a' ? "/a" : "/b")));
+            worker.postSearch(SourceBrowser::instance().currentRequest());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QMutexLocker locker(&mutex);
+                                     return over == 2;
+                                 }()),
+                                 10000 * orvik_qttest::kWaitScale);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(found, (QStringList{"one.src 1", "two.src 2"}));
+        QCOMPARE(threads, (QList<QThread*>{&thread, &thread}));
     }
 
     void stopEndsWithoutPartialItems() {
