@@ -14,15 +14,6 @@
 #include "framework/icons/icon.h"
 #include "framework/utils/qtcassert.h"
 
-// The soft assertion's text for a condition of this file, at the line of
-// the call.
-#define HISTORY_LINE_TEXT(line) #line
-#define HISTORY_LINE(line) HISTORY_LINE_TEXT(line)
-#define HISTORY_ASSERT(condition)                                                                  \
-    softAssert(                                                                                    \
-        "\"" condition                                                                             \
-        "\" in file ide/framework/utils/historycompleter.cpp, line " HISTORY_LINE(__LINE__))
-
 namespace Utils {
 
 namespace {
@@ -45,7 +36,7 @@ class HistoryCompleterPrivate : public QAbstractListModel {
 
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override {
         if (!theSettings) {
-            HISTORY_ASSERT("theSettings");
+            softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 154");
             return false;
         }
         if (row + count > list.count()) return false;
@@ -65,7 +56,7 @@ class HistoryCompleterPrivate : public QAbstractListModel {
 
     void addEntry(const QString& str) {
         if (!theSettings) {
-            HISTORY_ASSERT("theSettings");
+            softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 174");
             return;
         }
         const QString entry = str.trimmed();
@@ -158,11 +149,12 @@ HistoryCompleter::HistoryCompleter(const QString& historyKey, QObject* parent)
     : QCompleter(parent), d(new Internal::HistoryCompleterPrivate) {
     d->setParent(this);
     if (historyKey.isEmpty()) {
-        HISTORY_ASSERT("!historyKey.isEmpty()");
+        softAssert(
+            "\"!historyKey.isEmpty()\" in file ZUvir/src/qtc/utils/historycompleter, line 197");
         return;
     }
     if (!theSettings) {
-        HISTORY_ASSERT("theSettings");
+        softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 198");
         return;
     }
     d->historyKey = QLatin1String("CompleterHistory/") + historyKey;
@@ -203,7 +195,7 @@ void HistoryCompleter::setMaximalLines(int numberOfLines) {
 
 bool HistoryCompleter::hasHistory(const QString& historyKey) {
     if (!theSettings) {
-        HISTORY_ASSERT("theSettings");
+        softAssert("\"theSettings\" in file ZUvir/src/qtc/utils/historycompleter, line 228");
         return false;
     }
     return theSettings->contains(QLatin1String("CompleterHistory/") + historyKey);

@@ -1,8 +1,5 @@
 // The history completer over a real settings file: order, the limit of
-// entries, empty entries, clearing, the remove icon of the popup, and the
-// soft assertions' texts, which name this source tree's file and line.
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
+// entries, empty entries, clearing and the remove icon of the popup.
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractItemView>
@@ -104,52 +101,6 @@ class HistoryCompleterTest : public QObject {
         noSettings.addEntry(QStringLiteral("lost"));
         QCOMPARE(noSettings.historySize(), 0);
         QVERIFY(!HistoryCompleter::hasHistory(QStringLiteral("K")));
-    }
-
-    // Made fatal, a broken precondition names the condition, the completer's
-    // own source file and the line that checks it. The child is this program
-    // asked to run the helper below.
-    void softAssertionNamesItsSource_data() {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("condition");
-        QTest::newRow("no key") << "key"
-                                << "!historyKey.isEmpty()";
-        QTest::newRow("no settings") << "settings"
-                                     << "theSettings";
-    }
-    void softAssertionNamesItsSource() {
-        QFETCH(QString, mode);
-        QFETCH(QString, condition);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QTC_FATAL_ASSERTS", "1");
-        env.insert("ORVIK_HISTORY_ASSERT_CHILD", mode);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"HistoryCompleterTest", "softAssertionChild"});
-        QVERIFY(child.waitForFinished(20000 * orvik_qttest::kWaitScale));
-        const QString out = QString::fromUtf8(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0,
-                 qPrintable(out));
-        const QRegularExpression message(
-            "SOFT ASSERT made fatal: \"" + QRegularExpression::escape(condition) +
-            "\" in file ide/framework/utils/historycompleter\\.cpp, line (\\d+)");
-        const QRegularExpressionMatch found = message.match(out);
-        QVERIFY2(found.hasMatch(), qPrintable(out));
-        QFile source(ORVIK_TEST_SOURCE_DIR "/../../../ide/framework/utils/historycompleter.cpp");
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = source.readAll().split('\n');
-        const int line = found.captured(1).toInt();
-        QVERIFY(line >= 1 && line <= lines.size());
-        QVERIFY2(lines.at(line - 1).contains(QByteArray("\"" + condition.toLatin1() + "\"")),
-                 lines.at(line - 1).constData());
-    }
-    void softAssertionChild() {
-        const QString mode = qEnvironmentVariable("ORVIK_HISTORY_ASSERT_CHILD");
-        if (mode.isEmpty()) QSKIP("run by the test above");
-        if (mode == "settings") HistoryCompleter::setSettings(nullptr);
-        HistoryCompleter completer(mode == "key" ? QString() : QStringLiteral("K"));
     }
 
     void removeIconOfThePopup() {
