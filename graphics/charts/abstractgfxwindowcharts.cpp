@@ -279,6 +279,12 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             p = legendItem->pos().toPoint();
     }
     const QRect saved = geometry();
+    // Moving the window moves its canvas item along, which sits in its cell
+    // where the window's own place does not say: the item goes back to
+    // where it was, or every later export and the canvas itself would show
+    // the graph moved to the cell's corner.
+    OVProxyWidget* item = proxyItem();
+    const QPointF itemPos = item ? item->pos() : QPointF();
     // Long lines are thinned to the device's pixels for the rendering, then
     // to the screen's again: once each, for the size and device they are
     // drawn at, not at every layout pass of the way there.
@@ -300,7 +306,6 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     m_view->render(painter, target, QRect(), Qt::KeepAspectRatio);
     hold.emplace(qchart());
     LineDecimator::setDevice(qchart(), m_view->devicePixelRatioF(), 0.0);
-    OVProxyWidget* item = proxyItem();
     const QGraphicsScene* canvas = item ? item->scene() : nullptr;
 
     if (legendView) {
@@ -332,6 +337,7 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             text->renderCustom(painter, pin->sceneBoundingRect().topLeft());
     }
     setGeometry(saved);
+    if (item) item->setPos(itemPos);
     if (layout()) layout()->activate();
     settleChartLayout();
     hold.reset();

@@ -23,9 +23,11 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "canvas/gfxwindowhrx.h"
 #include "canvas/graphicscontainer.h"
@@ -535,6 +537,79 @@ class GraphicsContainerTest : public QObject {
         const QImage image(path);
         QCOMPARE(image.pixelColor(20, 50).alpha(), 0);
         QCOMPARE(image.pixelColor(150, 50), orange);
+    }
+
+    // A PNG holds the picture drawn for it, pixel for pixel: an xy graph's
+    // antialiased line of 2000 points with its title, and a shape, on an
+    // opaque canvas as RGB and on a transparent one as RGBA; with the
+    // export's resolution. An export leaves the graph where it was on the
+    // canvas, so that a second export is the same picture as the first.
+    void pngHoldsTheRenderedPicture_data() {
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("opaque") << false;
+        QTest::newRow("transparent") << true;
+    }
+    void pngHoldsTheRenderedPicture() {
+        QFETCH(bool, transparent);
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        if (transparent) scene->setBackgroundBrush(Qt::transparent);
+        Record curve(GRAPH_XY, QRectF(0, 0, 0.7, 1));
+        std::vector<double> xs(2000), ys(2000);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            xs[i] = double(i) / 1999;
+            ys[i] = std::sin(xs[i] * 40) * std::exp(-xs[i]);
+        }
+        curve.curve.xLength = curve.curve.yLength = int(xs.size());
+        curve.curve.xData = xs.data();
+        curve.curve.yData = ys.data();
+        strcpy(curve.curve.lineColor, "#1060c0");
+        curve.curve.lineThick = 2;
+        curve.curve.lineStyle = 1;
+        curve.curve.lineSymbol = -1;
+        curve.graph.xAxis[0].showAxis = curve.graph.yAxis[0].showAxis = 1;
+        strcpy(curve.graph.bkgColor, "#ffffff");
+        GfxWindow* graph = c.addGraph(curve.get());
+        QVERIFY(graph);
+        addRect(scene, QRectF(0.75, 0.2, 0.2, 0.6), orange, 1);
+        c.renderNow();
+        const QRectF place = graph->proxyItem()->sceneBoundingRect();
+
+        const QString first = dir.filePath(transparent ? "first_rgba.png" : "first_rgb.png");
+        const QString second = dir.filePath(transparent ? "second_rgba.png" : "second_rgb.png");
+        QCOMPARE(c.saveToFile(first, 640, 480, GraphicsContainer::Pixels, 150), QString());
+        QCOMPARE(graph->proxyItem()->sceneBoundingRect(), place);
+        QCOMPARE(c.saveToFile(second, 640, 480, GraphicsContainer::Pixels, 150), QString());
+        const QImage want =
+            c.renderImage(QSizeF(640, 480), 1).convertToFormat(QImage::Format_ARGB32);
+        for (const QString& file : {first, second}) {
+            QImageReader reader(file);
+            QCOMPARE(reader.format(), QByteArray("png"));
+            const QImage saved = reader.read();
+            QCOMPARE(saved.format(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            QCOMPARE(saved.size(), want.size());
+            // 150 dots per inch in dots per metre, rounded.
+            QCOMPARE(saved.dotsPerMeterX(), 5906);
+            QCOMPARE(saved.dotsPerMeterY(), 5906);
+            const QImage got = saved.convertToFormat(QImage::Format_ARGB32);
+            int differ = 0;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    differ += got.pixel(x, y) != want.pixel(x, y);
+            QVERIFY2(differ == 0,
+                     qPrintable(QString("%1: %2 pixels differ").arg(file).arg(differ)));
+        }
+        // The picture holds the line and the title, and the transparent
+        // canvas shows through beside the graph.
+        int line = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                const QColor p = want.pixelColor(x, y);
+                line += p.alpha() == 255 && p.blue() > 0x90 && p.red() < 0x40;
+            }
+        QVERIFY2(line > 2000, qPrintable(QString::number(line)));
+        QCOMPARE(want.pixelColor(630, 470).alpha(), transparent ? 0 : 255);
     }
 
     // The SVG has the pixel size at the dpi, its view box and title, and
