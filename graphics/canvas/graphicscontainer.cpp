@@ -31,6 +31,7 @@
 #include "canvas/ovgraphshape.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
+#include "canvas/pngwriter.h"
 #include "canvas/scenesettings.h"
 #include "charts/gfxwindowcharts.h"
 #include "charts/ovchart.h"
@@ -420,6 +421,8 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
     const int dotsPerMeter = nearest(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
+    if (format == "png")
+        return ovgraphics::writePng(image, fileName) ? QString() : tr("File export failed");
     QImageWriter writer(fileName, format);
     if (!writer.write(image)) return tr("File export failed");
     return QString();

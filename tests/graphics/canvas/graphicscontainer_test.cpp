@@ -612,6 +612,20 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(want.pixelColor(630, 470).alpha(), transparent ? 0 : 255);
     }
 
+    // A picture that cannot be written whole is a failure, not a saved file.
+    void pngOnAFullDisk() {
+        const QString path = dir.filePath("full.png");
+        QVERIFY(QFile::link("/dev/full", path));
+        GraphicsContainer c;
+        c.resize(400, 300);
+        addRect(c.create2DView()->graphicsScene(), QRectF(0.1, 0.1, 0.5, 0.5), orange, 1);
+        c.renderNow();
+        QCOMPARE(c.saveToFile(path, 40, 30, GraphicsContainer::Pixels, 96),
+                 QString("File export failed"));
+        QCOMPARE(c.saveToFile(path, 1200, 900, GraphicsContainer::Pixels, 96),
+                 QString("File export failed"));
+    }
+
     // The SVG has the pixel size at the dpi, its view box and title, and
     // draws the canvas as the raster export does.
     void svgContent() {
