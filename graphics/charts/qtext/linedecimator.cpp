@@ -101,6 +101,12 @@ LineDecimator::Hold::~Hold() {
         }
 }
 
+void LineDecimator::Hold::discard() {
+    for (const QPointer<LineDecimator>& d : qAsConst(m_held))
+        if (d) d->m_held = false;
+    m_held.clear();
+}
+
 void LineDecimator::watchAxes() {
     for (QAbstractAxis* axis : m_series->attachedAxes()) {
         if (auto* v = qobject_cast<QValueAxis*>(axis))

@@ -42,6 +42,9 @@ class LineDecimator : public QObject {
       public:
         explicit Hold(const QtCharts::QChart* chart);
         ~Hold();
+        // Ends the hold without giving the lines their points: for a chart
+        // that goes.
+        void discard();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 

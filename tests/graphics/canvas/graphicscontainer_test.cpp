@@ -2,6 +2,7 @@
 // canvas, which records may join the last window, the canvas size a record
 // asks for, and the canvas drawn into PNG, SVG and PDF files and read back
 // by content with independent readers.
+#include <QtCharts/QXYSeries>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "canvas/gfxwindowhrx.h"
+#include "charts/abstractgfxwindowcharts.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
@@ -610,6 +612,56 @@ class GraphicsContainerTest : public QObject {
             }
         QVERIFY2(line > 2000, qPrintable(QString::number(line)));
         QCOMPARE(want.pixelColor(630, 470).alpha(), transparent ? 0 : 255);
+    }
+
+    // After exports one after the other, a long line is drawn on screen
+    // from its screen points again: when the chart is next painted, or at
+    // the next turn of the event loop.
+    void longLineBackOnScreenAfterExports() {
+        GraphicsContainer c;
+        c.setAttribute(Qt::WA_DontShowOnScreen);
+        c.resize(600, 400);
+        c.show();
+        c.create2DView();
+        Record curve(GRAPH_XY);
+        std::vector<double> xs(20000), ys(20000);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            xs[i] = double(i);
+            ys[i] = std::sin(i * 2e-4) + 0.1 * std::sin(i * 0.05);
+        }
+        curve.curve.xLength = curve.curve.yLength = int(xs.size());
+        curve.curve.xData = xs.data();
+        curve.curve.yData = ys.data();
+        strcpy(curve.curve.lineColor, "#000000");
+        curve.curve.lineThick = 1;
+        curve.curve.lineStyle = 1;
+        curve.curve.lineSymbol = -1;
+        strcpy(curve.graph.bkgColor, "#ffffff");
+        auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.addGraph(curve.get()));
+        QVERIFY(window);
+        c.renderNow();
+        QCoreApplication::processEvents();
+        auto* series = qobject_cast<QtCharts::QXYSeries*>(window->qchart()->series().value(0));
+        QVERIFY(series);
+        const QVector<QPointF> onScreen = series->pointsVector();
+        QVERIFY(onScreen.size() > 100 && onScreen.size() < 10000);
+        const QImage before = window->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) ink += qGray(before.pixel(x, y)) < 100;
+        QVERIFY2(ink > 500, qPrintable(QString::number(ink)));
+
+        for (const char* name : {"long.png", "long.svg", "long.pdf"})
+            QCOMPARE(c.saveToFile(dir.filePath(name), 1200, 800, GraphicsContainer::Pixels, 192),
+                     QString());
+        QCOMPARE(window->grab().toImage(), before);
+        QCOMPARE(series->pointsVector(), onScreen);
+
+        QCOMPARE(c.saveToFile(dir.filePath("long2.png"), 1200, 800, GraphicsContainer::Pixels, 192),
+                 QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(series->pointsVector(), onScreen);
+        QCOMPARE(window->grab().toImage(), before);
     }
 
     // A picture that cannot be written whole is a failure, not a saved file.
