@@ -143,6 +143,10 @@ int GUI_AddGraph(void* graph) {
         s.graphContainer->setGeometry(screen ? QRect(QPoint(0, 0), screen->size())
                                              : QRect(0, 0, 1920, 1080));
         s.graphContainer->show();
+        // Nobody sees this container: its canvas is drawn only into the
+        // files it is saved to, so it never paints itself (which drew every
+        // graph on it again at each new graph).
+        s.graphContainer->setUpdatesEnabled(false);
     }
     // A type without window kind leaves the container as it was.
     return s.graphContainer->addGraph(static_cast<const qwtGraph*>(graph)) ? 0 : 1;

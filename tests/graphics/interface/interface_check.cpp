@@ -7,8 +7,9 @@
 //   host_app     the host made the application object first: the library
 //                uses it and leaves it alive at the end;
 //   screen_app   an X server (xcb, Mesa's software OpenGL): the library's
-//                graph window draws with the raster engine alone, and a
-//                surface still draws through its own OpenGL window.
+//                graph window draws with the raster engine alone and paints
+//                nothing of itself, and a surface still draws through its
+//                own OpenGL window.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
@@ -177,8 +178,19 @@ QList<QWindow*> libraryWindows() {
     return windows;
 }
 
+// Counts the paint events that widgets receive.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) ++paints;
+        return false;
+    }
+};
+
 void screenApp(int argc, char** argv) {
     expect("init", GUI_InitApplication(&argc, argv), 0);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
     expectTrue("on the X server", QGuiApplication::platformName() == "xcb");
     // An xy graph: its container window is a raster surface, not one made
     // ready for OpenGL, which would load the OpenGL driver when shown.
@@ -192,8 +204,19 @@ void screenApp(int argc, char** argv) {
     expectTrue("a graph window", !windows.isEmpty());
     for (QWindow* w : windows)
         expectTrue("raster graph window", w->surfaceType() == QSurface::RasterSurface);
+    // Nobody sees the container: it paints nothing of itself, also when
+    // the event loop turns, and its picture is drawn for the file alone.
+    expect("second xy graph", GUI_AddCurveToLastGraph(line.get()), 0);
+    QCoreApplication::processEvents();
+    expect("paint events", counter.paints, 0);
+    qApp->removeEventFilter(&counter);
     expect("xy saved", GUI_SaveLastGraph("line.png", 3, 96, 200, 150), 0);
-    expectTrue("xy picture", QImage("line.png").size() == QSize(200, 150));
+    const QImage xy = QImage("line.png").convertToFormat(QImage::Format_RGB32);
+    expectTrue("xy picture", xy.size() == QSize(200, 150));
+    int ink = 0;
+    for (int y = 0; y < xy.height(); ++y)
+        for (int x = 0; x < xy.width(); ++x) ink += qGray(xy.pixel(x, y)) < 160;
+    expectTrue("xy picture drawn", ink > 100);
 
     // A surface replaces the canvas and draws its shaded cells: many more
     // colours in the middle of the picture than the background's one.
