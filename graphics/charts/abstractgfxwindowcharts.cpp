@@ -157,6 +157,15 @@ void AbstractGfxWindowCharts::setAxisInfo(AbstractChartsAxis::AxisOrientation or
 }
 
 void AbstractGfxWindowCharts::loadGraph() {
+    // The long lines get their points once the graph is loaded and laid out
+    // (its legend placed), not at each layout pass on the way there: each
+    // pass at a new plot width thinned and outlined them again.
+    releaseLines();
+    m_linesHeld = std::make_unique<LineDecimator::Hold>(qchart(), true);
+    struct Release {
+        AbstractGfxWindowCharts* window;
+        ~Release() { window->releaseLines(); }
+    } release{this};
     QLegend* legend = manager() ? manager()->graphLegend() : nullptr;
     if (legend) {
         if (legend->isAttachedToChart()) legend->detachFromChart();

@@ -639,10 +639,11 @@ class GraphicsContainerTest : public QObject {
         strcpy(curve.graph.bkgColor, "#ffffff");
         auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.addGraph(curve.get()));
         QVERIFY(window);
-        c.renderNow();
-        QCoreApplication::processEvents();
         auto* series = qobject_cast<QtCharts::QXYSeries*>(window->qchart()->series().value(0));
         QVERIFY(series);
+        // Loaded and laid out, the line has its screen points.
+        QVERIFY(series->count() > 100);
+        QCoreApplication::processEvents();
         const QVector<QPointF> onScreen = series->pointsVector();
         QVERIFY(onScreen.size() > 100 && onScreen.size() < 10000);
         const QImage before = window->grab().toImage();
