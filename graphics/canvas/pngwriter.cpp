@@ -34,7 +34,7 @@ void onWarning(png_structp, png_const_charp) {}
 // The rows of an image in one of the two 32-bit formats, written to an open
 // file. Kept apart from writePng so that nothing with a destructor lives
 // between the jump point and the calls that may jump back to it.
-bool writeRows(const QImage& image, QFile* file) {
+bool writeRows(const QImage& image, bool alpha, QFile* file) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -43,7 +43,6 @@ bool writeRows(const QImage& image, QFile* file) {
         return false;
     }
     png_set_write_fn(png, file, writeData, flushData);
-    const bool alpha = image.format() == QImage::Format_ARGB32;
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -66,18 +65,19 @@ bool writeRows(const QImage& image, QFile* file) {
 
 namespace ovgraphics {
 
-bool writePng(const QImage& image, const QString& fileName) {
+bool writePng(const QImage& image, const QString& fileName, bool alpha) {
     if (image.isNull()) return false;
     QImage pixels = image;
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         pixels = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                : QImage::Format_RGB32);
+    alpha = alpha && pixels.format() == QImage::Format_ARGB32;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     // What is still in the file's buffer fails, if it does, only when it is
     // written out: flushed here, so that a full disk is not reported as a
     // saved picture.
-    return writeRows(pixels, &file) && file.flush() && file.error() == QFileDevice::NoError;
+    return writeRows(pixels, alpha, &file) && file.flush() && file.error() == QFileDevice::NoError;
 }
 
 } // namespace ovgraphics
