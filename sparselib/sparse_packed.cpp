@@ -1,0 +1,109 @@
+// The packed rows of a finished real matrix (sparse_packed.h): made from the
+// row lists on a matrix's second request, kept in a word of its table's
+// block, dropped before its rows change.
+#include "sparse_packed.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "sparse_parallel.h"
+
+namespace {
+
+// What a table's word holds besides the address of its packed rows.
+constexpr uint64_t NOT_ASKED = 0; // no kernel asked for them yet
+constexpr uint64_t ASKED_ONCE = 1;
+
+// One heap block: the record, the offsets, the values, the columns.
+sparsePacked* build(const sparseRowTable* t) {
+    const uint64_t rows = t->rows, count = t->count;
+    if (count > (SIZE_MAX - sizeof(sparsePacked)) / 16 || rows > SIZE_MAX / 16) return nullptr;
+    const size_t bytes = sizeof(sparsePacked) + (rows + 1) * sizeof(uint64_t) +
+                         count * (sizeof(double) + sizeof(uint32_t));
+    auto* block = static_cast<char*>(malloc(bytes));
+    if (!block) return nullptr;
+    auto* p = reinterpret_cast<sparsePacked*>(block);
+    auto* offsets = reinterpret_cast<uint64_t*>(block + sizeof(sparsePacked));
+    auto* values = reinterpret_cast<double*>(offsets + rows + 1);
+    auto* columns = reinterpret_cast<uint32_t*>(values + count);
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < rows; ++i) {
+        offsets[i] = at;
+        at += real_row(t, i)->count;
+    }
+    offsets[rows] = at;
+    // The table's count is the sum of its rows' counts; a table whose rows
+    // say otherwise is not copied.
+    if (at != count) {
+        free(block);
+        return nullptr;
+    }
+    sparse_for_row_runs(rows, count, [&](uint64_t first, uint64_t end) {
+        for (uint64_t i = first; i < end; ++i) {
+            sparse_rows_ahead(t, i, false);
+            const sparseRowReal* r = real_row(t, i);
+            const uint64_t o = offsets[i];
+            if (r->count) memcpy(values + o, r->values, r->count * sizeof(double));
+            for (uint64_t e = 0; e < r->count; ++e) columns[o + e] = uint32_t(r->columns[e]);
+        }
+    });
+    p->rows = rows;
+    p->count = count;
+    p->offsets = offsets;
+    p->columns = columns;
+    p->values = values;
+    return p;
+}
+
+bool packable(const sparseMatrix* A) {
+    return A && A->state == SPARSE_STATE_VALID && !sparse_is_complex(A) &&
+           !(A->flags & spflag::UNSORTED) && A->table && A->table->cols <= uint64_t(UINT32_MAX) + 1;
+}
+
+} // namespace
+
+const sparsePacked* sparse_packed_real(const sparseMatrix* A) {
+    if (!packable(A)) return nullptr;
+    const sparseRowTable* t = A->table;
+    uint64_t* word = sparse_table_packed_word(t, false);
+    if (!word) return nullptr;
+    uint64_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    if (seen == NOT_ASKED) {
+        __atomic_compare_exchange_n(word, &seen, ASKED_ONCE, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE);
+        if (seen == NOT_ASKED) return nullptr;
+    }
+    if (seen == ASKED_ONCE) {
+        sparsePacked* made = build(t);
+        if (!made) return nullptr;
+        // Another thread may have made its copy meanwhile: the first one kept
+        // is the one every reader uses.
+        if (!__atomic_compare_exchange_n(word, &seen, reinterpret_cast<uint64_t>(made), false,
+                                         __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+            free(made);
+            if (seen <= ASKED_ONCE) return nullptr;
+        } else {
+            seen = reinterpret_cast<uint64_t>(made);
+        }
+    }
+    const auto* p = reinterpret_cast<const sparsePacked*>(seen);
+    // The counts of a copy that no longer matches its table (a change that
+    // did not drop it) send the caller back to the row lists.
+    if (p->rows != t->rows || p->count != t->count) return nullptr;
+    return p;
+}
+
+void sparse_packed_release(uint64_t word) {
+    if (word > ASKED_ONCE) free(reinterpret_cast<void*>(word));
+}
+
+void sparse_table_packed_drop_real(sparseRowTable* t) {
+    uint64_t* word = sparse_table_packed_word(t, false);
+    if (!word) return;
+    sparse_packed_release(*word);
+    *word = NOT_ASKED;
+}
+
+void sparse_packed_drop(sparseMatrix* A) {
+    if (A && A->table && !sparse_is_complex(A)) sparse_table_packed_drop_real(A->table);
+}
